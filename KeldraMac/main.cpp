@@ -13,6 +13,8 @@
 #include "platform/SingleInstance.h"
 #include "platform/SleepWatcher.h"
 #include "platform/StartupPrefetch.h"
+#include "search/GlobalShortcutStore.h"
+#include "search/HotKeyCenter.h"
 #include "ui/AppearancePreference.h"
 
 #include <QApplication>
@@ -41,20 +43,37 @@ QList<QUrl> linkArguments(const QStringList& arguments)
     return urls;
 }
 
+// "--shortcut search" or "--shortcut create": a desktop shortcut's press of a global shortcut.
+// An empty name when the option is absent; none when it names no slot.
+std::optional<QString> shortcutArgument(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--shortcut"));
+    if (at < 0)
+        return QString();
+    const QString name = arguments.value(at + 1);
+    if (name != QStringLiteral("search") && name != QStringLiteral("create"))
+        return std::nullopt;
+    return name;
+}
+
+void pressShortcut(const QString& name)
+{
+    AppModel::shared().shortcuts().center().deliver(name == QStringLiteral("create") ? GlobalShortcutSlot::create
+                                                                                     : GlobalShortcutSlot::search);
+}
+
 // A link may carry a sign-in code: no message quotes it.
-int handOff(const QList<QUrl>& urls)
+int handOff(SingleInstance::Message message)
 {
     int exitCode = 1;
     QTimer::singleShot(0, [&] {
-        [](QList<QUrl> urls, int& exitCode) -> QCoro::Task<void> {
-            SingleInstance::Message message;
-            message.urls = std::move(urls);
+        [](SingleInstance::Message message, int& exitCode) -> QCoro::Task<void> {
             const bool taken = co_await SingleInstance::handOff(std::move(message));
             exitCode = taken ? 0 : 1;
             if (!taken)
                 std::fputs("keldra: the running instance did not take the request; try again.\n", stderr);
             QCoreApplication::quit();
-        }(urls, exitCode);
+        }(std::move(message), exitCode);
     });
     QCoreApplication::exec();
     return exitCode;
@@ -84,7 +103,7 @@ bool anyWindowVisible(const MacAppScenes& scenes)
     return std::any_of(windows.begin(), windows.end(), [](QWidget* window) { return window->isVisible(); });
 }
 
-int runApplication(SingleInstance& instance, const QList<QUrl>& links)
+int runApplication(SingleInstance& instance, const QList<QUrl>& links, const QString& shortcut)
 {
     AppModel& model = AppModel::shared();
     KeldraMacApp keldraApp(model);
@@ -102,8 +121,11 @@ int runApplication(SingleInstance& instance, const QList<QUrl>& links)
         if (keldraApp.delegate().applicationShouldHandleReopen(anyWindowVisible(scenes)) && scenes.mainWindows().isEmpty())
             scenes.openMainWindow();
     });
+    QObject::connect(&instance, &SingleInstance::shortcutReceived, &keldraApp, &pressShortcut);
     for (const QUrl& url : links)
         QTimer::singleShot(0, &keldraApp, [&keldraApp, url] { keldraApp.handleOpenURL(url); });
+    if (!shortcut.isEmpty())
+        QTimer::singleShot(0, &keldraApp, [shortcut] { pressShortcut(shortcut); });
     return QApplication::exec();
 }
 
@@ -117,12 +139,22 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Keldra"));
     QGuiApplication::setDesktopFileName(QStringLiteral("keldra"));
     const QList<QUrl> links = linkArguments(QCoreApplication::arguments());
+    const std::optional<QString> shortcut = shortcutArgument(QCoreApplication::arguments());
+    if (!shortcut) {
+        std::fputs("keldra: --shortcut takes search or create.\n", stderr);
+        return 2;
+    }
 
     SingleInstance instance;
-    if (instance.start() == SingleInstance::Start::anotherInstanceRuns)
-        return handOff(links);
+    if (instance.start() == SingleInstance::Start::anotherInstanceRuns) {
+        SingleInstance::Message message;
+        message.urls = links;
+        if (!shortcut->isEmpty())
+            message.shortcut = *shortcut;
+        return handOff(std::move(message));
+    }
     prefetchForFirstPaint();
-    const int exitCode = runApplication(instance, links);
+    const int exitCode = runApplication(instance, links, *shortcut);
     keldra::CrashReporter::shared().waitForPending();
     return exitCode;
 }

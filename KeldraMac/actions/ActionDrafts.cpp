@@ -4,7 +4,7 @@
 #include "api/catalog/DocumentEndpoints.h"
 #include "core/Clock.h"
 #include "core/ServerDate.h"
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 #include "storage/DatabasePool.h"
 #include "storage/RowReader.h"
 #include "tasks/LocalTaskPlan.h"

@@ -24,6 +24,7 @@
 #include "platform/Keychain.h"
 #include "providers/PushRegistration.h"
 #include "search/GlobalShortcutStore.h"
+#include "platform/hotkeys/X11HotKeys.h"
 #include "search/HotKeyCenter.h"
 #include "settings/MenuBarVisibility.h"
 
@@ -77,7 +78,7 @@ AppModel::AppModel(Stores stores, QObject* parent)
                                              withOAuthService(std::move(stores.authServices), oauthService_)))
     , imports_(std::make_unique<ImportCoordinator>(AppStorageRoots::shared(), LocalWork::shared()))
     , menuBar_(std::make_unique<MenuBarVisibility>(defaults_))
-    , shortcuts_(std::make_unique<GlobalShortcutStore>(defaults_, std::make_shared<HotKeyCenter>()))
+    , shortcuts_(std::make_unique<GlobalShortcutStore>(defaults_, makeHotKeyCenter()))
     , launcher_(std::make_unique<LauncherController>())
 {
     launcher_->appState = appState_.get();
@@ -88,7 +89,7 @@ AppModel::AppModel(Stores stores, QObject* parent)
     launcher_->hintDefaults = &defaults_;
     // A saved shortcut counts even when it could not be registered.
     launcher_->hasSearchShortcut = [this] {
-        return shortcuts_->status(GlobalShortcutSlot::search) != GlobalShortcutStore::Status::none;
+        return shortcuts_->status(GlobalShortcutSlot::search).kind != GlobalShortcutStatus::Kind::none;
     };
     launcher_->host = this;
     connectImports();
@@ -127,6 +128,17 @@ void AppModel::connectImports()
         detach([]() -> QCoro::Task<void> { co_await PushRegistration::shared().requestAuthorization(); },
                QStringLiteral("AppModel"));
     };
+}
+
+std::shared_ptr<HotKeyCenter> AppModel::makeHotKeyCenter()
+{
+    auto center = std::make_shared<HotKeyCenter>(desktopHotKeys());
+    // Key names follow the keyboard map of the desktop that grabs the keys.
+    GlobalShortcut::layoutKeyName() = [weak = std::weak_ptr<HotKeyCenter>(center)](quint32 keyCode) {
+        const std::shared_ptr<HotKeyCenter> alive = weak.lock();
+        return alive ? alive->keyName(keyCode) : std::nullopt;
+    };
+    return center;
 }
 
 // Each shortcut toggles the launcher in its own mode; a launcher open in the other mode switches.

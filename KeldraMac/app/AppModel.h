@@ -21,6 +21,7 @@ class CodebaseDesignController;
 class CodexActivityRecorder;
 class Defaults;
 class GlobalShortcutStore;
+class HotKeyCenter;
 class ImportCoordinator;
 class LauncherController;
 class MenuBarVisibility;
@@ -120,6 +121,7 @@ signals:
 private:
     void connectImports();
     void connectShortcuts();
+    static std::shared_ptr<HotKeyCenter> makeHotKeyCenter();
     QCoro::Task<void> didSignIn();
     QCoro::Task<void> willSignOut(std::optional<Account> account, bool forget);
     void routeNotifications();

@@ -35,7 +35,7 @@ QCoro::Task<void> AppModel::start()
         co_return;
     hasStarted_ = true;
     emit hasStartedChanged();
-    shortcuts_->registerSaved();
+    shortcuts_->start();
     detach([]() { return AxiomLogger::shared()->start(); }, QStringLiteral("remote log start"));
 
     // The token provider calls back from wherever its refresh failed; the session ends on the

@@ -3,7 +3,7 @@
 #include "api/models/MemoryType.h"
 #include "app/MacMemoryActionKind.h"
 #include "app/MacNavEntry.h"
-#include "app/MacSection.h"
+#include "core/MacSection.h"
 #include "app/MacTab.h"
 #include "app/MacTabTarget.h"
 

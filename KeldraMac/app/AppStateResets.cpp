@@ -5,6 +5,7 @@
 #include "app/AccountState.h"
 #include "app/MacTabSession.h"
 #include "app/Navigation.h"
+#include "people/ContactsStore.h"
 #include "providers/CalendarSettingsModel.h"
 #include "settings/InboxDepthSetting.h"
 
@@ -36,12 +37,15 @@ void AppState::resetForAccount()
     // Passing through "unavailable" closes an account page left open by the previous account.
     navigation_->setAccountSettingsAvailable(false);
     navigation_->setAccountSettingsAvailable(true);
+    // Another account's people must not show, nor a fetch still running for them land.
+    ContactsStore::shared().reset();
 }
 
 void AppState::resetForSignOut()
 {
     account_->calendarSettings().reset();
     account_->inboxDepth().reset();
+    ContactsStore::shared().reset();
     emit signedOut();
 }
 

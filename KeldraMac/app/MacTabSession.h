@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MacSection.h"
+#include "core/MacSection.h"
 #include "app/TabState.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MacSection.h"
-#include "app/MacViewHint.h"
+#include "core/MacSection.h"
+#include "core/MacViewHint.h"
 
 #include <QString>
 

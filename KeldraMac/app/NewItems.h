@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/models/CreateAssetRequest.h"
-#include "launcher/LauncherDeliverable.h"
+#include "search/LauncherDeliverable.h"
 
 #include <QCoroTask>
 #include <QString>

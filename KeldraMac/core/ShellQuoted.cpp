@@ -1,5 +1,7 @@
 #include "core/ShellQuoted.h"
 
+#include <QList>
+
 #include <algorithm>
 
 namespace keldra {

@@ -1,6 +1,6 @@
 #include "documents/AssetKindColors.h"
 
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "api/APIClient.h"
 #include "api/models/AssetDetailResponse.h"
 #include "app/AppState.h"
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 #include "documents/DocumentTabState.h"
 #include "email/GmailCompose.h"
 #include "email/GmailDraftSaver.h"

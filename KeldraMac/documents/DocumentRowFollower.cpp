@@ -6,7 +6,7 @@
 #include "core/Error.h"
 #include "core/ShapePause.h"
 #include "documents/AssetDetailFromRecord.h"
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 #include "documents/DocumentContentSave.h"
 #include "documents/DocumentTabState.h"
 #include "documents/MacWriterAutosaveController.h"

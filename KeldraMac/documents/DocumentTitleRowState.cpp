@@ -1,7 +1,7 @@
 #include "documents/DocumentTitleRowState.h"
 
 #include "api/models/AssetDetailResponse.h"
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 
 #include <QCoreApplication>
 

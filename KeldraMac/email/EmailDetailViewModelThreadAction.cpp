@@ -4,10 +4,10 @@
 #include "core/Detached.h"
 #include "core/StoreIfChanged.h"
 #include "email/EmailAwait.h"
+#include "search/LocalSearch.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 
-#include <QRegularExpression>
 #include <QUuid>
 
 #include <QCoroTimer>
@@ -23,37 +23,6 @@ constexpr int statusAttempts = 20;
 QCoro::Task<void> sleepForPoll(std::chrono::milliseconds duration)
 {
     co_await QCoro::sleepFor(duration);
-}
-
-// A word for LIKE: its own "\", "%" and "_" match themselves.
-QString likeWord(const QString& word)
-{
-    QString escaped = word;
-    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
-    return u'%' + escaped + u'%';
-}
-
-std::vector<EmailThreadChoice> readThreadChoices(SQLite::Database& db, const QStringList& words)
-{
-    QString sql = QStringLiteral("SELECT id, subject FROM thread WHERE deletedAt IS NULL");
-    for (qsizetype i = 0; i < words.size(); ++i)
-        sql += QStringLiteral(" AND (subject LIKE ? ESCAPE '\\' OR summary LIKE ? ESCAPE '\\')");
-    sql += QStringLiteral(" ORDER BY updatedAt DESC, id DESC LIMIT ?");
-    SQLite::Statement select(db, sql.toStdString());
-    int index = 1;
-    for (const QString& word : words) {
-        const std::string pattern = likeWord(word).toStdString();
-        select.bind(index++, pattern);
-        select.bind(index++, pattern);
-    }
-    select.bind(index, words.isEmpty() ? 20 : 12);
-    std::vector<EmailThreadChoice> choices;
-    while (select.executeStep()) {
-        const QString subject = QString::fromStdString(select.getColumn(1).getString());
-        choices.push_back({QString::fromStdString(select.getColumn(0).getString()),
-                           subject.isEmpty() ? QStringLiteral("Untitled Thread") : subject});
-    }
-    return choices;
 }
 
 } // namespace
@@ -236,9 +205,15 @@ std::vector<EmailThreadChoice> EmailDetailViewModel::threadChoices(const std::sh
 {
     if (!database)
         return {};
-    const QStringList words = query.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     try {
-        return database->dbQueue()->read([&](SQLite::Database& db) { return readThreadChoices(db, words); });
+        const std::vector<SearchResult> found = database->dbQueue()->read([&](SQLite::Database& db) {
+            return query.trimmed().isEmpty() ? local_search::recentResults(SearchScope::threads, db)
+                                             : local_search::results(query, SearchScope::threads, db);
+        });
+        std::vector<EmailThreadChoice> choices;
+        for (const SearchResult& result : found)
+            choices.push_back({result.id, result.title});
+        return choices;
     } catch (...) {
         return {};
     }

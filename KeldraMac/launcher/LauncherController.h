@@ -1,6 +1,6 @@
 #pragma once
 
-#include "launcher/LauncherDeliverable.h"
+#include "search/LauncherDeliverable.h"
 
 #include <QCoroTask>
 #include <QObject>

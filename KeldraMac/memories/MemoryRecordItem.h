@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/MemoryItem.h"
+#include "core/MarkdownPreview.h"
 #include "core/Timestamp.h"
 
 #include <QString>
@@ -14,11 +15,6 @@ struct TranscriptRecord;
 // A memory as the lists show it, from its local "transcript" row. Never fails: a missing title reads
 // "Untitled", an unreadable date is `now`, missing summary and notes give an empty snippet.
 MemoryItem memoryItem(const TranscriptRecord& record, Timestamp now);
-
-// The preview of a memory: the preferred text as it is when it is not blank, else the fallback's
-// Markdown flattened to one line of plain words; at most maxLength characters, nothing appended.
-QString markdownPreview(const std::optional<QString>& preferred, const std::optional<QString>& fallback,
-                        int maxLength);
 
 // The first of the edited name, the meeting title, the name and the fallback that is not blank,
 // trimmed; empty when all are blank.

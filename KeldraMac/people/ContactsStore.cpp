@@ -44,16 +44,42 @@ QCoro::Task<void> ContactsStore::loadIfNeeded(std::shared_ptr<APIClient> client)
         co_return;
     // Set before the first suspension: a call made meanwhile returns above.
     setLoading(true);
+    const quint64 epoch = epoch_;
     std::vector<EmailContact> fetched;
     std::exception_ptr failure;
     auto fetching = fetchEmailContacts(std::move(client), fetched);
     co_await Bound(this)(keepingFailure(std::move(fetching), failure));
+    if (epoch != epoch_)
+        co_return;
     if (!failure) {
         setContacts(std::move(fetched));
         setLoaded(true);
         setLoadedAt(now_());
     }
     setLoading(false);
+}
+
+std::vector<Person> ContactsStore::people() const
+{
+    std::vector<Person> people;
+    for (const EmailContact& contact : contacts_) {
+        if (contact.isSelf)
+            continue;
+        const Person::KnownFrom knownFrom =
+            contact.source == QStringLiteral("replied") ? Person::KnownFrom::replied : Person::KnownFrom::calendar;
+        people.emplace_back(contact.id, contact.label == contact.id ? QString() : contact.label, contact.emails,
+                            knownFrom, contact.replies.value_or(0));
+    }
+    return people;
+}
+
+void ContactsStore::reset()
+{
+    ++epoch_;
+    setContacts({});
+    setLoadedAt(std::nullopt);
+    setLoading(false);
+    // Loaded stays as it was: it tells that a list was ever fetched, and needsLoad() now holds.
 }
 
 std::set<QString> ContactsStore::selfAddresses(const std::optional<QString>& including) const

@@ -2,6 +2,7 @@
 
 #include "api/models/EmailContact.h"
 #include "core/Timestamp.h"
+#include "people/Person.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -18,8 +19,9 @@ namespace keldra {
 class APIClient;
 
 // The user's e-mail contacts as the backend knows them: fetched once, and again only when the last
-// good fetch is more than five minutes old. One instance serves the whole process and outlives
-// sign-out; main thread only. A failed fetch is silent and keeps the previous list.
+// good fetch is more than five minutes old. One instance serves the whole process; sign-out and an
+// account switch empty it, and a fetch that was running for the earlier account lands nowhere.
+// Main thread only. A failed fetch is silent and keeps the previous list.
 class ContactsStore : public QObject {
     Q_OBJECT
 
@@ -45,6 +47,11 @@ public:
     // once. Never throws.
     QCoro::Task<void> loadIfNeeded(std::shared_ptr<APIClient> client);
 
+    // The contacts that are not the user's own, as people, in the server's order.
+    std::vector<Person> people() const;
+    // Sign-out or another account: the list goes and must be fetched again.
+    void reset();
+
     // The lower-cased addresses of the contacts flagged as the user's own, plus the given one.
     std::set<QString> selfAddresses(const std::optional<QString>& including) const;
 
@@ -65,6 +72,8 @@ private:
     bool loaded_ = false;
     std::optional<Timestamp> loadedAt_;
     Now now_;
+    // Moves on with every reset, so a fetch of an earlier account is dropped.
+    quint64 epoch_ = 0;
 };
 
 } // namespace keldra

@@ -26,6 +26,9 @@ constexpr qsizetype headerSize = 4;
 constexpr QByteArrayView acknowledgement = "ok";
 constexpr QByteArrayView openPrefix = "open ";
 constexpr QByteArrayView reopenLine = "reopen";
+constexpr QByteArrayView shortcutPrefix = "shortcut ";
+
+bool isShortcutName(QByteArrayView name) { return name == "search" || name == "create"; }
 constexpr int startLockTimeoutMs = 5000;
 constexpr int probeTimeoutMs = 1000;
 
@@ -67,7 +70,9 @@ bool isFromThisUser(const QLocalSocket& socket)
 QByteArray frame(const SingleInstance::Message& message)
 {
     QByteArrayList lines;
-    if (message.urls.isEmpty())
+    if (message.shortcut)
+        lines.append(shortcutPrefix.toByteArray() + message.shortcut->toUtf8());
+    else if (message.urls.isEmpty())
         lines.append(reopenLine.toByteArray());
     for (const QUrl& url : message.urls)
         lines.append(openPrefix.toByteArray() + url.toEncoded());
@@ -81,6 +86,12 @@ std::optional<SingleInstance::Message> decode(const QByteArray& payload)
 {
     if (payload == reopenLine)
         return SingleInstance::Message{};
+    if (payload.startsWith(shortcutPrefix)) {
+        const QByteArrayView name = QByteArrayView(payload).sliced(shortcutPrefix.size());
+        if (!isShortcutName(name))
+            return std::nullopt;
+        return SingleInstance::Message{{}, QString::fromLatin1(name)};
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(payload);
     if (decoder.hasError())
@@ -229,6 +240,11 @@ void SingleInstance::drop(QLocalSocket* socket, const QString& reason)
 // Addresses from outside may carry sign-in codes: no log line shows more than the host.
 void SingleInstance::deliver(const Message& message)
 {
+    if (message.shortcut) {
+        log(QtInfoMsg, QStringLiteral("Shortcut \"%1\" pressed").arg(*message.shortcut));
+        emit shortcutReceived(*message.shortcut);
+        return;
+    }
     if (message.urls.isEmpty()) {
         log(QtInfoMsg, QStringLiteral("Reopen requested"));
         emit reopenRequested();

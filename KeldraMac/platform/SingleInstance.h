@@ -18,15 +18,19 @@ namespace keldra {
 // reopen) and exits. Lives on the main thread.
 //
 // Wire form, one message per connection: a 4-byte big-endian length, then that many bytes of
-// UTF-8 lines, either "reopen" alone or one "open <url>" line per address. The running side
+// UTF-8 lines, either "reopen" alone, "shortcut search" or "shortcut create" alone (a desktop
+// shortcut that runs "keldra --shortcut search"), or one "open <url>" line per address. The running side
 // answers "ok" when it took the message and closes the connection without an answer otherwise.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    // What a later start hands over: the addresses it was given, or, with none, a reopen.
+    // What a later start hands over: a global shortcut's press, the addresses it was given, or,
+    // with neither, a reopen.
     struct Message {
         QList<QUrl> urls;
+        // "search" or "create".
+        std::optional<QString> shortcut;
 
         bool operator==(const Message&) const = default;
     };
@@ -64,6 +68,8 @@ signals:
     // Only addresses of the program's own scheme; others are dropped with a log line.
     void urlReceived(const QUrl& url);
     void reopenRequested();
+    // "search" or "create": the global shortcut of that name was pressed.
+    void shortcutReceived(const QString& slot);
 
 private:
     void acceptConnections();

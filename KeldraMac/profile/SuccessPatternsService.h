@@ -29,6 +29,9 @@ public:
     QCoro::Task<SuccessPatternOutcome<SuccessPatternSettings>> settings() override;
     QCoro::Task<SuccessPatternOutcome<SuccessPatternSettings>> updateSettings(bool enabled) override;
 
+    // The path every call starts from.
+    const QString& base() const { return base_; }
+
     enum class Failure { failed, disabled, conflict };
     // The outcome kind of a failure and, for failed, its sentence.
     static std::pair<Failure, QString> classify(const std::exception_ptr& error);

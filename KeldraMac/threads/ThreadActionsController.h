@@ -2,7 +2,7 @@
 
 #include "api/models/APICapability.h"
 #include "api/models/StartedThreadAction.h"
-#include "app/MacSection.h"
+#include "core/MacSection.h"
 #include "threads/ThreadActionLists.h"
 
 #include <QCoroTask>

@@ -5,7 +5,7 @@
 
 #include "app/AccountState.h"
 #include "app/AppState.h"
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 #include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 #include "work/WorkRole.h"

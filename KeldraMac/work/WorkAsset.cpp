@@ -1,6 +1,6 @@
 #include "work/WorkAsset.h"
 
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 #include "work/WorkRole.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "work/WorkRole.h"
 
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 
 #include <QHash>
 

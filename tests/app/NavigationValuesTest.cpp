@@ -1,7 +1,7 @@
 #include "app/MacNavEntry.h"
-#include "app/MacSection.h"
+#include "core/MacSection.h"
 #include "app/MacTab.h"
-#include "app/MacViewHint.h"
+#include "core/MacViewHint.h"
 #include "app/Screen.h"
 
 #include <QSet>

@@ -14,6 +14,7 @@
 #include "codebase/CLISignIns.h"
 #include "codebase/ManagedCodebaseService.h"
 #include "notebooks/SandcellService.h"
+#include "profile/SuccessPatternsService.h"
 #include "profile/SuccessPatternsViewModel.h"
 #include "support/FakeCLITool.h"
 #include "support/ScriptedReply.h"
@@ -376,7 +377,9 @@ TEST_F(MacProfileSettingsViewTest, SuccessPatternsReloadWhenAnotherAccountComesT
     QObject::connect(&page->patterns(), &SuccessPatternsViewModel::clientChanged, [&] { ++reloads; });
     // The first load ran as the page appeared.
     ASSERT_TRUE(page->patterns().client());
-    EXPECT_EQ(page->patterns().client()->base, "/api/private/mobile/profile/success-patterns");
+    const auto* service = dynamic_cast<const SuccessPatternsService*>(page->patterns().client().get());
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->base(), "/api/private/mobile/profile/success-patterns");
     EXPECT_EQ(page->patterns().phase(), SuccessPatternsViewModel::Phase::hidden);
 
     page->setEditing(true);

@@ -8,7 +8,7 @@
 #include "chat/views/ChatNotesPopover.h"
 #include "chat/views/MacChatMessageList.h"
 #include "core/JsonCoder.h"
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 #include "documents/views/MacDocumentChatPaneView.h"
 #include "ui/MotionPreference.h"
 

@@ -96,5 +96,28 @@ TEST_F(ContactsStoreTest, SelfAddressesAreTheOwnContactsAddressesAndTheGivenOneL
               (std::set<QString>{"demo@keldra.local", "demo@acme.io", "me@example.com"}));
 }
 
+// Sign-out or another account: the list goes, and a fetch still running for the earlier account
+// does not bring it back.
+TEST_F(ContactsStoreTest, AResetDropsTheListAndALateFetch)
+{
+    load();
+    ASSERT_FALSE(store.people().empty());
+    EXPECT_EQ(store.people().size(), store.contacts().size() - 1) << "the user's own entry is no person";
+    const Person& unnamed = store.people()[7];
+    EXPECT_EQ(unnamed.id, QStringLiteral("ops@acme.io"));
+    EXPECT_TRUE(unnamed.name.isEmpty());
+
+    store.reset();
+    EXPECT_TRUE(store.contacts().empty());
+    EXPECT_TRUE(store.needsLoad());
+    auto late = store.loadIfNeeded(backend.sharedClient());
+    store.reset();
+    runTask(std::move(late));
+    EXPECT_TRUE(store.contacts().empty());
+    EXPECT_EQ(store.loadedAt(), std::nullopt);
+    load();
+    EXPECT_EQ(store.contacts().size(), 10u);
+}
+
 } // namespace
 } // namespace keldra

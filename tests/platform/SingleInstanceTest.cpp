@@ -32,9 +32,12 @@ const QUrl callbackURL(QStringLiteral("ai.keldraapp.mac://oauth/callback?code=c0
 struct Received {
     QList<QUrl> urls;
     int reopens = 0;
+    QStringList shortcuts;
 
     explicit Received(SingleInstance& instance)
     {
+        QObject::connect(&instance, &SingleInstance::shortcutReceived,
+                         [this](const QString& slot) { shortcuts.append(slot); });
         QObject::connect(&instance, &SingleInstance::urlReceived, [this](const QUrl& url) { urls.append(url); });
         QObject::connect(&instance, &SingleInstance::reopenRequested, [this] { ++reopens; });
     }
@@ -123,6 +126,7 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsMessageToTheRunningOne)
     const Case cases[] = {
         {"sign-in callback", {{callbackURL}}, {callbackURL}, 0},
         {"reopen", {}, {}, 1},
+        {"shortcut", {{}, QStringLiteral("create")}, {}, 0},
         {"web link is ignored", {{webLink}}, {}, 0},
         {"other scheme is ignored", {{otherScheme}}, {}, 0},
         {"only the program's links of several", {{webLink, callbackURL, otherScheme, chatLink}}, {callbackURL, chatLink}, 0},
@@ -139,6 +143,7 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsMessageToTheRunningOne)
         EXPECT_TRUE(runTask(SingleInstance::handOff(c.message))) << c.name;
         EXPECT_EQ(received.urls, c.delivered) << c.name;
         EXPECT_EQ(received.reopens, c.reopens) << c.name;
+        EXPECT_EQ(received.shortcuts, c.message.shortcut ? QStringList{*c.message.shortcut} : QStringList{}) << c.name;
         EXPECT_FALSE(anyLineContains(output.lines(), secretCode)) << c.name;
         EXPECT_FALSE(anyLineContains(output.lines(), QStringLiteral("example.com"))) << c.name;
         if (c.delivered.size() < c.message.urls.size()) {
@@ -169,6 +174,8 @@ TEST_F(SingleInstanceTest, DropsBadMessagesAndKeepsServing)
         {"trailing line ending", framed("open ai.keldraapp.mac://chat/abc\n"), ""},
         {"too many addresses", framed(tooManyURLs), ""},
         {"bytes past the frame", framed("reopen") + "x", ""},
+        {"unknown shortcut", framed("shortcut delete"), ""},
+        {"shortcut with more", framed("shortcut search\nopen ai.keldraapp.mac://chat/abc"), ""},
     };
     SingleInstance running;
     ASSERT_EQ(running.start(), SingleInstance::Start::listening);
@@ -280,6 +287,13 @@ TEST_F(SingleInstanceTest, TheProgramHandsItsStartOverToTheRunningOne)
     }
     EXPECT_EQ(received.urls, QList<QUrl>{callbackURL});
     EXPECT_EQ(received.reopens, 1);
+    for (const auto& [name, exitCode] : {std::pair{"search", 0}, std::pair{"delete", 2}}) {
+        QProcess program;
+        program.start(QStringLiteral(KELDRA_PROGRAM_PATH), {QStringLiteral("--shortcut"), QString::fromLatin1(name)});
+        ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
+        EXPECT_EQ(program.exitCode(), exitCode) << name;
+    }
+    EXPECT_EQ(received.shortcuts, QStringList{QStringLiteral("search")});
 }
 
 } // namespace

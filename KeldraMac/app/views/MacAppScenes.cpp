@@ -20,6 +20,8 @@
 #include "launcher/views/LauncherSearchPanel.h"
 #include "notebooks/views/NotebookFilePanels.h"
 #include "search/EmailRecents.h"
+#include "search/GlobalShortcutStore.h"
+#include "sync/ShapeSyncManager.h"
 #include "settings/MenuBarVisibility.h"
 #include "settings/views/MenuBarExtraContent.h"
 #include "settings/views/MenuBarIcons.h"
@@ -43,6 +45,15 @@ MenuBarExtraContent::Actions menuBarActions(KeldraMacApp& app)
                                                                  : LauncherController::Mode::create);
     };
     actions.quit = [&app] { app.delegate().requestTermination(); };
+    // Only a shortcut that works is offered beside its item.
+    actions.shortcut = [&app](GlobalShortcutSlot slot) -> std::optional<MenuBarShortcut> {
+        const GlobalShortcutStatus status = app.model().shortcuts().status(slot);
+        if (status.kind != GlobalShortcutStatus::Kind::set)
+            return std::nullopt;
+        return MenuBarShortcut{int(status.shortcut.keyCode), status.shortcut.modifiers,
+                               GlobalShortcut::keyName(status.shortcut.keyCode),
+                               GlobalShortcut::modifierSymbols(status.shortcut.modifiers)};
+    };
     return actions;
 }
 
@@ -54,6 +65,7 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
                                                   menuBarActions(app))),
       tray_(std::make_unique<QSystemTrayIcon>())
 {
+    connect(&app.model().shortcuts(), &GlobalShortcutStore::statusChanged, menu_.get(), [this] { menu_->rebuild(); });
     // Start-up measurements compare the whole program with one that knows only Home's screens.
     if (qEnvironmentVariable("KELDRA_STARTUP_SCREENS") == u"home")
         registerHomeScreens(ScreenRegistry::shared());
@@ -117,6 +129,20 @@ LauncherSearchPanel& MacAppScenes::searchPanel()
         model.appState().openTab(MacSection::email, item.id(), title, MacViewHint::default_);
         model.showMainWindow();
         launcher->dismiss(0);
+    };
+    actions.open = [&model, launcher](const LauncherAction& action) {
+        if (const auto* tab = std::get_if<launcher_action::OpenTab>(&action))
+            model.appState().openTab(tab->section, tab->itemId, tab->title, MacViewHint::default_);
+        else if (const auto* plan = std::get_if<launcher_action::OpenPlan>(&action))
+            model.appState().openTab(MacSection::tasks, plan->taskId, plan->title, MacViewHint::default_);
+        else
+            return;
+        model.showMainWindow();
+        launcher->dismiss(0);
+    };
+    actions.database = [&model]() -> std::shared_ptr<AppDatabase> {
+        const std::shared_ptr<ShapeSyncManager> sync = model.deps() ? model.deps()->shapeSyncManager() : nullptr;
+        return sync ? sync->database() : nullptr;
     };
     actions.dismiss = [launcher] { launcher->dismiss(0); };
     searchPanel_ = std::make_unique<LauncherSearchPanel>(client, model.defaults(), std::move(actions), &EmailRecents::shared());

@@ -1,7 +1,7 @@
 #include "documents/views/AssetKindBadge.h"
 
 #include "documents/AssetKindColors.h"
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 #include "ui/Appearance.h"
 #include "ui/Symbols.h"
 

@@ -1,7 +1,7 @@
 #include "documents/views/DocumentMoreMenu.h"
 
 #include "app/AppState.h"
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 #include "documents/DocumentRowFollower.h"
 #include "documents/DocumentTabState.h"
 #include "documents/DocumentTitleActions.h"

@@ -3,7 +3,7 @@
 #include "app/AppState.h"
 #include "core/Timestamp.h"
 #include "documents/AssetKindColors.h"
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 #include "documents/DocumentRowFollower.h"
 #include "documents/DocumentTabState.h"
 #include "documents/DraftNotice.h"

@@ -18,7 +18,7 @@
 #include "chat/views/MacInteractiveIslandView.h"
 #include "chat/views/MacSlashMenu.h"
 #include "chat/views/SkillsStatusView.h"
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 #include "documents/DocumentTabState.h"
 #include "speech/ChatVoiceInputViewModel.h"
 #include "storage/AppDatabase.h"

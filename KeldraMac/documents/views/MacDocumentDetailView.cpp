@@ -7,7 +7,7 @@
 #include "app/MacWindowDefaults.h"
 #include "core/Clock.h"
 #include "core/Detached.h"
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 #include "documents/DocumentRowFollower.h"
 #include "documents/DocumentTabState.h"
 #include "documents/DocumentTitleActions.h"

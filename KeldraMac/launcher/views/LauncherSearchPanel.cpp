@@ -5,7 +5,11 @@
 #include "core/Defaults.h"
 #include "core/Detached.h"
 #include "launcher/views/LauncherEmailRow.h"
+#include "people/ContactsStore.h"
 #include "search/EmailRecents.h"
+#include "search/MacBrowseCatalogLoader.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -59,7 +63,7 @@ LauncherSearchPanel::LauncherSearchPanel(Client client, Defaults& defaults, Acti
     setWindowTitle(tr("Search"));
     resize(640, 460);
     field_->setObjectName(QStringLiteral("launcher-search-field"));
-    field_->setPlaceholderText(tr("Search your email"));
+    field_->setPlaceholderText(tr("Search"));
     field_->setFont(Fonts::system(18));
     field_->setFrame(false);
     field_->setClearButtonEnabled(true);
@@ -96,7 +100,11 @@ LauncherSearchPanel::LauncherSearchPanel(Client client, Defaults& defaults, Acti
 
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
         controller_.update(text.trimmed(), pageSize);
+        model_.setQuery(text);
     });
+    connect(&model_, &MacSearchModel::changed, this, &LauncherSearchPanel::renderRows);
+    connect(&ContactsStore::shared(), &ContactsStore::contactsChanged, this,
+            [this] { model_.setPeople(ContactsStore::shared().people()); });
     connect(field_, &QLineEdit::returnPressed, this, &LauncherSearchPanel::openFirst);
     connect(switchMode_, &QPushButton::clicked, this, [this] { controller_.switchToGmail(); });
     connect(more_, &QPushButton::clicked, this, [this] {
@@ -130,6 +138,12 @@ void LauncherSearchPanel::appear()
         return;
     }
     controller_.setService(std::make_shared<EmailEndpoints>(client->ownedBy(this)));
+    model_.setServer(client);
+    model_.setPeople(ContactsStore::shared().people());
+    loadCatalog();
+    detach(this, [client](Bound bound) -> QCoro::Task<void> {
+        co_await bound(ContactsStore::shared().loadIfNeeded(client));
+    }, QStringLiteral("LauncherSearch"));
     detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(controller_.refreshCapabilities()); },
            QStringLiteral("LauncherSearch"));
     field_->setFocus();
@@ -145,6 +159,49 @@ void LauncherSearchPanel::disappear()
 {
     field_->clear();
     controller_.cancel();
+    model_.cancelSearches();
+    model_.setServer(nullptr);
+}
+
+void LauncherSearchPanel::loadCatalog()
+{
+    const std::shared_ptr<AppDatabase> database = actions_.database ? actions_.database() : nullptr;
+    if (!database)
+        return;
+    detach(this, [this, database](Bound bound) -> QCoro::Task<void> {
+        auto reading = database->dbQueue()->readAsync(
+            [](SQLite::Database& db) { return mac_browse_catalog::load(db); });
+        MacBrowseCatalog catalog = co_await bound(std::move(reading));
+        model_.setCatalog(std::move(catalog));
+        model_.refreshLocalSections();
+    }, QStringLiteral("LauncherSearch"));
+}
+
+int LauncherSearchPanel::addItemRows()
+{
+    int index = 0;
+    for (const MacSearchSection& section : model_.localSections()) {
+        for (const MacSearchRow& row : section.rows) {
+            const auto* item = std::get_if<MacBrowseItem>(&row.value);
+            if (!item)
+                continue;
+            const QString line = item->subtitle.isEmpty()
+                ? item->displayTitle()
+                : item->displayTitle() + QStringLiteral("  ·  ") + item->subtitle.simplified();
+            auto* button = panelButton(QStringLiteral("launcher-search-item"), line, rows_);
+            button->setAccessibleName(item->displayTitle());
+            button->setFont(Fonts::system(13));
+            button->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 4px;"));
+            connect(button, &QPushButton::clicked, this, [this, row] {
+                const std::optional<LauncherAction> opened = model_.open(row);
+                if (opened && actions_.open)
+                    actions_.open(*opened);
+            });
+            rowsLayout_->insertWidget(index++, button);
+            button->show();
+        }
+    }
+    return index;
 }
 
 void LauncherSearchPanel::keyPressEvent(QKeyEvent* event)
@@ -274,7 +331,7 @@ void LauncherSearchPanel::renderRows()
     const bool recents = showsRecents();
     recentsTitle_->setVisible(recents);
     rowsShowAccount_ = rowsShowAccount();
-    addRows(recents ? recents_->items() : controller_.items(), rowsShowAccount_);
+    addRows(recents ? recents_->items() : controller_.items(), rowsShowAccount_, addItemRows());
     render();
 }
 
@@ -291,9 +348,8 @@ bool LauncherSearchPanel::rowsShowAccount() const
     return accounts.size() > 1;
 }
 
-void LauncherSearchPanel::addRows(const std::vector<EmailSearchItem>& items, bool showAccount)
+void LauncherSearchPanel::addRows(const std::vector<EmailSearchItem>& items, bool showAccount, int index)
 {
-    int index = 0;
     for (const EmailSearchItem& item : items) {
         auto* row = new LauncherEmailRow(item, showAccount, rows_);
         connect(row, &LauncherEmailRow::opened, this, [this](const EmailSearchItem& opened) {
@@ -307,6 +363,13 @@ void LauncherSearchPanel::addRows(const std::vector<EmailSearchItem>& items, boo
 
 void LauncherSearchPanel::openFirst()
 {
+    for (const MacSearchSection& section : model_.localSections()) {
+        if (!section.rows.empty() && actions_.open) {
+            if (const std::optional<LauncherAction> opened = model_.open(section.rows.front()))
+                actions_.open(*opened);
+            return;
+        }
+    }
     const std::vector<EmailSearchItem>& items = showsRecents() ? recents_->items() : controller_.items();
     if (!items.empty() && actions_.openEmail)
         actions_.openEmail(items.front());

@@ -2,6 +2,7 @@
 
 #include "api/models/EmailSearchItem.h"
 #include "email/EmailSearchController.h"
+#include "search/MacSearchModel.h"
 
 #include <QWidget>
 
@@ -16,10 +17,12 @@ class QVBoxLayout;
 namespace keldra {
 
 class APIClient;
+class AppDatabase;
 class Defaults;
 class EmailRecents;
 
-// The launcher's search mode, for now over email only: a field, what the search is doing, the
+// The launcher's search mode: a field, the account's own items that match (threads, memories,
+// chats, tasks, documents, with what the backend's search adds), what the email search is doing, its
 // results with their further pages, the notices of the search (Gmail operators, coverage, accounts
 // that could not be searched), and the recently opened emails while the field is empty. A row
 // opens the email; Escape dismisses the panel.
@@ -30,6 +33,9 @@ public:
     struct Actions {
         std::function<void(const EmailSearchItem&)> openEmail;
         std::function<void()> dismiss;
+        std::function<void(const LauncherAction&)> open;
+        // The account's database when one is open, read each time the panel appears.
+        std::function<std::shared_ptr<AppDatabase>()> database;
     };
     // The backend client when signed in, read each time the panel appears.
     using Client = std::function<std::shared_ptr<APIClient>()>;
@@ -41,6 +47,7 @@ public:
     ~LauncherSearchPanel() override;
 
     EmailSearchController& controller() { return controller_; }
+    MacSearchModel& model() { return model_; }
     QLineEdit* field() const { return field_; }
     void focusField();
 
@@ -63,7 +70,9 @@ private:
     bool showsRecents() const;
     // Whether rows name their account: the search or the recents span more than one.
     bool rowsShowAccount() const;
-    void addRows(const std::vector<EmailSearchItem>& items, bool showAccount);
+    void addRows(const std::vector<EmailSearchItem>& items, bool showAccount, int index);
+    int addItemRows();
+    void loadCatalog();
     void openFirst();
     void applyColors();
 
@@ -72,6 +81,7 @@ private:
     Actions actions_;
     EmailRecents* recents_;
     EmailSearchController controller_;
+    MacSearchModel model_;
     QLineEdit* field_;
     QLabel* status_;
     QLabel* recentsTitle_;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/models/APIPotentialActions.h"
-#include "app/MacSection.h"
+#include "core/MacSection.h"
 #include "memories/MemoryActionTaking.h"
 
 #include <QWidget>

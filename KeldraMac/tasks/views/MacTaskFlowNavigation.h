@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/MacViewEnvironment.h"
-#include "app/MacViewHint.h"
+#include "core/MacViewHint.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "threads/views/ThreadDraftsGroup.h"
 
 #include "core/Clock.h"
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 #include "threads/SentDraftStatus.h"
 #include "threads/ThreadDraftsController.h"
 #include "ui/Appearance.h"

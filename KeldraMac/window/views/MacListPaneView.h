@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MacSection.h"
+#include "core/MacSection.h"
 #include "app/MacViewEnvironment.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "audio/LenientBoolColumn.h"
+#include "storage/LenientBoolColumn.h"
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>

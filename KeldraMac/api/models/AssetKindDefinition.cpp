@@ -1,4 +1,4 @@
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "app/MacViewHint.h"
+#include "core/MacViewHint.h"
 
 #include <algorithm>
 

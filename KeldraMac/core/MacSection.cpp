@@ -1,4 +1,4 @@
-#include "app/MacSection.h"
+#include "core/MacSection.h"
 
 #include <algorithm>
 

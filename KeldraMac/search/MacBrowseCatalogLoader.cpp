@@ -1,0 +1,282 @@
+#include "search/MacBrowseCatalogLoader.h"
+
+#include "api/models/AssetKindDefinition.h"
+#include "api/models/PacketRowSummary.h"
+#include "api/models/WorkSummary.h"
+#include "core/ServerDate.h"
+#include "search/MacBrowse.h"
+#include "storage/LenientBoolColumn.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QStringList>
+
+#include <unordered_map>
+
+namespace keldra::mac_browse_catalog {
+
+namespace {
+
+using OutputMap = std::unordered_map<QString, const MacBrowseItem*>;
+
+// One statement's rows, read by column name.
+class Rows {
+public:
+    Rows(SQLite::Database& db, const char* sql, Timestamp loadTime) : statement_(db, sql), loadTime_(loadTime) {}
+
+    bool next() { return statement_.executeStep(); }
+
+    std::optional<QString> text(const char* column)
+    {
+        const SQLite::Column value = statement_.getColumn(column);
+        if (value.isNull())
+            return std::nullopt;
+        return QString::fromUtf8(value.getText());
+    }
+    QString required(const char* column) { return text(column).value_or(QString()); }
+    // Empty counts as absent.
+    std::optional<QString> filled(const char* column)
+    {
+        std::optional<QString> value = text(column);
+        if (value && value->isEmpty())
+            return std::nullopt;
+        return value;
+    }
+    Timestamp date(const char* column) { return parseServerDate(required(column)).value_or(loadTime_); }
+    bool flag(const char* column) { return lenient_bool_column::boolValue(QString::fromLatin1(column), statement_); }
+
+private:
+    SQLite::Statement statement_;
+    Timestamp loadTime_;
+};
+
+void readCommon(Rows& rows, MacBrowseItem& item)
+{
+    item.isFavorite = rows.flag("isFavorite");
+    item.workspaceId = rows.text("workspaceId");
+}
+
+std::map<QString, QString> loadWorkspaces(SQLite::Database& db, Timestamp now)
+{
+    std::map<QString, QString> workspaces;
+    Rows rows(db, "SELECT id, name FROM workspace WHERE deletedAt IS NULL", now);
+    while (rows.next())
+        workspaces.try_emplace(rows.required("id"), rows.required("name"));
+    return workspaces;
+}
+
+std::vector<MacBrowseItem> loadThreads(SQLite::Database& db, Timestamp now)
+{
+    std::vector<MacBrowseItem> items;
+    Rows rows(db, "SELECT id, subject, summary, updatedAt, isFavorite, workspaceId FROM thread WHERE deletedAt IS NULL",
+              now);
+    while (rows.next()) {
+        const QString summary = rows.required("summary");
+        MacBrowseItem& item =
+            items.emplace_back(MacSearchKind::thread, rows.required("id"),
+                               rows.filled("subject").value_or(QStringLiteral("Untitled Thread")), summary, summary,
+                               rows.date("updatedAt"));
+        readCommon(rows, item);
+    }
+    return items;
+}
+
+std::vector<MacBrowseItem> loadDocuments(SQLite::Database& db, const std::unordered_map<QString, QString>& threadTitles,
+                                         Timestamp now)
+{
+    std::vector<MacBrowseItem> items;
+    Rows rows(db,
+              "SELECT id, assetType, title, summary, updatedAt, isFavorite, workspaceId, conversationId, taskId, "
+              "actionId, threadId, draftState,\n       packetSummary\nFROM asset WHERE deletedAt IS NULL",
+              now);
+    while (rows.next()) {
+        const QString assetType = rows.required("assetType");
+        if (!richTextKinds().contains(assetType.toLower()))
+            continue;
+        const QString label = mac_browse::kindLabel(assetType);
+        MacBrowseLineage lineage{rows.text("threadId"), std::nullopt, rows.text("taskId"), rows.text("actionId"),
+                                 rows.text("conversationId")};
+        if (lineage.threadId) {
+            const auto found = threadTitles.find(*lineage.threadId);
+            if (found != threadTitles.end())
+                lineage.threadSubject = found->second;
+        }
+        QStringList words;
+        for (const QString& word :
+             {rows.required("summary"), label, assetType, lineage.threadSubject.value_or(QString())}) {
+            if (!word.isEmpty())
+                words.append(word);
+        }
+        MacBrowseItem& item = items.emplace_back(
+            MacSearchKind::document, rows.required("id"),
+            rows.filled("title").value_or(QStringLiteral("Untitled ") + label.toLower()), label,
+            words.join(QLatin1Char(' ')), rows.date("updatedAt"));
+        readCommon(rows, item);
+        item.draftState = rows.text("draftState");
+        item.documentType = assetType;
+        if (!lineage.isEmpty())
+            item.lineage = lineage;
+        const std::optional<PacketRowSummary> packet = PacketRowSummary::decode(rows.text("packetSummary"));
+        item.isPacketArchived = packet && packet->state == PacketState::archived;
+    }
+    return items;
+}
+
+// For each key, the newest document (the first read among equals).
+OutputMap outputsBy(const std::vector<MacBrowseItem>& documents,
+                    const std::optional<QString> MacBrowseLineage::*field)
+{
+    OutputMap outputs;
+    for (const MacBrowseItem& document : documents) {
+        if (!document.lineage || !(*document.lineage.*field))
+            continue;
+        const auto [entry, added] = outputs.try_emplace(*(*document.lineage.*field), &document);
+        if (!added && document.date > entry->second->date)
+            entry->second = &document;
+    }
+    return outputs;
+}
+
+const MacBrowseItem* linked(const OutputMap& outputs, const QString& id)
+{
+    const auto found = outputs.find(id);
+    return found == outputs.end() ? nullptr : found->second;
+}
+
+MacBrowseOutput outputOf(const MacBrowseItem& document)
+{
+    return {document.documentType.value_or(QString()), document.itemId(), document.title};
+}
+
+std::vector<MacBrowseItem> loadTasks(SQLite::Database& db, const OutputMap& outputs, Timestamp now)
+{
+    std::vector<MacBrowseItem> items;
+    Rows rows(db, "SELECT id, name, status, updatedAt, isFavorite, workspaceId FROM task WHERE deletedAt IS NULL", now);
+    while (rows.next()) {
+        const QString id = rows.required("id");
+        const MacBrowseItem* output = linked(outputs, id);
+        const std::optional<QString> threadSubject = output ? output->lineage->threadSubject : std::nullopt;
+        QStringList subtitle;
+        QStringList searchText;
+        if (threadSubject)
+            subtitle.append(*threadSubject);
+        if (output) {
+            subtitle.append(mac_browse::kindLabel(output->documentType.value_or(QString())) + QStringLiteral(": ") +
+                            output->title);
+            searchText.append(output->title);
+        }
+        if (threadSubject)
+            searchText.append(*threadSubject);
+        QString line = subtitle.join(QStringLiteral(" · "));
+        if (line.isEmpty())
+            line = rows.required("status");
+        const Timestamp updated = rows.date("updatedAt");
+        MacBrowseItem& item = items.emplace_back(MacSearchKind::task, id, rows.required("name"), line,
+                                                 searchText.join(QLatin1Char(' ')),
+                                                 output ? std::max(updated, output->date) : updated);
+        readCommon(rows, item);
+        if (output)
+            item.output = outputOf(*output);
+    }
+    return items;
+}
+
+std::vector<MacBrowseItem> loadChats(SQLite::Database& db, const OutputMap& outputs, Timestamp now)
+{
+    std::vector<MacBrowseItem> items;
+    Rows rows(db,
+              "SELECT id, name, editedName, updatedAt, isFavorite, workspaceId FROM conversation WHERE deletedAt IS NULL",
+              now);
+    while (rows.next()) {
+        const QString id = rows.required("id");
+        const MacBrowseItem* output = linked(outputs, id);
+        const QString title =
+            rows.filled("editedName").value_or(rows.filled("name").value_or(QStringLiteral("Untitled chat")));
+        const QString subtitle =
+            output ? QStringLiteral("Output conversation · ") +
+                         mac_browse::kindLabel(output->documentType.value_or(QString()))
+                   : QString();
+        MacBrowseItem& item = items.emplace_back(MacSearchKind::chat, id, title, subtitle, QString(),
+                                                 rows.date("updatedAt"));
+        readCommon(rows, item);
+        if (output)
+            item.outputChat = outputOf(*output);
+    }
+    return items;
+}
+
+std::vector<MacBrowseItem> loadMemories(SQLite::Database& db, Timestamp now)
+{
+    std::vector<MacBrowseItem> items;
+    Rows rows(db,
+              "SELECT id, name, editedName, summary, date, updatedAt, isFavorite, workspaceId FROM transcript\n"
+              "WHERE deletedAt IS NULL AND (isDeleted IS NULL OR isDeleted IN (0, 'f', 'false'))",
+              now);
+    while (rows.next()) {
+        const QString summary = rows.required("summary");
+        const QString title =
+            rows.filled("editedName").value_or(rows.filled("name").value_or(QStringLiteral("Untitled meeting")));
+        const Timestamp date = rows.text("date") ? rows.date("date") : rows.date("updatedAt");
+        MacBrowseItem& item =
+            items.emplace_back(MacSearchKind::memory, rows.required("id"), title, summary, summary, date);
+        readCommon(rows, item);
+    }
+    return items;
+}
+
+std::vector<MacBrowseItem> loadPlans(SQLite::Database& db, Timestamp now)
+{
+    std::vector<MacBrowseItem> items;
+    Rows rows(db,
+              "SELECT asset.id, asset.title, asset.updatedAt, asset.isFavorite, asset.workspaceId, asset.taskId, "
+              "asset.draftState,\n       asset.workSummary, task.name AS taskName\n"
+              "FROM asset LEFT JOIN task ON task.id = asset.taskId AND task.deletedAt IS NULL\n"
+              "WHERE asset.assetType = 'taskplan' AND asset.deletedAt IS NULL AND asset.taskId IS NOT NULL",
+              now);
+    while (rows.next()) {
+        const std::optional<WorkSummary> summary = WorkSummary::fromColumn(rows.text("workSummary"));
+        if (!summary || !summary->engagedAt)
+            continue;
+        const QString taskName = rows.required("taskName");
+        MacBrowseItem& item =
+            items.emplace_back(MacSearchKind::task, rows.required("id"), rows.filled("title").value_or(taskName),
+                               QStringLiteral("Plan"), taskName, rows.date("updatedAt"));
+        readCommon(rows, item);
+        item.draftState = rows.text("draftState");
+        item.planTaskId = rows.text("taskId");
+    }
+    return items;
+}
+
+void append(std::vector<MacBrowseItem>& to, std::vector<MacBrowseItem>&& from)
+{
+    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+} // namespace
+
+MacBrowseCatalog load(SQLite::Database& db, const Clock& clock)
+{
+    const Timestamp now = clock.now();
+    MacBrowseCatalog catalog;
+    catalog.workspaces = loadWorkspaces(db, now);
+    std::vector<MacBrowseItem> threads = loadThreads(db, now);
+    std::unordered_map<QString, QString> threadTitles;
+    for (const MacBrowseItem& thread : threads)
+        threadTitles.emplace(thread.itemId(), thread.title);
+    std::vector<MacBrowseItem> documents = loadDocuments(db, threadTitles, now);
+    std::vector<MacBrowseItem> tasks = loadTasks(db, outputsBy(documents, &MacBrowseLineage::taskId), now);
+    std::vector<MacBrowseItem> chats = loadChats(db, outputsBy(documents, &MacBrowseLineage::conversationId), now);
+    std::vector<MacBrowseItem> memories = loadMemories(db, now);
+    std::vector<MacBrowseItem> plans = loadPlans(db, now);
+    catalog.items = std::move(threads);
+    append(catalog.items, std::move(memories));
+    append(catalog.items, std::move(chats));
+    append(catalog.items, std::move(tasks));
+    append(catalog.items, std::move(plans));
+    append(catalog.items, std::move(documents));
+    return catalog;
+}
+
+} // namespace keldra::mac_browse_catalog

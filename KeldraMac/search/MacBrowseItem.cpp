@@ -1,0 +1,83 @@
+#include "search/MacBrowseItem.h"
+
+#include "search/MacBrowse.h"
+
+#include <algorithm>
+
+namespace keldra {
+
+MacBrowseItem::MacBrowseItem(MacSearchKind kind, QString itemId, QString title, QString subtitle, QString searchText,
+                             Timestamp date)
+    : title(std::move(title)),
+      subtitle(std::move(subtitle)),
+      searchText(std::move(searchText)),
+      date(date),
+      kind_(kind),
+      itemId_(std::move(itemId))
+{
+    haystack_ = (this->title + QLatin1Char(' ') + this->subtitle + QLatin1Char(' ') + this->searchText).toLower();
+    id_ = QString::number(mac_search_kind::raw(kind_)) + QLatin1Char(':') + itemId_;
+}
+
+QString MacBrowseItem::displayTitle() const
+{
+    // Only spaces and tabs count as blank: a title of a line break is shown as it is.
+    const bool blank = std::all_of(title.begin(), title.end(), [](QChar c) {
+        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+    });
+    if (!blank)
+        return title;
+    switch (kind_) {
+    case MacSearchKind::thread:
+        return QStringLiteral("Thread");
+    case MacSearchKind::memory:
+        return QStringLiteral("Memory");
+    case MacSearchKind::chat:
+        return QStringLiteral("Chat");
+    case MacSearchKind::task:
+        return QStringLiteral("Task");
+    case MacSearchKind::document:
+        return mac_browse::kindLabel(documentType.value_or(QString()));
+    case MacSearchKind::person:
+        break;
+    }
+    return QStringLiteral("Person");
+}
+
+std::optional<QString> MacBrowseItem::statusLabel() const
+{
+    if (draftState == QStringLiteral("archived"))
+        return QStringLiteral("Archived");
+    if (draftState == QStringLiteral("sent") || draftState == QStringLiteral("sent_edited"))
+        return QStringLiteral("Sent");
+    if (isPacketArchived)
+        return QStringLiteral("Archived");
+    return std::nullopt;
+}
+
+LauncherAction MacBrowseItem::launcherAction() const
+{
+    using launcher_action::OpenTab;
+    if (planTaskId)
+        return launcher_action::OpenPlan{*planTaskId, displayTitle()};
+    switch (kind_) {
+    case MacSearchKind::thread:
+        return OpenTab{MacSection::read, itemId_, displayTitle()};
+    case MacSearchKind::memory:
+        return OpenTab{MacSection::memories, itemId_, displayTitle()};
+    case MacSearchKind::chat:
+        if (outputChat)
+            return OpenTab{MacSection::write, outputChat->id,
+                           outputChat->title.isEmpty() ? displayTitle() : outputChat->title};
+        return OpenTab{MacSection::home, itemId_, displayTitle()};
+    case MacSearchKind::task:
+        return OpenTab{MacSection::tasks, itemId_, displayTitle()};
+    case MacSearchKind::document:
+        return OpenTab{MacSection::write, itemId_, displayTitle()};
+    case MacSearchKind::person:
+        break;
+    }
+    return OpenTab{MacSection::person, itemId_, displayTitle()};
+}
+
+} // namespace keldra

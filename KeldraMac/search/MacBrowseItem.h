@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/Timestamp.h"
+#include "search/LauncherAction.h"
+#include "search/MacSearchResult.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace keldra {
+
+// A task's or chat's newest output document.
+struct MacBrowseOutput {
+    QString assetType;
+    QString id;
+    QString title;
+
+    bool operator==(const MacBrowseOutput&) const = default;
+};
+
+// Where a document came from; a catalogue never stores one with all five fields absent.
+struct MacBrowseLineage {
+    std::optional<QString> threadId;
+    std::optional<QString> threadSubject;
+    std::optional<QString> taskId;
+    std::optional<QString> actionId;
+    std::optional<QString> conversationId;
+
+    bool isEmpty() const { return !threadId && !threadSubject && !taskId && !actionId && !conversationId; }
+    bool operator==(const MacBrowseLineage&) const = default;
+};
+
+// One searchable object of the local catalogue (or of a server search), with everything its row
+// shows and the filters test. The haystack, the lower-cased "title subtitle searchText", is made
+// once here so that a keystroke only scans.
+class MacBrowseItem {
+public:
+    MacBrowseItem(MacSearchKind kind, QString itemId, QString title, QString subtitle, QString searchText,
+                  Timestamp date);
+
+    MacSearchKind kind() const { return kind_; }
+    const QString& itemId() const { return itemId_; }
+    const QString& haystack() const { return haystack_; }
+    // The kind's raw number, ":", the item id: the identity everywhere results meet.
+    const QString& id() const { return id_; }
+    // The title, or the kind's word when the title holds only spaces and tabs.
+    QString displayTitle() const;
+    // "Archived" or "Sent" for documents in those states; none otherwise.
+    std::optional<QString> statusLabel() const;
+    LauncherAction launcherAction() const;
+
+    QString title;
+    QString subtitle;
+    QString searchText;
+    Timestamp date;
+    bool isFavorite = false;
+    std::optional<QString> workspaceId;
+    // Documents only: the asset type as stored.
+    std::optional<QString> documentType;
+    std::optional<MacBrowseLineage> lineage;
+    std::optional<MacBrowseOutput> output;
+    std::optional<MacBrowseOutput> outputChat;
+    bool fromServer = false;
+    std::optional<QString> draftState;
+    bool isPacketArchived = false;
+    std::optional<QString> planTaskId;
+
+    bool operator==(const MacBrowseItem&) const = default;
+
+private:
+    MacSearchKind kind_;
+    QString itemId_;
+    QString haystack_;
+    QString id_;
+};
+
+// The account's local catalogue: every searchable item and the workspace names by id.
+struct MacBrowseCatalog {
+    std::vector<MacBrowseItem> items;
+    std::map<QString, QString> workspaces;
+
+    bool operator==(const MacBrowseCatalog&) const = default;
+};
+
+} // namespace keldra

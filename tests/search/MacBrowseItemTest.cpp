@@ -1,0 +1,120 @@
+#include "search/MacBrowse.h"
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Timestamp now{std::chrono::seconds(1'750'000'000)};
+
+MacBrowseItem item(MacSearchKind kind, const QString& id, const QString& title = QStringLiteral("Title"))
+{
+    return MacBrowseItem(kind, id, title, QStringLiteral("Sub"), QString(), now);
+}
+
+TEST(MacBrowseItem, HaystackIsLowerCasedWithBothSpacesAndIdentityIncludesKind)
+{
+    const MacBrowseItem thread(MacSearchKind::thread, QStringLiteral("x"), QStringLiteral("Budget"), QString(),
+                               QStringLiteral("Q3"), now);
+    EXPECT_EQ(thread.haystack(), QStringLiteral("budget  q3"));
+    EXPECT_EQ(thread.id(), QStringLiteral("0:x"));
+    EXPECT_NE(item(MacSearchKind::memory, QStringLiteral("x")).id(), item(MacSearchKind::document, QStringLiteral("x")).id());
+    EXPECT_EQ(mac_search_kind::fromRaw(6), std::nullopt);
+    EXPECT_EQ(mac_search_kind::fromRaw(5), MacSearchKind::person);
+}
+
+TEST(MacBrowseItem, DisplayTitleTreatsOnlySpacesAndTabsAsBlank)
+{
+    struct Case {
+        MacSearchKind kind;
+        QString title;
+        std::optional<QString> documentType;
+        QString shown;
+    };
+    const std::vector<Case> cases{
+        {MacSearchKind::thread, QStringLiteral("  \t"), std::nullopt, QStringLiteral("Thread")},
+        {MacSearchKind::memory, QStringLiteral("\n"), std::nullopt, QStringLiteral("\n")},
+        {MacSearchKind::document, QString(), std::nullopt, QStringLiteral("Document")},
+        {MacSearchKind::document, QString(), QStringLiteral("PRD"), QStringLiteral("Product Requirements Document")},
+        {MacSearchKind::person, QStringLiteral(" "), std::nullopt, QStringLiteral("Person")},
+        {MacSearchKind::chat, QStringLiteral(" Hi "), std::nullopt, QStringLiteral(" Hi ")},
+    };
+    for (const Case& c : cases) {
+        MacBrowseItem subject = item(c.kind, QStringLiteral("i"), c.title);
+        subject.documentType = c.documentType;
+        EXPECT_EQ(subject.displayTitle(), c.shown) << c.title.toStdString();
+    }
+}
+
+TEST(MacBrowseItem, StatusLabelPrefersTheDraftStateExactly)
+{
+    const std::vector<std::tuple<std::optional<QString>, bool, std::optional<QString>>> cases{
+        {QStringLiteral("sent_edited"), false, QStringLiteral("Sent")},
+        {QStringLiteral("sent"), true, QStringLiteral("Sent")},
+        {QStringLiteral("Sent"), false, std::nullopt},
+        {QStringLiteral("Sent"), true, QStringLiteral("Archived")},
+        {QStringLiteral("archived"), false, QStringLiteral("Archived")},
+        {std::nullopt, false, std::nullopt},
+    };
+    for (const auto& [state, packetArchived, label] : cases) {
+        MacBrowseItem subject = item(MacSearchKind::document, QStringLiteral("d"));
+        subject.draftState = state;
+        subject.isPacketArchived = packetArchived;
+        EXPECT_EQ(subject.statusLabel(), label);
+    }
+}
+
+TEST(MacBrowseItem, LauncherActionOpensTheKindsSectionOrThePlan)
+{
+    using launcher_action::OpenTab;
+    EXPECT_EQ(item(MacSearchKind::thread, QStringLiteral("t")).launcherAction(),
+              LauncherAction(OpenTab{MacSection::read, QStringLiteral("t"), QStringLiteral("Title")}));
+    EXPECT_EQ(item(MacSearchKind::person, QStringLiteral("a@b.c")).launcherAction(),
+              LauncherAction(OpenTab{MacSection::person, QStringLiteral("a@b.c"), QStringLiteral("Title")}));
+    MacBrowseItem chat = item(MacSearchKind::chat, QStringLiteral("c"));
+    EXPECT_EQ(chat.launcherAction(), LauncherAction(OpenTab{MacSection::home, QStringLiteral("c"), QStringLiteral("Title")}));
+    chat.outputChat = MacBrowseOutput{QStringLiteral("memo"), QStringLiteral("out"), QString()};
+    EXPECT_EQ(chat.launcherAction(), LauncherAction(OpenTab{MacSection::write, QStringLiteral("out"), QStringLiteral("Title")}));
+    chat.outputChat->title = QStringLiteral("Memo one");
+    EXPECT_EQ(chat.launcherAction(),
+              LauncherAction(OpenTab{MacSection::write, QStringLiteral("out"), QStringLiteral("Memo one")}));
+    MacBrowseItem plan = item(MacSearchKind::task, QStringLiteral("plan"), QString());
+    plan.planTaskId = QStringLiteral("task");
+    EXPECT_EQ(plan.launcherAction(), LauncherAction(launcher_action::OpenPlan{QStringLiteral("task"), QStringLiteral("Task")}));
+}
+
+TEST(MacBrowse, LineageTextNamesTheThreadAndAction)
+{
+    MacBrowseItem document = item(MacSearchKind::document, QStringLiteral("d"));
+    document.documentType = QStringLiteral("prd");
+    document.lineage = MacBrowseLineage{std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("c")};
+    EXPECT_EQ(mac_browse::lineageText(document), std::nullopt);
+    document.lineage = MacBrowseLineage{QStringLiteral("t"), QStringLiteral("Launch"), std::nullopt, QStringLiteral("a"),
+                                        std::nullopt};
+    EXPECT_EQ(mac_browse::lineageText(document), QStringLiteral("Launch → Action → Product Requirements Document"));
+    document.documentType.reset();
+    document.lineage->threadSubject = QString();
+    EXPECT_EQ(mac_browse::lineageText(document), QStringLiteral("Action → Document"));
+}
+
+TEST(MacSearchScope, RawValuesHelpTextsAndOfferedFilters)
+{
+    EXPECT_EQ(mac_search_scope::fromRaw(QStringLiteral("All")), std::nullopt);
+    for (MacSearchScope scope : mac_search_scope::all)
+        EXPECT_EQ(mac_search_scope::fromRaw(mac_search_scope::rawValue(scope)), scope);
+    EXPECT_EQ(mac_search_scope::helpText(MacSearchScope::threads, 1), QStringLiteral("Show only threads (⌘2)"));
+    EXPECT_EQ(mac_search_scope::helpText(MacSearchScope::people, 8), QStringLiteral("Show only people (⌘9)"));
+    EXPECT_EQ(mac_search_scope::helpText(MacSearchScope::people, 9), QStringLiteral("Show only people"));
+    EXPECT_EQ(mac_search_scope::resultKind(MacSearchScope::emails), std::nullopt);
+    EXPECT_TRUE(mac_search_scope::includesEmail(MacSearchScope::all));
+    EXPECT_FALSE(mac_search_scope::includesEmail(MacSearchScope::people));
+    EXPECT_EQ(mac_search_scope::filterKinds(MacSearchScope::memories),
+              std::set<MacBrowseFilterKind>{MacBrowseFilterKind::recency});
+    EXPECT_EQ(mac_recency_window::fromRaw(QStringLiteral("month")), MacRecencyWindow::month);
+    EXPECT_EQ(mac_recency_window::fromRaw(QStringLiteral("Week")), std::nullopt);
+}
+
+} // namespace
+} // namespace keldra

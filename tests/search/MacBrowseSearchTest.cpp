@@ -1,0 +1,149 @@
+#include "search/MacBrowse.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Timestamp searchNow{std::chrono::seconds(1'750'000'000)};
+
+MacBrowseItem browseItem(MacSearchKind kind, const QString& id, const QString& title, Timestamp date = searchNow)
+{
+    return MacBrowseItem(kind, id, title, QString(), QString(), date);
+}
+
+QStringList ids(const std::vector<MacBrowseItem>& items)
+{
+    QStringList result;
+    for (const MacBrowseItem& entry : items)
+        result.append(entry.id());
+    return result;
+}
+
+TEST(MacBrowseSearch, EveryWordMustOccurAnywhereInTheHaystack)
+{
+    const std::vector<MacBrowseItem> items{
+        browseItem(MacSearchKind::thread, QStringLiteral("a"), QStringLiteral("Q3 budget review"), searchNow - 1h),
+        browseItem(MacSearchKind::thread, QStringLiteral("b"), QStringLiteral("Budgetary q3x"), searchNow - 2h),
+        browseItem(MacSearchKind::thread, QStringLiteral("c"), QStringLiteral("Budget alone"), searchNow - 3h),
+    };
+    EXPECT_EQ(ids(mac_browse::search(items, MacSearchScope::all, QStringLiteral("  Budget \t q3 "),
+                                     MacSearchFilters::none(), searchNow)),
+              (QStringList{QStringLiteral("0:a"), QStringLiteral("0:b")}));
+    EXPECT_EQ(ids(mac_browse::search(items, MacSearchScope::all, QStringLiteral("get"), MacSearchFilters::none(), searchNow))
+                  .size(),
+              3);
+    EXPECT_TRUE(mac_browse::search(items, MacSearchScope::emails, QString(), MacSearchFilters::none(), searchNow).empty());
+}
+
+TEST(MacBrowseSearch, MarkedItemsFollowOnlyWhenAQueryIsTyped)
+{
+    MacBrowseItem sent = browseItem(MacSearchKind::document, QStringLiteral("sent"), QStringLiteral("Plan"), searchNow);
+    sent.draftState = QStringLiteral("sent");
+    const MacBrowseItem old =
+        browseItem(MacSearchKind::document, QStringLiteral("old"), QStringLiteral("Plan"), searchNow - 24h * 365);
+    const MacBrowseItem memory = browseItem(MacSearchKind::memory, QStringLiteral("m"), QStringLiteral("Plan"), searchNow);
+    const std::vector<MacBrowseItem> items{sent, old, memory};
+    EXPECT_EQ(ids(mac_browse::search(items, MacSearchScope::all, QStringLiteral("plan"), MacSearchFilters::none(), searchNow)),
+              (QStringList{QStringLiteral("1:m"), QStringLiteral("4:old"), QStringLiteral("4:sent")}));
+    EXPECT_EQ(ids(mac_browse::search(items, MacSearchScope::all, QStringLiteral("  "), MacSearchFilters::none(), searchNow)),
+              (QStringList{QStringLiteral("1:m"), QStringLiteral("4:sent"), QStringLiteral("4:old")}));
+}
+
+TEST(MacBrowseSearch, RefinementsApplyOnlyWhereTheScopeOffersThem)
+{
+    MacBrowseItem chat = browseItem(MacSearchKind::chat, QStringLiteral("c1"), QStringLiteral("c"));
+    chat.workspaceId = QStringLiteral("w1");
+    MacBrowseItem otherChat = browseItem(MacSearchKind::chat, QStringLiteral("c2"), QStringLiteral("c"));
+    otherChat.workspaceId = QStringLiteral("W1");
+    MacBrowseItem memory = browseItem(MacSearchKind::memory, QStringLiteral("m1"), QStringLiteral("m"), searchNow - 24h * 7);
+    memory.workspaceId = QStringLiteral("w2");
+    const MacBrowseItem oldMemory =
+        browseItem(MacSearchKind::memory, QStringLiteral("m2"), QStringLiteral("m"), searchNow - 24h * 7 - 1s);
+    MacBrowseItem notebook = browseItem(MacSearchKind::document, QStringLiteral("n"), QStringLiteral("n"));
+    notebook.documentType = QStringLiteral("notebook");
+    MacBrowseItem memo = browseItem(MacSearchKind::document, QStringLiteral("d"), QStringLiteral("d"));
+    memo.documentType = QStringLiteral("Memo");
+    const std::vector<MacBrowseItem> items{chat, otherChat, memory, oldMemory, notebook, memo};
+
+    MacSearchFilters filters;
+    filters.workspaceId = QStringLiteral("w1");
+    filters.favoritesOnly = true;
+    EXPECT_EQ(ids(mac_browse::search(items, MacSearchScope::memories, QString(), filters, searchNow)),
+              (QStringList{QStringLiteral("1:m1"), QStringLiteral("1:m2")}));
+    filters.favoritesOnly = false;
+    EXPECT_EQ(ids(mac_browse::search(items, MacSearchScope::chats, QString(), filters, searchNow)),
+              (QStringList{QStringLiteral("2:c1")}));
+    filters.recency = MacRecencyWindow::week;
+    EXPECT_EQ(ids(mac_browse::search(items, MacSearchScope::memories, QString(), filters, searchNow)),
+              (QStringList{QStringLiteral("1:m1")}));
+    filters = MacSearchFilters::none();
+    filters.documentType = QStringLiteral("MEMO");
+    EXPECT_EQ(ids(mac_browse::search(items, MacSearchScope::documents, QString(), filters, searchNow)),
+              (QStringList{QStringLiteral("4:d")}));
+    EXPECT_FALSE(ids(mac_browse::search(items, MacSearchScope::all, QString(), MacSearchFilters::none(), searchNow))
+                     .contains(QStringLiteral("4:n")));
+}
+
+TEST(MacBrowseSearch, GroupsAppendServerExtrasUpToFive)
+{
+    std::vector<MacBrowseItem> items;
+    for (int i = 0; i < 3; ++i)
+        items.push_back(browseItem(MacSearchKind::memory, QStringLiteral("m%1").arg(i), QStringLiteral("plan"), searchNow - 1h * i));
+    items.push_back(browseItem(MacSearchKind::thread, QStringLiteral("t"), QStringLiteral("plan")));
+    const std::vector<MacBrowseItem> server{
+        browseItem(MacSearchKind::memory, QStringLiteral("m0"), QStringLiteral("other")),
+        browseItem(MacSearchKind::memory, QStringLiteral("B"), QStringLiteral("unrelated")),
+        browseItem(MacSearchKind::memory, QStringLiteral("C"), QStringLiteral("unrelated")),
+        browseItem(MacSearchKind::memory, QStringLiteral("D"), QStringLiteral("unrelated")),
+    };
+    const std::vector<mac_browse::Group> groups = mac_browse::groups(items, QStringLiteral("plan"), server, {}, searchNow);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].kind, MacSearchKind::thread);
+    EXPECT_EQ(ids(groups[1].items), (QStringList{QStringLiteral("1:m0"), QStringLiteral("1:m1"), QStringLiteral("1:m2"),
+                                                 QStringLiteral("1:B"), QStringLiteral("1:C")}));
+}
+
+TEST(MacBrowseSearch, RecentsKeepTheNewestOfEveryKind)
+{
+    std::vector<MacBrowseItem> items;
+    for (int i = 0; i < 10; ++i)
+        items.push_back(browseItem(MacSearchKind::thread, QStringLiteral("t%1").arg(i), QStringLiteral("t"), searchNow - 1h * i));
+    items.push_back(browseItem(MacSearchKind::memory, QStringLiteral("m"), QStringLiteral("m"), searchNow - 24h * 30));
+    EXPECT_EQ(ids(mac_browse::recents(items, searchNow)),
+              (QStringList{QStringLiteral("0:t0"), QStringLiteral("0:t1"), QStringLiteral("0:t2"), QStringLiteral("0:t3"),
+                           QStringLiteral("0:t4"), QStringLiteral("0:t5"), QStringLiteral("0:t6"), QStringLiteral("1:m")}));
+}
+
+TEST(MacBrowseSearch, CountsOrderByCountThenId)
+{
+    std::vector<MacBrowseItem> items;
+    const auto add = [&](const char* workspace, int count) {
+        for (int i = 0; i < count; ++i) {
+            MacBrowseItem chat = browseItem(MacSearchKind::chat, QStringLiteral("%1-%2").arg(workspace).arg(i), QString());
+            chat.workspaceId = QString::fromLatin1(workspace);
+            chat.documentType = QStringLiteral("memo");
+            items.push_back(chat);
+        }
+    };
+    add("w2", 3);
+    add("w1", 3);
+    add("w3", 5);
+    const std::vector<std::pair<QString, int>> expected{
+        {QStringLiteral("w3"), 5}, {QStringLiteral("w1"), 3}, {QStringLiteral("w2"), 3}};
+    EXPECT_EQ(mac_browse::workspaceCounts(items, MacSearchKind::chat), expected);
+    EXPECT_TRUE(mac_browse::workspaceCounts(items, MacSearchKind::memory).empty());
+    MacBrowseItem memo = browseItem(MacSearchKind::document, QStringLiteral("d1"), QString());
+    memo.documentType = QStringLiteral("Memo");
+    MacBrowseItem notebook = browseItem(MacSearchKind::document, QStringLiteral("d2"), QString());
+    notebook.documentType = QStringLiteral("notebook");
+    items = {memo, notebook};
+    EXPECT_EQ(mac_browse::documentTypeCounts(items), (std::vector<std::pair<QString, int>>{{QStringLiteral("memo"), 1}}));
+}
+
+} // namespace
+} // namespace keldra

@@ -1,0 +1,45 @@
+#include "core/Defaults.h"
+#include "search/RecentlyOpened.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(RecentlyOpened, KeepsTheTwelveNewestOnceEachByKindAndId)
+{
+    QTemporaryDir folder;
+    Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+    RecentlyOpened recent(defaults);
+    const Timestamp start{std::chrono::seconds(1'750'000'000)};
+    recent.record({SearchKind::thread, QStringLiteral("x"), std::nullopt, std::nullopt}, start);
+    recent.record({SearchKind::memory, QStringLiteral("x"), std::nullopt, std::nullopt}, start + 1s);
+    recent.record({SearchKind::draft, QStringLiteral("d"), QStringLiteral("c1"), std::nullopt}, start + 2s);
+    recent.record({SearchKind::draft, QStringLiteral("d"), QStringLiteral("c2"), std::nullopt}, start + 3s);
+    recent.record({SearchKind::thread, QStringLiteral("x"), std::nullopt, std::nullopt}, start + 4s);
+    std::vector<OpenedObject> objects = recent.load();
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(objects[0], (OpenedObject{SearchKind::thread, QStringLiteral("x"), std::nullopt, start + 4s}));
+    EXPECT_EQ(objects[1], (OpenedObject{SearchKind::draft, QStringLiteral("d"), QStringLiteral("c2"), start + 3s}));
+    EXPECT_EQ(objects[2].kind, SearchKind::memory);
+    for (int i = 0; i < 13; ++i)
+        recent.record({SearchKind::chat, QStringLiteral("c%1").arg(i), std::nullopt, std::nullopt}, start + 10s + 1s * i);
+    objects = recent.load();
+    ASSERT_EQ(objects.size(), RecentlyOpened::limit);
+    EXPECT_EQ(objects.front().id, QStringLiteral("c12"));
+    EXPECT_EQ(objects.back().id, QStringLiteral("c1"));
+
+    // One entry of an unknown kind spoils the whole stored list.
+    defaults.setString(QStringLiteral("recentlyOpened.objects"),
+                       QStringLiteral(R"([{"kind":"thread","id":"a"},{"kind":"folder","id":"b"}])"));
+    EXPECT_TRUE(recent.load().empty());
+    recent.record({SearchKind::chat, QStringLiteral("z"), std::nullopt, std::nullopt}, start);
+    EXPECT_EQ(recent.load().size(), 1u);
+}
+
+} // namespace
+} // namespace keldra

@@ -1,0 +1,168 @@
+#include "XvfbDisplay.h"
+
+#include "core/Defaults.h"
+#include "platform/hotkeys/X11HotKeys.h"
+#include "search/GlobalShortcutStore.h"
+#include "search/HotKeyCenter.h"
+#include "search/ShortcutRecorderModel.h"
+#include "search/views/MacShortcutsSettingsView.h"
+#include "search/views/ShortcutRecorderRow.h"
+#include "settings/LaunchAtLoginModel.h"
+#include "settings/LoginItemControlling.h"
+#include "settings/MenuBarVisibility.h"
+
+#include "support/RunTask.h"
+#include "support/ScreenshotLightAndDark.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr quint32 cmd = GlobalShortcut::command;
+constexpr quint32 opt = GlobalShortcut::option;
+constexpr quint32 shift = GlobalShortcut::shift;
+
+class AwaitingApproval final : public LoginItemControlling {
+public:
+    Status status() const override { return Status::requiresApproval; }
+    std::optional<QString> registerItem() override { return std::nullopt; }
+    std::optional<QString> unregisterItem() override { return std::nullopt; }
+    void openLoginItemsSettings() override {}
+};
+
+class ShortcutRecorderTest : public ::testing::Test {
+protected:
+    ShortcutRecorderTest()
+    {
+        center = std::make_shared<HotKeyCenter>(X11HotKeys::connect(display.name()));
+        center->onPress = [this](GlobalShortcutSlot slot) { presses.push_back(slot); };
+        store = std::make_unique<GlobalShortcutStore>(defaults, center);
+        GlobalShortcut::layoutKeyName() = [this](quint32 keyCode) { return names->keyName(keyCode); };
+    }
+    ~ShortcutRecorderTest() override { GlobalShortcut::layoutKeyName() = {}; }
+
+    QTemporaryDir folder;
+    Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
+    test::XvfbDisplay display;
+    std::unique_ptr<X11HotKeys> names = X11HotKeys::connect(display.name());
+    std::shared_ptr<HotKeyCenter> center;
+    std::unique_ptr<GlobalShortcutStore> store;
+    std::vector<GlobalShortcutSlot> presses;
+};
+
+TEST_F(ShortcutRecorderTest, KeysEndARecordingByWhatTheyMean)
+{
+    ShortcutRecorderModel recorder(GlobalShortcutSlot::search, *store);
+    EXPECT_EQ(recorder.displayText(), QStringLiteral("Record shortcut"));
+    recorder.startRecording();
+    EXPECT_EQ(recorder.displayText(), QStringLiteral("Type a shortcut…"));
+    recorder.handleKey(0, cmd | shift, true);
+    EXPECT_EQ(recorder.displayText(), QStringLiteral("⇧⌘…"));
+    recorder.handleKey(40, cmd | opt, false);
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_EQ(recorder.displayText(), QStringLiteral("⌥⌘K"));
+    EXPECT_EQ(store->status(GlobalShortcutSlot::search).kind, GlobalShortcutStatus::Kind::set);
+
+    struct Case {
+        const char* name;
+        quint32 keyCode;
+        quint32 modifiers;
+        QString shown;
+        qint64 shakes;
+    };
+    const std::vector<Case> cases{
+        {"escape cancels", 53, 0, QStringLiteral("⌥⌘K"), 0},
+        {"a letter alone is refused", 40, 0, QStringLiteral("⌥⌘K"), 1},
+        {"shift alone is refused", 40, shift, QStringLiteral("⌥⌘K"), 2},
+        {"escape with modifiers is an attempt", 53, opt | cmd, QStringLiteral("⌥⌘K"), 3},
+        {"delete alone clears", 51, 0, QStringLiteral("Record shortcut"), 3},
+    };
+    for (const Case& c : cases) {
+        recorder.startRecording();
+        EXPECT_EQ(recorder.refusalMessage(), std::nullopt) << c.name;
+        recorder.handleKey(c.keyCode, c.modifiers, false);
+        EXPECT_FALSE(recorder.isRecording()) << c.name;
+        EXPECT_EQ(recorder.displayText(), c.shown) << c.name;
+        EXPECT_EQ(recorder.shakeCount(), c.shakes) << c.name;
+    }
+    recorder.startRecording();
+    recorder.handleKey(40, shift, false);
+    EXPECT_EQ(recorder.refusalMessage(), QStringLiteral("Add ⌘, ⌥ or ⌃ so the shortcut doesn't fire while you type."));
+}
+
+TEST_F(ShortcutRecorderTest, RecordingSuspendsTheHotKeysAndTheOtherSlotsShortcutIsRefused)
+{
+    ASSERT_EQ(store->set({40, cmd | opt}, GlobalShortcutSlot::search), std::nullopt);
+    ShortcutRecorderModel recorder(GlobalShortcutSlot::create, *store);
+    recorder.startRecording();
+    display.type({test::keyCtrl, test::keyAlt, test::keyK});
+    EXPECT_FALSE(test::waitUntil([&] { return !presses.empty(); }, 300ms));
+    recorder.handleKey(40, cmd | opt, false);
+    EXPECT_EQ(recorder.refusalMessage(), QStringLiteral("⌥⌘K is already used for search from anywhere."));
+    EXPECT_EQ(store->status(GlobalShortcutSlot::search).kind, GlobalShortcutStatus::Kind::set);
+    display.type({test::keyCtrl, test::keyAlt, test::keyK});
+    EXPECT_TRUE(test::waitUntil([&] { return presses.size() == 1; }, 5s));
+}
+
+TEST_F(ShortcutRecorderTest, TheRowRecordsTheKeysTypedIntoTheProgram)
+{
+    ShortcutRecorderModel recorder(GlobalShortcutSlot::search, *store);
+    ShortcutRecorderRow row(recorder);
+    row.resize(480, 60);
+    row.show();
+    QTest::mouseClick(row.capsule(), Qt::LeftButton);
+    EXPECT_TRUE(recorder.isRecording());
+    EXPECT_EQ(row.capsule()->accessibleDescription(), QStringLiteral("Recording. Type a shortcut."));
+    QTest::keyClick(&row, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_EQ(row.capsule()->text(), QStringLiteral("⌥⌘J"));
+    EXPECT_EQ(row.capsule()->accessibleDescription(), QStringLiteral("⌥⌘J"));
+    auto* clear = row.findChild<QPushButton*>(QStringLiteral("shortcut-recorder-clear"));
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(clear->accessibleName(), QStringLiteral("Clear Search from anywhere shortcut"));
+    QTest::mouseClick(row.capsule(), Qt::LeftButton);
+    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(recorder.isRecording()) << "a click away from the capsule ends the recording";
+    clear->click();
+    EXPECT_EQ(row.capsule()->text(), QStringLiteral("Record shortcut"));
+    EXPECT_EQ(row.capsule()->accessibleDescription(), QStringLiteral("Not set"));
+}
+
+TEST_F(ShortcutRecorderTest, TheShortcutsPageInLightAndDark)
+{
+    MenuBarVisibility menuBar(defaults);
+    ASSERT_EQ(store->set({40, cmd | opt}, GlobalShortcutSlot::search), std::nullopt);
+    // A saved create shortcut another program holds: shown struck through with why.
+    std::unique_ptr<X11HotKeys> other = X11HotKeys::connect(display.name());
+    ASSERT_EQ(other->grab(9, 45, cmd | opt), HotKeyBackend::Grab{});
+    defaults.setData(QStringLiteral("keldra.globalShortcut.create"), GlobalShortcut{45, cmd | opt}.toData());
+    store->start();
+    MacShortcutsSettingsView page(*store, std::make_unique<LaunchAtLoginModel>(std::make_unique<AwaitingApproval>()),
+                                  menuBar);
+    page.resize(620, 640);
+    page.show();
+    EXPECT_EQ(page.searchRow()->capsule()->text(), QStringLiteral("⌥⌘K"));
+    EXPECT_EQ(page.createRow()->capsule()->text(), QStringLiteral("⌥⌘N"));
+    const auto* message = page.createRow()->findChild<QLabel*>(QStringLiteral("shortcut-recorder-message"));
+    EXPECT_EQ(message->accessibleName(),
+              QStringLiteral("The desktop wouldn't register ⌥⌘N, so it may already be in use. Try another."));
+    EXPECT_TRUE(page.launchSwitch()->isChecked()) << "awaiting approval shows on";
+    EXPECT_EQ(page.launchSwitch()->accessibleName(), QStringLiteral("Launch Keldra at login"));
+    page.menuBarSwitch()->click();
+    EXPECT_FALSE(menuBar.isVisible());
+    const auto* command = page.findChild<QLabel*>(QStringLiteral("shortcuts-command"));
+    EXPECT_TRUE(command->text().contains(QCoreApplication::applicationFilePath() + QStringLiteral(" --shortcut search")));
+    test::screenshotsLightAndDark(page, QStringLiteral("shortcuts-settings"));
+}
+
+} // namespace
+} // namespace keldra
