@@ -4,6 +4,7 @@
 #include "documents/views/MacRichTextEditor.h"
 #include "packets/editing/PacketSectionsView.h"
 #include "support/RunTask.h"
+#include "support/ScreenshotLightAndDark.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -240,6 +241,23 @@ TEST(PacketSectionsViewTest, ASaveOffersTheMissingHeadingsAndAddOpensTheFileWith
     EXPECT_EQ(view.editor()->textCursor().position(), text->toPlainText().size());
     view.cancelEditing();
     EXPECT_EQ(named(view, QStringLiteral("packet-missing-headings")), nullptr);
+}
+
+TEST(PacketSectionsViewTest, Screenshots)
+{
+    SaveRecorder recorder;
+    recorder.results = {PacketFileSave{PacketFileSave::Saved{}}};
+    PacketFileStructure structure = designFile();
+    structure.preamble.body = QStringLiteral("How drafts stay with their Thread.");
+    PacketSectionsView view(structure, designText(), recorder.actions());
+    view.resize(640, 560);
+    view.show();
+    test::screenshotsLightAndDark(view, QStringLiteral("packet-sections-reading"));
+    view.beginEditing({PacketEditorTarget::Heading{QStringLiteral("Decisions")}}, std::nullopt);
+    test::screenshotsLightAndDark(view, QStringLiteral("packet-sections-editing"));
+    view.save();
+    ASSERT_TRUE(waitUntil([&] { return !view.isEditing(); }));
+    test::screenshotsLightAndDark(view, QStringLiteral("packet-sections-offer"));
 }
 
 TEST(PacketSectionsViewTest, DismissHidesTheOfferUntilTheNextSave)
