@@ -236,17 +236,6 @@ bool isEmailHeaderEdits(const ordered_json& value)
         && optionalMember(value, "cc", isString) && optionalMember(value, "bcc", isString);
 }
 
-// Copies the present, non-null members of `edits` over `target` (an object afterwards).
-void mergeMembers(ordered_json& target, const ordered_json& edits)
-{
-    if (!target.is_object())
-        target = ordered_json::object();
-    for (const auto& [key, value] : edits.items()) {
-        if (!value.is_null())
-            target[key] = value;
-    }
-}
-
 // --- Assets ---------------------------------------------------------------------------------
 
 std::optional<AssetRow> findAsset(SQLite::Database& db, const std::string& userId, const std::string& id)

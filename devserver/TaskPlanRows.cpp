@@ -3,6 +3,7 @@
 #include "devserver/AssetShapeData.h"
 #include "devserver/DetailVersion.h"
 #include "devserver/Reply.h"
+#include "devserver/RequestBody.h"
 
 #include <nlohmann/json.hpp>
 
@@ -46,15 +47,6 @@ ShapeLog::Row planColumns(const ordered_json& plan)
             {"updatedAt", internetNow()}};
 }
 
-void mergePresent(ordered_json& target, const ordered_json& edits)
-{
-    if (!target.is_object())
-        target = ordered_json::object();
-    for (const auto& [key, value] : edits.items())
-        if (!value.is_null())
-            target[key] = value;
-}
-
 } // namespace
 
 void writePlanRow(ShapeLog& shapes, const std::string& userId, const ordered_json& plan)
@@ -76,7 +68,7 @@ std::optional<ordered_json> readPlanRow(const ShapeLog& shapes, const std::strin
     ordered_json plan = parsedObject(column(*row, "data"));
     plan["taskId"] = taskId;
     ordered_json header{{"title", column(*row, "title").value_or("")}};
-    mergePresent(header, parsedObject(column(*row, "content")));
+    mergeMembers(header, parsedObject(column(*row, "content")));
     plan["header"] = header;
     return plan;
 }
@@ -88,13 +80,13 @@ std::optional<ordered_json> editPlanRow(ShapeLog& shapes, const std::string& use
     if (!plan)
         return std::nullopt;
     if (header.is_object())
-        mergePresent((*plan)["header"], header);
+        mergeMembers((*plan)["header"], header);
     if (steps.is_object()) {
         ordered_json& stepEdits = (*plan)["stepEdits"];
         if (!stepEdits.is_object())
             stepEdits = ordered_json::object();
         for (const auto& [stepId, edits] : steps.items())
-            mergePresent(stepEdits[stepId], edits);
+            mergeMembers(stepEdits[stepId], edits);
     }
     shapes.update(userId, "Asset", planColumns(*plan));
     return plan;
