@@ -7,6 +7,7 @@
 #include "support/ScreenshotLightAndDark.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -252,12 +253,17 @@ TEST(PacketSectionsViewTest, Screenshots)
     PacketSectionsView view(structure, designText(), recorder.actions());
     view.resize(640, 560);
     view.show();
-    test::screenshotsLightAndDark(view, QStringLiteral("packet-sections-reading"));
+    // Each state is laid out before it is taken.
+    const auto shoot = [&](const char* name) {
+        QCoreApplication::processEvents();
+        test::screenshotsLightAndDark(view, QString::fromLatin1(name));
+    };
+    shoot("packet-sections-reading");
     view.beginEditing({PacketEditorTarget::Heading{QStringLiteral("Decisions")}}, std::nullopt);
-    test::screenshotsLightAndDark(view, QStringLiteral("packet-sections-editing"));
+    shoot("packet-sections-editing");
     view.save();
     ASSERT_TRUE(waitUntil([&] { return !view.isEditing(); }));
-    test::screenshotsLightAndDark(view, QStringLiteral("packet-sections-offer"));
+    shoot("packet-sections-offer");
 }
 
 TEST(PacketSectionsViewTest, DismissHidesTheOfferUntilTheNextSave)
