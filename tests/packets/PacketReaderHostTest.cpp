@@ -2,8 +2,9 @@
 // test releases one at a time.
 
 #include "api/APIError.h"
-#include "devserver/PacketRoutes.h"
 #include "api/catalog/PacketEndpoints.h"
+#include "core/Detached.h"
+#include "devserver/PacketRoutes.h"
 #include "packets/APIPacketFetcher.h"
 #include "packets/PacketReaderModel.h"
 #include "packets/editing/PacketSectionsView.h"
@@ -72,6 +73,15 @@ public:
         call.gate->start(0);
         waitUntil([&] { return call.ended; });
     }
+};
+
+// A gated fetcher whose file edits answer at once with the packet they hold.
+class EditingFetcher : public GatedFetcher, public PacketFileEditing {
+public:
+    PacketDocument saved;
+
+    QCoro::Task<PacketDocument> saveFile(QString, QString, QString, QString) override { co_return saved; }
+    QCoro::Task<PacketDocument> setTask(QString, QString, bool) override { co_return saved; }
 };
 
 std::exception_ptr serverError(int status)
@@ -242,6 +252,22 @@ TEST_F(PacketReaderHostTest, AnArchivedPacketsFilesAreReadOnlyAndATickThatFailsI
         shown.model().setTask(editing, QString::fromLatin1(devserver::archivedPacketAssetId), QStringLiteral("T-3"), true));
     EXPECT_EQ(message, QStringLiteral("Couldn't update task T-3. Try again."));
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+TEST(PacketReaderModelTest, ALoadStartedBeforeASaveDoesNotBringTheOldPacketBack)
+{
+    auto fetcher = std::make_shared<EditingFetcher>();
+    fetcher->saved = packetNamed(QStringLiteral("saved"));
+    PacketReaderModel model;
+    model.setPhase(PacketReaderModel::Packet{packetNamed(QStringLiteral("before"))});
+    detach([&]() -> QCoro::Task<void> { co_await model.load(fetcher, QStringLiteral("a")); }, QStringLiteral("test"));
+    ASSERT_EQ(fetcher->calls.size(), 1u);
+    const PacketFileSave result = test::runTask(
+        model.saveFile(fetcher, fetcher, QStringLiteral("a"), QStringLiteral("design.md"), QStringLiteral("x"), QStringLiteral("h")));
+    EXPECT_EQ(result, PacketFileSave{PacketFileSave::Saved{}});
+    GatedFetcher::answer(*fetcher->calls[0], packetNamed(QStringLiteral("before")));
+    ASSERT_NE(model.document(), nullptr);
+    EXPECT_EQ(model.document()->packet.name, "saved");
 }
 
 TEST(PacketReaderModelTest, RefusedSavesReadAsTheirSentences)
