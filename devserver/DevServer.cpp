@@ -173,7 +173,7 @@ struct DevServer::Impl {
         , shapes(store)
         , jobs(store, shapes)
         , generations(store, shapes)
-        , planGenerations(store, shapes)
+        , planGenerations(shapes)
         , chatAnswers(store, shapes, this->options.clock)
         , notebookRunner(notebookRows)
         , logIngest(this->options.dataDir)
@@ -213,7 +213,7 @@ struct DevServer::Impl {
         addChatRoutes(router, store);
         addChatAnswerRoutes(router, store, shapes, chatAnswers);
         addAdapterRoutes(router, store, shapes);
-        addGenerationRoutes(router, store, generations);
+        addGenerationRoutes(router, shapes, generations);
         addDocumentRoutes(router, store, shapes, generations);
         addPlanGenerationRoutes(router, shapes, planGenerations);
         addPacketRoutes(router, store, shapes);

@@ -9,6 +9,7 @@
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
+#include "devserver/TaskPlanRows.h"
 #include "devserver/Store.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -49,12 +50,6 @@ CREATE TABLE IF NOT EXISTS assets (
     email_headers TEXT,
     status TEXT NOT NULL,
     updated_at TEXT NOT NULL
-);
-CREATE TABLE IF NOT EXISTS task_plans (
-    user_id TEXT NOT NULL,
-    task_id TEXT NOT NULL,
-    plan TEXT NOT NULL,
-    PRIMARY KEY (user_id, task_id)
 );
 CREATE TABLE IF NOT EXISTS task_steps (
     user_id TEXT NOT NULL,
@@ -195,17 +190,6 @@ void seed(SQLite::Database& db)
     SQLite::Transaction transaction(db);
     if (db.execAndGet("SELECT COUNT(*) FROM assets WHERE user_id = 'demo-user'").getInt() == 0)
         db.exec(assetSeed);
-    if (db.execAndGet("SELECT COUNT(*) FROM task_plans WHERE user_id = 'demo-user'").getInt() == 0) {
-        SQLite::Statement insert(db, "INSERT INTO task_plans (user_id, task_id, plan) VALUES (?, ?, ?)");
-        for (const char* plan : {budgetPlan, designPlan}) {
-            const ordered_json parsed = ordered_json::parse(plan);
-            insert.bind(1, demoUser);
-            insert.bind(2, parsed.at("taskId").get<std::string>());
-            insert.bind(3, parsed.dump());
-            insert.exec();
-            insert.reset();
-        }
-    }
     transaction.commit();
 }
 
@@ -250,17 +234,6 @@ bool isEmailHeaderEdits(const ordered_json& value)
 {
     return value.is_object() && optionalMember(value, "subject", isString) && optionalMember(value, "to", isString)
         && optionalMember(value, "cc", isString) && optionalMember(value, "bcc", isString);
-}
-
-// Copies the present, non-null members of `edits` over `target` (an object afterwards).
-void mergeMembers(ordered_json& target, const ordered_json& edits)
-{
-    if (!target.is_object())
-        target = ordered_json::object();
-    for (const auto& [key, value] : edits.items()) {
-        if (!value.is_null())
-            target[key] = value;
-    }
 }
 
 // --- Assets ---------------------------------------------------------------------------------
@@ -429,7 +402,7 @@ ShapeLog::Row assetShapeRow(const AssetRow& row)
 
 // A rewrite is a new draft under the same task and action, written in the asked kind, which the
 // asset lookup then finds first.
-Reply rewriteAsset(Store& store, DocumentGenerations& generations, const RouteRequest& request)
+Reply rewriteAsset(Store& store, const ShapeLog& shapes, DocumentGenerations& generations, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !body->contains("kind") || !(*body)["kind"].is_string())
@@ -440,7 +413,7 @@ Reply rewriteAsset(Store& store, DocumentGenerations& generations, const RouteRe
         return notFound();
     if (!row->taskId || !row->actionId)
         return errorReply(409, "This document is not a task draft", "NOT_A_DRAFT");
-    const DraftRequest draft{(*body)["kind"].get<std::string>(), row->title, taskTitle(store, request.userId, *row->taskId)};
+    const DraftRequest draft{(*body)["kind"].get<std::string>(), row->title, planTitle(shapes, request.userId, *row->taskId)};
     generations.start(request.userId,
         {crypto::newId("asset-"), *row->taskId, *row->actionId, draft.kind, row->title, {}}, draftParagraphs(draft));
     return jsonReply(200, {{"taskId", *row->taskId}, {"actionId", *row->actionId}});
@@ -565,31 +538,17 @@ Reply searchDocuments(Store& store, const RouteRequest& request)
 
 // --- Task plans -----------------------------------------------------------------------------
 
-std::optional<ordered_json> findPlan(SQLite::Database& db, const std::string& userId, const std::string& taskId)
+Reply taskPlan(ShapeLog& shapes, const RouteRequest& request)
 {
-    SQLite::Statement query(db, "SELECT plan FROM task_plans WHERE user_id = ? AND task_id = ?");
-    query.bind(1, userId);
-    query.bind(2, taskId);
-    if (!query.executeStep())
-        return std::nullopt;
-    return ordered_json::parse(query.getColumn(0).getString());
+    const auto plan = readPlanRow(shapes, request.userId, request.params.at("id"));
+    return plan ? jsonReply(200, *plan) : notFound();
 }
 
-void storePlan(SQLite::Database& db, const std::string& userId, const std::string& taskId, const ordered_json& plan)
+// A task the user has: its row, or its plan's.
+bool knownTask(const ShapeLog& shapes, const std::string& userId, const std::string& taskId)
 {
-    SQLite::Statement update(db, "UPDATE task_plans SET plan = ? WHERE user_id = ? AND task_id = ?");
-    update.bind(1, plan.dump());
-    update.bind(2, userId);
-    update.bind(3, taskId);
-    update.exec();
-}
-
-Reply taskPlan(Store& store, const RouteRequest& request)
-{
-    return store.withDatabase([&](SQLite::Database& db) {
-        const auto plan = findPlan(db, request.userId, request.params.at("id"));
-        return plan ? jsonReply(200, *plan) : notFound();
-    });
+    const auto task = liveShapeRow(shapes, userId, "Task", taskId, {"id", "deletedAt"});
+    return (task && !(task->count("deletedAt") && task->at("deletedAt"))) || readPlanRow(shapes, userId, taskId);
 }
 
 bool isPlanEdits(const ordered_json& body)
@@ -607,39 +566,27 @@ bool isPlanEdits(const ordered_json& body)
     });
 }
 
-Reply editTaskPlan(Store& store, const RouteRequest& request)
+Reply editTaskPlan(Store&, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !isPlanEdits(*body))
         return invalidBody();
-    return store.withDatabase([&](SQLite::Database& db) {
-        auto plan = findPlan(db, request.userId, request.params.at("id"));
-        if (!plan)
-            return notFound();
-        if (const auto header = body->find("header"); header != body->end() && header->is_object())
-            mergeMembers((*plan)["header"], *header);
-        if (const auto steps = body->find("steps"); steps != body->end() && steps->is_object()) {
-            ordered_json& stepEdits = (*plan)["stepEdits"];
-            if (!stepEdits.is_object())
-                stepEdits = ordered_json::object();
-            for (const auto& [stepId, edits] : steps->items())
-                mergeMembers(stepEdits[stepId], edits);
-        }
-        storePlan(db, request.userId, request.params.at("id"), *plan);
-        return jsonReply(200, *plan);
-    });
+    const auto plan = editPlanRow(shapes, request.userId, request.params.at("id"), body->value("header", ordered_json()),
+                                  body->value("steps", ordered_json()));
+    return plan ? jsonReply(200, *plan) : notFound();
 }
 
-// The single step of a task embedded in an action surface; its edits accumulate.
-Reply editTaskStep(Store& store, const RouteRequest& request)
+// The single step of a task embedded in an action surface; its edits accumulate, with or without
+// a plan.
+Reply editTaskStep(Store& store, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !isStepEdits(*body))
         return invalidBody();
+    if (!knownTask(shapes, request.userId, request.params.at("id")))
+        return notFound();
     return store.withDatabase([&](SQLite::Database& db) {
         const std::string& taskId = request.params.at("id");
-        if (!findPlan(db, request.userId, taskId))
-            return notFound();
         SQLite::Statement query(db, "SELECT step FROM task_steps WHERE user_id = ? AND task_id = ?");
         query.bind(1, request.userId);
         query.bind(2, taskId);
@@ -657,13 +604,13 @@ Reply editTaskStep(Store& store, const RouteRequest& request)
 }
 
 // The document type of a stance request: as asked, else the plan action's type.
-std::string stanceDocumentType(const ordered_json& body, const ordered_json& plan)
+std::string stanceDocumentType(const ordered_json& body, const std::optional<ordered_json>& plan)
 {
     if (const auto type = body.find("documentType"); type != body.end() && type->is_string())
         return type->get<std::string>();
     const auto actionId = body.find("actionId");
-    if (actionId != body.end() && actionId->is_string() && plan.contains("actions")) {
-        for (const auto& action : plan["actions"]) {
+    if (actionId != body.end() && actionId->is_string() && plan && plan->contains("actions")) {
+        for (const auto& action : (*plan)["actions"]) {
             if (action.value("id", "") == actionId->get<std::string>())
                 return action.value("type", "brief");
         }
@@ -671,23 +618,22 @@ std::string stanceDocumentType(const ordered_json& body, const ordered_json& pla
     return "brief";
 }
 
-Reply proposeStances(Store& store, const RouteRequest& request)
+Reply proposeStances(ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body || !optionalMember(*body, "actionId", isString) || !optionalMember(*body, "documentType", isString)
         || !body->contains("regenerate") || !(*body)["regenerate"].is_boolean())
         return invalidBody();
-    const auto plan = store.withDatabase(
-        [&](SQLite::Database& db) { return findPlan(db, request.userId, request.params.at("id")); });
-    if (!plan)
+    if (!knownTask(shapes, request.userId, request.params.at("id")))
         return notFound();
+    const auto plan = readPlanRow(shapes, request.userId, request.params.at("id"));
     const ordered_json stances = {
         {{"label", "Direct"}, {"summary", "Say what is needed in the first line and keep it short."}},
         {{"label", "Collaborative"}, {"summary", "Invite input and agree the next step together."}},
     };
     return jsonReply(200, {{"stances", stances},
                            {"reused", !(*body)["regenerate"].get<bool>()},
-                           {"documentType", stanceDocumentType(*body, *plan)},
+                           {"documentType", stanceDocumentType(*body, plan)},
                            {"investigation", false}});
 }
 
@@ -703,46 +649,32 @@ RouteHandler bound(Store& store, ShapeLog& shapes, Handler handler)
     return [&store, &shapes, handler](const RouteRequest& request) { return handler(store, shapes, request); };
 }
 
-// The synced rows carry a task's step edits: the data of the plan's 'taskplan' row under
-// "stepEdits", and the data of the task row under "stepEdit" for its single step. A plan without
-// such a row (a seeded one) changes only the task's modification time.
-void mirrorStepEdits(ShapeLog& shapes, const std::string& userId, const std::string& taskId, const Reply& reply,
-                     bool singleStep)
+// The task row carries the single step's edits under "stepEdit" in its data.
+void mirrorStepEdit(ShapeLog& shapes, const std::string& userId, const std::string& taskId, const Reply& reply)
 {
     const ordered_json answer = ordered_json::parse(reply.body, nullptr, false);
-    if (singleStep) {
-        const auto task = liveShapeRow(shapes, userId, "Task", taskId, {"id", "data", "deletedAt"});
-        if (!task || !answer.contains("step"))
-            return;
-        const auto& text = task->at("data");
-        ordered_json data = text ? ordered_json::parse(*text, nullptr, false) : ordered_json::object();
-        if (!data.is_object())
-            data = ordered_json::object();
-        data["stepEdit"] = answer["step"];
-        mirrorChange(shapes, userId, "Task", taskId, internetNow(), {{"data", data.dump()}});
+    const auto task = liveShapeRow(shapes, userId, "Task", taskId, {"id", "data", "deletedAt"});
+    if (!task || !answer.contains("step"))
         return;
-    }
-    const std::string planId = "plan-" + taskId;
-    std::optional<ordered_json> data = assetShapeData(shapes, userId, planId);
-    const auto row = liveShapeRow(shapes, userId, "Asset", planId, {"id", "content", "contentHistory", "attachments", "deletedAt"});
-    if (!data || !row || !answer.contains("stepEdits"))
-        return;
-    (*data)["stepEdits"] = answer["stepEdits"];
-    const std::string text = data->dump();
-    const std::string version = detailVersion({{"content", row->at("content")}, {"contentHistory", row->at("contentHistory")},
-                                               {"data", text}, {"attachments", row->at("attachments")}});
-    mirrorChange(shapes, userId, "Asset", planId, internetNow(), {{"data", text}, {"detailVersion", version}});
+    const auto& text = task->at("data");
+    ordered_json data = text ? ordered_json::parse(*text, nullptr, false) : ordered_json::object();
+    if (!data.is_object())
+        data = ordered_json::object();
+    data["stepEdit"] = answer["step"];
+    mirrorChange(shapes, userId, "Task", taskId, internetNow(), {{"data", data.dump()}});
 }
 
-RouteHandler touchingTask(Store& store, ShapeLog& shapes, Reply (*handler)(Store&, const RouteRequest&), bool singleStep)
+RouteHandler touchingTask(Store& store, ShapeLog& shapes, Reply (*handler)(Store&, ShapeLog&, const RouteRequest&),
+                          bool singleStep)
 {
     return [&store, &shapes, handler, singleStep](const RouteRequest& request) {
-        Reply reply = handler(store, request);
+        Reply reply = handler(store, shapes, request);
         if (reply.status != 200)
             return reply;
         const std::string& taskId = request.params.at("id");
         mirrorChange(shapes, request.userId, "Task", taskId, internetNow(), {});
-        mirrorStepEdits(shapes, request.userId, taskId, reply, singleStep);
+        if (singleStep)
+            mirrorStepEdit(shapes, request.userId, taskId, reply);
         return reply;
     };
 }
@@ -859,40 +791,10 @@ std::optional<std::string> assetStatus(Store& store, const std::string& userId, 
     return row ? std::optional<std::string>(row->status) : std::nullopt;
 }
 
-std::string taskTitle(Store& store, const std::string& userId, const std::string& taskId)
+void seedDemoPlans(ShapeLog& shapes, const std::string& userId)
 {
-    const auto plan = store.withDatabase([&](SQLite::Database& db) {
-        ensureDocumentTables(db);
-        return findPlan(db, userId, taskId);
-    });
-    if (!plan || !plan->contains("header") || !(*plan)["header"].is_object())
-        return {};
-    return (*plan)["header"].value("title", "");
-}
-
-void storeTaskPlans(Store& store, const std::string& userId, const std::vector<ShapeLog::Row>& tasks)
-{
-    store.withDatabase([&](SQLite::Database& db) {
-        ensureDocumentTables(db);
-        SQLite::Transaction transaction(db);
-        SQLite::Statement insert(db, "INSERT OR IGNORE INTO task_plans (user_id, task_id, plan) VALUES (?, ?, ?)");
-        for (const ShapeLog::Row& task : tasks) {
-            const auto column = [&task](const char* name) {
-                const auto found = task.find(name);
-                return found == task.end() ? std::string() : found->second.value_or("");
-            };
-            const ordered_json plan{{"taskId", column("id")}, {"generatedAt", column("createdAt")},
-                {"header", {{"title", column("name")}, {"context", column("description")}}},
-                {"actions", ordered_json::array()}, {"actionAssets", ordered_json::object()},
-                {"stepEdits", ordered_json::object()}};
-            insert.bind(1, userId);
-            insert.bind(2, column("id"));
-            insert.bind(3, plan.dump());
-            insert.exec();
-            insert.reset();
-        }
-        transaction.commit();
-    });
+    for (const char* plan : {budgetPlan, designPlan})
+        writePlanRow(shapes, userId, ordered_json::parse(plan));
 }
 
 void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes, DocumentGenerations& generations)
@@ -908,17 +810,18 @@ void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes, DocumentG
     router.add("GET", asset, true, bound(store, assetDetailRoute));
     router.add("PUT", asset, true, bound(store, shapes, updateAsset));
     router.add("PUT", asset + "/favorite", true, bound(store, shapes, setAssetFavorite));
-    router.add("POST", asset + "/rewrite", true, [&store, &generations](const RouteRequest& request) {
-        return rewriteAsset(store, generations, request);
+    router.add("POST", asset + "/rewrite", true, [&store, &shapes, &generations](const RouteRequest& request) {
+        return rewriteAsset(store, shapes, generations, request);
     });
     router.add("POST", asset + "/cancel", true, [&store, &shapes, &generations](const RouteRequest& request) {
         return cancelGeneration(store, shapes, generations, request);
     });
     router.add("GET", asset + "/codebase-run", true, bound(store, codebaseRun));
-    router.add("GET", task + "/plan", true, bound(store, taskPlan));
+    router.add("GET", task + "/plan", true, [&shapes](const RouteRequest& request) { return taskPlan(shapes, request); });
     router.add("PATCH", task + "/plan", true, touchingTask(store, shapes, editTaskPlan, false));
     router.add("PATCH", task + "/step", true, touchingTask(store, shapes, editTaskStep, true));
-    router.add("POST", task + "/operationalization/stances", true, bound(store, proposeStances));
+    router.add("POST", task + "/operationalization/stances", true,
+               [&shapes](const RouteRequest& request) { return proposeStances(shapes, request); });
 }
 
 } // namespace keldra::devserver

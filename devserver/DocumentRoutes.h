@@ -21,9 +21,8 @@ void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes, DocumentG
 // and its edits come back over sync.
 std::vector<ShapeLog::Row> assetShapeRows(Store& store, const std::string& userId);
 
-// Gives each task of the rows ("id", "name", "description", "createdAt") a plan of its own with no
-// actions, so that it opens; a task with a plan keeps it.
-void storeTaskPlans(Store& store, const std::string& userId, const std::vector<ShapeLog::Row>& tasks);
+// The demo tasks' plans, as their 'taskplan' rows.
+void seedDemoPlans(ShapeLog& shapes, const std::string& userId);
 
 // Stores one finished document asset under `id` for the user's task and action. Creates the tables
 // when missing, so it may be called before the routes are added.
@@ -56,8 +55,6 @@ bool publishAsset(Store& store, ShapeLog& shapes, const std::string& userId, con
 // A run's step: the asset's text and status change, and its shape row takes them with the progress.
 void writeAssetRun(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id,
     const std::string& content, const std::string& status, const std::optional<std::string>& progress);
-// The title of the user's task from its plan; empty when there is none.
-std::string taskTitle(Store& store, const std::string& userId, const std::string& taskId);
 // The text as another writer saves it: the stored editor state goes; false when there is no such asset.
 bool writeAssetContent(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& id,
     const std::string& content);

@@ -5,6 +5,7 @@
 #include "devserver/DraftWriter.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
+#include "devserver/TaskPlanRows.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -133,11 +134,12 @@ std::string textOr(const ordered_json& body, const char* key, const std::string&
                                                                                  : fallback;
 }
 
-void startRun(Store& store, DocumentGenerations& generations, const std::string& userId, const ordered_json& body)
+void startRun(const ShapeLog& shapes, DocumentGenerations& generations, const std::string& userId,
+    const ordered_json& body)
 {
     const std::string taskId = body["taskId"].get<std::string>();
     const DraftRequest draft{textOr(body, "actionType", "document"), textOr(body, "actionTitle", "Untitled"),
-        taskTitle(store, userId, taskId)};
+        planTitle(shapes, userId, taskId)};
     NewAsset asset{body["assetId"].get<std::string>(), taskId, textOr(body, "actionId", ""), draft.kind, draft.title, {}};
     if (draft.kind == "email")
         asset.emailHeaders = ordered_json{{"subject", draft.title}}.dump();
@@ -159,7 +161,7 @@ Reply faultyStream(const GenerationFault& fault, const std::string& assetId)
     return eventStreamReply(std::move(pieces));
 }
 
-Reply generateAsset(Store& store, DocumentGenerations& generations, const RouteRequest& request)
+Reply generateAsset(const ShapeLog& shapes, DocumentGenerations& generations, const RouteRequest& request)
 {
     const auto body = ordered_json::parse(request.http.body, nullptr, false);
     if (!isGenerationRequest(body))
@@ -168,7 +170,7 @@ Reply generateAsset(Store& store, DocumentGenerations& generations, const RouteR
     const std::optional<GenerationFault> fault = generations.takeFault();
     // A refused generation writes nothing; a stream that breaks off leaves the writing going on.
     if (!fault || fault->kind != GenerationFault::Kind::errorEvent)
-        startRun(store, generations, request.userId, body);
+        startRun(shapes, generations, request.userId, body);
     if (fault && fault->kind == GenerationFault::Kind::failedRow)
         generations.failRun(assetId, fault->message);
     else if (fault)
@@ -185,10 +187,10 @@ Reply generateAsset(Store& store, DocumentGenerations& generations, const RouteR
 
 } // namespace
 
-void addGenerationRoutes(Router& router, Store& store, DocumentGenerations& generations)
+void addGenerationRoutes(Router& router, const ShapeLog& shapes, DocumentGenerations& generations)
 {
     router.add("POST", "/api/private/mobile/assets/generate", true,
-        [&store, &generations](const RouteRequest& request) { return generateAsset(store, generations, request); });
+        [&shapes, &generations](const RouteRequest& request) { return generateAsset(shapes, generations, request); });
 }
 
 } // namespace keldra::devserver

@@ -1,14 +1,10 @@
 #include "devserver/PlanGenerations.h"
 
 #include "devserver/AssetShapeData.h"
-#include "devserver/DetailVersion.h"
 #include "devserver/Reply.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
-#include "devserver/Store.h"
-
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
+#include "devserver/TaskPlanRows.h"
 
 #include <nlohmann/json.hpp>
 
@@ -109,26 +105,12 @@ void PlanGenerations::setStatus(const std::string& userId, const std::string& ta
 
 void PlanGenerations::writePlan(const std::string& taskId, const Run& run)
 {
-    const std::string now = internetNow();
-    const ordered_json body = generatedBody(taskId, run.title, now);
-    const std::string content = generatedContent(run.title).dump();
-    const std::string data = body.dump();
-    shapes_.upsert(run.userId, "Asset",
-                   {{"id", "plan-" + taskId}, {"assetType", "taskplan"}, {"taskId", taskId}, {"title", run.title},
-                    {"summary", "A plan for " + run.title}, {"isFavorite", "false"}, {"content", content}, {"data", data},
-                    {"detailVersion", detailVersion({{"content", content}, {"contentHistory", std::nullopt},
-                                                     {"data", data}, {"attachments", std::nullopt}})},
-                    {"createdAt", now}, {"updatedAt", now}});
-    ordered_json plan = body;
+    ordered_json plan = generatedBody(taskId, run.title, internetNow());
     plan["header"] = generatedContent(run.title);
     plan["header"]["title"] = run.title;
-    store_.withDatabase([&](SQLite::Database& db) {
-        SQLite::Statement insert(db, "INSERT OR REPLACE INTO task_plans (user_id, task_id, plan) VALUES (?, ?, ?)");
-        insert.bind(1, run.userId);
-        insert.bind(2, taskId);
-        insert.bind(3, plan.dump());
-        insert.exec();
-    });
+    plan["actionAssets"] = ordered_json::object();
+    plan["stepEdits"] = ordered_json::object();
+    writePlanRow(shapes_, run.userId, plan);
 }
 
 void addPlanGenerationRoutes(Router& router, ShapeLog& shapes, PlanGenerations& generations)

@@ -8,18 +8,17 @@
 namespace keldra::devserver {
 
 class ShapeLog;
-class Store;
 
 // The task plans being written: each run reports its phases in the task row's progress, then
-// writes the plan as the task's 'taskplan' asset row (and the plan the plan route serves), then
-// marks the task "done". Runs move one step per advance(). Thread-safe.
+// writes the plan as the task's 'taskplan' asset row, which the plan route serves, then marks the
+// task "done". Runs move one step per advance(). Thread-safe.
 class PlanGenerations {
 public:
     // How the next run goes: as usual; "done" reported before the plan row, which comes one step
     // late; or "failed" because the task has no transcript.
     enum class Script { usual, doneBeforeRow, failedWithoutTranscript };
 
-    PlanGenerations(Store& store, ShapeLog& shapes) : store_(store), shapes_(shapes) {}
+    explicit PlanGenerations(ShapeLog& shapes) : shapes_(shapes) {}
 
     // False while a run for the task is going on.
     bool start(const std::string& userId, const std::string& taskId, const std::string& title);
@@ -41,7 +40,6 @@ private:
     void setStatus(const std::string& userId, const std::string& taskId, const std::string& status,
                    const std::string& progress);
 
-    Store& store_;
     ShapeLog& shapes_;
     std::mutex mutex_;
     std::map<std::string, Run> runs_;

@@ -153,7 +153,6 @@ Reply takeItem(Store& store, ShapeLog& shapes, const RouteRequest& request)
     if (created) {
         shapes.upsert(request.userId, "Task", *created);
         addAdapterItems(store, request.userId, "task", {*created}, "name");
-        storeTaskPlans(store, request.userId, {*created});
     }
     return reply;
 }

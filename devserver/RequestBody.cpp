@@ -39,4 +39,13 @@ bool isRepositoryReading(const ordered_json& reading)
         && (!reading.contains("branch") || reading["branch"].is_null() || reading["branch"].is_string());
 }
 
+void mergeMembers(nlohmann::ordered_json& target, const nlohmann::ordered_json& edits)
+{
+    if (!target.is_object())
+        target = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : edits.items())
+        if (!value.is_null())
+            target[key] = value;
+}
+
 } // namespace keldra::devserver

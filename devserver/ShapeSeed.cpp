@@ -359,7 +359,7 @@ void seedTasks(ShapeLog& log, Store& store, const std::string& userId)
     const std::vector<Row> rows = filledUp(demoTasks(), taskCount, tasks);
     log.upsertMany(userId, "Task", rows);
     addAdapterItems(store, userId, "task", rows, "name");
-    storeTaskPlans(store, userId, rows);
+    seedDemoPlans(log, userId);
 }
 
 void seedAssets(ShapeLog& log, Store& store, const std::string& userId)

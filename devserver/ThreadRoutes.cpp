@@ -572,7 +572,6 @@ Reply startAction(Store& store, ShapeLog& shapes, ThreadStore& threads, const Ro
     if (task) {
         shapes.upsert(request.userId, "Task", *task);
         addAdapterItems(store, request.userId, "task", {*task}, "name");
-        storeTaskPlans(store, request.userId, {*task});
         if (ownTitle)
             addOwnAction(store, request.userId, *task->at("id"), *ownTitle);
     }

@@ -18,4 +18,17 @@ QCoro::Task<PacketDocument> APIPacketFetcher::editPullRequest(QString assetID, P
     co_return co_await PacketEndpoints(*client).editPullRequest(std::move(assetID), action, std::move(url));
 }
 
+QCoro::Task<PacketDocument> APIPacketFetcher::saveFile(QString assetID, QString path, QString content, QString baseHash)
+{
+    const std::shared_ptr<APIClient> client = client_;
+    co_return co_await PacketEndpoints(*client).saveFile(std::move(assetID), std::move(path), std::move(content),
+                                                         std::move(baseHash));
+}
+
+QCoro::Task<PacketDocument> APIPacketFetcher::setTask(QString assetID, QString taskID, bool done)
+{
+    const std::shared_ptr<APIClient> client = client_;
+    co_return co_await PacketEndpoints(*client).setTask(std::move(assetID), std::move(taskID), done);
+}
+
 } // namespace keldra

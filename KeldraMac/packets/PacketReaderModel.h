@@ -2,12 +2,14 @@
 
 #include "api/models/PacketDocument.h"
 #include "api/models/PacketPullRequestAction.h"
+#include "packets/PacketEditingActions.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -15,6 +17,7 @@
 namespace keldra {
 
 class PacketFetching;
+class PacketFileEditing;
 class PacketPullRequestEditing;
 
 // The load phase of one packet reader.
@@ -55,18 +58,36 @@ public:
     QCoro::Task<std::optional<QString>> editPullRequest(std::shared_ptr<PacketPullRequestEditing> editing,
                                                         QString assetID, PacketPullRequestAction action, QString url);
 
+    // Saved shows the packet the answer carries. A conflict reads the packet again for the file's
+    // current hash; the packet shown stays.
+    QCoro::Task<PacketFileSave> saveFile(std::shared_ptr<PacketFileEditing> editing, std::shared_ptr<PacketFetching> fetcher,
+                                         QString assetID, QString path, QString content, QString baseHash);
+    // Shows the new state at once as an override until the backend answers; none on success, else
+    // the sentence for the tasks view.
+    QCoro::Task<std::optional<QString>> setTask(std::shared_ptr<PacketFileEditing> editing, QString assetID,
+                                                QString taskID, bool done);
+    const std::map<QString, bool>& taskOverrides() const { return taskOverrides_; }
+
     // A cancelled load changes nothing; a failure keeps a packet on screen.
     void applyLoad(const std::optional<PacketDocument>& document, const std::exception_ptr& failure);
 
 signals:
     void phaseChanged();
+    void taskOverridesChanged();
 
 private:
+    // A load started before a change answers with the packet as it was: it is dropped.
+    void showChanged(PacketDocument document);
+    void setOverride(const QString& taskID, std::optional<bool> done);
+
     Phase phase_ = Loading{};
+    std::map<QString, bool> taskOverrides_;
     quint64 generation_ = 0;
 };
 
 // The sentence a failed pull-request edit shows.
 QString pullRequestEditMessage(const std::exception_ptr& error);
+// A refused file save other than a conflict; none for a conflict.
+std::optional<PacketFileSave> fileSaveFailure(const std::exception_ptr& error);
 
 } // namespace keldra

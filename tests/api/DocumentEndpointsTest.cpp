@@ -4,6 +4,7 @@
 #include "api/models/StanceProposal.h"
 #include "api/models/StanceRequest.h"
 #include "core/JsonCoder.h"
+#include "devserver/DocumentRoutes.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
 #include "support/SentRequest.h"
@@ -155,6 +156,8 @@ std::optional<int> serverErrorStatus(Call&& call)
 
 class DocumentEndpointsTest : public ::testing::Test {
 protected:
+    DocumentEndpointsTest() { devserver::seedDemoPlans(backend.server().shapeLog(), "demo-user"); }
+
     APIClient& client() { return backend.client(); }
     devserver::DevServer& server() { return backend.server(); }
 

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUuid>
 
@@ -103,6 +105,37 @@ TEST_F(CodexActivityViewTest, ShowsEachQuestionWithItsProgressAndAnswerAndClears
     pane.findChild<QPushButton*>(QStringLiteral("activity-tab-Pipelines"))->click();
     pane.findChild<QPushButton*>(QStringLiteral("activity-tab-Codex"))->click();
     EXPECT_FALSE(pane.findChild<CodexActivityView*>()->isExpanded(id));
+}
+
+TEST_F(CodexActivityViewTest, RowsAreMadeAsTheListScrollsAndANewSnapshotKeepsThem)
+{
+    constexpr int asked = 200;
+    write([](SQLite::Database& db) {
+        for (int i = 0; i < asked; ++i)
+            CodexActivityLog::store(db, InvestigationActivity{InvestigationAsked{QStringLiteral("inv-%1").arg(i), QString(),
+                                                                                 QStringLiteral("Question %1").arg(i), 1000 + i}});
+    });
+    CodexActivityView view(sync);
+    view.resize(720, 520);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.groups().size() == std::size_t(asked); }));
+    const auto rows = [&] { return view.findChildren<QWidget*>(QStringLiteral("codex-group")).size(); };
+    const qsizetype first = rows();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, asked);
+
+    auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("codex-groups"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return rows() == asked;
+    }));
+    // Another snapshot keeps every row that was shown.
+    write([](SQLite::Database& db) {
+        CodexActivityLog::store(db, ServiceMessageCodexReply{QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("inv-0"),
+                                                             QStringLiteral("Reading main.c"), false, 5000});
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return !texts(view, QStringLiteral("codex-last")).isEmpty(); }));
+    EXPECT_EQ(rows(), asked);
 }
 
 TEST_F(CodexActivityViewTest, WithoutADatabaseTheListIsEmpty)

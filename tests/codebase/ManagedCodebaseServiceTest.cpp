@@ -229,6 +229,7 @@ TEST_F(ManagedCodebaseServiceTest, RelaysTheToolsWorkerCallsAsTheBoundUser)
 
 TEST_F(ManagedCodebaseServiceTest, PreparedDesignsHoldALeaseUntilReleased)
 {
+    scenario(R"({"fakePrepare":true})");
     auto service = started();
     const QUuid design = QUuid::createUuid();
     const PreparedDesign prepared = runTask(service->prepare(design, SessionSummaryPurpose::draft, bundle.path(),
@@ -338,7 +339,7 @@ namespace {
 TEST_F(ManagedCodebaseServiceTest, ARunAsksTheAgentAndReportsThroughTheRelay)
 {
     const QString log = bundle.filePath(QStringLiteral("tool.log"));
-    scenario(QByteArray(R"({"relayPrepare":true,"log":")") + log.toUtf8() + "\"}");
+    scenario(QByteArray(R"({"log":")") + log.toUtf8() + "\"}");
     const QString codex = bundle.filePath(QStringLiteral("codex"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(KELDRA_FAKE_CODEX), codex));
     test::GitCheckout checkout;

@@ -97,13 +97,27 @@ TEST_F(DemoSeedTest, EveryListedTaskAndDocumentOpensAndTakesTheAdaptersEdits)
         {"Task", "task", [](const std::string& id) { return "/api/private/mobile/tasks/" + id + "/plan"; }, "name", ""},
         {"Asset", "asset", [](const std::string& id) { return "/api/private/mobile/assets/" + id; }, "title", "title"},
     };
+    // A task opens its plan when it has a plan row, and has none (404) otherwise.
+    std::set<std::string> planned;
+    for (const auto& row : server.shapeLog().read(ShapeLog::Query{user, "Asset", std::nullopt, {}}, -1, 1000).operations)
+        if (row.value.at("assetType") == "taskplan")
+            planned.insert(*row.value.at("taskId"));
+    EXPECT_EQ(planned, (std::set<std::string>{"task-demo-1", "task-demo-2"}));
     for (const Kind& kind : kinds) {
         const auto rows = server.shapeLog().read(ShapeLog::Query{user, kind.table, std::nullopt, {}}, -1, 1000).operations;
         ASSERT_GE(rows.size(), 150u);
         for (const auto& row : rows) {
             SCOPED_TRACE(row.id);
+            // A plan row opens through its task, above.
+            if (row.value.count("assetType") && row.value.at("assetType") == "taskplan")
+                continue;
             const auto [status, detail] = get(kind.detailPath(row.id));
-            ASSERT_EQ(status, 200);
+            const bool isTask = std::string(kind.table) == "Task";
+            ASSERT_EQ(status, isTask && !planned.contains(row.id) ? 404 : 200);
+            if (isTask && status == 200) {
+                for (const char* field : {"title", "context", "importance"})
+                    EXPECT_TRUE(detail["header"][field].is_string()) << field;
+            }
             if (*kind.detailTitle) {
                 EXPECT_EQ(detail[kind.detailTitle], *row.value.at(kind.titleColumn));
             }

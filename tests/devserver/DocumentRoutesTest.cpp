@@ -27,9 +27,12 @@ protected:
     DocumentRoutesTest() : store(dataDir.path().toStdString()), shapes(store), generations(store, shapes)
     {
         addDocumentRoutes(router, store, shapes, generations);
-        addGenerationRoutes(router, store, generations);
+        addGenerationRoutes(router, shapes, generations);
         addTrashRoutes(router, shapes);
         shapes.upsertMany("demo-user", "Asset", assetShapeRows(store, "demo-user"));
+        shapes.upsertMany("demo-user", "Task", {{{"id", "task-demo-1"}, {"name", "Draft the budget slides"}},
+                                                {{"id", "task-demo-2"}, {"name", "Redesign the checkout"}}});
+        seedDemoPlans(shapes, "demo-user");
     }
 
     Reply call(const std::string& method, const std::string& path, const std::string& userId,
@@ -171,6 +174,31 @@ TEST_F(DocumentRoutesTest, BodiesAndQueriesThatDoNotFitAreRefused)
     for (const httplib::Params& params : {httplib::Params{{"limit", "5"}}, httplib::Params{{"q", "a"}, {"limit", "0"}},
                                           httplib::Params{{"q", "a"}, {"limit", "5x"}}})
         EXPECT_EQ(call("GET", "/api/private/mobile/documents/search", "demo-user", "", params).status, 400);
+}
+
+TEST_F(DocumentRoutesTest, APlanIsServedFromItsTasksRowAndItsEditsGoIntoThatRow)
+{
+    const std::string plan = "/api/private/mobile/tasks/task-demo-2/plan";
+    const auto served = ordered_json::parse(call("GET", plan, "demo-user").body);
+    EXPECT_EQ(served["header"]["title"], "Redesign the checkout");
+    EXPECT_EQ(served["header"]["importance"], "Checkout completion drives revenue.");
+    EXPECT_EQ(served["actions"][0]["id"], "act-demo-design");
+    const auto before = shapeRow("plan-task-demo-2");
+    EXPECT_EQ(before.at("assetType"), "taskplan");
+    EXPECT_EQ(before.at("taskId"), "task-demo-2");
+
+    const auto edited = call("PATCH", plan, "demo-user",
+                             R"({"header":{"importance":"It pays.","context":null},"steps":{"act-demo-design":{"type":"brief"}}})");
+    ASSERT_EQ(edited.status, 200);
+    const auto row = shapeRow("plan-task-demo-2");
+    EXPECT_EQ(ordered_json::parse(row.at("content")),
+              ordered_json::parse(R"({"context":"Customers drop out on the second checkout page.","importance":"It pays."})"));
+    EXPECT_EQ(ordered_json::parse(row.at("data"))["stepEdits"], ordered_json::parse(R"({"act-demo-design":{"type":"brief"}})"));
+    EXPECT_NE(row.at("detailVersion"), before.at("detailVersion"));
+    EXPECT_EQ(row.at("title"), "Redesign the checkout");
+    // What the route answers and what the row now holds are one plan.
+    EXPECT_EQ(ordered_json::parse(edited.body), ordered_json::parse(call("GET", plan, "demo-user").body));
+    EXPECT_EQ(call("GET", "/api/private/mobile/tasks/task-none/plan", "demo-user").status, 404);
 }
 
 TEST_F(DocumentRoutesTest, StepEditsAccumulate)

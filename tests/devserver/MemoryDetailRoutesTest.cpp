@@ -246,7 +246,7 @@ TEST_F(MemoryDetailRoutesTest, PotentialActionsAreListedAndTakenOnce)
     const std::string taskId = taken.body["taskId"];
     EXPECT_EQ(column(row("Task", taskId), "name"), "Send Dana the agenda");
     EXPECT_EQ(column(row("Task", taskId), "transcriptId"), "mem-demo-1");
-    EXPECT_EQ(send("GET", "/api/private/mobile/tasks/" + taskId + "/plan").status, 200) << "the task opens";
+    EXPECT_EQ(send("GET", "/api/private/mobile/tasks/" + taskId + "/plan").status, 404) << "its plan is to be written";
     EXPECT_EQ(send("POST", actions + "/1/take").body["taskId"], taskId);
     EXPECT_EQ(send("GET", actions).body["items"][1]["taskId"], taskId);
 

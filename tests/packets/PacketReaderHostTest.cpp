@@ -2,9 +2,12 @@
 // test releases one at a time.
 
 #include "api/APIError.h"
+#include "api/catalog/PacketEndpoints.h"
+#include "core/Detached.h"
 #include "devserver/PacketRoutes.h"
 #include "packets/APIPacketFetcher.h"
 #include "packets/PacketReaderModel.h"
+#include "packets/editing/PacketSectionsView.h"
 #include "packets/views/PacketPullRequestsSection.h"
 #include "packets/views/PacketReaderHost.h"
 #include "packets/views/PacketReaderView.h"
@@ -70,6 +73,15 @@ public:
         call.gate->start(0);
         waitUntil([&] { return call.ended; });
     }
+};
+
+// A gated fetcher whose file edits answer at once with the packet they hold.
+class EditingFetcher : public GatedFetcher, public PacketFileEditing {
+public:
+    PacketDocument saved;
+
+    QCoro::Task<PacketDocument> saveFile(QString, QString, QString, QString) override { co_return saved; }
+    QCoro::Task<PacketDocument> setTask(QString, QString, bool) override { co_return saved; }
 };
 
 std::exception_ptr serverError(int status)
@@ -186,6 +198,92 @@ TEST_F(PacketReaderHostTest, AFetcherThatCannotEditGivesAReadOnlySection)
     shown.reader()->select(PacketTab::handoff());
     ASSERT_TRUE(shown.reader()->pullRequests());
     EXPECT_EQ(shown.reader()->pullRequests()->findChild<QWidget*>(QStringLiteral("packet-pr-add")), nullptr);
+}
+
+TEST_F(PacketReaderHostTest, TheDesignSavesThroughTheReaderAndAStaleHashReadsAsAConflict)
+{
+    test::TestBackend backend;
+    backend.server().seedDemoShapes("demo-user");
+    PacketReaderHost& shown =
+        host(std::make_shared<APIPacketFetcher>(backend.sharedClient()), QString::fromLatin1(devserver::handedOffPacketAssetId));
+    ASSERT_TRUE(waitUntil([&] { return shown.reader() != nullptr; }));
+    PacketSectionsView* sections = shown.reader()->sections();
+    ASSERT_NE(sections, nullptr);
+    ASSERT_TRUE(sections->canEdit());
+    const QString before = shown.reader()->document().files[1].content;
+    sections->beginEditing({PacketEditorTarget::End{}}, before + QStringLiteral("\n## Risks\n\nNone.\n"));
+    sections->save();
+    ASSERT_TRUE(waitUntil([&] { return !sections->isEditing(); }));
+    // The reader shows the saved packet with the same view, which offers what the file still lacks.
+    EXPECT_EQ(shown.reader()->sections(), sections);
+    EXPECT_TRUE(shown.reader()->document().files[1].content.endsWith(QStringLiteral("None.\n")));
+    EXPECT_EQ(sections->structure().missingHeadings, std::optional(std::vector<QString>{}));
+    const QString current = shown.reader()->document().files[1].contentHash;
+
+    // Another writer changes the file between reading it and saving it.
+    sections->beginEditing({PacketEditorTarget::Start{}}, QStringLiteral("Mine."));
+    PacketEndpoints other(*backend.sharedClient());
+    test::runTask(other.saveFile(QString::fromLatin1(devserver::handedOffPacketAssetId), QStringLiteral("design.md"),
+                                 QStringLiteral("Theirs."), current));
+    sections->save();
+    ASSERT_TRUE(waitUntil([&] { return sections->notice().has_value(); }));
+    EXPECT_TRUE(sections->isEditing());
+    EXPECT_EQ(sections->draft(), "Mine.");
+    EXPECT_NE(sections->baseHash(), current);
+    sections->save();
+    ASSERT_TRUE(waitUntil([&] { return !sections->isEditing(); }));
+    EXPECT_EQ(shown.reader()->document().files[1].content, "Mine.");
+}
+
+TEST_F(PacketReaderHostTest, AnArchivedPacketsFilesAreReadOnlyAndATickThatFailsIsUndone)
+{
+    test::TestBackend backend;
+    backend.server().seedDemoShapes("demo-user");
+    PacketReaderHost& shown =
+        host(std::make_shared<APIPacketFetcher>(backend.sharedClient()), QString::fromLatin1(devserver::archivedPacketAssetId));
+    ASSERT_TRUE(waitUntil([&] { return shown.reader() != nullptr; }));
+    ASSERT_NE(shown.reader()->sections(), nullptr);
+    EXPECT_FALSE(shown.reader()->sections()->canEdit());
+    std::vector<bool> seen;
+    QObject::connect(&shown.model(), &PacketReaderModel::taskOverridesChanged,
+                     [&] { seen.push_back(shown.model().taskOverrides().contains(QStringLiteral("T-3"))); });
+    auto editing = std::make_shared<APIPacketFetcher>(backend.sharedClient());
+    const std::optional<QString> message = test::runTask(
+        shown.model().setTask(editing, QString::fromLatin1(devserver::archivedPacketAssetId), QStringLiteral("T-3"), true));
+    EXPECT_EQ(message, QStringLiteral("Couldn't update task T-3. Try again."));
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+TEST(PacketReaderModelTest, ALoadStartedBeforeASaveDoesNotBringTheOldPacketBack)
+{
+    auto fetcher = std::make_shared<EditingFetcher>();
+    fetcher->saved = packetNamed(QStringLiteral("saved"));
+    PacketReaderModel model;
+    model.setPhase(PacketReaderModel::Packet{packetNamed(QStringLiteral("before"))});
+    detach([&]() -> QCoro::Task<void> { co_await model.load(fetcher, QStringLiteral("a")); }, QStringLiteral("test"));
+    ASSERT_EQ(fetcher->calls.size(), 1u);
+    const PacketFileSave result = test::runTask(
+        model.saveFile(fetcher, fetcher, QStringLiteral("a"), QStringLiteral("design.md"), QStringLiteral("x"), QStringLiteral("h")));
+    EXPECT_EQ(result, PacketFileSave{PacketFileSave::Saved{}});
+    GatedFetcher::answer(*fetcher->calls[0], packetNamed(QStringLiteral("before")));
+    ASSERT_NE(model.document(), nullptr);
+    EXPECT_EQ(model.document()->packet.name, "saved");
+}
+
+TEST(PacketReaderModelTest, RefusedSavesReadAsTheirSentences)
+{
+    const auto refused = [](const char* code) {
+        return std::make_exception_ptr(
+            APIError::serverError(409, QStringLiteral("No"), ServerErrorPayload{QStringLiteral("No"), QString::fromLatin1(code), {}}));
+    };
+    const auto failed = [](const char* message) {
+        return std::optional(PacketFileSave{PacketFileSave::Failed{QString::fromLatin1(message)}});
+    };
+    EXPECT_EQ(fileSaveFailure(refused("conflict")), std::nullopt);
+    EXPECT_EQ(fileSaveFailure(refused("archived")), failed("This packet is archived, so it can't be changed."));
+    EXPECT_EQ(fileSaveFailure(refused("other")), failed("Couldn't save. Try again."));
+    EXPECT_EQ(fileSaveFailure(serverError(500)), failed("Couldn't save. Try again."));
+    EXPECT_EQ(fileSaveFailure(std::make_exception_ptr(APIError::networkError(nullptr))), failed("Couldn't save. Try again."));
 }
 
 TEST(PacketReaderModelTest, PullRequestEditFailuresReadAsTheSectionsSentences)

@@ -3,6 +3,7 @@
 #include "FreshDatabase.h"
 #include "api/APIClient.h"
 #include "api/APITransport.h"
+#include "devserver/DocumentRoutes.h"
 #include "sync/ShapeSyncFixture.h"
 #include "sync/ShapeSyncManager.h"
 #include "tasks/PlanStepModel.h"
@@ -33,6 +34,7 @@ protected:
         database->dbQueue()->close();
         database = freshTaskDatabase(QStringLiteral("plan-step-"));
         manager->setDatabase(database, builder, tokens);
+        devserver::seedDemoPlans(log(), user);
     }
 
     ~PlanStepFixture() override

@@ -161,6 +161,10 @@ TEST(DrawsOnTest, TheCountReadsOneSourceOrTheNumber)
 
 TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)
 {
+    // The synced plan names no documents: the step finds its draft among the synced ones.
+    log().upsert(user, "Asset", {{"id", "asset-demo-brief"}, {"assetType", "brief"}, {"taskId", "task-demo-1"},
+                                 {"actionId", "act-demo-brief"}, {"title", "Quarterly budget brief"},
+                                 {"createdAt", "2025-01-09T08:10:00.000Z"}, {"updatedAt", "2025-01-09T08:10:00.000Z"}});
     auto model = std::make_unique<TaskPlanViewModel>(QStringLiteral("task-demo-1"), QStringLiteral("Budget"), true, std::nullopt);
     model->setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> {
         QTimer turn;

@@ -1,7 +1,10 @@
 #include "tasks/TaskPlanViewModel.h"
 
+#include "api/APIError.h"
+#include "api/catalog/DocumentEndpoints.h"
 #include "core/Detached.h"
 #include "devserver/AssetShapeData.h"
+#include "devserver/TaskPlanRows.h"
 #include "FreshDatabase.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -264,6 +267,41 @@ TEST_F(TaskPlanViewModelTest, HeaderEditsStayPendingUntilTheServerCarriesThem)
     runTask(model->retryPendingSaves());
     EXPECT_TRUE(model->editable().pending.empty());
     EXPECT_EQ(model->saveError(), std::nullopt);
+}
+
+TEST_F(TaskPlanViewModelTest, TheBackendsPlanIsTheTasksSyncedRowAndAHeaderEditReachesIt)
+{
+    addTask("t1", "Offsite");
+    devserver::writePlanRow(backend.server().shapeLog(), planUser, nlohmann::ordered_json::parse(R"({"taskId":"t1",
+        "generatedAt":"g","header":{"title":"Offsite","context":"Ctx","importance":"Imp"},
+        "actions":[{"id":"a1","type":"email","title":"Reply"}],"stepEdits":{}})"));
+    runTask(model->load());
+    ASSERT_TRUE(model->plan()) << "read from the backend before the row synced";
+    EXPECT_TRUE(backend.server().requests("POST", "/api/private/mobile/tasks/t1/plan").empty());
+    runTask(model->updateHeader(Field::context, "Moved"));
+    syncFromStandIn("t1");
+
+    // A model that reads the synced row sees what the backend answered.
+    TaskPlanViewModel other("t1", "Offsite", true, std::nullopt);
+    other.setDatabase(database);
+    runTask(other.load());
+    ASSERT_TRUE(other.plan());
+    EXPECT_EQ(other.plan()->header, (TaskPlanHeader{"Offsite", "Moved", "Imp", std::nullopt}));
+    EXPECT_EQ(other.plan()->header, model->plan()->header);
+    EXPECT_EQ(other.plan()->actions, model->plan()->actions);
+}
+
+// The model reads a 404 as "no plan yet" and starts writing one; anything else would be a failure.
+TEST_F(TaskPlanViewModelTest, ATaskWithoutAPlanIsAnsweredNotFound)
+{
+    addTask("t1", "Offsite");
+    std::exception_ptr failure;
+    try {
+        runTask(DocumentEndpoints(*backend.sharedClient()).taskPlan(QStringLiteral("t1")));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    EXPECT_TRUE(isServerStatus(failure, 404));
 }
 
 TEST(EditablePlanHeaderTest, MergeKeepsPendingEditsUntilTheyMatch)

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +24,9 @@
 namespace keldra {
 
 namespace {
+
+// Rows made at a time as the list scrolls.
+constexpr std::size_t rowBatch = 25;
 
 using SnapshotObservation = ValueObservation<CodexActivityLog::Snapshot>;
 using Kind = CodexQuestionGroup::Status::Kind;
@@ -180,16 +184,19 @@ CodexActivityView::CodexActivityView(std::shared_ptr<ShapeSyncManager> sync, QWi
 
     auto* body = new QWidget(this);
     body_ = new QStackedLayout(body);
-    auto* scroll = new QScrollArea(body);
-    scroll->setObjectName(QStringLiteral("codex-groups"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* list = new QWidget(scroll);
+    scroll_ = new QScrollArea(body);
+    scroll_->setObjectName(QStringLiteral("codex-groups"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget(scroll_);
     rows_ = new QVBoxLayout(list);
     rows_->setContentsMargins(16, 0, 16, 0);
     rows_->setSpacing(0);
-    scroll->setWidget(list);
-    body_->addWidget(scroll);
+    scroll_->setWidget(list);
+    body_->addWidget(scroll_);
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &CodexActivityView::buildWhileNearTheEnd);
+    connect(bar, &QScrollBar::rangeChanged, this, &CodexActivityView::buildWhileNearTheEnd);
     auto* empty = new QWidget(body);
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setSpacing(12);
@@ -303,10 +310,28 @@ void CodexActivityView::render()
     clear_->setEnabled(!groups_.empty());
     emptyText_->setText(failed_ ? tr("The log could not be read") : tr("Nothing from Codex yet"));
     body_->setCurrentIndex(groups_.empty() ? 1 : 0);
+    // A new snapshot keeps as many rows as were shown, so the place in the list stays.
+    const std::size_t shown = std::max(built_, rowBatch);
+    built_ = 0;
+    buildRows(shown);
+}
+
+void CodexActivityView::buildRows(std::size_t count)
+{
+    if (QLayoutItem* stretch = rows_->count() > 0 ? rows_->itemAt(rows_->count() - 1) : nullptr; stretch && stretch->spacerItem())
+        delete rows_->takeAt(rows_->count() - 1);
     QWidget* list = rows_->parentWidget();
-    for (const CodexQuestionGroup& group : groups_)
-        rows_->addWidget(groupRow(group, list));
+    const std::size_t end = std::min(groups_.size(), built_ + count);
+    for (; built_ < end; ++built_)
+        rows_->addWidget(groupRow(groups_[built_], list));
     rows_->addStretch();
+}
+
+void CodexActivityView::buildWhileNearTheEnd()
+{
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    if (built_ < groups_.size() && bar->maximum() - bar->value() < scroll_->viewport()->height())
+        buildRows(rowBatch);
 }
 
 QWidget* CodexActivityView::groupRow(const CodexQuestionGroup& group, QWidget* parent)

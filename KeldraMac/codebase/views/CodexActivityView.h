@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -44,6 +45,9 @@ private:
     QCoro::Task<void> observe(std::shared_ptr<AppDatabase> database, std::shared_ptr<std::stop_source> stop);
     void setGroups(std::vector<CodexQuestionGroup> groups);
     void render();
+    // Rows are made as they come into view: the next batch once the list is scrolled near its end.
+    void buildRows(std::size_t count);
+    void buildWhileNearTheEnd();
     QWidget* groupRow(const CodexQuestionGroup& group, QWidget* parent);
     QWidget* groupContent(const CodexQuestionGroup& group, bool open, QWidget* parent);
 
@@ -55,6 +59,9 @@ private:
     QPushButton* clear_ = nullptr;
     QStackedLayout* body_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    // How many of the groups have rows.
+    std::size_t built_ = 0;
     QLabel* emptyText_ = nullptr;
 };
 

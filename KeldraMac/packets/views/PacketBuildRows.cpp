@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "packets/PacketAgentCommands.h"
-#include "packets/views/PacketViewParts.h"
+#include "packets/editing/PacketViewParts.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/RoundedFill.h"

@@ -1,6 +1,6 @@
 #include "packets/views/PacketCommandRow.h"
 
-#include "packets/views/PacketViewParts.h"
+#include "packets/editing/PacketViewParts.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/RoundedFill.h"

@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "core/Detached.h"
 #include "packets/PacketAgentCommands.h"
-#include "packets/views/PacketViewParts.h"
+#include "packets/editing/PacketViewParts.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"

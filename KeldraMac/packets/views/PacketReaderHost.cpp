@@ -4,7 +4,7 @@
 #include "packets/PacketFetching.h"
 #include "packets/PacketReaderModel.h"
 #include "packets/views/PacketReaderView.h"
-#include "packets/views/PacketViewParts.h"
+#include "packets/editing/PacketViewParts.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
@@ -108,7 +108,25 @@ void PacketReaderHost::showPhase()
             return model_->editPullRequest(editing, assetID_, action, std::move(url));
         };
     reader_ = new PacketReaderView(*document, onEditDesign_, [this] { return load(); }, std::move(edit), clock_, this);
+    reader_->setEditing(editingActions());
+    connect(model_, &PacketReaderModel::taskOverridesChanged, reader_, [this] { reader_->setEditing(editingActions()); });
     layout_->addWidget(reader_, 1);
+}
+
+std::optional<PacketEditingActions> PacketReaderHost::editingActions()
+{
+    auto editing = std::dynamic_pointer_cast<PacketFileEditing>(fetcher_);
+    if (!editing)
+        return std::nullopt;
+    return PacketEditingActions{
+        .taskOverrides = model_->taskOverrides(),
+        .saveFile = [this, editing](QString path, QString content, QString baseHash) {
+            return model_->saveFile(editing, fetcher_, assetID_, std::move(path), std::move(content), std::move(baseHash));
+        },
+        .setTask = [this, editing](QString taskID, bool done) {
+            return model_->setTask(editing, assetID_, std::move(taskID), done);
+        },
+    };
 }
 
 } // namespace keldra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "packets/PacketEditingActions.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -50,6 +52,8 @@ protected:
 private:
     void startLoad();
     void showPhase();
+    // None when the fetcher cannot write a packet.
+    std::optional<PacketEditingActions> editingActions();
 
     QString assetID_;
     QString revision_;

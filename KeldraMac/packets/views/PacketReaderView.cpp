@@ -2,9 +2,10 @@
 
 #include "core/Detached.h"
 #include "packets/PacketAgentCommands.h"
+#include "packets/editing/PacketSectionsView.h"
 #include "packets/views/PacketBuildRows.h"
 #include "packets/views/PacketCommandRow.h"
-#include "packets/views/PacketViewParts.h"
+#include "packets/editing/PacketViewParts.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/MacPillTabBar.h"
@@ -131,6 +132,12 @@ void PacketReaderView::setDocument(PacketDocument document)
     rebuild();
 }
 
+void PacketReaderView::setEditing(std::optional<PacketEditingActions> editing)
+{
+    editing_ = std::move(editing);
+    rebuild();
+}
+
 PacketTab PacketReaderView::currentTab() const
 {
     const std::vector<PacketTab> tabs = packet_document::tabs(document_);
@@ -177,6 +184,11 @@ void PacketReaderView::rebuild()
         pullRequests_->hide();
         pullRequests_->setParent(this);
     }
+    // So does the file being edited, for as long as the same file shows.
+    if (sections_) {
+        sections_->hide();
+        sections_->setParent(this);
+    }
     packet_views::clear(*header_);
     // Shown at once, not when the event loop next runs, so a document shows whole as it is set.
     QWidget* header = makeHeader();
@@ -198,6 +210,8 @@ void PacketReaderView::rebuild()
     QWidget* body = makeBody();
     body_->addWidget(body);
     body->show();
+    if (sections_ && sections_ != body)
+        delete sections_;
 }
 
 QWidget* PacketReaderView::makeHeader()
@@ -248,6 +262,9 @@ QWidget* PacketReaderView::makeBody()
 
 QWidget* PacketReaderView::makePartBody(PacketPart part)
 {
+    if (part == PacketPart::proposal || part == PacketPart::design)
+        if (const std::optional<PacketFileStructure> structure = packet_document::structure(document_, part))
+            return takeSections(*structure);
     const std::optional<QString> text = packet_document::content(document_, part);
     if (text && !text->isEmpty()) {
         auto* markdown = new MarkdownText({.content = *text, .useSerif = true, .lineSpacing = 6, .componentSpacing = 14,
@@ -346,6 +363,28 @@ PacketPullRequestsSection* PacketReaderView::takePullRequests(QWidget* parent)
     pullRequests_->setParent(parent);
     pullRequests_->show();
     return pullRequests_;
+}
+
+PacketSectionsView* PacketReaderView::sections() const
+{
+    return sections_;
+}
+
+PacketSectionsView* PacketReaderView::takeSections(const PacketFileStructure& structure)
+{
+    const auto file = std::find_if(document_.files.begin(), document_.files.end(),
+                                   [&](const PacketFile& candidate) { return candidate.path == structure.path; });
+    std::optional<PacketFile> shown = file == document_.files.end() ? std::nullopt : std::optional(*file);
+    std::optional<PacketEditingActions> editing;
+    if (structure.editable && document_.packet.state != PacketState::archived)
+        editing = editing_;
+    if (sections_ && sections_->structure().path == structure.path) {
+        sections_->setInputs(structure, std::move(shown), std::move(editing));
+        return sections_;
+    }
+    delete sections_;
+    sections_ = new PacketSectionsView(structure, std::move(shown), std::move(editing));
+    return sections_;
 }
 
 } // namespace keldra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/PacketDocument.h"
+#include "packets/PacketEditingActions.h"
 #include "packets/PacketPresentation.h"
 #include "packets/views/PacketPullRequestsSection.h"
 
@@ -9,6 +10,8 @@
 
 #include <functional>
 #include <optional>
+
+#include <QPointer>
 
 class QAction;
 class QHBoxLayout;
@@ -20,6 +23,7 @@ namespace keldra {
 
 class Clock;
 class MacPillTabBarBase;
+class PacketSectionsView;
 
 // One fetched packet: its state, name and progress, a tab per part and the hand-off, and the
 // current tab's body. The chosen tab and the folded start commands last while the view shows newer
@@ -36,6 +40,8 @@ public:
 
     const PacketDocument& document() const { return document_; }
     void setDocument(PacketDocument document);
+    // What the proposal and design views may write; none keeps them read-only.
+    void setEditing(std::optional<PacketEditingActions> editing);
 
     const std::optional<PacketTab>& selected() const { return selected_; }
     PacketTab currentTab() const;
@@ -49,6 +55,8 @@ public:
     // None until the hand-off shows one.
     PacketPullRequestsSection* pullRequests() const { return pullRequests_; }
     MacPillTabBarBase* tabBar() const { return tabBar_; }
+    // The current file's sections while a proposal or design with a structure shows.
+    PacketSectionsView* sections() const;
 
 private:
     void rebuild();
@@ -59,6 +67,7 @@ private:
     QWidget* makeBuildBlock(QWidget* parent);
     QWidget* makeStartInstructions(QWidget* parent);
     PacketPullRequestsSection* takePullRequests(QWidget* parent);
+    PacketSectionsView* takeSections(const PacketFileStructure& structure);
     void endRefresh();
 
     PacketDocument document_;
@@ -77,6 +86,8 @@ private:
     std::vector<PacketTab> tabs_;
     MacPillTabBarBase* tabBar_ = nullptr;
     PacketPullRequestsSection* pullRequests_ = nullptr;
+    std::optional<PacketEditingActions> editing_;
+    QPointer<PacketSectionsView> sections_;
 };
 
 // "1 of 3 tasks", "0 of 1 task".

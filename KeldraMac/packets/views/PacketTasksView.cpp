@@ -2,7 +2,7 @@
 
 #include "core/Detached.h"
 #include "packets/PacketPresentation.h"
-#include "packets/views/PacketViewParts.h"
+#include "packets/editing/PacketViewParts.h"
 #include "ui/Fonts.h"
 #include "ui/MarkdownText.h"
 #include "ui/Palette.h"

@@ -1,4 +1,4 @@
-#include "packets/views/PacketViewParts.h"
+#include "packets/editing/PacketViewParts.h"
 
 #include "ui/Appearance.h"
 #include "ui/ExternalLinks.h"
