@@ -1,5 +1,6 @@
 #include "codebase/CodebaseFixtures.h"
 #include "codebase/GroundedDesignHosting.h"
+#include "codebase/views/CodebaseStepSection.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "sync/ShapeSyncManager.h"
@@ -63,6 +64,15 @@ TEST_F(GroundedDraftTest, AStepIsWrittenFromItsCheckoutAndFollowedToItsGrounding
     backend.server().advanceGenerations();
     backend.server().advanceGenerations();
     ASSERT_TRUE(test::waitUntil([&] { return progress().summary == u"Checking the code (1 of 2 answered)…"; })) << progress().summary.toStdString();
+    CodebaseStepSection row(*controller, context);
+    row.resize(560, 360);
+    row.show();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto* stop = row.findChild<QWidget*>(QStringLiteral("codebase-stop"));
+        return stop && stop->isVisible();
+    }));
+    test::screenshotsLightAndDark(row, QStringLiteral("codebase-step-grounded-run"));
+
     backend.server().finishGenerations();
     ASSERT_TRUE(test::waitUntil([&] { return !progress().isRunning; })) << progress().summary.toStdString();
     EXPECT_EQ(progress().summary, QStringLiteral("Written with the code in view."));
