@@ -1,14 +1,22 @@
 #include "codebase/AssistantGuide.h"
 #include "codebase/AssistantSetupScript.h"
+#include "codebase/views/AssistantTerminalSetupView.h"
 #include "core/ServerEnvironment.h"
+#include "support/RunTask.h"
+#include "support/ScreenshotLightAndDark.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace keldra {
 namespace {
@@ -170,6 +178,53 @@ TEST_F(SetupScriptRunTest, WithoutTheAssistantNothingIsChanged)
     const QString output = run(1);
     EXPECT_TRUE(output.contains(QStringLiteral("Codex is not installed on this computer"))) << output.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QDir(home()).filePath(QStringLiteral(".local/bin/keldra"))));
+}
+
+TEST_F(SetupScriptRunTest, TheSetupViewSavesAnOwnerOnlyScriptAndTellsWhatHappened)
+{
+    using Outcome = assistant_terminal_hand_off::Outcome;
+    const QString saved = QDir(scratch.path()).filePath(script::fileName(Host::codex));
+    EXPECT_EQ(assistant_terminal_hand_off::write(saved, QStringLiteral("#!/bin/sh\n")), (Outcome{Outcome::Kind::saved, saved}));
+    struct stat mode {};
+    ASSERT_EQ(::stat(QFile::encodeName(saved).constData(), &mode), 0);
+    EXPECT_EQ(mode.st_mode & 0777, 0700u);
+    const Outcome refused = assistant_terminal_hand_off::write(QStringLiteral("/proc/no-such/x.command"), QStringLiteral("x"));
+    EXPECT_EQ(refused.kind, Outcome::Kind::failed);
+    EXPECT_TRUE(refused.text.startsWith(QStringLiteral("The script could not be saved. ")));
+
+    AssistantTerminalSetupView view(AssistantGuide::make(Host::codex, alpha()), alpha(), tool());
+    std::vector<Outcome> answers = {refused, Outcome{Outcome::Kind::saved, saved}, Outcome{}};
+    view.setSave([&](QString text, QString name) -> QCoro::Task<Outcome> {
+        EXPECT_TRUE(text.startsWith(QStringLiteral("#!/bin/sh\n")));
+        EXPECT_EQ(name, script::fileName(Host::codex));
+        const Outcome next = answers.front();
+        answers.erase(answers.begin());
+        co_return next;
+    });
+    view.resize(620, 900);
+    view.show();
+    EXPECT_TRUE(view.subtitle().endsWith(QStringLiteral(". Skills are not included.")));
+    EXPECT_FALSE(view.subtitle().contains(QStringLiteral("://")));
+    auto* status = view.findChild<QLabel*>(QStringLiteral("assistant-setup-status"));
+    auto* save = view.findChild<QPushButton*>(QStringLiteral("assistant-setup-save"));
+    save->click();
+    ASSERT_TRUE(test::waitUntil([&] { return save->isEnabled(); }));
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("The script could not be saved. ")));
+    EXPECT_TRUE(status->text().endsWith(QStringLiteral(" The commands above still work: copy them into a terminal.")));
+    save->click();
+    ASSERT_TRUE(test::waitUntil([&] { return status->text().contains(QStringLiteral("Setup script saved")); }));
+    save->click();
+    ASSERT_TRUE(test::waitUntil([&] { return answers.empty() && save->isEnabled(); }));
+    EXPECT_TRUE(status->text().contains(script::fileName(Host::codex))) << "a cancelled save keeps the last outcome";
+
+    view.findChild<QToolButton*>(QStringLiteral("assistant-setup-review"))->setChecked(true);
+    test::screenshotsLightAndDark(view, QStringLiteral("assistant-setup-view"));
+
+    AssistantGuide unsafe = AssistantGuide::make(Host::codex, alpha());
+    unsafe.commands = {QStringLiteral("codex $(whoami)")};
+    AssistantTerminalSetupView refusedView(unsafe, alpha(), tool());
+    EXPECT_FALSE(refusedView.findChild<QPushButton*>(QStringLiteral("assistant-setup-save"))->isEnabled());
+    EXPECT_TRUE(refusedView.findChild<QLabel*>(QStringLiteral("assistant-setup-unbuildable")));
 }
 
 } // namespace

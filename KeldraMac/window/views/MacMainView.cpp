@@ -3,6 +3,7 @@
 #include "app/AccountState.h"
 #include "app/MacWindowDefaults.h"
 #include "codebase/CodebaseDesignController.h"
+#include "codebase/views/AssistantTerminalSetupView.h"
 #include "codebase/views/CodebaseViews.h"
 #include "codebase/views/MacActivityPane.h"
 #include "app/Navigation.h"
@@ -256,6 +257,8 @@ QWidget* MacMainView::makeSettingsPage(MacSettingsSection section)
                                              dynamic_cast<CodebaseDesignController*>(env_.codebase));
     case MacSettingsSection::activity:
         return new MacActivityPane({}, env_.shapeSyncManager());
+    case MacSettingsSection::assistants:
+        return makeTerminalAssistantsPage();
     default:
         return nullptr;
     }
