@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -36,8 +37,15 @@ Outcome write(const QString& path, const QString& script)
 
 QCoro::Task<Outcome> saveAndReveal(QString script, QString suggestedName, QWidget* parent)
 {
-    const QStringList downloads = QStandardPaths::standardLocations(QStandardPaths::DownloadLocation);
-    const QString start = downloads.isEmpty() ? suggestedName : QDir(downloads.first()).filePath(suggestedName);
+    // The first Downloads folder that exists, else the home folder: never the program's own.
+    QString folder = QDir::homePath();
+    for (const QString& downloads : QStandardPaths::standardLocations(QStandardPaths::DownloadLocation)) {
+        if (QFileInfo(downloads).isDir()) {
+            folder = downloads;
+            break;
+        }
+    }
+    const QString start = QDir(folder).filePath(suggestedName);
     const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save setup script"), start);
     if (path.isEmpty())
         co_return Outcome{};
