@@ -831,6 +831,16 @@ void DevServer::scriptGeneration(GenerationFault fault)
     impl_->generations.scriptFault(std::move(fault));
 }
 
+void DevServer::scriptCodebaseRun(const std::string& assetId, std::vector<ScriptedReply> replies)
+{
+    impl_->generations.scriptCodebaseRun(assetId, std::move(replies));
+}
+
+void DevServer::scriptDraftProgress(const std::string& assetId, std::vector<std::string> progressTexts)
+{
+    impl_->generations.scriptProgress(assetId, std::move(progressTexts));
+}
+
 bool DevServer::writeDocumentContent(const std::string& assetId, const std::string& content, const std::string& userId)
 {
     return writeAssetContent(impl_->store, impl_->shapes, userId, assetId, content);

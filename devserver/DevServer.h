@@ -185,6 +185,10 @@ public:
     void finishGenerations();
     // How the next generation's event stream misbehaves.
     void scriptGeneration(GenerationFault fault);
+    // The next answers of an asset's codebase-run status, before the stand-in's own.
+    void scriptCodebaseRun(const std::string& assetId, std::vector<ScriptedReply> replies);
+    // What is left of a grounded draft's progress reports, written one per step before its text.
+    void scriptDraftProgress(const std::string& assetId, std::vector<std::string> progressTexts);
     // Another writer changes the document's text, as a save from elsewhere would; false when the
     // user has no such document.
     bool writeDocumentContent(

@@ -12,7 +12,8 @@ DocumentGenerations::DocumentGenerations(Store& store, ShapeLog& shapes)
 {
 }
 
-void DocumentGenerations::start(const std::string& userId, NewAsset asset, std::vector<std::string> paragraphs)
+void DocumentGenerations::start(const std::string& userId, NewAsset asset, std::vector<std::string> paragraphs,
+    std::vector<std::string> progressScript)
 {
     asset.content.clear();
     asset.status = "pending";
@@ -20,7 +21,7 @@ void DocumentGenerations::start(const std::string& userId, NewAsset asset, std::
     publishAsset(store_, shapes_, userId, asset.id);
     std::lock_guard lock(mutex_);
     Run& run = runs_[asset.id];
-    run = Run{userId, std::move(paragraphs), {}, {}};
+    run = Run{userId, std::move(paragraphs), std::move(progressScript), {}, {}};
     run.progress.total = run.paragraphs.size();
     changed_.notify_all();
 }
@@ -37,6 +38,12 @@ void DocumentGenerations::writeNext(const std::string& assetId, Run& run)
         writeAssetRun(store_, shapes_, run.userId, assetId, run.text, "failed",
             nlohmann::ordered_json{{"phase", "failed"}, {"error", *run.failure}}.dump());
         progress.state = State::stopped;
+        return;
+    }
+    if (!run.progressScript.empty()) {
+        writeAssetRun(store_, shapes_, run.userId, assetId, run.text, "processing", run.progressScript.front());
+        run.progressScript.erase(run.progressScript.begin());
+        ++progress.reported;
         return;
     }
     if (progress.written < progress.total)
@@ -87,6 +94,13 @@ void DocumentGenerations::failRun(const std::string& assetId, std::string error)
         run->second.failure = std::move(error);
 }
 
+void DocumentGenerations::scriptProgress(const std::string& assetId, std::vector<std::string> progressScript)
+{
+    std::lock_guard lock(mutex_);
+    if (const auto run = runs_.find(assetId); run != runs_.end())
+        run->second.progressScript = std::move(progressScript);
+}
+
 std::optional<DocumentGenerations::Progress> DocumentGenerations::progress(const std::string& assetId) const
 {
     std::lock_guard lock(mutex_);
@@ -117,6 +131,23 @@ void DocumentGenerations::open()
 {
     std::lock_guard lock(mutex_);
     closed_ = false;
+}
+
+void DocumentGenerations::scriptCodebaseRun(const std::string& assetId, std::vector<ScriptedReply> replies)
+{
+    std::lock_guard lock(mutex_);
+    codebaseRuns_[assetId] = std::move(replies);
+}
+
+std::optional<ScriptedReply> DocumentGenerations::takeCodebaseRun(const std::string& assetId)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = codebaseRuns_.find(assetId);
+    if (found == codebaseRuns_.end() || found->second.empty())
+        return std::nullopt;
+    ScriptedReply reply = std::move(found->second.front());
+    found->second.erase(found->second.begin());
+    return reply;
 }
 
 void DocumentGenerations::scriptFault(GenerationFault fault)

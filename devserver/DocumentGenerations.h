@@ -27,6 +27,12 @@ struct GenerationFault {
     std::string code = "WRITER_UNAVAILABLE";
 };
 
+// One scripted answer: its status and JSON body.
+struct ScriptedReply {
+    int status = 200;
+    std::string body;
+};
+
 // The documents being written: each run stores its asset "pending" and empty, then every step
 // writes one more paragraph ("processing") until the whole text is there ("done"). A stopped run
 // keeps what it wrote. Thread-safe.
@@ -36,13 +42,19 @@ public:
     struct Progress {
         std::size_t written = 0;
         std::size_t total = 0;
+        // Scripted progress reports written so far.
+        std::size_t reported = 0;
         State state = State::writing;
         bool operator==(const Progress&) const = default;
     };
 
     DocumentGenerations(Store& store, ShapeLog& shapes);
 
-    void start(const std::string& userId, NewAsset asset, std::vector<std::string> paragraphs);
+    // The progress texts, if any, are written one a step before the first paragraph.
+    void start(const std::string& userId, NewAsset asset, std::vector<std::string> paragraphs,
+        std::vector<std::string> progressScript = {});
+    // Replaces what is left of the run's progress script.
+    void scriptProgress(const std::string& assetId, std::vector<std::string> progressScript);
     // Writes one more paragraph of every run; answers how many still run.
     std::size_t advance();
     void finish();
@@ -56,6 +68,10 @@ public:
     void close();
     void open();
 
+    // The next answers of an asset's codebase-run status, one per request, before its own.
+    void scriptCodebaseRun(const std::string& assetId, std::vector<ScriptedReply> replies);
+    std::optional<ScriptedReply> takeCodebaseRun(const std::string& assetId);
+
     void scriptFault(GenerationFault fault);
     std::optional<GenerationFault> takeFault();
 
@@ -63,6 +79,7 @@ private:
     struct Run {
         std::string userId;
         std::vector<std::string> paragraphs;
+        std::vector<std::string> progressScript;
         std::string text;
         Progress progress;
         std::optional<std::string> failure;
@@ -76,6 +93,7 @@ private:
     mutable std::condition_variable changed_;
     std::map<std::string, Run> runs_;
     std::optional<GenerationFault> fault_;
+    std::map<std::string, std::vector<ScriptedReply>> codebaseRuns_;
     bool closed_ = false;
 };
 

@@ -470,7 +470,7 @@ Reply codebaseRun(Store& store, const RouteRequest& request)
     reply["worker"] = {{"id", "worker-demo"}, {"reading", demoReading}};
     reply["processingStatus"] = row->status;
     if (state == "finished")
-        reply["outcome"] = {{"state", "succeeded"},
+        reply["outcome"] = {{"state", "grounded"},
                             {"investigations", {{{"investigationId", "inv-demo-1"}, {"state", "done"}}}}};
     return jsonReply(200, reply);
 }
@@ -816,7 +816,11 @@ void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes, DocumentG
     router.add("POST", asset + "/cancel", true, [&store, &shapes, &generations](const RouteRequest& request) {
         return cancelGeneration(store, shapes, generations, request);
     });
-    router.add("GET", asset + "/codebase-run", true, bound(store, codebaseRun));
+    router.add("GET", asset + "/codebase-run", true, [&store, &generations](const RouteRequest& request) {
+        if (const std::optional<ScriptedReply> scripted = generations.takeCodebaseRun(request.params.at("id")))
+            return jsonReply(scripted->status, ordered_json::parse(scripted->body));
+        return codebaseRun(store, request);
+    });
     router.add("GET", task + "/plan", true, [&shapes](const RouteRequest& request) { return taskPlan(shapes, request); });
     router.add("PATCH", task + "/plan", true, touchingTask(store, shapes, editTaskPlan, false));
     router.add("PATCH", task + "/step", true, touchingTask(store, shapes, editTaskStep, true));

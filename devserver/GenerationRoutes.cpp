@@ -134,6 +134,17 @@ std::string textOr(const ordered_json& body, const char* key, const std::string&
                                                                                  : fallback;
 }
 
+// A grounded draft first asks its questions of the code, then writes.
+std::vector<std::string> codebaseProgress()
+{
+    std::vector<std::string> script;
+    for (int answered = 0; answered <= 2; ++answered)
+        script.push_back(ordered_json{{"phase", "reading_code"}, {"stage", "reading_code"}, {"asked", 2},
+            {"answered", answered}}.dump());
+    script.push_back(ordered_json{{"phase", "writing"}, {"stage", "writing"}}.dump());
+    return script;
+}
+
 void startRun(const ShapeLog& shapes, DocumentGenerations& generations, const std::string& userId,
     const ordered_json& body)
 {
@@ -143,7 +154,9 @@ void startRun(const ShapeLog& shapes, DocumentGenerations& generations, const st
     NewAsset asset{body["assetId"].get<std::string>(), taskId, textOr(body, "actionId", ""), draft.kind, draft.title, {}};
     if (draft.kind == "email")
         asset.emailHeaders = ordered_json{{"subject", draft.title}}.dump();
-    generations.start(userId, std::move(asset), draftParagraphs(draft));
+    const bool grounded = body.contains("codebase") && body["codebase"].is_object();
+    generations.start(userId, std::move(asset), draftParagraphs(draft),
+        grounded ? codebaseProgress() : std::vector<std::string>{});
 }
 
 Reply faultyStream(const GenerationFault& fault, const std::string& assetId)

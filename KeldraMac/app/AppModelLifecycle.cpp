@@ -50,7 +50,7 @@ QCoro::Task<void> AppModel::start()
         return willSignOut(std::move(account), forget);
     });
     // Before depsChanged: windows made earlier take the controller from that signal.
-    codebaseController_ = std::make_unique<CodebaseDesignController>(*deps_, ManagedCodebaseService::shared());
+    codebaseController_ = std::make_unique<CodebaseDesignController>(deps_->apiClient(), ManagedCodebaseService::shared());
     codebaseController_->followRunsWith([this] { return deps_->shapeSyncManager(); });
     emit depsChanged();
     appState_->account().setAssetsService(deps_->assetsService().get());

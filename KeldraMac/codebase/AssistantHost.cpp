@@ -40,4 +40,21 @@ bool runsInTerminal(AssistantHost host)
     return host == AssistantHost::claudeCode || host == AssistantHost::codex;
 }
 
+QString title(AssistantHost host)
+{
+    switch (host) {
+    case AssistantHost::claude:
+        return QStringLiteral("Claude");
+    case AssistantHost::claudeCode:
+        return QStringLiteral("Claude Code");
+    case AssistantHost::chatgpt:
+        return QStringLiteral("ChatGPT");
+    case AssistantHost::codex:
+        return QStringLiteral("Codex");
+    case AssistantHost::other:
+        break;
+    }
+    return QStringLiteral("Other agents");
+}
+
 } // namespace keldra::assistant_host

@@ -15,6 +15,8 @@ QString toRaw(AssistantHost host);
 std::optional<AssistantHost> fromRaw(const QString& raw);
 // The command-line assistants, the only ones that get a setup script.
 bool runsInTerminal(AssistantHost host);
+// The name shown in texts, script headers and the saved file's name.
+QString title(AssistantHost host);
 } // namespace assistant_host
 
 } // namespace keldra

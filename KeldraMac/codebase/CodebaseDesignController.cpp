@@ -4,8 +4,11 @@
 #include "core/AppStorageRoots.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
+#include "core/PlatformWords.h"
+#include "storage/ContentDigest.h"
 
 #include <QDir>
+#include <QSysInfo>
 
 namespace keldra {
 
@@ -19,24 +22,43 @@ std::unique_ptr<CodexLocator> usualLocator()
 
 } // namespace
 
-CodebaseDesignController::CodebaseDesignController(const AppDependencies&, ManagedCodebaseService& service, QObject* parent)
-    : CodebaseDesignController(service, AppStorageRoots::shared().applicationSupport, nullptr, parent)
+CodebaseDesignController::CodebaseDesignController(std::shared_ptr<APIClient> api, ManagedCodebaseService& service, QObject* parent)
+    : CodebaseDesignController(service, AppStorageRoots::shared().applicationSupport, nullptr, parent,
+                               makeCodebaseGenerationAPI(api), makeCodingAgentSessionAPI(api))
 {
 }
 
 void CodebaseDesignController::followRunsWith(std::function<std::shared_ptr<ShapeSyncManager>()> sync)
 {
-    runObserver_ = std::make_unique<LazyElectricAssetRunObserver>(std::move(sync));
+    runObserver_->setSync(std::move(sync));
 }
 
 CodebaseDesignController::CodebaseDesignController(ManagedCodebaseService& service, QString applicationSupport,
-                                                   std::unique_ptr<CodexLocator> locator, QObject* parent)
+                                                   std::unique_ptr<CodexLocator> locator, QObject* parent,
+                                                   std::unique_ptr<CodebaseGenerationAPI> generation,
+                                                   std::unique_ptr<CodingAgentSessionAPI> sessions)
     : QObject(parent), service_(service), store_(std::move(applicationSupport)),
-      locator_(locator ? std::move(locator) : usualLocator()), runObserver_(std::make_unique<LazyElectricAssetRunObserver>(nullptr))
+      locator_(locator ? std::move(locator) : usualLocator()), runObserver_(std::make_unique<LazyElectricAssetRunObserver>(nullptr)),
+      generation_(std::move(generation)), hosting_(makeCodebaseDesignHosting(service)), sessionsAPI_(std::move(sessions)),
+      codingAgents_(std::make_unique<ChatCodingAgentSessions>(*hosting_, sessionsAPI_.get(), store_, *locator_, &service_,
+                                                              workerLabel()))
 {
     connect(locator_.get(), &CodexLocator::setupChanged, this, &CodebaseDesignController::stepsChanged);
     connect(&store_, &CodebaseConnectionStore::connectionsChanged, this, &CodebaseDesignController::stepsChanged);
     connect(&store_, &CodebaseConnectionStore::statusesChanged, this, &CodebaseDesignController::stepsChanged);
+    if (generation_) {
+        grounded_ = std::make_unique<GroundedDesignCoordinator>(*generation_, *hosting_, *runObserver_,
+                                                                GroundedDesignCoordinator::Timing{});
+        connect(grounded_.get(), &GroundedDesignCoordinator::runsChanged, this, &CodebaseDesignController::stepsChanged);
+    }
+}
+
+CodebaseDesignController::~CodebaseDesignController() = default;
+
+QString CodebaseDesignController::workerLabel()
+{
+    const QString name = QSysInfo::machineHostName().trimmed();
+    return name.isEmpty() ? PlatformWords::local(QStringLiteral("Keldra on this Mac")) : QStringLiteral("Keldra on ") + name;
 }
 
 CodexChecking& CodebaseDesignController::checker()
@@ -46,6 +68,9 @@ CodexChecking& CodebaseDesignController::checker()
 
 void CodebaseDesignController::setScope(std::optional<CodebaseServiceScope> scope)
 {
+    codingAgents_->clearOpen();
+    ChatCodingAgentSessions* sessions = codingAgents_.get();
+    detach(sessions, [sessions](Bound bound) { return bound(sessions->detach(true)); }, QStringLiteral("CodebaseDesignController"));
     selections_.clear();
     writesWithoutCodebase_.clear();
     emit stepsChanged();
@@ -196,6 +221,7 @@ QCoro::Task<void> CodebaseDesignController::chooseCodex()
 QCoro::Task<void> CodebaseDesignController::forget(CodebaseConnection connection)
 {
     const Bound bound(this);
+    co_await bound(codingAgents_->forget(connection.id));
     co_await bound(store_.forget(connection.id));
     if (std::erase_if(selections_, [&connection](const auto& entry) { return entry.second == connection.id; }) > 0)
         emit stepsChanged();
@@ -212,11 +238,15 @@ QCoro::Task<void> CodebaseDesignController::refreshChecks()
         co_await bound(store_.refreshStatus(connection, service_));
 }
 
-// No grounded run is kept in this build, so there is never one to stop.
 QCoro::Task<void> CodebaseDesignController::stop(QString stepKey)
 {
-    setLastProblem(stepKey, QStringLiteral("Keldra couldn't stop it. Try again."));
-    co_return;
+    const Bound bound(this);
+    bool stopped = false;
+    if (grounded_) {
+        auto stopping = grounded_->stop(stepKey);
+        stopped = co_await bound(std::move(stopping));
+    }
+    setLastProblem(stepKey, stopped ? std::nullopt : std::optional(QStringLiteral("Keldra couldn't stop it. Try again.")));
 }
 
 QWidget* CodebaseDesignController::stepSection(const CodebaseStepContext& context, QWidget* parent)
@@ -229,13 +259,14 @@ bool CodebaseDesignController::usesCodebase(const QString& stepKey) const
     return selections_.contains(stepKey) && !writesWithoutCodebase_.contains(stepKey);
 }
 
-// What the step still needs is asked after the checks, of the choice current then. With nothing
-// left to do the step is written the ordinary way: grounded runs are not started by this build.
+// What the step still needs is asked after the checks, of the choice current then; the folder
+// written from is the one chosen when the step asked.
 QCoro::Task<CodebaseDraftStart> CodebaseDesignController::startDraft(CodebaseStepContext context)
 {
     const Bound bound(this);
     const QString key = context.stepKey();
-    if (!connection(key) || writesWithoutCodebase_.contains(key))
+    const std::optional<CodebaseConnection> chosen = connection(key);
+    if (!chosen || writesWithoutCodebase_.contains(key))
         co_return CodebaseDraftStart{CodebaseDraftStart::NotGrounded{}};
     kinds_[key] = context.kindName;
     co_await bound(refreshChecks());
@@ -244,12 +275,84 @@ QCoro::Task<CodebaseDraftStart> CodebaseDesignController::startDraft(CodebaseSte
         co_return CodebaseDraftStart{CodebaseDraftStart::Blocked{needed->message()}};
     }
     setLastProblem(key, std::nullopt);
-    co_return CodebaseDraftStart{CodebaseDraftStart::NotGrounded{}};
+    if (!grounded_)
+        co_return CodebaseDraftStart{CodebaseDraftStart::NotGrounded{}};
+    auto starting = grounded_->start(groundedInputs(context, *chosen));
+    const GroundedStartResult result = co_await bound(std::move(starting));
+    co_return settleStart(key, chosen->id, result);
 }
 
-std::optional<CodebaseStepProgress> CodebaseDesignController::progress(const QString&) const
+GroundedDesignInputs CodebaseDesignController::groundedInputs(const CodebaseStepContext& context,
+                                                              const CodebaseConnection& connection) const
 {
-    return std::nullopt;
+    GroundedDesignInputs inputs;
+    inputs.taskID = context.taskID;
+    inputs.actionID = context.actionID;
+    inputs.actionType = context.actionType;
+    inputs.actionTitle = context.actionTitle;
+    inputs.prompt = context.prompt;
+    inputs.folder = connection.folderPath;
+    if (const CodexCheck* check = locator_->setup().ready())
+        inputs.codexPath = check->path;
+    inputs.missionRevision = contentDigest(context.actionID, context.stanceOption, context.stanceText);
+    inputs.label = workerLabel();
+    inputs.folderID = connection.id;
+    return inputs;
+}
+
+CodebaseDraftStart CodebaseDesignController::settleStart(const QString& stepKey, const QUuid& connectionID,
+                                                         const GroundedStartResult& result)
+{
+    using Result = GroundedStartResult;
+    if (const auto* started = std::get_if<Result::Started>(&result.value)) {
+        store_.recordStep(stepKey, connectionID);
+        return {CodebaseDraftStart::Started{started->assetID}};
+    }
+    if (const auto* existing = std::get_if<Result::ExistingDraft>(&result.value))
+        return {CodebaseDraftStart::ExistingDraft{existing->assetID}};
+    QString message;
+    if (const auto* refused = std::get_if<Result::Refused>(&result.value))
+        message = refused->message;
+    else if (const auto* unavailable = std::get_if<Result::Unavailable>(&result.value))
+        message = unavailable->error.userMessage();
+    else
+        message = std::get<Result::Failed>(result.value).message;
+    setLastProblem(stepKey, message);
+    return {CodebaseDraftStart::Blocked{message}};
+}
+
+std::optional<CodebaseStepProgress> CodebaseDesignController::progress(const QString& stepKey) const
+{
+    const std::optional<GroundedRunState> run = grounded_ ? grounded_->run(stepKey) : std::nullopt;
+    if (!run)
+        return std::nullopt;
+    const auto kind = kinds_.find(stepKey);
+    return CodebaseStepProgress::of(*run, kind == kinds_.end() ? QStringLiteral("document") : kind->second);
+}
+
+// Codex is checked first unless it is ready, so a document opened early still finds it.
+void CodebaseDesignController::refreshCodingAgent(const QString& assetID, const std::optional<QString>& repository)
+{
+    if (!repository)
+        return;
+    detach(this, [this, assetID, repository = *repository](Bound bound) {
+        return bound(openCodingAgent(assetID, repository));
+    }, QStringLiteral("CodebaseDesignController"));
+}
+
+QCoro::Task<void> CodebaseDesignController::openCodingAgent(QString assetID, QString repository)
+{
+    const Bound bound(this);
+    if (!locator_->setup().ready())
+        co_await bound(locator_->refresh(service_));
+    co_await bound(codingAgents_->refresh(std::move(assetID), std::move(repository)));
+}
+
+void CodebaseDesignController::closeCodingAgent(const QString& assetID)
+{
+    ChatCodingAgentSessions* sessions = codingAgents_.get();
+    detach(sessions, [sessions, assetID](Bound bound) { return bound(sessions->close(assetID)); },
+           QStringLiteral("CodebaseDesignController"));
 }
 
 QWidget* CodebaseDesignController::packetDocument(const QString& assetID, const QString& revision, QWidget* classic)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codebase/ChatCodingAgentSessions.h"
 #include "codebase/CodebaseConnectionStore.h"
 #include "codebase/CodebaseDesignCapability.h"
 #include "codebase/CodebaseNeed.h"
@@ -7,6 +8,7 @@
 #include "codebase/CodebaseServiceScope.h"
 #include "codebase/CodexLocator.h"
 #include "codebase/CodexLogBook.h"
+#include "codebase/GroundedDesignCoordinator.h"
 #include "codebase/LazyElectricAssetRunObserver.h"
 
 #include <QObject>
@@ -19,7 +21,7 @@
 
 namespace keldra {
 
-class AppDependencies;
+class APIClient;
 class ManagedCodebaseService;
 class ShapeSyncManager;
 
@@ -31,12 +33,18 @@ class CodebaseDesignController : public QObject, public CodebaseDesignCapability
     Q_OBJECT
 
 public:
-    CodebaseDesignController(const AppDependencies& deps, ManagedCodebaseService& service, QObject* parent = nullptr);
+    CodebaseDesignController(std::shared_ptr<APIClient> api, ManagedCodebaseService& service, QObject* parent = nullptr);
     // The connections stored below this application-support folder; Codex looked for with the
     // locator given (the user's defaults and usual places when none).
+    // Without a backend no step is written from its code.
     CodebaseDesignController(ManagedCodebaseService& service, QString applicationSupport,
-                             std::unique_ptr<CodexLocator> locator = nullptr, QObject* parent = nullptr);
+                             std::unique_ptr<CodexLocator> locator = nullptr, QObject* parent = nullptr,
+                             std::unique_ptr<CodebaseGenerationAPI> generation = nullptr,
+                             std::unique_ptr<CodingAgentSessionAPI> sessions = nullptr);
+    ~CodebaseDesignController() override;
 
+    // How this computer is named to the backend as the worker of its designs.
+    static QString workerLabel();
     static inline const QString chooseFolderMessage = QStringLiteral("Choose the folder of the project this is about.");
 
     CodebaseConnectionStore& store() { return store_; }
@@ -51,6 +59,9 @@ public:
     AssetRunObserving& runObserver() { return *runObserver_; }
     // The sync manager whose database the runs are followed on; none follows nothing.
     void followRunsWith(std::function<std::shared_ptr<ShapeSyncManager>()> sync);
+    // The drafts written from the code; none without a backend.
+    GroundedDesignCoordinator* grounded() const { return grounded_.get(); }
+    ChatCodingAgentSessions& codingAgents() { return *codingAgents_; }
     void setPicker(std::unique_ptr<CodebasePicking> picker) { picker_ = std::move(picker); }
     const std::optional<CodebaseServiceScope>& scope() const { return store_.scope(); }
 
@@ -89,6 +100,8 @@ public:
     std::optional<CodebaseStepProgress> progress(const QString& stepKey) const override;
     QWidget* packetDocument(const QString& assetID, const QString& revision, QWidget* classic) override;
     std::vector<CodexLogLine> codexLines(const std::vector<QString>& designIDs, Timestamp since) const override;
+    void refreshCodingAgent(const QString& assetID, const std::optional<QString>& repository) override;
+    void closeCodingAgent(const QString& assetID) override;
 
 signals:
     void stepsChanged();
@@ -96,12 +109,20 @@ signals:
 
 private:
     void setLastProblem(const QString& stepKey, std::optional<QString> problem);
+    QCoro::Task<void> openCodingAgent(QString assetID, QString repository);
+    GroundedDesignInputs groundedInputs(const CodebaseStepContext& context, const CodebaseConnection& connection) const;
+    CodebaseDraftStart settleStart(const QString& stepKey, const QUuid& connectionID, const GroundedStartResult& result);
 
     ManagedCodebaseService& service_;
     CodebaseConnectionStore store_;
     std::unique_ptr<CodexLocator> locator_;
     std::unique_ptr<CodebasePicking> picker_;
     std::unique_ptr<LazyElectricAssetRunObserver> runObserver_;
+    std::unique_ptr<CodebaseGenerationAPI> generation_;
+    std::unique_ptr<CodebaseDesignHosting> hosting_;
+    std::unique_ptr<GroundedDesignCoordinator> grounded_;
+    std::unique_ptr<CodingAgentSessionAPI> sessionsAPI_;
+    std::unique_ptr<ChatCodingAgentSessions> codingAgents_;
     CodexLogBook codexLog_;
     std::map<QString, QUuid> selections_;
     std::set<QString> writesWithoutCodebase_;

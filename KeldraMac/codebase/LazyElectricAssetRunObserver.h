@@ -22,6 +22,9 @@ public:
     explicit LazyElectricAssetRunObserver(std::function<std::shared_ptr<ShapeSyncManager>()> sync);
     ~LazyElectricAssetRunObserver() override;
 
+    // Where later runs are followed; the runs followed now stay where they are.
+    void setSync(std::function<std::shared_ptr<ShapeSyncManager>()> sync) { sync_ = std::move(sync); }
+
     void observe(const QString& assetId, std::function<void(AssetRunUpdate)> onUpdate) override;
     void stopObserving(const QString& assetId) override;
 

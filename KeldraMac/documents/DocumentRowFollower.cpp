@@ -220,6 +220,10 @@ void DocumentRowFollower::applyAssetRow(const AssetRecord& row)
     DocumentTabState& tab = state();
     const DraftRun run(row.processingStatus, row.progress);
     draftIsGrounded_ = isCodebaseGrounded(row.data);
+    if (std::optional<QString> repository = groundedRepositoryIdentity(row.data); repository != repositoryIdentity_) {
+        repositoryIdentity_ = std::move(repository);
+        emit repositoryIdentityChanged();
+    }
     if (run != draftRun_) {
         draftRun_ = run;
         emit draftRunChanged();

@@ -51,6 +51,8 @@ public:
     DocumentTabState& state() const;
     const DraftRun& draftRun() const { return draftRun_; }
     bool draftIsGrounded() const { return draftIsGrounded_; }
+    // The repository the document was read from, once its row names one.
+    const std::optional<QString>& repositoryIdentity() const { return repositoryIdentity_; }
     void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
 
     // Installs the save, resets the tab for another document, starts the detail sync and the
@@ -68,6 +70,7 @@ public:
 
 signals:
     void draftRunChanged();
+    void repositoryIdentityChanged();
 
 private:
     void resetDocument();
@@ -87,6 +90,7 @@ private:
     bool following_ = false;
     DraftRun draftRun_;
     bool draftIsGrounded_ = false;
+    std::optional<QString> repositoryIdentity_;
 };
 
 } // namespace keldra

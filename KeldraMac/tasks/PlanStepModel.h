@@ -20,6 +20,8 @@
 
 namespace keldra {
 
+class CodebaseDesignCapability;
+
 class APIClient;
 class ProcessingStatusObserver;
 class ShapeSyncManager;
@@ -70,6 +72,8 @@ public:
         PlanStepSurface* mini = nullptr;
         // The surface's write button, which its host may take down before the step.
         QPointer<MiniPlanControl> control;
+        // Writes the step from its chosen codebase when it has one; outlives the step.
+        CodebaseDesignCapability* codebase = nullptr;
     };
 
     // The account's client and sync manager, both absent while no account is active: then the step
@@ -185,6 +189,8 @@ private:
 
     QCoro::Task<void> runPrimaryAction();
     QCoro::Task<void> writeEmail();
+    // Through the codebase host; a step it does not ground is written the ordinary way.
+    QCoro::Task<void> writeGrounded();
     void writeDocument();
     AssetGenerateRequest generationRequest(const QString& assetId) const;
     QCoro::Task<void> sendGeneration(AssetGenerateRequest request);

@@ -9,11 +9,13 @@
 #include "api/catalog/GenerationEndpoints.h"
 #include "api/models/AssetGenerationError.h"
 #include "api/models/AssetGenerationRefusal.h"
+#include "codebase/CodebaseDesignCapability.h"
 #include "core/Detached.h"
 #include "core/Error.h"
 #include "documents/DraftRun.h"
 #include "sync/ProcessingStatusObserver.h"
 #include "sync/ShapeSyncManager.h"
+#include "tasks/TaskActionTypeStyle.h"
 
 #include <QTimer>
 #include <QUuid>
@@ -62,7 +64,7 @@ QCoro::Task<void> PlanStepModel::runPrimaryAction()
     if (std::shared_ptr<PlanStepSave> pending = saveTail_)
         co_await Bound(this)(pending->waitForFinish());
     if (effectiveAction().type != TaskActionType::email) {
-        writeDocument();
+        co_await Bound(this)(writeGrounded());
         co_return;
     }
     co_await Bound(this)(writeEmail());
@@ -85,8 +87,32 @@ QCoro::Task<void> PlanStepModel::writeEmail()
     setExecuting(false);
 }
 
-// The codebase-grounded path is the codebase service's; until it offers step writes, every
-// document is written by the backend.
+// A grounded draft is followed by the step's codebase row, which offers Stop; the step opens the
+// document once it is known.
+QCoro::Task<void> PlanStepModel::writeGrounded()
+{
+    CodebaseDesignCapability* codebase = inputs_.codebase;
+    const TaskPlanAction action = effectiveAction();
+    CodebaseStepContext context{inputs_.taskId, action.id, task_action_type::toRaw(action.type), action.title,
+                                promptPayload(), std::nullopt, std::nullopt,
+                                task_action_type::displayName(action.type).toLower()};
+    if (!codebase || !codebase->usesCodebase(context.stepKey())) {
+        writeDocument();
+        co_return;
+    }
+    auto starting = codebase->startDraft(std::move(context));
+    const CodebaseDraftStart start = co_await Bound(this)(std::move(starting));
+    if (std::holds_alternative<CodebaseDraftStart::NotGrounded>(start.value)) {
+        writeDocument();
+        co_return;
+    }
+    if (const auto* existing = std::get_if<CodebaseDraftStart::ExistingDraft>(&start.value)) {
+        resolvedAssetId_ = existing->assetID;
+        inputs_.onOpenDraft(existing->assetID);
+    }
+    setExecuting(false);
+}
+
 void PlanStepModel::writeDocument()
 {
     if (!deps_) {

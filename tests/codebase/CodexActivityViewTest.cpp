@@ -2,7 +2,9 @@
 #include "codebase/views/CodexActivityView.h"
 #include "codebase/views/MacActivityPane.h"
 #include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
 #include "sync/ShapeSyncManager.h"
+#include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
 

@@ -14,6 +14,8 @@
 namespace keldra {
 namespace {
 
+using test::runTask;
+
 // The service's verdicts, scripted per path, and the paths it was asked about in order.
 class ScriptedChecker final : public CodexChecking {
 public:

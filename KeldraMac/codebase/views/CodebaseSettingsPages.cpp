@@ -1,6 +1,7 @@
 #include "codebase/views/CodebaseSettingsPages.h"
 
 #include "app/MacViewEnvironment.h"
+#include "codebase/views/AssistantTerminalSetupView.h"
 #include "codebase/views/MacActivityPane.h"
 #include "ui/ScreenRegistry.h"
 
@@ -13,6 +14,8 @@ void registerCodebaseSettingsPages(ScreenRegistry& registry, PipelinesPageBuilde
         auto tab = [&env, pipelines](QWidget* tabParent) { return pipelines(env, tabParent); };
         return new MacActivityPane(tab, env.shapeSyncManager(), parent);
     });
+    registry.registerSettingsPage(MacSettingsSection::assistants,
+                                  [](const MacViewEnvironment&, QWidget* parent) { return makeTerminalAssistantsPage(parent); });
 }
 
 } // namespace keldra

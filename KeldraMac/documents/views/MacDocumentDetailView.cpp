@@ -1,5 +1,7 @@
 #include "documents/views/MacDocumentDetailView.h"
 
+#include "codebase/CodebaseDesignCapability.h"
+
 #include "api/APIClient.h"
 #include "api/catalog/DocumentEndpoints.h"
 #include "app/AppDependencies.h"
@@ -153,6 +155,7 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
         connect(&state.autosave(), &MacWriterAutosaveController::queuedSaveCountChanged, this,
                 &MacDocumentDetailView::refresh);
         connect(follower_, &DocumentRowFollower::draftRunChanged, this, &MacDocumentDetailView::refresh);
+        connect(follower_, &DocumentRowFollower::repositoryIdentityChanged, this, &MacDocumentDetailView::followCodingAgent);
         connect(actions_, &DocumentDraftActions::changed, this, [this] {
             refresh();
             showDraftError();
@@ -163,6 +166,8 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
 
 MacDocumentDetailView::~MacDocumentDetailView()
 {
+    if (deps_.codebase && codingAgentRepository_)
+        deps_.codebase->closeCodingAgent(assetId_);
     if (follower_ && shown_)
         follower_->leave();
 }
@@ -353,6 +358,20 @@ void MacDocumentDetailView::hideEvent(QHideEvent* event)
         return;
     shown_ = false;
     follower_->leave();
+}
+
+// A document read from a repository lets this computer's coding agent serve it while it is open;
+// another repository closes the session and opens one anew.
+void MacDocumentDetailView::followCodingAgent()
+{
+    const std::optional<QString> repository = follower_->repositoryIdentity();
+    if (!deps_.codebase || repository == codingAgentRepository_)
+        return;
+    if (codingAgentRepository_)
+        deps_.codebase->closeCodingAgent(assetId_);
+    codingAgentRepository_ = repository;
+    if (repository)
+        deps_.codebase->refreshCodingAgent(assetId_, repository);
 }
 
 void MacDocumentDetailView::refresh()

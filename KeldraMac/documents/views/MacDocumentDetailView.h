@@ -140,6 +140,7 @@ private:
     QWidget* buildFailedPage();
     DocumentGmailDrafts* makeGmailDrafts();
     void refresh();
+    void followCodingAgent();
     void showDocument(const AssetDetailResponse& asset);
     void showEmailHeaders(const AssetDetailResponse& asset);
     void showBody(const AssetDetailResponse& asset, bool editing);
@@ -171,6 +172,8 @@ private:
     bool isActive_;
     Dependencies deps_;
     DocumentRowFollower* follower_ = nullptr;
+    // The repository the coding-agent session was opened for; none while there is none.
+    std::optional<QString> codingAgentRepository_;
     DocumentDraftActions* actions_ = nullptr;
     QVBoxLayout* noticeHolder_ = nullptr;
     DraftNoticeBar* notice_ = nullptr;

@@ -486,6 +486,7 @@ PlanStepView* TaskPlanView::openStepView(const TaskPlanAction& action)
                 onOpenDraft_(assetId);
         };
         inputs.showsTypePicker = true;
+        inputs.codebase = codebase_;
         inputs.onTypeChanged = [this, id = action.id](TaskActionType type) {
             typeOverrides_[id] = type;
             QMetaObject::invokeMethod(this, &TaskPlanView::showState, Qt::QueuedConnection);

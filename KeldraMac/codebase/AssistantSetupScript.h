@@ -1,0 +1,42 @@
+#pragma once
+
+#include "codebase/AssistantGuide.h"
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace keldra {
+
+// The one-run setup of a terminal assistant as a POSIX shell script: the assistant checked, the
+// keldra tool linked (or a release fetched and checked against its sums), ~/.local/bin put on the
+// PATH, the tool pointed at the server and signed in, the guide's commands run, and the file gone
+// when it ends.
+namespace assistant_setup_script {
+
+struct UnsafeCommand {
+    QString command;
+    bool operator==(const UnsafeCommand&) const = default;
+};
+struct UnsupportedHost {
+    bool operator==(const UnsupportedHost&) const = default;
+};
+struct NoCommands {
+    bool operator==(const NoCommands&) const = default;
+};
+using BuildError = std::variant<UnsafeCommand, UnsupportedHost, NoCommands>;
+
+// The script's text, or why none can be made. appToolPath: the tool beside the program, if any.
+std::variant<QString, BuildError> build(const AssistantGuide& guide, const QString& server,
+                                        const std::optional<QString>& appToolPath);
+// "Keldra setup for <title>.command".
+QString fileName(AssistantHost host);
+// Always single-quoted, so the shell reads back exactly the text.
+QString shellQuoted(const QString& text);
+// Where releases of the tool are fetched from when no tool comes with the program.
+inline const QString releaseHost = QStringLiteral("https://downloads.keldra.app");
+
+} // namespace assistant_setup_script
+
+} // namespace keldra

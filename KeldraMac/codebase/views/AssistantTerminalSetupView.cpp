@@ -1,0 +1,193 @@
+#include "codebase/views/AssistantTerminalSetupView.h"
+
+#include "codebase/AssistantSetupScript.h"
+#include "codebase/BundledCLI.h"
+#include "core/ServerEnvironment.h"
+#include "core/Detached.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+using Outcome = assistant_terminal_hand_off::Outcome;
+
+QLabel* line(const QString& objectName, const QString& text, QWidget* parent, QFont::Weight weight = QFont::Normal)
+{
+    return PaletteWidgets::paragraph(objectName, text, Fonts::system(12, weight), &Palette::label, parent);
+}
+
+QPushButton* button(const QString& objectName, const QString& title, QWidget* parent)
+{
+    auto* made = new QPushButton(title, parent);
+    made->setObjectName(objectName);
+    made->setAccessibleName(title);
+    made->setAutoDefault(false);
+    return made;
+}
+
+} // namespace
+
+AssistantTerminalSetupView::AssistantTerminalSetupView(AssistantGuide guide, QString server,
+                                                       std::optional<QString> toolPath, QWidget* parent)
+    : QWidget(parent), guide_(std::move(guide)), server_(std::move(server)), toolPath_(std::move(toolPath))
+{
+    setObjectName(QStringLiteral("assistant-setup"));
+    save_ = [this](QString script, QString name) {
+        return assistant_terminal_hand_off::saveAndReveal(std::move(script), std::move(name), this);
+    };
+    const auto built = assistant_setup_script::build(guide_, server_, toolPath_);
+    const QString* script = std::get_if<QString>(&built);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    saveButton_ = button(QStringLiteral("assistant-setup-save"), tr("Save setup script\u2026"), this);
+    saveButton_->setDefault(true);
+    saveButton_->setEnabled(script != nullptr);
+    saveButton_->setAccessibleDescription(tr("Saves a script for you to run from your file manager. It runs only the commands above in a terminal"));
+    if (script)
+        connect(saveButton_, &QPushButton::clicked, this, [this, text = *script] {
+            saveButton_->setEnabled(false);
+            detach(this, [this, text](Bound bound) { return bound(saveScript(text)); }, QStringLiteral("AssistantTerminalSetupView"));
+        });
+    QPushButton* copy = button(QStringLiteral("assistant-setup-copy"), tr("Copy commands"), this);
+    connect(copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(guide_.commands.join(QLatin1Char('\n'))); });
+    row->addWidget(saveButton_);
+    row->addWidget(copy);
+    row->addStretch();
+    column->addLayout(row);
+    column->addWidget(line(QStringLiteral("assistant-setup-subtitle"),
+                           subtitle() + tr(" Save the script, then run it in a terminal."), this));
+    if (script)
+        column->addWidget(review(*script));
+    else
+        column->addWidget(line(QStringLiteral("assistant-setup-unbuildable"),
+                               tr("A setup script can't be made for these commands. Copy them into a terminal instead."), this));
+    status_ = line(QStringLiteral("assistant-setup-status"), QString(), this);
+    status_->setTextFormat(Qt::RichText);
+    status_->hide();
+    column->addWidget(status_);
+}
+
+QString AssistantTerminalSetupView::subtitle() const
+{
+    const QString title = assistant_host::title(guide_.host);
+    if (guide_.server == AssistantGuide::productionServer())
+        return tr("Connects %1 to Keldra.").arg(title);
+    QString shown = guide_.server;
+    shown.remove(QStringLiteral("https://")).remove(QStringLiteral("http://"));
+    return tr("Connects %1 to Keldra on %2. Skills are not included.").arg(title, shown);
+}
+
+QWidget* AssistantTerminalSetupView::review(const QString& script)
+{
+    auto* holder = new QWidget(this);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* disclosure = new QToolButton(holder);
+    disclosure->setObjectName(QStringLiteral("assistant-setup-review"));
+    disclosure->setText(tr("Review commands"));
+    disclosure->setAccessibleName(tr("Review commands"));
+    disclosure->setCheckable(true);
+    disclosure->setAutoRaise(true);
+    disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    disclosure->setArrowType(Qt::RightArrow);
+    disclosure->setFont(Fonts::system(12, QFont::DemiBold));
+    auto* content = new QWidget(holder);
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 4, 0, 0);
+    inner->setSpacing(4);
+    inner->addWidget(line(QString(), tr("The saved script runs only the commands above, and removes itself when it finishes. "
+                                        "It does not need your password."), content));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(11);
+    QLabel* text = PaletteWidgets::text(QStringLiteral("assistant-setup-script"), mono, &Palette::label, content);
+    text->setText(script);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setWordWrap(true);
+    text->setMargin(8);
+    text->setAutoFillBackground(true);
+    const auto shade = [text] {
+        QPalette palette = text->palette();
+        palette.setColor(QPalette::Window, Palette::quietFill());
+        text->setPalette(palette);
+    };
+    shade();
+    connect(&Appearance::shared(), &Appearance::changed, text, shade);
+    inner->addWidget(text);
+    content->hide();
+    connect(disclosure, &QToolButton::toggled, content, [disclosure, content](bool open) {
+        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        content->setVisible(open);
+    });
+    column->addWidget(disclosure, 0, Qt::AlignLeft);
+    column->addWidget(content);
+    return holder;
+}
+
+QCoro::Task<void> AssistantTerminalSetupView::saveScript(QString script)
+{
+    auto saving = save_(std::move(script), assistant_setup_script::fileName(guide_.host));
+    const Outcome outcome = co_await Bound(this)(std::move(saving));
+    saveButton_->setEnabled(true);
+    showStatus(outcome);
+}
+
+// A cancelled save leaves the last outcome shown.
+void AssistantTerminalSetupView::showStatus(const Outcome& outcome)
+{
+    if (outcome.kind == Outcome::Kind::cancelled)
+        return;
+    if (outcome.kind == Outcome::Kind::failed) {
+        status_->setText((outcome.text + tr(" The commands above still work: copy them into a terminal.")).toHtmlEscaped());
+    } else {
+        const QString name = outcome.text.section(QLatin1Char('/'), -1);
+        status_->setText(QStringLiteral("<b>") + tr("Setup script saved") + QStringLiteral("</b><br>")
+                         + tr("Run \u201c%1\u201d from your file manager or a terminal to continue. It removes itself after it runs.")
+                               .arg(name.toHtmlEscaped()));
+    }
+    status_->show();
+}
+
+QWidget* makeTerminalAssistantsPage(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("assistants-page"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget(scroll);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    const QString server = server_environment::currentBaseURL().toString();
+    const std::optional<BundledCLI> tool = BundledCLI::locateInstalled();
+    const std::optional<QString> toolPath = tool ? std::optional(tool->executable) : std::nullopt;
+    for (const AssistantHost host : {AssistantHost::claudeCode, AssistantHost::codex}) {
+        const AssistantGuide guide = AssistantGuide::make(host, server);
+        column->addWidget(PaletteWidgets::paragraph(QString(), assistant_host::title(host), Fonts::system(15, QFont::DemiBold),
+                                                    &Palette::label, page));
+        column->addWidget(PaletteWidgets::paragraph(QString(), guide.summary, Fonts::system(12), &Palette::secondaryLabel, page));
+        column->addWidget(new AssistantTerminalSetupView(guide, server, toolPath, page));
+    }
+    column->addStretch();
+    scroll->setWidget(page);
+    return scroll;
+}
+
+} // namespace keldra

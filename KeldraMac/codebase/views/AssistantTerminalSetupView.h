@@ -1,0 +1,50 @@
+#pragma once
+
+#include "codebase/AssistantGuide.h"
+#include "codebase/views/AssistantTerminalHandOff.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace keldra {
+
+// Under a terminal assistant's guide: saves its setup script, copies its commands and shows the
+// whole script before it is saved. Main thread only.
+class AssistantTerminalSetupView : public QWidget {
+    Q_OBJECT
+
+public:
+    using Save = std::function<QCoro::Task<assistant_terminal_hand_off::Outcome>(QString script, QString name)>;
+
+    // server: the base URL in use; toolPath: the tool that comes with the program, if any.
+    AssistantTerminalSetupView(AssistantGuide guide, QString server, std::optional<QString> toolPath,
+                               QWidget* parent = nullptr);
+
+    // Tests save without the file dialog.
+    void setSave(Save save) { save_ = std::move(save); }
+    QString subtitle() const;
+
+private:
+    QCoro::Task<void> saveScript(QString script);
+    void showStatus(const assistant_terminal_hand_off::Outcome& outcome);
+    QWidget* review(const QString& script);
+
+    AssistantGuide guide_;
+    QString server_;
+    std::optional<QString> toolPath_;
+    Save save_;
+    QPushButton* saveButton_ = nullptr;
+    QLabel* status_ = nullptr;
+};
+
+// The terminal assistants' setup, one after the other, for the server in use: the page the
+// assistants settings show while they have none of their own.
+QWidget* makeTerminalAssistantsPage(QWidget* parent = nullptr);
+
+} // namespace keldra
