@@ -95,6 +95,7 @@ public:
     const QString& taskId() const { return inputs_.taskId; }
     const TaskPlanAction& action() const { return inputs_.action; }
     bool hasDependencies() const { return deps_.has_value(); }
+    const std::optional<Dependencies>& dependencies() const { return deps_; }
 
     Phase phase() const { return phase_; }
     const std::optional<TaskActionType>& chosenType() const { return chosenType_; }

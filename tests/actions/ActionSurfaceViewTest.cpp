@@ -7,6 +7,7 @@
 #include "actions/views/EmailIntentPanel.h"
 #include "providers/ActionGateReturns.h"
 #include "support/Screenshot.h"
+#include "tasks/views/PlanStepView.h"
 #include "ui/Appearance.h"
 
 #include <QLabel>
@@ -30,7 +31,8 @@ protected:
     {
         auto view = std::make_unique<ActionSurfaceView>(
             model, [this](const QUrl& url) { opened.push_back(url); }, [this] { ++plans; }, [this] { ++legacies; },
-            [this] { ++dones; }, [this](const QString& id) { drafts.push_back(id); }, embedded);
+            [this] { ++dones; }, [this](const QString& id) { drafts.push_back(id); }, embedded,
+            PlanStepView::emailDraftingStep(PlanStepModel::Dependencies{backend.sharedClient(), nullptr}));
         view->resize(520, 560);
         return view;
     }

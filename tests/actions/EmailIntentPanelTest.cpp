@@ -2,14 +2,17 @@
 
 #include "actions/views/EmailIntentPanel.h"
 #include "support/Screenshot.h"
+#include "tasks/views/PlanStepView.h"
 #include "ui/Appearance.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
 
 using namespace keldra;
 using namespace keldra::test;
@@ -26,55 +29,109 @@ protected:
         QApplication::sendEvent(&target, &press);
     }
 
+    std::unique_ptr<EmailIntentPanel> panel(ActionSurfaceViewModel& model)
+    {
+        return std::make_unique<EmailIntentPanel>(model, draftingStep, [this] { ++dismissed; });
+    }
+
+    static bool showsLabel(const QWidget& root, const QString& text)
+    {
+        const auto labels = root.findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) { return label->text() == text; });
+    }
+
+    EmailDraftingStep draftingStep =
+        PlanStepView::emailDraftingStep(PlanStepModel::Dependencies{backend.sharedClient(), nullptr});
     int dismissed = 0;
 };
 
 TEST_F(EmailIntentPanelTest, CancelAndEscapeCloseThePanelExceptWhileTheEmailIsBeingWritten)
 {
     auto model = loaded("act-review");
-    EmailIntentPanel panel(*model, [this] { ++dismissed; });
-    auto* note = panel.findChild<QPlainTextEdit*>("email-intent-note");
-    ASSERT_NE(note, nullptr);
+    auto shown = panel(*model);
+    auto* write = shown->findChild<QPushButton*>("step-primary");
+    ASSERT_NE(write, nullptr);
+    EXPECT_EQ(write->text(), "Write the email");
 
-    panel.findChild<QPushButton*>("email-intent-write")->click();
+    auto* step = shown->findChild<PlanStepView*>();
+    write->click();
     ASSERT_TRUE(model->isWritingBody());
-    EXPECT_FALSE(panel.cancelButton()->isEnabled());
-    pressEscape(*note);
-    panel.cancelButton()->click();
+    EXPECT_FALSE(shown->cancelButton()->isEnabled());
+    pressEscape(*step);
+    shown->cancelButton()->click();
     EXPECT_EQ(dismissed, 0);
 
     ASSERT_TRUE(waitUntil([&] { return !model->isWritingBody(); }));
     EXPECT_EQ(countOf("POST", std::string(actionsPath) + "/email-body"), 1u);
     EXPECT_TRUE(model->emailIntentDone());
-    EXPECT_TRUE(panel.cancelButton()->isEnabled());
-    pressEscape(*note);
+    EXPECT_TRUE(shown->cancelButton()->isEnabled());
+    pressEscape(*step);
     EXPECT_EQ(dismissed, 1);
-    panel.cancelButton()->click();
+    shown->cancelButton()->click();
     EXPECT_EQ(dismissed, 2);
 }
 
-TEST_F(EmailIntentPanelTest, TheNoteLivesInTheModelSoAReopenedPanelShowsIt)
+TEST_F(EmailIntentPanelTest, ThePanelHoldsTheCompactStepOfItsEmailAction)
 {
     auto model = loaded("act-review");
-    {
-        EmailIntentPanel panel(*model, [this] { ++dismissed; });
-        panel.findChild<QPlainTextEdit*>("email-intent-note")->setPlainText("Thank them for their time");
-        EXPECT_EQ(model->emailIntent(), "Thank them for their time");
-        model->setEmailIntent("Keep it short");
-        EXPECT_EQ(panel.findChild<QPlainTextEdit*>("email-intent-note")->toPlainText(), "Keep it short");
+    auto shown = panel(*model);
+    auto* step = shown->findChild<PlanStepView*>();
+    ASSERT_NE(step, nullptr);
+    EXPECT_TRUE(step->isCompact());
+    EXPECT_EQ(step->model().taskId(), model->taskId());
+    EXPECT_EQ(step->model().action(), EmailIntentPanel::planAction(*model));
+    EXPECT_FALSE(step->model().inputs().showsTypePicker);
+    EXPECT_EQ(step->model().effectivePhase(), PlanStepModel::Phase::writes);
+    // The approach takes the place of a note of its own; nothing about documents shows.
+    EXPECT_TRUE(showsLabel(*step, "How to reply"));
+    for (const char* absent : {"step-instruction", "step-type", "step-requirements"}) {
+        const auto* part = step->findChild<QWidget*>(absent);
+        EXPECT_FALSE(part && part->isVisibleTo(step)) << absent;
     }
-    EmailIntentPanel reopened(*model, [this] { ++dismissed; });
-    EXPECT_EQ(reopened.findChild<QPlainTextEdit*>("email-intent-note")->toPlainText(), "Keep it short");
 
     EXPECT_EQ(EmailIntentPanel::planAction(*model),
               (TaskPlanAction{model->taskId(), TaskActionType::email, model->title(), std::nullopt, std::nullopt}));
     EXPECT_EQ(EmailIntentPanel::planHeader(), (TaskPlanHeader{"", "", "", std::nullopt}));
+
+    EmailIntentPanel bare(*model, {}, [] {});
+    EXPECT_EQ(bare.findChild<PlanStepView*>(), nullptr);
+    EXPECT_NE(bare.cancelButton(), nullptr);
+}
+
+// The approach replaces the note the panel once kept: it is saved as the task's own step, and
+// that save reaches the backend before the email is written.
+TEST_F(EmailIntentPanelTest, AnApproachPickedInThePanelIsSavedAsTheTasksStepBeforeTheEmailIsWritten)
+{
+    auto model = makeModel(QStringLiteral("act-demo-email"), QStringLiteral("task-demo-1"));
+    runTask(model->load());
+    auto shown = panel(*model);
+    ASSERT_TRUE(waitUntil([&] { return shown->findChildren<QPushButton*>("stance-option").size() == 2; }));
+    const auto options = shown->findChildren<QPushButton*>("stance-option");
+    ASSERT_EQ(options.front()->accessibleName(), "Direct");
+    options.front()->click();
+    shown->findChild<QPushButton*>("step-primary")->click();
+    std::vector<std::string> writes;
+    const auto written = [&] {
+        writes.clear();
+        for (const auto& request : backend.server().requests())
+            if (request.method != "GET" && request.path.starts_with("/api/private/mobile/tasks/task-demo-1/"))
+                writes.push_back(request.method + " " + request.path.substr(request.path.rfind('/') + 1));
+        return !writes.empty() && writes.back() == "POST email-body";
+    };
+    ASSERT_TRUE(waitUntil(written));
+    ASSERT_TRUE(waitUntil([&] { return !model->isWritingBody(); }));
+    const auto at = [&](const std::string& write) { return std::find(writes.begin(), writes.end(), write); };
+    ASSERT_NE(at("PATCH step"), writes.end());
+    ASSERT_NE(at("POST email-body"), writes.end());
+    EXPECT_LT(at("PATCH step"), at("POST email-body"));
+    EXPECT_EQ(backend.server().requests("PATCH", "/api/private/mobile/tasks/task-demo-1/step").front().body,
+              R"({"stance":{"option":"Direct"}})");
 }
 
 TEST_F(EmailIntentPanelTest, TallContentScrollsWhileTheCancelRowStaysAtTheBottom)
 {
     auto model = loaded("act-review");
-    EmailIntentPanel panel(*model, [this] { ++dismissed; });
+    EmailIntentPanel panel(*model, draftingStep, [this] { ++dismissed; });
     panel.resize(420, 180);
     panel.show();
     QApplication::processEvents();
@@ -91,12 +148,13 @@ TEST_F(EmailIntentPanelTest, TallContentScrollsWhileTheCancelRowStaysAtTheBottom
 
 TEST_F(EmailIntentPanelTest, Screenshots)
 {
-    auto model = loaded("act-review");
-    model->setEmailIntent("Thank them for their time and say we'll decide by Friday.");
+    auto model = makeModel(QStringLiteral("act-demo-email"), QStringLiteral("task-demo-1"));
+    runTask(model->load());
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
-        EmailIntentPanel panel(*model, [] {});
+        EmailIntentPanel panel(*model, draftingStep, [] {});
         panel.resize(480, 360);
+        ASSERT_TRUE(waitUntil([&] { return panel.findChildren<QPushButton*>("stance-option").size() == 2; }));
         EXPECT_FALSE(isBlank(takeScreenshot(panel, dark ? "email-intent-dark" : "email-intent-light")));
     }
 }

@@ -82,7 +82,7 @@ void startOnModel(const QPointer<ActionSurfaceViewModel>& model,
 ActionSurfaceView::ActionSurfaceView(ActionSurfaceViewModel& viewModel, std::function<void(const QUrl&)> onOpenLink,
                                      std::function<void()> onPlan, std::function<void()> onLegacy,
                                      std::function<void()> onDone, std::function<void(const QString&)> onOpenDraft,
-                                     bool embedded, QWidget* parent)
+                                     bool embedded, EmailDraftingStep draftingStep, QWidget* parent)
     : QWidget(parent)
     , viewModel_(viewModel)
     , model_(&viewModel)
@@ -94,6 +94,7 @@ ActionSurfaceView::ActionSurfaceView(ActionSurfaceViewModel& viewModel, std::fun
     , onDone_(std::move(onDone))
     , onOpenDraft_(std::move(onOpenDraft))
     , embedded_(embedded)
+    , draftingStep_(std::move(draftingStep))
     , lastStatus_(viewModel.status())
 {
     setObjectName(QStringLiteral("action-surface"));
@@ -408,7 +409,7 @@ void ActionSurfaceView::refreshPanel()
         viewModel_.isEmailDraftSurface() && !viewModel_.emailIntentDone() && !viewModel_.openedDraftAssetId();
     if (wanted && !panel_) {
         panel_ = new EmailIntentPanel(
-            viewModel_,
+            viewModel_, draftingStep_,
             [this] {
                 const auto onDone = onDone_;
                 viewModel_.setEmailIntentDone(true);

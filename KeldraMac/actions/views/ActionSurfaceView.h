@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionSurfaceViewModel.h"
+#include "actions/views/EmailDraftingStep.h"
 
 #include <QPointer>
 #include <QString>
@@ -30,10 +31,12 @@ public:
     enum class Face { none, loading, outcome, legacy, error, guidance, gate, emailDraft, preview };
 
     // The model is not owned and must outlive the view. Embedded, the surface fills its place
-    // with no scrolling, padding or background of its own.
+    // with no scrolling, padding or background of its own. The drafting step fills the email
+    // intent panel.
     ActionSurfaceView(ActionSurfaceViewModel& viewModel, std::function<void(const QUrl&)> onOpenLink,
                       std::function<void()> onPlan, std::function<void()> onLegacy, std::function<void()> onDone,
-                      std::function<void(const QString&)> onOpenDraft, bool embedded, QWidget* parent = nullptr);
+                      std::function<void(const QString&)> onOpenDraft, bool embedded,
+                      EmailDraftingStep draftingStep, QWidget* parent = nullptr);
     ~ActionSurfaceView() override;
 
     Face face() const { return face_; }
@@ -72,6 +75,7 @@ private:
     std::function<void()> onDone_;
     std::function<void(const QString&)> onOpenDraft_;
     const bool embedded_;
+    EmailDraftingStep draftingStep_;
     bool showGuidance_ = false;
     ActionSurfaceViewModel::Status lastStatus_;
     QScrollArea* scroll_ = nullptr;

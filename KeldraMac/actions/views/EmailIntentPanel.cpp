@@ -1,93 +1,20 @@
 #include "actions/views/EmailIntentPanel.h"
 
 #include "actions/ActionSurfaceViewModel.h"
-#include "core/Detached.h"
 #include "ui/Appearance.h"
-#include "ui/Fonts.h"
 #include "ui/Palette.h"
-#include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace keldra {
 
-namespace {
-
-// Stand-in for the plan screens' drafting step of one email action, working through the action's
-// model: the note that says what the email should say, and writing the email from it.
-QWidget* emailDraftingStep(ActionSurfaceViewModel& model, QWidget* parent)
-{
-    auto* step = new QWidget(parent);
-    step->setObjectName(QStringLiteral("email-intent-step"));
-    auto* stack = new QVBoxLayout(step);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(10);
-
-    QLabel* title = PaletteWidgets::text(QStringLiteral("email-intent-title"), Fonts::system(17, QFont::DemiBold),
-                                         &Palette::label, step);
-    title->setText(model.title());
-    title->setWordWrap(true);
-    QLabel* prompt = PaletteWidgets::text(QString(), Fonts::system(13), &Palette::secondaryLabel, step);
-    prompt->setText(QObject::tr("What should the email say?"));
-
-    auto* note = new QPlainTextEdit(step);
-    note->setObjectName(QStringLiteral("email-intent-note"));
-    note->setPlaceholderText(QObject::tr("A few words on what to write"));
-    note->setPlainText(model.emailIntent());
-    note->setFixedHeight(120);
-    QObject::connect(note, &QPlainTextEdit::textChanged, step,
-                     [note, &model] { model.setEmailIntent(note->toPlainText()); });
-    QObject::connect(&model, &ActionSurfaceViewModel::emailIntentChanged, note, [note, &model] {
-        if (note->toPlainText() != model.emailIntent())
-            note->setPlainText(model.emailIntent());
-    });
-
-    QLabel* error = PaletteWidgets::text(QStringLiteral("email-intent-error"), Fonts::system(12), &Palette::red, step);
-    error->setWordWrap(true);
-    QLabel* written = PaletteWidgets::text(QStringLiteral("email-intent-written"), Fonts::system(13),
-                                           &Palette::secondaryLabel, step);
-    written->setText(QObject::tr("The email is written."));
-
-    auto* write = new QPushButton(step);
-    write->setObjectName(QStringLiteral("email-intent-write"));
-    write->setAutoDefault(false);
-    QObject::connect(write, &QPushButton::clicked, step, [step, &model] {
-        detach(step, [&model](Bound) { return model.writeEmailDraft(); }, QStringLiteral("writing the email"));
-    });
-
-    const auto refresh = [&model, note, error, written, write] {
-        const bool writing = model.isWritingBody();
-        write->setText(writing ? QObject::tr("Writing…") : QObject::tr("Write email"));
-        write->setEnabled(!writing);
-        note->setReadOnly(writing);
-        error->setText(model.errorMessage().value_or(QString()));
-        error->setVisible(model.errorMessage().has_value());
-        written->setVisible(model.emailIntentDone() && !writing);
-    };
-    refresh();
-    QObject::connect(&model, &ActionSurfaceViewModel::isWritingBodyChanged, step, refresh);
-    QObject::connect(&model, &ActionSurfaceViewModel::errorMessageChanged, step, refresh);
-    QObject::connect(&model, &ActionSurfaceViewModel::emailIntentDoneChanged, step, refresh);
-
-    stack->addWidget(title);
-    stack->addWidget(prompt);
-    stack->addWidget(note);
-    stack->addWidget(error);
-    stack->addWidget(written);
-    stack->addWidget(write, 0, Qt::AlignRight);
-    return step;
-}
-
-} // namespace
-
-EmailIntentPanel::EmailIntentPanel(ActionSurfaceViewModel& model, std::function<void()> onDismiss, QWidget* parent)
+EmailIntentPanel::EmailIntentPanel(ActionSurfaceViewModel& model, const EmailDraftingStep& draftingStep,
+                                   std::function<void()> onDismiss, QWidget* parent)
     : QWidget(parent)
     , model_(model)
     , onDismiss_(std::move(onDismiss))
@@ -109,7 +36,8 @@ EmailIntentPanel::EmailIntentPanel(ActionSurfaceViewModel& model, std::function<
     auto* content = new QWidget;
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->addWidget(emailDraftingStep(model_, content));
+    if (draftingStep)
+        contentLayout->addWidget(draftingStep(model_, content));
     contentLayout->addStretch(1);
     scroll_->setWidget(content);
     // The scroll area fills what it holds; the panel's page colour shows through instead.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/views/EmailDraftingStep.h"
 #include "api/models/TaskPlan.h"
 
 #include <QWidget>
@@ -20,8 +21,10 @@ class EmailIntentPanel : public QWidget {
     Q_OBJECT
 
 public:
-    // onDismiss closes the panel; the presenter decides how.
-    EmailIntentPanel(ActionSurfaceViewModel& model, std::function<void()> onDismiss, QWidget* parent = nullptr);
+    // onDismiss closes the panel; the presenter decides how. Without a drafting step the panel
+    // offers only "Cancel".
+    EmailIntentPanel(ActionSurfaceViewModel& model, const EmailDraftingStep& draftingStep,
+                     std::function<void()> onDismiss, QWidget* parent = nullptr);
 
     // The plan action the drafting step stands for: an email named after the model's task.
     static TaskPlanAction planAction(const ActionSurfaceViewModel& model);

@@ -5,7 +5,6 @@
 #include "actions/ActionSurfaceViewModel.h"
 #include "actions/EmailDraftWait.h"
 #include "actions/views/ActionSurfaceView.h"
-#include "actions/views/EmailIntentPanel.h"
 #include "app/AppDependencies.h"
 #include "app/Navigation.h"
 #include "app/Screen.h"
@@ -13,6 +12,7 @@
 #include "providers/EventKitCalendarWriter.h"
 #include "providers/IntegrationActionConnector.h"
 #include "sync/ShapeSyncManager.h"
+#include "tasks/views/PlanStepView.h"
 #include "tasks/views/TaskPlanView.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Palette.h"
@@ -27,6 +27,13 @@ namespace {
 const AppDependencies* routedTaskDependencies(const MacViewEnvironment& env)
 {
     return env.deps ? env.deps() : nullptr;
+}
+
+std::optional<PlanStepModel::Dependencies> stepDependencies(const AppDependencies* deps)
+{
+    if (!deps)
+        return std::nullopt;
+    return PlanStepModel::Dependencies{deps->apiClient(), deps->shapeSyncManager()};
 }
 
 // Resolved for a task whose plan is not known yet: a known plan shows the plan without asking.
@@ -162,7 +169,7 @@ void ActionRoutedTaskView::showContent()
         content_ = new ActionSurfaceView(
             *viewModel_, [this](const QUrl& address) { openLink(address); }, [this] { switchToTaskPlan(); },
             [this] { legacy(); }, [this] { done(); }, [this](const QString& assetId) { openDraft(assetId); }, false,
-            this);
+            PlanStepView::emailDraftingStep(stepDependencies(routedTaskDependencies(env_))), this);
     } else {
         content_ = nullptr;
         return;

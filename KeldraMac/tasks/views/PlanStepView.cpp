@@ -1,6 +1,7 @@
 #include "tasks/views/PlanStepView.h"
 
 #include "actions/views/ActionSurfaceView.h"
+#include "actions/views/EmailIntentPanel.h"
 #include "core/Detached.h"
 #include "documents/DraftRun.h"
 #include "tasks/TaskActionTypeStyle.h"
@@ -137,6 +138,16 @@ PlanStepView::PlanStepView(PlanStepModel::Inputs inputs, ActionSurfaceViewModel*
     refresh();
     PlanStepModel* model = model_.get();
     detach(model, [model](Bound bound) { return bound(model->load()); }, QStringLiteral("PlanStepView"));
+}
+
+EmailDraftingStep PlanStepView::emailDraftingStep(std::optional<PlanStepModel::Dependencies> deps)
+{
+    return [deps = std::move(deps)](ActionSurfaceViewModel& surface, QWidget* parent) -> QWidget* {
+        PlanStepModel::Inputs inputs;
+        inputs.taskId = surface.taskId();
+        inputs.action = EmailIntentPanel::planAction(surface);
+        return new PlanStepView(std::move(inputs), &surface, deps, nullptr, parent);
+    };
 }
 
 PlanStepView::~PlanStepView()
@@ -307,8 +318,8 @@ QWidget* PlanStepView::surfaceView()
     } else {
         column->addWidget(new ActionSurfaceView(
             surface->model(), [](const QUrl& address) { ExternalLinks::open(address); }, [] {}, [] {}, [] {},
-            [this](const QString& assetId) { model_->openDraft(assetId); },
-            true, view));
+            [this](const QString& assetId) { model_->openDraft(assetId); }, true,
+            emailDraftingStep(model_->dependencies()), view));
     }
     if (documents_) {
         column->addWidget(documents_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/views/EmailDraftingStep.h"
 #include "tasks/PlanStepModel.h"
 
 #include <QPointer>
@@ -33,6 +34,10 @@ public:
                  std::optional<PlanStepModel::Dependencies> deps, QWidget* documents = nullptr,
                  QWidget* parent = nullptr);
     ~PlanStepView() override;
+
+    // The compact step of an email action, for its email intent panel: the action stands for the
+    // surface's task, with no type picker, documents or control.
+    static EmailDraftingStep emailDraftingStep(std::optional<PlanStepModel::Dependencies> deps);
 
     PlanStepModel& model() const { return *model_; }
     bool isCompact() const { return compact_; }
