@@ -331,8 +331,9 @@ MacWorkCard* MacWorkListView::makeCard(const WorkListItem& item, bool selected, 
     auto open = [appState = &env_.appState](const WorkTarget& target) { openWork(target, *appState); };
     auto* card = new MacWorkCard(
         item, selected, expanded, [this, rowId, expanded] { toggle(rowId, expanded); }, open,
-        [this, open](QMenu& menu, const WorkTarget& target) {
-            MacWorkMenuItems::fill(menu, target, *menuState_, open, [this] { return actions(); });
+        [this](QMenu& menu, const WorkTarget& target) {
+            MacWorkMenuItems::fill(menu, target, *menuState_,
+                                   {&env_.appState, MacContainerOrigin::workList(), [this] { return actions(); }});
         },
         parent);
     card->setOnToggleFavorite([this, target = WorkTarget{item, std::nullopt}] {
@@ -406,11 +407,7 @@ void MacWorkListView::toggle(const QString& rowId, bool wasExpanded)
 
 std::optional<WorkActions> MacWorkListView::actions() const
 {
-    const std::shared_ptr<APIClient> api = env_.apiClient();
-    const std::shared_ptr<ShapeSyncManager> sync = env_.shapeSyncManager();
-    if (!api || !sync)
-        return std::nullopt;
-    return WorkActions(api, sync->database());
+    return workActions(env_);
 }
 
 MacWorkCard* MacWorkListView::card(const QString& rowId) const

@@ -13,7 +13,12 @@ class QWidget;
 
 namespace keldra {
 
+struct MacViewEnvironment;
 class MacWorkMenuState;
+
+// The work operations over the environment's client and the account database it holds now; none
+// while either service is missing.
+std::optional<WorkActions> workActions(const MacViewEnvironment& env);
 
 // The archive confirmation and the error alert of a screen's work menus, opened over the host
 // whenever the menu state asks for one, never blocking.
@@ -29,9 +34,6 @@ public:
     QMessageBox* archiveDialog() const { return archiveDialog_; }
     QMessageBox* errorDialog() const { return errorDialog_; }
     QMessageBox* trashDialog() const { return trashDialog_; }
-
-    // The plain archive question for the target's asset.
-    static QString archiveTitle(const WorkTarget& target);
 
 private:
     void presentArchive();
