@@ -2,11 +2,16 @@
 
 #include "api/catalog/WorkEndpoints.h"
 #include "api/models/WorkDevice.h"
+#include "api/models/WorkSync.h"
 #include "core/Defaults.h"
 #include "core/JsonCoder.h"
 #include "platform/FileBookmark.h"
 
+#include <QCoroFuture>
+#include <QDate>
 #include <QDir>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -124,9 +129,64 @@ QCoro::Task<void> unlink(QString workItemId, std::shared_ptr<APIClient> api, QSt
     save(stored, accountKey, defaults);
 }
 
-QCoro::Task<void> syncAll(const APIClient&, QString)
+std::optional<WorkReport> reread(const Entry& entry)
 {
-    co_return;
+    const std::optional<FileBookmark> bookmark = FileBookmark::fromData(entry.bookmark);
+    const std::optional<QString> path = bookmark ? bookmark->resolve() : std::nullopt;
+    if (!path)
+        return std::nullopt;
+    try {
+        WorkReport report = readReport(*path, WorkProject{entry.projectRoot, entry.identity, entry.inGit});
+        if (report.key != entry.key)
+            return std::nullopt;
+        return report;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+std::vector<std::optional<WorkReport>> rereadAll(const std::vector<Entry>& stored)
+{
+    std::vector<std::optional<WorkReport>> reports;
+    for (const Entry& entry : stored)
+        reports.push_back(reread(entry));
+    return reports;
+}
+
+} // namespace
+
+QCoro::Task<void> sync(std::shared_ptr<APIClient> api, QString accountKey, Defaults& defaults)
+{
+    const std::vector<Entry> stored = entries(accountKey, defaults);
+    if (stored.empty() || !api)
+        co_return;
+    QFuture<std::vector<std::optional<WorkReport>>> reading = QtConcurrent::run(rereadAll, stored);
+    const std::vector<std::optional<WorkReport>> read = co_await reading;
+    QSet<QString> gone;
+    WorkSyncRequest request{WorkDevice::current(defaults), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), {}};
+    for (std::size_t index = 0; index < stored.size(); ++index) {
+        if (read[index])
+            request.items.push_back(*read[index]);
+        else
+            gone.insert(stored[index].key);
+    }
+    if (!request.items.empty()) {
+        try {
+            auto sending = WorkEndpoints(*api).sync(std::move(request));
+            const WorkSyncResult reply = co_await std::move(sending);
+            for (const WorkSyncResult::Entry& each : reply.items)
+                if (!each.item || !each.item->link)
+                    gone.insert(each.key);
+        } catch (const std::exception&) {
+            co_return;
+        }
+    }
+    // Read again: links made or removed while the folders were read or the call was out stay.
+    std::vector<Entry> current = entries(accountKey, defaults);
+    std::erase_if(current, [&](const Entry& entry) { return gone.contains(entry.key); });
+    save(current, accountKey, defaults);
 }
 
 } // namespace keldra::MacWorkLinks

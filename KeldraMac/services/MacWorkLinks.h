@@ -47,9 +47,12 @@ QCoro::Task<QString> link(QString path, QString threadId, std::shared_ptr<APICli
 QCoro::Task<void> unlink(QString workItemId, std::shared_ptr<APIClient> api, QString accountKey,
                          Defaults& defaults);
 
-// Brings the account's stored links up to date with the backend. Links are reported when made;
-// reporting them again at sign-in is not built yet.
-QCoro::Task<void> syncAll(const APIClient& api, QString accountKey);
+// Reads every linked folder again, off the main thread, and reports them in one call; drops the
+// links that no longer read under their key or that the backend no longer links. A failed call
+// leaves the store as it was. Never throws.
+QCoro::Task<void> sync(std::shared_ptr<APIClient> api, QString accountKey, Defaults& defaults);
+// The report of a stored link read again, none when its folder is gone or now reads as other work.
+std::optional<WorkReport> reread(const Entry& entry);
 
 // The project of a dropped item: its nearest enclosing git checkout, else the guess (the folder above
 // its "openspec" folder, else the item's own folder) with this device's identity. Nobody is asked

@@ -1,6 +1,7 @@
 #include "core/Defaults.h"
 #include "services/MacWorkLinks.h"
 #include "support/RunTask.h"
+#include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 #include "threads/ThreadDetailViewModel.h"
 #include "threads/ThreadWorkLinkController.h"
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace keldra;
 using namespace keldra::test;
@@ -283,6 +285,88 @@ TEST_F(ThreadWorkLinkControllerTest, ADropTargetGoesWithItsController)
     EXPECT_TRUE(target.isNull());
     EXPECT_TRUE(overlay.isNull());
     EXPECT_TRUE(screen.findChildren<QWidget*>().isEmpty());
+}
+
+// ---- The sync at sign-in ----------------------------------------------------------------------
+
+class MacWorkLinksSyncTest : public ThreadWorkLinkControllerTest {
+protected:
+    const std::string syncPath = "/api/private/cli/v1/work/sync";
+
+    std::vector<MacWorkLinks::Entry> linkBoth()
+    {
+        const auto thread = model();
+        const auto links = controller(*thread);
+        runTask(links->linkUrls({url("app/openspec/changes/add-search"), url("notes/plan.md")}));
+        return MacWorkLinks::entries(accountKey, defaults);
+    }
+
+    void sync() { runTask(MacWorkLinks::sync(backend.sharedClient(), accountKey, defaults)); }
+};
+
+TEST_F(MacWorkLinksSyncTest, EachLinkIsReportedAgainAndOneThatNoLongerReadsUnderItsKeyIsDropped)
+{
+    sync();
+    EXPECT_TRUE(backend.server().requests("POST", syncPath).empty()) << "no links, nothing sent";
+
+    const auto stored = linkBoth();
+    ASSERT_EQ(stored.size(), 2u);
+    // A checklist given another name follows its bookmark, but reads as other work.
+    ASSERT_TRUE(QFile::rename(path("notes/plan.md"), path("notes/launch.md")));
+    writeFile(path("app/openspec/changes/add-search/tasks.md"), "- [x] 1.1 Index\n- [x] 1.2 Query\n");
+    sync();
+
+    const auto sent = backend.server().requests("POST", syncPath);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto requestId = sent[0].header("x-request-id");
+    ASSERT_TRUE(requestId);
+    EXPECT_EQ(*requestId, QString::fromStdString(*requestId).toLower().toStdString());
+    EXPECT_EQ(requestId->size(), 36u);
+    const nlohmann::json body = nlohmann::json::parse(sent[0].body);
+    EXPECT_EQ(body["localDate"].get<std::string>().size(), 10u);
+    ASSERT_EQ(body["items"].size(), 1u);
+    EXPECT_EQ(body["items"][0]["key"], stored[0].key.toStdString());
+    EXPECT_EQ(body["items"][0]["progress"], (nlohmann::json{{"done", 2}, {"total", 2}}));
+    EXPECT_FALSE(body["items"][0].contains("relative"));
+    const auto left = MacWorkLinks::entries(accountKey, defaults);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], stored[0]);
+}
+
+TEST_F(MacWorkLinksSyncTest, TheReplyDropsUnlinkedKeysAndAFailedCallKeepsEverything)
+{
+    const auto stored = linkBoth();
+    ASSERT_EQ(stored.size(), 2u);
+    struct Case {
+        const char* name;
+        devserver::Fault fault;
+    };
+    const Case failures[] = {
+        {"a server error", scriptedReply(500, R"({"error":"down"})")},
+        {"a reply without items", scriptedReply(200, R"({"data":{}})")},
+        {"an entry without its key", scriptedReply(200, R"({"data":{"items":[{"item":null}]}})")},
+        {"a cut reply", truncatedReply()},
+    };
+    for (const Case& failure : failures) {
+        backend.server().failNext("POST", syncPath, failure.fault);
+        sync();
+        EXPECT_EQ(MacWorkLinks::entries(accountKey, defaults), stored) << failure.name;
+    }
+
+    const std::string first = stored[0].key.toStdString();
+    const std::string second = stored[1].key.toStdString();
+    backend.server().failNext("POST", syncPath,
+        scriptedReply(200, R"({"data":{"items":[{"key":")" + first + R"(","item":{"id":"w1"}},{"key":")" + second
+                               + R"(","item":{"id":"w2","link":{"threadId":"elsewhere"}}}]}})"));
+    sync();
+    const auto left = MacWorkLinks::entries(accountKey, defaults);
+    ASSERT_EQ(left.size(), 1u) << "an item without a link is dropped, a linked one stays wherever it points";
+    EXPECT_EQ(left[0], stored[1]);
+
+    backend.server().failNext("POST", syncPath,
+        scriptedReply(200, R"({"data":{"items":[{"key":")" + second + R"(","item":null}]}})"));
+    sync();
+    EXPECT_TRUE(MacWorkLinks::entries(accountKey, defaults).empty());
 }
 
 } // namespace
