@@ -11,6 +11,8 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "ui/LazyColumn.h"
+#include "ui/MacPinnedGroupHeader.h"
+#include "ui/MacSectionHeader.h"
 #include "ui/StatusDot.h"
 #include "work/MacWorkListFeed.h"
 #include "work/SharedWorkList.h"
@@ -28,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,6 +113,38 @@ TEST_F(MacWorkListViewTest, ListsWorkBySectionNarrowedByScopeAndSearch)
     test::screenshotsLightAndDark(*view, QStringLiteral("work-list-archived"));
     appState.activeTabSession()->state<WorkTabState>().setScope(WorkScope::needsYou);
     EXPECT_TRUE(keys("empty:").first().contains(QStringLiteral("Nothing needs you")));
+}
+
+TEST_F(MacWorkListViewTest, TheSectionScrolledUnderTheTopKeepsItsHeaderPinned)
+{
+    for (int index = 0; index < 8; ++index) {
+        const std::string recent = "recent-" + std::to_string(index);
+        const std::string quiet = "quiet-" + std::to_string(index);
+        test::insertAsset(*database, recent.c_str(), "memo", nullptr, "2026-06-14 08:00:00.000");
+        test::insertAsset(*database, quiet.c_str(), "memo", nullptr, "2026-04-01 08:00:00.000");
+    }
+    model().start(database);
+    ASSERT_TRUE(waitUntil([&] { return model().snapshot().items.size() == 19; }));
+    view = std::make_unique<MacWorkListView>(env);
+    view->resize(380, 600);
+    view->show();
+    ASSERT_EQ(keys("section:").size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return view->column()->row(keys("section:").first()) != nullptr; }));
+    EXPECT_FALSE(view->pinnedHeader()->header()->isVisible()) << "nothing has scrolled under the top yet";
+
+    QScrollBar* scroll = view->column()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return scroll->maximum() > 0; }));
+    scroll->setValue(scroll->maximum());
+    ASSERT_TRUE(waitUntil([&] { return view->pinnedHeader()->header()->isVisible(); }));
+    EXPECT_TRUE(view->pinnedHeader()->header()->accessibleName().startsWith(workSectionLabel(WorkSection::quiet),
+                                                                            Qt::CaseInsensitive));
+    scroll->setValue(40);
+    ASSERT_TRUE(waitUntil([&] {
+        return view->pinnedHeader()->header()->accessibleName().startsWith(
+            workSectionLabel(model().snapshot().items.front().placement.section), Qt::CaseInsensitive);
+    }));
+    ASSERT_TRUE(waitUntil([&] { return faded(); }));
+    test::screenshotsLightAndDark(*view, QStringLiteral("work-list-pinned-header"));
 }
 
 TEST_F(MacWorkListViewTest, OpeningACardMovesTheHighlightAndACollapsedCardStaysCollapsed)

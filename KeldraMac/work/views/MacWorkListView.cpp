@@ -15,6 +15,8 @@
 #include "ui/MacListEmptyState.h"
 #include "ui/MacListNavHeader.h"
 #include "ui/MacNavFilterSet.h"
+#include "ui/MacPinnedGroupHeader.h"
+#include "ui/MacPinnedHeaders.h"
 #include "ui/MacSectionHeader.h"
 #include "ui/MacSkeletonList.h"
 #include "ui/Palette.h"
@@ -30,6 +32,7 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -151,6 +154,14 @@ QWidget* MacWorkListView::makeListBlock()
     column_->setSpacing(8);
     column_->setColumnMargins(QMargins(8, 8, 8, 8));
     layout->addWidget(column_, 1);
+    pinnedHeaders_ = new MacPinnedHeaders(this);
+    pinned_ = new MacPinnedGroupHeader({}, *pinnedHeaders_, column_->viewport());
+    connect(column_->verticalScrollBar(), &QScrollBar::valueChanged, this, &MacWorkListView::updatePinnedHeaders);
+    connect(column_, &LazyColumn::rowFrameChanged, this, [this](const QString& key) {
+        if (headerKeys_.count(key))
+            updatePinnedHeaders();
+    });
+    connect(column_, &LazyColumn::viewportWidthChanged, this, &MacWorkListView::updatePinnedHeaders);
     return block;
 }
 
@@ -273,12 +284,17 @@ void MacWorkListView::rebuild()
     std::map<QString, std::shared_ptr<Entry>> entries;
     std::map<QString, ShownRow> shown;
     QStringList keys;
+    std::vector<MacPinnedGroupHeader::Group> groups;
+    headerKeys_.clear();
     const std::vector<WorkListSection> sections = visibleSections();
     for (const WorkListSection& section : sections) {
         if (currentScope == WorkScope::all) {
             const QString key = QStringLiteral("section:%1:%2").arg(int(section.section)).arg(section.items.size());
             entries[key] = std::make_shared<Entry>(Entry{Entry::Header{section.section, int(section.items.size())}});
             keys << key;
+            const QString group = QString::number(int(section.section));
+            groups.push_back({group, workSectionLabel(section.section), int(section.items.size())});
+            headerKeys_[key] = group;
         }
         for (const WorkListItem& item : section.items) {
             ShownRow row{item, isSelected(item), !collapsedRows_.contains(item.row.id), 0};
@@ -303,6 +319,8 @@ void MacWorkListView::rebuild()
     entries_ = std::move(entries);
     shownRows_ = std::move(shown);
     column_->setKeys(keys);
+    pinned_->setGroups(std::move(groups));
+    updatePinnedHeaders();
     // A change of whether runs are active looks again at once.
     const bool hasActiveRuns = workListHasActiveNotebookRuns(current->snapshot().items);
     if (hadActiveRuns_ && *hadActiveRuns_ != hasActiveRuns && isVisible()) {
@@ -394,6 +412,18 @@ void MacWorkListView::sweepPass()
         sweepTimer_.start();
     else if (!hasActiveRuns)
         sweepTimer_.stop();
+}
+
+void MacWorkListView::updatePinnedHeaders()
+{
+    MacPinnedHeaders::Tops tops;
+    for (const auto& [key, group] : headerKeys_)
+        if (QWidget* header = column_->row(key))
+            tops[group] = header->mapTo(column_->viewport(), QPoint()).y();
+    pinnedHeaders_->setTops(std::move(tops));
+    pinnedHeaders_->setHeight(MacSectionHeader::rowHeight());
+    pinned_->setGeometry(8, 0, column_->viewport()->width() - 16, pinned_->sizeHint().height());
+    pinned_->raise();
 }
 
 void MacWorkListView::toggle(const QString& rowId, bool wasExpanded)
