@@ -25,13 +25,16 @@ QMessageBox* plainBox(QWidget& host, const QString& title, const QString& messag
 
 } // namespace
 
-std::optional<WorkActions> workActions(const MacViewEnvironment& env)
+std::optional<WorkActions> workActions(const std::shared_ptr<APIClient>& api, const std::shared_ptr<ShapeSyncManager>& sync)
 {
-    const std::shared_ptr<APIClient> api = env.apiClient();
-    const std::shared_ptr<ShapeSyncManager> sync = env.shapeSyncManager();
     if (!api || !sync)
         return std::nullopt;
     return WorkActions(api, sync->database());
+}
+
+std::optional<WorkActions> workActions(const MacViewEnvironment& env)
+{
+    return workActions(env.apiClient(), env.shapeSyncManager());
 }
 
 MacWorkMenuDialogs::MacWorkMenuDialogs(QWidget& host, MacWorkMenuState& state, Actions actions)

@@ -13,11 +13,15 @@ class QWidget;
 
 namespace keldra {
 
+class APIClient;
 struct MacViewEnvironment;
 class MacWorkMenuState;
 
-// The work operations over the environment's client and the account database it holds now; none
-// while either service is missing.
+class ShapeSyncManager;
+
+// The work operations over the client and the account database the sync holds now; none while
+// either service is missing.
+std::optional<WorkActions> workActions(const std::shared_ptr<APIClient>& api, const std::shared_ptr<ShapeSyncManager>& sync);
 std::optional<WorkActions> workActions(const MacViewEnvironment& env);
 
 // The archive confirmation and the error alert of a screen's work menus, opened over the host
