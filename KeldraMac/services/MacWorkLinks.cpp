@@ -30,6 +30,40 @@ QString bookmarkText(const QByteArray& bookmark)
     return QString::fromLatin1(bookmark.toBase64());
 }
 
+const QString projectBookmarksKey = QStringLiteral("macWorkProjectBookmarks");
+
+// The stored project bookmarks; one element that is not a bookmark's bytes empties the whole list.
+std::vector<QByteArray> storedProjectBookmarks(const Defaults& defaults)
+{
+    const auto text = defaults.string(projectBookmarksKey);
+    if (!text)
+        return {};
+    try {
+        const json::Json list = json::parse(text->toUtf8());
+        if (!list.is_array())
+            return {};
+        std::vector<QByteArray> stored;
+        for (const auto& element : list) {
+            if (!element.is_string())
+                return {};
+            const auto data = QByteArray::fromBase64Encoding(QByteArray::fromStdString(element.get<std::string>()),
+                                                             QByteArray::AbortOnBase64DecodingErrors);
+            if (!data)
+                return {};
+            stored.push_back(*data);
+        }
+        return stored;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// Whether the folder lies strictly inside the project folder.
+bool encloses(const QString& project, const QString& folder)
+{
+    return QDir::cleanPath(folder).startsWith(QDir::cleanPath(QFileInfo(project).absoluteFilePath()) + u'/');
+}
+
 json::Json entryJson(const Entry& entry)
 {
     json::Json j = json::Json::object();
@@ -91,23 +125,72 @@ void save(const std::vector<Entry>& list, const QString& accountKey, Defaults& d
     defaults.setString(storeKey(accountKey), QString::fromUtf8(json::serialize(j)));
 }
 
-WorkProject project(const QString& path, Defaults& defaults)
+QString projectGuess(const QString& path)
+{
+    if (const auto openSpec = openSpecRoot(path))
+        return QFileInfo(*openSpec).path();
+    const QFileInfo item(path);
+    return item.isDir() ? path : item.absolutePath();
+}
+
+std::vector<QString> projectBookmarks(const Defaults& defaults)
+{
+    std::vector<QString> folders;
+    for (const QByteArray& data : storedProjectBookmarks(defaults))
+        if (const auto bookmark = FileBookmark::fromData(data))
+            if (const auto folder = bookmark->resolve())
+                folders.push_back(*folder);
+    return folders;
+}
+
+void rememberProject(const QString& folder, Defaults& defaults)
+{
+    const std::optional<FileBookmark> bookmark = FileBookmark::of(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    if (!bookmark)
+        return;
+    json::Json list = json::Json::array();
+    for (const QByteArray& data : storedProjectBookmarks(defaults))
+        list.push_back(bookmarkText(data).toStdString());
+    list.push_back(bookmarkText(bookmark->data()).toStdString());
+    defaults.setString(projectBookmarksKey, QString::fromUtf8(json::serialize(list)));
+}
+
+QString projectQuestionMessage(const QString& path)
+{
+    return QStringLiteral("Choose the project folder that holds ") + QFileInfo(QDir::cleanPath(path)).fileName()
+        + QStringLiteral(", so Keldra names this work the way the keldra CLI does. Keldra asks once per project.");
+}
+
+QCoro::Task<WorkProject> project(QString path, Defaults& defaults, ProjectQuestion ask)
 {
     const QFileInfo item(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     const QString folder = item.isDir() ? item.filePath() : item.path();
     const QString deviceId = WorkDevice::current(defaults).id;
     if (auto git = WorkProject::find(folder, deviceId))
-        return *git;
+        co_return *git;
     const QString identity = QStringLiteral("device-") + deviceId;
-    if (const auto openSpec = openSpecRoot(folder))
-        return {QFileInfo(*openSpec).path(), identity, false};
-    return {folder, identity, false};
+    // Without a sandbox a remembered folder shows nothing more to the search: it names the root,
+    // so the user is asked once per project.
+    for (const QString& remembered : projectBookmarks(defaults))
+        if (encloses(remembered, folder))
+            co_return WorkProject{remembered, identity, false};
+    const QString guess = projectGuess(item.filePath());
+    std::optional<QString> chosen;
+    if (ask) {
+        auto asking = ask(guess, item.filePath());
+        chosen = co_await std::move(asking);
+    }
+    if (!chosen || !encloses(*chosen, folder))
+        co_return WorkProject{guess, identity, false};
+    const QString root = QDir::cleanPath(QFileInfo(*chosen).absoluteFilePath());
+    rememberProject(root, defaults);
+    co_return WorkProject{root, identity, false};
 }
 
 QCoro::Task<QString> link(QString path, QString threadId, std::shared_ptr<APIClient> api, QString accountKey,
-                          Defaults& defaults)
+                          Defaults& defaults, ProjectQuestion ask)
 {
-    const WorkProject where = project(path, defaults);
+    const WorkProject where = co_await project(path, defaults, std::move(ask));
     const WorkReport report = readReport(path, where);
     const WorkItemEnvelope reply = co_await sendLink(report, threadId, api, defaults);
     // Read after the call, so that links made or removed meanwhile are kept.

@@ -1,3 +1,4 @@
+#include "api/models/WorkDevice.h"
 #include "core/Defaults.h"
 #include "services/MacWorkLinks.h"
 #include "support/RunTask.h"
@@ -7,8 +8,11 @@
 #include "threads/ThreadWorkLinkController.h"
 #include "threads/views/ThreadWorkDropOverlay.h"
 #include "threads/views/ThreadWorkDropTarget.h"
+#include "threads/views/WorkProjectQuestion.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QDropEvent>
 #include <QCoroSignal>
 #include <QFile>
@@ -367,6 +371,75 @@ TEST_F(MacWorkLinksSyncTest, TheReplyDropsUnlinkedKeysAndAFailedCallKeepsEveryth
         scriptedReply(200, R"({"data":{"items":[{"key":")" + second + R"(","item":null}]}})"));
     sync();
     EXPECT_TRUE(MacWorkLinks::entries(accountKey, defaults).empty());
+}
+
+// ---- The project of a linked item --------------------------------------------------------------
+
+TEST_F(ThreadWorkLinkControllerTest, TheProjectIsAskedForOnceAndOnlyAnEnclosingAnswerCounts)
+{
+    const QString change = path("app/openspec/changes/add-search");
+    std::vector<std::pair<QString, QString>> asked;
+    std::optional<QString> answer;
+    const MacWorkLinks::ProjectQuestion ask = [&](QString guess, QString item) -> QCoro::Task<std::optional<QString>> {
+        asked.emplace_back(guess, item);
+        co_return answer;
+    };
+    const QString device = QStringLiteral("device-") + WorkDevice::current(defaults).id;
+
+    // Cancelled: the guess (above the openspec folder) with this device's identity.
+    WorkProject found = runTask(MacWorkLinks::project(change, defaults, ask));
+    EXPECT_EQ(found, (WorkProject{path("app"), device, false}));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (std::pair{path("app"), change}));
+    EXPECT_EQ(MacWorkLinks::projectQuestionMessage(change),
+              QStringLiteral("Choose the project folder that holds add-search, so Keldra names this work the way the "
+                             "keldra CLI does. Keldra asks once per project."));
+
+    // The item itself does not enclose it: the guess, nothing remembered.
+    answer = change;
+    found = runTask(MacWorkLinks::project(change, defaults, ask));
+    EXPECT_EQ(found.root, path("app"));
+    EXPECT_TRUE(MacWorkLinks::projectBookmarks(defaults).empty());
+
+    // An enclosing folder is remembered and answers every later link inside it without asking.
+    answer = files.path();
+    found = runTask(MacWorkLinks::project(change, defaults, ask));
+    EXPECT_EQ(found, (WorkProject{files.path(), device, false}));
+    EXPECT_EQ(MacWorkLinks::projectBookmarks(defaults), (std::vector<QString>{files.path()}));
+    asked.clear();
+    found = runTask(MacWorkLinks::project(path("notes/plan.md"), defaults, ask));
+    EXPECT_EQ(found.root, files.path());
+    EXPECT_TRUE(asked.empty());
+
+    // A checkout answers first, and a stored list with one foreign element reads as empty.
+    writeFile(path("notes/.git/config"), "[remote \"origin\"]\n\turl = git@example.com:Org/App.git\n");
+    found = runTask(MacWorkLinks::project(path("notes/plan.md"), defaults, ask));
+    EXPECT_EQ(found, (WorkProject{path("notes"), QStringLiteral("example.com/org/app"), true}));
+    defaults.setString(QStringLiteral("macWorkProjectBookmarks"), QStringLiteral("[\"AAAA\", 5]"));
+    EXPECT_TRUE(MacWorkLinks::projectBookmarks(defaults).empty());
+}
+
+TEST_F(ThreadWorkLinkControllerTest, TheProjectQuestionIsAFolderDialogThatDoesNotBlock)
+{
+    std::optional<std::optional<QString>> answered;
+    auto asking = [&]() -> QCoro::Task<void> {
+        answered = co_await askForWorkProject(path("app"), path("app/openspec/changes/add-search"));
+    };
+    QCoro::Task<void> running = asking();
+    QFileDialog* dialog = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QStringLiteral("work-project-question") && window->isVisible())
+            dialog = qobject_cast<QFileDialog*>(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(answered) << "open, not waited for";
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Choose Project"));
+    EXPECT_TRUE(dialog->windowTitle().startsWith(QStringLiteral("Choose the project folder that holds add-search")));
+    EXPECT_EQ(QDir::cleanPath(dialog->directory().absolutePath()), path("app"));
+    dialog->reject();
+    runTask(std::move(running));
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(*answered, std::nullopt);
 }
 
 } // namespace
