@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 
 namespace keldra::devserver {
 
@@ -123,7 +124,9 @@ bool moveTask(ShapeLog& shapes, const RouteRequest& request, const std::optional
     if (!task || (task->count("deletedAt") && task->at("deletedAt")))
         return false;
     const auto status = task->find("status");
-    const std::string current = status != task->end() && status->second ? *status->second : std::string();
+    std::string current = status != task->end() && status->second ? *status->second : std::string();
+    // Stored statuses come in either letter case.
+    std::transform(current.begin(), current.end(), current.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     if (std::none_of(from.begin(), from.end(), [&](const char* each) { return current == each; }))
         return false;
     shapes.update(request.userId, "Task", {{"id", *taskId}, {"status", std::string(to)}, {"updatedAt", internetNow()}});

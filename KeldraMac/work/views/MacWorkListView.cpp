@@ -406,7 +406,8 @@ void MacWorkListView::sweepPass()
     if (const std::shared_ptr<APIClient> api = env_.apiClient(); api && sweepThrottle_.shouldSweep(now, hasActiveRuns)) {
         // Set before sending: a failed request counts as a sweep.
         sweepThrottle_.lastSweep = now;
-        detach([api]() { return sweepNotebookRuns(api); }, QStringLiteral("Work"));
+        // Bound to the screen: a sweep still out when it goes ends with it.
+        detach(this, [api](Bound bound) { return bound(sweepNotebookRuns(api)); }, QStringLiteral("Work"));
     }
     if (hasActiveRuns && !sweepTimer_.isActive())
         sweepTimer_.start();
