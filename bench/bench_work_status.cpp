@@ -49,17 +49,6 @@ constexpr int seenCount = 1500;
 constexpr int stormCommits = 200;
 std::size_t sink = 0;
 
-double medianSeconds(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = SteadyClock::now();
-        work();
-        times.push_back(secondsSince(start));
-    }
-    return bench::percentile(times, 0.5);
-}
-
 std::string isoAgo(int minutes)
 {
     const Timestamp at = Clock::system().now() - std::chrono::minutes(minutes);
@@ -129,7 +118,7 @@ WorkInput fetch(AppDatabase& database)
 
 void statusFigures(AppDatabase& database)
 {
-    const double scan = medianSeconds([&] {
+    const double scan = bench::medianSeconds(runs, [&] {
         database.dbQueue()->read([](SQLite::Database& db) {
             SQLite::Statement select(db, "SELECT * FROM asset");
             while (select.executeStep())
@@ -137,14 +126,14 @@ void statusFigures(AppDatabase& database)
         });
     });
     WorkInput input;
-    const double fetching = medianSeconds([&] {
+    const double fetching = bench::medianSeconds(runs, [&] {
         input = fetch(database);
         sink += input.assets.size();
     });
     std::printf("fetch_ratio: %.3f\n", bench::printedRatio("fetch_work_input", fetching, "asset_scan", scan));
 
     const Timestamp now = Clock::system().now();
-    const double statuses = medianSeconds([&] {
+    const double statuses = bench::medianSeconds(runs, [&] {
         for (const WorkAsset& asset : input.assets) {
             const auto message = input.messages.constFind(asset.id);
             const WorkMessage* newest = message == input.messages.constEnd() ? nullptr : &*message;
@@ -157,8 +146,8 @@ void statusFigures(AppDatabase& database)
 
     const WorkListSnapshot snapshot{WorkListSnapshot::build(input, WorkLocalRuntime::empty(), now)};
     const WorkListFilter search{WorkScope::all, QStringLiteral("q"), false};
-    const double filtering = medianSeconds([&] { sink += search.visibleSections(snapshot).size(); });
-    const double copying = medianSeconds([&] {
+    const double filtering = bench::medianSeconds(runs, [&] { sink += search.visibleSections(snapshot).size(); });
+    const double copying = bench::medianSeconds(runs, [&] {
         const std::vector<WorkListItem> copy = snapshot.items;
         sink += copy.size();
     });
@@ -176,8 +165,8 @@ void readReportRatio(const QString& folder)
         file.write(QStringLiteral("- [%1] %2 Check the release notes of part %2\n").arg(line % 3 ? ' ' : 'x').arg(line).toUtf8());
     file.close();
     const WorkProject project{folder, QStringLiteral("device-bench"), false};
-    const double reading = medianSeconds([&] { sink += MacWorkLinks::readReport(path, project).revision.size(); });
-    const double hashing = medianSeconds([&] {
+    const double reading = bench::medianSeconds(runs, [&] { sink += MacWorkLinks::readReport(path, project).revision.size(); });
+    const double hashing = bench::medianSeconds(runs, [&] {
         QFile again(path);
         if (!again.open(QIODevice::ReadOnly))
             return;

@@ -32,30 +32,39 @@ QString bookmarkText(const QByteArray& bookmark)
 
 const QString projectBookmarksKey = QStringLiteral("macWorkProjectBookmarks");
 
-// The stored project bookmarks; one element that is not a bookmark's bytes empties the whole list.
-std::vector<QByteArray> storedProjectBookmarks(const Defaults& defaults)
+// A list stored as JSON under the key, each element read by `read`, which throws on one it cannot
+// take: a missing or undecodable list, or one such element, reads as empty.
+template <class T>
+std::vector<T> storedList(const Defaults& defaults, const QString& key, T (*read)(const json::Json&))
 {
-    const auto text = defaults.string(projectBookmarksKey);
+    const auto text = defaults.string(key);
     if (!text)
         return {};
     try {
         const json::Json list = json::parse(text->toUtf8());
         if (!list.is_array())
             return {};
-        std::vector<QByteArray> stored;
-        for (const auto& element : list) {
-            if (!element.is_string())
-                return {};
-            const auto data = QByteArray::fromBase64Encoding(QByteArray::fromStdString(element.get<std::string>()),
-                                                             QByteArray::AbortOnBase64DecodingErrors);
-            if (!data)
-                return {};
-            stored.push_back(*data);
-        }
+        std::vector<T> stored;
+        for (const auto& element : list)
+            stored.push_back(read(element));
         return stored;
     } catch (const std::exception&) {
         return {};
     }
+}
+
+QByteArray bookmarkOf(const json::Json& element)
+{
+    const auto data = QByteArray::fromBase64Encoding(json::JsonCoder<QString>::decode(element).toLatin1(),
+                                                     QByteArray::AbortOnBase64DecodingErrors);
+    if (!data)
+        throw std::invalid_argument("bookmark");
+    return *data;
+}
+
+std::vector<QByteArray> storedProjectBookmarks(const Defaults& defaults)
+{
+    return storedList(defaults, projectBookmarksKey, &bookmarkOf);
 }
 
 // Whether the folder lies strictly inside the project folder.
@@ -79,12 +88,10 @@ json::Json entryJson(const Entry& entry)
 
 Entry entryOf(const json::Json& j)
 {
-    const auto bookmark = QByteArray::fromBase64Encoding(json::required<QString>(j, "bookmark").toLatin1(),
-                                                         QByteArray::AbortOnBase64DecodingErrors);
-    if (!bookmark)
-        throw std::invalid_argument("bookmark");
+    if (!j.is_object() || !j.contains("bookmark"))
+        throw std::invalid_argument("entry");
     return {json::required<QString>(j, "key"), json::required<QString>(j, "workItemId"),
-            json::required<QString>(j, "threadId"), *bookmark, json::required<QString>(j, "projectRoot"),
+            json::required<QString>(j, "threadId"), bookmarkOf(j["bookmark"]), json::required<QString>(j, "projectRoot"),
             json::required<QString>(j, "identity"), json::required<bool>(j, "inGit")};
 }
 
@@ -101,20 +108,7 @@ QCoro::Task<WorkItemEnvelope> sendLink(const WorkReport& report, const QString& 
 
 std::vector<Entry> entries(const QString& accountKey, const Defaults& defaults)
 {
-    const auto text = defaults.string(storeKey(accountKey));
-    if (!text)
-        return {};
-    try {
-        const json::Json list = json::parse(text->toUtf8());
-        if (!list.is_array())
-            return {};
-        std::vector<Entry> stored;
-        for (const auto& element : list)
-            stored.push_back(entryOf(element));
-        return stored;
-    } catch (const std::exception&) {
-        return {};
-    }
+    return storedList(defaults, storeKey(accountKey), &entryOf);
 }
 
 void save(const std::vector<Entry>& list, const QString& accountKey, Defaults& defaults)

@@ -242,6 +242,8 @@ TEST(MacWorkMenuItemsTest, TheMenuShowsTheOfferedItemsAndOpensWhereItSays)
 
     QMenu documentMenu;
     shown(WorkTarget{group, group.row.children[0]}, documentMenu);
+    documentMenu.adjustSize();
+    test::screenshotsLightAndDark(documentMenu, QStringLiteral("work-menu-document"));
     documentMenu.findChild<QAction*>(QStringLiteral("work-menu-open-plan"))->trigger();
     EXPECT_EQ(appState.activeTab()->section, MacSection::tasks);
     EXPECT_EQ(appState.activeTab()->itemId, test::t1);
