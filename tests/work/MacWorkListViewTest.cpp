@@ -174,6 +174,9 @@ TEST_F(MacWorkListViewTest, TheAlertAndTheArchiveQuestionShowOutsideWordsAsWritt
     ASSERT_NE(view->dialogs().errorDialog(), nullptr);
     EXPECT_EQ(view->dialogs().errorDialog()->textFormat(), Qt::PlainText);
     EXPECT_TRUE(view->dialogs().errorDialog()->text().contains(QStringLiteral("This <b>work</b> is locked")));
+    view->menuState().setActionError(QStringLiteral("Couldn't archive \u201CQ&A\u201D. Check your connection and try again."));
+    EXPECT_TRUE(view->dialogs().errorDialog()->text().contains(QStringLiteral("Couldn't archive")))
+        << "a later failure replaces the one shown";
     view->dialogs().errorDialog()->reject();
     EXPECT_EQ(view->menuState().actionError(), std::nullopt) << "closing the alert empties the error";
 

@@ -91,9 +91,15 @@ void MacWorkMenuDialogs::presentTrash()
 
 void MacWorkMenuDialogs::presentError()
 {
-    if (!state_.actionError() || errorDialog_)
+    if (!state_.actionError())
         return;
-    QMessageBox* box = plainBox(host_, QStringLiteral("Couldn't update your work"), *state_.actionError());
+    const QString title = QStringLiteral("Couldn't update your work");
+    if (errorDialog_) {
+        // A later failure replaces the one on screen.
+        errorDialog_->setText(title + QStringLiteral("\n\n") + *state_.actionError());
+        return;
+    }
+    QMessageBox* box = plainBox(host_, title, *state_.actionError());
     box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     connect(box, &QDialog::finished, this, [this] { state_.setActionError(std::nullopt); });
     errorDialog_ = box;
