@@ -1,7 +1,11 @@
 #pragma once
 
+#include "BenchStats.h"
+
 #include <chrono>
 #include <ctime>
+#include <functional>
+#include <vector>
 
 namespace keldra::bench {
 
@@ -10,6 +14,18 @@ using SteadyClock = std::chrono::steady_clock;
 inline double secondsSince(SteadyClock::time_point start)
 {
     return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+// The median wall time of the work over the given number of runs.
+inline double medianSeconds(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = SteadyClock::now();
+        work();
+        times.push_back(secondsSince(start));
+    }
+    return percentile(times, 0.5);
 }
 
 // The CPU time the calling thread has used, in seconds.

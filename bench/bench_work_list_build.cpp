@@ -36,17 +36,6 @@ std::size_t sink = 0;
 
 const Timestamp benchNow = Timestamp(std::chrono::sys_days(std::chrono::year(2026) / 6 / 15).time_since_epoch());
 
-double medianSeconds(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = SteadyClock::now();
-        work();
-        times.push_back(secondsSince(start));
-    }
-    return bench::percentile(times, 0.5);
-}
-
 // Every fourth asset a plan; three documents per task; a loose document and a work item now and
 // then; replies on a third of the assets and seen marks on a fifth, so every status rule is asked.
 WorkAsset syntheticAsset(int index)
@@ -92,7 +81,7 @@ WorkInput syntheticInput(int assetCount)
 
 double buildSeconds(const WorkInput& input)
 {
-    return medianSeconds([&] { sink += WorkListSnapshot::build(input, WorkLocalRuntime::empty(), benchNow).size(); });
+    return bench::medianSeconds(runs, [&] { sink += WorkListSnapshot::build(input, WorkLocalRuntime::empty(), benchNow).size(); });
 }
 
 void buildScalingRatio()
@@ -107,7 +96,7 @@ void noChangeTickRatio()
     const WorkInput input = syntheticInput(5000);
     const WorkListSnapshot current{WorkListSnapshot::build(input, WorkLocalRuntime::empty(), benchNow)};
     const double build = buildSeconds(input);
-    const double tick = medianSeconds([&] {
+    const double tick = bench::medianSeconds(runs, [&] {
         const std::vector<WorkListItem> items = WorkListSnapshot::build(input, WorkLocalRuntime::empty(), benchNow);
         sink += items == current.items ? 1 : 2;
     });
@@ -150,7 +139,7 @@ void buildOverFetchRatio(const QString& folder)
     AppDatabase database(folder);
     storeAssets(database, syntheticInput(5000));
     WorkInput read;
-    const double fetch = medianSeconds([&] {
+    const double fetch = bench::medianSeconds(runs, [&] {
         read = database.dbQueue()->read([](SQLite::Database& db) { return fetchWorkInput(db); });
         sink += read.assets.size();
     });

@@ -1,6 +1,7 @@
 #include "devserver/ThreadRoutes.h"
 
 #include "devserver/AdapterRoutes.h"
+#include "devserver/AssetShapeData.h"
 #include "devserver/Crypto.h"
 #include "devserver/DocumentRoutes.h"
 #include "devserver/OperationalizationRoutes.h"
@@ -22,6 +23,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 
 namespace keldra::devserver {
@@ -700,22 +702,80 @@ Reply workItemReply(const std::string& workItemId, const std::optional<std::stri
     return jsonReply(200, ordered_json{{"data", {{"item", std::move(item)}}}});
 }
 
+// Every work API call names itself with a lower-case UUID.
+bool hasRequestId(const RouteRequest& request)
+{
+    static const std::regex uuid("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$");
+    return std::regex_match(request.http.get_header_value("x-request-id"), uuid);
+}
+
+// A report as the work API takes it: a key, a known source, a title and a revision.
+bool isWorkReport(const ordered_json& item)
+{
+    if (!item.is_object() || !hasString(item, "key") || !hasString(item, "title") || !hasString(item, "source")
+        || !hasString(item, "revision"))
+        return false;
+    const std::string source = item["source"].get<std::string>();
+    return (source == "openspec" || source == "checklist") && !item["title"].get<std::string>().empty()
+        && !item["key"].get<std::string>().empty();
+}
+
+// The work item as the work list reads it: a "work-item" asset of the Thread, its progress in the summary.
+void mirrorWorkItem(ShapeLog& shapes, const RouteRequest& request, const std::string& workItemId,
+                    const std::string& threadId, const ordered_json& item)
+{
+    ordered_json summary{{"state", item.value("state", std::string("active"))}, {"key", item["key"]}};
+    if (item.contains("progress") && item["progress"].is_object())
+        summary["progress"] = item["progress"];
+    const std::string now = internetNow();
+    const bool known = liveShapeRow(shapes, request.userId, "Asset", workItemId).has_value();
+    ShapeLog::Row row{{"id", workItemId}, {"assetType", "work-item"}, {"title", item["title"].get<std::string>()},
+                      {"threadId", threadId}, {"workSummary", summary.dump()}, {"updatedAt", now}};
+    if (!known)
+        row["createdAt"] = now;
+    shapes.upsert(request.userId, "Asset", row);
+}
+
 // Links a work item of the user's files to one of their Threads; the same key keeps its id.
-Reply linkWork(ThreadStore& threads, const RouteRequest& request)
+Reply linkWork(ThreadStore& threads, ShapeLog& shapes, const RouteRequest& request)
 {
     const auto body = objectBody(request);
-    if (!body || !hasString(*body, "threadId") || !body->contains("item") || !(*body)["item"].is_object())
+    if (!hasRequestId(request) || !body || !hasString(*body, "threadId") || !body->contains("item")
+        || !isWorkReport((*body)["item"]))
         return badRequest();
     const ordered_json& item = (*body)["item"];
-    if (!hasString(item, "key") || !hasString(item, "title") || !hasString(item, "source"))
-        return badRequest();
     const std::string threadId = (*body)["threadId"].get<std::string>();
     if (!threads.thread(request.userId, threadId))
         return notFound();
     const std::string key = item["key"].get<std::string>();
-    const std::string workItemId = threads.workItemOfKey(request.userId, key).value_or(crypto::newId("work-"));
+    const auto known = threads.workLinkOfKey(request.userId, key);
+    const std::string workItemId = known ? known->workItemId : crypto::newId("work-");
     threads.linkWork({workItemId, threadId, key, item["title"].get<std::string>(), item["source"].get<std::string>()});
+    mirrorWorkItem(shapes, request, workItemId, threadId, item);
     return workItemReply(workItemId, threadId);
+}
+
+// Every reported key with its linked item, or null for a key the user has no link of.
+Reply syncWork(ThreadStore& threads, ShapeLog& shapes, const RouteRequest& request)
+{
+    const auto body = objectBody(request);
+    if (!hasRequestId(request) || !body || !body->contains("items") || !(*body)["items"].is_array()
+        || !hasString(*body, "localDate"))
+        return badRequest();
+    ordered_json items = ordered_json::array();
+    for (const ordered_json& item : (*body)["items"]) {
+        if (!isWorkReport(item))
+            return badRequest();
+        const std::string key = item["key"].get<std::string>();
+        const auto link = threads.workLinkOfKey(request.userId, key);
+        if (!link) {
+            items.push_back({{"key", key}, {"item", nullptr}});
+            continue;
+        }
+        mirrorWorkItem(shapes, request, link->workItemId, link->threadId, item);
+        items.push_back({{"key", key}, {"item", {{"id", link->workItemId}, {"link", {{"threadId", link->threadId}}}}}});
+    }
+    return jsonReply(200, ordered_json{{"data", {{"items", std::move(items)}}}});
 }
 
 Reply unlinkWork(ThreadStore& threads, const RouteRequest& request)
@@ -814,7 +874,9 @@ void addThreadRoutes(Router& router, Store& store, ShapeLog& shapes)
     add("GET", "/api/private/threads/status", reindexStatus);
     router.add("GET", "/api/private/mobile/actions/capabilities", true, capabilities);
     router.add("POST", "/api/private/cli/v1/work/link", true,
-        [threads](const RouteRequest& request) { return linkWork(*threads, request); });
+        [threads, &shapes](const RouteRequest& request) { return linkWork(*threads, shapes, request); });
+    router.add("POST", "/api/private/cli/v1/work/sync", true,
+        [threads, &shapes](const RouteRequest& request) { return syncWork(*threads, shapes, request); });
     router.add("DELETE", "/api/private/cli/v1/work/items/{id}/link", true,
         [threads](const RouteRequest& request) { return unlinkWork(*threads, request); });
 }

@@ -537,17 +537,16 @@ std::vector<ThreadStore::WorkLink> ThreadStore::workLinks(const std::string& thr
     });
 }
 
-std::optional<std::string> ThreadStore::workItemOfKey(const std::string& userId, const std::string& key) const
+std::optional<ThreadStore::WorkLink> ThreadStore::workLinkOfKey(const std::string& userId, const std::string& key) const
 {
-    return store_.withDatabase([&](SQLite::Database& db) -> std::optional<std::string> {
-        SQLite::Statement query(db,
-            "SELECT w.work_item_id FROM thread_work_links w JOIN threads t ON t.id = w.thread_id "
-            "WHERE t.user_id = ? AND w.item_key = ?");
+    return store_.withDatabase([&](SQLite::Database& db) -> std::optional<WorkLink> {
+        SQLite::Statement query(db, std::string(workColumns)
+                + "JOIN threads t ON t.id = w.thread_id WHERE t.user_id = ? AND w.item_key = ?");
         query.bind(1, userId);
         query.bind(2, key);
         if (!query.executeStep())
             return std::nullopt;
-        return query.getColumn(0).getString();
+        return workRow(query);
     });
 }
 

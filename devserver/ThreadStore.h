@@ -136,7 +136,7 @@ public:
     // Removes the user's link; none when there is no such work item.
     std::optional<WorkLink> unlinkWork(const std::string& userId, const std::string& workItemId);
     std::vector<WorkLink> workLinks(const std::string& threadId) const;
-    std::optional<std::string> workItemOfKey(const std::string& userId, const std::string& key) const;
+    std::optional<WorkLink> workLinkOfKey(const std::string& userId, const std::string& key) const;
 
     std::vector<StartedAction> startedActions(const std::string& threadId) const;
     void addStartedAction(const std::string& threadId, const StartedAction& action);

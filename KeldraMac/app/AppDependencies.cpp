@@ -11,6 +11,7 @@
 #include "app/DeviceTimeZoneReporter.h"
 #include "audio/AudioChunkProcessor.h"
 #include "auth/Account.h"
+#include "core/Defaults.h"
 #include "core/Detached.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -68,7 +69,7 @@ void AppDependencies::activate(const Account& account) const
         co_await DeviceTimeZoneReporter::reportIfNeeded(*api, userId);
     }, QLatin1String(tag));
     detach([api = apiClient_, key = account.key]() -> QCoro::Task<void> {
-        co_await MacWorkLinks::syncAll(*api, key);
+        co_await MacWorkLinks::sync(api, key, Defaults::shared());
     }, QLatin1String(tag));
 }
 

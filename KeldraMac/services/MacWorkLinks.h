@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,24 +38,39 @@ struct Entry {
 std::vector<Entry> entries(const QString& accountKey, const Defaults& defaults);
 void save(const std::vector<Entry>& entries, const QString& accountKey, Defaults& defaults);
 
+// Asks the user for the folder of the project that holds the item, starting at the guess; none
+// when cancelled. Empty: nobody is asked and the guess stands.
+using ProjectQuestion = std::function<QCoro::Task<std::optional<QString>>(QString guess, QString item)>;
+
 // Links the local folder or file at `path` to the Thread and returns the work's title. Throws
 // WorkLinkError when the item cannot be read as work, the client's error when the call fails;
 // in both cases nothing is stored.
 QCoro::Task<QString> link(QString path, QString threadId, std::shared_ptr<APIClient> api, QString accountKey,
-                          Defaults& defaults);
+                          Defaults& defaults, ProjectQuestion ask = {});
 // Removes the work item's link on the backend, then every stored entry of it. Throws the call's
 // error, leaving the store as it was.
 QCoro::Task<void> unlink(QString workItemId, std::shared_ptr<APIClient> api, QString accountKey,
                          Defaults& defaults);
 
-// Brings the account's stored links up to date with the backend. Links are reported when made;
-// reporting them again at sign-in is not built yet.
-QCoro::Task<void> syncAll(const APIClient& api, QString accountKey);
+// Reads every linked folder again, off the main thread, and reports them in one call; drops the
+// links that no longer read under their key or that the backend no longer links. A failed call
+// leaves the store as it was. Never throws.
+QCoro::Task<void> sync(std::shared_ptr<APIClient> api, QString accountKey, Defaults& defaults);
+// The report of a stored link read again, none when its folder is gone or now reads as other work.
+std::optional<WorkReport> reread(const Entry& entry);
 
-// The project of a dropped item: its nearest enclosing git checkout, else the guess (the folder above
-// its "openspec" folder, else the item's own folder) with this device's identity. Nobody is asked
-// for the project folder.
-WorkProject project(const QString& path, Defaults& defaults);
+// The project of a dropped item: its nearest enclosing git checkout, else one found from a project
+// folder chosen before, else the one the user names once (remembered when it holds the item), else
+// the guess with this device's identity.
+QCoro::Task<WorkProject> project(QString path, Defaults& defaults, ProjectQuestion ask);
+// Where the question starts: the folder above the item's "openspec" folder, else the item when it
+// is a folder, else its folder.
+QString projectGuess(const QString& path);
+// The remembered project folders that still resolve, in stored order.
+std::vector<QString> projectBookmarks(const Defaults& defaults);
+void rememberProject(const QString& folder, Defaults& defaults);
+// The question's words for an item.
+QString projectQuestionMessage(const QString& path);
 
 // Reading work from disk: synchronous, reads only.
 WorkReport readReport(const QString& path, const WorkProject& project);

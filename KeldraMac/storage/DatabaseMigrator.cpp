@@ -512,6 +512,13 @@ void v26DatabaseOrigin(SQLite::Database& db, const Clock&)
 ))");
 }
 
+// The work list's newest message of each conversation is found from this index alone: the sender
+// is in it, so the user's own messages are passed over without reading their rows.
+void v27AddMessageNewestIndex(SQLite::Database& db, const Clock&)
+{
+    db.exec(R"(CREATE INDEX IF NOT EXISTS "idx_message_conversation_deleted_created" ON "message"("conversationId", "deletedAt", "createdAt" DESC, "sender"))");
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> list{
@@ -541,6 +548,7 @@ const std::vector<Migration>& migrations()
         {"v24_add_asset_work_summary", v24AddAssetWorkSummary},
         {"v25_add_work_seen", v25AddWorkSeen},
         {"v26_database_origin", v26DatabaseOrigin},
+        {"v27_add_message_newest_index", v27AddMessageNewestIndex},
     };
     return list;
 }

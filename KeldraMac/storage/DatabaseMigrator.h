@@ -13,7 +13,7 @@ class Database;
 
 namespace keldra {
 
-// The schema of an account database: 26 migrations, applied in order, once each, every one in its
+// The schema of an account database: 27 migrations, applied in order, once each, every one in its
 // own transaction and recorded by identifier in a bookkeeping table. The identifiers are part of the
 // file format: a renamed migration would run again.
 class DatabaseMigrator {

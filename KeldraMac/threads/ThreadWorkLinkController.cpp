@@ -14,10 +14,10 @@ namespace {
 const QString workTag = QStringLiteral("[ThreadWork]");
 
 QCoro::Task<void> linkOne(QString path, QString threadId, std::shared_ptr<APIClient> api, QString accountKey,
-                          Defaults& defaults, QString& title)
+                          Defaults& defaults, MacWorkLinks::ProjectQuestion ask, QString& title)
 {
     title = co_await MacWorkLinks::link(std::move(path), std::move(threadId), std::move(api), std::move(accountKey),
-                                        defaults);
+                                        defaults, std::move(ask));
 }
 
 // The failure's own sentence when it is one the user can act on, else the fallback.
@@ -106,7 +106,7 @@ QCoro::Task<void> ThreadWorkLinkController::linkUrls(QList<QUrl> urls)
         QString title;
         std::exception_ptr failure;
         auto linking = bound(keepingFailure(
-            linkOne(url.toLocalFile(), threadId, apiClient_, *key, defaults_, title), failure));
+            linkOne(url.toLocalFile(), threadId, apiClient_, *key, defaults_, projectQuestion_, title), failure));
         co_await std::move(linking);
         if (failure)
             lastFailure = failureText(failure, QStringLiteral("Couldn't link %1. Try again.").arg(url.fileName()));

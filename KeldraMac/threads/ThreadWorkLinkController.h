@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/APIThreadWork.h"
+#include "services/MacWorkLinks.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -51,6 +52,9 @@ public:
     bool isLinking() const { return isLinking_; }
 
     void setDropTargeted(bool targeted);
+    // Who is asked for the project of an item no checkout or remembered project holds; without one
+    // the guess stands.
+    void setProjectQuestion(MacWorkLinks::ProjectQuestion ask) { projectQuestion_ = std::move(ask); }
     // Start the linking pass or the unlink and return at once.
     void linkDroppedItems(QList<QUrl> urls);
     void unlinkWork(APIThreadWork::Linked item);
@@ -72,6 +76,8 @@ private:
     void setWorkNotice(WorkNotice notice);
     void setLinking(bool linking);
     QCoro::Task<void> reloadThread();
+
+    MacWorkLinks::ProjectQuestion projectQuestion_;
 
     QPointer<ThreadDetailViewModel> model_;
     std::shared_ptr<APIClient> apiClient_;

@@ -12,14 +12,18 @@ void MacWorkMenuState::setActionError(std::optional<QString> error)
     emit actionErrorChanged();
 }
 
-void MacWorkMenuState::setArchiveTarget(std::optional<WorkTarget> target)
+void MacWorkMenuState::setArchiveConfirmation(std::optional<WorkArchiveConfirmation> confirmation)
 {
-    archiveTarget_ = std::move(target);
-    emit archiveTargetChanged();
+    if (confirmation == archiveConfirmation_)
+        return;
+    archiveConfirmation_ = std::move(confirmation);
+    emit archiveConfirmationChanged();
 }
 
 void MacWorkMenuState::setTrashTarget(std::optional<WorkTarget> target)
 {
+    if (target == trashTarget_)
+        return;
     trashTarget_ = std::move(target);
     emit trashTargetChanged();
 }

@@ -23,9 +23,9 @@ public:
 
     const std::optional<QString>& actionError() const { return actionError_; }
     void setActionError(std::optional<QString> error);
-    // The target whose archive waits for the user's confirmation.
-    const std::optional<WorkTarget>& archiveTarget() const { return archiveTarget_; }
-    void setArchiveTarget(std::optional<WorkTarget> target);
+    // The archive question waiting for the user's answer.
+    const std::optional<WorkArchiveConfirmation>& archiveConfirmation() const { return archiveConfirmation_; }
+    void setArchiveConfirmation(std::optional<WorkArchiveConfirmation> confirmation);
     // The target whose move to the Trash waits for the user's confirmation.
     const std::optional<WorkTarget>& trashTarget() const { return trashTarget_; }
     void setTrashTarget(std::optional<WorkTarget> target);
@@ -35,12 +35,12 @@ public:
 
 signals:
     void actionErrorChanged();
-    void archiveTargetChanged();
+    void archiveConfirmationChanged();
     void trashTargetChanged();
 
 private:
     std::optional<QString> actionError_;
-    std::optional<WorkTarget> archiveTarget_;
+    std::optional<WorkArchiveConfirmation> archiveConfirmation_;
     std::optional<WorkTarget> trashTarget_;
 };
 

@@ -3,6 +3,7 @@
 #include "actions/ActionDrafts.h"
 #include "api/APIClient.h"
 #include "api/APIError.h"
+#include "api/catalog/AccountEndpoints.h"
 #include "api/catalog/DocumentEndpoints.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -15,19 +16,6 @@
 namespace keldra {
 
 namespace {
-
-const WorkAsset& assetOf(const WorkTarget& target)
-{
-    return target.child ? *target.child : target.item.row.root;
-}
-
-// The documents an action on the target covers: the chosen one, else the row's own.
-std::vector<WorkAsset> candidatesOf(const WorkTarget& target)
-{
-    if (target.child)
-        return {*target.child};
-    return target.item.row.assets();
-}
 
 QString retrySentence(const QString& start, const QString& title)
 {
@@ -102,13 +90,11 @@ QCoro::Task<void> WorkActions::writeDraftStates(DraftStates states) const
 
 QCoro::Task<std::optional<QString>> WorkActions::toggleFavorite(WorkTarget target) const
 {
-    const WorkAsset asset = assetOf(target);
+    const WorkAsset asset = target.asset();
     const bool was = asset.isFavorite;
     co_await writeFavorite(asset.id, !was);
     try {
-        if (!api_)
-            throw std::runtime_error("no client");
-        auto marking = DocumentEndpoints(*api_).setAssetFavorite(asset.id, !was);
+        auto marking = DocumentEndpoints(client()).setAssetFavorite(asset.id, !was);
         const MutationResponse reply = co_await std::move(marking);
         if (reply.success)
             co_return std::nullopt;
@@ -119,84 +105,187 @@ QCoro::Task<std::optional<QString>> WorkActions::toggleFavorite(WorkTarget targe
                             asset.displayTitle());
 }
 
-QCoro::Task<std::pair<QStringList, std::exception_ptr>> WorkActions::sendEach(QStringList ids, bool archive) const
+const APIClient& WorkActions::client() const
 {
-    QStringList refused;
-    std::exception_ptr first;
-    for (const QString& id : ids) {
-        try {
-            if (!api_)
-                throw std::runtime_error("no client");
-            const DocumentEndpoints endpoints(*api_);
-            if (archive) {
-                auto archiving = endpoints.archiveAsset(id);
-                co_await std::move(archiving);
-            } else {
-                auto restoring = endpoints.unarchiveAsset(id);
-                co_await std::move(restoring);
-            }
-        } catch (...) {
-            refused << id;
-            if (!first)
-                first = std::current_exception();
-        }
+    if (!api_)
+        throw std::runtime_error("no client");
+    return *api_;
+}
+
+QCoro::Task<void> WorkActions::writeTaskStatus(QString taskId, QString status) const
+{
+    if (!database_)
+        co_return;
+    auto update = [taskId, status](SQLite::Database& db) {
+        SQLite::Statement statement(db, "UPDATE task SET status = ? WHERE id = ?");
+        statement.bind(1, status.toStdString());
+        statement.bind(2, taskId.toStdString());
+        statement.exec();
+    };
+    try {
+        co_await database_->dbQueue()->writeAsync(std::move(update));
+    } catch (const std::exception&) {
     }
-    co_return std::pair{refused, first};
+}
+
+QCoro::Task<std::optional<QString>> WorkActions::markDone(WorkTarget target) const
+{
+    const WorkAsset asset = target.asset();
+    // Built before the await: a braced list inside it trips the compiler's coroutine lowering.
+    DraftStates done;
+    done[asset.id] = QStringLiteral("archived");
+    DraftStates prior;
+    prior[asset.id] = asset.draftState;
+    co_await writeDraftStates(std::move(done));
+    std::exception_ptr error;
+    try {
+        auto marking = DocumentEndpoints(client()).markDone(asset.id);
+        co_await std::move(marking);
+        co_return std::nullopt;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_await writeDraftStates(std::move(prior));
+    co_return conflictMessage(error).value_or(QStringLiteral("Couldn't mark \u201C") + asset.displayTitle()
+                                              + QStringLiteral("\u201D done. Check your connection and try again."));
+}
+
+QCoro::Task<void> WorkActions::archiveRow(const WorkRow& row, DraftStates prior) const
+{
+    auto archiving = DocumentEndpoints(client()).archiveRow(row.root.id);
+    const WorkRowArchived reply = co_await std::move(archiving);
+    // An empty list says nothing about which assets stayed: all stay archived here.
+    if (!reply.archivedAssetIds.isEmpty()) {
+        DraftStates left;
+        for (const auto& [id, state] : prior)
+            if (!reply.archivedAssetIds.contains(id))
+                left[id] = state;
+        co_await writeDraftStates(std::move(left));
+    }
+    if (reply.completedTask && row.taskId)
+        co_await writeTaskStatus(*row.taskId, QStringLiteral("DONE"));
 }
 
 QCoro::Task<std::optional<QString>> WorkActions::archive(WorkTarget target) const
 {
+    const std::vector<WorkAsset> candidates = target.child ? std::vector{*target.child} : workRowAllAssets(target.item.row);
     DraftStates prior;
     DraftStates archived;
-    QStringList ids;
-    for (const WorkAsset& asset : candidatesOf(target)) {
-        if (asset.isArchived() || asset.isSent())
+    for (const WorkAsset& asset : candidates) {
+        if (asset.isSettled())
             continue;
-        prior[asset.id] = asset.draftState;
+        // The first occurrence's state is the one to put back.
+        prior.try_emplace(asset.id, asset.draftState);
         archived[asset.id] = QStringLiteral("archived");
-        ids << asset.id;
     }
     co_await writeDraftStates(archived);
-    auto sending = sendEach(ids, true);
-    const std::pair<QStringList, std::exception_ptr> sent = co_await std::move(sending);
-    const auto& [refused, error] = sent;
-    if (refused.isEmpty())
+    std::exception_ptr error;
+    try {
+        if (target.isRow()) {
+            co_await archiveRow(target.item.row, prior);
+        } else {
+            auto archiving = DocumentEndpoints(client()).archiveAsset(target.child->id);
+            co_await std::move(archiving);
+        }
         co_return std::nullopt;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_await writeDraftStates(prior);
+    co_return conflictMessage(error).value_or(retrySentence(QStringLiteral("Couldn't archive"), target.asset().displayTitle()));
+}
+
+QCoro::Task<QStringList> WorkActions::restoreEach(QStringList ids) const
+{
+    QStringList refused;
+    for (const QString& id : ids) {
+        try {
+            auto restoring = DocumentEndpoints(client()).unarchiveAsset(id);
+            co_await std::move(restoring);
+        } catch (...) {
+            refused << id;
+        }
+    }
+    co_return refused;
+}
+
+QCoro::Task<std::optional<QString>> WorkActions::restoreRow(const WorkRow& row, QStringList ids, QString fallback) const
+{
+    auto restoring = DocumentEndpoints(client()).restoreRow(row.root.id);
+    const WorkRowRestored reply = co_await std::move(restoring);
+    if (reply.reopenedTask && row.taskId)
+        co_await writeTaskStatus(*row.taskId, QStringLiteral("IN_PROGRESS"));
     DraftStates back;
-    for (const QString& id : refused)
-        back[id] = prior[id];
-    co_await writeDraftStates(back);
-    co_return conflictMessage(error).value_or(
-        retrySentence(QStringLiteral("Couldn't archive"), assetOf(target).displayTitle()));
+    if (reply.restoredAssetIds.isEmpty() && !ids.isEmpty()) {
+        auto each = restoreEach(ids);
+        const QStringList refused = co_await std::move(each);
+        for (const QString& id : refused)
+            back[id] = QStringLiteral("archived");
+        co_await writeDraftStates(std::move(back));
+        co_return refused.isEmpty() ? std::nullopt : std::optional<QString>(fallback);
+    }
+    // Assets the backend left archived go back quietly.
+    for (const QString& id : ids)
+        if (!reply.restoredAssetIds.contains(id))
+            back[id] = QStringLiteral("archived");
+    co_await writeDraftStates(std::move(back));
+    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> WorkActions::unarchive(WorkTarget target) const
 {
+    const QString fallback = retrySentence(QStringLiteral("Couldn't unarchive"), target.asset().displayTitle());
+    const std::vector<WorkAsset> candidates = target.child ? std::vector{*target.child} : workRowAllAssets(target.item.row);
+    DraftStates prior;
     DraftStates cleared;
     QStringList ids;
-    for (const WorkAsset& asset : candidatesOf(target)) {
+    for (const WorkAsset& asset : candidates) {
         if (asset.draftState != QLatin1String("archived"))
             continue;
+        prior[asset.id] = QStringLiteral("archived");
         cleared[asset.id] = std::nullopt;
         ids << asset.id;
     }
     co_await writeDraftStates(cleared);
-    auto sending = sendEach(ids, false);
-    const std::pair<QStringList, std::exception_ptr> sent = co_await std::move(sending);
-    const auto& [refused, error] = sent;
-    if (refused.isEmpty())
+    std::exception_ptr error;
+    try {
+        if (target.isRow()) {
+            auto restoring = restoreRow(target.item.row, ids, fallback);
+            co_return co_await std::move(restoring);
+        }
+        auto restoring = DocumentEndpoints(client()).unarchiveAsset(target.child->id);
+        co_await std::move(restoring);
         co_return std::nullopt;
-    DraftStates back;
-    for (const QString& id : refused)
-        back[id] = QStringLiteral("archived");
-    co_await writeDraftStates(back);
-    co_return conflictMessage(error).value_or(
-        retrySentence(QStringLiteral("Couldn't unarchive"), assetOf(target).displayTitle()));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_await writeDraftStates(prior);
+    co_return conflictMessage(error).value_or(fallback);
+}
+
+QCoro::Task<std::optional<QString>> WorkActions::reopenTask(WorkTarget target) const
+{
+    const WorkRow& row = target.item.row;
+    if (!row.taskId)
+        co_return std::nullopt;
+    const QString taskId = *row.taskId;
+    co_await writeTaskStatus(taskId, QStringLiteral("TODO"));
+    try {
+        UpdateTaskRequest request;
+        request.status = QStringLiteral("TODO");
+        auto reopening = AccountEndpoints(client()).updateTask(taskId, std::move(request));
+        co_await std::move(reopening);
+        co_return std::nullopt;
+    } catch (...) {
+    }
+    if (row.task)
+        co_await writeTaskStatus(taskId, row.task->status);
+    co_return QStringLiteral("Couldn't reopen the Task. Check your connection and try again.");
 }
 
 QCoro::Task<std::optional<QString>> WorkActions::moveToTrash(WorkTarget target) const
 {
-    const WorkAsset asset = assetOf(target);
+    const WorkAsset asset = target.asset();
     try {
         if (!api_)
             throw std::runtime_error("no client");

@@ -24,10 +24,16 @@ public:
 
     // Favourites or unfavourites the target's asset.
     QCoro::Task<std::optional<QString>> toggleFavorite(WorkTarget target) const;
-    // Archives the chosen document, or every document of the row that is neither archived nor sent.
+    // Marks a shipped work item done: archived at once, put back when refused.
+    QCoro::Task<std::optional<QString>> markDone(WorkTarget target) const;
+    // Archives the chosen document, or the whole row by its root; the row's reply says which assets
+    // the backend archived and whether it closed the task.
     QCoro::Task<std::optional<QString>> archive(WorkTarget target) const;
-    // Brings back the chosen document, or every archived document of the row.
+    // Brings back the chosen document, or the whole row; an empty row reply falls back to one call
+    // per archived asset.
     QCoro::Task<std::optional<QString>> unarchive(WorkTarget target) const;
+    // Puts the row's task back to to-do, and back to the status the row was built with when refused.
+    QCoro::Task<std::optional<QString>> reopenTask(WorkTarget target) const;
     // Moves the target's asset to the Trash; the local row is marked only after the backend agreed.
     QCoro::Task<std::optional<QString>> moveToTrash(WorkTarget target) const;
 
@@ -40,8 +46,13 @@ private:
 
     QCoro::Task<void> writeFavorite(QString assetId, bool isFavorite) const;
     QCoro::Task<void> writeDraftStates(DraftStates states) const;
-    // Sends one change per asset; the ids refused come back with the first refusal.
-    QCoro::Task<std::pair<QStringList, std::exception_ptr>> sendEach(QStringList ids, bool archive) const;
+    QCoro::Task<void> writeTaskStatus(QString taskId, QString status) const;
+    // The row's own archive; its reply may leave some assets as they were.
+    QCoro::Task<void> archiveRow(const WorkRow& row, DraftStates prior) const;
+    QCoro::Task<std::optional<QString>> restoreRow(const WorkRow& row, QStringList ids, QString fallback) const;
+    // Restores one asset at a time; the ids refused come back.
+    QCoro::Task<QStringList> restoreEach(QStringList ids) const;
+    const APIClient& client() const;
 
     std::shared_ptr<APIClient> api_;
     std::shared_ptr<AppDatabase> database_;

@@ -222,11 +222,14 @@ QHash<QString, QString> fetchMemoryTitles(SQLite::Database& db, const QSet<QStri
 
 QHash<QString, WorkMessage> fetchWorkMessages(SQLite::Database& db)
 {
-    // With one MAX() the database takes the other columns from the newest row of each group.
-    SQLite::Statement select(db, "SELECT conversationId, processingStatus, progress, updatedAt, MAX(createdAt) AS newest "
-                                 "FROM message\nWHERE deletedAt IS NULL AND sender <> 'user' AND conversationId IN "
-                                 "(SELECT id FROM asset WHERE "
-                                     + workAssetFilter().condition + ")\nGROUP BY conversationId");
+    // One lookup per work asset down the conversation's messages, newest first: grouping every
+    // message of every conversation would visit each one.
+    SQLite::Statement select(db, "SELECT work.id AS conversationId, message.processingStatus, message.progress, "
+                                 "message.updatedAt\nFROM (SELECT id FROM asset WHERE "
+                                     + workAssetFilter().condition
+                                     + ") AS work\nJOIN message ON message.rowid = (SELECT rowid FROM message WHERE "
+                                       "conversationId = work.id AND deletedAt IS NULL AND sender <> 'user'\n"
+                                       "ORDER BY createdAt DESC LIMIT 1)");
     bindTypes(select);
     const RowReader row(select);
     QHash<QString, WorkMessage> messages;

@@ -1,5 +1,7 @@
 #include "work/WorkListFilter.h"
 
+#include <algorithm>
+
 namespace keldra {
 
 namespace {
@@ -9,8 +11,16 @@ QString queryOf(const QString& searchText)
     return searchText.trimmed().toLower();
 }
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Between ASCII texts a case-blind match is the lowered one, without lowering a copy of each title.
 bool contains(const QString& text, const QString& query)
 {
+    if (isAscii(text) && isAscii(query))
+        return text.contains(query, Qt::CaseInsensitive);
     return text.toLower().contains(query);
 }
 
@@ -33,11 +43,12 @@ std::vector<WorkListSection> WorkListFilter::visibleSections(const WorkListSnaps
 {
     const QString query = queryOf(searchText);
     std::vector<WorkListSection> visible;
-    for (WorkListSection& section : snapshot.sections(scope)) {
-        WorkListSection kept{section.section, {}};
-        for (WorkListItem& item : section.items)
-            if (keeps(item, query))
-                kept.items.push_back(std::move(item));
+    // Only the kept items are copied, straight from the snapshot.
+    for (const WorkSection section : workScopeSections(scope)) {
+        WorkListSection kept{section, {}};
+        for (const WorkListItem& item : snapshot.items)
+            if (item.placement.section == section && keeps(item, query))
+                kept.items.push_back(item);
         if (!kept.items.empty())
             visible.push_back(std::move(kept));
     }

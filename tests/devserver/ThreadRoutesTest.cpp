@@ -55,10 +55,14 @@ protected:
     httplib::Result sendBody(
         const std::string& method, const std::string& path, const std::string& body, const std::string& bearer = token)
     {
+        httplib::Headers headers = authorised(bearer);
+        // The work API takes only calls that name themselves.
+        if (path.find("/cli/v1/work/") != std::string::npos)
+            headers.emplace("x-request-id", "0b5f6e0e-3c1d-4f7a-9a53-2f0d8f5b4c11");
         if (method == "DELETE")
-            return client->Delete(path, authorised(bearer));
+            return client->Delete(path, headers);
         if (method == "POST")
-            return client->Post(path, authorised(bearer), body, "application/json");
+            return client->Post(path, headers, body, "application/json");
         if (method == "PUT")
             return client->Put(path, authorised(bearer), body, "application/json");
         if (method == "PATCH")
@@ -341,7 +345,8 @@ TEST_F(HomeListRoutesTest, DigestAnswersPerDayInsideItsDataEnvelope)
 TEST_F(HomeListRoutesTest, ThreadScreenRoutesAnswerWithTheirStatusAndShape)
 {
     const std::string seed = std::string(threadsPath) + "thr-seed-0010";
-    const std::string linkBody = R"({"threadId":"thr-missing","item":{"key":"k","title":"t","source":"checklist"}})";
+    const std::string linkBody
+        = R"({"threadId":"thr-missing","item":{"key":"k","title":"t","source":"checklist","revision":"r1"}})";
     const auto signalBody = [](const std::string& direction, const std::string& detail) {
         return R"({"itemRef":"ev-demo-2","direction":)" + direction
             + R"(,"targetKind":"timeline-event","targetRef":"ev-demo-2",)" + detail + R"("operationId":"op"})";
@@ -395,6 +400,11 @@ TEST_F(HomeListRoutesTest, ThreadScreenRoutesAnswerWithTheirStatusAndShape)
         {"archiving an unknown draft", "POST", "/api/private/mobile/assets/asset-missing/archive", "{}", 404, none},
         {"trashing an unknown asset", "DELETE", "/api/private/mobile/assets/asset-missing", "", 404, none},
         {"linking work to an unknown Thread", "POST", "/api/private/cli/v1/work/link", linkBody, 404, none},
+        {"linking work of an unknown source", "POST", "/api/private/cli/v1/work/link",
+         R"({"threadId":"thr-seed-0010","item":{"key":"k","title":"t","source":"zip","revision":"r1"}})", 400, none},
+        {"linking work without a revision", "POST", "/api/private/cli/v1/work/link",
+         R"({"threadId":"thr-seed-0010","item":{"key":"k","title":"t","source":"checklist"}})", 400, none},
+        {"a sync without its date", "POST", "/api/private/cli/v1/work/sync", R"({"items":[]})", 400, none},
         {"linking work without an item", "POST", "/api/private/cli/v1/work/link", R"({"threadId":"thr-seed-0010"})",
             400, none},
         {"unlinking unknown work", "DELETE", "/api/private/cli/v1/work/items/work-missing/link", "", 404, none},
@@ -504,6 +514,20 @@ TEST_F(HomeListRoutesTest, WorkLinksShowInTheDetailAndKeepTheirIdPerKey)
     };
     const auto first = link("Launch tasks");
     EXPECT_EQ(first["link"]["threadId"], "thr-seed/slash");
+    const auto unnamed = client->Post("/api/private/cli/v1/work/link", authorised(), R"({"threadId":"thr-seed/slash"})",
+                                      "application/json");
+    ASSERT_TRUE(unnamed);
+    EXPECT_EQ(unnamed->status, 400) << "a call without its request id";
+    // The linked item is a work-item row of the Thread, and the sync names it by its key.
+    const auto mirrored = row("Asset", first["id"].get<std::string>());
+    ASSERT_TRUE(mirrored);
+    EXPECT_EQ(mirrored->at("assetType"), "work-item");
+    const ordered_json synced = answer("POST", "/api/private/cli/v1/work/sync", 200,
+        R"({"localDate":"2026-12-20","items":[{"key":"checklist:/home/u/tasks.md","source":"checklist","title":"t",)"
+        R"("revision":"r2","state":"shipped"},{"key":"gone","source":"checklist","title":"t","revision":"r1"}]})");
+    EXPECT_EQ(synced["data"]["items"][0]["item"]["id"], first["id"]);
+    EXPECT_TRUE(synced["data"]["items"][1]["item"].is_null());
+    EXPECT_NE(row("Asset", first["id"].get<std::string>())->at("workSummary")->find("shipped"), std::string::npos);
     const auto again = link("Launch tasks, renamed");
     EXPECT_EQ(again["id"], first["id"]);
     const auto linkedTitles = [&] {

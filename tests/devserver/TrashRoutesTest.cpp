@@ -34,6 +34,23 @@ protected:
         return match->route->handler(RouteRequest{http, match->params, userId});
     }
 
+    Reply call(const std::string& method, const std::string& path, const std::string& body = {},
+               const std::string& scope = {})
+    {
+        const auto match = router.find(method, path);
+        if (!match) {
+            ADD_FAILURE() << "no route for " << method << " " << path;
+            return {};
+        }
+        httplib::Request http;
+        http.method = method;
+        http.path = path;
+        http.body = body;
+        if (!scope.empty())
+            http.params.emplace("scope", scope);
+        return match->route->handler(RouteRequest{http, match->params, "demo-user"});
+    }
+
     ShapeLog::Row row(const std::string& table, const std::string& id, const std::string& userId = "demo-user")
     {
         const ShapeLog::Page page = shapes.read({userId, table, std::pair{std::string("id"), id}, {}}, -1, 1);
@@ -85,6 +102,40 @@ TEST_F(TrashRoutesTest, ChatsAndTasksAreDeletedSoftlyOnceAndOnlyForTheirOwner)
         EXPECT_EQ(row(c.table, id).at("deletedAt"), deleted.at("deletedAt"));
         EXPECT_EQ(shapes.lastSeenLsn(), afterFirst);
     }
+}
+
+TEST_F(TrashRoutesTest, ARowIsArchivedWithoutItsSentDraftsAndClosesItsTaskThenComesBack)
+{
+    const std::string assets = "/api/private/mobile/assets/";
+    shapes.upsert("demo-user", "Task", {{"id", "t1"}, {"name", "Ship"}, {"status", "todo"}, {"deletedAt", std::nullopt}});
+    for (const auto& [id, state] : std::vector<std::pair<std::string, std::optional<std::string>>>{
+             {"root", std::nullopt}, {"draft", std::nullopt}, {"sent", "sent"}}) {
+        shapes.upsert("demo-user", "Asset", {{"id", id}, {"assetType", "memo"}, {"title", id}, {"taskId", "t1"},
+                                             {"draftState", state}, {"deletedAt", std::nullopt}});
+    }
+    const Reply archived = call("POST", assets + "root/archive", R"({"scope":"row"})");
+    ASSERT_EQ(archived.status, 200);
+    const ordered_json reply = ordered_json::parse(archived.body);
+    EXPECT_EQ(reply["archivedAssetIds"], (ordered_json{"root", "draft"}));
+    EXPECT_EQ(reply["completedTask"], true) << "a task stored in lower case is open too";
+    EXPECT_EQ(row("Asset", "sent").at("draftState"), "sent");
+    EXPECT_EQ(row("Task", "t1").at("status"), "DONE");
+
+    const Reply restored = call("DELETE", assets + "root/archive", {}, "row");
+    ASSERT_EQ(restored.status, 200);
+    const ordered_json back = ordered_json::parse(restored.body);
+    EXPECT_EQ(back["restoredAssetIds"], (ordered_json{"root", "draft"}));
+    EXPECT_EQ(back["reopenedTask"], true);
+    EXPECT_EQ(row("Asset", "draft").at("draftState"), std::nullopt);
+    EXPECT_EQ(row("Task", "t1").at("status"), "IN_PROGRESS");
+
+    // Without the row scope one asset alone changes; mark done puts it away.
+    ASSERT_EQ(call("POST", assets + "draft/archive", "{}").status, 200);
+    EXPECT_EQ(row("Asset", "root").at("draftState"), std::nullopt);
+    EXPECT_EQ(row("Asset", "draft").at("draftState"), "archived");
+    ASSERT_EQ(call("POST", assets + "root/mark-done", "{}").status, 200);
+    EXPECT_EQ(row("Asset", "root").at("draftState"), "archived");
+    EXPECT_EQ(call("POST", assets + "missing/archive", R"({"scope":"row"})").status, 404);
 }
 
 } // namespace

@@ -30,6 +30,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QScrollArea>
@@ -190,9 +192,15 @@ TEST(MemoryActionListsTest, OpeningWorkPicksTheTabByTarget)
     openWork(WorkTarget{task, letter}, appState);
     EXPECT_EQ(appState.tabs().back().section, MacSection::write);
     EXPECT_EQ(appState.tabs().back().itemId, QStringLiteral("doc-letter"));
+    // A task row opens its plan when the plan heads it, else the document that does.
     openWork(WorkTarget{task, std::nullopt}, appState);
-    EXPECT_EQ(appState.tabs().back().section, MacSection::tasks);
-    EXPECT_EQ(appState.tabs().back().itemId, QStringLiteral("t1"));
+    EXPECT_EQ(appState.activeTab()->section, MacSection::write);
+    EXPECT_EQ(appState.activeTab()->itemId, QStringLiteral("task:t1-root"));
+    task.row.root.assetType = QStringLiteral("taskplan");
+    openWork(WorkTarget{task, std::nullopt}, appState);
+    EXPECT_EQ(appState.activeTab()->section, MacSection::tasks);
+    EXPECT_EQ(appState.activeTab()->itemId, QStringLiteral("t1"));
+    EXPECT_EQ(appState.activeTab()->viewHint, MacViewHint::plan);
 }
 
 // ---- The potential actions section --------------------------------------------------------------
@@ -327,9 +335,10 @@ TEST_F(PotentialActionsSectionTest, PendingRowIsDimmedAndIgnoresTaps)
 
 TEST(MacMemoryActiveWorkSectionTest, ArchivedWorkIsFadedAndCardsOpenTheirItem)
 {
-    MacWorkMenuState menuState;
     std::vector<QString> openedRows;
-    MacMemoryActiveWorkSection section(menuState, [&](const WorkTarget& target) { openedRows.push_back(target.item.row.id); });
+    std::vector<QString> menuRows;
+    MacMemoryActiveWorkSection section([&](const WorkTarget& target) { openedRows.push_back(target.item.row.id); },
+                                       [&](QMenu&, const WorkTarget& target) { menuRows.push_back(target.item.row.id); });
     WorkListItem archived = workRow("w-old", QStringLiteral("t1"), QStringLiteral("mem-1"));
     archived.placement.section = WorkSection::archived;
     section.setItems({workRow("w-new", QStringLiteral("t2"), QStringLiteral("mem-1")), archived});
@@ -341,11 +350,13 @@ TEST(MacMemoryActiveWorkSectionTest, ArchivedWorkIsFadedAndCardsOpenTheirItem)
     EXPECT_EQ(cards[0]->graphicsEffect(), nullptr);
     ASSERT_NE(qobject_cast<QGraphicsOpacityEffect*>(cards[1]->graphicsEffect()), nullptr);
     EXPECT_DOUBLE_EQ(qobject_cast<QGraphicsOpacityEffect*>(cards[1]->graphicsEffect())->opacity(), 0.65);
-    QMenu menu;
-    MacWorkMenuItems::fill(menu, WorkTarget{cards[1]->item(), std::nullopt}, menuState,
-                           [&](const WorkTarget& target) { openedRows.push_back(target.item.row.id); });
-    menu.actions().first()->trigger();
+    QMouseEvent released(QEvent::MouseButtonRelease, QPointF(4, 4), cards[1]->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
+                         Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(cards[1], &released);
     EXPECT_EQ(openedRows, (std::vector<QString>{"w-old"}));
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(4, 4), cards[1]->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(cards[1], &menuAsked);
+    EXPECT_EQ(menuRows, (std::vector<QString>{"w-old"}));
 }
 
 // ---- The summary tab and its sidebar ------------------------------------------------------------

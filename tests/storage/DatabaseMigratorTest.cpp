@@ -124,6 +124,7 @@ const std::map<std::string, std::string>& expectedIndexes()
         {"idx_conversation_deleted_updated_at", "conversation(deletedAt, updatedAt DESC)"},
         {"idx_asset_conversation_deleted_at", "asset(conversationId, deletedAt)"},
         {"idx_message_conversation_deleted_date", "message(conversationId, deletedAt, date DESC, createdAt DESC)"},
+        {"idx_message_conversation_deleted_created", "message(conversationId, deletedAt, createdAt DESC, sender)"},
         {"idx_asset_threadId", "asset(threadId, assetType, deletedAt)"},
         {"idx_codex_reply_atMs", "codex_reply(atMs)"},
         {"notebook_cell_on_assetId", "notebook_cell(assetId)"},
@@ -231,9 +232,9 @@ TEST_F(DatabaseMigratorTest, NewFileHasExactlyTheSchemaTheIndexesAndTheRows)
     EXPECT_EQ(actualTables(db), expectedTables());
     EXPECT_EQ(actualIndexes(db), expectedIndexes());
     EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db), DatabaseMigrator::identifiers());
-    EXPECT_EQ(DatabaseMigrator::identifiers().size(), 26u);
+    EXPECT_EQ(DatabaseMigrator::identifiers().size(), 27u);
     EXPECT_EQ(DatabaseMigrator::identifiers().front(), QStringLiteral("v1_create_tables"));
-    EXPECT_EQ(DatabaseMigrator::identifiers().back(), QStringLiteral("v26_database_origin"));
+    EXPECT_EQ(DatabaseMigrator::identifiers().back(), QStringLiteral("v27_add_message_newest_index"));
 
     EXPECT_EQ(db.execAndGet("SELECT assetId || '=' || seenAt FROM work_seen").getString(),
               "*floor*=2025-03-04 05:06:07.089");
@@ -254,7 +255,7 @@ TEST_F(DatabaseMigratorTest, ASecondRunAppliesNothingAndKeepsTheFloorRow)
     clock_.advance(std::chrono::hours(24));
     DatabaseMigrator::migrate(db, std::nullopt, clock_);
 
-    EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db).size(), 26u);
+    EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db).size(), 27u);
     EXPECT_EQ(db.execAndGet("SELECT seenAt FROM work_seen WHERE assetId = '*floor*'").getString(),
               "2025-03-04 05:06:07.089");
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM work_seen"), 1);
@@ -263,14 +264,14 @@ TEST_F(DatabaseMigratorTest, ASecondRunAppliesNothingAndKeepsTheFloorRow)
 // Files stopped after N steps upgrade to the same schema as a new file.
 TEST_F(DatabaseMigratorTest, OlderFilesUpgradeToTheFullSchema)
 {
-    for (const int stoppedAfter : {1, 11, 21, 22, 24, 25}) {
+    for (const int stoppedAfter : {1, 11, 21, 22, 24, 25, 26}) {
         SCOPED_TRACE(stoppedAfter);
         QTemporaryDir dir;
         SQLite::Database db(dir.filePath(QStringLiteral("old.sqlite")).toStdString(),
                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         DatabaseMigrator::migrate(db, stoppedAfter, clock_);
         EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db), firstIdentifiers(stoppedAfter));
-        EXPECT_FALSE(db.tableExists("database_origin"));
+        EXPECT_EQ(db.tableExists("database_origin"), stoppedAfter >= 26);
 
         DatabaseMigrator::migrate(db, std::nullopt, clock_);
         EXPECT_EQ(actualTables(db), expectedTables());

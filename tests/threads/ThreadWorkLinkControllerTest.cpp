@@ -1,13 +1,18 @@
+#include "api/models/WorkDevice.h"
 #include "core/Defaults.h"
 #include "services/MacWorkLinks.h"
 #include "support/RunTask.h"
+#include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 #include "threads/ThreadDetailViewModel.h"
 #include "threads/ThreadWorkLinkController.h"
 #include "threads/views/ThreadWorkDropOverlay.h"
 #include "threads/views/ThreadWorkDropTarget.h"
+#include "threads/views/WorkProjectQuestion.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QDropEvent>
 #include <QCoroSignal>
 #include <QFile>
@@ -18,6 +23,7 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace keldra;
 using namespace keldra::test;
@@ -283,6 +289,157 @@ TEST_F(ThreadWorkLinkControllerTest, ADropTargetGoesWithItsController)
     EXPECT_TRUE(target.isNull());
     EXPECT_TRUE(overlay.isNull());
     EXPECT_TRUE(screen.findChildren<QWidget*>().isEmpty());
+}
+
+// ---- The sync at sign-in ----------------------------------------------------------------------
+
+class MacWorkLinksSyncTest : public ThreadWorkLinkControllerTest {
+protected:
+    const std::string syncPath = "/api/private/cli/v1/work/sync";
+
+    std::vector<MacWorkLinks::Entry> linkBoth()
+    {
+        const auto thread = model();
+        const auto links = controller(*thread);
+        runTask(links->linkUrls({url("app/openspec/changes/add-search"), url("notes/plan.md")}));
+        return MacWorkLinks::entries(accountKey, defaults);
+    }
+
+    void sync() { runTask(MacWorkLinks::sync(backend.sharedClient(), accountKey, defaults)); }
+};
+
+TEST_F(MacWorkLinksSyncTest, EachLinkIsReportedAgainAndOneThatNoLongerReadsUnderItsKeyIsDropped)
+{
+    sync();
+    EXPECT_TRUE(backend.server().requests("POST", syncPath).empty()) << "no links, nothing sent";
+
+    const auto stored = linkBoth();
+    ASSERT_EQ(stored.size(), 2u);
+    // A checklist given another name follows its bookmark, but reads as other work.
+    ASSERT_TRUE(QFile::rename(path("notes/plan.md"), path("notes/launch.md")));
+    writeFile(path("app/openspec/changes/add-search/tasks.md"), "- [x] 1.1 Index\n- [x] 1.2 Query\n");
+    sync();
+
+    const auto sent = backend.server().requests("POST", syncPath);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto requestId = sent[0].header("x-request-id");
+    ASSERT_TRUE(requestId);
+    EXPECT_EQ(*requestId, QString::fromStdString(*requestId).toLower().toStdString());
+    EXPECT_EQ(requestId->size(), 36u);
+    const nlohmann::json body = nlohmann::json::parse(sent[0].body);
+    EXPECT_EQ(body["localDate"].get<std::string>().size(), 10u);
+    ASSERT_EQ(body["items"].size(), 1u);
+    EXPECT_EQ(body["items"][0]["key"], stored[0].key.toStdString());
+    EXPECT_EQ(body["items"][0]["progress"], (nlohmann::json{{"done", 2}, {"total", 2}}));
+    EXPECT_FALSE(body["items"][0].contains("relative"));
+    const auto left = MacWorkLinks::entries(accountKey, defaults);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], stored[0]);
+}
+
+TEST_F(MacWorkLinksSyncTest, TheReplyDropsUnlinkedKeysAndAFailedCallKeepsEverything)
+{
+    const auto stored = linkBoth();
+    ASSERT_EQ(stored.size(), 2u);
+    struct Case {
+        const char* name;
+        devserver::Fault fault;
+    };
+    const Case failures[] = {
+        {"a server error", scriptedReply(500, R"({"error":"down"})")},
+        {"a reply without items", scriptedReply(200, R"({"data":{}})")},
+        {"an entry without its key", scriptedReply(200, R"({"data":{"items":[{"item":null}]}})")},
+        {"a cut reply", truncatedReply()},
+    };
+    for (const Case& failure : failures) {
+        backend.server().failNext("POST", syncPath, failure.fault);
+        sync();
+        EXPECT_EQ(MacWorkLinks::entries(accountKey, defaults), stored) << failure.name;
+    }
+
+    const std::string first = stored[0].key.toStdString();
+    const std::string second = stored[1].key.toStdString();
+    backend.server().failNext("POST", syncPath,
+        scriptedReply(200, R"({"data":{"items":[{"key":")" + first + R"(","item":{"id":"w1"}},{"key":")" + second
+                               + R"(","item":{"id":"w2","link":{"threadId":"elsewhere"}}}]}})"));
+    sync();
+    const auto left = MacWorkLinks::entries(accountKey, defaults);
+    ASSERT_EQ(left.size(), 1u) << "an item without a link is dropped, a linked one stays wherever it points";
+    EXPECT_EQ(left[0], stored[1]);
+
+    backend.server().failNext("POST", syncPath,
+        scriptedReply(200, R"({"data":{"items":[{"key":")" + second + R"(","item":null}]}})"));
+    sync();
+    EXPECT_TRUE(MacWorkLinks::entries(accountKey, defaults).empty());
+}
+
+// ---- The project of a linked item --------------------------------------------------------------
+
+TEST_F(ThreadWorkLinkControllerTest, TheProjectIsAskedForOnceAndOnlyAnEnclosingAnswerCounts)
+{
+    const QString change = path("app/openspec/changes/add-search");
+    std::vector<std::pair<QString, QString>> asked;
+    std::optional<QString> answer;
+    const MacWorkLinks::ProjectQuestion ask = [&](QString guess, QString item) -> QCoro::Task<std::optional<QString>> {
+        asked.emplace_back(guess, item);
+        co_return answer;
+    };
+    const QString device = QStringLiteral("device-") + WorkDevice::current(defaults).id;
+
+    // Cancelled: the guess (above the openspec folder) with this device's identity.
+    WorkProject found = runTask(MacWorkLinks::project(change, defaults, ask));
+    EXPECT_EQ(found, (WorkProject{path("app"), device, false}));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (std::pair{path("app"), change}));
+    EXPECT_EQ(MacWorkLinks::projectQuestionMessage(change),
+              QStringLiteral("Choose the project folder that holds add-search, so Keldra names this work the way the "
+                             "keldra CLI does. Keldra asks once per project."));
+
+    // The item itself does not enclose it: the guess, nothing remembered.
+    answer = change;
+    found = runTask(MacWorkLinks::project(change, defaults, ask));
+    EXPECT_EQ(found.root, path("app"));
+    EXPECT_TRUE(MacWorkLinks::projectBookmarks(defaults).empty());
+
+    // An enclosing folder is remembered and answers every later link inside it without asking.
+    answer = files.path();
+    found = runTask(MacWorkLinks::project(change, defaults, ask));
+    EXPECT_EQ(found, (WorkProject{files.path(), device, false}));
+    EXPECT_EQ(MacWorkLinks::projectBookmarks(defaults), (std::vector<QString>{files.path()}));
+    asked.clear();
+    found = runTask(MacWorkLinks::project(path("notes/plan.md"), defaults, ask));
+    EXPECT_EQ(found.root, files.path());
+    EXPECT_TRUE(asked.empty());
+
+    // A checkout answers first, and a stored list with one foreign element reads as empty.
+    writeFile(path("notes/.git/config"), "[remote \"origin\"]\n\turl = git@example.com:Org/App.git\n");
+    found = runTask(MacWorkLinks::project(path("notes/plan.md"), defaults, ask));
+    EXPECT_EQ(found, (WorkProject{path("notes"), QStringLiteral("example.com/org/app"), true}));
+    defaults.setString(QStringLiteral("macWorkProjectBookmarks"), QStringLiteral("[\"AAAA\", 5]"));
+    EXPECT_TRUE(MacWorkLinks::projectBookmarks(defaults).empty());
+}
+
+TEST_F(ThreadWorkLinkControllerTest, TheProjectQuestionIsAFolderDialogThatDoesNotBlock)
+{
+    std::optional<std::optional<QString>> answered;
+    auto asking = [&]() -> QCoro::Task<void> {
+        answered = co_await askForWorkProject(path("app"), path("app/openspec/changes/add-search"));
+    };
+    QCoro::Task<void> running = asking();
+    QFileDialog* dialog = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QStringLiteral("work-project-question") && window->isVisible())
+            dialog = qobject_cast<QFileDialog*>(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(answered) << "open, not waited for";
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Choose Project"));
+    EXPECT_TRUE(dialog->windowTitle().startsWith(QStringLiteral("Choose the project folder that holds add-search")));
+    EXPECT_EQ(QDir::cleanPath(dialog->directory().absolutePath()), path("app"));
+    dialog->reject();
+    runTask(std::move(running));
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(*answered, std::nullopt);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "ui/LazyColumn.h"
+#include "ui/MacPinnedGroupHeader.h"
+#include "ui/MacSectionHeader.h"
 #include "ui/StatusDot.h"
 #include "work/MacWorkListFeed.h"
 #include "work/SharedWorkList.h"
@@ -28,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,6 +115,38 @@ TEST_F(MacWorkListViewTest, ListsWorkBySectionNarrowedByScopeAndSearch)
     EXPECT_TRUE(keys("empty:").first().contains(QStringLiteral("Nothing needs you")));
 }
 
+TEST_F(MacWorkListViewTest, TheSectionScrolledUnderTheTopKeepsItsHeaderPinned)
+{
+    for (int index = 0; index < 8; ++index) {
+        const std::string recent = "recent-" + std::to_string(index);
+        const std::string quiet = "quiet-" + std::to_string(index);
+        test::insertAsset(*database, recent.c_str(), "memo", nullptr, "2026-06-14 08:00:00.000");
+        test::insertAsset(*database, quiet.c_str(), "memo", nullptr, "2026-04-01 08:00:00.000");
+    }
+    model().start(database);
+    ASSERT_TRUE(waitUntil([&] { return model().snapshot().items.size() == 19; }));
+    view = std::make_unique<MacWorkListView>(env);
+    view->resize(380, 600);
+    view->show();
+    ASSERT_EQ(keys("section:").size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return view->column()->row(keys("section:").first()) != nullptr; }));
+    EXPECT_FALSE(view->pinnedHeader()->header()->isVisible()) << "nothing has scrolled under the top yet";
+
+    QScrollBar* scroll = view->column()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return scroll->maximum() > 0; }));
+    scroll->setValue(scroll->maximum());
+    ASSERT_TRUE(waitUntil([&] { return view->pinnedHeader()->header()->isVisible(); }));
+    EXPECT_TRUE(view->pinnedHeader()->header()->accessibleName().startsWith(workSectionLabel(WorkSection::quiet),
+                                                                            Qt::CaseInsensitive));
+    scroll->setValue(40);
+    ASSERT_TRUE(waitUntil([&] {
+        return view->pinnedHeader()->header()->accessibleName().startsWith(
+            workSectionLabel(model().snapshot().items.front().placement.section), Qt::CaseInsensitive);
+    }));
+    ASSERT_TRUE(waitUntil([&] { return faded(); }));
+    test::screenshotsLightAndDark(*view, QStringLiteral("work-list-pinned-header"));
+}
+
 TEST_F(MacWorkListViewTest, OpeningACardMovesTheHighlightAndACollapsedCardStaysCollapsed)
 {
     load();
@@ -139,29 +174,46 @@ TEST_F(MacWorkListViewTest, TheAlertAndTheArchiveQuestionShowOutsideWordsAsWritt
     ASSERT_NE(view->dialogs().errorDialog(), nullptr);
     EXPECT_EQ(view->dialogs().errorDialog()->textFormat(), Qt::PlainText);
     EXPECT_TRUE(view->dialogs().errorDialog()->text().contains(QStringLiteral("This <b>work</b> is locked")));
+    view->menuState().setActionError(QStringLiteral("Couldn't archive \u201CQ&A\u201D. Check your connection and try again."));
+    EXPECT_TRUE(view->dialogs().errorDialog()->text().contains(QStringLiteral("Couldn't archive")))
+        << "a later failure replaces the one shown";
     view->dialogs().errorDialog()->reject();
     EXPECT_EQ(view->menuState().actionError(), std::nullopt) << "closing the alert empties the error";
 
     WorkListItem item;
     item.row.root = test::workAsset(QStringLiteral("a"));
     item.row.root.title = QStringLiteral("<i>Q&A</i>");
-    view->menuState().setArchiveTarget(WorkTarget{item, std::nullopt});
+    view->menuState().setArchiveConfirmation(WorkArchiveConfirmation::of(WorkTarget{item, std::nullopt}));
     ASSERT_NE(view->dialogs().archiveDialog(), nullptr);
     EXPECT_TRUE(view->dialogs().archiveDialog()->text().startsWith(QStringLiteral("Archive \u201C<i>Q&A</i>\u201D?")));
     EXPECT_EQ(view->dialogs().archiveDialog()->defaultButton()->text(), QStringLiteral("Cancel"));
     test::screenshotsLightAndDark(*view->dialogs().archiveDialog(), QStringLiteral("work-archive-confirmation"));
     view->dialogs().archiveDialog()->reject();
-    EXPECT_EQ(view->menuState().archiveTarget(), std::nullopt);
+    EXPECT_EQ(view->menuState().archiveConfirmation(), std::nullopt);
 }
 
-TEST(MacWorkMenuItemsTest, TheMenuOffersWhatTheTargetAllows)
+TEST(MacWorkMenuItemsTest, TheMenuShowsTheOfferedItemsAndOpensWhereItSays)
 {
-    auto target = [](const char* type, const char* state) {
-        WorkListItem item;
-        item.row.root = test::workAsset(QStringLiteral("a"), QString::fromLatin1(type));
-        if (state)
-            item.row.root.draftState = QString::fromLatin1(state);
-        return WorkTarget{item, std::nullopt};
+    WorkListItem group;
+    group.row.id = QStringLiteral("task:t1");
+    group.row.kind = WorkRow::Kind::taskGroup;
+    group.row.root = test::workPlan(QStringLiteral("plan"), test::t1);
+    group.row.root.title = QStringLiteral("Launch & plan");
+    group.row.taskId = test::t1;
+    group.row.threadId = QStringLiteral("th");
+    group.row.threadSubject = QStringLiteral("Launch thread");
+    group.row.children = {test::workAsset(QStringLiteral("doc"), QStringLiteral("memo"), test::t1)};
+    WorkListItem orphan;
+    orphan.row.kind = WorkRow::Kind::workItem;
+    orphan.row.root = test::workAsset(QStringLiteral("w"), QStringLiteral("work-item"));
+    AppState appState;
+    MacWorkMenuState state;
+    auto shown = [&](const WorkTarget& target, QMenu& menu) {
+        MacWorkMenuItems::fill(menu, target, state, {&appState, MacContainerOrigin::workList(), {}});
+        QStringList names;
+        for (QAction* action : menu.actions())
+            names << (action->isSeparator() ? QStringLiteral("|") : action->objectName().remove(QStringLiteral("work-menu-")));
+        return names;
     };
     struct Case {
         const char* name;
@@ -169,26 +221,42 @@ TEST(MacWorkMenuItemsTest, TheMenuOffersWhatTheTargetAllows)
         QStringList items;
     };
     const Case cases[] = {
-        {"a draft", target("memo", nullptr), {"open", "favorite", "archive", "trash"}},
-        {"an archived draft", target("memo", "archived"), {"open", "favorite", "unarchive", "trash"}},
-        {"a sent draft", target("memo", "sent"), {"open", "favorite", "trash"}},
-        {"a work item is not hosted here", target("work-item", nullptr), {"open", "favorite"}},
+        {"a work item without a Thread starts at its star", {orphan, std::nullopt}, {"favorite", "archive"}},
+        {"a task group's row", {group, std::nullopt}, {"open-in-new-tab", "|", "open-thread", "favorite", "archive"}},
+        {"a document of it", {group, group.row.children[0]},
+         {"open-in-new-tab", "|", "open-thread", "open-plan", "archive", "|", "trash"}},
     };
-    MacWorkMenuState state;
     for (const Case& test : cases) {
         QMenu menu;
-        MacWorkMenuItems::fill(menu, test.target, state, {}, [] { return std::optional<WorkActions>(); });
-        QStringList shown;
-        for (QAction* action : menu.actions())
-            if (!action->isSeparator())
-                shown << action->objectName().remove(QStringLiteral("work-menu-"));
-        EXPECT_EQ(shown, test.items) << test.name;
+        EXPECT_EQ(shown(test.target, menu), test.items) << test.name;
     }
+
+    QMenu rowMenu;
+    shown(WorkTarget{group, std::nullopt}, rowMenu);
+    rowMenu.findChild<QAction*>(QStringLiteral("work-menu-open-thread"))->trigger();
+    ASSERT_TRUE(appState.activeTab());
+    EXPECT_EQ(appState.activeTab()->section, MacSection::read);
+    EXPECT_EQ(appState.activeTab()->itemId, QStringLiteral("th"));
+    EXPECT_EQ(appState.activeTab()->title, QStringLiteral("Launch thread"));
+    rowMenu.findChild<QAction*>(QStringLiteral("work-menu-open-in-new-tab"))->trigger();
+    EXPECT_EQ(appState.activeTab()->section, MacSection::tasks);
+    EXPECT_EQ(appState.activeTab()->viewHint, MacViewHint::plan);
+    EXPECT_EQ(appState.activeTab()->title, QStringLiteral("Launch & plan"));
+
+    QMenu documentMenu;
+    shown(WorkTarget{group, group.row.children[0]}, documentMenu);
+    documentMenu.adjustSize();
+    test::screenshotsLightAndDark(documentMenu, QStringLiteral("work-menu-document"));
+    documentMenu.findChild<QAction*>(QStringLiteral("work-menu-open-plan"))->trigger();
+    EXPECT_EQ(appState.activeTab()->section, MacSection::tasks);
+    EXPECT_EQ(appState.activeTab()->itemId, test::t1);
     // Archive and trash only ask; nothing runs before the answer.
-    QMenu menu;
-    MacWorkMenuItems::fill(menu, cases[0].target, state, {}, [] { return std::optional<WorkActions>(); });
-    menu.findChild<QAction*>(QStringLiteral("work-menu-trash"))->trigger();
-    EXPECT_EQ(state.trashTarget(), cases[0].target);
+    documentMenu.findChild<QAction*>(QStringLiteral("work-menu-archive"))->trigger();
+    ASSERT_TRUE(state.archiveConfirmation());
+    EXPECT_EQ(state.archiveConfirmation()->title, QStringLiteral("Archive \u201CTitle doc\u201D?"));
+    documentMenu.findChild<QAction*>(QStringLiteral("work-menu-trash"))->trigger();
+    EXPECT_EQ(state.trashTarget(), (WorkTarget{group, group.row.children[0]}));
+    EXPECT_EQ(state.actionError(), std::nullopt);
 }
 
 TEST(MacWorkListFeedTest, TheFrontWorkIsTheActiveTabsAsset)

@@ -41,6 +41,18 @@ protected:
         return value;
     }
 
+    std::optional<QString> taskStatus(const char* id)
+    {
+        std::optional<QString> value;
+        database->dbQueue()->read([&](SQLite::Database& db) {
+            SQLite::Statement query(db, "SELECT status FROM task WHERE id = ?");
+            query.bind(1, id);
+            if (query.executeStep() && !query.getColumn(0).isNull())
+                value = QString::fromStdString(query.getColumn(0).getString());
+        });
+        return value;
+    }
+
     // A row of the two assets as the list last read them.
     WorkTarget rowTarget(const char* state1 = nullptr, const char* state2 = nullptr) const
     {
@@ -86,34 +98,132 @@ TEST_F(WorkActionsTest, FavouriteIsWrittenFirstAndPutBackWhenTheBackendRefuses)
     }
 }
 
-TEST_F(WorkActionsTest, ArchivingARowPutsBackWhatTheBackendRefusedWithItsOwnWords)
+TEST_F(WorkActionsTest, ARefusedRowArchivePutsEverythingBackWithTheBackendsOwnWords)
 {
     test::execute(*database, "UPDATE asset SET draftState = 'sent' WHERE id = 'a2'");
-    backend.server().failNext("POST", assets + "a1/archive", scriptedReply(409, R"({"message":"Already sent"})"));
-    EXPECT_EQ(runTask(actions.archive(rowTarget(nullptr, "sent"))), QStringLiteral("Already sent"));
-    EXPECT_EQ(column("draftState", "a1"), std::nullopt);
-    EXPECT_EQ(column("draftState", "a2"), QStringLiteral("sent"));
-    // A sent draft is never archived, so nothing about it is asked.
+    struct Case {
+        const char* name;
+        devserver::Fault fault;
+        QString sentence;
+    };
+    const Case refusals[] = {
+        {"a 409 with a message", scriptedReply(409, R"({"message":"Already sent"})"), QStringLiteral("Already sent")},
+        {"a 409 with only an error", scriptedReply(409, R"({"error":"Locked"})"), QStringLiteral("Locked")},
+        {"a server error", scriptedReply(500, R"({"error":"down"})"),
+         QStringLiteral("Couldn't archive \u201CQ&A <b>notes</b>\u201D. Check your connection and try again.")},
+        {"a cut reply", test::truncatedReply(),
+         QStringLiteral("Couldn't archive \u201CQ&A <b>notes</b>\u201D. Check your connection and try again.")},
+    };
+    for (const Case& refusal : refusals) {
+        backend.server().failNext("POST", assets + "a1/archive", refusal.fault);
+        EXPECT_EQ(runTask(actions.archive(rowTarget(nullptr, "sent"))), refusal.sentence) << refusal.name;
+        EXPECT_EQ(column("draftState", "a1"), std::nullopt) << refusal.name;
+        EXPECT_EQ(column("draftState", "a2"), QStringLiteral("sent")) << refusal.name;
+    }
+    // One call for the whole row, by its root.
+    const auto sent = backend.server().requests("POST", assets + "a1/archive");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().body, R"({"scope":"row"})");
     EXPECT_TRUE(backend.server().requests("POST", assets + "a2/archive").empty());
-
-    backend.server().failNext("POST", assets + "a1/archive", scriptedReply(409, R"({"error":"Locked"})"));
-    EXPECT_EQ(runTask(actions.archive(rowTarget(nullptr, "sent"))), QStringLiteral("Locked"));
-    backend.server().failNext("POST", assets + "a1/archive", scriptedReply(500, R"({"error":"down"})"));
-    EXPECT_EQ(runTask(actions.archive(rowTarget(nullptr, "sent"))),
-              QStringLiteral("Couldn't archive \u201CQ&A <b>notes</b>\u201D. Check your connection and try again."));
-    EXPECT_EQ(column("draftState", "a1"), std::nullopt);
 }
 
-TEST_F(WorkActionsTest, UnarchivingKeepsWhatCameBackAndRearchivesWhatDidNot)
+TEST_F(WorkActionsTest, ARowArchiveKeepsWhatTheBackendSaysItArchived)
 {
+    test::insertTask(*database, "t1");
+    test::execute(*database, "UPDATE task SET status = 'TODO' WHERE id = 't1'");
+    struct Case {
+        const char* name;
+        const char* reply;
+        bool withTask;
+        std::optional<QString> a2;
+        QString task;
+    };
+    const Case cases[] = {
+        {"an empty list keeps both archived", R"({"archivedAssetIds":[]})", true, QStringLiteral("archived"),
+         QStringLiteral("TODO")},
+        {"the root alone puts the child back", R"({"archivedAssetIds":["a1"]})", true, std::nullopt,
+         QStringLiteral("TODO")},
+        {"a closed task is closed here", R"({"archivedAssetIds":["a1","a2"],"completedTask":true})", true,
+         QStringLiteral("archived"), QStringLiteral("DONE")},
+        {"a mistyped list reads as empty", R"({"archivedAssetIds":5,"completedTask":"yes"})", false,
+         QStringLiteral("archived"), QStringLiteral("TODO")},
+        {"no task id, no task written", R"({"completedTask":true})", false, QStringLiteral("archived"),
+         QStringLiteral("TODO")},
+    };
+    for (const Case& test : cases) {
+        test::execute(*database, "UPDATE asset SET draftState = NULL");
+        test::execute(*database, "UPDATE task SET status = 'TODO'");
+        WorkTarget target = rowTarget();
+        if (test.withTask)
+            target.item.row.taskId = QStringLiteral("t1");
+        backend.server().failNext("POST", assets + "a1/archive", scriptedReply(200, test.reply));
+        EXPECT_EQ(runTask(actions.archive(target)), std::nullopt) << test.name;
+        EXPECT_EQ(column("draftState", "a1"), QStringLiteral("archived")) << test.name;
+        EXPECT_EQ(column("draftState", "a2"), test.a2) << test.name;
+        EXPECT_EQ(taskStatus("t1"), test.task) << test.name;
+    }
+}
+
+TEST_F(WorkActionsTest, ARowRestoreFallsBackToOneCallPerAssetWhenItRestoredNothing)
+{
+    test::insertTask(*database, "t1");
+    test::execute(*database, "UPDATE task SET status = 'DONE'");
     test::execute(*database, "UPDATE asset SET draftState = 'archived'");
+    WorkTarget target = rowTarget("archived", "archived");
+    target.item.row.taskId = QStringLiteral("t1");
+    backend.server().failNext("DELETE", assets + "a1/archive", scriptedReply(200, R"({"restoredAssetIds":[],"reopenedTask":true})"));
     backend.server().failNext("DELETE", assets + "a1/archive", scriptedReply(200, R"({})"));
     backend.server().failNext("DELETE", assets + "a2/archive", scriptedReply(503, R"({"error":"busy"})"));
-    EXPECT_EQ(runTask(actions.unarchive(rowTarget("archived", "archived"))),
+    EXPECT_EQ(runTask(actions.unarchive(target)),
               QStringLiteral("Couldn't unarchive \u201CQ&A <b>notes</b>\u201D. Check your connection and try again."));
-    EXPECT_EQ(backend.server().requests("DELETE", assets + "a1/archive").size(), 1u);
+    const auto restores = backend.server().requests("DELETE", assets + "a1/archive");
+    ASSERT_EQ(restores.size(), 2u);
+    EXPECT_EQ(restores[0].query, "scope=row");
+    EXPECT_EQ(restores[1].query, "");
     EXPECT_EQ(column("draftState", "a1"), std::nullopt);
     EXPECT_EQ(column("draftState", "a2"), QStringLiteral("archived"));
+    EXPECT_EQ(taskStatus("t1"), QStringLiteral("IN_PROGRESS"));
+
+    // A partial restore the backend reported is kept quietly; what it left stays archived.
+    test::execute(*database, "UPDATE asset SET draftState = 'archived'");
+    backend.server().failNext("DELETE", assets + "a1/archive", scriptedReply(200, R"({"restoredAssetIds":["a2"]})"));
+    EXPECT_EQ(runTask(actions.unarchive(target)), std::nullopt);
+    EXPECT_EQ(column("draftState", "a1"), QStringLiteral("archived"));
+    EXPECT_EQ(column("draftState", "a2"), std::nullopt);
+
+    backend.server().failNext("DELETE", assets + "a1/archive", scriptedReply(409, R"({"error":"Gone"})"));
+    EXPECT_EQ(runTask(actions.unarchive(target)), QStringLiteral("Gone"));
+    EXPECT_EQ(column("draftState", "a2"), QStringLiteral("archived"));
+}
+
+TEST_F(WorkActionsTest, MarkDoneAndReopenPutTheirLocalChangeBackWhenRefused)
+{
+    backend.server().failNext("POST", assets + "a1/mark-done", scriptedReply(500, R"({"error":"down"})"));
+    EXPECT_EQ(runTask(actions.markDone(rowTarget())),
+              QStringLiteral("Couldn't mark \u201CQ&A <b>notes</b>\u201D done. Check your connection and try again."));
+    EXPECT_EQ(column("draftState", "a1"), std::nullopt);
+    backend.server().failNext("POST", assets + "a1/mark-done", scriptedReply(200, R"([])"));
+    EXPECT_EQ(runTask(actions.markDone(rowTarget())), std::nullopt) << "any JSON reply will do";
+    EXPECT_EQ(column("draftState", "a1"), QStringLiteral("archived"));
+
+    test::insertTask(*database, "t1");
+    test::execute(*database, "UPDATE task SET status = 'DONE'");
+    const QString sentence = QStringLiteral("Couldn't reopen the Task. Check your connection and try again.");
+    WorkTarget target = rowTarget();
+    EXPECT_EQ(runTask(actions.reopenTask(target)), std::nullopt) << "no task id, nothing to do";
+    EXPECT_EQ(taskStatus("t1"), QStringLiteral("DONE"));
+    target.item.row.taskId = QStringLiteral("t1");
+    backend.server().failNext("PUT", "/api/private/mobile/tasks/t1", scriptedReply(500, R"({"error":"down"})"));
+    EXPECT_EQ(runTask(actions.reopenTask(target)), sentence);
+    EXPECT_EQ(taskStatus("t1"), QStringLiteral("TODO")) << "without the task record nothing is put back";
+    target.item.row.task = test::workTask(QStringLiteral("t1"), QStringLiteral("DONE"));
+    backend.server().failNext("PUT", "/api/private/mobile/tasks/t1", scriptedReply(500, R"({"error":"down"})"));
+    EXPECT_EQ(runTask(actions.reopenTask(target)), sentence);
+    EXPECT_EQ(taskStatus("t1"), QStringLiteral("DONE"));
+    backend.server().failNext("PUT", "/api/private/mobile/tasks/t1", scriptedReply(200, R"({"success":true})"));
+    EXPECT_EQ(runTask(actions.reopenTask(target)), std::nullopt);
+    EXPECT_EQ(taskStatus("t1"), QStringLiteral("TODO"));
+    EXPECT_EQ(backend.server().requests("PUT", "/api/private/mobile/tasks/t1").back().body, R"({"status":"TODO"})");
 }
 
 TEST_F(WorkActionsTest, TheTrashMarksTheRowOnlyAfterTheBackendAgreed)

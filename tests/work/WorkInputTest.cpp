@@ -126,6 +126,11 @@ TEST(WorkInputTest, TheNewestNonUserMessageOfEachConversation)
     execute(*database, insert, {"m2", "assistant", "a", "processing", "2026-06-12 00:00:00.000", "2026-06-12 01:00:00.000"});
     execute(*database, insert, {"m3", "user", "a", "done", "2026-06-13 00:00:00.000", "2026-06-13 00:00:00.000"});
     execute(*database, insert, {"m4", "user", "mine", "done", "2026-06-13 00:00:00.000", "2026-06-13 00:00:00.000"});
+    // A newer deleted one, and an older one written last, are passed over.
+    execute(*database, "INSERT INTO message (id, type, sender, date, conversationId, processingStatus, createdAt, updatedAt, "
+                       "deletedAt) VALUES ('m5', 'text', 'assistant', 'x', 'a', 'done', '2026-06-14 00:00:00.000', "
+                       "'2026-06-14 00:00:00.000', '2026-06-15 00:00:00.000')");
+    execute(*database, insert, {"m0", "assistant", "a", "done", "2026-06-01 00:00:00.000", "2026-06-20 00:00:00.000"});
 
     const WorkInput input = readInput(*database);
     ASSERT_EQ(input.messages.size(), 1);

@@ -68,6 +68,32 @@ TEST(WorkListFilterTest, ScopeSearchAndFavouritesNarrowTheList)
         EXPECT_EQ(shownIds(test.filter), test.ids) << test.name;
 }
 
+// ASCII titles are matched in place, every other one lowered first: both must keep what
+// lowering keeps.
+TEST(WorkListFilterTest, ASearchKeepsWhatTheLoweredTitleHolds)
+{
+    struct Case {
+        const char* title;
+        QString search;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Quarterly plan", QStringLiteral("Q"), true},
+        {"Quarterly plan", QStringLiteral("plans"), false},
+        {"Ärger im Büro", QStringLiteral("ÄRGER"), true},
+        // A long s folds to "s" but does not lower to it.
+        {"Plans", QStringLiteral("\u017F"), false},
+        // A dotted capital I lowers to "i" and a combining dot.
+        {"\u0130zmir trip", QStringLiteral("iz"), false},
+        {"\u0130zmir trip", QStringLiteral("i"), true},
+    };
+    for (const Case& test : cases) {
+        const WorkListSnapshot snapshot{{listItem("one", WorkSection::inProgress, test.title)}};
+        EXPECT_EQ(WorkListFilter({WorkScope::all, test.search}).visibleSections(snapshot).size(), test.kept ? 1u : 0u)
+            << test.title << " / " << test.search.toStdString();
+    }
+}
+
 TEST(WorkListFilterTest, SectionsLeftEmptyAreDropped)
 {
     const std::vector<WorkListSection> sections =

@@ -160,6 +160,23 @@ QCoro::Task<void> DocumentEndpoints::unarchiveAsset(QString id) const
     co_await client_.delete_(assetPath(id) + QStringLiteral("/archive"));
 }
 
+QCoro::Task<WorkRowArchived> DocumentEndpoints::archiveRow(QString id) const
+{
+    const WorkRowScope body;
+    co_return co_await client_.post<WorkRowArchived>(assetPath(id) + QStringLiteral("/archive"), body);
+}
+
+QCoro::Task<WorkRowRestored> DocumentEndpoints::restoreRow(QString id) const
+{
+    co_return co_await client_.delete_<WorkRowRestored>(assetPath(id) + QStringLiteral("/archive?scope=row"));
+}
+
+QCoro::Task<void> DocumentEndpoints::markDone(QString id) const
+{
+    const EmptyBody body;
+    co_await client_.post<json::Json>(assetPath(id) + QStringLiteral("/mark-done"), body);
+}
+
 QCoro::Task<void> DocumentEndpoints::deleteAsset(QString id) const
 {
     co_await client_.delete_(assetPath(id));

@@ -15,6 +15,7 @@
 #include "api/models/StanceProposal.h"
 #include "api/models/StanceRequest.h"
 #include "api/models/TaskPlan.h"
+#include "api/models/WorkRowChange.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -46,6 +47,11 @@ public:
     // A draft's archive and its way back; the reply must decode but is not used.
     QCoro::Task<DraftChangeResponse> archiveAsset(QString id) const;
     QCoro::Task<void> unarchiveAsset(QString id) const;
+    // A whole work row's archive and its way back, by its root asset; the replies say what changed.
+    QCoro::Task<WorkRowArchived> archiveRow(QString id) const;
+    QCoro::Task<WorkRowRestored> restoreRow(QString id) const;
+    // A shipped work item marked done; any JSON reply will do.
+    QCoro::Task<void> markDone(QString id) const;
     // Tells the backend the user saw the work; the reply must decode but is not used.
     QCoro::Task<void> markWorkSeen(QString id) const;
     // Clears a draft's "may be out of date" mark; the reply must decode but is not used.

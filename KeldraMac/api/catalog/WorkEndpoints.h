@@ -2,6 +2,7 @@
 
 #include "api/models/WorkItemEnvelope.h"
 #include "api/models/WorkLinkRequest.h"
+#include "api/models/WorkSync.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -18,6 +19,8 @@ public:
 
     // Links one report to a Thread; each call carries its own fresh "x-request-id".
     QCoro::Task<WorkItemEnvelope> link(WorkLinkRequest request) const;
+    // Reports every linked folder at once; the reply names the keys the backend still links.
+    QCoro::Task<WorkSyncResult> sync(WorkSyncRequest request) const;
     // Removes a work item's link to its Thread; the reply is not read.
     QCoro::Task<void> unlink(QString workItemId) const;
 

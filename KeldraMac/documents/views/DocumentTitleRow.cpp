@@ -436,7 +436,7 @@ void DocumentTitleRow::renderBreadcrumb()
     breadcrumb_ = nullptr;
     if (!origin)
         return;
-    breadcrumb_ = new MacWorkBreadcrumb(*appState_, *origin, assetId_, tabId_, this);
+    breadcrumb_ = new MacWorkBreadcrumb(*appState_, *origin, assetId_, tabId_, actions_.workActions, this);
     column_->insertWidget(0, breadcrumb_);
 }
 

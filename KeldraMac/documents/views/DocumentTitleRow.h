@@ -4,6 +4,7 @@
 #include "api/models/AssetDraftOutcome.h"
 #include "documents/DocumentTitleRowState.h"
 #include "ui/EditableTitlePopover.h"
+#include "work/WorkActions.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -63,6 +64,8 @@ public:
         EditableTitlePopover::Save rename;
         // Fills the document's menu each time it opens.
         std::function<void(QMenu&)> fillMenu;
+        // The services of the breadcrumb's work menus; none while they are missing.
+        std::function<std::optional<WorkActions>()> workActions;
     };
 
     // Without an app state there is no breadcrumb and no Gmail sync state.

@@ -42,6 +42,7 @@
 #include "ui/MarkdownText.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
+#include "work/views/MacWorkMenuDialogs.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -278,6 +279,7 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
             moreMenu_->fill(menu);
         };
     }
+    actions.workActions = [client = deps_.client, sync = deps_.sync] { return workActions(client, sync); };
     titleRow_ = new DocumentTitleRow(deps_.appState, assetId_, tabId_, std::move(actions), titleArea);
     titleRow_->setNotebookChrome(notebookChrome_);
     titleRow->addWidget(titleRow_, 1);

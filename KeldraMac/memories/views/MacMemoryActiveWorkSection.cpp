@@ -9,10 +9,10 @@
 
 namespace keldra {
 
-MacMemoryActiveWorkSection::MacMemoryActiveWorkSection(MacWorkMenuState& menuState, Open open, QWidget* parent)
+MacMemoryActiveWorkSection::MacMemoryActiveWorkSection(Open open, Menu menu, QWidget* parent)
     : QWidget(parent)
-    , menuState_(menuState)
     , open_(std::move(open))
+    , menu_(std::move(menu))
     , cards_(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("memory-active-work"));
@@ -37,10 +37,7 @@ void MacMemoryActiveWorkSection::rebuild()
 {
     discardLayoutItems(*cards_);
     for (const WorkListItem& item : items_) {
-        auto* card = new MacWorkCard(
-            item, false, true, [] {}, open_,
-            [this](QMenu& menu, const WorkTarget& target) { MacWorkMenuItems::fill(menu, target, menuState_, open_); },
-            this);
+        auto* card = new MacWorkCard(item, false, true, [] {}, open_, menu_, this);
         if (item.placement.section == WorkSection::archived) {
             auto* fade = new QGraphicsOpacityEffect(card);
             fade->setOpacity(archivedOpacity);

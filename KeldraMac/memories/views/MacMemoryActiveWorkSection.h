@@ -8,11 +8,10 @@
 #include <functional>
 #include <vector>
 
+class QMenu;
 class QVBoxLayout;
 
 namespace keldra {
-
-class MacWorkMenuState;
 
 // "Active work" of a memory's summary: the work that came out of the memory, as work cards in work
 // list order. Archived work is drawn faded. A card hands its target to the owner to open.
@@ -21,8 +20,10 @@ class MacMemoryActiveWorkSection : public QWidget {
 
 public:
     using Open = std::function<void(const WorkTarget&)>;
+    // Fills a card's context menu for a target.
+    using Menu = std::function<void(QMenu&, const WorkTarget&)>;
 
-    MacMemoryActiveWorkSection(MacWorkMenuState& menuState, Open open, QWidget* parent = nullptr);
+    MacMemoryActiveWorkSection(Open open, Menu menu, QWidget* parent = nullptr);
 
     void setItems(std::vector<WorkListItem> items);
     const std::vector<WorkListItem>& items() const { return items_; }
@@ -32,8 +33,8 @@ public:
 private:
     void rebuild();
 
-    MacWorkMenuState& menuState_;
     Open open_;
+    Menu menu_;
     std::vector<WorkListItem> items_;
     QVBoxLayout* cards_;
 };

@@ -33,6 +33,8 @@
 #include "ui/Symbols.h"
 #include "work/OpenWork.h"
 #include "work/SharedWorkList.h"
+#include "work/views/MacWorkCard.h"
+#include "work/views/MacWorkMenuDialogs.h"
 #include "work/WorkListViewModel.h"
 
 #include <QGraphicsOpacityEffect>
@@ -156,7 +158,17 @@ MacMemorySummaryTab::MacMemorySummaryTab(MemoryDetailViewModel& model, MemoryTab
     column_->addWidget(captureHolder_);
     column_->addWidget(makeSummarySection(content));
     activeWork_ = new MacMemoryActiveWorkSection(
-        screen_.workMenuState, [this](const WorkTarget& target) { openWorkTarget(target); }, content);
+        [this](const WorkTarget& target) { openWorkTarget(target); },
+        [this](QMenu& menu, const WorkTarget& target) {
+            MacWorkMenuItems::Context context;
+            if (environment_)
+                context = {&environment_->appState, MacContainerOrigin::workList(),
+                           [environment = environment_] { return workActions(*environment); }};
+            MacWorkMenuItems::fill(menu, target, screen_.workMenuState, context);
+        },
+        content);
+    if (environment_)
+        new MacWorkMenuDialogs(*this, screen_.workMenuState, [environment = environment_] { return workActions(*environment); });
     column_->addWidget(activeWork_);
     if (PotentialActionsModel* actions = model_.potentialActions()) {
         potentialActions_ = new MacMemoryPotentialActionsSection(

@@ -35,6 +35,7 @@
 #include "threads/views/ThreadToolbar.h"
 #include "threads/views/ThreadWorkDropTarget.h"
 #include "threads/views/ThreadWorkNoticeBanner.h"
+#include "threads/views/WorkProjectQuestion.h"
 #include "threads/views/ThreadWorkSection.h"
 #include "threads/views/ThreadWorkSectionHeader.h"
 
@@ -355,6 +356,7 @@ void MacThreadDetailSections::installWork(ThreadDetailViewModel& model)
     auto* links = new ThreadWorkLinkController(&model, apiClient(),
                                                ThreadWorkLinkController::signedInAccountKey(env_.authState),
                                                env_.defaults, perModel_);
+    links->setProjectQuestion(askForWorkProject);
     auto* notice = new ThreadWorkNoticeBanner([links] { links->dismissWorkNotice(); });
     notice->setNotice(links->workNotice());
     connect(links, &ThreadWorkLinkController::workNoticeChanged, notice,

@@ -20,6 +20,7 @@
 #include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
 #include "work/views/MacWorkBreadcrumb.h"
+#include "work/views/MacWorkMenuDialogs.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -297,7 +298,8 @@ void MacDetailToolbarView::renderLeft(const std::optional<MacTab>& tab)
     }
     if (plan) {
         if (!breadcrumb_) {
-            breadcrumb_ = new MacWorkBreadcrumb(env_.appState, *plan, std::nullopt, tab->id, this);
+            breadcrumb_ = new MacWorkBreadcrumb(env_.appState, *plan, std::nullopt, tab->id,
+                                                [this] { return workActions(env_); }, this);
             row_->insertWidget(0, breadcrumb_, 0, Qt::AlignVCenter);
         }
         title_->hide();

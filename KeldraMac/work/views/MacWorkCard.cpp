@@ -3,8 +3,10 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/MacMenuItemLabel.h"
 #include "ui/Palette.h"
 #include "work/MacWorkMenuState.h"
+#include "work/OpenWork.h"
 #include "work/WorkRole.h"
 #include "ui/FavoriteStarButton.h"
 #include "work/views/WorkStatusLine.h"
@@ -212,47 +214,100 @@ void MacWorkCard::showMenu(const WorkTarget& target, const QPoint& at)
     menu->popup(at);
 }
 
-void MacWorkMenuItems::fill(QMenu& menu, const WorkTarget& target, MacWorkMenuState& state, const MacWorkCard::Open& open,
-                            const Actions& actions)
+namespace {
+
+struct MenuItem {
+    WorkMenuAction action;
+    const char* name;
+    const char* title;
+    const char* icon;
+};
+
+// The menu's items in the order they show; the favourite's words follow the asset.
+const MenuItem menuItems[] = {
+    {WorkMenuAction::openInNewTab, "open-in-new-tab", "Open in New Tab", "plus.rectangle.on.rectangle"},
+    {WorkMenuAction::openThread, "open-thread", "Open Thread", "book.closed"},
+    {WorkMenuAction::openPlan, "open-plan", "Open Plan", "checklist"},
+    {WorkMenuAction::favorite, "favorite", "Favorite", "star"},
+    {WorkMenuAction::markDone, "mark-done", "Mark Done", "checkmark.circle"},
+    {WorkMenuAction::archive, "archive", "Archive", "archivebox"},
+    {WorkMenuAction::unarchive, "unarchive", "Unarchive", "tray.and.arrow.up"},
+    {WorkMenuAction::reopenTask, "reopen-task", "Reopen Task", "arrow.uturn.backward"},
+    {WorkMenuAction::moveToTrash, "trash", "Move to Trash", "trash"},
+};
+
+using Operation = QCoro::Task<std::optional<QString>> (WorkActions::*)(WorkTarget) const;
+
+std::function<void()> effectOf(WorkMenuAction action, const WorkTarget& target, MacWorkMenuState& state,
+                               const MacWorkMenuItems::Context& context)
 {
-    QAction* action = menu.addAction(QStringLiteral("Open"));
-    action->setObjectName(QStringLiteral("work-menu-open"));
-    QObject::connect(action, &QAction::triggered, &menu, [open, target] {
-        if (open)
-            open(target);
-    });
-    if (!actions)
-        return;
-    const WorkAsset& asset = target.child ? *target.child : target.item.row.root;
-    auto run = [&state, actions, target](auto operation) {
+    AppState* appState = context.appState;
+    auto run = [&state, actions = context.actions, target](Operation operation) {
         return [&state, actions, target, operation] {
+            if (!actions)
+                return;
             if (const std::optional<WorkActions> services = actions())
                 state.run([services = *services, target, operation] { return (services.*operation)(target); });
         };
     };
-    QAction* favorite = menu.addAction(asset.isFavorite ? QStringLiteral("Unfavorite") : QStringLiteral("Favorite"));
-    favorite->setObjectName(QStringLiteral("work-menu-favorite"));
-    QObject::connect(favorite, &QAction::triggered, &state, run(&WorkActions::toggleFavorite));
-    std::vector<WorkAsset> covered = target.child ? std::vector<WorkAsset>{*target.child} : target.item.row.assets();
-    const bool canArchive = std::any_of(covered.begin(), covered.end(), [](const WorkAsset& each) { return !each.isSettled(); });
-    const bool canUnarchive = std::any_of(covered.begin(), covered.end(), [](const WorkAsset& each) {
-        return each.draftState == QLatin1String("archived");
-    });
-    if (canArchive) {
-        QAction* archive = menu.addAction(QStringLiteral("Archive"));
-        archive->setObjectName(QStringLiteral("work-menu-archive"));
-        QObject::connect(archive, &QAction::triggered, &state, [&state, target] { state.setArchiveTarget(target); });
+    switch (action) {
+    case WorkMenuAction::openInNewTab:
+        return [appState, target] { if (appState) openWorkInNewTab(target, *appState); };
+    case WorkMenuAction::openThread:
+        return [appState, target] { if (appState) openWorkThread(target.item.row, *appState); };
+    case WorkMenuAction::openPlan:
+        return [appState, target, origin = context.origin] {
+            if (const std::optional<WorkAsset> plan = target.item.row.plan(); plan && appState)
+                openWork(WorkTarget{target.item, plan}, *appState, origin);
+        };
+    case WorkMenuAction::favorite:
+        return run(&WorkActions::toggleFavorite);
+    case WorkMenuAction::markDone:
+        return run(&WorkActions::markDone);
+    case WorkMenuAction::archive:
+        return [&state, target] { state.setArchiveConfirmation(WorkArchiveConfirmation::of(target)); };
+    case WorkMenuAction::unarchive:
+        return run(&WorkActions::unarchive);
+    case WorkMenuAction::reopenTask:
+        return run(&WorkActions::reopenTask);
+    case WorkMenuAction::moveToTrash:
+        return [&state, target] { state.setTrashTarget(target); };
     }
-    if (canUnarchive) {
-        QAction* unarchive = menu.addAction(QStringLiteral("Unarchive"));
-        unarchive->setObjectName(QStringLiteral("work-menu-unarchive"));
-        QObject::connect(unarchive, &QAction::triggered, &state, run(&WorkActions::unarchive));
-    }
-    if (workRole(asset.assetType) == WorkRole::hosted) {
-        menu.addSeparator();
-        QAction* trash = menu.addAction(QStringLiteral("Move to Trash"));
-        trash->setObjectName(QStringLiteral("work-menu-trash"));
-        QObject::connect(trash, &QAction::triggered, &state, [&state, target] { state.setTrashTarget(target); });
+    return {};
+}
+
+// Open Thread and Open Plan also need what they open.
+bool hasWhatItOpens(WorkMenuAction action, const WorkRow& row)
+{
+    if (action == WorkMenuAction::openThread)
+        return row.threadId.has_value();
+    if (action == WorkMenuAction::openPlan)
+        return row.plan().has_value();
+    return true;
+}
+
+} // namespace
+
+void MacWorkMenuItems::fill(QMenu& menu, const WorkTarget& target, MacWorkMenuState& state, const Context& context)
+{
+    const std::vector<WorkMenuAction> offered = target.menuActions();
+    for (const MenuItem& item : menuItems) {
+        if (std::find(offered.begin(), offered.end(), item.action) == offered.end()
+            || !hasWhatItOpens(item.action, target.item.row))
+            continue;
+        QString title = QString::fromLatin1(item.title);
+        QString icon = QString::fromLatin1(item.icon);
+        if (item.action == WorkMenuAction::favorite && target.asset().isFavorite) {
+            title = QStringLiteral("Unfavorite");
+            icon = QStringLiteral("star.slash");
+        }
+        if (item.action == WorkMenuAction::moveToTrash)
+            menu.addSeparator();
+        QAction* action = MacMenuItemLabel{title, icon}.addTo(menu);
+        action->setObjectName(QStringLiteral("work-menu-") + QString::fromLatin1(item.name));
+        QObject::connect(action, &QAction::triggered, &state, effectOf(item.action, target, state, context));
+        if (item.action == WorkMenuAction::openInNewTab)
+            menu.addSeparator();
     }
 }
 

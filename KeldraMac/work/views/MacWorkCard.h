@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MacContainerOrigin.h"
 #include "work/WorkActions.h"
 #include "work/WorkListItem.h"
 #include "work/WorkTarget.h"
@@ -17,6 +18,7 @@ class QMenu;
 
 namespace keldra {
 
+class AppState;
 class MacWorkMenuState;
 
 // One work item as a card: the plan or document title, what the item holds, and the menu of the
@@ -75,12 +77,19 @@ private:
     std::vector<QAbstractButton*> documentRows_;
 };
 
-// The menu of a work target: open, then, with the services, favourite, archive (asking first) and
-// unarchive.
+// The menu of a work target: one item per action it offers, in the fixed order. Archive and Move
+// to Trash only ask through the state; the rest act at once.
 namespace MacWorkMenuItems {
+// None while the services are missing: then the items that need them do nothing.
 using Actions = std::function<std::optional<WorkActions>()>;
-void fill(QMenu& menu, const WorkTarget& target, MacWorkMenuState& state, const MacWorkCard::Open& open,
-          const Actions& actions = {});
+struct Context {
+    // The window's navigation, for the open items; without it they do nothing.
+    AppState* appState = nullptr;
+    // Where the menu lives, passed on by Open Plan.
+    MacContainerOrigin origin = MacContainerOrigin::workList();
+    Actions actions;
+};
+void fill(QMenu& menu, const WorkTarget& target, MacWorkMenuState& state, const Context& context);
 }
 
 } // namespace keldra

@@ -15,6 +15,8 @@
 #include "ui/MacListEmptyState.h"
 #include "ui/MacListNavHeader.h"
 #include "ui/MacNavFilterSet.h"
+#include "ui/MacPinnedGroupHeader.h"
+#include "ui/MacPinnedHeaders.h"
 #include "ui/MacSectionHeader.h"
 #include "ui/MacSkeletonList.h"
 #include "ui/Palette.h"
@@ -30,6 +32,7 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -151,6 +154,14 @@ QWidget* MacWorkListView::makeListBlock()
     column_->setSpacing(8);
     column_->setColumnMargins(QMargins(8, 8, 8, 8));
     layout->addWidget(column_, 1);
+    pinnedHeaders_ = new MacPinnedHeaders(this);
+    pinned_ = new MacPinnedGroupHeader({}, *pinnedHeaders_, column_->viewport());
+    connect(column_->verticalScrollBar(), &QScrollBar::valueChanged, this, &MacWorkListView::updatePinnedHeaders);
+    connect(column_, &LazyColumn::rowFrameChanged, this, [this](const QString& key) {
+        if (headerKeys_.count(key))
+            updatePinnedHeaders();
+    });
+    connect(column_, &LazyColumn::viewportWidthChanged, this, &MacWorkListView::updatePinnedHeaders);
     return block;
 }
 
@@ -273,12 +284,17 @@ void MacWorkListView::rebuild()
     std::map<QString, std::shared_ptr<Entry>> entries;
     std::map<QString, ShownRow> shown;
     QStringList keys;
+    std::vector<MacPinnedGroupHeader::Group> groups;
+    headerKeys_.clear();
     const std::vector<WorkListSection> sections = visibleSections();
     for (const WorkListSection& section : sections) {
         if (currentScope == WorkScope::all) {
             const QString key = QStringLiteral("section:%1:%2").arg(int(section.section)).arg(section.items.size());
             entries[key] = std::make_shared<Entry>(Entry{Entry::Header{section.section, int(section.items.size())}});
             keys << key;
+            const QString group = QString::number(int(section.section));
+            groups.push_back({group, workSectionLabel(section.section), int(section.items.size())});
+            headerKeys_[key] = group;
         }
         for (const WorkListItem& item : section.items) {
             ShownRow row{item, isSelected(item), !collapsedRows_.contains(item.row.id), 0};
@@ -303,6 +319,8 @@ void MacWorkListView::rebuild()
     entries_ = std::move(entries);
     shownRows_ = std::move(shown);
     column_->setKeys(keys);
+    pinned_->setGroups(std::move(groups));
+    updatePinnedHeaders();
     // A change of whether runs are active looks again at once.
     const bool hasActiveRuns = workListHasActiveNotebookRuns(current->snapshot().items);
     if (hadActiveRuns_ && *hadActiveRuns_ != hasActiveRuns && isVisible()) {
@@ -331,8 +349,9 @@ MacWorkCard* MacWorkListView::makeCard(const WorkListItem& item, bool selected, 
     auto open = [appState = &env_.appState](const WorkTarget& target) { openWork(target, *appState); };
     auto* card = new MacWorkCard(
         item, selected, expanded, [this, rowId, expanded] { toggle(rowId, expanded); }, open,
-        [this, open](QMenu& menu, const WorkTarget& target) {
-            MacWorkMenuItems::fill(menu, target, *menuState_, open, [this] { return actions(); });
+        [this](QMenu& menu, const WorkTarget& target) {
+            MacWorkMenuItems::fill(menu, target, *menuState_,
+                                   {&env_.appState, MacContainerOrigin::workList(), [this] { return actions(); }});
         },
         parent);
     card->setOnToggleFavorite([this, target = WorkTarget{item, std::nullopt}] {
@@ -387,12 +406,25 @@ void MacWorkListView::sweepPass()
     if (const std::shared_ptr<APIClient> api = env_.apiClient(); api && sweepThrottle_.shouldSweep(now, hasActiveRuns)) {
         // Set before sending: a failed request counts as a sweep.
         sweepThrottle_.lastSweep = now;
-        detach([api]() { return sweepNotebookRuns(api); }, QStringLiteral("Work"));
+        // Bound to the screen: a sweep still out when it goes ends with it.
+        detach(this, [api](Bound bound) { return bound(sweepNotebookRuns(api)); }, QStringLiteral("Work"));
     }
     if (hasActiveRuns && !sweepTimer_.isActive())
         sweepTimer_.start();
     else if (!hasActiveRuns)
         sweepTimer_.stop();
+}
+
+void MacWorkListView::updatePinnedHeaders()
+{
+    MacPinnedHeaders::Tops tops;
+    for (const auto& [key, group] : headerKeys_)
+        if (QWidget* header = column_->row(key))
+            tops[group] = header->mapTo(column_->viewport(), QPoint()).y();
+    pinnedHeaders_->setTops(std::move(tops));
+    pinnedHeaders_->setHeight(MacSectionHeader::rowHeight());
+    pinned_->setGeometry(8, 0, column_->viewport()->width() - 16, pinned_->sizeHint().height());
+    pinned_->raise();
 }
 
 void MacWorkListView::toggle(const QString& rowId, bool wasExpanded)
@@ -406,11 +438,7 @@ void MacWorkListView::toggle(const QString& rowId, bool wasExpanded)
 
 std::optional<WorkActions> MacWorkListView::actions() const
 {
-    const std::shared_ptr<APIClient> api = env_.apiClient();
-    const std::shared_ptr<ShapeSyncManager> sync = env_.shapeSyncManager();
-    if (!api || !sync)
-        return std::nullopt;
-    return WorkActions(api, sync->database());
+    return workActions(env_);
 }
 
 MacWorkCard* MacWorkListView::card(const QString& rowId) const

@@ -18,6 +18,9 @@ class QStackedWidget;
 
 namespace keldra {
 
+class MacPinnedGroupHeader;
+class MacPinnedHeaders;
+
 class LazyColumn;
 class MacNavFilterSet;
 class MacWorkCard;
@@ -60,6 +63,8 @@ public:
     MacWorkMenuDialogs& dialogs() const { return *dialogs_; }
     const QSet<QString>& collapsedRows() const { return collapsedRows_; }
     const WorkRunSweepThrottle& sweepThrottle() const { return sweepThrottle_; }
+    // The header kept at the list's top while its section scrolls under it.
+    MacPinnedGroupHeader* pinnedHeader() const { return pinned_; }
 
 protected:
     // The notebook runs sweep runs while the screen is shown.
@@ -75,6 +80,8 @@ private:
     MacWorkCard* makeCard(const WorkListItem& item, bool selected, bool expanded, QWidget* parent);
     QWidget* makeEmptyState(QWidget* parent);
     void toggle(const QString& rowId, bool wasExpanded);
+    // Measures where each made section header is in the viewport, for the pinned header.
+    void updatePinnedHeaders();
     std::optional<WorkActions> actions() const;
     // One look: sweeps when the throttle allows, then looks again in a minute while runs are active.
     void sweepPass();
@@ -92,6 +99,10 @@ private:
     MacNavFilterSet* filterSet_ = nullptr;
     MacWorkScopeMenu* scopeMenu_ = nullptr;
     LazyColumn* column_ = nullptr;
+    MacPinnedHeaders* pinnedHeaders_ = nullptr;
+    MacPinnedGroupHeader* pinned_ = nullptr;
+    // The column key of each section header shown, to the pinned header's group key.
+    std::map<QString, QString> headerKeys_;
     // What each key of the column stands for, as last built.
     struct Entry;
     std::map<QString, std::shared_ptr<Entry>> entries_;

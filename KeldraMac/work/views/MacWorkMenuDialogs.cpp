@@ -1,5 +1,7 @@
 #include "work/views/MacWorkMenuDialogs.h"
 
+#include "app/MacViewEnvironment.h"
+#include "sync/ShapeSyncManager.h"
 #include "work/MacWorkMenuState.h"
 
 #include <QMessageBox>
@@ -23,21 +25,27 @@ QMessageBox* plainBox(QWidget& host, const QString& title, const QString& messag
 
 } // namespace
 
+std::optional<WorkActions> workActions(const std::shared_ptr<APIClient>& api, const std::shared_ptr<ShapeSyncManager>& sync)
+{
+    if (!api || !sync)
+        return std::nullopt;
+    return WorkActions(api, sync->database());
+}
+
+std::optional<WorkActions> workActions(const MacViewEnvironment& env)
+{
+    return workActions(env.apiClient(), env.shapeSyncManager());
+}
+
 MacWorkMenuDialogs::MacWorkMenuDialogs(QWidget& host, MacWorkMenuState& state, Actions actions)
     : QObject(&host)
     , host_(host)
     , state_(state)
     , actions_(std::move(actions))
 {
-    connect(&state_, &MacWorkMenuState::archiveTargetChanged, this, &MacWorkMenuDialogs::presentArchive);
+    connect(&state_, &MacWorkMenuState::archiveConfirmationChanged, this, &MacWorkMenuDialogs::presentArchive);
     connect(&state_, &MacWorkMenuState::trashTargetChanged, this, &MacWorkMenuDialogs::presentTrash);
     connect(&state_, &MacWorkMenuState::actionErrorChanged, this, &MacWorkMenuDialogs::presentError);
-}
-
-QString MacWorkMenuDialogs::archiveTitle(const WorkTarget& target)
-{
-    const WorkAsset& asset = target.child ? *target.child : target.item.row.root;
-    return QStringLiteral("Archive \u201C") + asset.displayTitle() + QStringLiteral("\u201D?");
 }
 
 void MacWorkMenuDialogs::ask(QPointer<QMessageBox>& slot, const QString& title, const QString& message,
@@ -62,13 +70,12 @@ void MacWorkMenuDialogs::ask(QPointer<QMessageBox>& slot, const QString& title, 
 
 void MacWorkMenuDialogs::presentArchive()
 {
-    if (!state_.archiveTarget() || archiveDialog_)
+    if (!state_.archiveConfirmation() || archiveDialog_)
         return;
-    const WorkTarget target = *state_.archiveTarget();
-    ask(archiveDialog_, archiveTitle(target),
-        QStringLiteral("You can still open it under Archived, and unarchive it from there."), QStringLiteral("Archive"),
-        QMessageBox::AcceptRole, [target](const WorkActions& actions) { return actions.archive(target); },
-        [this] { state_.setArchiveTarget(std::nullopt); });
+    const WorkArchiveConfirmation question = *state_.archiveConfirmation();
+    ask(archiveDialog_, question.title, question.message, question.confirmLabel, QMessageBox::AcceptRole,
+        [target = question.target](const WorkActions& actions) { return actions.archive(target); },
+        [this] { state_.setArchiveConfirmation(std::nullopt); });
 }
 
 void MacWorkMenuDialogs::presentTrash()
@@ -76,8 +83,7 @@ void MacWorkMenuDialogs::presentTrash()
     if (!state_.trashTarget() || trashDialog_)
         return;
     const WorkTarget target = *state_.trashTarget();
-    const WorkAsset& asset = target.child ? *target.child : target.item.row.root;
-    ask(trashDialog_, QStringLiteral("Move to Trash?"), asset.displayTitle() + QStringLiteral(" will be moved to the trash."),
+    ask(trashDialog_, QStringLiteral("Move to Trash?"), target.asset().displayTitle() + QStringLiteral(" will be moved to the trash."),
         QStringLiteral("Trash"), QMessageBox::DestructiveRole,
         [target](const WorkActions& actions) { return actions.moveToTrash(target); },
         [this] { state_.setTrashTarget(std::nullopt); });
@@ -85,9 +91,15 @@ void MacWorkMenuDialogs::presentTrash()
 
 void MacWorkMenuDialogs::presentError()
 {
-    if (!state_.actionError() || errorDialog_)
+    if (!state_.actionError())
         return;
-    QMessageBox* box = plainBox(host_, QStringLiteral("Couldn't update your work"), *state_.actionError());
+    const QString title = QStringLiteral("Couldn't update your work");
+    if (errorDialog_) {
+        // A later failure replaces the one on screen.
+        errorDialog_->setText(title + QStringLiteral("\n\n") + *state_.actionError());
+        return;
+    }
+    QMessageBox* box = plainBox(host_, title, *state_.actionError());
     box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     connect(box, &QDialog::finished, this, [this] { state_.setActionError(std::nullopt); });
     errorDialog_ = box;

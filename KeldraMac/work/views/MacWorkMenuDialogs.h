@@ -13,7 +13,16 @@ class QWidget;
 
 namespace keldra {
 
+class APIClient;
+struct MacViewEnvironment;
 class MacWorkMenuState;
+
+class ShapeSyncManager;
+
+// The work operations over the client and the account database the sync holds now; none while
+// either service is missing.
+std::optional<WorkActions> workActions(const std::shared_ptr<APIClient>& api, const std::shared_ptr<ShapeSyncManager>& sync);
+std::optional<WorkActions> workActions(const MacViewEnvironment& env);
 
 // The archive confirmation and the error alert of a screen's work menus, opened over the host
 // whenever the menu state asks for one, never blocking.
@@ -29,9 +38,6 @@ public:
     QMessageBox* archiveDialog() const { return archiveDialog_; }
     QMessageBox* errorDialog() const { return errorDialog_; }
     QMessageBox* trashDialog() const { return trashDialog_; }
-
-    // The plain archive question for the target's asset.
-    static QString archiveTitle(const WorkTarget& target);
 
 private:
     void presentArchive();

@@ -1,0 +1,98 @@
+#include "work/views/WorkDocumentRow.h"
+
+#include "core/PlainTextFromMarkdown.h"
+#include "documents/AssetKindColors.h"
+#include "documents/AssetKindDefinition.h"
+#include "platform/DateFormatter.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+#include "work/views/WorkStatusLine.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+
+namespace keldra {
+
+namespace {
+
+constexpr int iconSize = 12;
+
+} // namespace
+
+WorkDocumentRow::WorkDocumentRow(WorkAsset document, WorkStatusResult status, Timestamp now, QWidget* parent)
+    : QWidget(parent)
+    , document_(std::move(document))
+    , closed_(document_.isSettled())
+    , icon_(new QLabel(this))
+    , title_(Labels::plainText(QStringLiteral("plan-document-title"), Fonts::system(13, QFont::Medium), this))
+    , detail_(Labels::plainText(QStringLiteral("plan-document-detail"), Fonts::system(11), this))
+{
+    setObjectName(QStringLiteral("plan-document"));
+    const QString ageText = age(document_, now);
+    setAccessibleName(spokenLabel(document_, status, ageText));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 5, 0, 5);
+    row->setSpacing(8);
+    icon_->setFixedWidth(18);
+    icon_->setAlignment(Qt::AlignCenter);
+    row->addWidget(icon_);
+    title_->setText(plainTextFromMarkdown(document_.displayTitle()));
+    title_->setMinimumWidth(1);
+    row->addWidget(title_, 1);
+    detail_->setText(document_.kindLabel() + QStringLiteral(" · ") + ageText);
+    row->addWidget(detail_);
+    row->addSpacing(8);
+    if (const std::optional<QString> closed = closedMark(document_)) {
+        mark_ = Labels::plainText(QStringLiteral("plan-document-mark"), Fonts::system(11, QFont::Medium), this);
+        mark_->setText(*closed);
+        row->addWidget(mark_);
+    } else {
+        row->addWidget(new WorkStatusLine(status, this));
+    }
+    connect(&Appearance::shared(), &Appearance::changed, this, &WorkDocumentRow::applyColors);
+    applyColors();
+}
+
+std::optional<QString> WorkDocumentRow::closedMark(const WorkAsset& document)
+{
+    if (document.isArchived())
+        return QStringLiteral("Archived");
+    if (document.isSent())
+        return QStringLiteral("Sent");
+    return std::nullopt;
+}
+
+QString WorkDocumentRow::spokenLabel(const WorkAsset& document, const WorkStatusResult& status, const QString& age)
+{
+    QStringList parts{document.displayTitle(), document.kindLabel()};
+    if (const std::optional<QString> closed = closedMark(document))
+        parts << *closed;
+    else if (const std::optional<QString> text = status.text())
+        parts << *text;
+    parts << age;
+    return parts.join(QStringLiteral(", "));
+}
+
+QString WorkDocumentRow::age(const WorkAsset& document, Timestamp now)
+{
+    return date_formatter::relativeShort(std::chrono::duration_cast<std::chrono::seconds>(document.updatedAt - now),
+                                         QLocale());
+}
+
+void WorkDocumentRow::applyColors()
+{
+    const QString type = document_.assetType.toLower();
+    const QColor iconColor = closed_ ? Palette::tertiaryLabel()
+                                     : assetKindColors(type).first.resolve(Appearance::shared().isDark());
+    icon_->setPixmap(Symbols::pixmap(AssetKindDefinition::symbolFor(type), iconSize, iconColor, devicePixelRatioF()));
+    Labels::setTextColor(*title_, closed_ ? Palette::secondaryText() : Palette::label());
+    Labels::setTextColor(*detail_, Palette::tertiaryLabel());
+    if (mark_)
+        Labels::setTextColor(*mark_, Palette::secondaryText());
+}
+
+} // namespace keldra

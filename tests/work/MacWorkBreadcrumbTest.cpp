@@ -1,0 +1,170 @@
+#include "WorkFixtures.h"
+
+#include "app/AppState.h"
+#include "app/Navigation.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "work/MacWorkMenuState.h"
+#include "work/WorkPlacement.h"
+#include "work/views/MacWorkBreadcrumb.h"
+#include "work/views/MacWorkMenuDialogs.h"
+#include "work/views/WorkDocumentRow.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+// A task group headed by its plan, with a memo and a sent letter, from a Thread.
+WorkListItem planGroup(bool archived = false)
+{
+    WorkListItem item;
+    item.row.id = QStringLiteral("task:t1");
+    item.row.kind = WorkRow::Kind::taskGroup;
+    item.row.root = test::workPlan(QStringLiteral("plan"), test::t1, 3);
+    item.row.root.title = QStringLiteral("**Offsite** plan");
+    WorkAsset memo = test::workAsset(QStringLiteral("memo"), QStringLiteral("memo"), test::t1);
+    WorkAsset letter = test::withDraftState(test::workAsset(QStringLiteral("letter"), QStringLiteral("email"), test::t1), "sent");
+    item.row.children = {memo, letter};
+    item.row.taskId = test::t1;
+    item.row.task = test::workTask(test::t1);
+    item.row.threadId = QStringLiteral("th");
+    item.row.threadSubject = QStringLiteral("Offsite");
+    item.memberStatus.insert(QStringLiteral("memo"), WorkStatusResult{WorkStatus::ready, QStringLiteral("Ready to review")});
+    if (archived)
+        item.placement = {WorkSection::archived, WorkArchiveReason::person};
+    return item;
+}
+
+QStringList entries(MacWorkBreadcrumb& breadcrumb)
+{
+    QMenu menu;
+    breadcrumb.fillDocumentsMenu(menu);
+    QStringList shown;
+    for (QAction* action : menu.actions())
+        shown << action->objectName() + u'=' + action->text();
+    return shown;
+}
+
+TEST(MacWorkBreadcrumbTest, ThePlanAloneIsTheCurrentMenuAndItsEntriesLeadToEachDocument)
+{
+    AppState appState;
+    const QString tab = appState.activeTabId().value_or(QString());
+    MacWorkBreadcrumb bar(appState, planGroup(true), std::nullopt, tab);
+    bar.resize(520, 28);
+    bar.show();
+    EXPECT_EQ(bar.menuButton(), bar.planButton());
+    EXPECT_EQ(bar.planButton()->objectName(), QStringLiteral("work-breadcrumb-menu"));
+    EXPECT_EQ(bar.title(), QStringLiteral("**Offsite** plan"));
+    EXPECT_EQ(bar.planButton()->toolTip(), QStringLiteral("**Offsite** plan")) << "the tooltip keeps the marks";
+    EXPECT_EQ(bar.planButton()->accessibleName(), QStringLiteral("Offsite plan"));
+    EXPECT_NE(bar.planButton()->findChild<QLabel*>(QStringLiteral("work-breadcrumb-archived")), nullptr);
+    EXPECT_EQ(bar.planButton()->findChild<QWidget*>(QStringLiteral("work-breadcrumb-dot")), nullptr)
+        << "no document shown, no plan dot";
+    EXPECT_EQ(bar.originButton()->accessibleName(), QStringLiteral("Offsite"));
+    EXPECT_EQ(entries(bar), (QStringList{"plan=Offsite plan", "memo=Title memo · Ready to review", "letter=Title letter · Sent"}));
+    test::screenshotsLightAndDark(bar, QStringLiteral("work-breadcrumb-plan"));
+
+    QMenu menu;
+    bar.fillDocumentsMenu(menu);
+    menu.actions()[0]->trigger();
+    EXPECT_EQ(appState.tabs().size(), 1) << "the plan is already shown";
+    menu.actions()[1]->trigger();
+    ASSERT_TRUE(appState.activeTab());
+    EXPECT_EQ(appState.activeTab()->section, MacSection::write);
+    EXPECT_EQ(appState.activeTab()->itemId, QStringLiteral("memo"));
+
+    bar.originButton()->click();
+    EXPECT_EQ(appState.navigation().selectedSection(), MacSection::home);
+    EXPECT_EQ(appState.activeTab()->section, MacSection::read);
+    EXPECT_EQ(appState.activeTab()->itemId, QStringLiteral("th"));
+}
+
+TEST(MacWorkBreadcrumbTest, AShownDocumentIsCurrentAndItsMenusActOnIt)
+{
+    AppState appState;
+    MacWorkBreadcrumb bar(appState, planGroup(), QStringLiteral("memo"), appState.activeTabId().value_or(QString()));
+    bar.resize(520, 28);
+    bar.show();
+    EXPECT_NE(bar.menuButton(), bar.planButton());
+    EXPECT_EQ(bar.planButton()->objectName(), QStringLiteral("work-breadcrumb-plan"));
+    EXPECT_EQ(bar.title(), QStringLiteral("Title memo"));
+    EXPECT_NE(bar.menuButton()->findChild<QWidget*>(QStringLiteral("work-breadcrumb-dot")), nullptr);
+    EXPECT_TRUE(bar.accessibleName().startsWith(QStringLiteral("Title memo, Ready: Ready to review, in **Offsite** plan")));
+    EXPECT_EQ(entries(bar).size(), 3);
+    test::screenshotsLightAndDark(bar, QStringLiteral("work-breadcrumb-document"));
+
+    QMenu documentMenu;
+    bar.fillWorkMenu(documentMenu, true);
+    QStringList names;
+    for (QAction* action : documentMenu.actions())
+        if (!action->isSeparator())
+            names << action->objectName();
+    EXPECT_EQ(names, (QStringList{"work-menu-open-in-new-tab", "work-menu-open-thread", "work-menu-open-plan",
+                                  "work-menu-archive", "work-menu-trash"}));
+    documentMenu.findChild<QAction*>(QStringLiteral("work-menu-archive"))->trigger();
+    ASSERT_TRUE(bar.menuState().archiveConfirmation());
+    EXPECT_EQ(bar.menuState().archiveConfirmation()->target.child->id, QStringLiteral("memo"));
+    ASSERT_NE(bar.dialogs().archiveDialog(), nullptr) << "the breadcrumb asks itself";
+    bar.dialogs().archiveDialog()->reject();
+
+    // Without a task id the entries still list but lead nowhere.
+    WorkListItem loose = planGroup();
+    loose.row.taskId.reset();
+    MacWorkBreadcrumb looseBar(appState, loose, QStringLiteral("memo"), appState.activeTabId().value_or(QString()));
+    const int tabs = int(appState.tabs().size());
+    QMenu menu;
+    looseBar.fillDocumentsMenu(menu);
+    for (QAction* action : menu.actions())
+        action->trigger();
+    EXPECT_EQ(int(appState.tabs().size()), tabs);
+}
+
+TEST(WorkDocumentRowTest, AClosedDocumentShowsItsMarkInPlaceOfItsStatus)
+{
+    const WorkStatusResult ready{WorkStatus::ready, QStringLiteral("Ready to review")};
+    WorkAsset untitled = test::workAsset(QStringLiteral("u"), QStringLiteral("no-such-kind"));
+    untitled.title.clear();
+    // Sent, and archived through its packet.
+    WorkAsset both = test::withDraftState(test::workAsset(QStringLiteral("b")), "sent");
+    both.packetSummary = PacketRowSummary{.state = PacketState::archived};
+    struct Case {
+        const char* name;
+        WorkAsset document;
+        WorkStatusResult status;
+        QString spoken;
+        std::optional<QString> mark;
+    };
+    const Case cases[] = {
+        {"an open document", test::workAsset(QStringLiteral("m")), ready,
+         QStringLiteral("Title m, Memo, Ready: Ready to review, 1 hr. ago"), std::nullopt},
+        {"no status, three parts", test::workAsset(QStringLiteral("m")), WorkStatusResult::none(),
+         QStringLiteral("Title m, Memo, 1 hr. ago"), std::nullopt},
+        {"sent", test::withDraftState(test::workAsset(QStringLiteral("s")), "sent"), ready,
+         QStringLiteral("Title s, Memo, Sent, 1 hr. ago"), QStringLiteral("Sent")},
+        {"both archived and sent", both, ready, QStringLiteral("Title b, Memo, Archived, 1 hr. ago"), QStringLiteral("Archived")},
+        {"an unknown kind", untitled, WorkStatusResult::none(), QStringLiteral("Untitled document, Document, 1 hr. ago"),
+         std::nullopt},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(WorkDocumentRow::spokenLabel(test.document, test.status, QStringLiteral("1 hr. ago")), test.spoken)
+            << test.name;
+        EXPECT_EQ(WorkDocumentRow::closedMark(test.document), test.mark) << test.name;
+        WorkDocumentRow row(test.document, test.status, test::workNow());
+        EXPECT_EQ(row.mark() != nullptr, test.mark.has_value()) << test.name;
+    }
+    WorkAsset marked = test::workAsset(QStringLiteral("md"));
+    marked.title = QStringLiteral("The *launch* memo");
+    WorkDocumentRow row(marked, ready, test::workNow());
+    EXPECT_EQ(row.title()->text(), QStringLiteral("The launch memo"));
+    EXPECT_TRUE(row.accessibleName().startsWith(QStringLiteral("The *launch* memo, Memo, Ready")));
+    row.resize(420, 30);
+    test::screenshotsLightAndDark(row, QStringLiteral("work-document-row"));
+}
+
+} // namespace
+} // namespace keldra
