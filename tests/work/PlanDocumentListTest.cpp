@@ -1,6 +1,7 @@
 #include "WorkFixtures.h"
 
 #include "app/AppState.h"
+#include "core/Clock.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "ui/PlainButton.h"
 #include "work/MacWorkMenuState.h"

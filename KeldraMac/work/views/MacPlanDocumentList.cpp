@@ -12,6 +12,16 @@
 
 namespace keldra {
 
+namespace {
+
+// The menus open into the plan container of the tab that shows the plan.
+MacContainerOrigin menuOrigin(const AppState& state)
+{
+    return state.activeTabId() ? MacContainerOrigin::tab(*state.activeTabId()) : MacContainerOrigin::workList();
+}
+
+} // namespace
+
 MacPlanDocumentList::MacPlanDocumentList(AppState& appState, QString taskId, std::vector<WorkAsset> documents,
                                          std::vector<WorkListItem> linkedWork, MacWorkMenuState& menuState,
                                          MacWorkMenuItems::Actions actions, const Clock& clock, QWidget* parent)
@@ -58,17 +68,10 @@ MacPlanDocumentList::Hooks MacPlanDocumentList::hooks(AppState& appState, const 
                                                         : std::nullopt;
         if (!entry)
             return;
-        const MacContainerOrigin origin = state->activeTabId() ? MacContainerOrigin::tab(*state->activeTabId())
-                                                               : MacContainerOrigin::workList();
-        const MacWorkCard::Open open = [state, taskId, origin](const WorkTarget& target) {
-            if (target.child)
-                PlanContainers(*state).openInPlanContainer(PlanContainers::documentTarget(*target.child), taskId, origin);
-        };
-        MacWorkMenuItems::fill(menu, WorkTarget{*entry, document}, *menus, open, actions);
+        MacWorkMenuItems::fill(menu, WorkTarget{*entry, document}, *menus, {state, menuOrigin(*state), actions});
     };
     hooks.linkedMenu = [state, menus, actions](QMenu& menu, const WorkListItem& item) {
-        MacWorkMenuItems::fill(menu, WorkTarget{item, std::nullopt}, *menus,
-                               [state](const WorkTarget& target) { openWork(target, *state); }, actions);
+        MacWorkMenuItems::fill(menu, WorkTarget{item, std::nullopt}, *menus, {state, menuOrigin(*state), actions});
     };
     return hooks;
 }

@@ -3,7 +3,7 @@
 #include "app/AppState.h"
 #include "app/Navigation.h"
 #include "core/PlainTextFromMarkdown.h"
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"

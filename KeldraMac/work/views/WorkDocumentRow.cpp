@@ -2,7 +2,7 @@
 
 #include "core/PlainTextFromMarkdown.h"
 #include "documents/AssetKindColors.h"
-#include "documents/AssetKindDefinition.h"
+#include "api/models/AssetKindDefinition.h"
 #include "platform/DateFormatter.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
