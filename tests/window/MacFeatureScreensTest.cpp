@@ -102,6 +102,7 @@ TEST_F(MacFeatureScreensTest, TheSettingsSectionsGetTheirFeaturesPagesInAnyParen
         {MacSettingsSection::email, "keldra::MacEmailSettingsView"},
         {MacSettingsSection::calendars, "keldra::MacCalendarsSettingsView"},
         {MacSettingsSection::experimental, "keldra::MacExperimentalSettingsView"},
+        {MacSettingsSection::display, "keldra::MacDisplaySettingsView"},
     };
     const MacViewEnvironment env = model->viewEnvironment();
     const auto factory = registry.settingsPageFactory(env);

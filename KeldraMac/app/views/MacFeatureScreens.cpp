@@ -19,6 +19,7 @@
 #include "profile/views/ProfileSettingsPages.h"
 #include "providers/views/ProviderSettingsPages.h"
 #include "recording/views/RecordingScreens.h"
+#include "settings/views/DeviceSettingsPages.h"
 #include "tasks/views/TasksScreens.h"
 #include "threads/views/ThreadsScreens.h"
 #include "work/views/MacWorkersView.h"
@@ -48,6 +49,7 @@ void registerFeatureScreens(ScreenRegistry& registry)
         return new MacWorkersView(env, env.apiClient(), true, Clock::system(), parent);
     });
     registerLaunchSettingsPages(registry);
+    registerDeviceSettingsPages(registry);
     // The chat's notes come from the memories, which the chat views cannot name.
     MacChatView::setNotesPicker([](QSet<QString> attached,
                                    std::function<void(MacComposeAttachmentsViewModel::NoteReference)> onSelect,
