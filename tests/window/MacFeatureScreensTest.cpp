@@ -103,6 +103,7 @@ TEST_F(MacFeatureScreensTest, TheSettingsSectionsGetTheirFeaturesPagesInAnyParen
         {MacSettingsSection::calendars, "keldra::MacCalendarsSettingsView"},
         {MacSettingsSection::experimental, "keldra::MacExperimentalSettingsView"},
         {MacSettingsSection::display, "keldra::MacDisplaySettingsView"},
+        {MacSettingsSection::about, "keldra::MacAboutSettingsView"},
     };
     const MacViewEnvironment env = model->viewEnvironment();
     const auto factory = registry.settingsPageFactory(env);
