@@ -83,8 +83,11 @@ bool Appearance::isDark() const
 
 void Appearance::setOverride(std::optional<bool> dark)
 {
+    const bool differs = override_ != dark;
     override_ = dark;
     update();
+    if (differs)
+        emit overrideChanged();
 }
 
 void Appearance::setSystemPreference(std::optional<bool> dark)

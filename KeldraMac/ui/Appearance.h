@@ -27,6 +27,8 @@ public:
 
 signals:
     void changed();
+    // The user's choice changed, also where the appearance drawn stays the same.
+    void overrideChanged();
 
 private:
     Appearance();

@@ -102,6 +102,8 @@ TEST_F(MacFeatureScreensTest, TheSettingsSectionsGetTheirFeaturesPagesInAnyParen
         {MacSettingsSection::email, "keldra::MacEmailSettingsView"},
         {MacSettingsSection::calendars, "keldra::MacCalendarsSettingsView"},
         {MacSettingsSection::experimental, "keldra::MacExperimentalSettingsView"},
+        {MacSettingsSection::display, "keldra::MacDisplaySettingsView"},
+        {MacSettingsSection::about, "keldra::MacAboutSettingsView"},
     };
     const MacViewEnvironment env = model->viewEnvironment();
     const auto factory = registry.settingsPageFactory(env);

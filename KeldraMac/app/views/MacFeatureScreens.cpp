@@ -20,6 +20,7 @@
 #include "providers/views/ProviderSettingsPages.h"
 #include "recording/views/RecordingScreens.h"
 #include "search/views/SearchSettingsPages.h"
+#include "settings/views/DeviceSettingsPages.h"
 #include "tasks/views/TasksScreens.h"
 #include "threads/views/ThreadsScreens.h"
 #include "work/views/MacWorkersView.h"
@@ -50,6 +51,7 @@ void registerFeatureScreens(ScreenRegistry& registry)
     });
     registerLaunchSettingsPages(registry);
     registerSearchSettingsPages(registry);
+    registerDeviceSettingsPages(registry);
     // The chat's notes come from the memories, which the chat views cannot name.
     MacChatView::setNotesPicker([](QSet<QString> attached,
                                    std::function<void(MacComposeAttachmentsViewModel::NoteReference)> onSelect,
