@@ -5,12 +5,11 @@
 #include "core/ServerEnvironment.h"
 #include "core/Detached.h"
 #include "ui/Appearance.h"
+#include "ui/AssistantCopyButton.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,8 +64,8 @@ AssistantTerminalSetupView::AssistantTerminalSetupView(AssistantGuide guide, QSt
             saveButton_->setEnabled(false);
             detach(this, [this, text](Bound bound) { return bound(saveScript(text)); }, QStringLiteral("AssistantTerminalSetupView"));
         });
-    QPushButton* copy = button(QStringLiteral("assistant-setup-copy"), tr("Copy commands"), this);
-    connect(copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(guide_.commands.join(QLatin1Char('\n'))); });
+    auto* copy = new AssistantCopyButton(guide_.commands.join(QLatin1Char('\n')), tr("commands"), tr("Copy commands"), this);
+    copy->setObjectName(QStringLiteral("assistant-setup-copy"));
     row->addWidget(saveButton_);
     row->addWidget(copy);
     row->addStretch();
