@@ -50,15 +50,16 @@ QString GlobalShortcut::displayText() const { return modifierSymbols(modifiers) 
 
 QString GlobalShortcut::modifierSymbols(quint32 modifiers)
 {
+    // Command is Ctrl here, option Alt and control Super, named in this desktop's order.
     QString symbols;
-    if (modifiers & control)
-        symbols += QStringLiteral("⌃");
-    if (modifiers & option)
-        symbols += QStringLiteral("⌥");
-    if (modifiers & shift)
-        symbols += QStringLiteral("⇧");
     if (modifiers & command)
-        symbols += QStringLiteral("⌘");
+        symbols += QStringLiteral("Ctrl+");
+    if (modifiers & option)
+        symbols += QStringLiteral("Alt+");
+    if (modifiers & shift)
+        symbols += QStringLiteral("Shift+");
+    if (modifiers & control)
+        symbols += QStringLiteral("Super+");
     return symbols;
 }
 
@@ -120,7 +121,7 @@ QString GlobalShortcutRefusal::message(const GlobalShortcut& shortcut) const
     case Kind::failed:
         return QStringLiteral("The desktop couldn't register ") + text + QStringLiteral(" (error %1).").arg(code);
     case Kind::needsModifier:
-        return QStringLiteral("Add ⌘, ⌥ or ⌃ so the shortcut doesn't fire while you type.");
+        return QStringLiteral("Add Ctrl, Alt or Super so the shortcut doesn't fire while you type.");
     case Kind::systemShortcut:
         return text + QStringLiteral(" is a desktop shortcut. Change it in the desktop's keyboard settings, "
                                      "or choose another.");

@@ -25,9 +25,9 @@ struct GlobalShortcut {
 
     bool operator==(const GlobalShortcut&) const = default;
 
-    // The modifier symbols, then the key's name: "⌘K", "⌃⌥Space".
+    // The modifier names, then the key's name: "Ctrl+K", "Alt+Super+Space".
     QString displayText() const;
-    // ⌃, ⌥, ⇧, ⌘ for the bits present, in that order.
+    // "Ctrl+", "Alt+", "Shift+", "Super+" for the bits present (command, option, shift, control), in that order.
     static QString modifierSymbols(quint32 modifiers);
     // A fixed name for the special keys, else the current layout's character, else "Key <code>".
     static QString keyName(quint32 keyCode);

@@ -67,7 +67,7 @@ QString helpText(MacSearchScope scope, int position)
     const QString description = QString::fromUtf8(entry(scope).description);
     if (position < 0 || position > 8)
         return description;
-    return description + QStringLiteral(" (⌘%1)").arg(position + 1);
+    return description + QStringLiteral(" (Ctrl+%1)").arg(position + 1);
 }
 
 const std::set<MacBrowseFilterKind>& filterKinds(MacSearchScope scope)

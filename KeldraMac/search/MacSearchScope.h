@@ -31,7 +31,7 @@ std::optional<MacSearchScope> fromRaw(const QString& raw);
 // The one item kind the scope admits; none for all (every kind) and emails (no catalogue item).
 std::optional<MacSearchKind> resultKind(MacSearchScope scope);
 bool includesEmail(MacSearchScope scope);
-// The tooltip of the scope's button at a place of the bar counted from 0: "Show only threads (⌘2)";
+// The tooltip of the scope's button at a place of the bar counted from 0: "Show only threads (Ctrl+2)";
 // places above 8 have no key.
 QString helpText(MacSearchScope scope, int position);
 // The refinements a search in the scope applies; a set one the scope does not offer has no effect.

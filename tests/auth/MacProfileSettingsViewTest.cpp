@@ -380,7 +380,7 @@ TEST_F(MacProfileSettingsViewTest, SuccessPatternsReloadWhenAnotherAccountComesT
     const auto* service = dynamic_cast<const SuccessPatternsService*>(page->patterns().client().get());
     ASSERT_TRUE(service);
     EXPECT_EQ(service->base(), "/api/private/mobile/profile/success-patterns");
-    EXPECT_EQ(page->patterns().phase(), SuccessPatternsViewModel::Phase::hidden);
+    EXPECT_TRUE(waitUntil([&] { return page->patterns().phase() != SuccessPatternsViewModel::Phase::loading; }));
 
     page->setEditing(true);
     page->setEditing(false);

@@ -22,7 +22,7 @@ constexpr quint32 opt = GlobalShortcut::option;
 constexpr quint32 shift = GlobalShortcut::shift;
 constexpr quint32 ctrl = GlobalShortcut::control;
 
-// ⌥⌘K and ⌥⌘J: Ctrl+Alt+K and Ctrl+Alt+J on this desktop.
+// Ctrl+Alt+K and Ctrl+Alt+J.
 const GlobalShortcut ctrlAltK{40, cmd | opt};
 const GlobalShortcut ctrlAltJ{38, cmd | opt};
 
@@ -86,7 +86,7 @@ TEST_F(GlobalShortcutStoreTest, AGrabAnotherProgramHoldsIsRefusedAndThePreviousS
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->kind, Kind::refusedBySystem);
     EXPECT_EQ(refusal->message(ctrlAltJ),
-              QStringLiteral("The desktop wouldn't register ⌥⌘J, so it may already be in use. Try another."));
+              QStringLiteral("The desktop wouldn't register Ctrl+Alt+J, so it may already be in use. Try another."));
     EXPECT_EQ(store->status(GlobalShortcutSlot::search), GlobalShortcutStatus::set(ctrlAltK));
     EXPECT_EQ(GlobalShortcut::fromData(*defaults.data(QStringLiteral("keldra.globalShortcut.search"))), ctrlAltK);
     display.type({test::keyCtrl, test::keyAlt, test::keyK});
@@ -125,14 +125,14 @@ TEST_F(GlobalShortcutStoreTest, StartWithoutADisplayLeavesSavedShortcutsUnavaila
     EXPECT_EQ(store->status(GlobalShortcutSlot::search),
               GlobalShortcutStatus::unavailable(ctrlAltK, GlobalShortcutRefusal::failed(-50)));
     EXPECT_EQ(GlobalShortcutRefusal::failed(-50).message(ctrlAltK),
-              QStringLiteral("The desktop couldn't register ⌥⌘K (error -50)."));
+              QStringLiteral("The desktop couldn't register Ctrl+Alt+K (error -50)."));
     EXPECT_EQ(store->status(GlobalShortcutSlot::create), GlobalShortcutStatus::none());
     // The old text stays where it was.
     EXPECT_EQ(defaults.string(QStringLiteral("keldra.globalShortcut.create")), QStringLiteral("ctrl+alt+n"));
     // A saved shortcut that did not register still blocks the other slot.
     const std::optional<GlobalShortcutRefusal> same = store->set(ctrlAltK, GlobalShortcutSlot::create);
     ASSERT_TRUE(same);
-    EXPECT_EQ(same->message(ctrlAltK), QStringLiteral("⌥⌘K is already used for search from anywhere."));
+    EXPECT_EQ(same->message(ctrlAltK), QStringLiteral("Ctrl+Alt+K is already used for search from anywhere."));
     store->clear(GlobalShortcutSlot::search);
     EXPECT_EQ(defaults.data(QStringLiteral("keldra.globalShortcut.search")), std::nullopt);
 }
@@ -145,14 +145,14 @@ TEST_F(GlobalShortcutStoreTest, ValidationRefusesInOrder)
         std::optional<QString> message;
     };
     const std::vector<Case> cases{
-        {{40, shift}, QStringLiteral("Add ⌘, ⌥ or ⌃ so the shortcut doesn't fire while you type.")},
-        {{12, cmd}, QStringLiteral("⌘Q belongs to Quit.")},
-        {{53, opt | cmd}, QStringLiteral("⌥⌘⎋ belongs to Force Quit.")},
-        {{48, shift | cmd}, QStringLiteral("⇧⌘⇥ belongs to the app switcher.")},
-        {{43, cmd}, QStringLiteral("⌘, belongs to Settings.")},
-        {{49, opt | cmd}, QStringLiteral("⌥⌘Space belongs to Spotlight.")},
+        {{40, shift}, QStringLiteral("Add Ctrl, Alt or Super so the shortcut doesn't fire while you type.")},
+        {{12, cmd}, QStringLiteral("Ctrl+Q belongs to Quit.")},
+        {{53, opt | cmd}, QStringLiteral("Ctrl+Alt+⎋ belongs to Force Quit.")},
+        {{48, shift | cmd}, QStringLiteral("Ctrl+Shift+⇥ belongs to the app switcher.")},
+        {{43, cmd}, QStringLiteral("Ctrl+, belongs to Settings.")},
+        {{49, opt | cmd}, QStringLiteral("Ctrl+Alt+Space belongs to Spotlight.")},
         {{49, ctrl | cmd}, std::nullopt},
-        {{40, ctrl | cmd}, QStringLiteral("⌃⌘K is a desktop shortcut. Change it in the desktop's keyboard settings, "
+        {{40, ctrl | cmd}, QStringLiteral("Ctrl+Super+K is a desktop shortcut. Change it in the desktop's keyboard settings, "
                                           "or choose another.")},
         {{40, opt}, std::nullopt},
     };

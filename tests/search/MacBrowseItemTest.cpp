@@ -104,8 +104,8 @@ TEST(MacSearchScope, RawValuesHelpTextsAndOfferedFilters)
     EXPECT_EQ(mac_search_scope::fromRaw(QStringLiteral("All")), std::nullopt);
     for (MacSearchScope scope : mac_search_scope::all)
         EXPECT_EQ(mac_search_scope::fromRaw(mac_search_scope::rawValue(scope)), scope);
-    EXPECT_EQ(mac_search_scope::helpText(MacSearchScope::threads, 1), QStringLiteral("Show only threads (⌘2)"));
-    EXPECT_EQ(mac_search_scope::helpText(MacSearchScope::people, 8), QStringLiteral("Show only people (⌘9)"));
+    EXPECT_EQ(mac_search_scope::helpText(MacSearchScope::threads, 1), QStringLiteral("Show only threads (Ctrl+2)"));
+    EXPECT_EQ(mac_search_scope::helpText(MacSearchScope::people, 8), QStringLiteral("Show only people (Ctrl+9)"));
     EXPECT_EQ(mac_search_scope::helpText(MacSearchScope::people, 9), QStringLiteral("Show only people"));
     EXPECT_EQ(mac_search_scope::resultKind(MacSearchScope::emails), std::nullopt);
     EXPECT_TRUE(mac_search_scope::includesEmail(MacSearchScope::all));

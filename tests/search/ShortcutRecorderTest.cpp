@@ -66,10 +66,10 @@ TEST_F(ShortcutRecorderTest, KeysEndARecordingByWhatTheyMean)
     recorder.startRecording();
     EXPECT_EQ(recorder.displayText(), QStringLiteral("Type a shortcut…"));
     recorder.handleKey(0, cmd | shift, true);
-    EXPECT_EQ(recorder.displayText(), QStringLiteral("⇧⌘…"));
+    EXPECT_EQ(recorder.displayText(), QStringLiteral("Ctrl+Shift+…"));
     recorder.handleKey(40, cmd | opt, false);
     EXPECT_FALSE(recorder.isRecording());
-    EXPECT_EQ(recorder.displayText(), QStringLiteral("⌥⌘K"));
+    EXPECT_EQ(recorder.displayText(), QStringLiteral("Ctrl+Alt+K"));
     EXPECT_EQ(store->status(GlobalShortcutSlot::search).kind, GlobalShortcutStatus::Kind::set);
 
     struct Case {
@@ -80,10 +80,10 @@ TEST_F(ShortcutRecorderTest, KeysEndARecordingByWhatTheyMean)
         qint64 shakes;
     };
     const std::vector<Case> cases{
-        {"escape cancels", 53, 0, QStringLiteral("⌥⌘K"), 0},
-        {"a letter alone is refused", 40, 0, QStringLiteral("⌥⌘K"), 1},
-        {"shift alone is refused", 40, shift, QStringLiteral("⌥⌘K"), 2},
-        {"escape with modifiers is an attempt", 53, opt | cmd, QStringLiteral("⌥⌘K"), 3},
+        {"escape cancels", 53, 0, QStringLiteral("Ctrl+Alt+K"), 0},
+        {"a letter alone is refused", 40, 0, QStringLiteral("Ctrl+Alt+K"), 1},
+        {"shift alone is refused", 40, shift, QStringLiteral("Ctrl+Alt+K"), 2},
+        {"escape with modifiers is an attempt", 53, opt | cmd, QStringLiteral("Ctrl+Alt+K"), 3},
         {"delete alone clears", 51, 0, QStringLiteral("Record shortcut"), 3},
     };
     for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST_F(ShortcutRecorderTest, KeysEndARecordingByWhatTheyMean)
     }
     recorder.startRecording();
     recorder.handleKey(40, shift, false);
-    EXPECT_EQ(recorder.refusalMessage(), QStringLiteral("Add ⌘, ⌥ or ⌃ so the shortcut doesn't fire while you type."));
+    EXPECT_EQ(recorder.refusalMessage(), QStringLiteral("Add Ctrl, Alt or Super so the shortcut doesn't fire while you type."));
 }
 
 TEST_F(ShortcutRecorderTest, RecordingSuspendsTheHotKeysAndTheOtherSlotsShortcutIsRefused)
@@ -107,7 +107,7 @@ TEST_F(ShortcutRecorderTest, RecordingSuspendsTheHotKeysAndTheOtherSlotsShortcut
     display.type({test::keyCtrl, test::keyAlt, test::keyK});
     EXPECT_FALSE(test::waitUntil([&] { return !presses.empty(); }, 300ms));
     recorder.handleKey(40, cmd | opt, false);
-    EXPECT_EQ(recorder.refusalMessage(), QStringLiteral("⌥⌘K is already used for search from anywhere."));
+    EXPECT_EQ(recorder.refusalMessage(), QStringLiteral("Ctrl+Alt+K is already used for search from anywhere."));
     EXPECT_EQ(store->status(GlobalShortcutSlot::search).kind, GlobalShortcutStatus::Kind::set);
     display.type({test::keyCtrl, test::keyAlt, test::keyK});
     EXPECT_TRUE(test::waitUntil([&] { return presses.size() == 1; }, 5s));
@@ -124,8 +124,8 @@ TEST_F(ShortcutRecorderTest, TheRowRecordsTheKeysTypedIntoTheProgram)
     EXPECT_EQ(row.capsule()->accessibleDescription(), QStringLiteral("Recording. Type a shortcut."));
     QTest::keyClick(&row, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(recorder.isRecording());
-    EXPECT_EQ(row.capsule()->text(), QStringLiteral("⌥⌘J"));
-    EXPECT_EQ(row.capsule()->accessibleDescription(), QStringLiteral("⌥⌘J"));
+    EXPECT_EQ(row.capsule()->text(), QStringLiteral("Ctrl+Alt+J"));
+    EXPECT_EQ(row.capsule()->accessibleDescription(), QStringLiteral("Ctrl+Alt+J"));
     auto* clear = row.findChild<QPushButton*>(QStringLiteral("shortcut-recorder-clear"));
     ASSERT_TRUE(clear);
     EXPECT_EQ(clear->accessibleName(), QStringLiteral("Clear Search from anywhere shortcut"));
@@ -150,11 +150,11 @@ TEST_F(ShortcutRecorderTest, TheShortcutsPageInLightAndDark)
                                   menuBar);
     page.resize(620, 640);
     page.show();
-    EXPECT_EQ(page.searchRow()->capsule()->text(), QStringLiteral("⌥⌘K"));
-    EXPECT_EQ(page.createRow()->capsule()->text(), QStringLiteral("⌥⌘N"));
+    EXPECT_EQ(page.searchRow()->capsule()->text(), QStringLiteral("Ctrl+Alt+K"));
+    EXPECT_EQ(page.createRow()->capsule()->text(), QStringLiteral("Ctrl+Alt+N"));
     const auto* message = page.createRow()->findChild<QLabel*>(QStringLiteral("shortcut-recorder-message"));
     EXPECT_EQ(message->accessibleName(),
-              QStringLiteral("The desktop wouldn't register ⌥⌘N, so it may already be in use. Try another."));
+              QStringLiteral("The desktop wouldn't register Ctrl+Alt+N, so it may already be in use. Try another."));
     EXPECT_TRUE(page.launchSwitch()->isChecked()) << "awaiting approval shows on";
     EXPECT_EQ(page.launchSwitch()->accessibleName(), QStringLiteral("Launch Keldra at login"));
     page.menuBarSwitch()->click();

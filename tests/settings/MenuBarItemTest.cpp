@@ -16,14 +16,14 @@ TEST(MenuBarItemTest, KeyEquivalentsOfSavedShortcuts)
         std::optional<QKeySequence> keys;
     };
     const Case cases[] = {
-        {{49, command | option, "Space", "⌥⌘"}, QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_Space)},
-        {{36, MenuBarShortcut::shift, "Return", "⇧"}, QKeySequence(Qt::ShiftModifier | Qt::Key_Return)},
-        {{126, MenuBarShortcut::control, "↑", "⌃"}, QKeySequence(Qt::MetaModifier | Qt::Key_Up)},
-        {{40, command, "K", "⌘"}, QKeySequence(Qt::ControlModifier | Qt::Key_K)},
+        {{49, command | option, "Space", "Ctrl+Alt+"}, QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_Space)},
+        {{36, MenuBarShortcut::shift, "Return", "Shift+"}, QKeySequence(Qt::ShiftModifier | Qt::Key_Return)},
+        {{126, MenuBarShortcut::control, "↑", "Super+"}, QKeySequence(Qt::MetaModifier | Qt::Key_Up)},
+        {{40, command, "K", "Ctrl+"}, QKeySequence(Qt::ControlModifier | Qt::Key_K)},
         // A bit outside the four modifiers is not carried.
-        {{40, command | 1u, "K", "⌘"}, QKeySequence(Qt::ControlModifier | Qt::Key_K)},
-        {{96, command, "F5", "⌘"}, std::nullopt},
-        {{999, command, "", "⌘"}, std::nullopt},
+        {{40, command | 1u, "K", "Ctrl+"}, QKeySequence(Qt::ControlModifier | Qt::Key_K)},
+        {{96, command, "F5", "Ctrl+"}, std::nullopt},
+        {{999, command, "", "Ctrl+"}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shortcut.keyName.toStdString());
@@ -34,10 +34,10 @@ TEST(MenuBarItemTest, KeyEquivalentsOfSavedShortcuts)
 TEST(MenuBarItemTest, ALauncherItemShowsItsKeysOrSpellsThemOut)
 {
     EXPECT_EQ(launcherItem("Search Keldra…", std::nullopt), (MenuBarLauncherItem{"Search Keldra…", std::nullopt}));
-    EXPECT_EQ(launcherItem("Search Keldra…", MenuBarShortcut{49, command | option, "Space", "⌥⌘"}),
+    EXPECT_EQ(launcherItem("Search Keldra…", MenuBarShortcut{49, command | option, "Space", "Ctrl+Alt+"}),
               (MenuBarLauncherItem{"Search Keldra…", QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_Space)}));
-    EXPECT_EQ(launcherItem("Create New…", MenuBarShortcut{96, command | option, "F5", "⌥⌘"}),
-              (MenuBarLauncherItem{"Create New…   ⌥⌘F5", std::nullopt}));
+    EXPECT_EQ(launcherItem("Create New…", MenuBarShortcut{96, command | option, "F5", "Ctrl+Alt+"}),
+              (MenuBarLauncherItem{"Create New…   Ctrl+Alt+F5", std::nullopt}));
 }
 
 // Points of the icon's own space, origin at the bottom left and y upwards.

@@ -104,6 +104,8 @@ TEST_F(MacFeatureScreensTest, TheSettingsSectionsGetTheirFeaturesPagesInAnyParen
         {MacSettingsSection::experimental, "keldra::MacExperimentalSettingsView"},
         {MacSettingsSection::display, "keldra::MacDisplaySettingsView"},
         {MacSettingsSection::about, "keldra::MacAboutSettingsView"},
+        {MacSettingsSection::shortcuts, "keldra::MacShortcutsSettingsView"},
+        {MacSettingsSection::assistants, "QScrollArea"},
     };
     const MacViewEnvironment env = model->viewEnvironment();
     const auto factory = registry.settingsPageFactory(env);

@@ -118,8 +118,8 @@ void MacShortcutsSettingsView::buildContent()
     anywhere->content().addWidget(createRow_);
     anywhere->content().addSpacing(4);
     anywhere->content().addWidget(smallText(
-        QStringLiteral("In Keldra, ⌘K and ⌘F open Search, ⌘N opens Create New, ⌘1, ⌘2 and ⌘3 show Home, Memories "
-                       "and Work, and ⌃⌘↑ goes from a plan's document to its plan."),
+        QStringLiteral("In Keldra, Ctrl+K and Ctrl+F open Search, Ctrl+N opens Create New, Ctrl+1, Ctrl+2 and Ctrl+3 "
+                       "show Home, Memories and Work, and Ctrl+Alt+Up goes from a plan's document to its plan."),
         &Palette::secondaryText, anywhere));
     auto* command = smallText(tr("Where Keldra can't take the keys itself, as on Wayland, make a shortcut in the "
                                  "desktop's keyboard settings that runs %1 or %2.")
@@ -142,9 +142,9 @@ void MacShortcutsSettingsView::buildContent()
     approvalLine->setContentsMargins(0, 0, 0, 0);
     approvalLine->setSpacing(8);
     approvalLine->addWidget(
-        smallText(QStringLiteral("Allow Keldra in System Settings to finish turning this on."), &Palette::accent, approval_),
+        smallText(QStringLiteral("Allow Keldra in the desktop's startup settings to finish turning this on."), &Palette::accent, approval_),
         1);
-    auto* allow = new QPushButton(QStringLiteral("Allow in System Settings"), approval_);
+    auto* allow = new QPushButton(QStringLiteral("Open Startup Settings"), approval_);
     allow->setAccessibleName(allow->text());
     connect(allow, &QPushButton::clicked, this, [this] { launchAtLogin_->openLoginItemsSettings(); });
     approvalLine->addWidget(allow);

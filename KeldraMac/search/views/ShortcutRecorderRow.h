@@ -27,7 +27,7 @@ public:
     QPushButton* capsule() const { return capsule_; }
     // The virtual key code of a key event: from its X keycode where it has one, else its key.
     static std::optional<quint32> keyCode(const QKeyEvent& event);
-    // Ctrl is ⌘, Alt ⌥, Super ⌃ and Shift ⇧.
+    // Ctrl is command, Alt option, Super control.
     static quint32 modifierBits(Qt::KeyboardModifiers modifiers);
 
 protected:
