@@ -48,9 +48,12 @@ protected:
         manager->waitForStoppedSyncs();
     }
 
-    MacDocumentDetailView& open(const char* assetId, const QString& tabId = QStringLiteral("T1"))
+    // The screen over a session of its own, or over the one given (an open tab's, say).
+    MacDocumentDetailView& open(const char* assetId, const QString& tabId = QStringLiteral("T1"),
+                                std::shared_ptr<MacTabSession> tabSession = nullptr)
     {
-        session = std::make_shared<MacTabSession>(tabId, MacSection::write, QString::fromLatin1(assetId), true);
+        session = tabSession ? std::move(tabSession)
+                             : std::make_shared<MacTabSession>(tabId, MacSection::write, QString::fromLatin1(assetId), true);
         screen = std::make_unique<MacDocumentDetailView>(defaults, QString::fromLatin1(assetId), tabId,
                                                          session, true, nullptr,
                                                          MacDocumentDependencies{client, manager, &appState, &clock});

@@ -357,6 +357,39 @@ TEST_F(MacDocumentDetailViewTest, TheMenuRenamesFavouritesCopiesAndTrashesLocalR
     EXPECT_EQ(server->requests("DELETE", "/api/private/mobile/assets/asset-demo-brief").size(), 1u);
 }
 
+// "Open plan" points the document's own tab at the task, and the window drops the document screen at
+// once: not from inside the menu's action, whose menu and button belong to that screen.
+TEST_F(MacDocumentDetailViewTest, OpenPlanShowsTheTaskInTheDocumentsTabAndDropsTheScreen)
+{
+    const QString tabId = appState.openTab(MacSection::write, QStringLiteral("asset-demo-brief"),
+                                           QStringLiteral("Quarterly budget brief"), MacViewHint::default_);
+    MacDocumentDetailView& view = open("asset-demo-brief", tabId, appState.tabSession(tabId));
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    reopenWithDraftRow();
+    QObject::connect(&appState, &AppState::tabsChanged, &appState, [this, tabId] {
+        if (screen && appState.tabs()[appState.tabIndex(tabId)].section != MacSection::write)
+            screen.reset();
+    });
+
+    auto* menu = view.findChild<QMenu*>(QStringLiteral("document-menu"));
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QAction* openPlan = menuEntry(*menu, "Open plan");
+    ASSERT_NE(openPlan, nullptr);
+    openPlan->trigger();
+    EXPECT_NE(screen, nullptr) << "the screen outlives its menu's action";
+
+    ASSERT_TRUE(waitUntil([&] { return screen == nullptr; }, syncWait));
+    const MacTab shown = appState.tabs()[appState.tabIndex(tabId)];
+    EXPECT_EQ(shown.section, MacSection::tasks);
+    EXPECT_EQ(shown.itemId, QStringLiteral("task-demo-1"));
+    EXPECT_EQ(shown.viewHint, MacViewHint::plan);
+    // The stopped observation and the sync's catch-up end after the screen is gone.
+    for (int turn = 0; turn < 20; ++turn)
+        QTest::qWait(10);
+    EXPECT_EQ(appState.tabSession(tabId)->section(), MacSection::tasks);
+}
+
 TEST_F(MacDocumentDetailViewTest, ASentDraftsMenuOffersNoGmailUpdateNorArchive)
 {
     MacDocumentDetailView& view = open("asset-demo-email");

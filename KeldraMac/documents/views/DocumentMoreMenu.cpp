@@ -75,8 +75,13 @@ void DocumentMoreMenu::fillOrigin(QMenu& menu, const AssetDetailResponse&)
     QAction* thread = moreMenuEntry(menu, tr("Open thread"), QStringLiteral("text.bubble"), [this] { openOriginThread(); });
     thread->setEnabled(drafts.hasOrigin() && !drafts.originThreadId().value_or(QString()).isEmpty());
     if (drafts.hasOrigin() && drafts.originTaskId()) {
+        // Pointing this tab at the plan replaces this screen, the menu and its button included: done
+        // from the event loop, once the menu's own handling of the click has returned.
         moreMenuEntry(menu, tr("Open plan"), QStringLiteral("list.bullet.clipboard"),
-                      [this, taskId = *drafts.originTaskId()] { openOriginPlan(taskId); });
+                      [this, taskId = *drafts.originTaskId()] {
+                          QMetaObject::invokeMethod(this, [this, taskId] { openOriginPlan(taskId); },
+                                                    Qt::QueuedConnection);
+                      });
         menu.addSeparator();
     }
 }
