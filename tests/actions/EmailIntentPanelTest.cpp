@@ -21,6 +21,9 @@ namespace {
 
 class EmailIntentPanelTest : public ActionSurfaceFixture {
 protected:
+    // The step's approaches are asked for on the task, which the stand-in knows once it has the
+    // account's rows, as it does after the program's first sync.
+    void SetUp() override { backend.server().seedDemoShapes("demo-user"); }
     ~EmailIntentPanelTest() override { Appearance::shared().setOverride(std::nullopt); }
 
     static void pressEscape(QWidget& target)
