@@ -6,7 +6,9 @@
 #include "codebase/DesignHostingFake.h"
 #include "support/RunTask.h"
 
-#include <QCoroSignal>
+#include <sandcell/NextTimeout.h>
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -110,9 +112,9 @@ public:
 
 // Ends every stale-check pause under way each time it ticks; reconcile pauses pass at once.
 struct PauseGate {
-    QObject signal;
-    int ticks = 0;
-    void tick() { signal.setObjectName(QString::number(++ticks)); }
+    PauseGate() { gate.setSingleShot(true); }
+    QTimer gate;
+    void tick() { gate.start(0); }
 };
 
 WorkflowProgressData progressOf(std::optional<QString> stage, std::optional<qint64> asked = std::nullopt,
@@ -136,7 +138,7 @@ protected:
         coordinator->setSleep([this](std::chrono::milliseconds pause) -> QCoro::Task<void> {
             pauses.push_back(pause);
             if (pause == std::chrono::milliseconds(600000))
-                co_await qCoro(&clock.signal, &QObject::objectNameChanged);
+                co_await sandcell::NextTimeout(&clock.gate);
         });
     }
 

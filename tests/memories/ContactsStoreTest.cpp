@@ -103,7 +103,7 @@ TEST_F(ContactsStoreTest, AResetDropsTheListAndALateFetch)
     load();
     ASSERT_FALSE(store.people().empty());
     EXPECT_EQ(store.people().size(), store.contacts().size() - 1) << "the user's own entry is no person";
-    const Person& unnamed = store.people()[7];
+    const Person unnamed = store.people()[7];
     EXPECT_EQ(unnamed.id, QStringLiteral("ops@acme.io"));
     EXPECT_TRUE(unnamed.name.isEmpty());
 

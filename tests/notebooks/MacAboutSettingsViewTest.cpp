@@ -86,7 +86,7 @@ TEST_F(MacAboutSettingsViewTest, AMissingOrUnreadableFixtureDocumentFallsBackToA
     EXPECT_EQ(BlockFixturesSheet::fixtureDocument(QStringLiteral(":/no-such-fixtures.md")), note);
     QTemporaryFile notText;
     ASSERT_TRUE(notText.open());
-    notText.write(QByteArray("# Fixtures \xff\xfe broken", 22));
+    notText.write(QByteArray("# Fixtures \xff\xfe broken"));
     notText.close();
     EXPECT_EQ(BlockFixturesSheet::fixtureDocument(notText.fileName()), note);
 

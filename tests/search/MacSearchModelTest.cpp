@@ -123,7 +123,8 @@ TEST_F(MacSearchModelTest, PeopleComeFirstOnlyWhenTheQueryNamesSomeone)
     model.setScope(MacSearchScope::people);
     model.setQuery(QString());
     QStringList order;
-    for (const MacSearchRow& row : model.sections().at(0).rows)
+    const auto sections = model.sections();
+    for (const MacSearchRow& row : sections.at(0).rows)
         order.append(row.id());
     EXPECT_EQ(order, (QStringList{QStringLiteral("5:danny@example.com"), QStringLiteral("5:dana@example.com")}));
 }

@@ -96,7 +96,12 @@ MacShortcutsSettingsView::MacShortcutsSettingsView(GlobalShortcutStore& store,
     renderLaunchAtLogin();
 }
 
-MacShortcutsSettingsView::~MacShortcutsSettingsView() = default;
+// The rows stop their recorders as they hide, so they go before the recorders do.
+MacShortcutsSettingsView::~MacShortcutsSettingsView()
+{
+    delete searchRow_;
+    delete createRow_;
+}
 
 QString MacShortcutsSettingsView::shortcutCommand(const QString& name)
 {
