@@ -294,7 +294,9 @@ TEST_F(HomeListRoutesTest, DigestFollowsItsZoneAndScript)
     ASSERT_NE(target.find("?sig="), std::string::npos);
     EXPECT_EQ(client->Get(target)->body, keldra::devserver::speechTone());
     EXPECT_EQ(client->Get(target.substr(0, target.find('?')))->status, 404);
-    EXPECT_EQ(client->Get(target.substr(0, target.size() - 1) + "0")->status, 404);
+    // The last character changed to one it is not, so the signature no longer matches.
+    const char wrong = target.back() == '0' ? '1' : '0';
+    EXPECT_EQ(client->Get(target.substr(0, target.size() - 1) + wrong)->status, 404);
 }
 
 TEST_F(HomeListRoutesTest, DigestAnswersPerDayInsideItsDataEnvelope)
