@@ -75,6 +75,20 @@ MacSettingsPage::MacSettingsPage(QString title, QWidget* content, QWidget* paren
     connect(&Appearance::shared(), &Appearance::changed, this, &MacSettingsPage::restyle);
 }
 
+MacSettingsPage* MacSettingsPage::fillWithCard(QWidget& pane, QString title, QWidget* card)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(card);
+    column->addStretch();
+    auto* layout = new QVBoxLayout(&pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new MacSettingsPage(std::move(title), content, &pane);
+    layout->addWidget(page);
+    return page;
+}
+
 void MacSettingsPage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

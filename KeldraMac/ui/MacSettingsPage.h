@@ -15,6 +15,9 @@ public:
     // The page takes ownership of the content; a page without content shows only its frame.
     explicit MacSettingsPage(QString title, QWidget* content = nullptr, QWidget* parent = nullptr);
 
+    // Fills `pane` with a page titled `title` whose content is `card` above the free space.
+    static MacSettingsPage* fillWithCard(QWidget& pane, QString title, QWidget* card);
+
     const QString& title() const { return title_; }
     QWidget* content() const { return content_; }
 

@@ -102,14 +102,7 @@ MacAboutSettingsView::MacAboutSettingsView(QWidget* parent)
     if (Defaults::shared().boolValue(QString::fromLatin1(aboutAlphaKey)))
         addAlphaItems(items);
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(card);
-    column->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MacSettingsPage(QStringLiteral("About"), content, this));
+    MacSettingsPage::fillWithCard(*this, QStringLiteral("About"), card);
 }
 
 QString MacAboutSettingsView::versionText()

@@ -150,14 +150,7 @@ MacDisplaySettingsView::MacDisplaySettingsView(QWidget* parent)
     row->addStretch();
     card->content().addLayout(row);
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(card);
-    column->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MacSettingsPage(QStringLiteral("Display"), content, this));
+    MacSettingsPage::fillWithCard(*this, QStringLiteral("Display"), card);
     showSelection();
     // Whoever stores a new choice applies it, which comes back here as a change of the override.
     connect(&Appearance::shared(), &Appearance::overrideChanged, this, &MacDisplaySettingsView::showSelection);
