@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace keldra {
 
@@ -21,6 +22,7 @@ class CodebaseDesignController;
 class CodexActivityRecorder;
 class Defaults;
 class GlobalShortcutStore;
+struct SystemShortcut;
 class HotKeyCenter;
 class ImportCoordinator;
 class LauncherController;
@@ -122,6 +124,7 @@ private:
     void connectImports();
     void connectShortcuts();
     static std::shared_ptr<HotKeyCenter> makeHotKeyCenter();
+    static std::vector<SystemShortcut> desktopShortcuts();
     QCoro::Task<void> didSignIn();
     QCoro::Task<void> willSignOut(std::optional<Account> account, bool forget);
     void routeNotifications();
