@@ -25,7 +25,7 @@
 #include "providers/PushRegistration.h"
 #include "search/GlobalShortcutStore.h"
 #include "platform/hotkeys/DesktopShortcuts.h"
-#include "platform/hotkeys/X11HotKeys.h"
+#include "platform/hotkeys/HotKeyBackend.h"
 #include "search/HotKeyCenter.h"
 #include "settings/MenuBarVisibility.h"
 

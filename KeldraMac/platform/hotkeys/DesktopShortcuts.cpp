@@ -1,6 +1,7 @@
 #include "platform/hotkeys/DesktopShortcuts.h"
 
 #include "platform/hotkeys/HotKeyBackend.h"
+#include "platform/hotkeys/KeyNames.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -25,44 +26,10 @@ constexpr quint32 shift = 0x200;
 constexpr quint32 alt = 0x800;
 constexpr quint32 super = 0x1000;
 
-// Key names of both desktops (GTK's keysym names, Qt's portable texts), lower-cased, to evdev keys.
-const std::map<QString, quint32>& evdevByName()
-{
-    static const std::map<QString, quint32> table = [] {
-        std::map<QString, quint32> names{
-            {"escape", 1}, {"esc", 1}, {"minus", 12}, {"-", 12}, {"equal", 13}, {"=", 13},
-            {"backspace", 14}, {"tab", 15}, {"bracketleft", 26}, {"[", 26}, {"bracketright", 27},
-            {"]", 27}, {"return", 28}, {"enter", 28}, {"semicolon", 39}, {";", 39}, {"apostrophe", 40},
-            {"'", 40}, {"grave", 41}, {"`", 41}, {"backslash", 43}, {"\\", 43}, {"comma", 51}, {",", 51},
-            {"period", 52}, {".", 52}, {"slash", 53}, {"/", 53}, {"space", 57}, {"f11", 87}, {"f12", 88},
-            {"home", 102}, {"up", 103}, {"page_up", 104}, {"prior", 104}, {"pgup", 104}, {"left", 105},
-            {"right", 106}, {"end", 107}, {"down", 108}, {"page_down", 109}, {"next", 109},
-            {"pgdown", 109}, {"insert", 110}, {"ins", 110}, {"delete", 111}, {"del", 111},
-        };
-        const auto row = [&](const char* keys, quint32 first) {
-            for (quint32 i = 0; keys[i]; ++i)
-                names[QString(QLatin1Char(keys[i]))] = first + i;
-        };
-        row("1234567890", 2);
-        row("qwertyuiop", 16);
-        row("asdfghjkl", 30);
-        row("zxcvbnm", 44);
-        for (quint32 f = 1; f <= 10; ++f)
-            names[QStringLiteral("f%1").arg(f)] = 58 + f;
-        for (quint32 f = 13; f <= 20; ++f)
-            names[QStringLiteral("f%1").arg(f)] = 170 + f;
-        return names;
-    }();
-    return table;
-}
-
 std::optional<Binding> binding(QStringView key, quint32 modifiers)
 {
-    const auto& table = evdevByName();
-    const auto found = table.find(key.toString().toLower());
-    if (found == table.end())
-        return std::nullopt;
-    const std::optional<quint32> keyCode = hot_key_backend::keyCodeForEvdev(found->second);
+    const std::optional<quint32> evdev = key_names::evdevForName(key);
+    const std::optional<quint32> keyCode = evdev ? hot_key_backend::keyCodeForEvdev(*evdev) : std::nullopt;
     if (!keyCode)
         return std::nullopt;
     return Binding{*keyCode, modifiers};
