@@ -3,6 +3,7 @@
 #include "core/ServerDate.h"
 #include "storage/RowReader.h"
 #include "work/WorkRole.h"
+#include "work/WorkRow.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -142,6 +143,11 @@ std::pair<std::optional<qint64>, std::optional<std::vector<QString>>> planSteps(
             ids.push_back(std::move(*text));
     }
     return {qint64(actions->size()), std::move(ids)};
+}
+
+std::optional<QString> currentPlanAssetId(SQLite::Database& db, const QString& taskId)
+{
+    return WorkRow::visiblePlanID(fetchWorkAssets(db, taskId));
 }
 
 std::vector<WorkAsset> fetchWorkAssets(SQLite::Database& db, const std::optional<QString>& taskId)

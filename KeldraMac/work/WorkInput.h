@@ -38,6 +38,8 @@ struct WorkInput {
 WorkInput fetchWorkInput(SQLite::Database& db);
 // The live work assets, of one task when one is given, in the database's order.
 std::vector<WorkAsset> fetchWorkAssets(SQLite::Database& db, const std::optional<QString>& taskId = std::nullopt);
+// The id of the plan the work list shows for the task; none when no row of its assets has one.
+std::optional<QString> currentPlanAssetId(SQLite::Database& db, const QString& taskId);
 // The live tasks that some live work asset names.
 std::vector<WorkTask> fetchWorkTasks(SQLite::Database& db);
 QHash<QString, QString> fetchThreadSubjects(SQLite::Database& db);
