@@ -384,8 +384,8 @@ private:
         if (list)
             block.setIndent(0);
         // A block inserted with the list's object index joins the list as it goes in, which costs
-        // the document far less than adding it afterwards. A fresh block keeps its object index
-        // through a format change, so it is added.
+        // the document far less than adding it afterwards. A fresh block, reused through a format
+        // change rather than inserted, is added.
         const bool joins = list && *list && !freshBlock_;
         if (joins)
             block.setObjectIndex((*list)->objectIndex());
