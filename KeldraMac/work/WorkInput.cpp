@@ -173,14 +173,16 @@ std::vector<WorkTask> fetchWorkTasks(SQLite::Database& db, const std::vector<Wor
 {
     // The ids the assets already read name, rather than a second scan of the asset table; each
     // once, as SQLite indexes every value of the list before it looks the tasks up.
-    std::vector<std::string> ids;
-    ids.reserve(assets.size());
+    QSet<QString> named;
     for (const WorkAsset& asset : assets) {
         if (asset.taskId)
-            ids.push_back(asset.taskId->toStdString());
+            named.insert(*asset.taskId);
     }
+    std::vector<std::string> ids;
+    ids.reserve(named.size());
+    for (const QString& id : named)
+        ids.push_back(id.toStdString());
     std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     SQLite::Statement select(db, "SELECT id, name, status, data, processingStatus, progress, coalesce(memoryId, transcriptId) "
                                  "AS memoryId FROM task\nWHERE deletedAt IS NULL AND id IN (SELECT value FROM json_each(?))");
     select.bind(1, json::Json(ids).dump());
