@@ -15,25 +15,30 @@ PacketFolderWatcher::PacketFolderWatcher(QString folder, std::function<void()> o
 
 void PacketFolderWatcher::arm()
 {
-    cancel();
     if (!sources_) {
         sources_ = new QFileSystemWatcher(this);
         connect(sources_, &QFileSystemWatcher::directoryChanged, this, &PacketFolderWatcher::changed);
         connect(sources_, &QFileSystemWatcher::fileChanged, this, &PacketFolderWatcher::changed);
     }
-    QStringList paths{folder_};
+    // A watch follows the file it was made on: a file replaced by a rename needs a fresh one. The
+    // folder's own watch lasts until the folder goes, when the watcher drops it by itself.
+    if (!sources_->files().isEmpty())
+        sources_->removePaths(sources_->files());
+    QStringList paths;
+    if (sources_->directories().isEmpty())
+        paths << folder_;
     const QDir dir(folder_);
     for (const char* name : PacketFileFingerprint::watchedFiles) {
         const QString path = dir.filePath(QLatin1String(name));
         if (QFileInfo::exists(path))
             paths << path;
     }
-    sources_->addPaths(paths);
+    if (!paths.isEmpty())
+        sources_->addPaths(paths);
 }
 
 void PacketFolderWatcher::cancel()
 {
-    // Fresh watches on the next arm: a replaced file gets the new file's.
     if (sources_ && !watchedPaths().isEmpty())
         sources_->removePaths(watchedPaths());
 }

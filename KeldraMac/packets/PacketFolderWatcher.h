@@ -23,10 +23,10 @@ public:
     void arm();
     void cancel();
     QStringList watchedPaths() const;
-
-private:
+    // What every event runs: the watch armed afresh, then the owner told.
     void changed();
 
+private:
     QString folder_;
     std::function<void()> onChange_;
     QFileSystemWatcher* sources_ = nullptr;

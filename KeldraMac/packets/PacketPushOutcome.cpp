@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringList>
 #include <QTextBoundaryFinder>
 
 namespace keldra {
@@ -32,17 +31,24 @@ QString firstVisibleCharacters(const QString& text, int count)
     return seen < count ? text : text.left(finder.position());
 }
 
+// Found from the end, so progress before the reply, however long, is never decoded.
 std::optional<QJsonObject> pushReplyLine(const QByteArray& output)
 {
-    const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        const QString trimmed = line->trimmed();
-        if (!trimmed.startsWith(QLatin1Char('{')))
-            continue;
-        const QJsonDocument json = QJsonDocument::fromJson(trimmed.toUtf8());
-        if (!json.isObject())
-            return std::nullopt;
-        return json.object();
+    qsizetype end = output.size();
+    while (end > 0) {
+        const qsizetype newline = output.lastIndexOf('\n', end - 1);
+        const qsizetype start = newline + 1;
+        qsizetype first = start;
+        while (first < end && (output[first] == ' ' || output[first] == '\t'))
+            ++first;
+        if (first < end && output[first] == '{') {
+            const QByteArray line = QString::fromUtf8(output.constData() + first, end - first).trimmed().toUtf8();
+            const QJsonDocument json = QJsonDocument::fromJson(line);
+            if (!json.isObject())
+                return std::nullopt;
+            return json.object();
+        }
+        end = newline < 0 ? 0 : newline;
     }
     return std::nullopt;
 }

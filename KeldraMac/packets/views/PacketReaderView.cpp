@@ -214,6 +214,12 @@ void PacketReaderView::rebuild()
         delete sections_;
 }
 
+void PacketReaderView::setHeaderAccessory(std::function<QWidget*(QWidget*)> make)
+{
+    headerAccessory_ = std::move(make);
+    rebuild();
+}
+
 QWidget* PacketReaderView::makeHeader()
 {
     auto* header = new QWidget;
@@ -230,6 +236,8 @@ QWidget* PacketReaderView::makeHeader()
                                        Palette::secondaryText, header);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->addWidget(name, 1);
+    if (headerAccessory_)
+        title->addWidget(headerAccessory_(header));
     if (onEditDesign_ && document_.packet.state != PacketState::archived) {
         QPushButton* edit = packet_views::textButton(QStringLiteral("packet-edit-design"), tr("Edit design"),
                                                      Fonts::system(13, QFont::Medium), Palette::accent, header);

@@ -43,6 +43,9 @@ public:
     // What the proposal and design views may write; none keeps them read-only.
     void setEditing(std::optional<PacketEditingActions> editing);
 
+    // Made for the header's title row each time the header is built, after the name.
+    void setHeaderAccessory(std::function<QWidget*(QWidget* parent)> make);
+
     const std::optional<PacketTab>& selected() const { return selected_; }
     PacketTab currentTab() const;
     void select(const PacketTab& tab);
@@ -87,6 +90,7 @@ private:
     MacPillTabBarBase* tabBar_ = nullptr;
     PacketPullRequestsSection* pullRequests_ = nullptr;
     std::optional<PacketEditingActions> editing_;
+    std::function<QWidget*(QWidget*)> headerAccessory_;
     QPointer<PacketSectionsView> sections_;
 };
 

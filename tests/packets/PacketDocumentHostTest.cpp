@@ -1,0 +1,160 @@
+// The packet document host over fakes: its load starts the folder's auto-push, its header tells
+// the last push, and its refresh pushes while auto-push is on.
+
+#include "packets/views/PacketDocumentHost.h"
+
+#include "packets/PacketAutoPush.h"
+#include "packets/PacketDocumentModel.h"
+#include "packets/PacketFetching.h"
+#include "packets/views/PacketReaderView.h"
+#include "support/RunTask.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "support/TestClock.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace packet_document_host_test {
+
+using test::waitUntil;
+
+class CountingFetcher : public PacketFetching {
+public:
+    QCoro::Task<std::optional<PacketDocument>> packet(QString) override
+    {
+        ++reads;
+        // A copy: a member named in co_return is moved from by this compiler.
+        std::optional<PacketDocument> answer = document;
+        co_return answer;
+    }
+    PacketDocument document;
+    int reads = 0;
+};
+
+class CountingPusher : public PacketPushing {
+public:
+    QCoro::Task<PacketPushOutcome> push(QString) override
+    {
+        ++pushes;
+        PacketPushOutcome outcome = answer;
+        co_return outcome;
+    }
+    int pushes = 0;
+    PacketPushOutcome answer{PacketPushOutcome::Synced{}};
+};
+
+// Links one more pull request to the packet each search.
+class LinkingSearcher : public PacketPullRequestSearching {
+public:
+    explicit LinkingSearcher(CountingFetcher& fetcher) : fetcher_(fetcher) {}
+    QCoro::Task<PacketPullRequestSearchOutcome> search(QString, PacketPullRequestSearch) override
+    {
+        auto& list = fetcher_.document.packet.pullRequests;
+        list = list.value_or(std::vector<PacketPullRequest>{});
+        for (int i = 0; i < linked; ++i)
+            list->push_back(PacketPullRequest{});
+        co_return PacketPullRequestSearchOutcome{PacketPullRequestSearchOutcome::Done{linked}};
+    }
+    int linked = 2;
+
+private:
+    CountingFetcher& fetcher_;
+};
+
+class PacketDocumentHostTest : public ::testing::Test {
+protected:
+    PacketDocumentHostTest()
+    {
+        fetcher->document.packet.id = QStringLiteral("p1");
+        fetcher->document.packet.name = QStringLiteral("threads-drafts");
+        fetcher->document.packet.state = PacketState::building;
+        fetcher->document.files = {PacketFile{"tasks.md", "- [x] T-1 Keep\n- [ ] T-2 List\n", "h", "keldra"}};
+    }
+
+    PacketDocumentHost& open(bool withPusher)
+    {
+        PacketDocumentHost::Services services;
+        services.fetcher = fetcher;
+        services.pusher = withPusher ? pusher : nullptr;
+        services.searcher = std::make_shared<LinkingSearcher>(*fetcher);
+        host = std::make_unique<PacketDocumentHost>(QStringLiteral("asset"), QStringLiteral("r1"), new QLabel("classic"),
+                                                    std::move(services), clock);
+        host->autoPush().setFindCopy([this](const QString& id) {
+            return std::optional(LocalPacketCopy{id, folder.path(), id, false});
+        });
+        host->resize(900, 640);
+        host->show();
+        EXPECT_TRUE(waitUntil([&] { return host->reader() != nullptr; }));
+        return *host;
+    }
+
+    QAbstractButton* refreshButton() const
+    {
+        return host->findChild<QAbstractButton*>(QStringLiteral("packet-refresh"));
+    }
+
+    QLabel* status() const { return host->findChild<QLabel*>(QStringLiteral("packet-sync-status")); }
+
+    QTemporaryDir folder;
+    test::TestClock clock;
+    std::shared_ptr<CountingFetcher> fetcher = std::make_shared<CountingFetcher>();
+    std::shared_ptr<CountingPusher> pusher = std::make_shared<CountingPusher>();
+    std::unique_ptr<PacketDocumentHost> host;
+};
+
+TEST_F(PacketDocumentHostTest, WithAutoPushOnTheRefreshPushesAndThePacketIsReadAfterEachPush)
+{
+    pusher->answer = PacketPushOutcome{PacketPushOutcome::Synced{clock.now()}};
+    PacketDocumentHost& shown = open(true);
+    ASSERT_TRUE(waitUntil([&] { return pusher->pushes == 1 && fetcher->reads == 2; }));
+    ASSERT_TRUE(status());
+    ASSERT_TRUE(waitUntil([&] { return status()->isVisibleTo(&shown); }));
+    EXPECT_EQ(status()->text(), "Synced from this computer just now");
+    ASSERT_TRUE(refreshButton());
+    EXPECT_EQ(refreshButton()->toolTip(), "Send this computer's changes and read the packet again");
+    EXPECT_EQ(refreshButton()->accessibleName(), refreshButton()->toolTip());
+
+    refreshButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return pusher->pushes == 2 && fetcher->reads == 3; }));
+
+    pusher->answer = PacketPushOutcome{PacketPushOutcome::NotSignedIn{}};
+    refreshButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return status() && status()->text() == "Sign the keldra CLI in to sync"; }));
+    QApplication::processEvents();
+    test::screenshotsLightAndDark(shown, QStringLiteral("packet-document-sync-status"));
+
+    shown.hide();
+    EXPECT_FALSE(shown.autoPush().isOn()) << "off once the document leaves the screen";
+}
+
+TEST_F(PacketDocumentHostTest, WithoutAPusherTheRefreshOnlyReadsAndNoStatusShows)
+{
+    PacketDocumentHost& shown = open(false);
+    ASSERT_TRUE(waitUntil([&] { return fetcher->reads == 1; }));
+    EXPECT_FALSE(shown.autoPush().isOn());
+    ASSERT_TRUE(refreshButton());
+    EXPECT_EQ(refreshButton()->toolTip(), "Read the packet again");
+    EXPECT_FALSE(status()->isVisibleTo(&shown));
+    refreshButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return fetcher->reads == 2; }));
+    EXPECT_EQ(pusher->pushes, 0);
+}
+
+TEST_F(PacketDocumentHostTest, ASearchTellsHowManyPullRequestsThePacketGained)
+{
+    PacketDocumentHost& shown = open(false);
+    const PacketPullRequestSearchResult first = test::runTask(shown.searchPullRequests(PacketPullRequestSearch::find));
+    EXPECT_EQ(first.added, 2);
+    EXPECT_EQ(first.outcome, (PacketPullRequestSearchOutcome{PacketPullRequestSearchOutcome::Done{2}}));
+    fetcher->document.packet.pullRequests->clear();
+    const PacketPullRequestSearchResult fewer = test::runTask(shown.searchPullRequests(PacketPullRequestSearch::find));
+    EXPECT_EQ(fewer.added, 0) << "never below nothing";
+}
+
+} // namespace packet_document_host_test
+} // namespace keldra
