@@ -6,15 +6,19 @@
 #include "packets/PacketAutoPush.h"
 #include "packets/PacketDocumentModel.h"
 #include "packets/PacketFetching.h"
+#include "packets/views/PacketPullRequestSearchBar.h"
 #include "packets/views/PacketReaderView.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestClock.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QLabel>
+#include <QCoroSignal>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -52,8 +56,12 @@ public:
 class LinkingSearcher : public PacketPullRequestSearching {
 public:
     explicit LinkingSearcher(CountingFetcher& fetcher) : fetcher_(fetcher) {}
-    QCoro::Task<PacketPullRequestSearchOutcome> search(QString, PacketPullRequestSearch) override
+    QCoro::Task<PacketPullRequestSearchOutcome> search(QString, PacketPullRequestSearch mode) override
     {
+        modes.push_back(mode);
+        // The hand-off's own refreshes link nothing.
+        if (mode == PacketPullRequestSearch::refresh)
+            co_return PacketPullRequestSearchOutcome{PacketPullRequestSearchOutcome::Done{0}};
         auto& list = fetcher_.document.packet.pullRequests;
         list = list.value_or(std::vector<PacketPullRequest>{});
         for (int i = 0; i < linked; ++i)
@@ -61,6 +69,7 @@ public:
         co_return PacketPullRequestSearchOutcome{PacketPullRequestSearchOutcome::Done{linked}};
     }
     int linked = 2;
+    std::vector<PacketPullRequestSearch> modes;
 
 private:
     CountingFetcher& fetcher_;
@@ -81,7 +90,7 @@ protected:
         PacketDocumentHost::Services services;
         services.fetcher = fetcher;
         services.pusher = withPusher ? pusher : nullptr;
-        services.searcher = std::make_shared<LinkingSearcher>(*fetcher);
+        services.searcher = searcher;
         host = std::make_unique<PacketDocumentHost>(QStringLiteral("asset"), QStringLiteral("r1"), new QLabel("classic"),
                                                     std::move(services), clock);
         host->autoPush().setFindCopy([this](const QString& id) {
@@ -104,6 +113,7 @@ protected:
     test::TestClock clock;
     std::shared_ptr<CountingFetcher> fetcher = std::make_shared<CountingFetcher>();
     std::shared_ptr<CountingPusher> pusher = std::make_shared<CountingPusher>();
+    std::shared_ptr<LinkingSearcher> searcher = std::make_shared<LinkingSearcher>(*fetcher);
     std::unique_ptr<PacketDocumentHost> host;
 };
 
@@ -154,6 +164,68 @@ TEST_F(PacketDocumentHostTest, ASearchTellsHowManyPullRequestsThePacketGained)
     fetcher->document.packet.pullRequests->clear();
     const PacketPullRequestSearchResult fewer = test::runTask(shown.searchPullRequests(PacketPullRequestSearch::find));
     EXPECT_EQ(fewer.added, 0) << "never below nothing";
+}
+
+TEST_F(PacketDocumentHostTest, TheSearchBarTellsWhatAFindLinkedAndOffersCodexOnlyAfterAnEmptyFind)
+{
+    PacketPullRequest merged;
+    merged.state = QStringLiteral("merged");
+    fetcher->document.packet.pullRequests = std::vector{merged};
+    PacketDocumentHost& shown = open(false);
+    shown.reader()->select(PacketTab::handoff());
+    auto* bar = shown.findChild<PacketPullRequestSearchBar*>();
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->suggestButton()->isVisibleTo(bar));
+    bar->findButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !bar->running(); }));
+    EXPECT_EQ(bar->message(), "Linked 2 by their branch or commit.");
+    EXPECT_FALSE(bar->offersCodex());
+
+    searcher->linked = 0;
+    bar->start(PacketPullRequestSearch::find);
+    ASSERT_TRUE(waitUntil([&] { return !bar->running(); }));
+    EXPECT_EQ(bar->message(), "No new pull request found by its branches or commit.");
+    EXPECT_TRUE(bar->suggestButton()->isVisibleTo(bar));
+    QApplication::processEvents();
+    test::screenshotsLightAndDark(shown, QStringLiteral("packet-document-handoff-search"));
+
+    searcher->linked = 1;
+    bar->start(PacketPullRequestSearch::suggest);
+    ASSERT_TRUE(waitUntil([&] { return !bar->running(); }));
+    EXPECT_EQ(bar->message(), "Codex suggested 1. Confirm the right ones.");
+    EXPECT_TRUE(bar->offersCodex()) << "a suggestion leaves the offer";
+}
+
+TEST(PacketPullRequestSearchBarTest, AFailedSearchShowsItsSentenceAndKeepsTheOffer)
+{
+    using Result = PacketPullRequestSearchResult;
+    const Result failed{PacketPullRequestSearchOutcome::failed("The search took too long"), 0};
+    const Result none{{PacketPullRequestSearchOutcome::Done{0}}, 0};
+    const Result one{{PacketPullRequestSearchOutcome::Done{5}}, 1};
+    EXPECT_EQ(PacketPullRequestSearchBar::message(PacketPullRequestSearch::find, failed), "The search took too long");
+    EXPECT_EQ(PacketPullRequestSearchBar::message(PacketPullRequestSearch::find, one), "Linked 1 by its branch or commit.");
+    EXPECT_EQ(PacketPullRequestSearchBar::message(PacketPullRequestSearch::suggest, none),
+              "Codex found nothing that clearly matches.");
+
+    std::vector<Result> answers{none, failed};
+    QTimer gate;
+    gate.setSingleShot(true);
+    PacketPullRequestSearchBar bar([&](PacketPullRequestSearch) -> QCoro::Task<Result> {
+        co_await qCoro(&gate, &QTimer::timeout);
+        Result next = answers.front();
+        answers.erase(answers.begin());
+        co_return next;
+    });
+    for (int i = 0; i < 2; ++i) {
+        bar.start(PacketPullRequestSearch::find);
+        EXPECT_EQ(bar.findButton()->text(), "Finding…");
+        EXPECT_FALSE(bar.findButton()->isEnabled());
+        EXPECT_EQ(bar.message(), std::nullopt);
+        gate.start(0);
+        ASSERT_TRUE(waitUntil([&] { return !bar.running(); }));
+    }
+    EXPECT_EQ(bar.message(), "The search took too long");
+    EXPECT_TRUE(bar.offersCodex()) << "a failed find keeps the offer";
 }
 
 } // namespace packet_document_host_test

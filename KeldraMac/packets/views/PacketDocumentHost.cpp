@@ -65,6 +65,8 @@ void PacketDocumentHost::leftScreen()
 void PacketDocumentHost::readerMade(PacketReaderView& reader)
 {
     reader.setHeaderAccessory([this](QWidget* parent) { return makeSyncStatus(parent); });
+    if (services_.searcher)
+        reader.setPullRequestSearch([this](PacketPullRequestSearch mode) { return searchPullRequests(mode); });
 }
 
 QWidget* PacketDocumentHost::makeSyncStatus(QWidget* parent)

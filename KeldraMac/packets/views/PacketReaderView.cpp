@@ -5,6 +5,7 @@
 #include "packets/editing/PacketSectionsView.h"
 #include "packets/views/PacketBuildRows.h"
 #include "packets/views/PacketCommandRow.h"
+#include "packets/views/PacketPullRequestSearchBar.h"
 #include "packets/editing/PacketViewParts.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -214,6 +215,15 @@ void PacketReaderView::rebuild()
         delete sections_;
 }
 
+void PacketReaderView::setPullRequestSearch(
+    std::function<QCoro::Task<PacketPullRequestSearchResult>(PacketPullRequestSearch)> search)
+{
+    search_ = std::move(search);
+    // The section takes its search bar when it is made.
+    delete std::exchange(pullRequests_, nullptr);
+    rebuild();
+}
+
 void PacketReaderView::setHeaderAccessory(std::function<QWidget*(QWidget*)> make)
 {
     headerAccessory_ = std::move(make);
@@ -288,6 +298,10 @@ QWidget* PacketReaderView::makePartBody(PacketPart part)
 
 QWidget* PacketReaderView::makeHandoffBody()
 {
+    const std::vector<PacketPullRequest> linked = document_.packet.pullRequests.value_or(std::vector<PacketPullRequest>{});
+    if (search_ && packet_pull_request_search::shouldRefreshAutomatically(document_.packet.id, linked, clock_.now()))
+        detach([search = search_]() -> QCoro::Task<void> { co_await search(PacketPullRequestSearch::refresh); },
+               QStringLiteral("pull-request refresh"));
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("packet-handoff"));
     const std::optional<PacketHandoff> handoff = packet_document::handoff(document_);
@@ -364,9 +378,10 @@ QWidget* PacketReaderView::makeStartInstructions(QWidget* parent)
 PacketPullRequestsSection* PacketReaderView::takePullRequests(QWidget* parent)
 {
     std::vector<PacketPullRequest> list = document_.packet.pullRequests.value_or(std::vector<PacketPullRequest>{});
-    if (!pullRequests_)
-        pullRequests_ = new PacketPullRequestsSection(std::move(list), editPullRequest_, nullptr, clock_, parent);
-    else
+    if (!pullRequests_) {
+        QWidget* bar = search_ ? new PacketPullRequestSearchBar(search_) : nullptr;
+        pullRequests_ = new PacketPullRequestsSection(list, editPullRequest_, bar, clock_, parent);
+    } else
         pullRequests_->setPullRequests(std::move(list));
     pullRequests_->setParent(parent);
     pullRequests_->show();

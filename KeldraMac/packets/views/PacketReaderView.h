@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packets/PacketPullRequestSearch.h"
 #include "api/models/PacketDocument.h"
 #include "packets/PacketEditingActions.h"
 #include "packets/PacketPresentation.h"
@@ -43,6 +44,9 @@ public:
     // What the proposal and design views may write; none keeps them read-only.
     void setEditing(std::optional<PacketEditingActions> editing);
 
+    // The host's pull-request search: the hand-off then offers its search bar and refreshes the
+    // packet's pull requests on its own now and then.
+    void setPullRequestSearch(std::function<QCoro::Task<PacketPullRequestSearchResult>(PacketPullRequestSearch)> search);
     // Made for the header's title row each time the header is built, after the name.
     void setHeaderAccessory(std::function<QWidget*(QWidget* parent)> make);
 
@@ -91,6 +95,7 @@ private:
     PacketPullRequestsSection* pullRequests_ = nullptr;
     std::optional<PacketEditingActions> editing_;
     std::function<QWidget*(QWidget*)> headerAccessory_;
+    std::function<QCoro::Task<PacketPullRequestSearchResult>(PacketPullRequestSearch)> search_;
     QPointer<PacketSectionsView> sections_;
 };
 
