@@ -1,9 +1,11 @@
 #include "packets/views/PacketReaderView.h"
 
+#include "core/Clock.h"
 #include "core/Detached.h"
 #include "packets/PacketAgentCommands.h"
 #include "packets/editing/PacketSectionsView.h"
 #include "packets/views/PacketBuildRows.h"
+#include "packets/views/PacketBuildSessionsView.h"
 #include "packets/views/PacketCommandRow.h"
 #include "packets/views/PacketPullRequestSearchBar.h"
 #include "packets/editing/PacketViewParts.h"
@@ -310,7 +312,7 @@ QWidget* PacketReaderView::makeHandoffBody()
     if (const auto* build = std::get_if<PacketHandoff::Build>(&handoff->value)) {
         auto* column = stack(body, 12);
         column->addWidget(handoffHeading(build->heading, body));
-        column->addWidget(makeBuildBlock(body));
+        column->addWidget(makeBuildBlock(build->progress, body));
         return body;
     }
     const auto& built = std::get<PacketHandoff::Built>(handoff->value);
@@ -323,11 +325,25 @@ QWidget* PacketReaderView::makeHandoffBody()
     column->addWidget(takePullRequests(body));
     const auto& sessions = document_.packet.sessions;
     if (sessions && !sessions->empty())
-        column->addWidget(new PacketBuildRows(*sessions, clock_, body));
+        column->addWidget(makeSessions(*sessions, std::nullopt, body));
     return body;
 }
 
-QWidget* PacketReaderView::makeBuildBlock(QWidget* parent)
+QWidget* PacketReaderView::makeSessions(const std::vector<PacketBuildSession>& sessions,
+                                        std::optional<PacketProgress> progress, QWidget* parent)
+{
+    if (sessionsTable_)
+        return new PacketBuildSessionsView(sessions, progress, clock_, parent);
+    return new PacketBuildRows(sessions, clock_, parent);
+}
+
+void PacketReaderView::setSessionsTable(bool table)
+{
+    sessionsTable_ = table;
+    rebuild();
+}
+
+QWidget* PacketReaderView::makeBuildBlock(std::optional<PacketProgress> progress, QWidget* parent)
 {
     const std::vector<PacketBuildSession> sessions = document_.packet.sessions.value_or(std::vector<PacketBuildSession>{});
     const bool hasPullRequests = document_.packet.pullRequests && !document_.packet.pullRequests->empty();
@@ -337,7 +353,7 @@ QWidget* PacketReaderView::makeBuildBlock(QWidget* parent)
     auto* column = stack(block, 12);
     column->addWidget(takePullRequests(block));
     if (!sessions.empty())
-        column->addWidget(new PacketBuildRows(sessions, clock_, block));
+        column->addWidget(makeSessions(sessions, progress, block));
     QPushButton* fold = packet_views::textButton(QStringLiteral("packet-start-fold"), tr("How to start a build"),
                                                  Fonts::system(14, QFont::DemiBold), Palette::accent, block);
     fold->setIcon(Symbols::icon(showsCommands_ ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 12,
