@@ -8,6 +8,7 @@
 #include "packets/PacketFetching.h"
 #include "packets/views/PacketPullRequestSearchBar.h"
 #include "packets/views/PacketReaderView.h"
+#include "packets/views/PacketTasksView.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestClock.h"
@@ -144,7 +145,13 @@ TEST_F(PacketDocumentHostTest, WithAutoPushOnTheRefreshPushesAndThePacketIsReadA
 
 TEST_F(PacketDocumentHostTest, WithoutAPusherTheRefreshOnlyReadsAndNoStatusShows)
 {
+    PacketFileStructure tasks;
+    tasks.path = QStringLiteral("tasks.md");
+    tasks.tasks = std::vector<PacketTaskItem>{};
+    fetcher->document.structure = std::vector{tasks};
     PacketDocumentHost& shown = open(false);
+    shown.reader()->select(PacketTab::part(PacketPart::tasks));
+    EXPECT_TRUE(shown.findChild<PacketTasksView*>()) << "the tasks part is its checklist";
     ASSERT_TRUE(waitUntil([&] { return fetcher->reads == 1; }));
     EXPECT_FALSE(shown.autoPush().isOn());
     ASSERT_TRUE(refreshButton());

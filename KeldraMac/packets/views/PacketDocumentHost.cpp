@@ -65,7 +65,7 @@ void PacketDocumentHost::leftScreen()
 void PacketDocumentHost::readerMade(PacketReaderView& reader)
 {
     reader.setHeaderAccessory([this](QWidget* parent) { return makeSyncStatus(parent); });
-    reader.setSessionsTable(true);
+    reader.setDocumentLayout(true);
     if (services_.searcher)
         reader.setPullRequestSearch([this](PacketPullRequestSearch mode) { return searchPullRequests(mode); });
 }

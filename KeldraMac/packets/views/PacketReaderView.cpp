@@ -8,6 +8,7 @@
 #include "packets/views/PacketBuildSessionsView.h"
 #include "packets/views/PacketCommandRow.h"
 #include "packets/views/PacketPullRequestSearchBar.h"
+#include "packets/views/PacketTasksView.h"
 #include "packets/editing/PacketViewParts.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -285,6 +286,10 @@ QWidget* PacketReaderView::makePartBody(PacketPart part)
     if (part == PacketPart::proposal || part == PacketPart::design)
         if (const std::optional<PacketFileStructure> structure = packet_document::structure(document_, part))
             return takeSections(*structure);
+    if (part == PacketPart::tasks && documentLayout_)
+        if (const std::optional<PacketFileStructure> structure = packet_document::structure(document_, part);
+            structure && structure->tasks)
+            return new PacketTasksView(*structure, editing_);
     const std::optional<QString> text = packet_document::content(document_, part);
     if (text && !text->isEmpty()) {
         auto* markdown = new MarkdownText({.content = *text, .useSerif = true, .lineSpacing = 6, .componentSpacing = 14,
@@ -332,14 +337,14 @@ QWidget* PacketReaderView::makeHandoffBody()
 QWidget* PacketReaderView::makeSessions(const std::vector<PacketBuildSession>& sessions,
                                         std::optional<PacketProgress> progress, QWidget* parent)
 {
-    if (sessionsTable_)
+    if (documentLayout_)
         return new PacketBuildSessionsView(sessions, progress, clock_, parent);
     return new PacketBuildRows(sessions, clock_, parent);
 }
 
-void PacketReaderView::setSessionsTable(bool table)
+void PacketReaderView::setDocumentLayout(bool document)
 {
-    sessionsTable_ = table;
+    documentLayout_ = document;
     rebuild();
 }
 

@@ -47,9 +47,9 @@ public:
     // The host's pull-request search: the hand-off then offers its search bar and refreshes the
     // packet's pull requests on its own now and then.
     void setPullRequestSearch(std::function<QCoro::Task<PacketPullRequestSearchResult>(PacketPullRequestSearch)> search);
-    // The build sessions as a table of folders, branches, pull requests and sessions, with the
-    // task progress, in place of the session cards.
-    void setSessionsTable(bool table);
+    // As the packet's document: the tasks part as its checklist, and the build sessions as a table
+    // of folders, branches, pull requests and sessions with the task progress in place of cards.
+    void setDocumentLayout(bool document);
     // Made for the header's title row each time the header is built, after the name.
     void setHeaderAccessory(std::function<QWidget*(QWidget* parent)> make);
 
@@ -100,7 +100,7 @@ private:
     PacketPullRequestsSection* pullRequests_ = nullptr;
     std::optional<PacketEditingActions> editing_;
     std::function<QWidget*(QWidget*)> headerAccessory_;
-    bool sessionsTable_ = false;
+    bool documentLayout_ = false;
     std::function<QCoro::Task<PacketPullRequestSearchResult>(PacketPullRequestSearch)> search_;
     QPointer<PacketSectionsView> sections_;
 };
