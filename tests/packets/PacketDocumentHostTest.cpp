@@ -3,9 +3,12 @@
 
 #include "packets/views/PacketDocumentHost.h"
 
+#include "core/Defaults.h"
+
 #include "packets/PacketAutoPush.h"
 #include "packets/PacketDocumentModel.h"
 #include "packets/PacketFetching.h"
+#include "packets/views/PacketHandoffStart.h"
 #include "packets/views/PacketPullRequestSearchBar.h"
 #include "packets/views/PacketReaderView.h"
 #include "packets/views/PacketTasksView.h"
@@ -18,6 +21,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QCoroSignal>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -233,6 +237,46 @@ TEST(PacketPullRequestSearchBarTest, AFailedSearchShowsItsSentenceAndKeepsTheOff
     }
     EXPECT_EQ(bar.message(), "The search took too long");
     EXPECT_TRUE(bar.offersCodex()) << "a failed find keeps the offer";
+}
+
+TEST_F(PacketDocumentHostTest, TheStartInstructionsFollowTheChosenAgentAndThePacketsPlace)
+{
+    fetcher->document.packet.state = PacketState::handedOff;
+    fetcher->document.packet.repo = PacketRepo{QStringLiteral("github.com/keldra/threads"), std::nullopt};
+    PacketDocumentHost& shown = open(false);
+    PacketReaderView& reader = *shown.reader();
+    reader.select(PacketTab::handoff());
+    Defaults::shared().setString(PacketHandoffStart::agentKey, QStringLiteral("something else"));
+    reader.setPlace(QDir::homePath() + "/code/threads",
+                    PacketRootInfo{QStringLiteral("/srv/packets"), QStringLiteral("default"), false, std::nullopt});
+    auto* start = shown.findChild<PacketHandoffStart*>();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(PacketHandoffStart::chosenAgent(), PacketAgent::claude) << "anything but codex is Claude Code";
+    const auto commands = [&] {
+        std::vector<QString> found;
+        for (QLabel* label : shown.findChildren<QLabel*>(QStringLiteral("packet-step-command")))
+            found.push_back(label->text());
+        return found;
+    };
+    EXPECT_EQ(commands(), (std::vector<QString>{"/add-dir /srv/packets\n/keldra:apply threads-drafts",
+                                                "cd " + QDir::homePath() + "/code/threads && claude --add-dir /srv/packets "
+                                                "\"/keldra:apply threads-drafts\""}));
+    std::vector<QString> where;
+    for (QLabel* label : shown.findChildren<QLabel*>(QStringLiteral("packet-where-line")))
+        where.push_back(label->text());
+    EXPECT_EQ(where, (std::vector<QString>{"Where things go", "It runs in ~/code/threads.",
+                                           "The packet's files are written in /srv/packets, outside your repository."}));
+    QApplication::processEvents();
+    test::screenshotsLightAndDark(shown, QStringLiteral("packet-document-handoff-start"));
+
+    // Drawn again with the appearance: found afresh.
+    start = shown.findChild<PacketHandoffStart*>();
+    ASSERT_TRUE(start);
+    start->choose(PacketAgent::codex);
+    EXPECT_EQ(Defaults::shared().string(PacketHandoffStart::agentKey), "codex");
+    EXPECT_EQ(commands().front(), "$keldra-apply threads-drafts");
+    EXPECT_TRUE(shown.findChild<QLabel*>(QStringLiteral("packet-step-note")));
+    Defaults::shared().setString(PacketHandoffStart::agentKey, QStringLiteral("claude"));
 }
 
 } // namespace packet_document_host_test

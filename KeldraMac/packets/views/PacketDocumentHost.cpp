@@ -66,6 +66,13 @@ void PacketDocumentHost::readerMade(PacketReaderView& reader)
 {
     reader.setHeaderAccessory([this](QWidget* parent) { return makeSyncStatus(parent); });
     reader.setDocumentLayout(true);
+    const auto showPlace = [this, &reader] {
+        const std::optional<CodebaseConnection>& checkout = documentModel().checkout();
+        reader.setPlace(checkout ? std::optional(checkout->folderPath) : std::nullopt, documentModel().root());
+    };
+    showPlace();
+    connect(&documentModel(), &PacketDocumentModel::checkoutChanged, &reader, showPlace);
+    connect(&documentModel(), &PacketDocumentModel::rootChanged, &reader, showPlace);
     if (services_.searcher)
         reader.setPullRequestSearch([this](PacketPullRequestSearch mode) { return searchPullRequests(mode); });
 }

@@ -7,6 +7,7 @@
 #include "packets/views/PacketBuildRows.h"
 #include "packets/views/PacketBuildSessionsView.h"
 #include "packets/views/PacketCommandRow.h"
+#include "packets/views/PacketHandoffStart.h"
 #include "packets/views/PacketPullRequestSearchBar.h"
 #include "packets/views/PacketTasksView.h"
 #include "packets/editing/PacketViewParts.h"
@@ -376,8 +377,19 @@ QWidget* PacketReaderView::makeBuildBlock(std::optional<PacketProgress> progress
     return block;
 }
 
+void PacketReaderView::setPlace(std::optional<QString> checkoutFolder, std::optional<PacketRootInfo> root)
+{
+    if (checkoutFolder == checkoutFolder_ && root == root_)
+        return;
+    checkoutFolder_ = std::move(checkoutFolder);
+    root_ = std::move(root);
+    rebuild();
+}
+
 QWidget* PacketReaderView::makeStartInstructions(QWidget* parent)
 {
+    if (documentLayout_)
+        return new PacketHandoffStart(document_, checkoutFolder_, root_, parent);
     auto* instructions = new QWidget(parent);
     instructions->setObjectName(QStringLiteral("packet-start-instructions"));
     auto* column = stack(instructions, 12);

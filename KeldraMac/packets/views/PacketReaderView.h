@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/models/PacketRootInfo.h"
 #include "packets/PacketPullRequestSearch.h"
 #include "api/models/PacketDocument.h"
 #include "packets/PacketEditingActions.h"
@@ -50,6 +51,8 @@ public:
     // As the packet's document: the tasks part as its checklist, and the build sessions as a table
     // of folders, branches, pull requests and sessions with the task progress in place of cards.
     void setDocumentLayout(bool document);
+    // Where the packet lives on this computer, for the document's start instructions.
+    void setPlace(std::optional<QString> checkoutFolder, std::optional<PacketRootInfo> root);
     // Made for the header's title row each time the header is built, after the name.
     void setHeaderAccessory(std::function<QWidget*(QWidget* parent)> make);
 
@@ -101,6 +104,8 @@ private:
     std::optional<PacketEditingActions> editing_;
     std::function<QWidget*(QWidget*)> headerAccessory_;
     bool documentLayout_ = false;
+    std::optional<QString> checkoutFolder_;
+    std::optional<PacketRootInfo> root_;
     std::function<QCoro::Task<PacketPullRequestSearchResult>(PacketPullRequestSearch)> search_;
     QPointer<PacketSectionsView> sections_;
 };
