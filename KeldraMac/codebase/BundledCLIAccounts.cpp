@@ -1,5 +1,6 @@
 #include "codebase/BundledCLIAccounts.h"
 
+#include "auth/AuthState.h"
 #include "codebase/BundledCLI.h"
 #include "codebase/ServiceEnvironment.h"
 #include "codebase/ToolRun.h"
@@ -91,6 +92,14 @@ std::optional<QString> BundledCLIAccounts::loginProblem(const QByteArray& reply)
         return std::nullopt;
     const QJsonValue message = top.value(QStringLiteral("error")).toObject().value(QStringLiteral("message"));
     return message.isString() ? message.toString() : QStringLiteral("The command line tool's sign-in failed");
+}
+
+std::optional<QString> BundledCLIAccounts::currentAccountKey(const AuthState& auth)
+{
+    if (!auth.isAuthenticated())
+        return std::nullopt;
+    const std::optional<Account> active = auth.accountList().activeAccount();
+    return active ? std::optional<QString>(active->key) : std::nullopt;
 }
 
 QStringList BundledCLIAccounts::packetArguments(const QString& apiBase, const std::optional<QString>& account,

@@ -15,6 +15,8 @@ class QProcessEnvironment;
 
 namespace keldra {
 
+class AuthState;
+
 // Runs the command-line tool's account commands: "auth list", "--api-base <server> auth login"
 // (the tool opens the browser itself) and "auth switch <key>". Both seams may be replaced.
 struct BundledCLIAccounts {
@@ -61,6 +63,9 @@ struct BundledCLIAccounts {
 
     static std::optional<std::vector<CLIAccount>> parseAccounts(const QByteArray& reply);
     static std::optional<QString> loginProblem(const QByteArray& reply);
+    // The active account's key while the user is signed in; none otherwise or when no account of
+    // the list has the active key.
+    static std::optional<QString> currentAccountKey(const AuthState& auth);
     static QStringList packetArguments(const QString& apiBase, const std::optional<QString>& account,
                                        const QStringList& arguments);
 };

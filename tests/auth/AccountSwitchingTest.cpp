@@ -1,6 +1,7 @@
 #include "support/AuthStateFixture.h"
 
 #include "auth/LocalWork.h"
+#include "codebase/BundledCLIAccounts.h"
 #include "auth/OAuthTokenProvider.h"
 
 using namespace keldra;
@@ -30,6 +31,18 @@ TEST_F(AccountSwitchingTest, SwitchesBetweenSignedInAccounts)
     EXPECT_TRUE(databaseExists(second));
 
     EXPECT_FALSE(runTask(state->switchAccount(QStringLiteral("https://unknown|nobody"))));
+}
+
+// The command-line tool acts for the account that is active while signed in, and for none after.
+TEST_F(AccountSwitchingTest, TheToolsAccountIsTheActiveOneWhileSignedIn)
+{
+    EXPECT_EQ(BundledCLIAccounts::currentAccountKey(*state), std::nullopt);
+    const auto [first, second] = twoAccounts();
+    EXPECT_EQ(BundledCLIAccounts::currentAccountKey(*state), second.key);
+    ASSERT_TRUE(runTask(state->switchAccount(first.key)));
+    EXPECT_EQ(BundledCLIAccounts::currentAccountKey(*state), first.key);
+    runTask(state->signOutAll());
+    EXPECT_EQ(BundledCLIAccounts::currentAccountKey(*state), std::nullopt);
 }
 
 TEST_F(AccountSwitchingTest, LocalWorkHoldsASwitchBack)

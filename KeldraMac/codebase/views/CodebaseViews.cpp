@@ -16,9 +16,11 @@ namespace keldra::CodebaseViews {
 namespace {
 
 PacketDocumentHost* makePacketDocument(CodebaseDesignController& controller, const QString& assetID,
-                                       const QString& revision, QWidget* classic)
+                                       const QString& revision, QWidget* classic,
+                                       const std::function<std::optional<QString>()>& currentAccount)
 {
     PacketToolSetup tool = PacketToolSetup::installed();
+    tool.account = [currentAccount]() -> QCoro::Task<std::optional<QString>> { co_return currentAccount(); };
     PacketDocumentHost::Services services;
     services.fetcher = std::make_shared<APIPacketFetcher>(controller.packetClient());
     services.resolver = std::make_shared<BundledCLIPacketRoot>(tool.locate);
@@ -34,17 +36,19 @@ PacketDocumentHost* makePacketDocument(CodebaseDesignController& controller, con
 
 } // namespace
 
-void install(CodebaseDesignController& controller, QWidget* window)
+void install(CodebaseDesignController& controller, QWidget* window,
+             std::function<std::optional<QString>()> currentAccount)
 {
     controller.setPicker(std::make_unique<OpenPanelPicker>(window));
     CodebaseDesignCapability::ViewFactory factory;
     factory.stepSection = [&controller](CodebaseDesignCapability&, const CodebaseStepContext& context, QWidget* parent) {
         return static_cast<QWidget*>(new CodebaseStepSection(controller, context, parent));
     };
-    factory.packetDocument = [&controller](CodebaseDesignCapability&, const QString& assetID, const QString& revision,
-                                           QWidget* classic) {
-        return controller.packetClient() ? static_cast<QWidget*>(makePacketDocument(controller, assetID, revision, classic))
-                                         : classic;
+    factory.packetDocument = [&controller, currentAccount](CodebaseDesignCapability&, const QString& assetID,
+                                                           const QString& revision, QWidget* classic) {
+        return controller.packetClient()
+            ? static_cast<QWidget*>(makePacketDocument(controller, assetID, revision, classic, currentAccount))
+            : classic;
     };
     controller.setViewFactory(std::move(factory));
 }

@@ -2,6 +2,8 @@
 
 #include "app/AccountState.h"
 #include "app/MacWindowDefaults.h"
+#include "auth/AuthState.h"
+#include "codebase/BundledCLIAccounts.h"
 #include "codebase/CodebaseDesignController.h"
 #include "codebase/views/CodebaseViews.h"
 #include "app/Navigation.h"
@@ -56,7 +58,9 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
 {
     // The step rows and file dialogs of the codebase host are widgets, made here.
     if (auto* codebase = dynamic_cast<CodebaseDesignController*>(env.codebase))
-        CodebaseViews::install(*codebase, this);
+        CodebaseViews::install(*codebase, this, [auth = QPointer<AuthState>(&env.authState)]() -> std::optional<QString> {
+            return auth ? BundledCLIAccounts::currentAccountKey(*auth) : std::nullopt;
+        });
     setObjectName(QStringLiteral("main-view"));
     setMinimumSize(800, 500);
     setFocusPolicy(Qt::ClickFocus);
