@@ -370,6 +370,9 @@ TEST_F(SuccessPatternViewsTest, ALinkOpensAFreshSheetOnItsPatternAndAThreadClose
     const QList<QAbstractButton*> rows = links->findChildren<QAbstractButton*>(QStringLiteral("success-pattern-link"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.at(0)->accessibleName(), QStringLiteral("Based on your Success Pattern · You recap client calls."));
+    links->resize(420, links->heightForWidth(420));
+    links->layout()->activate();
+    EXPECT_EQ(rows.at(0)->width(), 420) << "a line takes the width it is given";
 
     rows.at(0)->click();
     SuccessPatternFocusView* sheet = links->opened();

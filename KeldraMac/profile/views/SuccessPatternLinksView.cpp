@@ -27,6 +27,10 @@ SuccessPatternLinksView::SuccessPatternLinksView(std::vector<APIAppliedPattern> 
         row->setObjectName(QStringLiteral("success-pattern-link"));
         row->setCursor(Qt::PointingHandCursor);
         row->setAccessibleName(QStringLiteral("Based on your Success Pattern · ") + pattern.explanation);
+        // The line wraps at the stack's width instead of keeping to its own natural size.
+        QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        wrapping.setHeightForWidth(true);
+        row->setSizePolicy(wrapping);
         auto* line = new QLabel;
         line->setTextFormat(Qt::RichText);
         line->setWordWrap(true);
