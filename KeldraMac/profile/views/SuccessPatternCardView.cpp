@@ -6,6 +6,7 @@
 #include "profile/views/SuccessPatternText.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/Palette.h"
 #include "ui/PlainButton.h"
 #include "ui/Symbols.h"
 
@@ -63,7 +64,8 @@ SuccessPatternCardView::SuccessPatternCardView(SuccessPatternSummary summary, Su
         if (changed == id())
             refresh();
     });
-    connect(&Appearance::shared(), &Appearance::changed, this, &SuccessPatternCardView::restyle);
+    // The chevron is a picture in the accent colour.
+    connect(&Appearance::shared(), &Appearance::changed, this, &SuccessPatternCardView::refresh);
     refresh();
 }
 
@@ -107,15 +109,15 @@ void SuccessPatternCardView::build()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     statement_ = text::line(QStringLiteral("success-pattern-statement"), QString(),
-                            Fonts::named(QStringLiteral("Charter-Bold"), 15), text::primary, this);
+                            Fonts::named(QStringLiteral("Charter-Bold"), 15), &Palette::primaryText, this);
     applicability_ = text::line(QStringLiteral("success-pattern-applicability"), QString(), Fonts::system(13),
-                                text::secondary, this);
-    status_ = text::line(QStringLiteral("success-pattern-status"), QString(), Fonts::system(12), text::tertiary, this);
+                                &Palette::secondaryText, this);
+    status_ = text::line(QStringLiteral("success-pattern-status"), QString(), Fonts::system(12), &Palette::tertiaryLabel, this);
     revisionNotice_ = text::line(QStringLiteral("success-pattern-revision-notice"),
                                  QStringLiteral("Newer evidence suggests a revision. Review it in the evidence."),
-                                 Fonts::system(12, QFont::Medium), text::accent, this);
-    message_ = text::line(QStringLiteral("success-pattern-message"), QString(), Fonts::system(13), text::success, this);
-    failure_ = text::line(QStringLiteral("success-pattern-failure"), QString(), Fonts::system(13), text::failure, this);
+                                 Fonts::system(12, QFont::Medium), &Palette::accent, this);
+    message_ = text::line(QStringLiteral("success-pattern-message"), QString(), Fonts::system(13), &Palette::successGreen, this);
+    failure_ = text::line(QStringLiteral("success-pattern-failure"), QString(), Fonts::system(13), &text::failure, this);
     for (QWidget* widget : {static_cast<QWidget*>(statement_), static_cast<QWidget*>(applicability_),
                             static_cast<QWidget*>(status_), static_cast<QWidget*>(revisionNotice_),
                             static_cast<QWidget*>(message_), static_cast<QWidget*>(failure_)})
@@ -154,7 +156,7 @@ void SuccessPatternCardView::build()
     applicabilityField_ = growingPatternField(QStringLiteral("success-pattern-edit-applicability"),
                                               QStringLiteral("When it applies (optional)"), editor_);
     editorNote_ = text::line(QString(), QStringLiteral("Your version guides your agent. The evidence stays as it was observed."),
-                             Fonts::system(12), text::tertiary, editor_);
+                             Fonts::system(12), &Palette::tertiaryLabel, editor_);
     auto* editorButtons = new QHBoxLayout;
     save_ = text::control(QStringLiteral("success-pattern-save"), QStringLiteral("Save"), text::ButtonStyle::prominent,
                           editor_);
@@ -182,7 +184,7 @@ void SuccessPatternCardView::build()
     auto* toggleRow = new QHBoxLayout(toggleLabel);
     toggleRow->setContentsMargins(0, 0, 0, 0);
     toggleRow->setSpacing(4);
-    evidenceTitle_ = text::line(QString(), QString(), Fonts::system(13, QFont::Medium), text::accent, toggleLabel);
+    evidenceTitle_ = text::line(QString(), QString(), Fonts::system(13, QFont::Medium), &Palette::accent, toggleLabel);
     evidenceTitle_->setWordWrap(false);
     // Inside a button a label would take the button's text role.
     evidenceTitle_->setForegroundRole(QPalette::WindowText);
@@ -230,7 +232,7 @@ void SuccessPatternCardView::refresh()
     evidenceButton_->setText(title);
     evidenceTitle_->setText(title);
     evidenceButton_->setAccessibleDescription(expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
-    evidenceChevron_->setPixmap(Symbols::turnedPixmap(QStringLiteral("chevron.right"), 11, text::accent.color(),
+    evidenceChevron_->setPixmap(Symbols::turnedPixmap(QStringLiteral("chevron.right"), 11, Palette::accent(),
                                                       expanded ? 90 : 0, devicePixelRatioF()));
     refreshEvidence();
 }
@@ -256,12 +258,6 @@ void SuccessPatternCardView::refreshEvidence()
     }
     if (evidence_)
         evidence_->setBusy(model.busy().contains(id()));
-}
-
-void SuccessPatternCardView::restyle()
-{
-    text::restyle(*this);
-    refresh();
 }
 
 void SuccessPatternCardView::startRefining()

@@ -45,7 +45,6 @@ public:
 private:
     void build();
     void refresh();
-    void restyle();
     void refreshEvidence();
     void startRefining();
     void save();

@@ -6,6 +6,7 @@
 #include "profile/views/SuccessPatternText.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ void addEvidenceHeading(QVBoxLayout& column, const QString& title, QWidget* pare
 {
     column.addSpacing(4);
     column.addWidget(text::line(QStringLiteral("success-pattern-evidence-heading"), title,
-                                Fonts::system(13, QFont::DemiBold), text::primary, parent));
+                                Fonts::system(13, QFont::DemiBold), &Palette::primaryText, parent));
 }
 
 // Internet date-times only, with or without fractional seconds: a bare date is no instant.
@@ -52,7 +53,7 @@ SuccessPatternEvidenceView::SuccessPatternEvidenceView(const SuccessPatternDetai
     if (detail.summary.refined)
         column->addWidget(text::line(QStringLiteral("success-pattern-reading"),
                                      QStringLiteral("Keldra's reading of the evidence: ") + detail.interpretation.statement,
-                                     Fonts::system(12), text::tertiary, this));
+                                     Fonts::system(12), &Palette::tertiaryLabel, this));
     const auto conflicts = [](const SuccessPatternObservation& o) { return o.stance == QLatin1String("conflicts"); };
     const std::vector<SuccessPatternObservation>& observations = detail.interpretation.observations;
     addEvidenceHeading(*column, QStringLiteral("What Keldra observed"), this);
@@ -70,7 +71,7 @@ SuccessPatternEvidenceView::SuccessPatternEvidenceView(const SuccessPatternDetai
         addApplication(*column, application);
     if (detail.applications.empty())
         column->addWidget(text::line(QStringLiteral("success-pattern-unused"), QStringLiteral("Not used in your work yet."),
-                                     Fonts::system(13), text::tertiary, this));
+                                     Fonts::system(13), &Palette::tertiaryLabel, this));
     setBusy(model.busy().contains(patternId_));
 }
 
@@ -113,14 +114,14 @@ void SuccessPatternEvidenceView::addRevision(QVBoxLayout& column, const SuccessP
     auto* block = new QVBoxLayout;
     block->setSpacing(4);
     block->addWidget(text::line(QStringLiteral("success-pattern-revision-title"), QStringLiteral("Proposed revision"),
-                                Fonts::system(11, QFont::DemiBold), text::accent, this));
+                                Fonts::system(11, QFont::DemiBold), &Palette::accent, this));
     block->addWidget(text::line(QStringLiteral("success-pattern-revision"), pending.statement,
-                                Fonts::system(14, QFont::Medium), text::primary, this));
+                                Fonts::system(14, QFont::Medium), &Palette::primaryText, this));
     if (!pending.reason.isEmpty())
         block->addWidget(text::line(QStringLiteral("success-pattern-revision-reason"), pending.reason, Fonts::system(13),
-                                    text::secondary, this));
+                                    &Palette::secondaryText, this));
     block->addWidget(text::line(QString(), QStringLiteral("Your current version stays until you choose."),
-                                Fonts::system(12), text::tertiary, this));
+                                Fonts::system(12), &Palette::tertiaryLabel, this));
     revisionChoices_ = new QWidget(this);
     auto* row = new QHBoxLayout(revisionChoices_);
     row->setContentsMargins(0, 0, 0, 0);
@@ -152,30 +153,30 @@ void SuccessPatternEvidenceView::addObservation(QVBoxLayout& column, const Succe
     stack->setContentsMargins(8, 8, 8, 8);
     stack->setSpacing(4);
     const bool known = observation.threadSubject.has_value();
-    QPushButton* thread = text::link(QStringLiteral("success-pattern-observation-thread"),
+    QPushButton* thread = PaletteWidgets::link(QStringLiteral("success-pattern-observation-thread"),
                                      known ? *observation.threadSubject
                                            : QStringLiteral("A Thread that is no longer available"),
                                      Fonts::system(13, QFont::Medium),
-                                     known ? text::accent : text::tertiary, box);
+                                     known ? &Palette::accent : &Palette::tertiaryLabel, box);
     thread->setEnabled(known);
     connect(thread, &QPushButton::clicked, this, [this, id = observation.threadId] { onOpenThread_(id); });
     stack->addWidget(thread);
-    stack->addWidget(text::line(QString(), observation.approach, Fonts::system(13), text::primary, box));
+    stack->addWidget(text::line(QString(), observation.approach, Fonts::system(13), &Palette::primaryText, box));
     stack->addWidget(text::line(QString(), QStringLiteral("Then: ") + observation.development, Fonts::system(13),
-                                text::secondary, box));
+                                &Palette::secondaryText, box));
     for (const SuccessPatternSource& source : observation.sources) {
         auto* row = new QVBoxLayout;
         row->setSpacing(2);
         if (source.label) {
             QLabel* label = text::line(QStringLiteral("success-pattern-source-label"), *source.label,
-                                       Fonts::system(11, QFont::DemiBold), text::accent, box);
+                                       Fonts::system(11, QFont::DemiBold), &Palette::accent, box);
             label->setAccessibleName(QStringLiteral("From you: ") + *source.label);
             row->addWidget(label);
         }
         const bool available = source.availability == QLatin1String("available");
         row->addWidget(text::line(QStringLiteral("success-pattern-source"),
                                   sourceLine(source, QTimeZone::systemTimeZone(), QLocale()), Fonts::system(12),
-                                  available ? text::secondary : text::faint, box));
+                                  available ? &Palette::secondaryText : &Palette::faintInk, box));
         stack->addLayout(row);
     }
     column.addWidget(box);
@@ -187,10 +188,10 @@ void SuccessPatternEvidenceView::addApplication(QVBoxLayout& column, const Succe
     row->setSpacing(2);
     row->addWidget(text::line(QStringLiteral("success-pattern-application"),
                               application.workLabel() + QStringLiteral(": ") + application.explanation,
-                              Fonts::system(13), text::primary, this));
+                              Fonts::system(13), &Palette::primaryText, this));
     if (const std::optional<QString>& threadId = application.threadId) {
-        QPushButton* open = text::link(QStringLiteral("success-pattern-application-thread"), QStringLiteral("Open Thread"),
-                                       Fonts::system(12, QFont::Medium), text::accent, this);
+        QPushButton* open = PaletteWidgets::link(QStringLiteral("success-pattern-application-thread"), QStringLiteral("Open Thread"),
+                                       Fonts::system(12, QFont::Medium), &Palette::accent, this);
         connect(open, &QPushButton::clicked, this, [this, id = *threadId] { onOpenThread_(id); });
         row->addWidget(open);
     }

@@ -35,7 +35,7 @@ SuccessPatternFocusView::SuccessPatternFocusView(QString patternId, std::shared_
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
     column->addWidget(new SuccessPatternsSection(*model_, std::move(onOpenThread), body));
-    gone_ = text::line(QStringLiteral("success-pattern-gone"), goneText, Fonts::system(14), text::secondary, body);
+    gone_ = text::line(QStringLiteral("success-pattern-gone"), goneText, Fonts::system(14), &Palette::secondaryText, body);
     column->addWidget(gone_);
     column->addStretch();
 
@@ -59,7 +59,6 @@ SuccessPatternFocusView::SuccessPatternFocusView(QString patternId, std::shared_
         body->setPalette(palette);
         body->setAutoFillBackground(true);
         setPalette(palette);
-        text::restyle(*gone_);
     };
     paintBackground();
     connect(&Appearance::shared(), &Appearance::changed, this, paintBackground);

@@ -3,9 +3,9 @@
 #include "profile/SuccessPatternsViewModel.h"
 #include "profile/views/SuccessPatternCardView.h"
 #include "profile/views/SuccessPatternText.h"
-#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
 
 #include <QHBoxLayout>
@@ -25,15 +25,19 @@ SuccessPatternsSection::SuccessPatternsSection(SuccessPatternsViewModel& model, 
     , model_(&model)
     , onOpenThread_(std::move(onOpenThread))
     , title_(text::line(QStringLiteral("success-patterns-title"), QStringLiteral("Success Patterns"),
-                        Fonts::named(QStringLiteral("Charter-Bold"), 16), text::primary, this))
+                        Fonts::named(QStringLiteral("Charter-Bold"), 16), &Palette::primaryText, this))
     , description_(text::line(QStringLiteral("success-patterns-description"),
                               QStringLiteral("What Keldra has learned from your own work about how it tends to go "
                                              "well. Keep the ones that fit and your agent will consider them; refine "
                                              "one to change how it approaches your work."),
-                              Fonts::system(13), text::secondary, this))
-    , placeholder_(new RoundedFill(12, [] { return text::Ink{Palette::Entry::faintFill, 0.5}.color(); }, this))
+                              Fonts::system(13), &Palette::secondaryText, this))
+    , placeholder_(new RoundedFill(12, [] {
+        QColor grey = Palette::faintFill();
+        grey.setAlphaF(grey.alphaF() * 0.5f);
+        return grey;
+    }, this))
     , failedRow_(new QWidget(this))
-    , empty_(text::line(QStringLiteral("success-patterns-empty"), QString(), Fonts::system(14), text::secondary, this))
+    , empty_(text::line(QStringLiteral("success-patterns-empty"), QString(), Fonts::system(14), &Palette::secondaryText, this))
     , cardColumn_(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("settings-success-patterns"));
@@ -46,10 +50,10 @@ SuccessPatternsSection::SuccessPatternsSection(SuccessPatternsViewModel& model, 
     failed->setContentsMargins(0, 0, 0, 0);
     failed->addWidget(text::line(QStringLiteral("success-patterns-failed"),
                                  QStringLiteral("Could not load your Success Patterns."), Fonts::system(14),
-                                 text::secondary, failedRow_),
+                                 &Palette::secondaryText, failedRow_),
                       1);
-    QPushButton* retry = text::link(QStringLiteral("success-patterns-retry"), QStringLiteral("Retry"),
-                                    Fonts::system(14, QFont::Medium), text::accent, failedRow_);
+    QPushButton* retry = PaletteWidgets::link(QStringLiteral("success-patterns-retry"), QStringLiteral("Retry"),
+                                    Fonts::system(14, QFont::Medium), &Palette::accent, failedRow_);
     failed->addWidget(retry);
     connect(retry, &QPushButton::clicked, this, [this] {
         if (model_)
@@ -68,12 +72,6 @@ SuccessPatternsSection::SuccessPatternsSection(SuccessPatternsViewModel& model, 
 
     connect(&model, &SuccessPatternsViewModel::phaseChanged, this, &SuccessPatternsSection::render);
     connect(&model, &SuccessPatternsViewModel::listChanged, this, &SuccessPatternsSection::render);
-    connect(&Appearance::shared(), &Appearance::changed, this, [this] {
-        text::restyle(*title_);
-        text::restyle(*description_);
-        text::restyle(*failedRow_);
-        text::restyle(*empty_);
-    });
     render();
 }
 

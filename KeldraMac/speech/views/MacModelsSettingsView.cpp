@@ -123,21 +123,6 @@ QLabel* modelsNote(const QString& text, QWidget* parent)
     return PaletteWidgets::paragraph(QString(), text, Fonts::system(12), &Palette::tertiaryLabel, parent);
 }
 
-QPushButton* modelsTextButton(const QString& objectName, const QString& title, Role colour, QWidget* parent)
-{
-    auto* button = new QPushButton(title, parent);
-    button->setObjectName(objectName);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(Fonts::system(12));
-    const auto paint = [button, colour] {
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1 }").arg(colour().name()));
-    };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, button, paint);
-    return button;
-}
-
 } // namespace
 
 std::vector<MacModelsSettingsView::ChatModelGroup> MacModelsSettingsView::chatModelGroups()
@@ -365,7 +350,7 @@ QWidget* MacModelsSettingsView::makeStatusRow(const WhisperModel& model, const S
         row->addWidget(PaletteWidgets::symbol(QStringLiteral("checkmark.circle.fill"), 14, &modelsGreen, status));
         addText(QStringLiteral("Downloaded"), Fonts::system(12), &Palette::secondaryText);
         row->addStretch();
-        QPushButton* remove = modelsTextButton(QStringLiteral("models-delete"), QStringLiteral("Delete"), &modelsRed, status);
+        QPushButton* remove = PaletteWidgets::link(QStringLiteral("models-delete"), QStringLiteral("Delete"), Fonts::system(12), &modelsRed, status);
         connect(remove, &QPushButton::clicked, this, [this, model] {
             manager_->deleteModel(model);
             scheduleRender();
@@ -386,7 +371,7 @@ QWidget* MacModelsSettingsView::makeStatusRow(const WhisperModel& model, const S
         percentage_ = PaletteWidgets::text(QStringLiteral("models-percentage"), Fonts::system(12, QFont::Medium),
                                            &Palette::primaryText, status);
         line->addWidget(percentage_);
-        QPushButton* cancel = modelsTextButton(QStringLiteral("models-cancel"), QStringLiteral("Cancel"), &modelsRed, status);
+        QPushButton* cancel = PaletteWidgets::link(QStringLiteral("models-cancel"), QStringLiteral("Cancel"), Fonts::system(12), &modelsRed, status);
         connect(cancel, &QPushButton::clicked, this, [this] { manager_->cancelDownload(); });
         line->addWidget(cancel);
         stack->addLayout(line);
