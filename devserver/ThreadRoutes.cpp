@@ -72,7 +72,7 @@ constexpr const char* threadDetailSample = R"json({
     {"id": "ra-demo-1", "kind": "generated", "title": "Send Dana the draft agenda",
      "rationale": "A short agenda makes the Thursday slot easier to confirm.",
      "taskId": "task-demo-1", "status": "open", "priority": "medium", "role": "owner",
-     "appliedPatterns": [{"patternId": "pat-agenda", "patternVersion": 3,
+     "appliedPatterns": [{"patternId": "sp-agenda", "patternVersion": 3,
                           "explanation": "Agendas speed up scheduling replies."}]},
     {"id": "ra-demo-2", "kind": "generated", "title": "Book a room for Thursday",
      "rationale": "The review needs a room once the time is confirmed.",

@@ -28,6 +28,9 @@ constexpr Mapping mappings[] = {
     {"Keychain", "the keyring"},
     {"a private VM", "a private sandbox"},
     {"macOS", "Linux"},
+    // The on-device engines here: pocketsphinx for the platform's recogniser, whisper on the processor.
+    {"Apple Speech (On-Device)", "PocketSphinx (On-Device)"},
+    {"Metal-accelerated, fully on-device", "Runs on the processor, fully on-device"},
 };
 
 } // namespace

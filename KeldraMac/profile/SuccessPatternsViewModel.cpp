@@ -111,6 +111,30 @@ QCoro::Task<void> SuccessPatternsViewModel::toggleExpanded(QString id)
     co_await bound(std::move(loading));
 }
 
+void SuccessPatternsViewModel::startLoad()
+{
+    detach(this, [this](Bound bound) -> QCoro::Task<void> {
+        auto loading = load();
+        co_await bound(std::move(loading));
+    }, QStringLiteral("SuccessPatterns"));
+}
+
+void SuccessPatternsViewModel::startToggleExpanded(QString id)
+{
+    detach(this, [this, id = std::move(id)](Bound bound) -> QCoro::Task<void> {
+        auto toggling = toggleExpanded(id);
+        co_await bound(std::move(toggling));
+    }, QStringLiteral("SuccessPatterns"));
+}
+
+void SuccessPatternsViewModel::startReview(QString id, SuccessPatternReview action)
+{
+    detach(this, [this, id = std::move(id), action = std::move(action)](Bound bound) -> QCoro::Task<void> {
+        auto reviewing = review(id, action);
+        co_await bound(std::move(reviewing));
+    }, QStringLiteral("SuccessPatterns"));
+}
+
 QCoro::Task<void> SuccessPatternsViewModel::loadDetail(QString id, bool keepFailure)
 {
     const std::shared_ptr<SuccessPatternsClient> client = client_;

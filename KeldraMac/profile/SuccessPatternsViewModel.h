@@ -50,6 +50,12 @@ public:
     QCoro::Task<void> toggleExpanded(QString id);
     QCoro::Task<void> review(QString id, SuccessPatternReview action);
 
+    // The same, started without being awaited, as a control's action starts them: each runs to its
+    // end with the model, whatever becomes of the view that started it.
+    void startLoad();
+    void startToggleExpanded(QString id);
+    void startReview(QString id, SuccessPatternReview action);
+
     static QString confirmation(SuccessPatternReview::Kind kind);
 
 signals:

@@ -1,5 +1,7 @@
 #include "MainAppLoginItem.h"
 
+#include "platform/updates/UpdateInstallation.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -33,8 +35,18 @@ QString MainAppLoginItem::entryPath()
 }
 
 MainAppLoginItem::MainAppLoginItem(QString programPath)
-    : programPath_(programPath.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(programPath))
+    : programPath_(stableProgramPath(programPath.isEmpty() ? QCoreApplication::applicationFilePath()
+                                                           : std::move(programPath)))
 {
+}
+
+QString MainAppLoginItem::stableProgramPath(const QString& programPath)
+{
+    // A version of an updating installation goes when a newer one is made current: the entry names
+    // the program through "current", so that a login starts the version installed last.
+    if (const std::optional<UpdateInstallation> installation = UpdateInstallation::ofProgram(programPath))
+        return installation->currentProgramPath();
+    return programPath;
 }
 
 QByteArray MainAppLoginItem::entryText(const QString& programPath)
@@ -48,7 +60,24 @@ QByteArray MainAppLoginItem::entryText(const QString& programPath)
 
 LoginItemControlling::Status MainAppLoginItem::status() const
 {
-    return QFileInfo::exists(entryPath()) ? Status::enabled : Status::notRegistered;
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::notRegistered;
+    return entryStartsAtLogin(file.readAll()) ? Status::enabled : Status::notRegistered;
+}
+
+bool MainAppLoginItem::entryStartsAtLogin(const QByteArray& text)
+{
+    // The desktops' own start-up tools switch an entry off in place rather than removing it.
+    bool inEntryGroup = false;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('['))
+            inEntryGroup = line == "[Desktop Entry]";
+        else if (inEntryGroup && (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false"))
+            return false;
+    }
+    return true;
 }
 
 std::optional<QString> MainAppLoginItem::registerItem()

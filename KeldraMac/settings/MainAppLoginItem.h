@@ -15,6 +15,13 @@ public:
     // The program's path as it runs now.
     explicit MainAppLoginItem(QString programPath = {});
 
+    // The path an entry names for the program: an updating installation's through its "current"
+    // link, any other as it is.
+    static QString stableProgramPath(const QString& programPath);
+    // Whether an entry's text starts the program: not when its desktop switched it off ("Hidden" or
+    // GNOME's own key).
+    static bool entryStartsAtLogin(const QByteArray& text);
+
     Status status() const override;
     std::optional<QString> registerItem() override;
     std::optional<QString> unregisterItem() override;

@@ -135,6 +135,12 @@ void ThreadActionsController::openOwnAction(const APIThreadAction& action) const
         hooks_.openTab(MacSection::tasks, action.taskId, action.title);
 }
 
+void ThreadActionsController::openThread(const QString& threadId) const
+{
+    if (hooks_.openTab)
+        hooks_.openTab(MacSection::read, threadId, QStringLiteral("Thread"));
+}
+
 void ThreadActionsController::trashOwnAction(const APIThreadAction& action)
 {
     if (!client_)

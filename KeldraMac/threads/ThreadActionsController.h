@@ -57,6 +57,9 @@ public:
     bool canAddOwnAction() const;
 
     void openOwnAction(const APIThreadAction& action) const;
+    // Opens the Thread in a tab of its own, as a success pattern's evidence links to it.
+    void openThread(const QString& threadId) const;
+    const std::shared_ptr<APIClient>& client() const { return client_; }
     void trashOwnAction(const APIThreadAction& action);
     // Starts the typed action; the text is cleared only once an action was started, so a refusal,
     // a cancellation or a missing backend leaves it for another try.

@@ -6,6 +6,7 @@
 #include "ui/Symbols.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 namespace keldra::PaletteWidgets {
@@ -35,6 +36,19 @@ QLabel* paragraph(const QString& objectName, const QString& text, const QFont& f
     label->setWordWrap(true);
     label->setText(text);
     return label;
+}
+
+QPushButton* link(const QString& objectName, const QString& title, const QFont& font, Role colour, QWidget* parent)
+{
+    QPushButton* button = Labels::plainButton(objectName, title, font, parent);
+    button->setFlat(true);
+    const auto paint = [button, colour] {
+        button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: %1 }")
+                                  .arg(colour().name(QColor::HexArgb)));
+    };
+    paint();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, button, paint);
+    return button;
 }
 
 void followTextColour(QWidget& widget, Role colour)

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace keldra {
@@ -22,6 +23,8 @@ QLabel* symbol(const QString& name, int pointSize, Role colour, QWidget* parent)
 QLabel* text(const QString& objectName, const QFont& font, Role colour, QWidget* parent);
 // Plain text that wraps at the label's width, in the role's colour.
 QLabel* paragraph(const QString& objectName, const QString& text, const QFont& font, Role colour, QWidget* parent);
+// A chromeless button whose title is drawn as a link in the role's colour, left-aligned.
+QPushButton* link(const QString& objectName, const QString& title, const QFont& font, Role colour, QWidget* parent);
 // Keeps the widget's text in the role's colour.
 void followTextColour(QWidget& widget, Role colour);
 // A small turning spinner of the given side in the role's colour.

@@ -31,6 +31,8 @@ TEST(PlatformWordsTest, EveryTextNamingThePlatformReadsAsThisDesktop)
         {"Saved in Keychain", "Saved in the keyring"},
         {"Python runs on this Mac in a private VM.", "Python runs on this computer in a private sandbox."},
         {"Platform: macOS", "Platform: Linux"},
+        {"Apple Speech (On-Device)", "PocketSphinx (On-Device)"},
+        {"Metal-accelerated, fully on-device", "Runs on the processor, fully on-device"},
         {"Machine learning on a MacBook", "Machine learning on a MacBook"},
     };
     for (const auto& [written, shown] : cases)

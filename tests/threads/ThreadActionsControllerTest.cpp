@@ -13,6 +13,7 @@
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "core/Clock.h"
+#include "profile/views/SuccessPatternFocusView.h"
 #include "threads/views/ThreadActionCard.h"
 #include "threads/views/ThreadActionsSection.h"
 #include "ui/CollapsibleSectionHeader.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -259,6 +261,25 @@ TEST_F(ThreadActionsControllerTest, AnEmailDraftSuggestionOpensItsDraftElseTheEm
     database.dbQueue()->close();
 }
 
+TEST_F(ThreadActionsControllerTest, ASuggestionsPatternLinkOpensItsSheetAndItsThreadsOpenInATab)
+{
+    QWidget window;
+    auto* section = new ThreadActionsSection(&controller, &window);
+    auto* link = section->findChild<QAbstractButton*>("success-pattern-link");
+    ASSERT_TRUE(link);
+    link->click();
+    auto* sheet = window.findChild<SuccessPatternFocusView*>();
+    ASSERT_TRUE(sheet);
+    QPushButton* threadLink = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        threadLink = sheet->findChild<QPushButton*>("success-pattern-observation-thread");
+        return threadLink != nullptr;
+    })) << "the sheet opens the pattern with its evidence";
+    threadLink->click();
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, (std::vector<Tab>{{MacSection::read, QStringLiteral("thr-seed-0004"), QStringLiteral("Thread")}}));
+}
+
 QString headerCount(const QWidget& section, const char* id)
 {
     const auto* header = section.findChild<CollapsibleSectionHeader*>(id);
@@ -272,7 +293,7 @@ TEST_F(ThreadActionsControllerTest, SectionDrawsTheThreeBlocksAndDropsATrashedRo
     EXPECT_EQ(headerCount(section, "thread-other-ways"), "2");
     EXPECT_EQ(headerCount(section, "thread-your-actions"), "1");
     EXPECT_EQ(section.findChildren<ThreadActionRow*>("thread-other-way").size(), 2);
-    EXPECT_EQ(section.findChildren<QLabel*>("success-pattern-link").size(), 1);
+    EXPECT_EQ(section.findChildren<QAbstractButton*>("success-pattern-link").size(), 1);
     const QList<ThreadActionRow*> own = section.findChildren<ThreadActionRow*>("thread-own-action");
     ASSERT_EQ(own.size(), 1);
     EXPECT_EQ(own[0]->label().symbol, "circle");

@@ -16,6 +16,10 @@
 #include "ui/MacToggleRow.h"
 
 #include <QDesktopServices>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QToolButton>
 #include <QPushButton>
 #include <QSlider>
 
@@ -61,6 +65,60 @@ TEST_F(ConnectSettingsPanesTest, TheCalendarsPaneSwitchesACalendarAndOpensTheCon
     ASSERT_TRUE(waitUntil([&] { return !browser.urls.empty(); }));
     EXPECT_EQ(browser.urls.back().host(), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(static_cast<MacCalendarsSettingsView&>(*shown).isConnecting());
+}
+
+TEST_F(ConnectSettingsPanesTest, DisconnectingAnAccountAsksFirstAndCancelKeepsIt)
+{
+    CalendarSettingsModel& calendars = app().account().calendarSettings();
+    show<MacCalendarsSettingsView>({640, 900});
+    ASSERT_TRUE(waitUntil([&] { return calendars.isLoaded() && !calendars.accounts().empty(); }));
+    const std::size_t accountsBefore = calendars.accounts().size();
+    const QString providerId = calendars.accounts().front().providerId;
+    const auto ask = [&]() -> QMessageBox* {
+        QToolButton* options = nullptr;
+        waitUntil([&] {
+            for (QToolButton* button : shown->findChildren<QToolButton*>())
+                if (button->accessibleName().startsWith(QStringLiteral("Options for ")) && button->menu())
+                    options = button;
+            return options != nullptr;
+        });
+        if (!options)
+            return nullptr;
+        const QList<QAction*> actions = options->menu()->actions();
+        const auto disconnect = std::find_if(actions.begin(), actions.end(),
+                                             [](const QAction* a) { return a->text() == QStringLiteral("Disconnect"); });
+        if (disconnect == actions.end())
+            return nullptr;
+        (*disconnect)->trigger();
+        for (QMessageBox* box : shown->findChildren<QMessageBox*>())
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    };
+    const auto disconnects = [&] { return server->requests("DELETE", "/api/private/providers/calendars").size(); };
+
+    QPointer<QMessageBox> box = ask();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->windowTitle().startsWith(QStringLiteral("Disconnect "))) << box->windowTitle().toStdString();
+    EXPECT_TRUE(box->text().contains(QStringLiteral("stops reading this account's calendars")));
+    box->button(QMessageBox::Cancel)->click();
+    ASSERT_TRUE(waitUntil([&] { return box.isNull() || !box->isVisible(); }));
+    EXPECT_EQ(disconnects(), 0u) << "asking sends nothing";
+    EXPECT_EQ(calendars.accounts().size(), accountsBefore);
+
+    box = ask();
+    ASSERT_TRUE(box);
+    QAbstractButton* confirm = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+            confirm = button;
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->text(), QStringLiteral("Disconnect"));
+    confirm->click();
+    ASSERT_TRUE(waitUntil([&] { return disconnects() == 1; }));
+    EXPECT_EQ(server->requests("DELETE", "/api/private/providers/calendars").front().query,
+              "providerId=" + QUrl::toPercentEncoding(providerId).toStdString());
+    ASSERT_TRUE(waitUntil([&] { return calendars.accounts().size() == accountsBefore - 1; }));
 }
 
 TEST_F(ConnectSettingsPanesTest, TheEmailPaneShowsConnectionsGmailAndTheInboxDepth)

@@ -103,6 +103,7 @@ TEST_F(MacFeatureScreensTest, TheSettingsSectionsGetTheirFeaturesPagesInAnyParen
         {MacSettingsSection::calendars, "keldra::MacCalendarsSettingsView"},
         {MacSettingsSection::experimental, "keldra::MacExperimentalSettingsView"},
         {MacSettingsSection::display, "keldra::MacDisplaySettingsView"},
+        {MacSettingsSection::models, "keldra::MacModelsSettingsView"},
         {MacSettingsSection::about, "keldra::MacAboutSettingsView"},
         {MacSettingsSection::shortcuts, "keldra::MacShortcutsSettingsView"},
         {MacSettingsSection::assistants, "QScrollArea"},

@@ -21,6 +21,7 @@
 #include "recording/views/RecordingScreens.h"
 #include "search/views/SearchSettingsPages.h"
 #include "settings/views/DeviceSettingsPages.h"
+#include "speech/views/SpeechSettingsPages.h"
 #include "tasks/views/TasksScreens.h"
 #include "threads/views/ThreadsScreens.h"
 #include "work/views/MacWorkersView.h"
@@ -52,6 +53,7 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerLaunchSettingsPages(registry);
     registerSearchSettingsPages(registry);
     registerDeviceSettingsPages(registry);
+    registerSpeechSettingsPages(registry);
     // The chat's notes come from the memories, which the chat views cannot name.
     MacChatView::setNotesPicker([](QSet<QString> attached,
                                    std::function<void(MacComposeAttachmentsViewModel::NoteReference)> onSelect,

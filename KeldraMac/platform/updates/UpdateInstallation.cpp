@@ -47,6 +47,11 @@ QString UpdateInstallation::programPath(const QString& build) const
     return versionFolder(build) + QStringLiteral("/bin/keldra");
 }
 
+QString UpdateInstallation::currentProgramPath() const
+{
+    return root_ + u'/' + QLatin1String(currentLink) + QStringLiteral("/bin/keldra");
+}
+
 std::optional<QString> UpdateInstallation::currentBuild() const
 {
     const QFileInfo link(root_ + u'/' + QLatin1String(currentLink));

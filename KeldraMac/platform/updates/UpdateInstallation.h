@@ -21,6 +21,8 @@ public:
     const QString& root() const { return root_; }
     QString versionFolder(const QString& build) const;
     QString programPath(const QString& build) const;
+    // The program of whichever version "current" names when it is started.
+    QString currentProgramPath() const;
     // The build that "current" names, when it names one of the versions.
     std::optional<QString> currentBuild() const;
 

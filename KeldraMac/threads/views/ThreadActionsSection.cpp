@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -157,6 +158,16 @@ void ThreadActionsSection::rebuild()
         addOwnActions(*block, shown);
 }
 
+QWidget* ThreadActionsSection::makePatternLinks(const std::vector<APIAppliedPattern>& applied, QWidget* parent)
+{
+    return new SuccessPatternLinksView(applied, controller_->client(),
+                                       [controller = QPointer(controller_)](const QString& threadId) {
+                                           if (controller)
+                                               controller->openThread(threadId);
+                                       },
+                                       parent);
+}
+
 void ThreadActionsSection::addSuggested(QVBoxLayout& block, const Shown& shown)
 {
     if (const std::optional<APIRecommendedAction>& first = shown.lists.first) {
@@ -166,7 +177,7 @@ void ThreadActionsSection::addSuggested(QVBoxLayout& block, const Shown& shown)
         connect(row, &QAbstractButton::clicked, this, [this, action = *first] { startSuggestion(action); });
         card->rows().addWidget(row);
         block.addWidget(card);
-        block.addWidget(new SuccessPatternLinksView(first->appliedPatterns, content_));
+        block.addWidget(makePatternLinks(first->appliedPatterns, content_));
     } else {
         addSectionText(block, QStringLiteral("thread-suggested-empty"),
                        QStringLiteral("Nothing suggested for this Thread yet."), Palette::faintInk());
@@ -186,7 +197,7 @@ void ThreadActionsSection::addOtherActions(QVBoxLayout& block, const Shown& show
         connect(row, &QAbstractButton::clicked, this, [this, action] { startSuggestion(action); });
         card->rows().addWidget(row);
         if (!action.appliedPatterns.empty()) {
-            auto* links = new SuccessPatternLinksView(action.appliedPatterns, card);
+            QWidget* links = makePatternLinks(action.appliedPatterns, card);
             links->setContentsMargins(12, 0, 12, 0);
             card->rows().addWidget(links);
         }

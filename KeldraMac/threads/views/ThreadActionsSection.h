@@ -46,6 +46,7 @@ private:
     void rebuild();
     QVBoxLayout* addBlock(QVBoxLayout& column, const QString& title, const QString& icon, const QString& key,
                           const QString& headerId, std::optional<int> count);
+    QWidget* makePatternLinks(const std::vector<APIAppliedPattern>& applied, QWidget* parent);
     void addSuggested(QVBoxLayout& block, const Shown& shown);
     void addOtherActions(QVBoxLayout& block, const Shown& shown);
     void addOwnActions(QVBoxLayout& block, const Shown& shown);
