@@ -22,6 +22,7 @@
 #include "notebooks/views/NotebookFilePanels.h"
 #include "search/EmailRecents.h"
 #include "search/GlobalShortcutStore.h"
+#include "search/HotKeyCenter.h"
 #include "sync/ShapeSyncManager.h"
 #include "settings/MenuBarVisibility.h"
 #include "settings/views/MenuBarExtraContent.h"
@@ -132,6 +133,7 @@ void MacAppScenes::makeLauncherPanel()
     services.recents = &EmailRecents::shared();
     services.account = &model.appState().account();
     services.audio = &AudioHardware::system();
+    services.pressTime = [&model] { return model.shortcuts().center().lastPressTime(); };
     launcherPresenter_ = std::make_unique<LauncherPanelPresenter>(*launcher, std::move(services));
     launcher->presenter = launcherPresenter_.get();
 }

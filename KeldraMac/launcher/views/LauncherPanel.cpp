@@ -4,6 +4,7 @@
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherImportView.h"
 #include "launcher/views/LauncherSearchView.h"
+#include "platform/X11FloatingWindow.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 
@@ -64,11 +65,15 @@ LauncherPanel::LauncherPanel(LauncherController& launcher, LauncherServices serv
     setFixedSize(size);
     card_->setObjectName(QStringLiteral("launcher-card"));
     card_->setGeometry((size.width() - cardWidth) / 2, cardTop, cardWidth, 56);
-    static_cast<LauncherCard*>(card_)->opacity = cardOpacity(false, false, true);
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&launcher_, &LauncherController::presentationChanged, this, [this] {
         if (launcher_.mode() != LauncherMode::hidden && (!content_ || content_->property("mode") != int(launcher_.displayedMode())))
+            rebuild();
+    });
+    // Every showing starts its mode over, also one that comes back before the panel was ordered out.
+    connect(&launcher_, &LauncherController::contentVisibleChanged, this, [this](bool visible) {
+        if (visible)
             rebuild();
     });
     connect(&launcher_, &LauncherController::focusRequestChanged, this, [this] {
@@ -124,8 +129,27 @@ void LauncherPanel::fitCard()
 {
     if (!content_)
         return;
-    const int height = std::min(size.height() - cardTop, card_->layout()->sizeHint().height());
+    // The layout is asked afresh: the list's height changed inside this same turn.
+    content_->layout()->invalidate();
+    content_->layout()->activate();
+    const int height = std::min(size.height() - cardTop, content_->sizeHint().height());
     card_->setFixedHeight(std::max(56, height));
+    applyMask();
+}
+
+void LauncherPanel::applyMask()
+{
+    const bool compositing = x11_floating::hasCompositor();
+    static_cast<LauncherCard*>(card_)->opacity = cardOpacity(false, false, compositing);
+    // Without a compositor the clear margin would be drawn black: only the card is shown, and a
+    // click beside it goes to the window below, which takes the activation and so closes the launcher.
+    if (compositing) {
+        clearMask();
+        return;
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card_->geometry()), cardRadius, cardRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 bool LauncherPanel::ownsWidget(QObject* object) const
@@ -247,6 +271,10 @@ QRect LauncherPanelPresenter::frame(const QRect& available)
 
 void LauncherPanelPresenter::show()
 {
+    // A press already used for an earlier showing is older than what the user did since.
+    const quint32 latest = services_.pressTime ? services_.pressTime() : 0;
+    const quint32 pressTime = latest == usedPressTime_ ? 0 : latest;
+    usedPressTime_ = latest;
     ++generation_;
     if (!panel_)
         panel_ = std::make_unique<LauncherPanel>(launcher_, services_);
@@ -257,6 +285,7 @@ void LauncherPanelPresenter::show()
     panel_->setGeometry(frame(available));
     panel_->show();
     panel_->raise();
+    x11_floating::floatAndActivate(panel_->winId(), pressTime);
     panel_->activateWindow();
 }
 

@@ -53,6 +53,7 @@ protected:
 private:
     void rebuild();
     void fitCard();
+    void applyMask();
     bool ownsWidget(QObject* object) const;
 
     LauncherController& launcher_;
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<LauncherPanel> panel_;
     // Grows at every show and hide, so only the last hide's order-out acts.
     quint64 generation_ = 0;
+    quint32 usedPressTime_ = 0;
 };
 
 } // namespace keldra

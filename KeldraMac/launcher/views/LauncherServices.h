@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
 #include <memory>
 
@@ -23,6 +25,8 @@ struct LauncherServices {
     // The preferred microphone lives here.
     AccountState* account = nullptr;
     AudioHardware* audio = nullptr;
+    // The desktop's time of the hot key press that summons the launcher; 0 when none.
+    std::function<quint32()> pressTime;
 };
 
 } // namespace keldra
