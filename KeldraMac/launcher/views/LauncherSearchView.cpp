@@ -24,6 +24,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -216,9 +217,10 @@ void LauncherSearchView::appear()
     emails_.setPreferredMode(EmailSearchMode::meaning);
     emails_.setCapabilityStore(services_.defaults);
     emails_.loadCachedCapabilities();
+    // Rendered once below, not at each step of the setup.
+    const QSignalBlocker quiet(&model_);
     if (launcher_.searchCatalogCache) {
         model_.setCatalog(*launcher_.searchCatalogCache);
-        catalogLoaded_ = true;
         model_.refreshLocalSections();
     }
     const std::shared_ptr<APIClient> client = services_.client ? services_.client() : nullptr;
@@ -252,7 +254,6 @@ void LauncherSearchView::loadCatalog()
             co_return;
         launcher_.searchCatalogCache = catalog;
         model_.setCatalog(std::move(catalog));
-        catalogLoaded_ = true;
         model_.refreshLocalSections();
     }, tag);
 }
@@ -369,11 +370,21 @@ void LauncherSearchView::render()
 
 void LauncherSearchView::renderScopes()
 {
+    // Most renders change neither the scopes offered nor the chosen one.
+    const std::vector<MacSearchScope> offered = model_.availableScopes();
+    if (offered == shownScopes_) {
+        for (size_t i = 0; i < offered.size(); ++i) {
+            if (auto* chip = qobject_cast<QPushButton*>(scopes_->itemAt(int(i))->widget()))
+                chip->setChecked(offered[i] == model_.scope());
+        }
+        return;
+    }
+    shownScopes_ = offered;
     while (QLayoutItem* item = scopes_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const std::vector<MacSearchScope> scopes = model_.availableScopes();
+    const std::vector<MacSearchScope>& scopes = shownScopes_;
     for (size_t i = 0; i < scopes.size(); ++i) {
         const MacSearchScope scope = scopes[i];
         QPushButton* chip = Labels::plainButton(QStringLiteral("launcher-scope-") + mac_search_scope::rawValue(scope),

@@ -68,8 +68,8 @@ private:
     QLabel* noResults_;
     QPushButton* hint_;
     QWidget* hintDivider_;
+    std::vector<MacSearchScope> shownScopes_;
     int selection_ = 0;
-    bool catalogLoaded_ = false;
 };
 
 } // namespace keldra
