@@ -182,6 +182,7 @@ TEST_F(LauncherPanelTest, EachModeTheSignInRowAndNoResultsInLightAndDark)
         auto* create = qobject_cast<LauncherCreateView*>(panel().content());
         ASSERT_NE(create, nullptr);
         create->open(LauncherCreateItem::make({}).back());
+        QCoreApplication::processEvents();
         saveScreenshot(panel(), QStringLiteral("launcher-create-task") + suffix);
         launcher.present(LauncherMode::importFile);
         saveScreenshot(panel(), QStringLiteral("launcher-import") + suffix);

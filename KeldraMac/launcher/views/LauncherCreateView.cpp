@@ -81,19 +81,11 @@ LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherSer
     setObjectName(QStringLiteral("launcher-create"));
     setAccessibleName(QStringLiteral("Create New"));
 
-    auto* tilesHeader = new QHBoxLayout;
-    tilesHeader->setContentsMargins(16, 0, 16, 0);
-    tilesHeader->setSpacing(8);
-    tilesHeader->addWidget(new LauncherModeButton(launcher_, LauncherMode::create, tiles_));
-    tilesHeader->addWidget(tilesField_, 1);
-    tilesHeader->addWidget(launcher_parts::keyCap(QStringLiteral("esc"), tiles_));
     auto* tilesColumn = new QVBoxLayout(tiles_);
     tilesColumn->setContentsMargins(0, 0, 0, 0);
     tilesColumn->setSpacing(0);
-    auto* tilesHeaderRow = new QWidget(tiles_);
-    tilesHeaderRow->setFixedHeight(56);
-    tilesHeaderRow->setLayout(tilesHeader);
-    tilesColumn->addWidget(tilesHeaderRow);
+    tilesColumn->addWidget(
+        launcher_parts::headerRow(tiles_, new LauncherModeButton(launcher_, LauncherMode::create, tiles_), tilesField_));
     tilesColumn->addWidget(launcher_parts::divider(tiles_));
     sections_->setContentsMargins(16, 8, 16, 12);
     sections_->setSpacing(10);
@@ -103,15 +95,6 @@ LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherSer
     back_->setToolTip(QStringLiteral("Back to Create New"));
     back_->setAccessibleName(QStringLiteral("Back to Create New"));
     back_->setCursor(Qt::PointingHandCursor);
-    auto* taskHeader = new QHBoxLayout;
-    taskHeader->setContentsMargins(16, 0, 16, 0);
-    taskHeader->setSpacing(8);
-    taskHeader->addWidget(back_);
-    taskHeader->addWidget(taskField_, 1);
-    taskHeader->addWidget(launcher_parts::keyCap(QStringLiteral("esc"), task_));
-    auto* taskHeaderRow = new QWidget(task_);
-    taskHeaderRow->setFixedHeight(56);
-    taskHeaderRow->setLayout(taskHeader);
     Labels::setTextColor(*failure_, Palette::red());
     failure_->setText(QStringLiteral("⚠ Couldn't start the plan. Your line is still here."));
     auto* buttons = new QHBoxLayout;
@@ -131,7 +114,7 @@ LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherSer
     auto* taskColumn = new QVBoxLayout(task_);
     taskColumn->setContentsMargins(0, 0, 0, 0);
     taskColumn->setSpacing(0);
-    taskColumn->addWidget(taskHeaderRow);
+    taskColumn->addWidget(launcher_parts::headerRow(task_, back_, taskField_));
     taskColumn->addWidget(launcher_parts::divider(task_));
     taskColumn->addLayout(body);
 
@@ -271,10 +254,7 @@ QWidget* LauncherCreateView::section(LauncherCreateGroup group, const std::vecto
 
 void LauncherCreateView::renderTiles()
 {
-    while (QLayoutItem* item = sections_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    launcher_parts::clear(*sections_);
     const std::vector<LauncherCreateItem> items = filtered();
     for (LauncherCreateGroup group : {LauncherCreateGroup::note, LauncherCreateGroup::voice, LauncherCreateGroup::document}) {
         std::vector<LauncherCreateItem> ofGroup;
@@ -305,6 +285,8 @@ void LauncherCreateView::renderTask()
     wash.setAlphaF(0.1);
     back_->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 4px 8px; color: %1; background: %2; }")
                              .arg(tint.name(), wash.name(QColor::HexArgb)));
+    // The chip shows its whole name; the field takes what is left.
+    back_->setMinimumWidth(back_->fontMetrics().horizontalAdvance(back_->text()) + 44);
     taskField_->setAccessibleName(name + QStringLiteral(", What needs doing?"));
     const QString draft = launcher_.taskDraft(deliverable).value_or(QString());
     if (taskField_->text() != draft)

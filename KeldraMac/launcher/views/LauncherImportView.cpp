@@ -56,15 +56,8 @@ LauncherImportView::LauncherImportView(LauncherController& launcher, QWidget* pa
 {
     setObjectName(QStringLiteral("launcher-import"));
     setAccessibleName(QStringLiteral("Import"));
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 0, 16, 0);
-    header->setSpacing(8);
-    header->addWidget(new LauncherModeButton(launcher_, LauncherMode::importFile, this));
-    header->addWidget(field_, 1);
-    header->addWidget(launcher_parts::keyCap(QStringLiteral("esc"), this));
-    auto* headerRow = new QWidget(this);
-    headerRow->setFixedHeight(56);
-    headerRow->setLayout(header);
+    QWidget* headerRow =
+        launcher_parts::headerRow(this, new LauncherModeButton(launcher_, LauncherMode::importFile, this), field_);
     rows_->setContentsMargins(8, 8, 8, 8);
     rows_->setSpacing(2);
     auto* layout = new QVBoxLayout(this);
@@ -83,10 +76,7 @@ LauncherImportView::LauncherImportView(LauncherController& launcher, QWidget* pa
 
 void LauncherImportView::render()
 {
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    launcher_parts::clear(*rows_);
     const std::vector<LauncherImportKind> kinds = LauncherImportKind::filtered(field_->text());
     QColor fill = Palette::accent();
     fill.setAlphaF(0.12);
@@ -165,7 +155,8 @@ LauncherSignInView::LauncherSignInView(LauncherController& launcher, QWidget* pa
                            .arg(Palette::strongText().name()));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 16, 0);
-    layout->addWidget(row, 1);
+    layout->addWidget(row);
+    layout->addStretch();
     layout->addWidget(launcher_parts::keyCap(QStringLiteral("⏎"), this));
     setFocusPolicy(Qt::StrongFocus);
     connect(row, &QPushButton::clicked, this, &LauncherSignInView::signIn);

@@ -6,6 +6,7 @@
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -112,6 +113,29 @@ QWidget* divider(QWidget* parent)
     color.setAlphaF(0.6);
     line->setStyleSheet(QStringLiteral("background: %1;").arg(color.name(QColor::HexArgb)));
     return line;
+}
+
+QWidget* headerRow(QWidget* parent, QWidget* leading, QLineEdit* field, std::initializer_list<QWidget*> trailing)
+{
+    auto* row = new QWidget(parent);
+    row->setFixedHeight(56);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 0, 16, 0);
+    layout->setSpacing(8);
+    layout->addWidget(leading);
+    layout->addWidget(field, 1);
+    for (QWidget* widget : trailing)
+        layout->addWidget(widget);
+    layout->addWidget(keyCap(QStringLiteral("esc"), row));
+    return row;
+}
+
+void clear(QLayout& layout)
+{
+    while (QLayoutItem* item = layout.takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
 }
 
 QLabel* noMatchLine(QWidget* parent)

@@ -5,7 +5,10 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <initializer_list>
+
 class QKeyEvent;
+class QLayout;
 class QLabel;
 class QLineEdit;
 
@@ -47,6 +50,10 @@ QLineEdit* field(const QString& objectName, const QString& placeholder, const QS
 // A small drawn key ("esc", "⏎").
 QLabel* keyCap(const QString& key, QWidget* parent);
 QWidget* divider(QWidget* parent);
+// A mode's 56-point head: the leading control, the field taking the rest, any extra controls, "esc".
+QWidget* headerRow(QWidget* parent, QWidget* leading, QLineEdit* field, std::initializer_list<QWidget*> trailing = {});
+// Deletes every item of the layout and the widgets they hold.
+void clear(QLayout& layout);
 // "Nothing called "<query>"": the query as typed.
 QLabel* noMatchLine(QWidget* parent);
 

@@ -123,16 +123,8 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->hide();
 
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 0, 16, 0);
-    header->setSpacing(8);
-    header->addWidget(new LauncherModeButton(launcher_, LauncherMode::search, this));
-    header->addWidget(field_, 1);
-    header->addWidget(clear_);
-    header->addWidget(launcher_parts::keyCap(QStringLiteral("esc"), this));
-    auto* headerRow = new QWidget(this);
-    headerRow->setFixedHeight(56);
-    headerRow->setLayout(header);
+    QWidget* headerRow = launcher_parts::headerRow(this, new LauncherModeButton(launcher_, LauncherMode::search, this),
+                                                   field_, {clear_});
 
     scopes_->setContentsMargins(16, 0, 16, 8);
     scopes_->setSpacing(4);
@@ -380,10 +372,7 @@ void LauncherSearchView::renderScopes()
         return;
     }
     shownScopes_ = offered;
-    while (QLayoutItem* item = scopes_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    launcher_parts::clear(*scopes_);
     const std::vector<MacSearchScope>& scopes = shownScopes_;
     for (size_t i = 0; i < scopes.size(); ++i) {
         const MacSearchScope scope = scopes[i];
