@@ -5,12 +5,18 @@
 #include "launcher/views/LauncherSearchView.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
 #include "ui/Appearance.h"
+
+#include <SQLiteCpp/Database.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -218,6 +224,80 @@ TEST_F(LauncherPanelTest, AFailedPlanOpensTheTaskStageWithItsLineAndTheFailure)
     EXPECT_FALSE(create->stage());
     EXPECT_EQ(launcher.mode(), LauncherMode::create);
     press(Qt::Key_Escape);
+    EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+}
+
+} // namespace
+
+namespace {
+
+std::shared_ptr<AppDatabase> accountDatabase(const QString& name, const std::string& threadSubject)
+{
+    const QString folder = QStringLiteral("launcher.test/") + name;
+    try {
+        AppDatabase::removeDatabase(folder);
+    } catch (const std::exception&) {
+        // Not made yet.
+    }
+    auto database = std::make_shared<AppDatabase>(folder);
+    database->dbQueue()->write([&](SQLite::Database& db) {
+        db.exec("INSERT INTO thread (id, subject, summary, createdAt, updatedAt) VALUES ('t1', '" + threadSubject +
+                "', NULL, '2025-01-01 00:00:00', '2025-01-01 00:00:00')");
+    });
+    return database;
+}
+
+// A catalogue read that ends after the account changed is neither shown nor kept for the next account.
+TEST(LauncherSearchCatalog, AReadBegunForAnotherAccountIsDropped)
+{
+    const std::shared_ptr<AppDatabase> first = accountDatabase(QStringLiteral("first"), "First account thread");
+    const std::shared_ptr<AppDatabase> second = accountDatabase(QStringLiteral("second"), "Second account thread");
+    std::shared_ptr<AppDatabase> open = first;
+    LauncherController launcher;
+    LauncherServices services;
+    services.database = [&] { return open; };
+    {
+        LauncherSearchView view(launcher, services);
+        open = second;
+        QTest::qWait(50);
+        EXPECT_FALSE(launcher.searchCatalogCache);
+        EXPECT_TRUE(view.model().catalog().items.empty());
+    }
+    LauncherSearchView view(launcher, services);
+    ASSERT_TRUE(waitUntil([&] { return launcher.searchCatalogCache.has_value(); }));
+    ASSERT_EQ(launcher.searchCatalogCache->items.size(), 1u);
+    EXPECT_EQ(launcher.searchCatalogCache->items[0].title, QStringLiteral("Second account thread"));
+}
+
+TEST_F(LauncherPanelTest, TheModeMenuSignInRowAndTaskKeysHandOnTheirWork)
+{
+    launcher.present(LauncherMode::search);
+    auto* menuButton = panel().findChild<QToolButton*>(QStringLiteral("launcher-mode-button"));
+    ASSERT_NE(menuButton, nullptr);
+    QAction* toImport = menuButton->menu()->findChild<QAction*>(QStringLiteral("launcher-mode-import"));
+    ASSERT_NE(toImport, nullptr);
+    toImport->trigger();
+    ASSERT_TRUE(waitUntil([&] { return launcher.mode() == LauncherMode::importFile; }));
+    EXPECT_NE(qobject_cast<LauncherImportView*>(panel().content()), nullptr);
+
+    // Create New: Delete on an empty line goes back to the tiles; Ctrl+Return opens a blank document.
+    launcher.present(LauncherMode::create);
+    auto* create = qobject_cast<LauncherCreateView*>(panel().content());
+    ASSERT_NE(create, nullptr);
+    create->open(LauncherCreateItem::make({}).at(2));
+    ASSERT_EQ(create->stage(), LauncherDeliverable{TaskActionType::email});
+    press(Qt::Key_Backspace);
+    EXPECT_FALSE(create->stage());
+    create->open(LauncherCreateItem::make({}).at(2));
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+    for (auto& step : orderOuts)
+        step();
+
+    signedIn = false;
+    launcher.present(LauncherMode::search);
+    ASSERT_NE(qobject_cast<LauncherSignInView*>(panel().content()), nullptr);
+    press(Qt::Key_Return);
     EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
 }
 
