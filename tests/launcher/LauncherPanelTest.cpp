@@ -1,5 +1,6 @@
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherCreateView.h"
+#include "launcher/views/LauncherFilterRow.h"
 #include "launcher/views/LauncherImportView.h"
 #include "launcher/views/LauncherPanel.h"
 #include "launcher/views/LauncherSearchView.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTest>
 
@@ -299,6 +301,72 @@ TEST_F(LauncherPanelTest, TheModeMenuSignInRowAndTaskKeysHandOnTheirWork)
     ASSERT_NE(qobject_cast<LauncherSignInView*>(panel().content()), nullptr);
     press(Qt::Key_Return);
     EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+}
+
+} // namespace
+
+namespace {
+
+QStringList chipNames(const LauncherFilterRow& row)
+{
+    QStringList names;
+    for (QPushButton* chip : row.findChildren<QPushButton*>())
+        names << chip->accessibleName();
+    return names;
+}
+
+TEST(LauncherFilterRowTest, EachScopeOffersItsOwnRefinements)
+{
+    MacSearchModel model;
+    MacBrowseCatalog catalog;
+    MacBrowseItem memo(MacSearchKind::document, QStringLiteral("d1"), QStringLiteral("Memo"), QString(), QString(), Timestamp{});
+    memo.documentType = QStringLiteral("memo");
+    catalog.items.push_back(memo);
+    model.setCatalog(catalog);
+    QWidget view;
+    auto& row = *new LauncherFilterRow(model, &view);
+    const struct {
+        MacSearchScope scope;
+        QStringList chips;
+    } cases[] = {
+        {MacSearchScope::all, {}},
+        {MacSearchScope::threads, {}},
+        {MacSearchScope::memories, {"Recency"}},
+        {MacSearchScope::chats, {"Favorites"}},
+        {MacSearchScope::tasks, {"Has output"}},
+        {MacSearchScope::documents, {"Document type", "From an Action", "Recency"}},
+        {MacSearchScope::people, {}},
+    };
+    for (const auto& c : cases) {
+        model.setScope(c.scope);
+        row.render();
+        EXPECT_EQ(chipNames(row), c.chips) << mac_search_scope::rawValue(c.scope).toStdString();
+        EXPECT_EQ(row.isHidden(), c.chips.isEmpty());
+    }
+}
+
+TEST(LauncherFilterRowTest, AChipOrAChoiceChangesOneFieldOfTheFilters)
+{
+    MacSearchModel model;
+    LauncherFilterRow row(model);
+    model.setScope(MacSearchScope::tasks);
+    row.render();
+    row.findChild<QPushButton*>(QStringLiteral("launcher-filter-chip"))->click();
+    ASSERT_TRUE(waitUntil([&] { return model.filters().hasOutput; }));
+    row.render();
+    row.findChild<QPushButton*>(QStringLiteral("launcher-filter-chip"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !model.filters().hasOutput; }));
+
+    model.setScope(MacSearchScope::memories);
+    row.render();
+    QMenu* recency = row.findChild<QPushButton*>(QStringLiteral("launcher-filter-menu"))->menu();
+    recency->actions().at(1)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return model.filters().recency == MacRecencyWindow::week; }));
+    row.render();
+    EXPECT_EQ(row.findChild<QPushButton*>(QStringLiteral("launcher-filter-menu"))->text(), QStringLiteral("Past week"));
+    MacSearchFilters expected;
+    expected.recency = MacRecencyWindow::week;
+    EXPECT_EQ(model.filters(), expected);
 }
 
 } // namespace

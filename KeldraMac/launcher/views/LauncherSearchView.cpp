@@ -5,6 +5,7 @@
 #include "core/Detached.h"
 #include "launcher/LauncherController.h"
 #include "launcher/LauncherHosting.h"
+#include "launcher/views/LauncherFilterRow.h"
 #include "launcher/views/LauncherSearchRows.h"
 #include "logging/RemoteLog.h"
 #include "people/ContactsStore.h"
@@ -107,6 +108,7 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
                                    QStringLiteral("Search"), this))
     , clear_(new QToolButton(this))
     , scopes_(new QHBoxLayout)
+    , filters_(new LauncherFilterRow(model_, this))
     , list_(new QListView(this))
     , noResults_(launcher_parts::noMatchLine(this))
     , hint_(Labels::plainButton(QStringLiteral("launcher-shortcut-hint"),
@@ -156,6 +158,7 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     layout->setSpacing(0);
     layout->addWidget(headerRow);
     layout->addLayout(scopes_);
+    layout->addWidget(filters_);
     layout->addWidget(launcher_parts::divider(this));
     layout->addWidget(list_);
     layout->addWidget(noResults_);
@@ -357,6 +360,7 @@ void LauncherSearchView::render()
     hint_->setVisible(launcher_.showsShortcutHint());
     hintDivider_->setVisible(launcher_.showsShortcutHint());
     renderScopes();
+    filters_->render();
     emit heightChanged();
 }
 

@@ -15,6 +15,7 @@ class QToolButton;
 namespace keldra {
 
 class LauncherController;
+class LauncherFilterRow;
 class LauncherSearchRows;
 
 // Search mode: the field, the scope chips, the account's items that match with what the backend
@@ -64,6 +65,7 @@ private:
     QLineEdit* field_;
     QToolButton* clear_;
     QHBoxLayout* scopes_;
+    LauncherFilterRow* filters_;
     QListView* list_;
     QLabel* noResults_;
     QPushButton* hint_;
