@@ -162,11 +162,12 @@ bool LauncherPanel::handleKey(QKeyEvent& event)
 {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::ControlModifier && takesControlKey(event.key())) {
-        if (event.key() == Qt::Key_K || event.key() == Qt::Key_F)
-            launcher_.present(LauncherMode::search);
-        else if (event.key() == Qt::Key_N)
-            launcher_.present(LauncherMode::create);
-        else if (launcher_.onScopeNumberKey)
+        const bool search = event.key() == Qt::Key_K || event.key() == Qt::Key_F;
+        if (search || event.key() == Qt::Key_N) {
+            // Queued: another mode replaces the view whose field is receiving this key.
+            const LauncherMode mode = search ? LauncherMode::search : LauncherMode::create;
+            QMetaObject::invokeMethod(&launcher_, [this, mode] { launcher_.present(mode); }, Qt::QueuedConnection);
+        } else if (launcher_.onScopeNumberKey)
             return launcher_.onScopeNumberKey(event.key() - Qt::Key_0);
         return true;
     }
