@@ -82,7 +82,6 @@ AppModel::AppModel(Stores stores, QObject* parent)
     , shortcuts_(std::make_unique<GlobalShortcutStore>(defaults_, makeHotKeyCenter(), desktopShortcuts))
     , launcher_(std::make_unique<LauncherController>())
 {
-    launcher_->appState = appState_.get();
     launcher_->isSignedIn = [this] { return authState_->isAuthenticated(); };
     launcher_->planTask = [this](LauncherDeliverable deliverable, QString title) {
         return new_items::createTask(*appState_, std::move(title), deliverable);
@@ -114,7 +113,7 @@ CodebaseDesignCapability* AppModel::codebaseDesigns() const
 void AppModel::connectImports()
 {
     imports_->ensureMainWindow = [this] { showMainWindow(); };
-    imports_->presentImportLauncher = [this] { launcher_->present(LauncherController::Mode::importFile); };
+    imports_->presentImportLauncher = [this] { launcher_->present(LauncherMode::importFile); };
     imports_->openMemory = [this](QString memoryId, QString title) {
         appState_->navigation().setSettingsSection(std::nullopt);
         appState_->navigation().setSelectedSection(MacSection::memories);
@@ -154,10 +153,10 @@ std::shared_ptr<HotKeyCenter> AppModel::makeHotKeyCenter()
 void AppModel::connectShortcuts()
 {
     shortcuts_->center().onPress = [this](GlobalShortcutSlot slot) {
-        const LauncherController::Mode wanted =
-            slot == GlobalShortcutSlot::create ? LauncherController::Mode::create : LauncherController::Mode::search;
+        const LauncherMode wanted =
+            slot == GlobalShortcutSlot::create ? LauncherMode::create : LauncherMode::search;
         if (launcher_->mode() == wanted)
-            launcher_->dismiss(LauncherController::shortcutToggle);
+            launcher_->dismiss(LauncherDismissReason::toggle);
         else
             launcher_->present(wanted);
     };
@@ -174,6 +173,40 @@ void AppModel::setSuppressInitialWindow(bool suppress)
 void AppModel::chooseImport(ImportMenuChoice choice)
 {
     QTimer::singleShot(0, this, [this, choice] { imports_->choose(choice); });
+}
+
+QString AppModel::openTab(MacSection section, std::optional<QString> itemId, QString title, MacViewHint hint)
+{
+    return appState_->openTab(section, std::move(itemId), std::move(title), hint);
+}
+
+void AppModel::replaceTabItem(QString tabId, std::optional<QString> itemId, QString title,
+                              std::optional<QString> initialMessage)
+{
+    appState_->replaceTabItem(std::move(tabId), std::move(itemId), std::move(title), std::move(initialMessage));
+}
+
+void AppModel::startRecording(std::optional<MemoryType> type)
+{
+    appState_->startRecording(type);
+}
+
+void AppModel::newDocument(std::optional<TaskActionType> type)
+{
+    new_items::createNewDocument(*appState_, type);
+}
+
+void AppModel::showSettings(std::optional<MacSettingsSection> section)
+{
+    if (section)
+        appState_->navigation().openSettings(section);
+    else
+        appState_->navigation().setSettingsSection(std::nullopt);
+}
+
+QString AppModel::makeTrackingId()
+{
+    return appState_->account().makeTrackingId();
 }
 
 MacViewEnvironment AppModel::viewEnvironment() const

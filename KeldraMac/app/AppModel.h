@@ -101,6 +101,13 @@ public:
     void endMainWindowSheets() override;
     // Runs the file choice on the next turn of the event loop, after the launcher has closed.
     void chooseImport(ImportMenuChoice choice) override;
+    QString openTab(MacSection section, std::optional<QString> itemId, QString title, MacViewHint hint) override;
+    void replaceTabItem(QString tabId, std::optional<QString> itemId, QString title,
+                        std::optional<QString> initialMessage) override;
+    void startRecording(std::optional<MemoryType> type) override;
+    void newDocument(std::optional<TaskActionType> type) override;
+    void showSettings(std::optional<MacSettingsSection> section) override;
+    QString makeTrackingId() override;
 
     // Builds the composition root, installs the sign-in handlers and the notification hooks and
     // restores the last signed-in account. Runs once, and not at all in a test run.

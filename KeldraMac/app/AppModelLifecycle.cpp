@@ -151,7 +151,7 @@ QCoro::Task<void> AppModel::willSignOut(std::optional<Account> account, bool for
     co_await std::move(unbinding);
     clearAccountContext();
     co_await SandcellService::shared().shutdown(notebookShutdownLimit);
-    launcher_->dismiss(LauncherController::signOut);
+    launcher_->dismiss(LauncherDismissReason::signedOut);
     imports_->deactivate();
     appState_->resetForSignOut();
     deps_->deactivate();

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QWindow>
 
 namespace keldra {
 
@@ -76,6 +77,9 @@ void KeldraMacApp::installProcessHandlers()
 void KeldraMacApp::handleScenePhaseChange(Qt::ApplicationState phase)
 {
     if (phase != Qt::ApplicationActive || AppModel::isRunningTests())
+        return;
+    // The launcher takes the keyboard over another program: that is no return to this one.
+    if (QWindow* focus = QGuiApplication::focusWindow(); focus && focus->property("keldraLauncherPanel").toBool())
         return;
     detach([this] { return refreshSessionIfExpiring(); }, QStringLiteral("session check"));
     if (const auto& deps = model_.deps())

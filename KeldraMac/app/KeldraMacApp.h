@@ -49,8 +49,6 @@ public:
     // Menu command operations.
     void importFromMenu(ImportMenuChoice choice);
     void newTab();
-    // Opens a new chat page in a tab of its own, ready for the first message.
-    void newChat();
     void cycleTab(int step);
 
 private:

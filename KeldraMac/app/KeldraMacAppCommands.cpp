@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include <QUuid>
 
 namespace keldra {
 
@@ -38,16 +37,6 @@ void KeldraMacApp::newTab()
         state.openTab(MacSection::home, std::nullopt, QStringLiteral("Home"), MacViewHint::default_);
         return;
     }
-}
-
-void KeldraMacApp::newChat()
-{
-    AppState& state = model_.appState();
-    state.navigation().setSettingsSection(std::nullopt);
-    // A new chat's item: its page takes the first message. An item-less home tab would land on the
-    // digest instead.
-    state.openTab(MacSection::home, QStringLiteral("new-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
-                  QStringLiteral("New Chat"), MacViewHint::default_);
 }
 
 void KeldraMacApp::cycleTab(int step)

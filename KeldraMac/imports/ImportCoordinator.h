@@ -3,6 +3,7 @@
 #include "api/models/ImportDraft.h"
 #include "auth/LocalWork.h"
 #include "imports/ImportItem.h"
+#include "imports/ImportMenuChoice.h"
 #include "imports/ImportStager.h"
 #include "imports/ImportUploadRecordStore.h"
 #include "platform/MediaPlayer.h"
@@ -26,9 +27,6 @@ namespace keldra {
 
 class APIClient;
 class AppStorageRoots;
-
-// The kinds of file the import menu offers, in menu order.
-enum class ImportMenuChoice { audio, notes, transcript, document, notebook };
 
 // Every import of the signed-in account: files chosen here from staging to upload, the backend's
 // drafts, uploads an earlier run left unfinished, the import sheet's presentation and the one

@@ -1,27 +1,217 @@
 #include "launcher/LauncherController.h"
 
+#include "core/Defaults.h"
+#include "core/Detached.h"
+#include "launcher/LauncherHosting.h"
+#include "launcher/LauncherPresenting.h"
+
+#include <QUuid>
+
+#include <utility>
+
 namespace keldra {
 
-void LauncherController::present(Mode mode)
+namespace {
+
+const QString newChatTitle = QStringLiteral("New Chat");
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+} // namespace
+
+void LauncherController::present(LauncherMode mode)
 {
-    if (mode_ == mode) {
-        emit focusRequested();
+    if (mode == LauncherMode::hidden)
+        return;
+    const LauncherMode previous = mode_;
+    if (previous == mode) {
+        ++focusRequest_;
+        emit focusRequestChanged();
         return;
     }
-    setMode(mode);
-}
-
-void LauncherController::dismiss(int)
-{
-    setMode(Mode::hidden);
-}
-
-void LauncherController::setMode(Mode mode)
-{
-    if (mode_ == mode)
-        return;
     mode_ = mode;
+    if (displayedMode_ != mode) {
+        displayedMode_ = mode;
+        emit displayedModeChanged();
+    }
+    ++presentationID_;
+    if (mode == LauncherMode::search)
+        updateShortcutHint(previous == LauncherMode::hidden);
+    if (previous == LauncherMode::hidden) {
+        isContentVisible_ = true;
+        emit contentVisibleChanged(true);
+    }
     emit modeChanged(mode);
+    emit presentationChanged();
+    if (previous == LauncherMode::hidden && presenter)
+        presenter->show();
+}
+
+void LauncherController::dismiss(LauncherDismissReason reason)
+{
+    if (reason == LauncherDismissReason::signedOut) {
+        // Nothing the account typed or read is shown to the next one.
+        searchCatalogCache.reset();
+        lastRecentsListHeight.reset();
+        ++account_;
+        if (!taskDrafts_.empty()) {
+            taskDrafts_.clear();
+            emit taskDraftsChanged();
+        }
+        setTaskFailure(std::nullopt);
+    }
+    if (mode_ == LauncherMode::hidden)
+        return;
+    mode_ = LauncherMode::hidden;
+    isContentVisible_ = false;
+    emit contentVisibleChanged(false);
+    emit modeChanged(mode_);
+    if (presenter)
+        presenter->hide();
+}
+
+void LauncherController::handOff()
+{
+    dismiss(LauncherDismissReason::action);
+    if (!host)
+        return;
+    host->showMainWindow();
+    host->showSettings(std::nullopt);
+    host->endMainWindowSheets();
+}
+
+void LauncherController::perform(const LauncherAction& action)
+{
+    handOff();
+    carryOut(action);
+}
+
+void LauncherController::carryOut(const LauncherAction& action)
+{
+    using namespace launcher_action;
+    if (const auto* plan = std::get_if<PlanTask>(&action)) {
+        startPlan(plan->deliverable, plan->title);
+        return;
+    }
+    if (!host)
+        return;
+    LauncherHosting& to = *host;
+    std::visit(Overloaded{
+                   [&](const OpenTab& tab) { to.openTab(tab.section, tab.itemId, tab.title, MacViewHint::default_); },
+                   [&](const OpenPlan& plan) { to.openTab(MacSection::tasks, plan.taskId, plan.title, MacViewHint::plan); },
+                   [&](const StartRecording& recording) { to.startRecording(recording.type); },
+                   [&](const OpenEmail& email) {
+                       to.openTab(MacSection::email, email.ref.listId(), email.title, MacViewHint::default_);
+                   },
+                   [&](const StartChat& chat) {
+                       const QString tab = to.openTab(MacSection::home, std::nullopt, newChatTitle, MacViewHint::default_);
+                       const QString id = QStringLiteral("new-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+                       to.replaceTabItem(tab, id, newChatTitle, chat.message);
+                   },
+                   [&](const NewDocument& document) { to.newDocument(document.type); },
+                   [&](const PlanTask&) {},
+                   [&](const ImportFile& import) { to.chooseImport(import.choice); },
+                   [&](const SignIn&) {},
+                   [&](const OpenEmailSettings&) { to.showSettings(MacSettingsSection::email); },
+                   [&](const NewTextNote&) {
+                       to.openTab(MacSection::memories, to.makeTrackingId(), QStringLiteral("Untitled note"),
+                                  MacViewHint::default_);
+                   },
+               },
+               action);
+}
+
+void LauncherController::startPlan(LauncherDeliverable deliverable, QString title)
+{
+    detach(this, [this, deliverable, title = std::move(title)](Bound bound) -> QCoro::Task<void> {
+        co_await bound(runPlan(deliverable, title));
+    }, QStringLiteral("Launcher"));
+}
+
+QCoro::Task<void> LauncherController::runPlan(LauncherDeliverable deliverable, QString title)
+{
+    const quint64 account = account_;
+    bool planned = false;
+    if (planTask)
+        planned = co_await planTask(deliverable, title);
+    // The account that typed the line has signed out: its line and failure went with it.
+    if (account != account_)
+        co_return;
+    if (planned) {
+        if (taskDrafts_.erase(deliverable.type) > 0)
+            emit taskDraftsChanged();
+        co_return;
+    }
+    setTaskFailure(deliverable);
+    if (mode_ == LauncherMode::create) {
+        ++presentationID_;
+        emit presentationChanged();
+    } else {
+        present(LauncherMode::create);
+    }
+}
+
+std::optional<QString> LauncherController::taskDraft(const LauncherDeliverable& deliverable) const
+{
+    const auto found = taskDrafts_.find(deliverable.type);
+    if (found == taskDrafts_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void LauncherController::setTaskDraft(const QString& text, const LauncherDeliverable& deliverable)
+{
+    if (text.isEmpty())
+        taskDrafts_.erase(deliverable.type);
+    else
+        taskDrafts_[deliverable.type] = text;
+    emit taskDraftsChanged();
+}
+
+void LauncherController::setTaskFailure(std::optional<LauncherDeliverable> failure)
+{
+    if (taskFailure_ == failure)
+        return;
+    taskFailure_ = failure;
+    emit taskFailureChanged();
+}
+
+std::optional<MacSearchScope> LauncherController::takeRequestedScope()
+{
+    std::optional<MacSearchScope> scope = std::exchange(requestedScope_, std::nullopt);
+    return scope;
+}
+
+void LauncherController::requestScope(MacSearchScope scope)
+{
+    requestedScope_ = scope;
+    ++scopeRequestID_;
+    emit scopeRequested();
+}
+
+void LauncherController::updateShortcutHint(bool openedFromHidden)
+{
+    const bool shown = hintDefaults && hintDefaults->boolValue(QString::fromLatin1(shortcutHintKey));
+    const bool hasShortcut = hasSearchShortcut && hasSearchShortcut();
+    if (!shown && !hasShortcut) {
+        if (hintDefaults)
+            hintDefaults->setBool(QString::fromLatin1(shortcutHintKey), true);
+        setShowsShortcutHint(true);
+        return;
+    }
+    if (openedFromHidden)
+        setShowsShortcutHint(false);
+}
+
+void LauncherController::setShowsShortcutHint(bool shows)
+{
+    if (showsShortcutHint_ == shows)
+        return;
+    showsShortcutHint_ = shows;
+    emit shortcutHintChanged();
 }
 
 } // namespace keldra

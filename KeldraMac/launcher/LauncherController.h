@@ -1,52 +1,105 @@
 #pragma once
 
-#include "search/LauncherDeliverable.h"
+#include "launcher/LauncherMode.h"
+#include "search/LauncherAction.h"
+#include "search/MacBrowseItem.h"
+#include "search/MacSearchScope.h"
 
 #include <QCoroTask>
 #include <QObject>
 
 #include <functional>
+#include <map>
+#include <optional>
 
 namespace keldra {
 
-class AppState;
 class Defaults;
 class LauncherHosting;
+class LauncherPresenting;
 
-// The floating launcher's state and commands. For now the mode it is shown in and the
-// connections the application model gives it; the panel follows modeChanged. Main thread only.
+// The launcher's state and the one way out of it: every way in ends in present(), every way of
+// closing in dismiss(), every choice in perform(), which closes the launcher, brings the main window
+// forward and hands the work to the host. Counters only grow; a view that must act once watches
+// one. Main thread only.
 class LauncherController : public QObject {
     Q_OBJECT
 
 public:
-    enum class Mode { hidden, search, create, importFile };
-    // Why the launcher was hidden.
-    static constexpr int shortcutToggle = 3;
-    static constexpr int signOut = 5;
+    static constexpr auto shortcutHintKey = "keldra.launcher.shortcutHintShown";
 
     using QObject::QObject;
 
-    AppState* appState = nullptr;
     std::function<bool()> isSignedIn;
     // Creates a task typed into the launcher; true when it was made and shown.
     std::function<QCoro::Task<bool>(LauncherDeliverable, QString)> planTask;
     Defaults* hintDefaults = nullptr;
     std::function<bool()> hasSearchShortcut;
     LauncherHosting* host = nullptr;
+    LauncherPresenting* presenter = nullptr;
+    // Installed by the search view while it shows: Tab (+1) and Shift+Tab (-1), Ctrl+1 to Ctrl+9.
+    std::function<void(int)> onScopeKey;
+    std::function<bool(int)> onScopeNumberKey;
+    // The catalogue the search view read last and its recents list height; both go at sign-out.
+    std::optional<MacBrowseCatalog> searchCatalogCache;
+    std::optional<int> lastRecentsListHeight;
 
-    Mode mode() const { return mode_; }
-    // Shows the launcher in the mode; the same mode again only asks for focus.
-    void present(Mode mode);
-    void dismiss(int reason);
+    LauncherMode mode() const { return mode_; }
+    // The last mode shown; kept while hidden so the closing card keeps its content. Never hidden.
+    LauncherMode displayedMode() const { return displayedMode_; }
+    bool isContentVisible() const { return isContentVisible_; }
+    int focusRequest() const { return focusRequest_; }
+    int presentationID() const { return presentationID_; }
+    bool showsShortcutHint() const { return showsShortcutHint_; }
+    const std::optional<MacSearchScope>& requestedScope() const { return requestedScope_; }
+    // Takes the scope waiting to be applied.
+    std::optional<MacSearchScope> takeRequestedScope();
+    void requestScope(MacSearchScope scope);
+    int scopeRequestID() const { return scopeRequestID_; }
+    const std::optional<LauncherDeliverable>& taskFailure() const { return taskFailure_; }
+    void setTaskFailure(std::optional<LauncherDeliverable> failure);
+
+    // Shows the launcher in the mode; the mode already showing only asks for focus.
+    void present(LauncherMode mode);
+    void dismiss(LauncherDismissReason reason);
+    void perform(const LauncherAction& action);
+    // What perform() does before every action: close, main window forward, settings and sheets gone.
+    void handOff();
+
+    std::optional<QString> taskDraft(const LauncherDeliverable& deliverable) const;
+    // An empty text removes the line.
+    void setTaskDraft(const QString& text, const LauncherDeliverable& deliverable);
 
 signals:
-    void modeChanged(keldra::LauncherController::Mode mode);
-    void focusRequested();
+    void modeChanged(keldra::LauncherMode mode);
+    void displayedModeChanged();
+    void contentVisibleChanged(bool visible);
+    void focusRequestChanged();
+    void presentationChanged();
+    void scopeRequested();
+    void shortcutHintChanged();
+    void taskDraftsChanged();
+    void taskFailureChanged();
 
 private:
-    void setMode(Mode mode);
+    void updateShortcutHint(bool openedFromHidden);
+    void setShowsShortcutHint(bool shows);
+    void carryOut(const LauncherAction& action);
+    void startPlan(LauncherDeliverable deliverable, QString title);
+    QCoro::Task<void> runPlan(LauncherDeliverable deliverable, QString title);
 
-    Mode mode_ = Mode::hidden;
+    LauncherMode mode_ = LauncherMode::hidden;
+    LauncherMode displayedMode_ = LauncherMode::search;
+    bool isContentVisible_ = false;
+    int focusRequest_ = 0;
+    int presentationID_ = 0;
+    bool showsShortcutHint_ = false;
+    std::optional<MacSearchScope> requestedScope_;
+    int scopeRequestID_ = 0;
+    std::map<std::optional<TaskActionType>, QString> taskDrafts_;
+    std::optional<LauncherDeliverable> taskFailure_;
+    // Grows at every sign-out, so a plan of the earlier account leaves nothing for the next.
+    quint64 account_ = 0;
 };
 
 } // namespace keldra

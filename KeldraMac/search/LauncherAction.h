@@ -1,7 +1,11 @@
 #pragma once
 
 #include "api/models/EmailRef.h"
+#include "api/models/MemoryType.h"
+#include "api/models/TaskActionType.h"
 #include "core/MacSection.h"
+#include "imports/ImportMenuChoice.h"
+#include "search/LauncherDeliverable.h"
 
 #include <QString>
 
@@ -27,6 +31,12 @@ struct OpenPlan {
     bool operator==(const OpenPlan&) const = default;
 };
 
+struct StartRecording {
+    std::optional<MemoryType> type;
+
+    bool operator==(const StartRecording&) const = default;
+};
+
 struct OpenEmail {
     EmailRef ref;
     QString title;
@@ -40,14 +50,45 @@ struct StartChat {
     bool operator==(const StartChat&) const = default;
 };
 
+struct NewDocument {
+    std::optional<TaskActionType> type;
+
+    bool operator==(const NewDocument&) const = default;
+};
+
+struct PlanTask {
+    LauncherDeliverable deliverable;
+    QString title;
+
+    bool operator==(const PlanTask&) const = default;
+};
+
+struct ImportFile {
+    ImportMenuChoice choice = ImportMenuChoice::audio;
+
+    bool operator==(const ImportFile&) const = default;
+};
+
+struct SignIn {
+    bool operator==(const SignIn&) const = default;
+};
+
 struct OpenEmailSettings {
     bool operator==(const OpenEmailSettings&) const = default;
 };
 
+struct NewTextNote {
+    bool operator==(const NewTextNote&) const = default;
+};
+
 } // namespace launcher_action
 
-// What the launcher carries out after the user opened a row of its search.
-using LauncherAction = std::variant<launcher_action::OpenTab, launcher_action::OpenPlan, launcher_action::OpenEmail,
-                                    launcher_action::StartChat, launcher_action::OpenEmailSettings>;
+// What the launcher carries out once the user has picked something: a search row, a tile, a task
+// line or an import kind.
+using LauncherAction =
+    std::variant<launcher_action::OpenTab, launcher_action::OpenPlan, launcher_action::StartRecording,
+                 launcher_action::OpenEmail, launcher_action::StartChat, launcher_action::NewDocument,
+                 launcher_action::PlanTask, launcher_action::ImportFile, launcher_action::SignIn,
+                 launcher_action::OpenEmailSettings, launcher_action::NewTextNote>;
 
 } // namespace keldra

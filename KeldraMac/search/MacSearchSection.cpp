@@ -39,15 +39,6 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-int rowHeight(const MacSearchRow& row)
-{
-    return std::visit(Overloaded{[](const MacBrowseItem&) { return 48; }, [](const MacSearchEmailRow&) { return 74; },
-                                 [](const MacSearchAction&) { return 38; },
-                                 [](const MacSearchInfo& info) { return info.isNotice ? 30 : 92; },
-                                 [](const MacSearchLoadingRow&) { return 44; }},
-                      row.value);
-}
-
 } // namespace
 
 QString MacSearchAction::title() const { return QString::fromUtf8(actionText(kind).title); }
@@ -76,6 +67,15 @@ bool MacSearchRow::isSelectable() const
 }
 
 namespace mac_search_section {
+
+int rowHeight(const MacSearchRow& row)
+{
+    return std::visit(Overloaded{[](const MacBrowseItem&) { return 48; }, [](const MacSearchEmailRow&) { return 74; },
+                                 [](const MacSearchAction&) { return 38; },
+                                 [](const MacSearchInfo& info) { return info.isNotice ? 30 : 92; },
+                                 [](const MacSearchLoadingRow&) { return 44; }},
+                      row.value);
+}
 
 MacSearchSection group(MacSearchKind kind, const std::vector<MacBrowseItem>& items)
 {

@@ -107,6 +107,8 @@ namespace mac_search_section {
 
 // "group:<raw kind>" with the kind's title and icon and one item row per item.
 MacSearchSection group(MacSearchKind kind, const std::vector<MacBrowseItem>& items);
+// A row's fixed height by its kind, in points.
+int rowHeight(const MacSearchRow& row);
 // The height the list needs for the sections, in points.
 int estimatedHeight(const std::vector<MacSearchSection>& sections);
 // "now", "5m", "3h", "2d", then "Mar 5" (with the year when it is not the current one); empty for

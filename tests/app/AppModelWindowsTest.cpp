@@ -172,14 +172,14 @@ TEST_F(AppModelWindowsTest, TheMenuBarItemsMenuFollowsTheSignedInState)
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
     EXPECT_EQ(menuTexts(*menu), (QStringList{"Search Keldra…", "Create New…", "-", "Open Keldra", "Settings…", "-",
                                              "Quit Keldra"}));
-    std::vector<LauncherController::Mode> modes;
+    std::vector<LauncherMode> modes;
     QObject::connect(model->launcher(), &LauncherController::modeChanged,
-                     [&](LauncherController::Mode mode) { modes.push_back(mode); });
+                     [&](LauncherMode mode) { modes.push_back(mode); });
     menuAction(*menu, "Create New…")->trigger();
     menuAction(*menu, "Search Keldra…")->trigger();
     // Create New starts a new chat at once and leaves the launcher hidden.
-    EXPECT_EQ(std::count(modes.begin(), modes.end(), LauncherController::Mode::create), 1);
-    EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::search);
+    EXPECT_EQ(std::count(modes.begin(), modes.end(), LauncherMode::create), 1);
+    EXPECT_EQ(model->launcher()->mode(), LauncherMode::search);
 }
 
 // Under the offscreen platform Qt has no global menu bar, as on most desktops here.

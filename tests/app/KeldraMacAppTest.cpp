@@ -174,9 +174,9 @@ TEST_F(KeldraMacAppTest, SectionCommandsCloseTheOverlayButTheLauncherLeavesIt)
     MacAppCommands commands(*app);
     state().navigation().openSettings();
     commands.action("Search")->trigger();
-    EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::search);
+    EXPECT_EQ(model->launcher()->mode(), LauncherMode::search);
     commands.action("Create New")->trigger();
-    EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::create);
+    EXPECT_EQ(model->launcher()->mode(), LauncherMode::create);
     EXPECT_TRUE(state().navigation().settingsSection());
     commands.action("Memories")->trigger();
     EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);

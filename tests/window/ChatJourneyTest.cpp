@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QUuid>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -299,7 +300,7 @@ protected:
     }
 };
 
-TEST_F(NewChatJourneyTest, CreateNewAndComposeOpenANewChatPageThatTakesTheFirstQuestion)
+TEST_F(NewChatJourneyTest, ANewChatOpensAPageThatTakesTheFirstQuestion)
 {
     server->seedDemoShapes();
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
@@ -307,8 +308,13 @@ TEST_F(NewChatJourneyTest, CreateNewAndComposeOpenANewChatPageThatTakesTheFirstQ
     MacAppScenes scenes(program);
     showRoot({1400, 900});
 
-    // Create New opens a new chat's page.
-    model->launcher()->present(LauncherController::Mode::create);
+    // A new chat's item: its page takes the first message.
+    const auto openNewChat = [&] {
+        app().openTab(MacSection::home, QStringLiteral("new-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+                      QStringLiteral("New Chat"), MacViewHint::default_);
+    };
+    // A new chat opens its page.
+    openNewChat();
     QApplication::processEvents();
     const QString tabId = app().activeTabId().value_or(QString());
     MacChatView* page = newChatPage();
@@ -337,7 +343,7 @@ TEST_F(NewChatJourneyTest, CreateNewAndComposeOpenANewChatPageThatTakesTheFirstQ
     EXPECT_EQ(questions(chat->chat()), std::vector<QString>{"Plan my week"});
     server->finishChat();
 
-    // Create New (Control+N, the global shortcut) and the sidebar's compose button each open a page.
+    // Each new chat opens a page of its own.
     const auto opensAPage = [&](const std::function<void()>& open) {
         const qsizetype before = app().tabs().size();
         open();
@@ -350,10 +356,13 @@ TEST_F(NewChatJourneyTest, CreateNewAndComposeOpenANewChatPageThatTakesTheFirstQ
         EXPECT_EQ(tab->title, "New Chat");
         ASSERT_NE(newChatPage(), nullptr);
         EXPECT_EQ(newChatPage()->arguments().tabId, tab->id);
-        EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::hidden);
     };
-    opensAPage([&] { model->launcher()->present(LauncherController::Mode::create); });
-    opensAPage([&] { root->findChild<QAbstractButton*>(QStringLiteral("sidebar-compose"))->click(); });
+    opensAPage([&] { openNewChat(); });
+    opensAPage([&] { openNewChat(); });
+    // The sidebar's compose button is Create New, in the launcher.
+    root->findChild<QAbstractButton*>(QStringLiteral("sidebar-compose"))->click();
+    EXPECT_EQ(model->launcher()->mode(), LauncherMode::create);
+    model->launcher()->dismiss(LauncherDismissReason::cancel);
     // A page drafts for its own tab: the earlier page's tab keeps its own draft.
     newChatPage()->tab().setComposeDraft(QStringLiteral("second"));
     app().selectTab(app().tabs().at(app().tabs().size() - 2).id);

@@ -5,12 +5,14 @@
 #include "app/KeldraMacApp.h"
 #include "app/views/MacAppScenes.h"
 #include "launcher/LauncherController.h"
-#include "launcher/views/LauncherEmailRow.h"
-#include "launcher/views/LauncherSearchPanel.h"
+#include "launcher/views/LauncherPanel.h"
+#include "launcher/views/LauncherSearchRows.h"
+#include "launcher/views/LauncherSearchView.h"
 #include "support/MouseEvents.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 
 namespace keldra::test {
@@ -18,13 +20,24 @@ namespace {
 
 class LauncherSearchJourneyTest : public MainWindowFixture {};
 
-LauncherSearchPanel* shownSearchPanel()
+LauncherSearchView* shownSearchView()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* panel = qobject_cast<LauncherSearchPanel*>(widget); panel && panel->isVisible())
-            return panel;
+        if (auto* panel = qobject_cast<LauncherPanel*>(widget); panel && panel->isVisible())
+            return qobject_cast<LauncherSearchView*>(panel->content());
     }
     return nullptr;
+}
+
+// The list line of the first email row.
+int firstEmailLine(LauncherSearchView& view)
+{
+    auto* rows = static_cast<LauncherSearchRows*>(view.list()->model());
+    for (int line = 0; line < rows->rowCount(); ++line) {
+        if (rows->line(line).row && std::holds_alternative<MacSearchEmailRow>(rows->line(line).row->value))
+            return line;
+    }
+    return -1;
 }
 
 // Ctrl+K, a search, and the email it finds opened in a tab of its own.
@@ -38,22 +51,24 @@ TEST_F(LauncherSearchJourneyTest, ControlKSearchesEmailAndOpensTheChosenOne)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
-    LauncherSearchPanel* panel = shownSearchPanel();
-    ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return panel->controller().isAvailable() == true; }));
-    QTest::keyClicks(panel->field(), QStringLiteral("from:sam"));
-    ASSERT_TRUE(waitUntil([&] { return !panel->findChildren<LauncherEmailRow*>().isEmpty(); }));
+    LauncherSearchView* view = shownSearchView();
+    ASSERT_NE(view, nullptr);
+    QWidget* panel = view->window();
+    ASSERT_TRUE(waitUntil([&] { return view->emails().isAvailable() == true; }));
+    QTest::keyClicks(view->field(), QStringLiteral("from:sam"));
+    ASSERT_TRUE(waitUntil([&] { return firstEmailLine(*view) >= 0; }));
 
-    LauncherEmailRow* row = panel->findChildren<LauncherEmailRow*>().front();
-    const QString id = row->item().id();
+    auto* rows = static_cast<LauncherSearchRows*>(view->list()->model());
+    const int line = firstEmailLine(*view);
+    const QString id = std::get<MacSearchEmailRow>(rows->line(line).row->value).email.id();
     server->clearRequests();
-    click(*row, QPointF(20, 10));
+    const QRect rect = view->list()->visualRect(rows->index(line));
+    click(*view->list()->viewport(), QPointF(rect.center()));
     ASSERT_TRUE(app().activeTab());
     EXPECT_EQ(app().activeTab()->section, MacSection::email);
     EXPECT_EQ(app().activeTab()->itemId, id);
-    EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::hidden);
-    EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(panel->field()->text(), QString());
+    EXPECT_EQ(model->launcher()->mode(), LauncherMode::hidden);
+    ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
 
     // The email opens once: its detail, the capabilities and its flag are each asked for once.
     const std::string path = "/api/private/mobile/emails/" + id.section(u':', 0, 0).toStdString() + "/" +

@@ -187,9 +187,9 @@ TEST_F(MacSidebarViewTest, LauncherButtonsOpenTheLauncher)
     EXPECT_EQ(compose->toolTip(), "Compose (Ctrl+N)");
     EXPECT_EQ(search->toolTip(), "Find (Ctrl+K)");
     compose->click();
-    EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::create);
+    EXPECT_EQ(model->launcher()->mode(), LauncherMode::create);
     search->click();
-    EXPECT_EQ(model->launcher()->mode(), LauncherController::Mode::search);
+    EXPECT_EQ(model->launcher()->mode(), LauncherMode::search);
 }
 
 TEST_F(MacSidebarViewTest, WithoutAccountsTheProfileButtonTogglesSettings)

@@ -120,9 +120,9 @@ void MacAppCommands::buildFileMenu()
     QMenu* menu = addMenu(QStringLiteral("&File"));
     LauncherController* launcher = app_.model().launcher();
     add(menu, QStringLiteral("Create New"), {keys(Qt::CTRL | Qt::Key_N)},
-        [launcher] { launcher->present(LauncherController::Mode::create); });
+        [launcher] { launcher->present(LauncherMode::create); });
     add(menu, QStringLiteral("Import…"), {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
-        [launcher] { launcher->present(LauncherController::Mode::importFile); });
+        [launcher] { launcher->present(LauncherMode::importFile); });
     importMenu_ = menu->addMenu(withAccessKey(QStringLiteral("Import"), *menu));
     for (const auto& [choice, title] : importChoices)
         add(importMenu_, QString::fromUtf8(title), {}, [this, choice] { app_.importFromMenu(choice); });
@@ -204,9 +204,9 @@ void MacAppCommands::buildViewMenu()
     menu->addSeparator();
     LauncherController* launcher = app_.model().launcher();
     add(menu, QStringLiteral("Search"), {keys(Qt::CTRL | Qt::Key_K)},
-        [launcher] { launcher->present(LauncherController::Mode::search); });
+        [launcher] { launcher->present(LauncherMode::search); });
     add(menu, QStringLiteral("Find in Keldra"), {keys(Qt::CTRL | Qt::Key_F)},
-        [launcher] { launcher->present(LauncherController::Mode::search); });
+        [launcher] { launcher->present(LauncherMode::search); });
 }
 
 void MacAppCommands::buildWindowMenu()

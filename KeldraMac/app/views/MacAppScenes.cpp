@@ -6,6 +6,7 @@
 #include "app/AccountState.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
+#include "audio/AudioHardware.h"
 #include "app/KeldraMacApp.h"
 #include "app/MacAppDelegate.h"
 #include "app/views/MacAppCommands.h"
@@ -17,10 +18,11 @@
 #include "launch/DirectUpdater.h"
 #include "launch/views/UpdateWindows.h"
 #include "launcher/LauncherController.h"
-#include "launcher/views/LauncherSearchPanel.h"
+#include "launcher/views/LauncherPanel.h"
 #include "notebooks/views/NotebookFilePanels.h"
 #include "search/EmailRecents.h"
 #include "search/GlobalShortcutStore.h"
+#include "search/HotKeyCenter.h"
 #include "sync/ShapeSyncManager.h"
 #include "settings/MenuBarVisibility.h"
 #include "settings/views/MenuBarExtraContent.h"
@@ -41,8 +43,8 @@ MenuBarExtraContent::Actions menuBarActions(KeldraMacApp& app)
     actions.showMainWindow = [&app] { app.model().showMainWindow(); };
     actions.presentLauncher = [&app](GlobalShortcutSlot slot) {
         if (LauncherController* launcher = app.model().launcher())
-            launcher->present(slot == GlobalShortcutSlot::search ? LauncherController::Mode::search
-                                                                 : LauncherController::Mode::create);
+            launcher->present(slot == GlobalShortcutSlot::search ? LauncherMode::search
+                                                                 : LauncherMode::create);
     };
     actions.quit = [&app] { app.delegate().requestTermination(); };
     // Only a shortcut that works is offered beside its item.
@@ -91,14 +93,13 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
     // A Jupyter notebook becomes a notebook of its own in the backend, not an import of the list.
     model.imports().chooseNotebook = [] { NotebookFiles::chooseImport(); };
     updateMenuBarItem();
-    if (LauncherController* launcher = model.launcher()) {
-        connect(launcher, &LauncherController::modeChanged, this, &MacAppScenes::followLauncher);
-        connect(launcher, &LauncherController::focusRequested, this, &MacAppScenes::followLauncher);
-    }
+    makeLauncherPanel();
 }
 
 MacAppScenes::~MacAppScenes()
 {
+    if (LauncherController* launcher = app_.model().launcher(); launcher && launcher->presenter == launcherPresenter_.get())
+        launcher->presenter = nullptr;
     DirectUpdater::shared().makeFramework = nullptr;
     DirectUpdater::shared().waitingAlert = {};
     for (const auto& window : windows_)
@@ -113,69 +114,28 @@ void MacAppScenes::updateMenuBarItem()
     tray_->setVisible(app_.model().menuBar().isVisible());
 }
 
-LauncherSearchPanel& MacAppScenes::searchPanel()
+void MacAppScenes::makeLauncherPanel()
 {
-    if (searchPanel_)
-        return *searchPanel_;
     AppModel& model = app_.model();
     LauncherController* launcher = model.launcher();
-    const auto client = [&model, launcher]() -> std::shared_ptr<APIClient> {
+    if (!launcher)
+        return;
+    LauncherServices services;
+    services.client = [&model, launcher]() -> std::shared_ptr<APIClient> {
         const bool signedIn = launcher->isSignedIn && launcher->isSignedIn();
         return signedIn && model.deps() ? model.deps()->apiClient() : nullptr;
     };
-    LauncherSearchPanel::Actions actions;
-    actions.openEmail = [&model, launcher](const EmailSearchItem& item) {
-        const QString title = item.subject.trimmed().isEmpty() ? QStringLiteral("Email") : item.subject;
-        model.appState().openTab(MacSection::email, item.id(), title, MacViewHint::default_);
-        model.showMainWindow();
-        launcher->dismiss(0);
-    };
-    actions.open = [&model, launcher](const LauncherAction& action) {
-        if (const auto* tab = std::get_if<launcher_action::OpenTab>(&action))
-            model.appState().openTab(tab->section, tab->itemId, tab->title, MacViewHint::default_);
-        else if (const auto* plan = std::get_if<launcher_action::OpenPlan>(&action))
-            model.appState().openTab(MacSection::tasks, plan->taskId, plan->title, MacViewHint::default_);
-        else
-            return;
-        model.showMainWindow();
-        launcher->dismiss(0);
-    };
-    actions.database = [&model]() -> std::shared_ptr<AppDatabase> {
+    services.database = [&model]() -> std::shared_ptr<AppDatabase> {
         const std::shared_ptr<ShapeSyncManager> sync = model.deps() ? model.deps()->shapeSyncManager() : nullptr;
         return sync ? sync->database() : nullptr;
     };
-    actions.dismiss = [launcher] { launcher->dismiss(0); };
-    searchPanel_ = std::make_unique<LauncherSearchPanel>(client, model.defaults(), std::move(actions), &EmailRecents::shared());
-    // A floating panel, not one of the main windows.
-    searchPanel_->setWindowFlag(Qt::Tool);
-    return *searchPanel_;
-}
-
-void MacAppScenes::followLauncher()
-{
-    LauncherController* launcher = app_.model().launcher();
-    // Create New has no panel of its own yet: it starts a new chat, the one thing it can make
-    // from a line the user types.
-    if (launcher->mode() == LauncherController::Mode::create) {
-        launcher->dismiss(0);
-        app_.newChat();
-        return;
-    }
-    if (launcher->mode() != LauncherController::Mode::search) {
-        if (searchPanel_ && searchPanel_->isVisible()) {
-            searchPanel_->hide();
-            searchPanel_->disappear();
-        }
-        return;
-    }
-    LauncherSearchPanel& panel = searchPanel();
-    const bool appearing = !panel.isVisible();
-    panel.show();
-    panel.raise();
-    panel.activateWindow();
-    if (appearing)
-        panel.appear();
-    panel.focusField();
+    services.defaults = &model.defaults();
+    services.recents = &EmailRecents::shared();
+    services.account = &model.appState().account();
+    services.audio = &AudioHardware::system();
+    services.pressTime = [&model] { return model.shortcuts().center().lastPressTime(); };
+    launcherPresenter_ = std::make_unique<LauncherPanelPresenter>(*launcher, std::move(services));
+    launcher->presenter = launcherPresenter_.get();
 }
 
 QWidget* MacAppScenes::openMainWindow()

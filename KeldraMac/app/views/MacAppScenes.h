@@ -11,14 +11,14 @@ class QSystemTrayIcon;
 namespace keldra {
 
 class KeldraMacApp;
-class LauncherSearchPanel;
+class LauncherPanelPresenter;
 class MacAppCommands;
 class MenuBarExtraContent;
 class UpdateWindows;
 
 // The application's scenes: the group of main windows ("main", 1200 by 800, the program's own
 // chrome, the menu commands), the menu-bar item, shown while its setting allows, with the recording icon while
-// a recording runs, and the launcher's search panel while the launcher is in its search mode.
+// a recording runs, and the launcher's panel.
 class MacAppScenes : public QObject {
     Q_OBJECT
 
@@ -35,16 +35,15 @@ public:
 
 private:
     void updateMenuBarItem();
-    // The launcher's search mode shows the search panel; every other mode hides it.
-    void followLauncher();
-    LauncherSearchPanel& searchPanel();
+    // The launcher's window, made on its first showing, and its presenter, handed to the controller.
+    void makeLauncherPanel();
 
     KeldraMacApp& app_;
     QList<QPointer<QWidget>> windows_;
     std::unique_ptr<MacAppCommands> commands_;
     std::unique_ptr<MenuBarExtraContent> menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
-    std::unique_ptr<LauncherSearchPanel> searchPanel_;
+    std::unique_ptr<LauncherPanelPresenter> launcherPresenter_;
     std::unique_ptr<UpdateWindows> updateWindows_;
 };
 

@@ -206,7 +206,7 @@ QWidget* MacHomeEmptyView::makeCards()
         [this] { env_.appState.startRecording(std::nullopt); });
     add(amber, "doc.fill", "Import file", "Notes, documents or recordings", [this] {
         if (env_.launcher)
-            env_.launcher->present(LauncherController::Mode::importFile);
+            env_.launcher->present(LauncherMode::importFile);
     });
     add(green, "app.connected.to.app.below.fill", "Connect app", "Link your favorite services",
         [this] { env_.navigation.openSettings(MacSettingsSection::email); });

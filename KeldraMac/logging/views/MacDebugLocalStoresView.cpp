@@ -58,14 +58,14 @@ void put(Json& object, const char* key, Json value)
 
 QString launcherModeName(const LauncherController* launcher)
 {
-    switch (launcher ? launcher->mode() : LauncherController::Mode::hidden) {
-    case LauncherController::Mode::search:
+    switch (launcher ? launcher->mode() : LauncherMode::hidden) {
+    case LauncherMode::search:
         return QStringLiteral("search");
-    case LauncherController::Mode::create:
+    case LauncherMode::create:
         return QStringLiteral("create");
-    case LauncherController::Mode::importFile:
+    case LauncherMode::importFile:
         return QStringLiteral("importFile");
-    case LauncherController::Mode::hidden:
+    case LauncherMode::hidden:
         break;
     }
     return QStringLiteral("hidden");

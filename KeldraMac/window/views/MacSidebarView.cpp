@@ -57,11 +57,11 @@ MacSidebarView::MacSidebarView(AppState& appState, AuthState& authState, Launche
     search_->setAccessibleName(QStringLiteral("Search"));
     connect(compose_, &QAbstractButton::clicked, this, [this] {
         if (launcher_)
-            launcher_->present(LauncherController::Mode::create);
+            launcher_->present(LauncherMode::create);
     });
     connect(search_, &QAbstractButton::clicked, this, [this] {
         if (launcher_)
-            launcher_->present(LauncherController::Mode::search);
+            launcher_->present(LauncherMode::search);
     });
 
     auto* layout = new QVBoxLayout(this);

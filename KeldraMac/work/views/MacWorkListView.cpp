@@ -379,7 +379,7 @@ QWidget* MacWorkListView::makeEmptyState(QWidget* parent)
         create->setAccessibleName(QStringLiteral("Create New"));
         connect(create, &QPushButton::clicked, this, [this] {
             if (env_.launcher)
-                env_.launcher->present(LauncherController::Mode::create);
+                env_.launcher->present(LauncherMode::create);
         });
         column->addWidget(create, 0, Qt::AlignHCenter);
     }

@@ -1,0 +1,399 @@
+#include "launcher/views/LauncherCreateView.h"
+
+#include "app/AccountState.h"
+#include "audio/AudioDevice.h"
+#include "launcher/LauncherController.h"
+#include "recording/views/MacMicrophoneMenu.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+QPixmap tileIcon(const LauncherCreateItem& item)
+{
+    QPixmap canvas(QSize(40, 40) * 2);
+    canvas.setDevicePixelRatio(2);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(item.iconBackground.current());
+    painter.drawRoundedRect(QRectF(0, 0, 40, 40), 10, 10);
+    const QPixmap symbol = Symbols::pixmap(item.icon, 18, item.iconColor.current(), 2);
+    const QSizeF size = symbol.deviceIndependentSize();
+    painter.drawPixmap(QPointF((40 - size.width()) / 2, (40 - size.height()) / 2), symbol);
+    return canvas;
+}
+
+QPushButton* keyCapButton(const QString& objectName, const QString& key, const QString& title, QWidget* parent)
+{
+    QPushButton* button = Labels::plainButton(objectName, key + QStringLiteral("  ") + title, Fonts::system(13), parent);
+    button->setAccessibleName(title);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void emphasise(QPushButton& button, bool emphasised)
+{
+    button.setFont(Fonts::system(13, emphasised ? QFont::DemiBold : QFont::Normal));
+    button.setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; text-align: left; }"
+                                        "QPushButton:disabled { color: %2; }")
+                             .arg((emphasised ? Palette::strongText() : Palette::mutedInk()).name(), Palette::faintInk().name()));
+}
+
+bool isBlankLine(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherServices services, QWidget* parent)
+    : LauncherModeView(parent)
+    , launcher_(launcher)
+    , services_(std::move(services))
+    , tiles_(new QWidget(this))
+    , tilesField_(launcher_parts::field(QStringLiteral("launcher-create-field"), QStringLiteral("Create new…"),
+                                        QStringLiteral("Create New"), tiles_))
+    , sections_(new QVBoxLayout)
+    , noMatch_(launcher_parts::noMatchLine(tiles_))
+    , task_(new QWidget(this))
+    , back_(Labels::plainButton(QStringLiteral("launcher-task-back"), QString(), Fonts::system(12, QFont::Medium), task_))
+    , taskField_(launcher_parts::field(QStringLiteral("launcher-task-field"), QStringLiteral("What needs doing?"), QString(), task_))
+    , failure_(Labels::plainText(QStringLiteral("launcher-task-failure"), Fonts::system(12), task_))
+    , plan_(keyCapButton(QStringLiteral("launcher-task-plan"), QStringLiteral("⏎"), QStringLiteral("Plan it"), task_))
+    , blank_(keyCapButton(QStringLiteral("launcher-task-blank"), QStringLiteral("Ctrl+⏎"), QString(), task_))
+{
+    setObjectName(QStringLiteral("launcher-create"));
+    setAccessibleName(QStringLiteral("Create New"));
+
+    auto* tilesColumn = new QVBoxLayout(tiles_);
+    tilesColumn->setContentsMargins(0, 0, 0, 0);
+    tilesColumn->setSpacing(0);
+    tilesColumn->addWidget(
+        launcher_parts::headerRow(tiles_, new LauncherModeButton(launcher_, LauncherMode::create, tiles_), tilesField_));
+    tilesColumn->addWidget(launcher_parts::divider(tiles_));
+    sections_->setContentsMargins(16, 8, 16, 12);
+    sections_->setSpacing(10);
+    tilesColumn->addLayout(sections_);
+    tilesColumn->addWidget(noMatch_);
+
+    back_->setToolTip(QStringLiteral("Back to Create New"));
+    back_->setAccessibleName(QStringLiteral("Back to Create New"));
+    back_->setCursor(Qt::PointingHandCursor);
+    Labels::setTextColor(*failure_, Palette::red());
+    failure_->setText(QStringLiteral("⚠ Couldn't start the plan. Your line is still here."));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(16);
+    buttons->addWidget(plan_);
+    buttons->addWidget(blank_);
+    buttons->addStretch();
+    QLabel* hint = Labels::plainText(QStringLiteral("launcher-task-hint"), Fonts::system(11), task_);
+    hint->setText(QStringLiteral("More context goes in the plan."));
+    Labels::setTextColor(*hint, Palette::faintInk());
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(16, 16, 16, 16);
+    body->setSpacing(8);
+    body->addWidget(failure_);
+    body->addLayout(buttons);
+    body->addWidget(hint);
+    auto* taskColumn = new QVBoxLayout(task_);
+    taskColumn->setContentsMargins(0, 0, 0, 0);
+    taskColumn->setSpacing(0);
+    taskColumn->addWidget(launcher_parts::headerRow(task_, back_, taskField_));
+    taskColumn->addWidget(launcher_parts::divider(task_));
+    taskColumn->addLayout(body);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tiles_);
+    layout->addWidget(task_);
+
+    connect(tilesField_, &QLineEdit::textChanged, this, [this] {
+        selectedIndex_ = 0;
+        renderTiles();
+    });
+    connect(taskField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!stage_)
+            return;
+        const QString line = singleLine(text);
+        launcher_.setTaskDraft(line, *stage_);
+        if (line != text)
+            taskField_->setText(line);
+        renderTask();
+    });
+    connect(taskField_, &QLineEdit::returnPressed, this, &LauncherCreateView::submitPlan);
+    connect(back_, &QPushButton::clicked, this, &LauncherCreateView::backToTiles);
+    connect(plan_, &QPushButton::clicked, this, &LauncherCreateView::submitPlan);
+    connect(blank_, &QPushButton::clicked, this, &LauncherCreateView::createBlank);
+    connect(&launcher_, &LauncherController::presentationChanged, this, &LauncherCreateView::syncStage);
+    renderTiles();
+    syncStage();
+}
+
+std::vector<LauncherCreateItem> LauncherCreateView::filtered() const
+{
+    return launcher_create::filteredItems(LauncherCreateItem::all(), tilesField_->text());
+}
+
+QString LauncherCreateView::singleLine(const QString& text)
+{
+    QString line;
+    line.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool isBreak = (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+        if (!isBreak) {
+            line.append(text[i]);
+            continue;
+        }
+        line.append(u' ');
+        if (c == 0x0D && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
+    return line;
+}
+
+void LauncherCreateView::syncStage()
+{
+    const std::optional<LauncherDeliverable> failure = launcher_.taskFailure();
+    if (!failure) {
+        failedType_.reset();
+        showStage(std::nullopt);
+        return;
+    }
+    launcher_.setTaskFailure(std::nullopt);
+    failedType_ = failure;
+    showStage(failure);
+}
+
+void LauncherCreateView::showStage(std::optional<LauncherDeliverable> stage)
+{
+    stage_ = stage;
+    tiles_->setVisible(!stage_);
+    task_->setVisible(stage_.has_value());
+    if (stage_)
+        renderTask();
+    focusField();
+    emit heightChanged();
+}
+
+QWidget* LauncherCreateView::section(LauncherCreateGroup group, const std::vector<LauncherCreateItem>& items, int firstIndex)
+{
+    auto* box = new QWidget(tiles_);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    QLabel* title = Labels::plainText(QStringLiteral("launcher-create-section"), Fonts::system(12, QFont::DemiBold), box);
+    title->setText(launcher_create::groupTitle(group));
+    Labels::setTextColor(*title, Palette::strongText());
+    QLabel* subtitle = Labels::plainText(QStringLiteral("launcher-create-subtitle"), Fonts::system(11), box);
+    subtitle->setText(launcher_create::groupSubtitle(group));
+    Labels::setTextColor(*subtitle, Palette::faintInk());
+    header->addWidget(title);
+    header->addWidget(subtitle);
+    header->addStretch();
+    if (group == LauncherCreateGroup::voice && services_.account && services_.audio) {
+        AccountState* account = services_.account;
+        auto* microphone = new MacMicrophoneMenu(
+            AudioDevice::inputDevices(*services_.audio), account->preferredRecordingDeviceUID(),
+            QStringLiteral("launcher-microphone"),
+            [account](const AudioDevice& device) { account->setPreferredRecordingDeviceUID(device.uid); }, *services_.audio, box);
+        connect(account, &AccountState::preferredRecordingDeviceUIDChanged, microphone, [this, microphone, account] {
+            microphone->setValues(AudioDevice::inputDevices(*services_.audio), account->preferredRecordingDeviceUID());
+        });
+        header->addWidget(microphone);
+    }
+    column->addLayout(header);
+    auto* grid = new QGridLayout;
+    grid->setSpacing(6);
+    for (int i = 0; i < int(items.size()); ++i) {
+        const LauncherCreateItem& item = items[size_t(i)];
+        auto* tile = new QToolButton(box);
+        tile->setObjectName(QStringLiteral("launcher-create-") + item.id);
+        tile->setAccessibleName(launcher_create::groupTitle(group) + QStringLiteral(", ") + item.label);
+        tile->setText(item.label);
+        tile->setIcon(QIcon(tileIcon(item)));
+        tile->setIconSize(QSize(40, 40));
+        tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        tile->setFixedSize(116, 84);
+        tile->setFont(Fonts::system(11));
+        tile->setCheckable(true);
+        tile->setChecked(firstIndex + i == selectedIndex_);
+        tile->setFocusPolicy(Qt::NoFocus);
+        tile->setCursor(Qt::PointingHandCursor);
+        QColor fill = Palette::accent();
+        fill.setAlphaF(0.12);
+        tile->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 12px; color: %1; }"
+                                           "QToolButton:checked { background: %2; }")
+                                .arg(Palette::strongText().name(), fill.name(QColor::HexArgb)));
+        connect(tile, &QToolButton::clicked, this, [this, item] { open(item); });
+        grid->addWidget(tile, i / tileColumns, i % tileColumns);
+    }
+    grid->setColumnStretch(tileColumns, 1);
+    column->addLayout(grid);
+    return box;
+}
+
+void LauncherCreateView::renderTiles()
+{
+    launcher_parts::clear(*sections_);
+    const std::vector<LauncherCreateItem> items = filtered();
+    for (LauncherCreateGroup group : {LauncherCreateGroup::note, LauncherCreateGroup::voice, LauncherCreateGroup::document}) {
+        std::vector<LauncherCreateItem> ofGroup;
+        int first = -1;
+        for (int i = 0; i < int(items.size()); ++i) {
+            if (items[size_t(i)].group != group)
+                continue;
+            if (first < 0)
+                first = i;
+            ofGroup.push_back(items[size_t(i)]);
+        }
+        if (!ofGroup.empty())
+            sections_->addWidget(section(group, ofGroup, first));
+    }
+    noMatch_->setText(QStringLiteral("Nothing called \"") + tilesField_->text() + QStringLiteral("\""));
+    noMatch_->setVisible(items.empty());
+    emit heightChanged();
+}
+
+void LauncherCreateView::renderTask()
+{
+    const LauncherDeliverable deliverable = *stage_;
+    const QString name = launcher_deliverable::displayName(deliverable);
+    const QColor tint = launcher_deliverable::tint(deliverable);
+    back_->setText(QStringLiteral("‹ ") + name);
+    back_->setIcon(Symbols::icon(launcher_deliverable::symbol(deliverable), 11, tint));
+    QColor wash = tint;
+    wash.setAlphaF(0.1);
+    back_->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 4px 8px; color: %1; background: %2; }")
+                             .arg(tint.name(), wash.name(QColor::HexArgb)));
+    // The chip shows its whole name; the field takes what is left.
+    back_->setMinimumWidth(back_->fontMetrics().horizontalAdvance(back_->text()) + 44);
+    taskField_->setAccessibleName(name + QStringLiteral(", What needs doing?"));
+    const QString draft = launcher_.taskDraft(deliverable).value_or(QString());
+    if (taskField_->text() != draft)
+        taskField_->setText(draft);
+    failure_->setVisible(failedType_ == deliverable);
+    const bool blank = isBlankLine(draft);
+    plan_->setEnabled(!blank);
+    emphasise(*plan_, !blank);
+    const QString blankTitle = QStringLiteral("Blank ") + name.toLower();
+    blank_->setText(QStringLiteral("Ctrl+⏎  ") + blankTitle);
+    blank_->setAccessibleName(blankTitle);
+    emphasise(*blank_, false);
+}
+
+void LauncherCreateView::open(const LauncherCreateItem& item)
+{
+    if (const auto* document = std::get_if<launcher_action::NewDocument>(&item.action)) {
+        showStage(LauncherDeliverable{document->type});
+        return;
+    }
+    launcher_.perform(item.action);
+}
+
+void LauncherCreateView::openSelected()
+{
+    const std::vector<LauncherCreateItem> items = filtered();
+    if (selectedIndex_ >= 0 && selectedIndex_ < int(items.size()))
+        open(items[size_t(selectedIndex_)]);
+}
+
+void LauncherCreateView::backToTiles()
+{
+    failedType_.reset();
+    showStage(std::nullopt);
+}
+
+std::optional<LauncherAction> LauncherCreateView::planAction() const
+{
+    if (!stage_)
+        return std::nullopt;
+    const QString line = launcher_.taskDraft(*stage_).value_or(QString()).trimmed();
+    if (line.isEmpty())
+        return std::nullopt;
+    return launcher_action::PlanTask{*stage_, line};
+}
+
+void LauncherCreateView::submitPlan()
+{
+    const std::optional<LauncherAction> action = planAction();
+    if (!action)
+        return;
+    failedType_.reset();
+    launcher_.perform(*action);
+}
+
+void LauncherCreateView::createBlank()
+{
+    if (stage_)
+        launcher_.perform(launcher_action::NewDocument{stage_->type});
+}
+
+bool LauncherCreateView::handleKey(QKeyEvent& event)
+{
+    const bool ctrl = event.modifiers() & Qt::ControlModifier;
+    if (stage_) {
+        if ((event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && ctrl) {
+            createBlank();
+            return true;
+        }
+        if (event.key() == Qt::Key_Escape) {
+            backToTiles();
+            return true;
+        }
+        if (event.key() == Qt::Key_Backspace && launcher_.taskDraft(*stage_).value_or(QString()).isEmpty()) {
+            backToTiles();
+            return true;
+        }
+        return false;
+    }
+    static const std::map<int, LauncherGridMove> moves{{Qt::Key_Left, LauncherGridMove::left},
+                                                       {Qt::Key_Right, LauncherGridMove::right},
+                                                       {Qt::Key_Up, LauncherGridMove::up},
+                                                       {Qt::Key_Down, LauncherGridMove::down}};
+    if (const auto move = moves.find(event.key()); move != moves.end()) {
+        const std::vector<LauncherCreateItem> items = filtered();
+        if (!items.empty()) {
+            selectedIndex_ = launcher_create::gridTarget(move->second, selectedIndex_, items, tileColumns);
+            renderTiles();
+        }
+        return true;
+    }
+    switch (event.key()) {
+    case Qt::Key_Escape:
+        launcher_.dismiss(LauncherDismissReason::cancel);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        openSelected();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void LauncherCreateView::focusField()
+{
+    field()->setFocus();
+}
+
+} // namespace keldra

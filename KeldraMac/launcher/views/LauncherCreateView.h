@@ -1,0 +1,74 @@
+#pragma once
+
+#include "launcher/views/LauncherCreateItem.h"
+#include "launcher/views/LauncherModeMenu.h"
+#include "launcher/views/LauncherServices.h"
+
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace keldra {
+
+class LauncherController;
+class MacMicrophoneMenu;
+
+// Create New: the tiles by section (a text note, a recording of each kind, the blank documents)
+// under a filter field, and the task stage, where the line the user types about a document is
+// planned or the document is opened blank. The line is the controller's draft, so it outlives the view.
+class LauncherCreateView : public LauncherModeView {
+    Q_OBJECT
+
+public:
+    static constexpr int tileColumns = 5;
+
+    LauncherCreateView(LauncherController& launcher, LauncherServices services, QWidget* parent = nullptr);
+
+    // None on the tiles.
+    const std::optional<LauncherDeliverable>& stage() const { return stage_; }
+    int selectedIndex() const { return selectedIndex_; }
+    std::vector<LauncherCreateItem> filtered() const;
+    QLineEdit* field() const { return stage_ ? taskField_ : tilesField_; }
+
+    bool handleKey(QKeyEvent& event) override;
+    void focusField() override;
+
+    void open(const LauncherCreateItem& item);
+    void openSelected();
+    void backToTiles();
+    void submitPlan();
+    void createBlank();
+
+    // Every line break becomes one space; a CR LF pair is one break.
+    static QString singleLine(const QString& text);
+
+private:
+    void syncStage();
+    void showStage(std::optional<LauncherDeliverable> stage);
+    void renderTiles();
+    void renderTask();
+    QWidget* section(LauncherCreateGroup group, const std::vector<LauncherCreateItem>& items, int firstIndex);
+    std::optional<LauncherAction> planAction() const;
+
+    LauncherController& launcher_;
+    LauncherServices services_;
+    std::optional<LauncherDeliverable> stage_;
+    std::optional<LauncherDeliverable> failedType_;
+    int selectedIndex_ = 0;
+    QWidget* tiles_;
+    QLineEdit* tilesField_;
+    QVBoxLayout* sections_;
+    QLabel* noMatch_;
+    QWidget* task_;
+    QPushButton* back_;
+    QLineEdit* taskField_;
+    QLabel* failure_;
+    QPushButton* plan_;
+    QPushButton* blank_;
+};
+
+} // namespace keldra

@@ -1,0 +1,152 @@
+#include "launcher/views/LauncherModeMenu.h"
+
+#include "launcher/LauncherController.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace keldra {
+
+LauncherModeButton::LauncherModeButton(LauncherController& launcher, LauncherMode current, QWidget* parent)
+    : QToolButton(parent)
+{
+    setObjectName(QStringLiteral("launcher-mode-button"));
+    setAccessibleName(title(current));
+    setToolTip(title(current));
+    setIcon(Symbols::icon(symbol(current), 16, Palette::accent()));
+    setIconSize(QSize(18, 18));
+    setAutoRaise(true);
+    setPopupMode(QToolButton::InstantPopup);
+    setCursor(Qt::PointingHandCursor);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("launcher-mode-menu"));
+    for (LauncherMode mode : {LauncherMode::search, LauncherMode::create, LauncherMode::importFile}) {
+        if (mode == current)
+            continue;
+        QAction* action = menu->addAction(Symbols::icon(symbol(mode), 14, Palette::secondaryText()),
+                                          Labels::menuText(title(mode)));
+        action->setObjectName(mode == LauncherMode::search   ? QStringLiteral("launcher-mode-search")
+                              : mode == LauncherMode::create ? QStringLiteral("launcher-mode-create")
+                                                             : QStringLiteral("launcher-mode-import"));
+        // Queued: the new mode replaces the view that owns this menu.
+        connect(action, &QAction::triggered, &launcher, [&launcher, mode] {
+            QMetaObject::invokeMethod(&launcher, [&launcher, mode] { launcher.present(mode); }, Qt::QueuedConnection);
+        });
+    }
+    setMenu(menu);
+}
+
+QString LauncherModeButton::title(LauncherMode mode)
+{
+    switch (mode) {
+    case LauncherMode::search:
+        return QStringLiteral("Search");
+    case LauncherMode::create:
+        return QStringLiteral("Create New");
+    case LauncherMode::importFile:
+        return QStringLiteral("Import");
+    case LauncherMode::hidden:
+        break;
+    }
+    return {};
+}
+
+QString LauncherModeButton::symbol(LauncherMode mode)
+{
+    switch (mode) {
+    case LauncherMode::search:
+        return QStringLiteral("magnifyingglass");
+    case LauncherMode::create:
+        return QStringLiteral("plus.circle");
+    case LauncherMode::importFile:
+        return QStringLiteral("square.and.arrow.down");
+    case LauncherMode::hidden:
+        break;
+    }
+    return {};
+}
+
+namespace launcher_parts {
+
+QLineEdit* field(const QString& objectName, const QString& placeholder, const QString& accessibleName, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(placeholder);
+    edit->setAccessibleName(accessibleName);
+    edit->setFont(Fonts::named(QStringLiteral("Charter-Roman"), 16));
+    edit->setFrame(false);
+    QPalette colors = edit->palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    colors.setColor(QPalette::Text, Palette::strongText());
+    colors.setColor(QPalette::PlaceholderText, Palette::faintInk());
+    edit->setPalette(colors);
+    edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    return edit;
+}
+
+QLabel* keyCap(const QString& key, QWidget* parent)
+{
+    QLabel* cap = Labels::plainText(QStringLiteral("launcher-key-cap"), Fonts::system(11, QFont::Medium), parent);
+    cap->setText(key);
+    QColor fill = Palette::quietFill();
+    fill.setAlphaF(0.7);
+    cap->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 4px; padding: 2px 6px; color: %2; }")
+                           .arg(fill.name(QColor::HexArgb), Palette::mutedInk().name()));
+    cap->setAccessibleName(QString());
+    cap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cap->setAlignment(Qt::AlignCenter);
+    return cap;
+}
+
+QWidget* divider(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    QColor color = Palette::faintHairline();
+    color.setAlphaF(0.6);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(color.name(QColor::HexArgb)));
+    return line;
+}
+
+QWidget* headerRow(QWidget* parent, QWidget* leading, QLineEdit* field, std::initializer_list<QWidget*> trailing)
+{
+    auto* row = new QWidget(parent);
+    row->setFixedHeight(56);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 0, 16, 0);
+    layout->setSpacing(8);
+    layout->addWidget(leading);
+    layout->addWidget(field, 1);
+    for (QWidget* widget : trailing)
+        layout->addWidget(widget);
+    layout->addWidget(keyCap(QStringLiteral("esc"), row));
+    return row;
+}
+
+void clear(QLayout& layout)
+{
+    while (QLayoutItem* item = layout.takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+QLabel* noMatchLine(QWidget* parent)
+{
+    QLabel* line = Labels::plainText(QStringLiteral("launcher-no-match"), Fonts::named(QStringLiteral("Charter-Roman"), 14), parent);
+    line->setAlignment(Qt::AlignCenter);
+    line->setFixedHeight(96);
+    Labels::setTextColor(*line, Palette::faintInk());
+    return line;
+}
+
+} // namespace launcher_parts
+
+} // namespace keldra

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "launcher/LauncherMode.h"
+
+#include <QToolButton>
+#include <QWidget>
+
+#include <initializer_list>
+
+class QKeyEvent;
+class QLayout;
+class QLabel;
+class QLineEdit;
+
+namespace keldra {
+
+class LauncherController;
+
+// One mode's content in the launcher's card. Made anew for every showing.
+class LauncherModeView : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    // The mode's own keys (Escape, arrows, Delete); false lets the key go on.
+    virtual bool handleKey(QKeyEvent& event) = 0;
+    virtual void focusField() = 0;
+
+signals:
+    // The content's height changed; the card follows it.
+    void heightChanged();
+};
+
+// The button at the head of each mode: its symbol, and a menu of the other two modes.
+class LauncherModeButton : public QToolButton {
+    Q_OBJECT
+
+public:
+    LauncherModeButton(LauncherController& launcher, LauncherMode current, QWidget* parent = nullptr);
+
+    static QString title(LauncherMode mode);
+    static QString symbol(LauncherMode mode);
+};
+
+namespace launcher_parts {
+
+// The header field of a mode: serif, no frame.
+QLineEdit* field(const QString& objectName, const QString& placeholder, const QString& accessibleName, QWidget* parent);
+// A small drawn key ("esc", "⏎").
+QLabel* keyCap(const QString& key, QWidget* parent);
+QWidget* divider(QWidget* parent);
+// A mode's 56-point head: the leading control, the field taking the rest, any extra controls, "esc".
+QWidget* headerRow(QWidget* parent, QWidget* leading, QLineEdit* field, std::initializer_list<QWidget*> trailing = {});
+// Deletes every item of the layout and the widgets they hold.
+void clear(QLayout& layout);
+// "Nothing called "<query>"": the query as typed.
+QLabel* noMatchLine(QWidget* parent);
+
+} // namespace launcher_parts
+
+} // namespace keldra

@@ -1,0 +1,254 @@
+#include "launcher/views/LauncherSearchRows.h"
+
+#include "core/Clock.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimeZone>
+
+namespace keldra {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+QString kindIcon(MacSearchKind kind)
+{
+    static const std::array<const char*, 6> icons{"book", "timelapse", "bubble.left", "checkmark.square", "doc.text",
+                                                  "person.crop.circle"};
+    return QString::fromLatin1(icons[size_t(mac_search_kind::raw(kind))]);
+}
+
+QString accessibleText(const MacSearchRow& row)
+{
+    return std::visit(Overloaded{[](const MacBrowseItem& item) {
+                                     return item.subtitle.isEmpty() ? item.displayTitle()
+                                                                    : item.displayTitle() + QStringLiteral(", ") +
+                                                                          item.subtitle.simplified();
+                                 },
+                                 [](const MacSearchEmailRow& email) {
+                                     return QStringLiteral("Email, ") + email.email.subject + QStringLiteral(", from ") +
+                                            email.email.from;
+                                 },
+                                 [](const MacSearchAction& action) { return action.title(); },
+                                 [](const MacSearchInfo& info) {
+                                     return info.detail ? info.title + QStringLiteral(". ") + *info.detail : info.title;
+                                 },
+                                 [](const MacSearchLoadingRow& loading) { return loading.text; }},
+                      row.value);
+}
+
+void drawText(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
+              int flags = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(rect, flags | Qt::TextSingleLine, QFontMetrics(font).elidedText(text.simplified(), Qt::ElideRight, rect.width()));
+}
+
+void drawTile(QPainter& painter, const QRect& tile, const QString& icon, const QColor& color)
+{
+    QColor fill = color;
+    fill.setAlphaF(0.12);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(tile, 7, 7);
+    const QPixmap symbol = Symbols::pixmap(icon, 14, color, painter.device()->devicePixelRatioF());
+    const QSizeF size = symbol.deviceIndependentSize();
+    painter.drawPixmap(QPointF(tile.center().x() - size.width() / 2 + 0.5, tile.center().y() - size.height() / 2 + 0.5), symbol);
+}
+
+void paintItem(QPainter& painter, const QRect& rect, const MacBrowseItem& item)
+{
+    const QRect tile(rect.left() + 12, rect.center().y() - 14, 28, 28);
+    drawTile(painter, tile, kindIcon(item.kind()), Palette::accent());
+    const QString age = mac_search_section::relativeTimeText(item.date, Clock::system().now(), QLocale(),
+                                                             QTimeZone::systemTimeZone());
+    const QFont ageFont = Fonts::system(11);
+    const int ageWidth = age.isEmpty() ? 0 : QFontMetrics(ageFont).horizontalAdvance(age) + 12;
+    const QRect text(tile.right() + 10, rect.top() + 6, rect.width() - tile.width() - 34 - ageWidth, rect.height() - 12);
+    QString title = item.displayTitle();
+    if (const std::optional<QString> status = item.statusLabel())
+        title += QStringLiteral(" · ") + *status;
+    if (item.subtitle.isEmpty()) {
+        drawText(painter, text, title, Fonts::named(QStringLiteral("Charter-Bold"), 14), Palette::strongText());
+    } else {
+        drawText(painter, text.adjusted(0, 0, 0, -text.height() / 2), title,
+                 Fonts::named(QStringLiteral("Charter-Bold"), 14), Palette::strongText());
+        drawText(painter, text.adjusted(0, text.height() / 2, 0, 0), item.subtitle, Fonts::system(12), Palette::mutedInk());
+    }
+    if (!age.isEmpty())
+        drawText(painter, QRect(rect.right() - ageWidth - 4, rect.top(), ageWidth, rect.height()), age, ageFont,
+                 Palette::faintInk(), Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void paintEmail(QPainter& painter, const QRect& rect, const MacSearchEmailRow& row)
+{
+    const QRect tile(rect.left() + 12, rect.top() + 10, 28, 28);
+    drawTile(painter, tile, QStringLiteral("envelope"), Palette::accent());
+    const int left = tile.right() + 10;
+    const int width = rect.right() - left - 12;
+    QString from = row.email.from;
+    if (row.showAccount)
+        from += QStringLiteral(" · ") + row.email.accountEmail;
+    drawText(painter, QRect(left, rect.top() + 6, width, 18), from, Fonts::system(12, QFont::DemiBold), Palette::mutedInk());
+    drawText(painter, QRect(left, rect.top() + 24, width, 22),
+             row.email.subject.trimmed().isEmpty() ? QStringLiteral("(No subject)") : row.email.subject,
+             Fonts::named(QStringLiteral("Charter-Bold"), 14), Palette::strongText());
+    drawText(painter, QRect(left, rect.top() + 46, width, 20), row.email.snippet, Fonts::system(12), Palette::faintInk());
+}
+
+void paintAction(QPainter& painter, const QRect& rect, const MacSearchAction& action)
+{
+    const QPixmap symbol = Symbols::pixmap(action.icon(), 13, Palette::accent(), painter.device()->devicePixelRatioF());
+    painter.drawPixmap(QPointF(rect.left() + 20, rect.center().y() - symbol.deviceIndependentSize().height() / 2), symbol);
+    QString title = action.title();
+    if (action.kind == MacSearchAction::Kind::askKeldra)
+        title += QStringLiteral(": ") + action.query;
+    drawText(painter, rect.adjusted(48, 0, -12, 0), title, Fonts::system(13), Palette::accent());
+}
+
+void paintInfo(QPainter& painter, const QRect& rect, const MacSearchInfo& info)
+{
+    if (info.isNotice) {
+        drawText(painter, rect.adjusted(20, 0, -12, 0), info.title, Fonts::system(12), Palette::mutedInk());
+        return;
+    }
+    const QPixmap symbol = Symbols::pixmap(info.icon, 20, Palette::faintInk(), painter.device()->devicePixelRatioF());
+    painter.drawPixmap(QPointF(rect.center().x() - symbol.deviceIndependentSize().width() / 2, rect.top() + 12), symbol);
+    drawText(painter, QRect(rect.left() + 12, rect.top() + 40, rect.width() - 24, 20), info.title,
+             Fonts::system(13, QFont::DemiBold), Palette::strongText(), Qt::AlignCenter);
+    if (info.detail)
+        drawText(painter, QRect(rect.left() + 12, rect.top() + 62, rect.width() - 24, 20), *info.detail, Fonts::system(12),
+                 Palette::faintInk(), Qt::AlignCenter);
+}
+
+} // namespace
+
+void LauncherSearchRows::setSections(const std::vector<MacSearchSection>& sections)
+{
+    beginResetModel();
+    lines_.clear();
+    selectableCount_ = 0;
+    for (const MacSearchSection& section : sections) {
+        if (section.title)
+            lines_.push_back({section, std::nullopt, -1});
+        for (const MacSearchRow& row : section.rows)
+            lines_.push_back({std::nullopt, row, row.isSelectable() ? selectableCount_++ : -1});
+    }
+    endResetModel();
+}
+
+void LauncherSearchRows::setSelection(int selection)
+{
+    const int before = lineOfSelectable(selection_);
+    selection_ = selection;
+    const int after = lineOfSelectable(selection_);
+    for (int line : {before, after}) {
+        if (line >= 0)
+            emit dataChanged(index(line), index(line), {selectedRole});
+    }
+}
+
+int LauncherSearchRows::lineOfSelectable(int selectable) const
+{
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].selectable == selectable && selectable >= 0)
+            return int(i);
+    }
+    return -1;
+}
+
+std::optional<MacSearchRow> LauncherSearchRows::selectableRow(int selectable) const
+{
+    const int line = lineOfSelectable(selectable);
+    if (line < 0)
+        return std::nullopt;
+    return lines_[size_t(line)].row;
+}
+
+int LauncherSearchRows::totalHeight() const
+{
+    int height = 0;
+    for (const Line& line : lines_)
+        height += line.row ? mac_search_section::rowHeight(*line.row) : headerHeight;
+    return height;
+}
+
+int LauncherSearchRows::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(lines_.size());
+}
+
+QVariant LauncherSearchRows::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(lines_.size()))
+        return {};
+    const Line& line = lines_[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        if (line.header)
+            return line.header->title.value_or(QString());
+        return accessibleText(*line.row);
+    case Qt::SizeHintRole:
+        return QSize(0, line.row ? mac_search_section::rowHeight(*line.row) : headerHeight);
+    case selectedRole:
+        return line.selectable >= 0 && line.selectable == selection_;
+    default:
+        return {};
+    }
+}
+
+void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* rows = qobject_cast<const LauncherSearchRows*>(index.model());
+    if (!rows)
+        return;
+    const LauncherSearchRows::Line& line = rows->line(index.row());
+    const QRect rect = option.rect.adjusted(8, 0, -8, 0);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (line.header) {
+        QString title = line.header->title.value_or(QString()).toUpper();
+        if (line.header->detail)
+            title += QStringLiteral("  · ") + *line.header->detail;
+        drawText(*painter, rect.adjusted(12, 8, -12, 0), title, Fonts::system(10, QFont::DemiBold), Palette::faintInk());
+        painter->restore();
+        return;
+    }
+    if (index.data(LauncherSearchRows::selectedRole).toBool()) {
+        QColor fill = Palette::accent();
+        fill.setAlphaF(0.12);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(fill);
+        painter->drawRoundedRect(rect.adjusted(0, 1, 0, -1), 10, 10);
+    }
+    std::visit(Overloaded{[&](const MacBrowseItem& item) { paintItem(*painter, rect, item); },
+                          [&](const MacSearchEmailRow& email) { paintEmail(*painter, rect, email); },
+                          [&](const MacSearchAction& action) { paintAction(*painter, rect, action); },
+                          [&](const MacSearchInfo& info) { paintInfo(*painter, rect, info); },
+                          [&](const MacSearchLoadingRow& loading) {
+                              drawText(*painter, rect.adjusted(20, 0, -12, 0), loading.text, Fonts::system(12),
+                                       Palette::faintInk());
+                          }},
+               line.row->value);
+    painter->restore();
+}
+
+QSize LauncherSearchRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return QSize(option.rect.width(), index.data(Qt::SizeHintRole).toSize().height());
+}
+
+} // namespace keldra

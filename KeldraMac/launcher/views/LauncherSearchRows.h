@@ -1,0 +1,62 @@
+#pragma once
+
+#include "search/MacSearchSection.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+
+#include <optional>
+#include <vector>
+
+namespace keldra {
+
+// The search list as one column: each section's title line, then its rows. Each line has its kind's
+// fixed height, so the list's height is known without measuring.
+class LauncherSearchRows : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    struct Line {
+        std::optional<MacSearchSection> header;
+        std::optional<MacSearchRow> row;
+        // The row's place among the selectable rows, when it is one.
+        int selectable = -1;
+    };
+
+    static constexpr int headerHeight = 30;
+    static constexpr int selectedRole = Qt::UserRole + 1;
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setSections(const std::vector<MacSearchSection>& sections);
+    void setSelection(int selection);
+    int selection() const { return selection_; }
+    int selectableCount() const { return selectableCount_; }
+    // The list line of the n-th selectable row; -1 outside them.
+    int lineOfSelectable(int selectable) const;
+    std::optional<MacSearchRow> selectableRow(int selectable) const;
+    const Line& line(int index) const { return lines_[size_t(index)]; }
+    int totalHeight() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<Line> lines_;
+    int selectableCount_ = 0;
+    int selection_ = 0;
+};
+
+// Draws a search line: a section title; an item with its kind's tile, title and subtitle and age;
+// an email with its sender, subject and snippet; an action; a notice or an empty state.
+class LauncherSearchRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+} // namespace keldra

@@ -1,0 +1,484 @@
+#include "launcher/views/LauncherSearchView.h"
+
+#include "api/APIClient.h"
+#include "api/catalog/EmailEndpoints.h"
+#include "core/Detached.h"
+#include "launcher/LauncherController.h"
+#include "launcher/LauncherHosting.h"
+#include "launcher/views/LauncherFilterRow.h"
+#include "launcher/views/LauncherSearchRows.h"
+#include "logging/RemoteLog.h"
+#include "people/ContactsStore.h"
+#include "search/EmailRecents.h"
+#include "search/MacBrowseCatalogLoader.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace keldra {
+
+namespace {
+
+const QString tag = QStringLiteral("LauncherSearch");
+
+QString scopeTitle(MacSearchScope scope)
+{
+    static const std::array<const char*, 8> titles{"All", "Threads", "Memories", "Chats",
+                                                   "Tasks", "Work", "Emails", "People"};
+    return QString::fromLatin1(titles[size_t(scope)]);
+}
+
+void logEvent(const MacSearchEvent& event)
+{
+    const std::shared_ptr<RemoteLog> log = RemoteLog::current();
+    if (!log)
+        return;
+    QMap<QString, QString> fields;
+    QString name;
+    switch (event.kind) {
+    case MacSearchEvent::Kind::scopeSelected:
+        name = QStringLiteral("search_scope_selected");
+        fields.insert(QStringLiteral("scope"), mac_search_scope::rawValue(event.scope));
+        break;
+    case MacSearchEvent::Kind::resultOpened:
+        name = QStringLiteral("search_result_opened");
+        fields.insert(QStringLiteral("scope"), mac_search_scope::rawValue(event.scope));
+        fields.insert(QStringLiteral("kind"), event.resultKind);
+        if (event.value)
+            fields.insert(QStringLiteral("emailMode"), *event.value);
+        break;
+    case MacSearchEvent::Kind::documentTypeSelected:
+        name = QStringLiteral("search_asset_type_selected");
+        fields.insert(QStringLiteral("assetType"), event.value.value_or(QStringLiteral("any")));
+        break;
+    }
+    log->logFields(RemoteLog::Level::info, name, QStringLiteral("Search"), fields);
+}
+
+QWidget* keyLegend(QWidget* parent)
+{
+    auto* legend = new QWidget(parent);
+    legend->setObjectName(QStringLiteral("launcher-key-legend"));
+    legend->setAccessibleName(QStringLiteral("Up and down arrows move, return opens, tab changes scope, escape closes"));
+    legend->setFixedHeight(30);
+    auto* column = new QVBoxLayout(legend);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(launcher_parts::divider(legend));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(12);
+    const std::array<std::pair<const char*, const char*>, 4> chips{
+        {{"\u2191\u2193", "navigate"}, {"\u21B5", "open"}, {"\u21E5", "scope"}, {"esc", "close"}}};
+    for (const auto& [key, label] : chips) {
+        row->addWidget(launcher_parts::keyCap(QString::fromUtf8(key), legend));
+        QLabel* text = Labels::plainText(QStringLiteral("launcher-key-label"), Fonts::system(11), legend);
+        text->setText(QString::fromLatin1(label));
+        Labels::setTextColor(*text, Palette::faintInk());
+        row->addWidget(text);
+    }
+    row->addStretch();
+    column->addLayout(row, 1);
+    return legend;
+}
+
+} // namespace
+
+LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherServices services, QWidget* parent)
+    : LauncherModeView(parent)
+    , launcher_(launcher)
+    , services_(std::move(services))
+    , rows_(new LauncherSearchRows(this))
+    , field_(launcher_parts::field(QStringLiteral("launcher-search-field"),
+                                   QStringLiteral("Search threads, memories, chats, tasks, documents, emails…"),
+                                   QStringLiteral("Search"), this))
+    , clear_(new QToolButton(this))
+    , scopes_(new QHBoxLayout)
+    , filters_(new LauncherFilterRow(model_, this))
+    , list_(new QListView(this))
+    , noResults_(launcher_parts::noMatchLine(this))
+    , hint_(Labels::plainButton(QStringLiteral("launcher-shortcut-hint"),
+                                QStringLiteral("Open Search from any app — set a shortcut in Settings"), Fonts::system(12), this))
+    , hintDivider_(launcher_parts::divider(this))
+{
+    setObjectName(QStringLiteral("launcher-search"));
+    setAccessibleName(QStringLiteral("Search"));
+    clear_->setObjectName(QStringLiteral("launcher-search-clear"));
+    clear_->setAccessibleName(QStringLiteral("Clear search"));
+    clear_->setToolTip(QStringLiteral("Clear search"));
+    clear_->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), 14, Palette::faintHairline()));
+    clear_->setAutoRaise(true);
+    clear_->setCursor(Qt::PointingHandCursor);
+    clear_->hide();
+
+    QWidget* headerRow = launcher_parts::headerRow(this, new LauncherModeButton(launcher_, LauncherMode::search, this),
+                                                   field_, {clear_});
+
+    scopes_->setContentsMargins(16, 0, 16, 8);
+    scopes_->setSpacing(4);
+
+    list_->setObjectName(QStringLiteral("launcher-search-results"));
+    list_->setModel(rows_);
+    list_->setItemDelegate(new LauncherSearchRowDelegate(list_));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setUniformItemSizes(false);
+    list_->setMouseTracking(true);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setAutoFillBackground(false);
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+
+    hint_->setAccessibleName(QStringLiteral("Open Search from any app. Set a shortcut in Settings."));
+    hint_->setIcon(Symbols::icon(QStringLiteral("command"), 11, Palette::mutedInk()));
+    hint_->setFlat(true);
+    hint_->setFixedHeight(36);
+    hint_->setCursor(Qt::PointingHandCursor);
+    hint_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 16px; border: none; color: %1; }")
+                             .arg(Palette::mutedInk().name()));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(headerRow);
+    layout->addLayout(scopes_);
+    layout->addWidget(filters_);
+    layout->addWidget(launcher_parts::divider(this));
+    layout->addWidget(list_);
+    layout->addWidget(noResults_);
+    layout->addWidget(keyLegend(this));
+    layout->addWidget(hintDivider_);
+    layout->addWidget(hint_);
+
+    model_.setLogger(logEvent);
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        emails_.update(text.trimmed(), emailPageSize);
+        model_.setQuery(text);
+    });
+    connect(clear_, &QToolButton::clicked, field_, &QLineEdit::clear);
+    connect(&model_, &MacSearchModel::changed, this, &LauncherSearchView::render);
+    for (auto signal : {&EmailSearchController::itemsChanged, &EmailSearchController::phaseChanged,
+                        &EmailSearchController::resultsChanged, &EmailSearchController::failureChanged,
+                        &EmailSearchController::loadingMoreChanged, &EmailSearchController::queryChanged})
+        connect(&emails_, signal, this, &LauncherSearchView::render);
+    connect(&ContactsStore::shared(), &ContactsStore::contactsChanged, this,
+            [this] { model_.setPeople(ContactsStore::shared().people()); });
+    if (services_.recents)
+        connect(services_.recents, &EmailRecents::itemsChanged, this, &LauncherSearchView::render);
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        const LauncherSearchRows::Line& line = rows_->line(index.row());
+        if (line.row && line.selectable >= 0)
+            open(*line.row);
+    });
+    connect(&launcher_, &LauncherController::shortcutHintChanged, this, &LauncherSearchView::render);
+    connect(&launcher_, &LauncherController::scopeRequested, this, [this] {
+        if (const std::optional<MacSearchScope> scope = launcher_.takeRequestedScope())
+            model_.setScope(*scope);
+    });
+    connect(hint_, &QPushButton::clicked, this, &LauncherSearchView::openShortcutSettings);
+    launcher_.onScopeKey = [this](int step) { model_.cycleScope(step); };
+    launcher_.onScopeNumberKey = [this](int number) { return model_.selectScope(number); };
+    appear();
+}
+
+LauncherSearchView::~LauncherSearchView()
+{
+    launcher_.onScopeKey = nullptr;
+    launcher_.onScopeNumberKey = nullptr;
+    emails_.cancel();
+    model_.cancelSearches();
+}
+
+void LauncherSearchView::appear()
+{
+    if (const std::optional<MacSearchScope> scope = launcher_.takeRequestedScope())
+        model_.setScope(*scope);
+    emails_.setPreferredMode(EmailSearchMode::meaning);
+    emails_.setCapabilityStore(services_.defaults);
+    emails_.loadCachedCapabilities();
+    // Rendered once below, not at each step of the setup.
+    const QSignalBlocker quiet(&model_);
+    if (launcher_.searchCatalogCache) {
+        model_.setCatalog(*launcher_.searchCatalogCache);
+        model_.refreshLocalSections();
+    }
+    const std::shared_ptr<APIClient> client = services_.client ? services_.client() : nullptr;
+    if (client) {
+        emails_.setService(std::make_shared<EmailEndpoints>(client->ownedBy(this)));
+        model_.setServer(client);
+        model_.setPeople(ContactsStore::shared().people());
+        detach(this, [client](Bound bound) -> QCoro::Task<void> {
+            co_await bound(ContactsStore::shared().loadIfNeeded(client));
+        }, tag);
+        detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(emails_.refreshCapabilities()); }, tag);
+    } else {
+        // Signed out: nothing is searched with an earlier session's client.
+        emails_.setService(nullptr);
+    }
+    loadCatalog();
+    render();
+}
+
+void LauncherSearchView::loadCatalog()
+{
+    const std::shared_ptr<AppDatabase> database = services_.database ? services_.database() : nullptr;
+    if (!database)
+        return;
+    detach(this, [this, database](Bound bound) -> QCoro::Task<void> {
+        auto reading = database->dbQueue()->readAsync([](SQLite::Database& db) { return mac_browse_catalog::load(db); });
+        MacBrowseCatalog catalog = co_await bound(std::move(reading));
+        // The account changed during the read: its items are not the open account's.
+        const std::shared_ptr<AppDatabase> now = services_.database ? services_.database() : nullptr;
+        if (now != database)
+            co_return;
+        launcher_.searchCatalogCache = catalog;
+        model_.setCatalog(std::move(catalog));
+        model_.refreshLocalSections();
+    }, tag);
+}
+
+QString LauncherSearchView::emailStatusText() const
+{
+    using Kind = EmailSearchController::Status::Kind;
+    const EmailSearchController::Status status = emails_.status();
+    const QString query = emails_.query().trimmed();
+    switch (status.kind) {
+    case Kind::idle:
+    case Kind::results:
+        return {};
+    case Kind::searching:
+        return emails_.mode(query) == EmailSearchMode::gmail ? QStringLiteral("Searching Gmail…")
+                                                              : QStringLiteral("Searching by meaning…");
+    case Kind::noResults:
+        return QStringLiteral("No emails matched “%1”").arg(query);
+    case Kind::accountsUnavailable:
+        return emails_.needsReconnect() ? QStringLiteral("Reconnect your Gmail account to search it.")
+                                        : QStringLiteral("Gmail didn't answer. Try again in a moment.");
+    case Kind::notIndexed:
+        return QStringLiteral("Your email isn't indexed for meaning search yet.");
+    case Kind::meaningUnavailable:
+        return QStringLiteral("Meaning search isn't available yet.");
+    case Kind::failed:
+        return QStringLiteral("Couldn't search email");
+    }
+    return {};
+}
+
+std::optional<MacSearchSection> LauncherSearchView::emailSection() const
+{
+    if (!mac_search_scope::includesEmail(model_.scope()))
+        return std::nullopt;
+    MacSearchSection section{QStringLiteral("emails"), QStringLiteral("Emails"), QStringLiteral("envelope"), std::nullopt, {}};
+    const bool blank = model_.query().trimmed().isEmpty();
+    const std::vector<EmailSearchItem>& items = blank && services_.recents ? services_.recents->items() : emails_.items();
+    if (blank) {
+        section.title = QStringLiteral("Recently opened");
+        if (!services_.recents)
+            return std::nullopt;
+    }
+    std::set<QString> accounts;
+    for (const EmailSearchItem& item : items)
+        accounts.insert(item.accountEmail);
+    for (const EmailSearchItem& item : items)
+        section.rows.push_back({MacSearchEmailRow{item, accounts.size() > 1}});
+    if (!blank) {
+        using Kind = EmailSearchController::Status::Kind;
+        const QString status = emailStatusText();
+        if (!status.isEmpty())
+            section.rows.push_back({MacSearchInfo{QStringLiteral("email-status"), QStringLiteral("envelope"), status,
+                                                  std::nullopt, true}});
+        const Kind kind = emails_.status().kind;
+        if (kind == Kind::notIndexed || kind == Kind::meaningUnavailable)
+            section.rows.push_back({MacSearchAction::of(MacSearchAction::Kind::searchGmailInstead)});
+        else if (kind == Kind::failed)
+            section.rows.push_back({MacSearchAction::of(MacSearchAction::Kind::tryAgainEmails)});
+        if (emails_.isLoadingMore())
+            section.rows.push_back({MacSearchLoadingRow{QStringLiteral("Loading more…")}});
+        else if (kind == Kind::results && emails_.nextCursor())
+            section.rows.push_back({MacSearchAction::of(emails_.loadMoreFailure() ? MacSearchAction::Kind::tryAgainMoreEmails
+                                                                                  : MacSearchAction::Kind::showMoreEmails)});
+    }
+    if (section.rows.empty())
+        return std::nullopt;
+    return section;
+}
+
+std::vector<MacSearchSection> LauncherSearchView::sections() const
+{
+    std::vector<MacSearchSection> all = model_.sections();
+    if (std::optional<MacSearchSection> emails = emailSection())
+        all.push_back(std::move(*emails));
+    return all;
+}
+
+bool LauncherSearchView::showsNoResults() const
+{
+    const bool noRows = rows_->rowCount() == 0;
+    return noRows && !model_.query().trimmed().isEmpty() && !model_.isSearching() &&
+           model_.scope() != MacSearchScope::emails;
+}
+
+int LauncherSearchView::selection() const
+{
+    return selection_;
+}
+
+void LauncherSearchView::render()
+{
+    const QString previous = rows_->selectableRow(selection_) ? rows_->selectableRow(selection_)->id() : QString();
+    rows_->setSections(sections());
+    // The selection stays on its row while results arrive around it, else it goes back to the top.
+    selection_ = 0;
+    for (int i = 0; i < rows_->selectableCount(); ++i) {
+        if (rows_->selectableRow(i)->id() == previous)
+            selection_ = i;
+    }
+    rows_->setSelection(selection_);
+    clear_->setVisible(!field_->text().isEmpty());
+    const bool empty = showsNoResults();
+    noResults_->setText(QStringLiteral("No results for \"%1\"").arg(model_.query().trimmed()));
+    noResults_->setVisible(empty);
+    list_->setVisible(rows_->rowCount() > 0);
+    const int limit = maxResultsHeight - (launcher_.showsShortcutHint() ? 36 : 0);
+    list_->setFixedHeight(std::min(limit, rows_->totalHeight() + 8));
+    hint_->setVisible(launcher_.showsShortcutHint());
+    hintDivider_->setVisible(launcher_.showsShortcutHint());
+    renderScopes();
+    filters_->render();
+    emit heightChanged();
+}
+
+void LauncherSearchView::renderScopes()
+{
+    // Most renders change neither the scopes offered nor the chosen one.
+    const std::vector<MacSearchScope> offered = model_.availableScopes();
+    if (offered == shownScopes_) {
+        for (size_t i = 0; i < offered.size(); ++i) {
+            if (auto* chip = qobject_cast<QPushButton*>(scopes_->itemAt(int(i))->widget()))
+                chip->setChecked(offered[i] == model_.scope());
+        }
+        return;
+    }
+    shownScopes_ = offered;
+    launcher_parts::clear(*scopes_);
+    const std::vector<MacSearchScope>& scopes = shownScopes_;
+    for (size_t i = 0; i < scopes.size(); ++i) {
+        const MacSearchScope scope = scopes[i];
+        QPushButton* chip = Labels::plainButton(QStringLiteral("launcher-scope-") + mac_search_scope::rawValue(scope),
+                                                scopeTitle(scope), Fonts::system(12, QFont::Medium), this);
+        chip->setToolTip(mac_search_scope::helpText(scope, int(i)));
+        chip->setAccessibleName(scopeTitle(scope));
+        chip->setCheckable(true);
+        chip->setChecked(scope == model_.scope());
+        chip->setFocusPolicy(Qt::NoFocus);
+        chip->setCursor(Qt::PointingHandCursor);
+        QColor fill = Palette::accent();
+        fill.setAlphaF(0.12);
+        chip->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 3px 10px; color: %1; }"
+                                           "QPushButton:checked { background: %2; color: %3; }")
+                                .arg(Palette::mutedInk().name(), fill.name(QColor::HexArgb), Palette::accent().name()));
+        connect(chip, &QPushButton::clicked, this, [this, scope] { model_.setScope(scope); });
+        scopes_->addWidget(chip);
+    }
+    scopes_->addStretch();
+}
+
+void LauncherSearchView::moveSelection(int step)
+{
+    const int count = rows_->selectableCount();
+    if (count == 0)
+        return;
+    selection_ = ((selection_ + step) % count + count) % count;
+    rows_->setSelection(selection_);
+    const int line = rows_->lineOfSelectable(selection_);
+    if (line >= 0)
+        list_->scrollTo(rows_->index(line));
+}
+
+void LauncherSearchView::openSelected()
+{
+    if (const std::optional<MacSearchRow> row = rows_->selectableRow(selection_))
+        open(*row);
+}
+
+void LauncherSearchView::open(const MacSearchRow& row)
+{
+    if (const auto* action = std::get_if<MacSearchAction>(&row.value); action && runEmailAction(*action))
+        return;
+    if (const std::optional<LauncherAction> opened = model_.open(row))
+        launcher_.perform(*opened);
+}
+
+bool LauncherSearchView::runEmailAction(const MacSearchAction& action)
+{
+    switch (action.kind) {
+    case MacSearchAction::Kind::showMoreEmails:
+    case MacSearchAction::Kind::tryAgainMoreEmails:
+        detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(emails_.loadMore()); }, tag);
+        return true;
+    case MacSearchAction::Kind::tryAgainEmails:
+        emails_.restart(true);
+        return true;
+    case MacSearchAction::Kind::searchGmailInstead:
+        emails_.switchToGmail();
+        return true;
+    case MacSearchAction::Kind::tryMeaningSearch:
+        emails_.setModeOverride(EmailSearchMode::meaning);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void LauncherSearchView::openShortcutSettings()
+{
+    launcher_.dismiss(LauncherDismissReason::action);
+    if (launcher_.host) {
+        launcher_.host->showMainWindow();
+        launcher_.host->showSettings(MacSettingsSection::shortcuts);
+    }
+}
+
+bool LauncherSearchView::handleKey(QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Escape:
+        launcher_.dismiss(LauncherDismissReason::cancel);
+        return true;
+    case Qt::Key_Up:
+        moveSelection(-1);
+        return true;
+    case Qt::Key_Down:
+        moveSelection(1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        openSelected();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void LauncherSearchView::focusField()
+{
+    field_->setFocus();
+}
+
+} // namespace keldra

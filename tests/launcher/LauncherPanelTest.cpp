@@ -1,0 +1,372 @@
+#include "launcher/LauncherController.h"
+#include "launcher/views/LauncherCreateView.h"
+#include "launcher/views/LauncherFilterRow.h"
+#include "launcher/views/LauncherImportView.h"
+#include "launcher/views/LauncherPanel.h"
+#include "launcher/views/LauncherSearchView.h"
+#include "support/RunTask.h"
+#include "support/Screenshot.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+#include "ui/Appearance.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace keldra;
+using namespace keldra::test;
+
+namespace {
+
+MacBrowseCatalog catalog()
+{
+    MacBrowseCatalog catalog;
+    catalog.items.emplace_back(MacSearchKind::thread, QStringLiteral("t1"), QStringLiteral("Quarterly planning"),
+                               QStringLiteral("Budget and hiring"), QString(), Timestamp{});
+    catalog.items.emplace_back(MacSearchKind::memory, QStringLiteral("m1"), QStringLiteral("Planning sync"),
+                               QStringLiteral("Meeting with Sam"), QString(), Timestamp{});
+    catalog.items.emplace_back(MacSearchKind::document, QStringLiteral("d1"), QStringLiteral("Hiring brief"),
+                               QString(), QString(), Timestamp{});
+    return catalog;
+}
+
+class LauncherPanelTest : public ::testing::Test {
+protected:
+    LauncherPanelTest()
+    {
+        launcher.isSignedIn = [this] { return signedIn; };
+        launcher.searchCatalogCache = catalog();
+        launcher.presenter = &presenter;
+    }
+    ~LauncherPanelTest() override { Appearance::shared().setOverride(std::nullopt); }
+
+    LauncherPanel& panel() { return *presenter.panel(); }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &panel(), Qt::Key(key), modifiers);
+    }
+    QLineEdit* field() { return panel().content()->findChild<QLineEdit*>(); }
+
+    bool signedIn = true;
+    LauncherController launcher;
+    std::vector<std::function<void()>> orderOuts;
+    LauncherPanelPresenter presenter{launcher, LauncherServices{},
+                                     [this](std::chrono::milliseconds, QObject*, std::function<void()> step) {
+                                         orderOuts.push_back(std::move(step));
+                                     }};
+};
+
+TEST(LauncherPanelFrame, ThePanelSitsCentredA22ndOfTheWayDown)
+{
+    const struct {
+        QRect available;
+        QRect frame;
+    } cases[] = {
+        {QRect(0, 0, 1440, 900), QRect(380, 178, 680, 580)},
+        {QRect(0, 27, 1920, 1053), QRect(620, 239, 680, 580)},
+        {QRect(1920, 0, 1281, 1000), QRect(2221, 200, 680, 580)},
+        {QRect(-1280, 100, 1280, 720), QRect(-980, 238, 680, 580)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LauncherPanelPresenter::frame(c.available), c.frame) << c.available.x() << "," << c.available.y();
+}
+
+TEST(LauncherPanelOpacity, TheCardIsOpaqueWhenTheDesktopAsksOrCannotBlend)
+{
+    EXPECT_DOUBLE_EQ(LauncherPanel::cardOpacity(false, false, true), 0.9);
+    EXPECT_DOUBLE_EQ(LauncherPanel::cardOpacity(true, false, true), 1.0);
+    EXPECT_DOUBLE_EQ(LauncherPanel::cardOpacity(false, true, true), 1.0);
+    EXPECT_DOUBLE_EQ(LauncherPanel::cardOpacity(false, false, false), 1.0);
+}
+
+TEST_F(LauncherPanelTest, OnlyTheLastHideOrdersThePanelOutAndAShowKeepsItUp)
+{
+    launcher.present(LauncherMode::search);
+    ASSERT_TRUE(panel().isVisible());
+    launcher.dismiss(LauncherDismissReason::cancel);
+    launcher.present(LauncherMode::search);
+    ASSERT_EQ(orderOuts.size(), 1u);
+    orderOuts[0]();
+    EXPECT_TRUE(panel().isVisible());
+
+    launcher.dismiss(LauncherDismissReason::cancel);
+    launcher.present(LauncherMode::create);
+    launcher.dismiss(LauncherDismissReason::cancel);
+    orderOuts[1]();
+    EXPECT_TRUE(panel().isVisible());
+    orderOuts[2]();
+    EXPECT_FALSE(panel().isVisible());
+}
+
+TEST_F(LauncherPanelTest, ThePanelsKeysReachTheControllerAndTheMode)
+{
+    launcher.present(LauncherMode::search);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel()));
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        LauncherMode mode;
+        std::optional<MacSearchScope> scope;
+    } cases[] = {
+        {Qt::Key_N, Qt::ControlModifier, LauncherMode::create, std::nullopt},
+        {Qt::Key_K, Qt::ControlModifier, LauncherMode::search, MacSearchScope::all},
+        {Qt::Key_Tab, Qt::NoModifier, LauncherMode::search, MacSearchScope::threads},
+        {Qt::Key_Backtab, Qt::ShiftModifier, LauncherMode::search, MacSearchScope::all},
+        {Qt::Key_3, Qt::ControlModifier, LauncherMode::search, MacSearchScope::memories},
+        {Qt::Key_F, Qt::ControlModifier, LauncherMode::search, MacSearchScope::memories},
+        {Qt::Key_Escape, Qt::NoModifier, LauncherMode::hidden, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        press(c.key, c.modifiers);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(launcher.mode(), c.mode) << c.key;
+        if (c.scope) {
+            auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+            ASSERT_NE(search, nullptr) << c.key;
+            EXPECT_EQ(search->model().scope(), *c.scope) << c.key;
+        }
+    }
+}
+
+TEST_F(LauncherPanelTest, TypingFindsAnItemAndReturnOpensIt)
+{
+    struct Host : LauncherHosting {
+        QStringList opened;
+        void showMainWindow() override {}
+        void endMainWindowSheets() override {}
+        void chooseImport(ImportMenuChoice) override {}
+        QString openTab(MacSection, std::optional<QString> itemId, QString, MacViewHint) override
+        {
+            opened << itemId.value_or(QString());
+            return {};
+        }
+        void replaceTabItem(QString, std::optional<QString>, QString, std::optional<QString>) override {}
+        void startRecording(std::optional<MemoryType>) override {}
+        void newDocument(std::optional<TaskActionType>) override {}
+        void showSettings(std::optional<MacSettingsSection>) override {}
+        QString makeTrackingId() override { return {}; }
+    } host;
+    launcher.host = &host;
+    launcher.present(LauncherMode::search);
+    QTest::keyClicks(field(), QStringLiteral("hiring"));
+    auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_TRUE(waitUntil([&] { return search->list()->model()->rowCount() > 0; }));
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+    ASSERT_EQ(host.opened.size(), 1);
+    EXPECT_TRUE(host.opened[0] == QStringLiteral("t1") || host.opened[0] == QStringLiteral("d1"));
+}
+
+TEST_F(LauncherPanelTest, EachModeTheSignInRowAndNoResultsInLightAndDark)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        signedIn = true;
+        launcher.present(LauncherMode::search);
+        QTest::keyClicks(field(), QStringLiteral("plan"));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(isBlank(takeScreenshot(panel(), QStringLiteral("launcher-search") + suffix)));
+        field()->setText(QStringLiteral("  nothing like this  "));
+        auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+        ASSERT_TRUE(waitUntil([&] { return search->showsNoResults(); }));
+        EXPECT_EQ(panel().findChild<QLabel*>(QStringLiteral("launcher-no-match"))->text(),
+                  QStringLiteral("No results for \"nothing like this\""));
+        saveScreenshot(panel(), QStringLiteral("launcher-no-results") + suffix);
+        launcher.present(LauncherMode::create);
+        saveScreenshot(panel(), QStringLiteral("launcher-create") + suffix);
+        auto* create = qobject_cast<LauncherCreateView*>(panel().content());
+        ASSERT_NE(create, nullptr);
+        create->open(LauncherCreateItem::make({}).back());
+        QCoreApplication::processEvents();
+        saveScreenshot(panel(), QStringLiteral("launcher-create-task") + suffix);
+        launcher.present(LauncherMode::importFile);
+        saveScreenshot(panel(), QStringLiteral("launcher-import") + suffix);
+        launcher.dismiss(LauncherDismissReason::cancel);
+        for (auto& step : orderOuts)
+            step();
+        orderOuts.clear();
+        signedIn = false;
+        launcher.present(LauncherMode::search);
+        EXPECT_NE(qobject_cast<LauncherSignInView*>(panel().content()), nullptr);
+        saveScreenshot(panel(), QStringLiteral("launcher-sign-in") + suffix);
+        launcher.dismiss(LauncherDismissReason::cancel);
+        for (auto& step : orderOuts)
+            step();
+        orderOuts.clear();
+    }
+}
+
+TEST_F(LauncherPanelTest, AFailedPlanOpensTheTaskStageWithItsLineAndTheFailure)
+{
+    const LauncherDeliverable email{TaskActionType::email};
+    launcher.setTaskDraft(QStringLiteral("Write to Sam"), email);
+    launcher.setTaskFailure(email);
+    launcher.present(LauncherMode::create);
+    auto* create = qobject_cast<LauncherCreateView*>(panel().content());
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->stage(), email);
+    EXPECT_EQ(create->field()->text(), QStringLiteral("Write to Sam"));
+    EXPECT_TRUE(panel().findChild<QLabel*>(QStringLiteral("launcher-task-failure"))->isVisibleTo(&panel()));
+    EXPECT_FALSE(launcher.taskFailure());
+    // Escape goes back to the tiles and the failure goes with it; a second Escape closes.
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(create->stage());
+    EXPECT_EQ(launcher.mode(), LauncherMode::create);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+}
+
+} // namespace
+
+namespace {
+
+std::shared_ptr<AppDatabase> accountDatabase(const QString& name, const std::string& threadSubject)
+{
+    const QString folder = QStringLiteral("launcher.test/") + name;
+    try {
+        AppDatabase::removeDatabase(folder);
+    } catch (const std::exception&) {
+        // Not made yet.
+    }
+    auto database = std::make_shared<AppDatabase>(folder);
+    database->dbQueue()->write([&](SQLite::Database& db) {
+        db.exec("INSERT INTO thread (id, subject, summary, createdAt, updatedAt) VALUES ('t1', '" + threadSubject +
+                "', NULL, '2025-01-01 00:00:00', '2025-01-01 00:00:00')");
+    });
+    return database;
+}
+
+// A catalogue read that ends after the account changed is neither shown nor kept for the next account.
+TEST(LauncherSearchCatalog, AReadBegunForAnotherAccountIsDropped)
+{
+    const std::shared_ptr<AppDatabase> first = accountDatabase(QStringLiteral("first"), "First account thread");
+    const std::shared_ptr<AppDatabase> second = accountDatabase(QStringLiteral("second"), "Second account thread");
+    std::shared_ptr<AppDatabase> open = first;
+    LauncherController launcher;
+    LauncherServices services;
+    services.database = [&] { return open; };
+    {
+        LauncherSearchView view(launcher, services);
+        open = second;
+        QTest::qWait(50);
+        EXPECT_FALSE(launcher.searchCatalogCache);
+        EXPECT_TRUE(view.model().catalog().items.empty());
+    }
+    LauncherSearchView view(launcher, services);
+    ASSERT_TRUE(waitUntil([&] { return launcher.searchCatalogCache.has_value(); }));
+    ASSERT_EQ(launcher.searchCatalogCache->items.size(), 1u);
+    EXPECT_EQ(launcher.searchCatalogCache->items[0].title, QStringLiteral("Second account thread"));
+}
+
+TEST_F(LauncherPanelTest, TheModeMenuSignInRowAndTaskKeysHandOnTheirWork)
+{
+    launcher.present(LauncherMode::search);
+    auto* menuButton = panel().findChild<QToolButton*>(QStringLiteral("launcher-mode-button"));
+    ASSERT_NE(menuButton, nullptr);
+    QAction* toImport = menuButton->menu()->findChild<QAction*>(QStringLiteral("launcher-mode-import"));
+    ASSERT_NE(toImport, nullptr);
+    toImport->trigger();
+    ASSERT_TRUE(waitUntil([&] { return launcher.mode() == LauncherMode::importFile; }));
+    EXPECT_NE(qobject_cast<LauncherImportView*>(panel().content()), nullptr);
+
+    // Create New: Delete on an empty line goes back to the tiles; Ctrl+Return opens a blank document.
+    launcher.present(LauncherMode::create);
+    auto* create = qobject_cast<LauncherCreateView*>(panel().content());
+    ASSERT_NE(create, nullptr);
+    create->open(LauncherCreateItem::make({}).at(2));
+    ASSERT_EQ(create->stage(), LauncherDeliverable{TaskActionType::email});
+    press(Qt::Key_Backspace);
+    EXPECT_FALSE(create->stage());
+    create->open(LauncherCreateItem::make({}).at(2));
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+    for (auto& step : orderOuts)
+        step();
+
+    signedIn = false;
+    launcher.present(LauncherMode::search);
+    ASSERT_NE(qobject_cast<LauncherSignInView*>(panel().content()), nullptr);
+    press(Qt::Key_Return);
+    EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+}
+
+} // namespace
+
+namespace {
+
+QStringList chipNames(const LauncherFilterRow& row)
+{
+    QStringList names;
+    for (QPushButton* chip : row.findChildren<QPushButton*>())
+        names << chip->accessibleName();
+    return names;
+}
+
+TEST(LauncherFilterRowTest, EachScopeOffersItsOwnRefinements)
+{
+    MacSearchModel model;
+    MacBrowseCatalog catalog;
+    MacBrowseItem memo(MacSearchKind::document, QStringLiteral("d1"), QStringLiteral("Memo"), QString(), QString(), Timestamp{});
+    memo.documentType = QStringLiteral("memo");
+    catalog.items.push_back(memo);
+    model.setCatalog(catalog);
+    QWidget view;
+    auto& row = *new LauncherFilterRow(model, &view);
+    const struct {
+        MacSearchScope scope;
+        QStringList chips;
+    } cases[] = {
+        {MacSearchScope::all, {}},
+        {MacSearchScope::threads, {}},
+        {MacSearchScope::memories, {"Recency"}},
+        {MacSearchScope::chats, {"Favorites"}},
+        {MacSearchScope::tasks, {"Has output"}},
+        {MacSearchScope::documents, {"Document type", "From an Action", "Recency"}},
+        {MacSearchScope::people, {}},
+    };
+    for (const auto& c : cases) {
+        model.setScope(c.scope);
+        row.render();
+        EXPECT_EQ(chipNames(row), c.chips) << mac_search_scope::rawValue(c.scope).toStdString();
+        EXPECT_EQ(row.isHidden(), c.chips.isEmpty());
+    }
+}
+
+TEST(LauncherFilterRowTest, AChipOrAChoiceChangesOneFieldOfTheFilters)
+{
+    MacSearchModel model;
+    LauncherFilterRow row(model);
+    model.setScope(MacSearchScope::tasks);
+    row.render();
+    row.findChild<QPushButton*>(QStringLiteral("launcher-filter-chip"))->click();
+    ASSERT_TRUE(waitUntil([&] { return model.filters().hasOutput; }));
+    row.render();
+    row.findChild<QPushButton*>(QStringLiteral("launcher-filter-chip"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !model.filters().hasOutput; }));
+
+    model.setScope(MacSearchScope::memories);
+    row.render();
+    QMenu* recency = row.findChild<QPushButton*>(QStringLiteral("launcher-filter-menu"))->menu();
+    recency->actions().at(1)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return model.filters().recency == MacRecencyWindow::week; }));
+    row.render();
+    EXPECT_EQ(row.findChild<QPushButton*>(QStringLiteral("launcher-filter-menu"))->text(), QStringLiteral("Past week"));
+    MacSearchFilters expected;
+    expected.recency = MacRecencyWindow::week;
+    EXPECT_EQ(model.filters(), expected);
+}
+
+} // namespace
