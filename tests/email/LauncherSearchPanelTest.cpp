@@ -65,8 +65,9 @@ protected:
 TEST_F(LauncherSearchPanelTest, ResultsPagesNoticesAndOpening)
 {
     EXPECT_EQ(text("launcher-search-status"), QStringLiteral("Type at least two characters to search your email."));
-    type(QStringLiteral("from:example"));
-    EXPECT_EQ(rows().size(), 8);
+    // A colleague wrote 23 of the 45 messages with the user: a page of 20, then the rest.
+    type(QStringLiteral("from:ann.lee"));
+    EXPECT_EQ(rows().size(), 20);
     EXPECT_EQ(text("launcher-search-status"), QStringLiteral("Gmail search"));
     EXPECT_EQ(text("launcher-search-notices"), QStringLiteral("Using Gmail search because your query has Gmail operators.\n"
                                                               "Couldn't search demo@acme.io."));
@@ -81,7 +82,7 @@ TEST_F(LauncherSearchPanelTest, ResultsPagesNoticesAndOpening)
     Appearance::shared().setOverride(std::nullopt);
 
     more()->click();
-    ASSERT_TRUE(waitUntil([&] { return rows().size() > 8 && !panel.controller().isLoadingMore(); }));
+    ASSERT_TRUE(waitUntil([&] { return rows().size() == 23 && !panel.controller().isLoadingMore(); }));
     EXPECT_FALSE(more()->isVisibleTo(&panel));
     EXPECT_EQ(text("launcher-search-more-status"), QStringLiteral("That's everything this search found."));
 

@@ -11,6 +11,7 @@
 #include "ui/MacPillTabBar.h"
 #include "ui/MarkdownText.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
 #include "ui/Symbols.h"
 
@@ -231,7 +232,7 @@ QWidget* PacketReaderView::makeHeader()
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->addWidget(name, 1);
     if (onEditDesign_ && document_.packet.state != PacketState::archived) {
-        QPushButton* edit = packet_views::textButton(QStringLiteral("packet-edit-design"), tr("Edit design"),
+        QPushButton* edit = PaletteWidgets::textButton(QStringLiteral("packet-edit-design"), tr("Edit design"),
                                                      Fonts::system(13, QFont::Medium), Palette::accent, header);
         connect(edit, &QPushButton::clicked, this, [this] { onEditDesign_(); });
         title->addWidget(edit);
@@ -316,7 +317,7 @@ QWidget* PacketReaderView::makeBuildBlock(QWidget* parent)
     column->addWidget(takePullRequests(block));
     if (!sessions.empty())
         column->addWidget(new PacketBuildRows(sessions, clock_, block));
-    QPushButton* fold = packet_views::textButton(QStringLiteral("packet-start-fold"), tr("How to start a build"),
+    QPushButton* fold = PaletteWidgets::textButton(QStringLiteral("packet-start-fold"), tr("How to start a build"),
                                                  Fonts::system(14, QFont::DemiBold), Palette::accent, block);
     fold->setIcon(Symbols::icon(showsCommands_ ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 12,
                                 Palette::accent()));
