@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/models/EmailSearchItem.h"
-#include "email/EmailSearchController.h"
+#include "search/EmailSearchController.h"
 #include "search/MacSearchModel.h"
 
 #include <QWidget>
