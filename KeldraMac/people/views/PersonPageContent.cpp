@@ -7,6 +7,7 @@
 #include "memories/ParticipantNames.h"
 #include "people/PersonDetailViewModel.h"
 #include "search/views/SearchRow.h"
+#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -156,6 +157,15 @@ PersonPageContent::PersonPageContent(PersonDetailViewModel& model, Actions actio
     setMaximumColumnWidth(columnWidth);
     setColumnMargins(QMargins(0, 0, 0, 80));
     setSpacing(0);
+    // The page's own surface behind the column, in either appearance.
+    viewport()->setAutoFillBackground(true);
+    const auto paintSurface = [this] {
+        QPalette palette = viewport()->palette();
+        palette.setColor(QPalette::Window, Palette::pageBackground());
+        viewport()->setPalette(palette);
+    };
+    paintSurface();
+    connect(&Appearance::shared(), &Appearance::changed, this, paintSurface);
     const auto refresh = [this] { scheduleRefresh(); };
     for (auto signal : {&PersonDetailViewModel::threadsChanged, &PersonDetailViewModel::memoriesChanged,
                         &PersonDetailViewModel::emailsChanged, &PersonDetailViewModel::emailsStateChanged,
