@@ -279,7 +279,7 @@ void MacSearchModel::refreshLocalSections()
         if (std::optional<MacSearchSection> people = peopleSection(q))
             sections.push_back(std::move(*people));
     } else if (!q.isEmpty() && scope_ == MacSearchScope::all) {
-        for (const mac_browse::Group& group : mac_browse::groups(catalog_.items, q, serverMemories_, serverDesigns_, now))
+        for (const mac_browse::Group& group : mac_browse::groups(catalog_, q, serverMemories_, serverDesigns_, now))
             sections.push_back(mac_search_section::group(group.kind, group.items));
         // A query that names someone puts the people first.
         if (std::optional<MacSearchSection> people = peopleSection(q)) {
@@ -291,7 +291,7 @@ void MacSearchModel::refreshLocalSections()
     } else {
         std::vector<MacBrowseItem> found;
         if (q.isEmpty() && scope_ == MacSearchScope::all) {
-            found = mac_browse::recents(catalog_.items, now);
+            found = mac_browse::recents(catalog_, now);
             if (!found.empty()) {
                 MacSearchSection recent{QStringLiteral("recent"), QStringLiteral("Recent"), QStringLiteral("clock"),
                                         std::nullopt, {}};
@@ -300,7 +300,8 @@ void MacSearchModel::refreshLocalSections()
                 sections.push_back(std::move(recent));
             }
         } else {
-            found = mac_browse::search(catalog_.items, scope_, q, filters_, now);
+            // Past the section's limit no server extra can show, so only that many are copied.
+            found = mac_browse::firstOf(mac_browse::matching(catalog_, scope_, q, filters_, now), sectionLimit);
             if (!q.isEmpty() && scope_ == MacSearchScope::documents)
                 found = mac_browse::merge(found, mac_browse::search(serverDesigns_, scope_, QString(), filters_, now));
             if (!q.isEmpty() && scope_ == MacSearchScope::memories)
