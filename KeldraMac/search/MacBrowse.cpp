@@ -215,11 +215,23 @@ std::vector<const MacBrowseItem*> matching(const MacBrowseCatalog& catalog, MacS
 
 std::vector<std::uint32_t> listOrder(const std::vector<MacBrowseItem>& items)
 {
-    std::vector<std::uint32_t> order(items.size());
-    for (std::uint32_t at = 0; at < order.size(); ++at)
-        order[at] = at;
-    std::stable_sort(order.begin(), order.end(),
-                     [&items](std::uint32_t a, std::uint32_t b) { return precedes(items[a], items[b]); });
+    // The dates sit beside the positions, so only equal dates read the items' ids.
+    struct Entry {
+        Timestamp date;
+        std::uint32_t at;
+    };
+    std::vector<Entry> entries(items.size());
+    for (std::uint32_t at = 0; at < entries.size(); ++at)
+        entries[at] = {items[at].date, at};
+    std::stable_sort(entries.begin(), entries.end(), [&items](const Entry& a, const Entry& b) {
+        if (a.date != b.date)
+            return a.date > b.date;
+        return items[a.at].id() < items[b.at].id();
+    });
+    std::vector<std::uint32_t> order;
+    order.reserve(entries.size());
+    for (const Entry& entry : entries)
+        order.push_back(entry.at);
     return order;
 }
 
