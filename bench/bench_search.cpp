@@ -101,13 +101,13 @@ double medianSeconds(F&& body)
     return percentile(times, 0.5);
 }
 
-double keystrokeSeconds(const std::vector<MacBrowseItem>& items)
+double keystrokeSeconds(const MacBrowseCatalog& catalog)
 {
     const Timestamp now = Clock::system().now();
     return medianSeconds([&] {
         std::size_t found = 0;
         for (const QString& query : keystrokes)
-            found += mac_browse::search(items, MacSearchScope::all, query, MacSearchFilters::none(), now).size();
+            found += mac_browse::matching(catalog, MacSearchScope::all, query, MacSearchFilters::none(), now).size();
         if (found == 0)
             std::fprintf(stderr, "the keystrokes found nothing\n");
     });
@@ -201,11 +201,11 @@ int main(int argc, char** argv)
     const Account big = openAccount(QStringLiteral("bench-search-large"), 100000);
     const Account little = openAccount(QStringLiteral("bench-search-small"), 10000);
     catalogLoadRatio(big);
-    const double keystrokes = keystrokeSeconds(big.catalog.items);
+    const double keystrokes = keystrokeSeconds(big.catalog);
     std::printf("keystroke_ratio: %.3f\n",
                 bench::printedRatio("keystrokes", keystrokes, "memmem_scan", memmemSeconds(big.catalog.items)));
     std::printf("keystroke_scaling: %.3f\n",
-                bench::printedRatio("keystrokes_100k", keystrokes, "keystrokes_10k", keystrokeSeconds(little.catalog.items)));
+                bench::printedRatio("keystrokes_100k", keystrokes, "keystrokes_10k", keystrokeSeconds(little.catalog)));
     localSearchRatio(big);
     return 0;
 }

@@ -19,7 +19,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-constexpr std::int64_t searchPageCap = 8;
 constexpr const char* mainAccount = "google";
 constexpr const char* mainAccountEmail = "demo@keldra.local";
 constexpr const char* secondAccount = "google/work";
@@ -42,6 +41,7 @@ std::vector<ordered_json> searchableDetails()
         if (auto detail = seededReadableDetail(mainAccount, id))
             details.push_back(std::move(*detail));
     }
+    details.insert(details.end(), personEmailDetails().begin(), personEmailDetails().end());
     return details;
 }
 
@@ -65,10 +65,10 @@ std::vector<std::string> searchWords(const std::string& text)
     return words;
 }
 
-std::string joinedRecipients(const ordered_json& detail)
+std::string joinedAddresses(const ordered_json& detail, const char* key)
 {
     std::string joined;
-    for (const auto& address : detail.at("to"))
+    for (const auto& address : detail.at(key))
         joined += address.get<std::string>() + ' ';
     return joined;
 }
@@ -86,7 +86,9 @@ std::vector<std::string> wordMatches(const ordered_json& detail, const std::stri
         if (key == "from")
             return searchContains(from, value) ? std::vector<std::string>{"from"} : std::vector<std::string>{};
         if (key == "to")
-            return searchContains(joinedRecipients(detail), value) ? std::vector<std::string>{"to"} : std::vector<std::string>{};
+            return searchContains(joinedAddresses(detail, "to"), value) ? std::vector<std::string>{"to"} : std::vector<std::string>{};
+        if (key == "cc")
+            return searchContains(joinedAddresses(detail, "cc"), value) ? std::vector<std::string>{"cc"} : std::vector<std::string>{};
         if (key == "subject")
             return searchContains(subject, value) ? std::vector<std::string>{"subject"} : std::vector<std::string>{};
     }
@@ -100,7 +102,7 @@ std::vector<std::string> wordMatches(const ordered_json& detail, const std::stri
     return matched;
 }
 
-std::optional<std::vector<std::string>> emailMatches(const ordered_json& detail, const std::string& query, bool native)
+std::optional<std::vector<std::string>> allWordsMatch(const ordered_json& detail, const std::string& query, bool native)
 {
     std::vector<std::string> all;
     for (const std::string& word : searchWords(query)) {
@@ -113,6 +115,22 @@ std::optional<std::vector<std::string>> emailMatches(const ordered_json& detail,
         }
     }
     return all;
+}
+
+// "(a OR b OR …)" of native search matches when any alternative does; anything else needs every word.
+std::optional<std::vector<std::string>> emailMatches(const ordered_json& detail, const std::string& query, bool native)
+{
+    const std::string separator = " OR ";
+    if (!native || query.size() < 2 || query.front() != '(' || query.back() != ')')
+        return allWordsMatch(detail, query, native);
+    const std::string inner = query.substr(1, query.size() - 2);
+    for (std::size_t start = 0; start <= inner.size();) {
+        const std::size_t end = std::min(inner.find(separator, start), inner.size());
+        if (auto matched = allWordsMatch(detail, inner.substr(start, end - start), native))
+            return matched;
+        start = end + separator.size();
+    }
+    return std::nullopt;
 }
 
 std::string searchSnippet(const std::string& body)
@@ -131,8 +149,9 @@ std::string searchSnippet(const std::string& body)
 
 ordered_json searchItem(const ordered_json& detail, const std::vector<std::string>& matchedBy, bool native)
 {
+    const bool second = detail["ref"]["accountId"] == secondAccount;
     ordered_json item{{"ref", detail.at("ref")}, {"gmailThreadId", detail.at("gmailThreadId")},
-        {"accountEmail", mainAccountEmail}, {"subject", detail.at("subject")}, {"from", detail.at("from")},
+        {"accountEmail", second ? secondAccountEmail : mainAccountEmail}, {"subject", detail.at("subject")}, {"from", detail.at("from")},
         {"to", detail.at("to")}, {"date", detail.at("date")}, {"snippet", searchSnippet(detail.at("body"))},
         {"matchedBy", native ? matchedBy : std::vector<std::string>{"semantic"}}};
     if (!native)
@@ -233,13 +252,15 @@ Reply searchReply(const RouteRequest& request)
     }
 
     const std::string text = (*body)[textKey];
-    const bool searchesMain = std::find(accounts->begin(), accounts->end(), mainAccount) != accounts->end();
+    const auto searches = [&](const ordered_json& detail) {
+        return std::find(accounts->begin(), accounts->end(), detail["ref"]["accountId"]) != accounts->end();
+    };
     std::vector<ordered_json> hits;
-    for (const ordered_json& detail : searchesMain ? searchableDetails() : std::vector<ordered_json>{}) {
-        if (const auto matched = emailMatches(detail, text, native))
+    for (const ordered_json& detail : searchableDetails()) {
+        if (const auto matched = searches(detail) ? emailMatches(detail, text, native) : std::nullopt)
             hits.push_back(searchItem(detail, *matched, native));
     }
-    const std::int64_t size = std::min(limit, searchPageCap);
+    const std::int64_t size = limit;
     const std::int64_t total = std::int64_t(hits.size());
     ordered_json items = ordered_json::array();
     for (std::int64_t i = offset; i < std::min(total, offset + size); ++i)

@@ -171,7 +171,39 @@ const std::map<std::string, ordered_json>& seededReads()
     return reads;
 }
 
+// Two digits, so that the ids sort as they are numbered.
+std::string twoDigits(int n)
+{
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
 } // namespace
+
+const std::vector<ordered_json>& personEmailDetails()
+{
+    static const std::vector<ordered_json> details = [] {
+        std::vector<ordered_json> list;
+        for (int n = 0; n < personEmailCount; ++n) {
+            const bool second = n % 3 == 2;
+            const std::string account = second ? "google/work" : seedAccount;
+            const std::string own = second ? "demo@acme.io" : "demo@keldra.local";
+            const bool fromAnn = n % 2 == 0;
+            const std::string id = "em-ann-" + twoDigits(n);
+            // Three messages to a conversation, newest first over the seed's January.
+            ordered_json detail = seededEmailDetail(account, id, "gt-ann-" + twoDigits(n / 3),
+                fromAnn ? "Ann Lee <ann.lee@acme.io>" : "Demo User <" + own + ">",
+                "Offsite logistics " + std::to_string(personEmailCount - n),
+                "Where we stand on the offsite, part " + std::to_string(personEmailCount - n) + ".",
+                "2025-01-" + twoDigits(28 - n / 2) + (n % 2 == 0 ? " 17" : " 09") + ":15:00.000");
+            detail["to"] = {fromAnn ? own : "ann.lee@acme.io"};
+            if (n % 5 == 4)
+                detail["cc"] = {"ann.lee@acme.io"};
+            list.push_back(std::move(detail));
+        }
+        return list;
+    }();
+    return details;
+}
 
 std::pair<std::int64_t, std::int64_t> utf16RangeOf(const std::string& text, const std::string& part)
 {
@@ -194,6 +226,10 @@ ordered_json seededEmailDetail(const std::string& accountId, const std::string& 
 
 std::optional<ordered_json> seededEmailRead(const std::string& accountId, const std::string& messageId)
 {
+    for (const ordered_json& detail : personEmailDetails()) {
+        if (detail["ref"]["accountId"] == accountId && detail["ref"]["messageId"] == messageId)
+            return ok(detail);
+    }
     if (accountId != seedAccount)
         return std::nullopt;
     const auto& reads = seededReads();

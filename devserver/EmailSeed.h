@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace keldra::devserver {
 
@@ -14,6 +15,10 @@ namespace keldra::devserver {
 // cannot be read ("not_found", "no_readable_body", "access" and a mailbox that did not answer).
 std::optional<nlohmann::ordered_json> seededEmailRead(const std::string& accountId, const std::string& messageId);
 
+// One colleague's mail: 45 messages to and from "ann.lee@acme.io" over both accounts ("google" and
+// "google/work"), three to a conversation ("gt-ann-00" …), newest first.
+constexpr int personEmailCount = 45;
+const std::vector<nlohmann::ordered_json>& personEmailDetails();
 // The detail record of an email, with the seed's defaults for the fields a caller does not name.
 nlohmann::ordered_json seededEmailDetail(const std::string& accountId, const std::string& messageId,
     const std::string& gmailThreadId, const std::string& from, const std::string& subject, const std::string& body,

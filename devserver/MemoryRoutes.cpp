@@ -793,6 +793,20 @@ void storeSeededMemories(Store& store, const std::string& userId, const std::vec
     });
 }
 
+nlohmann::ordered_json newestMemoryItems(Store& store, const std::string& userId, std::int64_t limit)
+{
+    return store.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement rows(db,
+            "SELECT * FROM memories WHERE user_id = ? AND deleted_at IS NULL ORDER BY updated_at DESC, id LIMIT ?");
+        rows.bind(1, userId);
+        rows.bind(2, limit);
+        ordered_json items = ordered_json::array();
+        while (rows.executeStep())
+            items.push_back(itemJSON(rows));
+        return items;
+    });
+}
+
 void addMemoryRoutes(Router& router, Store& store, const UploadSigner& signer, ShapeLog& shapes, MemoryJobs& jobs)
 {
     store.withDatabase([](SQLite::Database& db) { ensureMemoryTables(db); });

@@ -2,6 +2,8 @@
 
 #include "devserver/ShapeLog.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +37,8 @@ struct SeededMemory {
     std::optional<std::string> meeting; // the meeting JSON text
 };
 
+// The user's live memories as list items, the most recently changed first.
+nlohmann::ordered_json newestMemoryItems(Store& store, const std::string& userId, std::int64_t limit);
 // Stores the memories for the user; an id already stored keeps what it has.
 void storeSeededMemories(Store& store, const std::string& userId, const std::vector<SeededMemory>& memories);
 

@@ -6,6 +6,7 @@
 #include "app/MacTabSession.h"
 #include "app/Navigation.h"
 #include "people/ContactsStore.h"
+#include "people/PersonPageCache.h"
 #include "providers/CalendarSettingsModel.h"
 #include "settings/InboxDepthSetting.h"
 
@@ -39,6 +40,7 @@ void AppState::resetForAccount()
     navigation_->setAccountSettingsAvailable(true);
     // Another account's people must not show, nor a fetch still running for them land.
     ContactsStore::shared().reset();
+    PersonPageCache::shared().reset();
 }
 
 void AppState::resetForSignOut()
@@ -46,6 +48,7 @@ void AppState::resetForSignOut()
     account_->calendarSettings().reset();
     account_->inboxDepth().reset();
     ContactsStore::shared().reset();
+    PersonPageCache::shared().reset();
     emit signedOut();
 }
 

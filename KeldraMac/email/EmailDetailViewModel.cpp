@@ -1,9 +1,9 @@
 #include "email/EmailDetailViewModel.h"
 
 #include "api/catalog/EmailServing.h"
+#include "core/AwaitInto.h"
 #include "core/Detached.h"
 #include "core/StoreIfChanged.h"
-#include "email/EmailAwait.h"
 #include "logging/RemoteLog.h"
 
 #include <QSet>

@@ -1,5 +1,6 @@
 #include "email/GmailCompose.h"
 
+#include "core/AddressList.h"
 #include "core/Defaults.h"
 #include "email/IcuExpression.h"
 
@@ -185,23 +186,10 @@ std::optional<QString> recipients(const std::optional<QString>& field)
     if (!field)
         return std::nullopt;
     QStringList kept;
-    QString piece;
-    const auto cut = [&] {
-        const QString trimmed = piece.trimmed();
-        if (!trimmed.isEmpty())
+    for (const QString& piece : splitAddressList(*field)) {
+        if (const QString trimmed = piece.trimmed(); !trimmed.isEmpty())
             kept.append(trimmed);
-        piece.clear();
-    };
-    const QString& text = *field;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        // A CR LF pair is one character, and not a line feed.
-        if (c == u';' || c == u',' || (c == u'\n' && (i == 0 || text[i - 1] != u'\r')))
-            cut();
-        else
-            piece += c;
     }
-    cut();
     if (kept.isEmpty())
         return std::nullopt;
     return kept.join(u',');

@@ -2,10 +2,10 @@
 
 #include "api/APIError.h"
 #include "api/catalog/DocumentEndpoints.h"
+#include "core/AwaitInto.h"
 #include "core/Detached.h"
 #include "core/JsonCoder.h"
 #include "core/StoreIfChanged.h"
-#include "email/EmailAwait.h"
 
 namespace keldra {
 

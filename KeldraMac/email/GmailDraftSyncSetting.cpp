@@ -2,8 +2,8 @@
 
 #include "api/catalog/SettingsEndpoints.h"
 #include "app/AppState.h"
+#include "core/AwaitInto.h"
 #include "core/Detached.h"
-#include "email/EmailAwait.h"
 
 namespace keldra {
 

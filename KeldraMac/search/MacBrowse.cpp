@@ -13,6 +13,8 @@ namespace keldra::mac_browse {
 
 namespace {
 
+constexpr std::size_t groupLimit = 5;
+
 bool isKnownType(const MacBrowseItem& item)
 {
     return item.kind() != MacSearchKind::document || !item.documentType ||
@@ -116,35 +118,137 @@ bool precedes(const MacBrowseItem& a, const MacBrowseItem& b, const QString& nor
     return precedes(a, b);
 }
 
-std::vector<MacBrowseItem> search(const std::vector<MacBrowseItem>& items, MacSearchScope scope, const QString& query,
-                                  const MacSearchFilters& filters, Timestamp now)
+namespace {
+
+bool matches(const MacBrowseItem& item, MacSearchScope scope, const QStringList& words, const AppliedFilters& applied)
+{
+    return isKnownType(item) && inScope(item, scope) && holdsEveryWord(item, words) && applied.pass(item);
+}
+
+bool isMarked(const MacBrowseItem& item, const QString& q)
+{
+    return !q.isEmpty() && item.statusLabel().has_value();
+}
+
+// The items are scanned in their own order, which reads memory in sequence; the list order then
+// only picks the matched positions, marked ones after the others, without touching an item again.
+std::vector<const MacBrowseItem*> matchingInOrder(const std::vector<MacBrowseItem>& items,
+                                                  const std::vector<std::uint32_t>& order, MacSearchScope scope,
+                                                  const QString& q, const QStringList& words,
+                                                  const AppliedFilters& applied)
+{
+    enum : std::uint8_t { no, plain, marked };
+    std::vector<std::uint8_t> matched(items.size(), no);
+    bool anyMarked = false;
+    for (std::size_t at = 0; at < items.size(); ++at) {
+        if (matches(items[at], scope, words, applied)) {
+            matched[at] = isMarked(items[at], q) ? marked : plain;
+            anyMarked = anyMarked || matched[at] == marked;
+        }
+    }
+    std::vector<const MacBrowseItem*> found;
+    for (const std::uint8_t wanted : {plain, marked}) {
+        if (wanted == marked && !anyMarked)
+            continue;
+        for (const std::uint32_t at : order) {
+            if (matched[at] == wanted)
+                found.push_back(&items[at]);
+        }
+    }
+    return found;
+}
+
+std::vector<const MacBrowseItem*> matchingIn(const std::vector<MacBrowseItem>& items,
+                                             const std::vector<std::uint32_t>* order, MacSearchScope scope,
+                                             const QString& query, const MacSearchFilters& filters, Timestamp now)
 {
     const QString q = query.trimmed().toLower();
     const QStringList words = q.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     const AppliedFilters applied(scope, filters, now);
     if (scope == MacSearchScope::emails)
         return {};
-    // The matches are ordered as references with their status mark worked out once; only the
-    // result is copied.
+    if (order)
+        return matchingInOrder(items, *order, scope, q, words, applied);
+    // The status mark and the date are kept beside each match, so most comparisons read no item.
     struct Match {
+        Timestamp date;
         const MacBrowseItem* item;
         bool marked;
     };
-    std::vector<Match> matches;
+    std::vector<Match> found;
     for (const MacBrowseItem& item : items) {
-        if (isKnownType(item) && inScope(item, scope) && holdsEveryWord(item, words) && applied.pass(item))
-            matches.push_back({&item, !q.isEmpty() && item.statusLabel().has_value()});
+        if (matches(item, scope, words, applied))
+            found.push_back({item.date, &item, isMarked(item, q)});
     }
-    std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+    std::stable_sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
         if (a.marked != b.marked)
             return b.marked;
-        return precedes(*a.item, *b.item);
+        if (a.date != b.date)
+            return a.date > b.date;
+        return a.item->id() < b.item->id();
     });
-    std::vector<MacBrowseItem> found;
-    found.reserve(matches.size());
-    for (const Match& match : matches)
-        found.push_back(*match.item);
-    return found;
+    std::vector<const MacBrowseItem*> sorted;
+    sorted.reserve(found.size());
+    for (const Match& match : found)
+        sorted.push_back(match.item);
+    return sorted;
+}
+
+const std::vector<std::uint32_t>* orderOf(const MacBrowseCatalog& catalog)
+{
+    return catalog.listOrder.size() == catalog.items.size() ? &catalog.listOrder : nullptr;
+}
+
+} // namespace
+
+std::vector<const MacBrowseItem*> matching(const std::vector<MacBrowseItem>& items, MacSearchScope scope,
+                                           const QString& query, const MacSearchFilters& filters, Timestamp now)
+{
+    return matchingIn(items, nullptr, scope, query, filters, now);
+}
+
+std::vector<const MacBrowseItem*> matching(const MacBrowseCatalog& catalog, MacSearchScope scope, const QString& query,
+                                           const MacSearchFilters& filters, Timestamp now)
+{
+    return matchingIn(catalog.items, orderOf(catalog), scope, query, filters, now);
+}
+
+std::vector<std::uint32_t> listOrder(const std::vector<MacBrowseItem>& items)
+{
+    // The dates sit beside the positions, so only equal dates read the items' ids.
+    struct Entry {
+        Timestamp date;
+        std::uint32_t at;
+    };
+    std::vector<Entry> entries(items.size());
+    for (std::uint32_t at = 0; at < entries.size(); ++at)
+        entries[at] = {items[at].date, at};
+    std::stable_sort(entries.begin(), entries.end(), [&items](const Entry& a, const Entry& b) {
+        if (a.date != b.date)
+            return a.date > b.date;
+        return items[a.at].id() < items[b.at].id();
+    });
+    std::vector<std::uint32_t> order;
+    order.reserve(entries.size());
+    for (const Entry& entry : entries)
+        order.push_back(entry.at);
+    return order;
+}
+
+std::vector<MacBrowseItem> firstOf(const std::vector<const MacBrowseItem*>& matches, std::size_t count)
+{
+    std::vector<MacBrowseItem> copied;
+    copied.reserve(std::min(count, matches.size()));
+    for (std::size_t i = 0; i < matches.size() && i < count; ++i)
+        copied.push_back(*matches[i]);
+    return copied;
+}
+
+std::vector<MacBrowseItem> search(const std::vector<MacBrowseItem>& items, MacSearchScope scope, const QString& query,
+                                  const MacSearchFilters& filters, Timestamp now)
+{
+    const std::vector<const MacBrowseItem*> found = matching(items, scope, query, filters, now);
+    return firstOf(found, found.size());
 }
 
 std::vector<MacBrowseItem> merge(const std::vector<MacBrowseItem>& base, const std::vector<MacBrowseItem>& extra)
@@ -160,52 +264,90 @@ std::vector<MacBrowseItem> merge(const std::vector<MacBrowseItem>& base, const s
     return merged;
 }
 
-std::vector<Group> groups(const std::vector<MacBrowseItem>& items, const QString& query,
-                          const std::vector<MacBrowseItem>& serverMemories,
-                          const std::vector<MacBrowseItem>& serverDesigns, Timestamp now)
+namespace {
+
+std::vector<Group> groupsOf(const std::vector<const MacBrowseItem*>& matched,
+                            const std::vector<MacBrowseItem>& serverMemories,
+                            const std::vector<MacBrowseItem>& serverDesigns)
 {
-    const std::vector<MacBrowseItem> matched = search(items, MacSearchScope::all, query, MacSearchFilters::none(), now);
     std::vector<Group> result;
     for (MacSearchKind kind : mac_search_kind::all) {
+        // Five of the kind at most: past five matches no server extra can show, so copying more
+        // would change nothing.
         std::vector<MacBrowseItem> ofKind;
-        std::copy_if(matched.begin(), matched.end(), std::back_inserter(ofKind),
-                     [&](const MacBrowseItem& item) { return item.kind() == kind; });
+        for (const MacBrowseItem* item : matched) {
+            if (ofKind.size() == groupLimit)
+                break;
+            if (item->kind() == kind)
+                ofKind.push_back(*item);
+        }
         if (kind == MacSearchKind::memory)
             ofKind = merge(ofKind, serverMemories);
         else if (kind == MacSearchKind::document)
             ofKind = merge(ofKind, serverDesigns);
-        if (ofKind.size() > 5)
-            ofKind.erase(ofKind.begin() + 5, ofKind.end());
+        if (ofKind.size() > groupLimit)
+            ofKind.erase(ofKind.begin() + groupLimit, ofKind.end());
         if (!ofKind.empty())
             result.push_back({kind, std::move(ofKind)});
     }
     return result;
 }
 
-std::vector<MacBrowseItem> recents(const std::vector<MacBrowseItem>& items, Timestamp now)
+} // namespace
+
+std::vector<Group> groups(const std::vector<MacBrowseItem>& items, const QString& query,
+                          const std::vector<MacBrowseItem>& serverMemories,
+                          const std::vector<MacBrowseItem>& serverDesigns, Timestamp now)
 {
-    const std::vector<MacBrowseItem> sorted = search(items, MacSearchScope::all, QString(), MacSearchFilters::none(), now);
+    return groupsOf(matching(items, MacSearchScope::all, query, MacSearchFilters::none(), now), serverMemories,
+                    serverDesigns);
+}
+
+std::vector<Group> groups(const MacBrowseCatalog& catalog, const QString& query,
+                          const std::vector<MacBrowseItem>& serverMemories,
+                          const std::vector<MacBrowseItem>& serverDesigns, Timestamp now)
+{
+    return groupsOf(matching(catalog, MacSearchScope::all, query, MacSearchFilters::none(), now), serverMemories,
+                    serverDesigns);
+}
+
+namespace {
+
+std::vector<MacBrowseItem> recentsOf(const std::vector<const MacBrowseItem*>& sorted)
+{
     std::vector<MacBrowseItem> picked;
     std::unordered_set<QString> taken;
     for (MacSearchKind kind : mac_search_kind::all) {
         const auto newest =
-            std::find_if(sorted.begin(), sorted.end(), [&](const MacBrowseItem& item) { return item.kind() == kind; });
+            std::find_if(sorted.begin(), sorted.end(), [&](const MacBrowseItem* item) { return item->kind() == kind; });
         if (newest != sorted.end()) {
-            picked.push_back(*newest);
-            taken.insert(newest->id());
+            picked.push_back(**newest);
+            taken.insert((*newest)->id());
         }
     }
-    for (const MacBrowseItem& item : sorted) {
+    for (const MacBrowseItem* item : sorted) {
         if (picked.size() >= 8)
             break;
-        if (taken.insert(item.id()).second)
-            picked.push_back(item);
+        if (taken.insert(item->id()).second)
+            picked.push_back(*item);
     }
     if (picked.size() > 8)
         picked.erase(picked.begin() + 8, picked.end());
     std::sort(picked.begin(), picked.end(),
               [](const MacBrowseItem& a, const MacBrowseItem& b) { return precedes(a, b); });
     return picked;
+}
+
+} // namespace
+
+std::vector<MacBrowseItem> recents(const std::vector<MacBrowseItem>& items, Timestamp now)
+{
+    return recentsOf(matching(items, MacSearchScope::all, QString(), MacSearchFilters::none(), now));
+}
+
+std::vector<MacBrowseItem> recents(const MacBrowseCatalog& catalog, Timestamp now)
+{
+    return recentsOf(matching(catalog, MacSearchScope::all, QString(), MacSearchFilters::none(), now));
 }
 
 std::vector<std::pair<QString, int>> workspaceCounts(const std::vector<MacBrowseItem>& items, MacSearchKind kind)

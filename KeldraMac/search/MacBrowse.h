@@ -26,16 +26,30 @@ QString kindLabel(const QString& assetType);
 std::optional<QString> lineageText(const MacBrowseItem& item);
 
 // The items that hold every word of the query in the scope under the scope's refinements, ordered
-// by precedes(a, b, q).
+// by precedes(a, b, q), pointing into `items`: a keystroke copies only what the list shows.
+std::vector<const MacBrowseItem*> matching(const std::vector<MacBrowseItem>& items, MacSearchScope scope,
+                                           const QString& query, const MacSearchFilters& filters, Timestamp now);
+// The same over a catalogue, in its list order when it has one.
+std::vector<const MacBrowseItem*> matching(const MacBrowseCatalog& catalog, MacSearchScope scope, const QString& query,
+                                           const MacSearchFilters& filters, Timestamp now);
+// The positions of the items in precedes() order, equal items in their given order.
+std::vector<std::uint32_t> listOrder(const std::vector<MacBrowseItem>& items);
+// The same, copied.
 std::vector<MacBrowseItem> search(const std::vector<MacBrowseItem>& items, MacSearchScope scope, const QString& query,
                                   const MacSearchFilters& filters, Timestamp now);
 // The all scope's groups: at most five items of each kind, the server's extras after the matches.
 std::vector<Group> groups(const std::vector<MacBrowseItem>& items, const QString& query,
                           const std::vector<MacBrowseItem>& serverMemories,
                           const std::vector<MacBrowseItem>& serverDesigns, Timestamp now);
+std::vector<Group> groups(const MacBrowseCatalog& catalog, const QString& query,
+                          const std::vector<MacBrowseItem>& serverMemories,
+                          const std::vector<MacBrowseItem>& serverDesigns, Timestamp now);
 // What stands in the list when nothing is typed: the newest item of each kind, then the newest of
 // any kind, eight at most.
 std::vector<MacBrowseItem> recents(const std::vector<MacBrowseItem>& items, Timestamp now);
+std::vector<MacBrowseItem> recents(const MacBrowseCatalog& catalog, Timestamp now);
+// The first `count` of the matches, copied.
+std::vector<MacBrowseItem> firstOf(const std::vector<const MacBrowseItem*>& matches, std::size_t count);
 // The base items, then the extras whose id is not taken yet.
 std::vector<MacBrowseItem> merge(const std::vector<MacBrowseItem>& base, const std::vector<MacBrowseItem>& extra);
 // (workspace id, count) of the items of the kind, most items first, then by id.

@@ -12,7 +12,10 @@
 
 #include <QStringList>
 
+#include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace keldra::mac_browse_catalog {
 
@@ -20,7 +23,8 @@ namespace {
 
 using OutputMap = std::unordered_map<QString, const MacBrowseItem*>;
 
-// One statement's rows, read by column name.
+// One statement's rows, read by column name. Each name is looked up once per statement: the
+// callers name columns by literals, so a name's address is its key.
 class Rows {
 public:
     Rows(SQLite::Database& db, const char* sql, Timestamp loadTime) : statement_(db, sql), loadTime_(loadTime) {}
@@ -29,7 +33,7 @@ public:
 
     std::optional<QString> text(const char* column)
     {
-        const SQLite::Column value = statement_.getColumn(column);
+        const SQLite::Column value = statement_.getColumn(index(column));
         if (value.isNull())
             return std::nullopt;
         return QString::fromUtf8(value.getText());
@@ -44,11 +48,43 @@ public:
         return value;
     }
     Timestamp date(const char* column) { return parseServerDate(required(column)).value_or(loadTime_); }
-    bool flag(const char* column) { return lenient_bool_column::boolValue(QString::fromLatin1(column), statement_); }
+    bool flag(const char* column)
+    {
+        const std::optional<int> at = flagIndex(column);
+        return at && lenient_bool_column::boolValue(statement_.getColumn(*at));
+    }
 
 private:
+    int index(const char* column)
+    {
+        for (const auto& [name, at] : indices_) {
+            if (name == column)
+                return at;
+        }
+        const int at = statement_.getColumnIndex(column);
+        indices_.emplace_back(column, at);
+        return at;
+    }
+    // As the lenient reader finds it: the last column of the name, none when the selection lacks it.
+    std::optional<int> flagIndex(const char* column)
+    {
+        for (const auto& [name, at] : flagIndices_) {
+            if (name == column)
+                return at;
+        }
+        std::optional<int> found;
+        for (int at = 0; at < statement_.getColumnCount(); ++at) {
+            if (std::strcmp(statement_.getColumnName(at), column) == 0)
+                found = at;
+        }
+        flagIndices_.emplace_back(column, found);
+        return found;
+    }
+
     SQLite::Statement statement_;
     Timestamp loadTime_;
+    std::vector<std::pair<const char*, int>> indices_;
+    std::vector<std::pair<const char*, std::optional<int>>> flagIndices_;
 };
 
 void readCommon(Rows& rows, MacBrowseItem& item)
@@ -276,6 +312,7 @@ MacBrowseCatalog load(SQLite::Database& db, const Clock& clock)
     append(catalog.items, std::move(tasks));
     append(catalog.items, std::move(plans));
     append(catalog.items, std::move(documents));
+    catalog.listOrder = mac_browse::listOrder(catalog.items);
     return catalog;
 }
 

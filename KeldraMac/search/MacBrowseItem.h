@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
@@ -81,6 +82,10 @@ private:
 struct MacBrowseCatalog {
     std::vector<MacBrowseItem> items;
     std::map<QString, QString> workspaces;
+    // The positions of `items` in list order (newest first, then by id), worked out once at load
+    // so that a keystroke need not sort; empty for a catalogue put together otherwise, which is
+    // then sorted at each search.
+    std::vector<std::uint32_t> listOrder;
 
     bool operator==(const MacBrowseCatalog&) const = default;
 };

@@ -5,7 +5,10 @@
 #include "api/catalog/MemoryEndpoints.h"
 #include "api/models/MemorySearchResponse.h"
 #include "core/Detached.h"
+#include "search/EmailRecents.h"
+#include "search/EmailSearchController.h"
 #include "search/MacBrowse.h"
+#include "search/MacSearchEmailSection.h"
 
 #include <QCoroTimer>
 #include <QTimer>
@@ -173,7 +176,49 @@ std::vector<MacSearchSection> MacSearchModel::sections() const
         all.push_back({QStringLiteral("command"), std::nullopt, std::nullopt, std::nullopt,
                        {{MacSearchAction::of(MacSearchAction::Kind::newChat)}}});
     all.insert(all.end(), localSections_.begin(), localSections_.end());
+    if (auto emails = emailSection())
+        all.push_back(std::move(*emails));
     return all;
+}
+
+void MacSearchModel::setEmailSearch(EmailSearchController* search)
+{
+    if (emailSearch_)
+        disconnect(emailSearch_, nullptr, this, nullptr);
+    emailSearch_ = search;
+    if (!search)
+        return;
+    for (auto signal : {&EmailSearchController::phaseChanged, &EmailSearchController::itemsChanged,
+                        &EmailSearchController::resultsChanged, &EmailSearchController::failureChanged,
+                        &EmailSearchController::loadingMoreChanged, &EmailSearchController::capabilitiesChanged})
+        connect(search, signal, this, &MacSearchModel::emailSearchChanged);
+    updateEmailSearch();
+}
+
+void MacSearchModel::emailSearchChanged()
+{
+    clampSelection();
+    Q_EMIT changed();
+}
+
+void MacSearchModel::updateEmailSearch()
+{
+    if (!emailSearch_)
+        return;
+    if (scope_ == MacSearchScope::all || scope_ == MacSearchScope::emails)
+        emailSearch_->update(query_.trimmed(), scope_ == MacSearchScope::emails ? mac_search_email::emailsScopeLimit
+                                                                                : mac_search_email::allScopeLimit);
+    else
+        emailSearch_->cancel();
+}
+
+std::optional<MacSearchSection> MacSearchModel::emailSection() const
+{
+    if (!emailSearch_)
+        return std::nullopt;
+    static const std::vector<EmailSearchItem> noRecents;
+    return mac_search_email::section(*emailSearch_, scope_, query_.trimmed(),
+                                     emailRecents_ ? emailRecents_->items() : noRecents);
 }
 
 std::vector<MacSearchRow> MacSearchModel::rows() const
@@ -201,9 +246,9 @@ std::optional<MacSearchRow> MacSearchModel::selectedRow() const
 
 std::vector<MacSearchScope> MacSearchModel::availableScopes() const
 {
-    // The e-mail search is not wired into this model, so its scope is not offered.
     std::vector<MacSearchScope> scopes(mac_search_scope::all.begin(), mac_search_scope::all.end());
-    std::erase(scopes, MacSearchScope::emails);
+    if (!emailSearch_ || emailSearch_->isAvailable() != true)
+        std::erase(scopes, MacSearchScope::emails);
     return scopes;
 }
 
@@ -234,7 +279,7 @@ void MacSearchModel::refreshLocalSections()
         if (std::optional<MacSearchSection> people = peopleSection(q))
             sections.push_back(std::move(*people));
     } else if (!q.isEmpty() && scope_ == MacSearchScope::all) {
-        for (const mac_browse::Group& group : mac_browse::groups(catalog_.items, q, serverMemories_, serverDesigns_, now))
+        for (const mac_browse::Group& group : mac_browse::groups(catalog_, q, serverMemories_, serverDesigns_, now))
             sections.push_back(mac_search_section::group(group.kind, group.items));
         // A query that names someone puts the people first.
         if (std::optional<MacSearchSection> people = peopleSection(q)) {
@@ -246,7 +291,7 @@ void MacSearchModel::refreshLocalSections()
     } else {
         std::vector<MacBrowseItem> found;
         if (q.isEmpty() && scope_ == MacSearchScope::all) {
-            found = mac_browse::recents(catalog_.items, now);
+            found = mac_browse::recents(catalog_, now);
             if (!found.empty()) {
                 MacSearchSection recent{QStringLiteral("recent"), QStringLiteral("Recent"), QStringLiteral("clock"),
                                         std::nullopt, {}};
@@ -255,7 +300,8 @@ void MacSearchModel::refreshLocalSections()
                 sections.push_back(std::move(recent));
             }
         } else {
-            found = mac_browse::search(catalog_.items, scope_, q, filters_, now);
+            // Past the section's limit no server extra can show, so only that many are copied.
+            found = mac_browse::firstOf(mac_browse::matching(catalog_, scope_, q, filters_, now), sectionLimit);
             if (!q.isEmpty() && scope_ == MacSearchScope::documents)
                 found = mac_browse::merge(found, mac_browse::search(serverDesigns_, scope_, QString(), filters_, now));
             if (!q.isEmpty() && scope_ == MacSearchScope::memories)
@@ -283,6 +329,8 @@ void MacSearchModel::cancelSearches()
     ++generation_;
     searchTask_.reset();
     isSearching_ = false;
+    if (emailSearch_)
+        emailSearch_->cancel();
 }
 
 void MacSearchModel::moveSelection(int step)
@@ -342,14 +390,34 @@ std::optional<LauncherAction> MacSearchModel::perform(const MacSearchAction& act
         return launcher_action::OpenEmailSettings{};
     case MacSearchAction::Kind::askKeldra:
         return launcher_action::StartChat{QStringLiteral("Find emails about: ") + action.query};
-    default:
+    case MacSearchAction::Kind::tryAgainEmails:
+        if (emailSearch_)
+            emailSearch_->restart(true);
+        return std::nullopt;
+    case MacSearchAction::Kind::searchGmailInstead:
+        if (emailSearch_)
+            emailSearch_->switchToGmail();
+        return std::nullopt;
+    case MacSearchAction::Kind::tryMeaningSearch:
+        if (emailSearch_)
+            emailSearch_->setModeOverride(EmailSearchMode::meaning);
+        return std::nullopt;
+    case MacSearchAction::Kind::showMoreEmails:
+    case MacSearchAction::Kind::tryAgainMoreEmails:
+        if (EmailSearchController* search = emailSearch_)
+            detach(search, [search](Bound bound) -> QCoro::Task<void> {
+                auto loading = search->loadMore();
+                co_await bound(std::move(loading));
+            }, QStringLiteral("search e-mails"));
         return std::nullopt;
     }
+    return std::nullopt;
 }
 
 void MacSearchModel::queryDidChange()
 {
     selection_ = 0;
+    updateEmailSearch();
     startServerSearch();
     refreshLocalSections();
 }

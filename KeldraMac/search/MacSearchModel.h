@@ -16,6 +16,8 @@
 namespace keldra {
 
 class APIClient;
+class EmailRecents;
+class EmailSearchController;
 
 // The launcher's search mode: the query, scope and filters the user chose, the local sections
 // worked out from the catalogue on every change, and memories and documents from a debounced
@@ -48,6 +50,10 @@ public:
     void setPeople(std::vector<Person> people);
     const std::vector<Person>& people() const { return people_; }
     void setServer(std::shared_ptr<APIClient> server) { server_ = std::move(server); }
+    // The shared e-mail search whose state makes the emails section; none leaves e-mail out. It
+    // must outlive the model, as must the recents.
+    void setEmailSearch(EmailSearchController* search);
+    void setEmailRecents(const EmailRecents* recents) { emailRecents_ = recents; }
     void setDebounce(std::chrono::milliseconds debounce) { debounce_ = debounce; }
     void setClock(const Clock& clock) { clock_ = &clock; }
     void setLogger(std::function<void(const MacSearchEvent&)> logger) { logger_ = std::move(logger); }
@@ -82,6 +88,10 @@ Q_SIGNALS:
 private:
     void queryDidChange();
     void startServerSearch();
+    // Hands the query to the e-mail search in the scopes that show e-mail, else cancels it.
+    void updateEmailSearch();
+    std::optional<MacSearchSection> emailSection() const;
+    void emailSearchChanged();
     QCoro::Task<void> runServerSearch(QString query, quint64 generation);
     void clampSelection();
     std::optional<MacSearchSection> peopleSection(const QString& query) const;
@@ -94,6 +104,8 @@ private:
     MacBrowseCatalog catalog_;
     std::vector<Person> people_;
     std::shared_ptr<APIClient> server_;
+    EmailSearchController* emailSearch_ = nullptr;
+    const EmailRecents* emailRecents_ = nullptr;
     std::chrono::milliseconds debounce_{250};
     const Clock* clock_ = &Clock::system();
     std::function<void(const MacSearchEvent&)> logger_;

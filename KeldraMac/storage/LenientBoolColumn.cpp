@@ -41,7 +41,11 @@ bool boolValue(const QString& column, SQLite::Statement& row)
     const std::optional<int> index = columnIndex(column, row);
     if (!index || !row.hasRow())
         return false;
-    const SQLite::Column value = row.getColumn(*index);
+    return boolValue(row.getColumn(*index));
+}
+
+bool boolValue(const SQLite::Column& value)
+{
     if (value.isInteger())
         return value.getInt64() != 0;
     // -0.0 compares equal to 0.0; NaN compares unequal to everything and reads as true.

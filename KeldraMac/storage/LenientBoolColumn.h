@@ -3,6 +3,7 @@
 #include <QString>
 
 namespace SQLite {
+class Column;
 class Statement;
 }
 
@@ -12,5 +13,7 @@ namespace keldra::lenient_bool_column {
 // a non-zero integer or real (NaN included), or one of the texts "t", "true", "1", "y", "yes" in
 // any letter case. Blobs, NULL, any other text and a column the selection lacks read as false.
 bool boolValue(const QString& column, SQLite::Statement& row);
+// The same for a value already fetched.
+bool boolValue(const SQLite::Column& value);
 
 } // namespace keldra::lenient_bool_column

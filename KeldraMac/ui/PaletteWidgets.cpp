@@ -2,6 +2,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/Labels.h"
+#include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 
@@ -79,6 +80,24 @@ QWidget* divider(Role colour, QWidget* parent)
     paint();
     QObject::connect(&Appearance::shared(), &Appearance::changed, line, paint);
     return line;
+}
+
+QPushButton* textButton(const QString& objectName, const QString& title, const QFont& font, Role colour, QWidget* parent)
+{
+    QPushButton* button = Labels::plainButton(objectName, title, font, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(title);
+    const auto paint = [button, colour] {
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, colour());
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, Palette::faintInk());
+        button->setPalette(palette);
+    };
+    paint();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, button, paint);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
+    return button;
 }
 
 } // namespace keldra::PaletteWidgets

@@ -27,6 +27,8 @@ QLabel* paragraph(const QString& objectName, const QString& text, const QFont& f
 QPushButton* link(const QString& objectName, const QString& title, const QFont& font, Role colour, QWidget* parent);
 // Keeps the widget's text in the role's colour.
 void followTextColour(QWidget& widget, Role colour);
+// A button drawn as its title alone, in the role's colour; its accessible name is its title.
+QPushButton* textButton(const QString& objectName, const QString& title, const QFont& font, Role colour, QWidget* parent);
 // A small turning spinner of the given side in the role's colour.
 ProgressSpinner* spinner(Role colour, int side, QWidget* parent);
 // A one-point line across its parent's width in the role's colour.

@@ -5,6 +5,7 @@
 #include "core/Defaults.h"
 #include "email/GmailDraftSyncSetting.h"
 #include "home/HomeViewModel.h"
+#include "people/PersonPageCache.h"
 #include "providers/CalendarSettingsModel.h"
 #include "settings/InboxDepthSetting.h"
 #include "support/TestClock.h"
@@ -124,8 +125,14 @@ TEST(AppStateTest, ResetForAccountLeavesOneFreshDefaultTab)
     state.navigation().setNavigationPath({Screen::threadDetail("thread-1")});
     state.account().setPendingBriefingThreadId(QString("thread-1"));
     const auto sectionChanges = countChanges(state.navigation(), &Navigation::selectedSectionChanged);
+    PersonPageCache::shared().store({PersonPageCache::shared().now(), std::nullopt, {}, std::nullopt, true, {}},
+                                    QStringLiteral("ann@acme.io"));
+    const auto pageEpoch = PersonPageCache::shared().epoch();
 
     state.resetForAccount();
+
+    EXPECT_FALSE(PersonPageCache::shared().snapshot(QStringLiteral("ann@acme.io"))) << "no person page of the other account";
+    EXPECT_NE(PersonPageCache::shared().epoch(), pageEpoch);
 
     EXPECT_EQ(state.tabs(), QList<MacTab>{MacTab::makeDefault()});
     ASSERT_EQ(state.tabSessions().size(), 1u);
@@ -197,8 +204,12 @@ TEST(AppStateTest, ResetForSignOutEmptiesTheAccountModelsAndKeepsTheTabs)
     ThreadNextMeetingsStore::shared().setLastRead(Timestamp{});
     const auto oldWorkList = SharedWorkList::of(state).model();
     const auto workListChanges = countChanges(SharedWorkList::of(state), &SharedWorkList::modelChanged);
+    PersonPageCache::shared().store({PersonPageCache::shared().now(), std::nullopt, {}, std::nullopt, true, {}},
+                                    QStringLiteral("ann@acme.io"));
 
     state.resetForSignOut();
+
+    EXPECT_FALSE(PersonPageCache::shared().snapshot(QStringLiteral("ann@acme.io")));
 
     std::vector<QString> kept;
     for (const RecentItem& item : HomeViewModel::shared(state).recents())

@@ -1,7 +1,7 @@
 #include "api/catalog/EmailEndpoints.h"
 #include "core/Defaults.h"
 #include "devserver/DevServer.h"
-#include "email/EmailSearchController.h"
+#include "search/EmailSearchController.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"

@@ -48,7 +48,7 @@ TEST_F(ContactsStoreTest, FetchesOnceAndAgainOnlyWhenStale)
     EXPECT_TRUE(store.loaded());
     EXPECT_EQ(store.loadedAt(), clock.now());
 
-    ASSERT_EQ(store.contacts().size(), 10u);
+    ASSERT_EQ(store.contacts().size(), 13u);
     const EmailContact& self = store.contacts().front();
     EXPECT_TRUE(self.isSelf);
     EXPECT_EQ(self.label, "Demo User");
@@ -116,7 +116,22 @@ TEST_F(ContactsStoreTest, AResetDropsTheListAndALateFetch)
     EXPECT_TRUE(store.contacts().empty());
     EXPECT_EQ(store.loadedAt(), std::nullopt);
     load();
-    EXPECT_EQ(store.contacts().size(), 10u);
+    EXPECT_EQ(store.contacts().size(), 13u);
+}
+
+// The list's odd entries: a label that is the address, an id listed twice, an entry without "data".
+TEST_F(ContactsStoreTest, OddEntriesBecomePeopleAsTheyAre)
+{
+    load();
+    const std::vector<Person> people = store.people();
+    ASSERT_EQ(people.size(), 12u);
+    EXPECT_EQ(people[9].id, QStringLiteral("ivy.moss@example.net"));
+    EXPECT_TRUE(people[9].name.isEmpty()) << "a label equal to the id is no name";
+    EXPECT_EQ(people[10].id, people[8].id) << "two entries of one address stay two people";
+    EXPECT_EQ(people[10].name, QStringLiteral("Hana Ito (home)"));
+    EXPECT_EQ(people[11].name, QStringLiteral("Jo Wade"));
+    EXPECT_EQ(people[11].addresses, std::vector<QString>{QStringLiteral("jo.wade@example.net")})
+        << "without data the id is the one address";
 }
 
 } // namespace

@@ -54,6 +54,34 @@ TEST(MacBrowseSearch, MarkedItemsFollowOnlyWhenAQueryIsTyped)
               (QStringList{QStringLiteral("1:m"), QStringLiteral("4:sent"), QStringLiteral("4:old")}));
 }
 
+// A loaded catalogue carries its list order, so a keystroke sorts nothing: what it finds, and in
+// which order, must be what sorting the matches finds, ties, marks and repeated ids included.
+TEST(MacBrowseSearch, TheCataloguesListOrderFindsWhatSortingFinds)
+{
+    MacBrowseCatalog catalog;
+    for (int i = 0; i < 40; ++i) {
+        const auto kind = i % 3 == 0 ? MacSearchKind::document : i % 3 == 1 ? MacSearchKind::thread : MacSearchKind::memory;
+        MacBrowseItem item = browseItem(kind, QStringLiteral("id%1").arg(i % 17), QStringLiteral("Plan %1").arg(i % 5),
+                                        searchNow - std::chrono::hours(i % 4));
+        if (i % 7 == 0)
+            item.draftState = QStringLiteral("archived");
+        catalog.items.push_back(item);
+    }
+    catalog.listOrder = mac_browse::listOrder(catalog.items);
+    for (const QString& query : {QString(), QStringLiteral("plan"), QStringLiteral("plan 3"), QStringLiteral("nothing")}) {
+        for (const MacSearchScope scope : {MacSearchScope::all, MacSearchScope::documents, MacSearchScope::threads}) {
+            const auto ordered = mac_browse::matching(catalog, scope, query, MacSearchFilters::none(), searchNow);
+            const auto sorted = mac_browse::matching(catalog.items, scope, query, MacSearchFilters::none(), searchNow);
+            EXPECT_EQ(ordered, sorted) << query.toStdString();
+        }
+    }
+    EXPECT_EQ(ids(mac_browse::recents(catalog, searchNow)), ids(mac_browse::recents(catalog.items, searchNow)));
+    catalog.items.pop_back();
+    EXPECT_EQ(mac_browse::matching(catalog, MacSearchScope::all, QString(), MacSearchFilters::none(), searchNow).size(),
+              catalog.items.size())
+        << "an order that no longer fits the items is not used";
+}
+
 TEST(MacBrowseSearch, RefinementsApplyOnlyWhereTheScopeOffersThem)
 {
     MacBrowseItem chat = browseItem(MacSearchKind::chat, QStringLiteral("c1"), QStringLiteral("c"));

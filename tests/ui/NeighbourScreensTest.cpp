@@ -21,6 +21,8 @@
 #include "memories/MemoryTabState.h"
 #include "memories/views/MacMemoriesEmptyView.h"
 #include "memories/views/MacMemoryDetailView.h"
+#include "people/ContactsStore.h"
+#include "people/PersonPageCache.h"
 #include "people/views/MacPersonDetailView.h"
 #include "recording/views/MacRecordingView.h"
 #include "support/Screenshot.h"
@@ -31,7 +33,6 @@
 #include "threads/views/MacThreadDetailView.h"
 #include "ui/Appearance.h"
 #include "ui/MacListNavHeader.h"
-#include "ui/MacShellColors.h"
 #include "work/views/MacWorkListView.h"
 
 #include <QLabel>
@@ -85,6 +86,8 @@ protected:
     }();
     std::shared_ptr<MacTabSession> session =
         std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::home, QStringLiteral("a7"), true);
+    ContactsStore contacts;
+    PersonPageCache personPages;
 };
 
 QString flag(bool value)
@@ -97,14 +100,14 @@ QString orNone(const std::optional<QString>& value)
     return value.value_or(QStringLiteral("none"));
 }
 
-// What the placeholder shows: the list title row, else the centred text, else the sheet's or page's
-// title, else the recording screen's error.
+// What the placeholder shows: the list title row, else the sheet's or page's title, else the
+// recording screen's error.
 QString shownText(const QWidget& screen)
 {
     if (const auto* header = screen.findChild<MacListNavHeader*>())
         return QStringLiteral("list: ") + header->title();
     for (const char* name :
-         {"screen-placeholder-text", "task-detail-crumb", "import-title", "recording-error-banner-text", "new-item-title",
+         {"task-detail-crumb", "import-title", "recording-error-banner-text", "new-item-title",
           "email-unopenable-title", "debug-inspector.title"}) {
         if (const auto* label = screen.findChild<QLabel*>(QLatin1String(name)))
             return label->text();
@@ -209,11 +212,12 @@ TEST_F(NeighbourScreensTest, ScreensKeepWhatThePanesGaveThemAndShowTheirPlacehol
          {"e1", "T7"}, "This email can't be opened"},
         {"person",
          [&] {
-             auto view = std::make_unique<MacPersonDetailView>("ada@example.com");
+             auto view = std::make_unique<MacPersonDetailView>(
+                 "ada@example.com", MacPersonDetailView::Services{appState, {}, contacts, personPages});
              const QStringList kept{view->address()};
              return Built{std::move(view), kept};
          },
-         {"ada@example.com"}, "ada@example.com"},
+         {"ada@example.com"}, QString() /* its spinner: signed out, it never loads */},
         {"recording, then its tab shows",
          [&] {
              auto view = std::make_unique<MacRecordingView>(appState, hardware, false);
@@ -365,20 +369,6 @@ TEST_F(NeighbourScreensTest, DocumentToolbarReachesOnlyTheDocumentEditorAndOnlyW
     MacDocumentDetailView detached(defaults, "d1", "T4", nullptr, true);
     EXPECT_FALSE(detached.toolbar()->findChild<QToolButton*>("undo-edit")->isEnabled());
     detached.toolbar()->findChild<QToolButton*>("format-bold")->click();
-}
-
-TEST_F(NeighbourScreensTest, PlaceholderTextFollowsTheAppearance)
-{
-    MacPersonDetailView person("ada@example.com");
-    person.resize(480, 320);
-    auto* text = person.findChild<QLabel*>(QStringLiteral("screen-placeholder-text"));
-    ASSERT_NE(text, nullptr);
-    for (const bool dark : {false, true}) {
-        Appearance::shared().setOverride(dark);
-        EXPECT_EQ(text->palette().color(QPalette::WindowText), MacShellColors::faintForeground().resolve(dark));
-        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-        test::saveScreenshot(person, QStringLiteral("neighbour-person") + suffix);
-    }
 }
 
 } // namespace

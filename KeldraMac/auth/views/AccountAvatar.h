@@ -24,6 +24,7 @@ public:
     // Loads the picture when the text differs from the one shown; none shows the initials.
     void setPicture(const std::optional<QString>& picture);
     void setInitials(const QString& initials);
+    const QString& initialsText() const { return initials_; }
     // Painted, not a graphics effect: effects nested in another (a fading or shadowed ancestor)
     // are drawn in the wrong place.
     void setOpacity(qreal opacity);

@@ -1,7 +1,7 @@
 #include "email/views/MacEmailHeadersView.h"
 
+#include "core/AwaitInto.h"
 #include "core/Detached.h"
-#include "email/EmailAwait.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"

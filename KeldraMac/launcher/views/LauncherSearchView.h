@@ -1,6 +1,6 @@
 #pragma once
 
-#include "email/EmailSearchController.h"
+#include "search/EmailSearchController.h"
 #include "launcher/views/LauncherModeMenu.h"
 #include "launcher/views/LauncherServices.h"
 #include "search/MacSearchModel.h"

@@ -409,7 +409,7 @@ QWidget* PacketSectionsView::makeOffer()
         row->addWidget(add);
     }
     row->addStretch(1);
-    QPushButton* dismiss = packet_views::textButton(QStringLiteral("packet-dismiss-headings"), tr("Dismiss"),
+    QPushButton* dismiss = PaletteWidgets::textButton(QStringLiteral("packet-dismiss-headings"), tr("Dismiss"),
                                                     Fonts::system(11), Palette::secondaryText, box);
     connect(dismiss, &QPushButton::clicked, this, &PacketSectionsView::dismissMissingHeadings, Qt::QueuedConnection);
     row->addWidget(dismiss);
@@ -433,7 +433,7 @@ QWidget* PacketSectionsView::makeSections()
         lines->setSpacing(8);
         const QFont titleFont = Fonts::system(16, QFont::DemiBold);
         if (canEdit()) {
-            QPushButton* title = packet_views::textButton(QStringLiteral("packet-heading-") + section.key, section.title,
+            QPushButton* title = PaletteWidgets::textButton(QStringLiteral("packet-heading-") + section.key, section.title,
                                                           titleFont, Palette::primaryText, block);
             title->setToolTip(tr("Edit from %1").arg(section.title));
             connect(title, &QPushButton::clicked, this, [this, heading = section.title] {

@@ -22,28 +22,10 @@ QLabel* label(const QString& objectName, const QString& text, const QFont& font,
     return result;
 }
 
-QPushButton* textButton(const QString& objectName, const QString& title, const QFont& font, Role colour, QWidget* parent)
-{
-    QPushButton* button = Labels::plainButton(objectName, title, font, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAccessibleName(title);
-    const auto paint = [button, colour] {
-        QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, colour());
-        palette.setColor(QPalette::Disabled, QPalette::ButtonText, Palette::faintInk());
-        button->setPalette(palette);
-    };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, button, paint);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
-    return button;
-}
-
 QPushButton* linkButton(const QString& objectName, const QString& title, const QUrl& url, const QFont& font,
                         QWidget* parent)
 {
-    QPushButton* button = textButton(objectName, title, font, Palette::accent, parent);
+    QPushButton* button = PaletteWidgets::textButton(objectName, title, font, Palette::accent, parent);
     button->setToolTip(Labels::plainToolTip(url.toString()));
     QObject::connect(button, &QPushButton::clicked, button, [url] { ExternalLinks::open(url); });
     return button;

@@ -23,8 +23,6 @@ using Role = PaletteWidgets::Role;
 // Plain text in the role's colour; wraps when asked.
 QLabel* label(const QString& objectName, const QString& text, const QFont& font, Role colour, QWidget* parent,
               bool wraps = false);
-// A button drawn as its title alone, in the role's colour; its accessible name is its title.
-QPushButton* textButton(const QString& objectName, const QString& title, const QFont& font, Role colour, QWidget* parent);
 // A text button that opens a link from the backend: web addresses only.
 QPushButton* linkButton(const QString& objectName, const QString& title, const QUrl& url, const QFont& font,
                         QWidget* parent);

@@ -146,7 +146,7 @@ QWidget* PacketBuildSessionsView::sessionCell(const PacketBuildSession& session,
     label->setFont(packet_views::monospaced(11));
     row->addWidget(label);
     const QString title = copied_ == session.id ? tr("Copied") : tr("Copy");
-    QPushButton* copy = packet_views::textButton(QStringLiteral("packet-build-copy"), title, Fonts::system(11),
+    QPushButton* copy = PaletteWidgets::textButton(QStringLiteral("packet-build-copy"), title, Fonts::system(11),
                                                  Palette::accent, cell);
     // Queued: the row is drawn again, button included.
     connect(copy, &QPushButton::clicked, this, [this, session] { copyLabel(session); }, Qt::QueuedConnection);

@@ -3,6 +3,7 @@
 #include "packets/editing/PacketViewParts.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
 #include "ui/Symbols.h"
 
@@ -40,7 +41,7 @@ PacketCommandRow::PacketCommandRow(PacketAgent agent, QString command, QWidget* 
                                        Palette::bodyInk, box, true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(text, 1);
-    copyButton_ = packet_views::textButton(QStringLiteral("packet-command-copy"), tr("Copy"), Fonts::system(13, QFont::Medium),
+    copyButton_ = PaletteWidgets::textButton(QStringLiteral("packet-command-copy"), tr("Copy"), Fonts::system(13, QFont::Medium),
                                            Palette::accent, box);
     copyButton_->setAccessibleName(tr("Copy the %1 command").arg(name));
     connect(copyButton_, &QPushButton::clicked, this, &PacketCommandRow::copy);

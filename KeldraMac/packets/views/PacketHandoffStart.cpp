@@ -9,6 +9,7 @@
 #include "ui/CompactChoiceMenuLabel.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
 
 #include <QClipboard>
@@ -112,7 +113,7 @@ QWidget* PacketHandoffStart::makeStep(const QString& title, const QString& comma
     header->addWidget(packet_views::label(QStringLiteral("packet-step-title"), title, Fonts::system(12, QFont::DemiBold),
                                           Palette::bodyInk, step));
     header->addStretch(1);
-    QPushButton* copyButton = packet_views::textButton(QStringLiteral("packet-copy-") + title,
+    QPushButton* copyButton = PaletteWidgets::textButton(QStringLiteral("packet-copy-") + title,
                                                        copied_ == title ? tr("Copied") : tr("Copy"), Fonts::system(11),
                                                        Palette::accent, step);
     // Queued: copying draws the steps again, this button included.

@@ -23,8 +23,8 @@ PacketPullRequestSearchBar::PacketPullRequestSearchBar(Search search, QWidget* p
     column->setSpacing(4);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    find_ = packet_views::textButton(QStringLiteral("packet-pr-find"), QString(), Fonts::system(12), Palette::accent, this);
-    suggest_ = packet_views::textButton(QStringLiteral("packet-pr-suggest"), QString(), Fonts::system(12),
+    find_ = PaletteWidgets::textButton(QStringLiteral("packet-pr-find"), QString(), Fonts::system(12), Palette::accent, this);
+    suggest_ = PaletteWidgets::textButton(QStringLiteral("packet-pr-suggest"), QString(), Fonts::system(12),
                                         Palette::accent, this);
     connect(find_, &QPushButton::clicked, this, [this] { start(PacketPullRequestSearch::find); });
     connect(suggest_, &QPushButton::clicked, this, [this] { start(PacketPullRequestSearch::suggest); });

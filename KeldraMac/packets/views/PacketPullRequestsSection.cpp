@@ -7,6 +7,7 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
 
 #include <QHBoxLayout>
@@ -68,7 +69,7 @@ PacketPullRequestsSection::PacketPullRequestsSection(std::vector<PacketPullReque
                                           Fonts::system(13, QFont::DemiBold), Palette::bodyInk, this));
     header->addStretch(1);
     if (edit_) {
-        addButton_ = packet_views::textButton(QStringLiteral("packet-pr-add"), tr("Add"), Fonts::system(12, QFont::Medium),
+        addButton_ = PaletteWidgets::textButton(QStringLiteral("packet-pr-add"), tr("Add"), Fonts::system(12, QFont::Medium),
                                               Palette::accent, this);
         connect(addButton_, &QPushButton::clicked, this, &PacketPullRequestsSection::toggleAdding);
         header->addWidget(addButton_);
@@ -223,7 +224,7 @@ QWidget* PacketPullRequestsSection::makeRow(const PacketPullRequest& pullRequest
     if (edit_) {
         const QString url = pullRequest.url;
         const auto addAction = [&](const QString& name, const QString& title, PacketPullRequestAction action) {
-            QPushButton* button = packet_views::textButton(QStringLiteral("%1%2").arg(name).arg(pullRequest.number), title,
+            QPushButton* button = PaletteWidgets::textButton(QStringLiteral("%1%2").arg(name).arg(pullRequest.number), title,
                                                            Fonts::system(11, QFont::Medium), Palette::accent, row);
             button->setEnabled(!busy_);
             // Queued: the rows, this button among them, are rebuilt as the edit starts.

@@ -16,6 +16,7 @@
 #include "ui/MacPillTabBar.h"
 #include "ui/MarkdownText.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
 #include "ui/Symbols.h"
 
@@ -253,7 +254,7 @@ QWidget* PacketReaderView::makeHeader()
     if (headerAccessory_)
         title->addWidget(headerAccessory_(header));
     if (onEditDesign_ && document_.packet.state != PacketState::archived) {
-        QPushButton* edit = packet_views::textButton(QStringLiteral("packet-edit-design"), tr("Edit design"),
+        QPushButton* edit = PaletteWidgets::textButton(QStringLiteral("packet-edit-design"), tr("Edit design"),
                                                      Fonts::system(13, QFont::Medium), Palette::accent, header);
         connect(edit, &QPushButton::clicked, this, [this] { onEditDesign_(); });
         title->addWidget(edit);
@@ -360,7 +361,7 @@ QWidget* PacketReaderView::makeBuildBlock(std::optional<PacketProgress> progress
     column->addWidget(takePullRequests(block));
     if (!sessions.empty())
         column->addWidget(makeSessions(sessions, progress, block));
-    QPushButton* fold = packet_views::textButton(QStringLiteral("packet-start-fold"), tr("How to start a build"),
+    QPushButton* fold = PaletteWidgets::textButton(QStringLiteral("packet-start-fold"), tr("How to start a build"),
                                                  Fonts::system(14, QFont::DemiBold), Palette::accent, block);
     fold->setIcon(Symbols::icon(showsCommands_ ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 12,
                                 Palette::accent()));

@@ -1,21 +1,61 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QStackedLayout;
+
 namespace keldra {
 
-// The screen of one person, known by their address.
+class APIClient;
+class AppState;
+class ContactsStore;
+class PersonDetailViewModel;
+class PersonPageCache;
+struct Person;
+
+// The screen of one person, known by their address (the tab's item id): a spinner until the person
+// is found among the contacts, or made from a valid address, then the person's page. Threads,
+// memories and e-mails open in tabs. An address that is neither leaves the spinner.
 class MacPersonDetailView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MacPersonDetailView(QString address, QWidget* parent = nullptr);
+    struct Services {
+        // Where the open actions make tabs.
+        AppState& appState;
+        // None before the program has started: the page then waits.
+        std::function<std::shared_ptr<APIClient>()> client;
+        ContactsStore& contacts;
+        PersonPageCache& cache;
+    };
+
+    MacPersonDetailView(QString address, Services services, QWidget* parent = nullptr);
 
     const QString& address() const { return address_; }
+    // None while the page waits.
+    PersonDetailViewModel* model() const { return model_; }
+
+    // The contact holding the lower-cased address, else a typed person of the normalised address.
+    static std::optional<Person> personFor(const QString& address, const std::vector<Person>& people);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    QCoro::Task<void> prepare();
+    void showPage(Person person, const std::shared_ptr<APIClient>& client);
+
     QString address_;
+    Services services_;
+    QStackedLayout* stack_ = nullptr;
+    PersonDetailViewModel* model_ = nullptr;
 };
 
 } // namespace keldra

@@ -1,34 +1,69 @@
 #include "window/views/MacAvatarView.h"
 
-#include "ui/MacShellColors.h"
+#include "core/Graphemes.h"
+#include "ui/AccessibilityHiding.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
 
 #include <QPainter>
-#include <QStringList>
 
 namespace keldra {
+
+namespace {
+
+// Spaces and tabs, not line breaks.
+QString trimmedBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString firstCharacter(const std::optional<QString>& name)
+{
+    return name ? leadingCharacters(trimmedBlanks(*name), 1) : QString();
+}
+
+} // namespace
 
 MacAvatarView::MacAvatarView(int size, QWidget* parent)
     : AccountAvatar(size, parent)
 {
+    accessibility::setHidden(this, true);
 }
 
 QString MacAvatarView::initials(const std::optional<AuthState::UserProfile>& user)
 {
-    Account account;
-    if (user) {
-        const QStringList parts{user->firstName.value_or(QString()), user->lastName.value_or(QString())};
-        const QString name = parts.join(u' ').trimmed();
-        if (!name.isEmpty())
-            account.name = name;
-        account.email = user->email;
-    }
-    return account.initials();
+    if (!user)
+        return QStringLiteral("?");
+    const QString joined = (firstCharacter(user->firstName) + firstCharacter(user->lastName)).toUpper();
+    return joined.isEmpty() ? QStringLiteral("?") : joined;
+}
+
+std::optional<QUrl> MacAvatarView::pictureURL(const std::optional<AuthState::UserProfile>& user)
+{
+    if (!user || !user->picture)
+        return std::nullopt;
+    const QString text = trimmedBlanks(*user->picture);
+    if (text.isEmpty())
+        return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return std::nullopt;
+    return url;
 }
 
 void MacAvatarView::setUser(const std::optional<AuthState::UserProfile>& user)
 {
     setInitials(initials(user));
-    setPicture(user ? user->picture : std::nullopt);
+    const auto url = pictureURL(user);
+    setPicture(url ? std::optional<QString>(url->toString()) : std::nullopt);
 }
 
 void MacAvatarView::setActive(bool active)
@@ -41,13 +76,26 @@ void MacAvatarView::setActive(bool active)
 
 void MacAvatarView::paintEvent(QPaintEvent* event)
 {
-    AccountAvatar::paintEvent(event);
+    if (showsPicture()) {
+        AccountAvatar::paintEvent(event);
+    } else {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(opacity());
+        QColor wash = Palette::accent();
+        wash.setAlphaF(0.15);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wash);
+        painter.drawEllipse(rect());
+        painter.setPen(Palette::accent());
+        painter.setFont(Fonts::system(width() * 0.375, QFont::DemiBold));
+        painter.drawText(rect(), Qt::AlignCenter, initialsText());
+    }
     if (!isActive_)
         return;
-    const Color ring = MacShellColors::accent();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ring.current(), 2));
+    painter.setPen(QPen(Palette::accent(), 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 

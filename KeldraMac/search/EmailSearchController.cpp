@@ -1,11 +1,11 @@
-#include "email/EmailSearchController.h"
+#include "search/EmailSearchController.h"
 
 #include "api/catalog/EmailServing.h"
+#include "core/AwaitInto.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
 #include "core/Graphemes.h"
 #include "core/StoreIfChanged.h"
-#include "email/EmailAwait.h"
 
 #include <QCoroTimer>
 #include <QSet>

@@ -1,0 +1,147 @@
+#include "search/views/SearchRow.h"
+
+#include "core/Clock.h"
+#include "core/PlainTextFromMarkdown.h"
+#include "core/RelativeAgeText.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+namespace keldra {
+
+namespace {
+
+constexpr int horizontalInset = 16;
+constexpr int verticalInset = 8;
+constexpr int tileSide = 32;
+constexpr int spacing = 12;
+constexpr int lineGap = 2;
+constexpr int subtitleLines = 2;
+
+QFont titleFont()
+{
+    return Fonts::named(QStringLiteral("Charter-Bold"), 15);
+}
+
+QFont subtitleFont()
+{
+    return Fonts::system(13);
+}
+
+QFont timeFont()
+{
+    return Fonts::system(11);
+}
+
+// The text broken into lines of the width, the last kept line elided when more would follow.
+QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines.append(QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+SearchRow::SearchRow(QString icon, const QString& title, const QString& subtitle, std::optional<Timestamp> time,
+                     QWidget* parent)
+    : QAbstractButton(parent)
+    , icon_(std::move(icon))
+    , title_(plainTextFromMarkdown(title))
+    , subtitle_(plainTextFromMarkdown(subtitle))
+    , time_(time)
+    , now_([] { return Clock::system().now(); })
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setAccessibleName(title_);
+    if (!subtitle_.isEmpty())
+        setAccessibleDescription(subtitle_);
+}
+
+QString SearchRow::timeText() const
+{
+    if (!time_ || *time_ <= Timestamp{})
+        return {};
+    return relativeAgeText(time_, now_());
+}
+
+QRect SearchRow::textRect(int width) const
+{
+    const int left = horizontalInset + tileSide + spacing;
+    const QString time = timeText();
+    const int timeRoom = time.isEmpty() ? 0 : QFontMetrics(timeFont()).horizontalAdvance(time) + spacing;
+    return {left, verticalInset, std::max(20, width - left - horizontalInset - timeRoom), 0};
+}
+
+int SearchRow::subtitleHeight(int width) const
+{
+    if (subtitle_.isEmpty())
+        return 0;
+    const auto lines = wrappedLines(subtitle_, subtitleFont(), textRect(width).width(), subtitleLines);
+    return lineGap + int(lines.size()) * QFontMetrics(subtitleFont()).lineSpacing();
+}
+
+int SearchRow::heightForWidth(int width) const
+{
+    const int text = QFontMetrics(titleFont()).lineSpacing() + subtitleHeight(width);
+    return verticalInset + std::max(tileSide, text) + verticalInset;
+}
+
+QSize SearchRow::sizeHint() const
+{
+    return {320, heightForWidth(std::max(width(), 320))};
+}
+
+void SearchRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect tile(horizontalInset, verticalInset, tileSide, tileSide);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::mutedSurface());
+    painter.drawEllipse(tile);
+    const int symbol = 13;
+    Symbols::icon(icon_, symbol, Palette::accent())
+        .paint(&painter, QRect(tile.center().x() - symbol / 2, tile.center().y() - symbol / 2, symbol, symbol));
+
+    const QRect text = textRect(width());
+    const QFontMetrics titleMetrics(titleFont());
+    painter.setFont(titleFont());
+    painter.setPen(Palette::ink());
+    painter.drawText(QPoint(text.left(), text.top() + titleMetrics.ascent()),
+                     titleMetrics.elidedText(title_.simplified(), Qt::ElideRight, text.width()));
+    if (!subtitle_.isEmpty()) {
+        painter.setFont(subtitleFont());
+        painter.setPen(Palette::mutedInk());
+        const QFontMetrics metrics(subtitleFont());
+        int top = text.top() + titleMetrics.lineSpacing() + lineGap;
+        for (const QString& line : wrappedLines(subtitle_, subtitleFont(), text.width(), subtitleLines)) {
+            painter.drawText(QPoint(text.left(), top + metrics.ascent()), line);
+            top += metrics.lineSpacing();
+        }
+    }
+    const QString time = timeText();
+    if (!time.isEmpty()) {
+        painter.setFont(timeFont());
+        painter.setPen(Palette::faintInk());
+        const QFontMetrics metrics(timeFont());
+        painter.drawText(QPoint(width() - horizontalInset - metrics.horizontalAdvance(time),
+                                text.top() + titleMetrics.ascent()), time);
+    }
+}
+
+} // namespace keldra

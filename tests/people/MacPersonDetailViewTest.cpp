@@ -1,0 +1,174 @@
+// The person screen against the stand-in: the person found among the contacts (or made from the
+// address), the page's sections in their states, rows that open tabs, and e-mails paging as they
+// scroll into view. Screenshots of the loaded, empty and failed page in both appearances.
+
+#include "people/views/MacPersonDetailView.h"
+
+#include "app/AppState.h"
+#include "people/ContactsStore.h"
+#include "people/PersonDetailViewModel.h"
+#include "people/PersonPageCache.h"
+#include "search/views/SearchRow.h"
+#include "support/MouseEvents.h"
+#include "support/RunTask.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "support/TestBackend.h"
+
+#include <QLabel>
+#include <QAbstractScrollArea>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using test::waitUntil;
+using State = PersonDetailViewModel::SectionState;
+
+const std::string pageInteractionsPath = "/api/private/people/interactions";
+const std::string pageSearchPath = "/api/private/mobile/emails/search";
+
+class MacPersonDetailViewTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MacPersonDetailView> shown(const QString& address, bool signedIn = true)
+    {
+        auto view = std::make_unique<MacPersonDetailView>(
+            address,
+            MacPersonDetailView::Services{appState,
+                                          [this, signedIn] { return signedIn ? backend.sharedClient() : nullptr; },
+                                          contacts, cache});
+        view->resize(720, 640);
+        view->show();
+        return view;
+    }
+    static bool settled(const MacPersonDetailView& view)
+    {
+        const PersonDetailViewModel* model = view.model();
+        return model && model->threads().state != State::loading
+            && model->emailsState().kind != PersonDetailViewModel::EmailsState::Kind::loading;
+    }
+    static QStringList texts(const QWidget& view, const char* name)
+    {
+        QStringList found;
+        for (const QLabel* label : view.findChildren<QLabel*>(QString::fromLatin1(name)))
+            if (label->isVisibleTo(&view))
+                found.append(label->text());
+        return found;
+    }
+    static std::vector<SearchRow*> rows(const QWidget& view, const char* name)
+    {
+        const auto all = view.findChildren<SearchRow*>(QString::fromLatin1(name));
+        return {all.begin(), all.end()};
+    }
+    std::optional<MacTab> activeTab() const { return appState.activeTab(); }
+
+    test::TestBackend backend;
+    AppState appState;
+    ContactsStore contacts;
+    PersonPageCache cache;
+};
+
+TEST_F(MacPersonDetailViewTest, AContactsPageOpensItsRowsAndPagesItsEmails)
+{
+    auto view = shown(QStringLiteral("Ann.Lee@ACME.io"));
+    ASSERT_TRUE(waitUntil([&] { return settled(*view) && !rows(*view, "person-email").empty(); }));
+    EXPECT_EQ(view->model()->person().name, QStringLiteral("Ann Lee")) << "the contact of the lower-cased address";
+    EXPECT_EQ(texts(*view, "person-name"), QStringList{QStringLiteral("Ann Lee")});
+    EXPECT_TRUE(texts(*view, "person-also").isEmpty()) << "one address: no Also line";
+    ASSERT_EQ(rows(*view, "person-thread").size(), 3u);
+    ASSERT_EQ(rows(*view, "person-memory").size(), 2u);
+    test::screenshotsLightAndDark(*view, QStringLiteral("person-page-loaded"));
+
+    SearchRow* thread = rows(*view, "person-thread").front();
+    test::click(*thread, QPointF(40, 12));
+    ASSERT_TRUE(activeTab());
+    EXPECT_EQ(activeTab()->section, MacSection::read);
+    EXPECT_EQ(activeTab()->title, QStringLiteral("Thread"));
+    const auto tabCount = appState.tabs().size();
+    test::click(*thread, QPointF(40, 12));
+    EXPECT_EQ(appState.tabs().size(), tabCount) << "the same Thread again selects its tab";
+
+    SearchRow* email = rows(*view, "person-email").front();
+    EXPECT_EQ(email->title(), QStringLiteral("Offsite logistics 45"));
+    EXPECT_TRUE(email->subtitle().startsWith(QStringLiteral("Ann Lee <ann.lee@acme.io> · Where we stand")));
+    test::click(*email, QPointF(40, 12));
+    EXPECT_EQ(activeTab()->section, MacSection::email);
+    EXPECT_EQ(activeTab()->itemId, QStringLiteral("google:em-ann-00"));
+    EXPECT_EQ(activeTab()->title, QStringLiteral("Offsite logistics 45"));
+
+    ASSERT_TRUE(waitUntil([&] { return !view->findChildren<QPushButton*>(QStringLiteral("person-email-thread")).isEmpty(); }));
+    QPushButton* inThread = view->findChildren<QPushButton*>(QStringLiteral("person-email-thread")).front();
+    EXPECT_TRUE(inThread->text().startsWith(QStringLiteral("In Thread: ")));
+    inThread->click();
+    EXPECT_EQ(activeTab()->section, MacSection::read) << "the link opens the Thread, not the e-mail";
+
+    auto* scroller = view->findChild<QAbstractScrollArea*>(QStringLiteral("person-page"));
+    ASSERT_TRUE(scroller);
+    for (int i = 0; i < 40 && view->model()->emails().size() < 45; ++i) {
+        scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        waitUntil([&] { return !view->model()->isLoadingMoreEmails(); }, std::chrono::milliseconds(500));
+    }
+    EXPECT_EQ(view->model()->emails().size(), 45u) << "scrolling to the end pages through the person's mail";
+    EXPECT_EQ(backend.server().requests("POST", pageSearchPath).size(), 3u);
+}
+
+TEST_F(MacPersonDetailViewTest, AStrangersPageShowsItsEmptyLines)
+{
+    auto view = shown(QStringLiteral("zed@example.org"));
+    ASSERT_TRUE(waitUntil([&] { return settled(*view); }));
+    EXPECT_EQ(view->model()->person().knownFrom, Person::KnownFrom::typed);
+    EXPECT_EQ(texts(*view, "person-name"), QStringList{QStringLiteral("zed")});
+    ASSERT_TRUE(waitUntil([&] { return texts(*view, "person-empty").size() == 3; }));
+    EXPECT_EQ(texts(*view, "person-empty"),
+              (QStringList{QStringLiteral("No Threads yet."), QStringLiteral("No Memories yet."),
+                           QStringLiteral("No emails with this person.")}));
+    test::screenshotsLightAndDark(*view, QStringLiteral("person-page-empty"));
+}
+
+TEST_F(MacPersonDetailViewTest, FailedSectionsOfferRetryWhereItCanHelp)
+{
+    devserver::Fault broken;
+    broken.status = 500;
+    broken.body = R"({"error":"Internal error"})";
+    backend.server().failNext("GET", pageInteractionsPath, broken);
+    devserver::Fault disabled;
+    disabled.status = 400;
+    disabled.body = R"({"error":{"code":"email_search_disabled","message":"Off"}})";
+    backend.server().failNext("POST", pageSearchPath, disabled);
+    auto view = shown(QStringLiteral("ann.lee@acme.io"));
+    ASSERT_TRUE(waitUntil([&] { return settled(*view) && texts(*view, "person-problem-text").size() == 3; }));
+    EXPECT_EQ(texts(*view, "person-problem-text"),
+              (QStringList{QStringLiteral("Couldn't load this person's Threads and Memories."),
+                           QStringLiteral("Couldn't load this person's Threads and Memories."),
+                           QStringLiteral("Email search isn't available yet.")}));
+    const auto retries = view->findChildren<QPushButton*>(QStringLiteral("person-retry"));
+    EXPECT_EQ(retries.size(), 2) << "a failure that trying again cannot mend offers no Retry";
+    test::screenshotsLightAndDark(*view, QStringLiteral("person-page-failed"));
+
+    devserver::Fault slow;
+    slow.delay = std::chrono::milliseconds(300);
+    backend.server().failNext("GET", pageInteractionsPath, slow);
+    retries.front()->click();
+    ASSERT_TRUE(waitUntil([&] { return texts(*view, "person-waiting-text").size() == 2; }));
+    EXPECT_EQ(texts(*view, "person-waiting-text"),
+              (QStringList{QStringLiteral("Looking for Threads…"), QStringLiteral("Looking for Memories…")}));
+    ASSERT_TRUE(waitUntil([&] { return rows(*view, "person-thread").size() == 3; }));
+}
+
+TEST_F(MacPersonDetailViewTest, WithoutServicesOrAUsableAddressThePageWaits)
+{
+    for (const auto& [address, signedIn] : {std::pair{QStringLiteral("ann.lee@acme.io"), false},
+                                            std::pair{QStringLiteral("not an address"), true}}) {
+        auto view = shown(address, signedIn);
+        waitUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_FALSE(view->model()) << address.toStdString();
+        EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("person-waiting-page"))->isVisibleTo(view.get()));
+    }
+    EXPECT_TRUE(backend.server().requests("GET", pageInteractionsPath).empty());
+}
+
+} // namespace
+} // namespace keldra
