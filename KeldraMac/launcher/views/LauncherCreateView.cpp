@@ -378,17 +378,7 @@ bool LauncherCreateView::handleKey(QKeyEvent& event)
         }
         return true;
     }
-    switch (event.key()) {
-    case Qt::Key_Escape:
-        launcher_.dismiss(LauncherDismissReason::cancel);
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        openSelected();
-        return true;
-    default:
-        return false;
-    }
+    return closeOrOpen(event, launcher_, [this] { openSelected(); });
 }
 
 void LauncherCreateView::focusField()

@@ -114,25 +114,14 @@ void LauncherImportView::openSelected()
 bool LauncherImportView::handleKey(QKeyEvent& event)
 {
     const int count = int(LauncherImportKind::filtered(field_->text()).size());
-    switch (event.key()) {
-    case Qt::Key_Escape:
-        launcher_.dismiss(LauncherDismissReason::cancel);
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (count > 0) {
-            const int step = event.key() == Qt::Key_Up ? -1 : 1;
-            selectedIndex_ = std::clamp(selectedIndex_ + step, 0, count - 1);
-            render();
-        }
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        openSelected();
-        return true;
-    default:
-        return false;
+    if (event.key() != Qt::Key_Up && event.key() != Qt::Key_Down)
+        return closeOrOpen(event, launcher_, [this] { openSelected(); });
+    if (count > 0) {
+        const int step = event.key() == Qt::Key_Up ? -1 : 1;
+        selectedIndex_ = std::clamp(selectedIndex_ + step, 0, count - 1);
+        render();
     }
+    return true;
 }
 
 void LauncherImportView::focusField()
@@ -169,17 +158,7 @@ void LauncherSignInView::signIn()
 
 bool LauncherSignInView::handleKey(QKeyEvent& event)
 {
-    switch (event.key()) {
-    case Qt::Key_Escape:
-        launcher_.dismiss(LauncherDismissReason::cancel);
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        signIn();
-        return true;
-    default:
-        return false;
-    }
+    return closeOrOpen(event, launcher_, [this] { signIn(); });
 }
 
 void LauncherSignInView::focusField()

@@ -7,11 +7,28 @@
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 
 namespace keldra {
+
+bool LauncherModeView::closeOrOpen(const QKeyEvent& event, LauncherController& launcher,
+                                   const std::function<void()>& open)
+{
+    switch (event.key()) {
+    case Qt::Key_Escape:
+        launcher.dismiss(LauncherDismissReason::cancel);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        open();
+        return true;
+    default:
+        return false;
+    }
+}
 
 LauncherModeButton::LauncherModeButton(LauncherController& launcher, LauncherMode current, QWidget* parent)
     : QToolButton(parent)

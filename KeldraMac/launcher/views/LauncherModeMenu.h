@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 
 class QKeyEvent;
@@ -26,6 +27,10 @@ public:
     // The mode's own keys (Escape, arrows, Delete); false lets the key go on.
     virtual bool handleKey(QKeyEvent& event) = 0;
     virtual void focusField() = 0;
+
+protected:
+    // Escape closes the launcher and Return or Enter opens what is selected; false for other keys.
+    static bool closeOrOpen(const QKeyEvent& event, LauncherController& launcher, const std::function<void()>& open);
 
 signals:
     // The content's height changed; the card follows it.

@@ -457,23 +457,11 @@ void LauncherSearchView::openShortcutSettings()
 
 bool LauncherSearchView::handleKey(QKeyEvent& event)
 {
-    switch (event.key()) {
-    case Qt::Key_Escape:
-        launcher_.dismiss(LauncherDismissReason::cancel);
+    if (event.key() == Qt::Key_Up || event.key() == Qt::Key_Down) {
+        moveSelection(event.key() == Qt::Key_Up ? -1 : 1);
         return true;
-    case Qt::Key_Up:
-        moveSelection(-1);
-        return true;
-    case Qt::Key_Down:
-        moveSelection(1);
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        openSelected();
-        return true;
-    default:
-        return false;
     }
+    return closeOrOpen(event, launcher_, [this] { openSelected(); });
 }
 
 void LauncherSearchView::focusField()
