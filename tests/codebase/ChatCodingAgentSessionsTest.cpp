@@ -209,8 +209,9 @@ TEST_F(ChatCodingAgentSessionsTest, AHandOutThatCannotBeAttachedReleasesTheDesig
         EXPECT_FALSE(sessions.attached());
         EXPECT_EQ(host.released.back(), std::make_pair(QUuid::fromString(asset), c.reason));
         EXPECT_EQ(api.ended.size(), c.endsSession ? 1u : 0u);
-        if (c.problem)
+        if (c.problem) {
             EXPECT_TRUE(sessions.lastProblem()->contains(*c.problem)) << sessions.lastProblem()->toStdString();
+        }
     }
 }
 
