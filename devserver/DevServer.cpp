@@ -210,7 +210,9 @@ struct DevServer::Impl {
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
         addRegistryRoutes(router, registryImages);
-        addChatRoutes(router, store);
+        addChatRoutes(router, store, [&shapes = shapes](const std::string& userId, const std::string& conversationId) {
+            return conversationExists(shapes, userId, conversationId);
+        });
         addChatAnswerRoutes(router, store, shapes, chatAnswers);
         addAdapterRoutes(router, store, shapes);
         addGenerationRoutes(router, shapes, generations);
