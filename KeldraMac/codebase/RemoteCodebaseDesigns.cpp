@@ -3,6 +3,9 @@
 #include "api/APIError.h"
 #include "api/models/AssetGenerationError.h"
 #include "api/models/AssetGenerationRefusal.h"
+#include "codebase/RemoteWorkerText.h"
+#include "codebase/SyncedRemoteRunWatcher.h"
+#include "core/Defaults.h"
 #include "core/Detached.h"
 #include "core/Error.h"
 #include "core/ErrorAs.h"
@@ -25,13 +28,6 @@ CodebaseStepProgress runningLine(QString summary, bool canStop)
     return line;
 }
 
-std::optional<Timestamp> heartbeatOf(const CodebaseWorker& worker)
-{
-    if (const std::optional<Timestamp> precise = timestamp::parseInternetDateTime(worker.lastHeartbeatAt, true))
-        return precise;
-    return timestamp::parseInternetDateTime(worker.lastHeartbeatAt, false);
-}
-
 } // namespace
 
 const std::vector<CodebaseWorker>* RemoteCodebaseDesigns::Workers::loaded() const
@@ -46,6 +42,17 @@ RemoteCodebaseDesigns::RemoteCodebaseDesigns(Collaborators collaborators, QObjec
 }
 
 RemoteCodebaseDesigns::~RemoteCodebaseDesigns() = default;
+
+std::unique_ptr<RemoteCodebaseDesigns> RemoteCodebaseDesigns::makeIfChosen(
+    const Defaults& defaults, std::shared_ptr<APIClient> client, std::function<std::shared_ptr<ShapeSyncManager>()> sync)
+{
+    if (!defaults.boolValue(onWorkerKey))
+        return nullptr;
+    return std::make_unique<RemoteCodebaseDesigns>(Collaborators{makeCodebaseWorkerListing(client),
+                                                                 makeRemoteDesignStarting(client),
+                                                                 std::make_shared<SyncedRemoteRunWatcher>(std::move(sync)),
+                                                                 makeRemoteDraftCancelling(client)});
+}
 
 void RemoteCodebaseDesigns::setWorkers(Workers workers)
 {
@@ -94,8 +101,8 @@ void RemoteCodebaseDesigns::setStopProblem(const QString& stepKey, std::optional
 std::vector<CodebaseWorker> RemoteCodebaseDesigns::ordered(std::vector<CodebaseWorker> workers)
 {
     std::stable_sort(workers.begin(), workers.end(), [](const CodebaseWorker& a, const CodebaseWorker& b) {
-        const std::optional<Timestamp> left = heartbeatOf(a);
-        const std::optional<Timestamp> right = heartbeatOf(b);
+        const std::optional<Timestamp> left = lastHeartbeat(a);
+        const std::optional<Timestamp> right = lastHeartbeat(b);
         return left && (!right || *left > *right);
     });
     return workers;

@@ -7,11 +7,17 @@
 
 #include <QObject>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <variant>
 
 namespace keldra {
+
+class APIClient;
+class Defaults;
+class ShapeSyncManager;
 
 // Writes a step's document from the code on another of the user's computers, one that runs
 // `keldra worker serve`: keeps the backend's list of those computers and each step's choice,
@@ -54,6 +60,13 @@ public:
     static inline const QString goneMessage = QStringLiteral(
         "That computer is no longer connected to Keldra. Choose another, or start `keldra worker serve` on it.");
     static inline const QString stopFailedMessage = QStringLiteral("Keldra couldn't stop it. Try again.");
+    // The user default that has designs written on a worker computer instead of this one.
+    static inline const QString onWorkerKey = QStringLiteral("keldra_codebase_designs_on_worker");
+
+    // The program's, over the backend client and the account's synced rows, when the defaults
+    // choose worker computers; none otherwise.
+    static std::unique_ptr<RemoteCodebaseDesigns> makeIfChosen(const Defaults& defaults, std::shared_ptr<APIClient> client,
+                                                               std::function<std::shared_ptr<ShapeSyncManager>()> sync);
 
     explicit RemoteCodebaseDesigns(Collaborators collaborators, QObject* parent = nullptr);
     ~RemoteCodebaseDesigns() override;

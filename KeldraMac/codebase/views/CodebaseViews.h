@@ -1,15 +1,21 @@
 #pragma once
 
+#include <memory>
+
 class QWidget;
 
 namespace keldra {
 
 class CodebaseDesignController;
+class PacketFetching;
+class RemoteCodebaseDesigns;
 
 namespace CodebaseViews {
 
 // Gives the controller its step rows and the desktop's file dialogs, over this window.
 void install(CodebaseDesignController& controller, QWidget* window);
+// Gives the remote designs their worker pickers and the read-only packet reader over `fetcher`.
+void installRemote(RemoteCodebaseDesigns& designs, std::shared_ptr<PacketFetching> fetcher);
 
 } // namespace CodebaseViews
 

@@ -3,6 +3,8 @@
 #include "app/AccountState.h"
 #include "app/MacWindowDefaults.h"
 #include "codebase/CodebaseDesignController.h"
+#include "codebase/RemoteCodebaseDesigns.h"
+#include "packets/APIPacketFetcher.h"
 #include "codebase/views/CodebaseViews.h"
 #include "app/Navigation.h"
 #include "core/Defaults.h"
@@ -57,6 +59,8 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
     // The step rows and file dialogs of the codebase host are widgets, made here.
     if (auto* codebase = dynamic_cast<CodebaseDesignController*>(env.codebase))
         CodebaseViews::install(*codebase, this);
+    else if (auto* remote = dynamic_cast<RemoteCodebaseDesigns*>(env.codebase); remote && env.apiClient())
+        CodebaseViews::installRemote(*remote, std::make_shared<APIPacketFetcher>(env.apiClient()));
     setObjectName(QStringLiteral("main-view"));
     setMinimumSize(800, 500);
     setFocusPolicy(Qt::ClickFocus);
