@@ -7,7 +7,6 @@
 #include "devserver/ChatAnswerRoutes.h"
 #include "devserver/ChatAnswers.h"
 #include "devserver/ChatRoutes.h"
-#include "devserver/CodebaseWorkerRoutes.h"
 #include "devserver/ContactRoutes.h"
 #include "devserver/CreationRoutes.h"
 #include "devserver/Crypto.h"
@@ -222,7 +221,6 @@ struct DevServer::Impl {
         addPacketRoutes(router, store, shapes);
         addDigestRoutes(router, store, digest, pushes);
         addWorkerRoutes(router);
-        addCodebaseWorkerRoutes(router, this->options.clock);
         addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
         addTaskRoutes(router, shapes);

@@ -1,6 +1,5 @@
 #include "devserver/GenerationRoutes.h"
 
-#include "devserver/CodebaseWorkerRoutes.h"
 #include "devserver/DocumentGenerations.h"
 #include "devserver/DocumentRoutes.h"
 #include "devserver/DraftWriter.h"
@@ -135,13 +134,10 @@ std::string textOr(const ordered_json& body, const char* key, const std::string&
                                                                                  : fallback;
 }
 
-// A grounded draft first asks its questions of the code, then writes; one written on a listed
-// worker computer first waits for that computer to answer.
-std::vector<std::string> codebaseProgress(const ordered_json& codebase)
+// A grounded draft first asks its questions of the code, then writes.
+std::vector<std::string> codebaseProgress()
 {
     std::vector<std::string> script;
-    if (const auto label = listedWorkerLabel(codebase["workerId"].get<std::string>()))
-        script.push_back(ordered_json{{"phase", "waiting"}, {"stage", "waiting_for_computer"}, {"workerLabel", *label}}.dump());
     for (int answered = 0; answered <= 2; ++answered)
         script.push_back(ordered_json{{"phase", "reading_code"}, {"stage", "reading_code"}, {"asked", 2},
             {"answered", answered}}.dump());
@@ -160,7 +156,7 @@ void startRun(const ShapeLog& shapes, DocumentGenerations& generations, const st
         asset.emailHeaders = ordered_json{{"subject", draft.title}}.dump();
     const bool grounded = body.contains("codebase") && body["codebase"].is_object();
     generations.start(userId, std::move(asset), draftParagraphs(draft),
-        grounded ? codebaseProgress(body["codebase"]) : std::vector<std::string>{});
+        grounded ? codebaseProgress() : std::vector<std::string>{});
 }
 
 Reply faultyStream(const GenerationFault& fault, const std::string& assetId)

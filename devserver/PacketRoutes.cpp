@@ -367,10 +367,29 @@ ordered_json archivedPacket()
     return document;
 }
 
+// Two computers that run designs for the user: one ready on the demo repository, one paused.
+ordered_json codebaseWorkers()
+{
+    const auto reading = [](const char* commit) {
+        return ordered_json{{"identity", "github.com/keldra/threads"}, {"branch", "main"}, {"commit", commit},
+                            {"treeFingerprint", std::string("tree-") + commit}};
+    };
+    return {{"workers",
+             {{{"id", "worker-studio"}, {"label", "Keldra on studio"}, {"status", "online"}, {"pauseReason", nullptr},
+               {"repository", {{"identity", "github.com/keldra/threads"}, {"branch", "main"}}},
+               {"currentReading", reading("9d02e7a")}, {"lastHeartbeatAt", "2025-01-11T09:28:00.000Z"}, {"ready", true}},
+              {{"id", "worker-laptop"}, {"label", "Keldra on laptop"}, {"status", "paused"},
+               {"pauseReason", "The checkout has uncommitted changes."},
+               {"repository", {{"identity", "github.com/keldra/threads"}}}, {"currentReading", reading("4be1f0c")},
+               {"lastHeartbeatAt", "2025-01-10T18:02:00.000Z"}, {"ready", false}}}}};
+}
+
 } // namespace
 
 void addPacketRoutes(Router& router, Store& store, ShapeLog& shapes)
 {
+    router.add("GET", "/api/private/mobile/codebase/workers", true,
+               [](const RouteRequest&) { return jsonReply(200, codebaseWorkers()); });
     const std::string packet = "/api/private/mobile/assets/{id}/packet";
     router.add("GET", packet, true, [&store](const RouteRequest& request) {
         const std::optional<ordered_json> document = store.withDatabase(

@@ -25,7 +25,8 @@
 #include "platform/Keychain.h"
 #include "providers/PushRegistration.h"
 #include "search/GlobalShortcutStore.h"
-#include "platform/hotkeys/X11HotKeys.h"
+#include "platform/hotkeys/DesktopShortcuts.h"
+#include "platform/hotkeys/HotKeyBackend.h"
 #include "search/HotKeyCenter.h"
 #include "settings/MenuBarVisibility.h"
 
@@ -79,7 +80,7 @@ AppModel::AppModel(Stores stores, QObject* parent)
                                              withOAuthService(std::move(stores.authServices), oauthService_)))
     , imports_(std::make_unique<ImportCoordinator>(AppStorageRoots::shared(), LocalWork::shared()))
     , menuBar_(std::make_unique<MenuBarVisibility>(defaults_))
-    , shortcuts_(std::make_unique<GlobalShortcutStore>(defaults_, makeHotKeyCenter()))
+    , shortcuts_(std::make_unique<GlobalShortcutStore>(defaults_, makeHotKeyCenter(), desktopShortcuts))
     , launcher_(std::make_unique<LauncherController>())
 {
     launcher_->appState = appState_.get();
@@ -131,6 +132,14 @@ void AppModel::connectImports()
         detach([]() -> QCoro::Task<void> { co_await PushRegistration::shared().requestAuthorization(); },
                QStringLiteral("AppModel"));
     };
+}
+
+std::vector<SystemShortcut> AppModel::desktopShortcuts()
+{
+    std::vector<SystemShortcut> shortcuts;
+    for (const desktop_shortcuts::Binding& binding : desktop_shortcuts::current())
+        shortcuts.push_back({binding.keyCode, binding.modifiers});
+    return shortcuts;
 }
 
 std::shared_ptr<HotKeyCenter> AppModel::makeHotKeyCenter()

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace keldra {
 
@@ -22,6 +23,7 @@ class CodexActivityRecorder;
 class RemoteCodebaseDesigns;
 class Defaults;
 class GlobalShortcutStore;
+struct SystemShortcut;
 class HotKeyCenter;
 class ImportCoordinator;
 class LauncherController;
@@ -123,6 +125,7 @@ private:
     void connectImports();
     void connectShortcuts();
     static std::shared_ptr<HotKeyCenter> makeHotKeyCenter();
+    static std::vector<SystemShortcut> desktopShortcuts();
     QCoro::Task<void> didSignIn();
     QCoro::Task<void> willSignOut(std::optional<Account> account, bool forget);
     void routeNotifications();

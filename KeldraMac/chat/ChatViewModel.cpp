@@ -57,6 +57,14 @@ void ChatViewModel::setSections(std::vector<DisplaySection> sections)
     assignChanged(*this, sections_, std::move(sections), &ChatViewModel::sectionsChanged);
 }
 
+bool ChatViewModel::isStaleSections(std::uint64_t ticket)
+{
+    if (ticket < sectionsShown_)
+        return true;
+    sectionsShown_ = ticket;
+    return false;
+}
+
 void ChatViewModel::raiseScrollRevision()
 {
     ++scrollRevision_;

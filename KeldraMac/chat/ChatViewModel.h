@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -267,6 +268,10 @@ private:
     // The section-queue steps in the form a Bound awaits: the result lands in the given variable.
     QCoro::Task<void> convertCachedInto(std::vector<ChatMessage> messages, std::vector<ConversationMessage>& converted);
     QCoro::Task<void> computeSectionsInto(std::vector<ConversationMessage> messages, std::vector<DisplaySection>& sections);
+    // Section builds are numbered as they are asked for; a build that ends after a later one has
+    // been shown is stale (an already finished build resumes its caller at once, ahead of the queue).
+    std::uint64_t askSections() { return ++sectionsAsked_; }
+    bool isStaleSections(std::uint64_t ticket);
     // The follow-ups of a finished answer.
     void saveToCache(std::vector<ChatMessage> messages, QString conversationId);
     void rereadRows(QString conversationId);
@@ -274,6 +279,8 @@ private:
     Timestamp now() const;
 
     std::vector<DisplaySection> sections_;
+    std::uint64_t sectionsAsked_ = 0;
+    std::uint64_t sectionsShown_ = 0;
     int scrollRevision_ = 0;
     bool isStreaming_ = false;
     std::optional<QString> activeToolName_;

@@ -88,10 +88,13 @@ QCoro::Task<void> ChatViewModel::loadHistory()
             co_await bound(std::move(converting));
             setRawMessages(messages);
             std::vector<DisplaySection> sections;
+            const std::uint64_t ticket = askSections();
             auto computing = computeSectionsInto(std::move(messages), sections);
             co_await bound(std::move(computing));
-            setSections(std::move(sections));
-            raiseScrollRevision();
+            if (!isStaleSections(ticket)) {
+                setSections(std::move(sections));
+                raiseScrollRevision();
+            }
         }
     }
     setIsLoadingHistory(false);
@@ -103,12 +106,15 @@ QCoro::Task<void> ChatViewModel::applyHistory(std::vector<ConversationMessage> m
     std::vector<ConversationMessage> merged = mergeUnconfirmedUserMessages(messages);
     setRawMessages(merged);
     std::vector<DisplaySection> sections;
+    const std::uint64_t ticket = askSections();
     auto computing = computeSectionsInto(merged, sections);
     co_await bound(std::move(computing));
-    if (isStreaming_ && streamingMessageId_)
-        placeStreamingSection(sections);
-    setSections(std::move(sections));
-    raiseScrollRevision();
+    if (!isStaleSections(ticket)) {
+        if (isStreaming_ && streamingMessageId_)
+            placeStreamingSection(sections);
+        setSections(std::move(sections));
+        raiseScrollRevision();
+    }
     if (const std::shared_ptr<CacheManager> cache = cacheManager_) {
         auto saving = cache->backgroundActor().saveChatMessages(chatMessages(), std::move(conversationId));
         co_await bound(std::move(saving));
@@ -185,11 +191,12 @@ void ChatViewModel::rebuildSections()
     const auto task = std::make_shared<std::stop_source>();
     setRebuildTask(task);
     std::optional<QString> streamingId = isStreaming_ ? streamingMessageId_ : std::nullopt;
-    detach(this, [this, messages = rawMessages_, streamingId, text = streamingContent_, task](Bound bound) -> QCoro::Task<void> {
+    detach(this, [this, messages = rawMessages_, streamingId, text = streamingContent_, task,
+                  ticket = askSections()](Bound bound) -> QCoro::Task<void> {
         std::vector<DisplaySection> sections;
         auto computing = computeSectionsInto(messages, sections);
         co_await bound(std::move(computing));
-        if (task->stop_requested())
+        if (task->stop_requested() || isStaleSections(ticket))
             co_return;
         if (streamingId)
             sections.push_back(streamingSection(*streamingId, text));

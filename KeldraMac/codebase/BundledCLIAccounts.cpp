@@ -17,7 +17,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QProcessEnvironment toolEnvironment(const std::map<QString, QString>& parent)
+} // namespace
+
+QProcessEnvironment BundledCLIAccounts::toolEnvironment(const std::map<QString, QString>& parent)
 {
     QProcessEnvironment environment;
     for (const auto& [name, value] : sanitizedEnvironment(parent))
@@ -27,8 +29,6 @@ QProcessEnvironment toolEnvironment(const std::map<QString, QString>& parent)
         environment.insert(config->first, config->second);
     return environment;
 }
-
-} // namespace
 
 QCoro::Task<std::optional<QByteArray>> BundledCLIAccounts::runTool(QString tool, QStringList arguments,
                                                                   std::chrono::seconds limit,

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+class QProcessEnvironment;
+
 namespace keldra {
 
 // Runs the command-line tool's account commands: "auth list", "--api-base <server> auth login"
@@ -47,6 +49,9 @@ struct BundledCLIAccounts {
     // not start, ran past the limit (it is ended: SIGTERM, then SIGKILL after the grace) or wrote
     // more than the output limit. The environment is built from empty: the allowed names, the
     // fixed search path and "KELDRA_CONFIG_DIR" when the program has it.
+    // The allowed names of the parent's environment, the fixed search path and "KELDRA_CONFIG_DIR"
+    // when the parent has it.
+    static QProcessEnvironment toolEnvironment(const std::map<QString, QString>& parent);
     static QCoro::Task<std::optional<QByteArray>> runTool(QString tool, QStringList arguments, std::chrono::seconds limit,
                                                          std::map<QString, QString> parentEnvironment);
 

@@ -26,6 +26,7 @@ CodebaseDesignController::CodebaseDesignController(std::shared_ptr<APIClient> ap
     : CodebaseDesignController(service, AppStorageRoots::shared().applicationSupport, nullptr, parent,
                                makeCodebaseGenerationAPI(api), makeCodingAgentSessionAPI(api), makeAskSessionAPI(api))
 {
+    packetClient_ = std::move(api);
 }
 
 void CodebaseDesignController::followRunsWith(std::function<std::shared_ptr<ShapeSyncManager>()> sync)

@@ -51,6 +51,8 @@ public:
     static std::optional<QString> hostName();
     static inline const QString chooseFolderMessage = QStringLiteral("Choose the folder of the project this is about.");
 
+    // What packet documents read and write through; none without a backend.
+    const std::shared_ptr<APIClient>& packetClient() const { return packetClient_; }
     CodebaseConnectionStore& store() { return store_; }
     const CodebaseConnectionStore& store() const { return store_; }
     CodexLocator& locator() { return *locator_; }
@@ -128,6 +130,7 @@ private:
     CodebaseDraftStart settleStart(const QString& stepKey, const QUuid& connectionID, const GroundedStartResult& result);
 
     ManagedCodebaseService& service_;
+    std::shared_ptr<APIClient> packetClient_;
     CodebaseConnectionStore store_;
     std::unique_ptr<CodexLocator> locator_;
     std::unique_ptr<CodebasePicking> picker_;

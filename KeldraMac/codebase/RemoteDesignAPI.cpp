@@ -8,21 +8,6 @@ namespace keldra {
 
 namespace {
 
-class ClientWorkerListing final : public CodebaseWorkerListing {
-public:
-    explicit ClientWorkerListing(std::shared_ptr<APIClient> client) : client_(std::move(client)) {}
-
-    QCoro::Task<std::optional<std::vector<CodebaseWorker>>> codebaseWorkers() override
-    {
-        const std::shared_ptr<APIClient> client = client_;
-        auto listing = CodebaseWorkerEndpoints(*client).codebaseWorkers();
-        co_return co_await std::move(listing);
-    }
-
-private:
-    std::shared_ptr<APIClient> client_;
-};
-
 // The grounded drafts' generation calls serve the remote designs as they are.
 class ClientRemoteDesigns final : public RemoteDesignStarting, public RemoteDraftCancelling {
 public:
@@ -45,7 +30,7 @@ private:
 
 std::shared_ptr<CodebaseWorkerListing> makeCodebaseWorkerListing(std::shared_ptr<APIClient> client)
 {
-    return std::make_shared<ClientWorkerListing>(std::move(client));
+    return std::make_shared<CodebaseWorkerEndpoints>(std::move(client));
 }
 
 std::shared_ptr<RemoteDesignStarting> makeRemoteDesignStarting(std::shared_ptr<APIClient> client)

@@ -2,7 +2,7 @@
 
 #include "api/models/AssetGenerateRequest.h"
 #include "api/models/AssetGenerationAcknowledgment.h"
-#include "api/models/CodebaseWorker.h"
+#include "api/catalog/CodebaseWorkerEndpoints.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -14,13 +14,6 @@
 namespace keldra {
 
 class APIClient;
-
-// The user's worker computers; none when the backend keeps no list for the user.
-class CodebaseWorkerListing {
-public:
-    virtual ~CodebaseWorkerListing() = default;
-    virtual QCoro::Task<std::optional<std::vector<CodebaseWorker>>> codebaseWorkers() = 0;
-};
 
 // Starts writing a step's document; a request without a model goes with the user's chosen one.
 class RemoteDesignStarting {

@@ -23,8 +23,10 @@ ToolRun::ToolRun(const QString& tool, const QStringList& arguments, const QProce
     connect(process_, &QProcess::readyReadStandardOutput, this, &ToolRun::take);
     connect(process_, &QProcess::finished, this, &ToolRun::finish);
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            end(std::nullopt);
+        if (error != QProcess::FailedToStart)
+            return;
+        failedToStart_ = true;
+        end(std::nullopt);
     });
     QTimer::singleShot(limit, this, &ToolRun::endEarly);
     process_->start();

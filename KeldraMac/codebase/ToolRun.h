@@ -27,6 +27,8 @@ public:
     bool ended() const { return ended_; }
     // The output, or none for a run that could not start, was ended early or wrote too much.
     const std::optional<QByteArray>& result() const { return result_; }
+    // The tool never ran: no result for that reason, not for a limit.
+    bool failedToStart() const { return failedToStart_; }
 
 signals:
     void done();
@@ -43,6 +45,7 @@ private:
     QByteArray output_;
     std::optional<QByteArray> result_;
     bool gaveUp_ = false;
+    bool failedToStart_ = false;
     bool ended_ = false;
 };
 

@@ -13,6 +13,7 @@ constexpr Mapping mappings[] = {
     {"on the Mac that", "on the computer that"},
     {"on the Mac", "on this computer"},
     {"this Mac", "this computer"},
+    {"This Mac's", "This computer's"},
     {"This Mac", "This Computer"},
     {"THIS MAC", "THIS COMPUTER"},
     {"your Mac", "your computer"},

@@ -55,6 +55,11 @@ GlobalShortcutStore::GlobalShortcutStore(Defaults& defaults, std::shared_ptr<Hot
     , center_(std::move(center))
     , systemShortcuts_(std::move(systemShortcuts))
 {
+    center_->onRefused = [this](GlobalShortcutSlot slot) {
+        if (const std::optional<GlobalShortcut> saved = status(slot).saved())
+            setStatus(slot, GlobalShortcutStatus::unavailable(
+                                *saved, GlobalShortcutRefusal::of(GlobalShortcutRefusal::Kind::refusedBySystem)));
+    };
 }
 
 GlobalShortcutStatus GlobalShortcutStore::status(GlobalShortcutSlot slot) const
@@ -69,6 +74,11 @@ void GlobalShortcutStore::setStatus(GlobalShortcutSlot slot, GlobalShortcutStatu
         return;
     statuses_[slot] = status;
     emit statusChanged(slot);
+}
+
+GlobalShortcutStore::~GlobalShortcutStore()
+{
+    center_->onRefused = nullptr;
 }
 
 std::optional<GlobalShortcut> GlobalShortcutStore::storedShortcut(GlobalShortcutSlot slot) const

@@ -35,6 +35,7 @@ public:
 
     GlobalShortcutStore(Defaults& defaults, std::shared_ptr<HotKeyCenter> center, SystemShortcuts systemShortcuts = {},
                         QObject* parent = nullptr);
+    ~GlobalShortcutStore() override;
 
     HotKeyCenter& center() const { return *center_; }
     // Registers the saved shortcuts; the application model calls it once as it starts.

@@ -8,6 +8,15 @@ namespace {
 
 constexpr int noBackend = -50;
 
+std::optional<GlobalShortcutSlot> slotOf(quint32 id)
+{
+    for (GlobalShortcutSlot slot : global_shortcut_slot::all) {
+        if (global_shortcut_slot::raw(slot) == id)
+            return slot;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 HotKeyCenter::HotKeyCenter(std::unique_ptr<HotKeyBackend> backend) : backend_(std::move(backend))
@@ -15,12 +24,21 @@ HotKeyCenter::HotKeyCenter(std::unique_ptr<HotKeyBackend> backend) : backend_(st
     if (!backend_)
         return;
     backend_->pressed = [this](quint32 id, quint32 time) {
-        for (GlobalShortcutSlot slot : global_shortcut_slot::all) {
-            if (global_shortcut_slot::raw(slot) == id) {
-                lastPressTime_ = time;
-                deliver(slot);
-            }
+        if (const std::optional<GlobalShortcutSlot> slot = slotOf(id)) {
+            lastPressTime_ = time;
+            deliver(*slot);
         }
+    };
+    backend_->refusedLate = [this](quint32 id) {
+        const std::optional<GlobalShortcutSlot> slot = slotOf(id);
+        if (!slot || live_.erase(*slot) == 0)
+            return;
+        if (onRefused)
+            onRefused(*slot);
+    };
+    backend_->describe = [](quint32 id) {
+        const std::optional<GlobalShortcutSlot> slot = slotOf(id);
+        return slot ? global_shortcut_slot::title(*slot) : QString();
     };
 }
 

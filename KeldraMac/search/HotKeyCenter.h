@@ -31,6 +31,9 @@ public:
     ~HotKeyCenter();
 
     std::function<void(GlobalShortcutSlot)> onPress;
+    // A registration the desktop took back after it was made (a portal's user said no); the slot
+    // is no longer live.
+    std::function<void(GlobalShortcutSlot)> onRefused;
 
     // Releases the slot's registration first, so registering the same combination again works.
     Registration registerShortcut(const GlobalShortcut& shortcut, GlobalShortcutSlot slot);

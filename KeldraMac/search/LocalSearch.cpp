@@ -1,6 +1,7 @@
 #include "search/LocalSearch.h"
 
 #include "api/models/AssetKindDefinition.h"
+#include "api/models/PacketRowSummary.h"
 #include "core/MarkdownPreview.h"
 #include "core/ServerDate.h"
 
@@ -108,6 +109,78 @@ KindStatement statementOf(SearchKind kind)
     return {};
 }
 
+CurrentPlanLookup& currentPlanLookup()
+{
+    static CurrentPlanLookup lookup;
+    return lookup;
+}
+
+void bindPatterns(SQLite::Statement& select, int& index, const QStringList& patterns, qsizetype columns)
+{
+    for (const QString& pattern : patterns) {
+        for (qsizetype column = 0; column < columns; ++column)
+            select.bind(index++, pattern.toStdString());
+    }
+}
+
+std::optional<Timestamp> createdAtOf(SQLite::Statement& row, Timestamp now)
+{
+    const std::optional<QString> created = text(row, "createdAt");
+    if (!created)
+        return std::nullopt;
+    return parseServerDate(*created).value_or(now);
+}
+
+// Live action drafts of the known asset kinds whose title matches, newest first. Task plans are the
+// plans' own read, which keeps only the plan each task shows: read here too, a plan would be listed
+// twice and a task's replaced plans with it.
+std::vector<SearchResult> actionDraftResults(const QStringList& patterns, int limit, SQLite::Database& db,
+                                             Timestamp now)
+{
+    const AssetKindFilter filter = assetKindFilterSQL(QStringLiteral("assetType"));
+    const QString sql = QStringLiteral("SELECT id, conversationId, assetType, title, createdAt, updatedAt, taskId, "
+                                       "threadId, actionId, draftState, packetSummary FROM asset WHERE deletedAt IS "
+                                       "NULL AND lower(assetType) != 'taskplan' AND ") +
+                        filter.sql + (patterns.isEmpty() ? QString() : QLatin1Char(' ') + likeClause({QStringLiteral("title")}, patterns)) +
+                        QStringLiteral(" ORDER BY updatedAt DESC, id DESC LIMIT ?");
+    SQLite::Statement select(db, sql.toStdString());
+    int index = 1;
+    for (const QString& argument : filter.arguments)
+        select.bind(index++, argument.toStdString());
+    bindPatterns(select, index, patterns, 1);
+    select.bind(index, limit);
+    std::vector<SearchResult> found;
+    while (select.executeStep()) {
+        SearchResult result;
+        result.kind = SearchKind::draft;
+        result.id = text(select, "id").value_or(QString());
+        result.conversationId = text(select, "conversationId");
+        result.assetType = text(select, "assetType");
+        result.updatedAt = parseServerDate(text(select, "updatedAt").value_or(QString())).value_or(now);
+        result.createdAt = createdAtOf(select, now);
+        const QString label = AssetKindDefinition::labelFor(result.assetType.value_or(QString()).toLower());
+        result.title = filled(text(select, "title"), QStringLiteral("Untitled ") + label.toLower());
+        result.subtitle = label;
+        if (const std::optional<PacketRowSummary> packet = PacketRowSummary::decode(text(select, "packetSummary")))
+            result.subtitle += QStringLiteral(" · ") + packet_state::label(packet->state, packet->done, packet->total);
+        found.push_back(std::move(result));
+    }
+    return found;
+}
+
+std::vector<SearchResult> draftResults(const QStringList& patterns, int limit, SQLite::Database& db, Timestamp now)
+{
+    std::vector<SearchResult> drafts = actionDraftResults(patterns, limit, db, now);
+    std::vector<SearchResult> plans = taskPlanResults(patterns, limit, db, now);
+    if (plans.empty())
+        return drafts;
+    drafts.insert(drafts.end(), std::make_move_iterator(plans.begin()), std::make_move_iterator(plans.end()));
+    sortNewestFirst(drafts);
+    if (std::ssize(drafts) > limit)
+        drafts.resize(limit);
+    return drafts;
+}
+
 SearchResult resultOf(SearchKind kind, SQLite::Statement& row, Timestamp now)
 {
     SearchResult result;
@@ -130,10 +203,12 @@ SearchResult resultOf(SearchKind kind, SQLite::Statement& row, Timestamp now)
     return result;
 }
 
-// Action drafts live with the actions and people have no local table: both kinds find nothing here.
+// People have no local table: that kind finds nothing here.
 std::vector<SearchResult> fetch(SearchKind kind, const QStringList& patterns, int limit, SQLite::Database& db,
                                 Timestamp now)
 {
+    if (kind == SearchKind::draft)
+        return draftResults(patterns, limit, db, now);
     const KindStatement statement = statementOf(kind);
     if (statement.head.isEmpty())
         return {};
@@ -143,10 +218,7 @@ std::vector<SearchResult> fetch(SearchKind kind, const QStringList& patterns, in
     int index = 1;
     for (const QString& argument : statement.headArguments)
         select.bind(index++, argument.toStdString());
-    for (const QString& pattern : patterns) {
-        for (qsizetype column = 0; column < statement.columns.size(); ++column)
-            select.bind(index++, pattern.toStdString());
-    }
+    bindPatterns(select, index, patterns, statement.columns.size());
     select.bind(index, limit);
     std::vector<SearchResult> found;
     while (select.executeStep())
@@ -186,6 +258,54 @@ QString likeClause(const QStringList& columns, const QStringList& terms)
     for (qsizetype i = 0; i < terms.size(); ++i)
         clauses.append(QStringLiteral("AND ") + test);
     return clauses.join(QLatin1Char(' '));
+}
+
+void setCurrentPlanLookup(CurrentPlanLookup lookup)
+{
+    currentPlanLookup() = std::move(lookup);
+}
+
+std::vector<SearchResult> taskPlanResults(const QStringList& patterns, int limit, SQLite::Database& db, Timestamp now)
+{
+    const CurrentPlanLookup& lookup = currentPlanLookup();
+    if (!lookup)
+        return {};
+    const QStringList columns{QStringLiteral("a.title"), QStringLiteral("t.name")};
+    const QString sql =
+        QStringLiteral("    SELECT a.id, a.taskId, a.title, a.updatedAt, a.createdAt, t.name AS taskName FROM asset a\n"
+                       "    LEFT JOIN task t ON t.id = a.taskId AND t.deletedAt IS NULL\n"
+                       "    WHERE a.deletedAt IS NULL AND lower(a.assetType) = 'taskplan' AND a.taskId IS NOT NULL "
+                       "AND a.taskId != ''\n      ") +
+        likeClause(columns, patterns) + QStringLiteral("\n      \n    ORDER BY a.updatedAt DESC, a.id DESC LIMIT ?");
+    SQLite::Statement select(db, sql.toStdString());
+    int index = 1;
+    bindPatterns(select, index, patterns, columns.size());
+    select.bind(index, 3 * limit);
+    std::vector<SearchResult> found;
+    while (std::ssize(found) < limit && select.executeStep()) {
+        SearchResult result;
+        result.kind = SearchKind::draft;
+        result.id = text(select, "id").value_or(QString());
+        const QString taskId = text(select, "taskId").value_or(QString());
+        // An older or replaced plan of the task is not the one the work list shows.
+        if (lookup(db, taskId) != result.id)
+            continue;
+        result.title = filled(text(select, "title"), filled(text(select, "taskName"), QStringLiteral("Plan")));
+        result.subtitle = QStringLiteral("Plan");
+        result.assetType = QStringLiteral("taskplan");
+        result.taskId = taskId;
+        result.updatedAt = parseServerDate(text(select, "updatedAt").value_or(QString())).value_or(now);
+        result.createdAt = createdAtOf(select, now);
+        found.push_back(std::move(result));
+    }
+    return found;
+}
+
+void sortNewestFirst(std::vector<SearchResult>& results)
+{
+    std::sort(results.begin(), results.end(), [](const SearchResult& a, const SearchResult& b) {
+        return a.updatedAt != b.updatedAt ? a.updatedAt > b.updatedAt : a.id > b.id;
+    });
 }
 
 std::vector<SearchResult> recentResults(SearchScope scope, SQLite::Database& db, const Clock& clock)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,10 +45,16 @@ struct SearchResult {
     bool operator==(const SearchResult&) const = default;
 };
 
-// The account's own threads, memories and chats in its local database, found by every word of a
-// query (each word in one of the kind's texts, ASCII letters in either case) or, without one,
-// the newest of each kind. Runs on the read connection its caller opened; throws its errors.
+// The account's own threads, memories, drafts (action drafts and task plans) and chats in its local
+// database, found by every word of a query (each word in one of the kind's texts, ASCII letters in
+// either case) or, without one, the newest of each kind. Runs on the read connection its caller
+// opened; throws its errors.
 namespace local_search {
+
+// The id of the plan the work list shows for a task, read in the caller's read. The work area
+// installs it, as it sits above the search; without one no task plan is found.
+using CurrentPlanLookup = std::function<std::optional<QString>(SQLite::Database& db, const QString& taskId)>;
+void setCurrentPlanLookup(CurrentPlanLookup lookup);
 
 // The newest of each kind of the scope: 4 of each in the all scope, else 20.
 std::vector<SearchResult> recentResults(SearchScope scope, SQLite::Database& db, const Clock& clock = Clock::system());
@@ -58,6 +65,11 @@ std::vector<SearchResult> results(const QString& query, SearchScope scope, SQLit
 QString likeClause(const QStringList& columns, const QStringList& terms);
 // "%word%" with the LIKE wildcards and the escape character of the word escaped.
 QString likePattern(const QString& word);
+// The task plans the work list shows, newest first, up to the limit; three times as many rows are
+// read, since older plans of a task are skipped.
+std::vector<SearchResult> taskPlanResults(const QStringList& patterns, int limit, SQLite::Database& db, Timestamp now);
+// Later updatedAt first; on equal times the greater id.
+void sortNewestFirst(std::vector<SearchResult>& results);
 
 } // namespace local_search
 

@@ -327,7 +327,7 @@ private:
         QTextTableCellFormat bar;
         bar.setBackground(paletteColor(48));
         inserted->cellAt(0, 0).setFormat(bar);
-        cursor_ = inserted->cellAt(0, 1).firstCursorPosition();
+        cursor_.setPosition(inserted->cellAt(0, 1).firstPosition());
         freshBlock_ = true;
         inner.indent = 0;
         inner.leftMargin = gitHubQuotePadding;
@@ -383,13 +383,19 @@ private:
         const QTextCharFormat chars = charFormat(MarkdownRole::body, context);
         if (list)
             block.setIndent(0);
+        // A block inserted with the list's object index joins the list as it goes in, which costs
+        // the document far less than adding it afterwards. A fresh block, reused through a format
+        // change rather than inserted, is added.
+        const bool joins = list && *list && !freshBlock_;
+        if (joins)
+            block.setObjectIndex((*list)->objectIndex());
         startBlock(block, chars);
-        if (list) {
+        if (list && !joins) {
             if (*list)
                 (*list)->add(cursor_.block());
             else
                 *list = cursor_.createList(listFormat);
-        } else if (!writtenMarker.isEmpty()) {
+        } else if (!list && !writtenMarker.isEmpty()) {
             append(writtenMarker, chars);
         }
         cmark_node* rest = firstChild;
@@ -435,7 +441,7 @@ private:
                 if (!header && rowIndex % 2 == 0)
                     tableCell.setFormat(shadedCell);
                 flush();
-                cursor_ = tableCell.firstCursorPosition();
+                cursor_.setPosition(tableCell.firstPosition());
                 const Qt::Alignment alignment = cellAlignment(alignments ? alignments[columnIndex] : 0);
                 if (alignment != Qt::AlignLeft) {
                     QTextBlockFormat block;

@@ -3,6 +3,7 @@
 #include "core/ServerDate.h"
 #include "storage/RowReader.h"
 #include "work/WorkRole.h"
+#include "work/WorkRow.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -27,13 +28,17 @@ const AssetFilter& workAssetFilter()
 {
     static const AssetFilter filter = [] {
         AssetFilter built;
-        for (const QString& type : workAssetTypeIDs())
-            built.types.push_back(type.toStdString());
+        // NOCASE folds ASCII letters as lower() does, without making a text per row; a type with
+        // capitals, which lower() never yields, stays out.
+        for (const QString& type : workAssetTypeIDs()) {
+            if (type == type.toLower())
+                built.types.push_back(type.toStdString());
+        }
         std::sort(built.types.begin(), built.types.end());
         std::string marks;
         for (std::size_t index = 0; index < built.types.size(); ++index)
             marks += index == 0 ? "?" : ", ?";
-        built.condition = "deletedAt IS NULL AND lower(assetType) IN (" + marks + ")";
+        built.condition = "deletedAt IS NULL AND assetType COLLATE NOCASE IN (" + marks + ")";
         return built;
     }();
     return filter;
@@ -144,11 +149,16 @@ std::pair<std::optional<qint64>, std::optional<std::vector<QString>>> planSteps(
     return {qint64(actions->size()), std::move(ids)};
 }
 
+std::optional<QString> currentPlanAssetId(SQLite::Database& db, const QString& taskId)
+{
+    return WorkRow::visiblePlanID(fetchWorkAssets(db, taskId));
+}
+
 std::vector<WorkAsset> fetchWorkAssets(SQLite::Database& db, const std::optional<QString>& taskId)
 {
     std::string sql = "SELECT id, assetType, title, taskId, actionId, threadId, draftState, packetSummary, workSummary, "
-                      "processingStatus, progress,\n       updatedAt, isFavorite, CASE WHEN lower(assetType) = 'taskplan' "
-                      "THEN data END AS planData\nFROM asset WHERE "
+                      "processingStatus, progress,\n       updatedAt, isFavorite, CASE WHEN assetType = 'taskplan' "
+                      "COLLATE NOCASE THEN data END AS planData\nFROM asset WHERE "
                       + workAssetFilter().condition;
     if (taskId)
         sql += " AND taskId = ?";
@@ -165,13 +175,23 @@ std::vector<WorkAsset> fetchWorkAssets(SQLite::Database& db, const std::optional
     return assets;
 }
 
-std::vector<WorkTask> fetchWorkTasks(SQLite::Database& db)
+std::vector<WorkTask> fetchWorkTasks(SQLite::Database& db, const std::vector<WorkAsset>& assets)
 {
+    // The ids the assets already read name, rather than a second scan of the asset table; each
+    // once, as SQLite indexes every value of the list before it looks the tasks up.
+    QSet<QString> named;
+    for (const WorkAsset& asset : assets) {
+        if (asset.taskId)
+            named.insert(*asset.taskId);
+    }
+    std::vector<std::string> ids;
+    ids.reserve(named.size());
+    for (const QString& id : named)
+        ids.push_back(id.toStdString());
+    std::sort(ids.begin(), ids.end());
     SQLite::Statement select(db, "SELECT id, name, status, data, processingStatus, progress, coalesce(memoryId, transcriptId) "
-                                 "AS memoryId FROM task\nWHERE deletedAt IS NULL AND id IN (SELECT taskId FROM asset WHERE "
-                                 "taskId IS NOT NULL AND "
-                                     + workAssetFilter().condition + ")");
-    bindTypes(select);
+                                 "AS memoryId FROM task\nWHERE deletedAt IS NULL AND id IN (SELECT value FROM json_each(?))");
+    select.bind(1, json::Json(ids).dump());
     const RowReader row(select);
     std::vector<WorkTask> tasks;
     while (select.executeStep()) {
@@ -248,8 +268,8 @@ QHash<QString, WorkMessage> fetchWorkMessages(SQLite::Database& db)
 WorkInput fetchWorkInput(SQLite::Database& db)
 {
     WorkInput input;
-    input.tasks = fetchWorkTasks(db);
     input.assets = fetchWorkAssets(db);
+    input.tasks = fetchWorkTasks(db, input.assets);
     input.threadSubjects = fetchThreadSubjects(db);
     QSet<QString> memoryIds;
     for (const WorkTask& task : input.tasks) {

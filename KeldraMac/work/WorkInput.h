@@ -38,8 +38,10 @@ struct WorkInput {
 WorkInput fetchWorkInput(SQLite::Database& db);
 // The live work assets, of one task when one is given, in the database's order.
 std::vector<WorkAsset> fetchWorkAssets(SQLite::Database& db, const std::optional<QString>& taskId = std::nullopt);
-// The live tasks that some live work asset names.
-std::vector<WorkTask> fetchWorkTasks(SQLite::Database& db);
+// The id of the plan the work list shows for the task; none when no row of its assets has one.
+std::optional<QString> currentPlanAssetId(SQLite::Database& db, const QString& taskId);
+// The live tasks that some of these live work assets name, in the order of their ids.
+std::vector<WorkTask> fetchWorkTasks(SQLite::Database& db, const std::vector<WorkAsset>& assets);
 QHash<QString, QString> fetchThreadSubjects(SQLite::Database& db);
 QHash<QString, QString> fetchMemoryTitles(SQLite::Database& db, const QSet<QString>& ids);
 QHash<QString, WorkMessage> fetchWorkMessages(SQLite::Database& db);

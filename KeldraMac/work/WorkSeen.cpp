@@ -31,15 +31,27 @@ Timestamp WorkSeen::lastSeen(const WorkAsset& asset) const
     return std::max(lastSeen(asset.id), summarySeen);
 }
 
+namespace {
+
+// Straight from SQLite's buffer, with no std::string copied between.
+QString columnText(const SQLite::Statement& row, int index)
+{
+    const SQLite::Column column = row.getColumn(index);
+    const char* text = column.getText();
+    return QString::fromUtf8(text, column.getBytes());
+}
+
+} // namespace
+
 WorkSeen fetchWorkSeen(SQLite::Database& db)
 {
     WorkSeen seen = WorkSeen::empty();
     SQLite::Statement select(db, "SELECT assetId, seenAt FROM work_seen");
     while (select.executeStep()) {
-        const std::optional<Timestamp> at = parseServerDate(QString::fromStdString(select.getColumn(1).getString()));
+        const std::optional<Timestamp> at = parseServerDate(columnText(select, 1));
         if (!at)
             continue;
-        const QString assetId = QString::fromStdString(select.getColumn(0).getString());
+        const QString assetId = columnText(select, 0);
         if (assetId == QLatin1String(workSeenFloorId))
             seen.floor = *at;
         else

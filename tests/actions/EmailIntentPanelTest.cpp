@@ -119,7 +119,8 @@ TEST_F(EmailIntentPanelTest, AnApproachPickedInThePanelIsSavedAsTheTasksStepBefo
         for (const auto& request : backend.server().requests())
             if (request.method != "GET" && request.path.starts_with("/api/private/mobile/tasks/task-demo-1/"))
                 writes.push_back(request.method + " " + request.path.substr(request.path.rfind('/') + 1));
-        return !writes.empty() && writes.back() == "POST email-body";
+        // The written body is saved right after, so the e-mail's write need not stay the last one.
+        return std::find(writes.begin(), writes.end(), "POST email-body") != writes.end();
     };
     ASSERT_TRUE(waitUntil(written));
     ASSERT_TRUE(waitUntil([&] { return !model->isWritingBody(); }));

@@ -11,6 +11,7 @@ TEST(PlatformWordsTest, EveryTextNamingThePlatformReadsAsThisDesktop)
         {"Its data on this Mac is removed.", "Its data on this computer is removed."},
         {"THIS MAC", "THIS COMPUTER"},
         {"This Mac", "This Computer"},
+        {"This Mac's copy has errors", "This computer's copy has errors"},
         {"Waiting for your Mac to run Python", "Waiting for your computer to run Python"},
         {"Running every cell on the Mac", "Running every cell on this computer"},
         {"Asking Codex needs Keldra on the Mac that has your codebase connected.",

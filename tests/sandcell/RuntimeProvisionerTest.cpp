@@ -233,9 +233,11 @@ TEST(RuntimeMeasuresTest, MissingFoldersMeasureNothingAndFreeSpaceComesFromTheNe
     EXPECT_EQ(RuntimeProvisioner::allocatedBytes(folder.filePath("missing")), 0);
     writeWholeFile(folder.filePath("file"), patternBytes(10000));
     EXPECT_GE(RuntimeProvisioner::allocatedBytes(folder.path()), 10000);
-    EXPECT_EQ(RuntimeProvisioner::availableBytes(folder.filePath("not/yet/made")),
-              RuntimeProvisioner::availableBytes(folder.path()));
-    EXPECT_GT(RuntimeProvisioner::availableBytes(folder.path()), 0);
+    // Other programs write to the same disk between the two reads: the same disk within a margin.
+    const qint64 nearest = RuntimeProvisioner::availableBytes(folder.path());
+    EXPECT_GT(nearest, 0);
+    EXPECT_NEAR(static_cast<double>(RuntimeProvisioner::availableBytes(folder.filePath("not/yet/made"))),
+                static_cast<double>(nearest), 256.0 * 1024 * 1024);
     EXPECT_EQ(RuntimeProvisioner::phaseFromRaw("verifying"), Phase::verifying);
     EXPECT_FALSE(RuntimeProvisioner::phaseFromRaw("Verifying"));
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace keldra {
 namespace {
 
@@ -25,6 +27,20 @@ constexpr quint32 ctrl = GlobalShortcut::control;
 // Ctrl+Alt+K and Ctrl+Alt+J.
 const GlobalShortcut ctrlAltK{40, cmd | opt};
 const GlobalShortcut ctrlAltJ{38, cmd | opt};
+
+// A desktop that takes every grab at once and may take one back later, as the portal does.
+class LateRefusingBackend final : public HotKeyBackend {
+public:
+    Grab grab(quint32 id, quint32, quint32) override
+    {
+        grabbed.insert(id);
+        return {};
+    }
+    void release(quint32 id) override { grabbed.erase(id); }
+    std::optional<QString> keyName(quint32) const override { return std::nullopt; }
+
+    std::set<quint32> grabbed;
+};
 
 class GlobalShortcutStoreTest : public ::testing::Test {
 protected:
@@ -174,6 +190,32 @@ TEST_F(GlobalShortcutStoreTest, KeyNamesComeFromTheDisplaysKeyboardMap)
     EXPECT_EQ(X11HotKeys::connect(":999"), nullptr);
     EXPECT_EQ(GlobalShortcut::fromData(R"({"keyCode":-1,"modifiers":256})"), std::nullopt);
     EXPECT_EQ(GlobalShortcut::fromData("ctrl+k"), std::nullopt);
+}
+
+TEST_F(GlobalShortcutStoreTest, ALateRefusalMakesTheSlotUnavailableAndKeepsItsShortcut)
+{
+    auto backend = std::make_unique<LateRefusingBackend>();
+    LateRefusingBackend& desktop = *backend;
+    auto store = makeStore(std::move(backend));
+    std::vector<GlobalShortcutSlot> changed;
+    QObject::connect(store.get(), &GlobalShortcutStore::statusChanged, [&](GlobalShortcutSlot slot) { changed.push_back(slot); });
+    ASSERT_EQ(store->set(ctrlAltK, GlobalShortcutSlot::search), std::nullopt);
+    ASSERT_EQ(store->set(ctrlAltJ, GlobalShortcutSlot::create), std::nullopt);
+    EXPECT_EQ(desktop.describe(global_shortcut_slot::raw(GlobalShortcutSlot::search)),
+              global_shortcut_slot::title(GlobalShortcutSlot::search));
+
+    changed.clear();
+    desktop.refusedLate(global_shortcut_slot::raw(GlobalShortcutSlot::search));
+    EXPECT_EQ(changed, std::vector<GlobalShortcutSlot>{GlobalShortcutSlot::search});
+    EXPECT_EQ(store->status(GlobalShortcutSlot::search),
+              GlobalShortcutStatus::unavailable(ctrlAltK, GlobalShortcutRefusal::of(Kind::refusedBySystem)));
+    EXPECT_FALSE(center->isLive(GlobalShortcutSlot::search));
+    EXPECT_EQ(store->status(GlobalShortcutSlot::create), GlobalShortcutStatus::set(ctrlAltJ));
+    // The saved shortcut stays for the next start, and a refusal of an id nobody holds changes nothing.
+    EXPECT_EQ(store->shortcut(GlobalShortcutSlot::search), ctrlAltK);
+    desktop.refusedLate(global_shortcut_slot::raw(GlobalShortcutSlot::search));
+    desktop.refusedLate(99);
+    EXPECT_EQ(changed.size(), 1u);
 }
 
 } // namespace

@@ -141,6 +141,37 @@ TEST(MarkdownTextTest, BuildsGitHubFlavouredBlocks)
     EXPECT_EQ(blockWith(document, "quoted").blockFormat().leftMargin(), 20);
 }
 
+// Each item joins its own list in order, also after a table or a nested list inside the item
+// before it.
+TEST(MarkdownTextTest, ListItemsJoinTheirListInOrder)
+{
+    struct Case {
+        const char* markdown;
+        const char* first;
+        const char* later;
+        int laterNumber;
+    };
+    const Case cases[] = {
+        {"- one\n- two\n- three", "one", "three", 2},
+        {"1. one\n\n   | a |\n   |---|\n   | cell |\n2. two", "one", "two", 1},
+        {"- outer\n  - inner\n  - deeper\n- after", "outer", "after", 1},
+        {"- outer\n  - inner\n  - deeper\n- after", "inner", "deeper", 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.markdown);
+        QTextDocument document;
+        MarkdownDocumentBuilder(MarkdownStyle::standard(), false).build(QString::fromUtf8(test.markdown), document);
+        const QTextBlock first = blockWith(document, QString::fromUtf8(test.first));
+        const QTextBlock later = blockWith(document, QString::fromUtf8(test.later));
+        ASSERT_NE(first.textList(), nullptr);
+        EXPECT_EQ(later.textList(), first.textList());
+        EXPECT_EQ(first.textList()->itemNumber(later), test.laterNumber);
+    }
+    QTextDocument nested;
+    MarkdownDocumentBuilder(MarkdownStyle::standard(), false).build(QStringLiteral("- outer\n  - inner\n- after"), nested);
+    EXPECT_NE(blockWith(nested, "inner").textList(), blockWith(nested, "after").textList());
+}
+
 TEST(MarkdownTextTest, RawHtmlShowsAsTextAndNeverRuns)
 {
     QTextDocument document;

@@ -32,17 +32,23 @@ TEST(WorkInputTest, OnlyLiveWorkAssetsAndTheirTasksAreRead)
     const auto database = test::freshWorkDatabase();
     insertTask(*database, "t-work");
     insertTask(*database, "t-evidence");
+    insertTask(*database, "t-gone");
+    insertTask(*database, "a-report");
     insertAsset(*database, "memo", "memo", "t-work");
     insertAsset(*database, "plan", "TaskPlan", "t-work");
+    insertAsset(*database, "report", "REPORT", "a-report");
     for (const char* kind : {"note", "document", "import", "agent-thread-update", "work-snapshot"})
         insertAsset(*database, kind, kind, "t-evidence");
-    insertAsset(*database, "gone", "email");
+    insertAsset(*database, "gone", "email", "t-gone");
     execute(*database, "UPDATE asset SET deletedAt = '2026-06-01' WHERE id = 'gone'");
 
     const WorkInput input = readInput(*database);
-    EXPECT_EQ(assetIds(input), (std::vector<QString>{"memo", "plan"}));
-    ASSERT_EQ(input.tasks.size(), 1u);
-    EXPECT_EQ(input.tasks[0].id, QStringLiteral("t-work"));
+    EXPECT_EQ(assetIds(input), (std::vector<QString>{"memo", "plan", "report"}));
+    // Each task once, however many assets name it, in the order of the ids.
+    std::vector<QString> taskIds;
+    for (const WorkTask& task : input.tasks)
+        taskIds.push_back(task.id);
+    EXPECT_EQ(taskIds, (std::vector<QString>{"a-report", "t-work"}));
 }
 
 TEST(WorkInputTest, PlanStepsAreReadFromPlanDataOnlyOnceOrTwiceEncoded)

@@ -9,23 +9,23 @@ namespace keldra {
 
 namespace {
 
-QCoro::Task<CodebaseWorkersResponse> readWorkers(const APIClient& client)
+QCoro::Task<CodebaseWorkerList> readWorkers(std::shared_ptr<APIClient> client)
 {
-    co_return co_await client.get<CodebaseWorkersResponse>(QStringLiteral("/api/private/mobile/codebase/workers"));
+    co_return co_await client->get<CodebaseWorkerList>(QStringLiteral("/api/private/mobile/codebase/workers"));
 }
 
 } // namespace
 
-QCoro::Task<std::optional<std::vector<CodebaseWorker>>> CodebaseWorkerEndpoints::codebaseWorkers() const
+QCoro::Task<std::optional<std::vector<CodebaseWorker>>> CodebaseWorkerEndpoints::codebaseWorkers()
 {
-    std::optional<CodebaseWorkersResponse> response;
+    std::optional<CodebaseWorkerList> list;
     std::exception_ptr failure;
-    co_await keepingFailure(readWorkers(client_), response, failure);
+    co_await keepingFailure(readWorkers(client_), list, failure);
     if (failure && !isServerStatus(failure, 404))
         std::rethrow_exception(failure);
-    if (!response)
+    if (!list)
         co_return std::nullopt;
-    co_return std::move(response->workers);
+    co_return std::move(list->workers);
 }
 
 } // namespace keldra

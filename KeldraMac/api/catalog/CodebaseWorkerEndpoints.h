@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,16 +12,23 @@ namespace keldra {
 
 class APIClient;
 
-// The user's worker computers. Sends through the client it is given, which must outlive every call.
-class CodebaseWorkerEndpoints {
+// The user's codebase workers, for whoever picks one.
+class CodebaseWorkerListing {
 public:
-    explicit CodebaseWorkerEndpoints(const APIClient& client) : client_(client) {}
-
+    virtual ~CodebaseWorkerListing() = default;
     // None when the backend has no worker list for the user (it answers 404).
-    QCoro::Task<std::optional<std::vector<CodebaseWorker>>> codebaseWorkers() const;
+    virtual QCoro::Task<std::optional<std::vector<CodebaseWorker>>> codebaseWorkers() = 0;
+};
+
+// GET "/api/private/mobile/codebase/workers", retried once.
+class CodebaseWorkerEndpoints final : public CodebaseWorkerListing {
+public:
+    explicit CodebaseWorkerEndpoints(std::shared_ptr<APIClient> client) : client_(std::move(client)) {}
+
+    QCoro::Task<std::optional<std::vector<CodebaseWorker>>> codebaseWorkers() override;
 
 private:
-    const APIClient& client_;
+    std::shared_ptr<APIClient> client_;
 };
 
 } // namespace keldra

@@ -1,4 +1,4 @@
-#include "CodebaseWorker.h"
+#include "api/models/CodebaseWorker.h"
 
 #include "core/JsonCoder.h"
 
@@ -22,9 +22,9 @@ void from_json(const json::Json& j, CodebaseWorker& worker)
     worker.ready = json::required<bool>(j, "ready");
 }
 
-void from_json(const json::Json& j, CodebaseWorkersResponse& response)
+void from_json(const json::Json& j, CodebaseWorkerList& list)
 {
-    response.workers = json::required<std::vector<CodebaseWorker>>(j, "workers");
+    list.workers = json::required<std::vector<CodebaseWorker>>(j, "workers");
 }
 
 } // namespace keldra

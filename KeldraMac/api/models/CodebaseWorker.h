@@ -1,6 +1,7 @@
 #pragma once
 
-#include "CodebaseReadingPayload.h"
+#include "api/models/CodebaseReadingPayload.h"
+#include "core/JsonFwd.h"
 
 #include <QString>
 
@@ -9,8 +10,7 @@
 
 namespace keldra {
 
-// A computer of the user's that runs designs: the repository its checkout serves and what it read
-// there last.
+// A computer that runs designs for the user: the repository it serves and its reading of it now.
 struct CodebaseWorker {
     struct Repository {
         QString identity;
@@ -24,21 +24,20 @@ struct CodebaseWorker {
     std::optional<QString> pauseReason;
     Repository repository;
     CodebaseReadingPayload currentReading;
-    // The server's timestamp as sent.
+    // The server's timestamp, kept as text.
     QString lastHeartbeatAt;
     bool ready = false;
 
     bool operator==(const CodebaseWorker&) const = default;
 };
 
-// The reply of the worker list. Strict: one worker that does not decode fails the whole reply.
-struct CodebaseWorkersResponse {
-    std::vector<CodebaseWorker> workers;
-    bool operator==(const CodebaseWorkersResponse&) const = default;
-};
-
+// Strict: a missing required key or a value of the wrong type fails the worker (and its list).
 void from_json(const json::Json& j, CodebaseWorker::Repository& repository);
 void from_json(const json::Json& j, CodebaseWorker& worker);
-void from_json(const json::Json& j, CodebaseWorkersResponse& response);
+
+struct CodebaseWorkerList {
+    std::vector<CodebaseWorker> workers;
+};
+void from_json(const json::Json& j, CodebaseWorkerList& list);
 
 } // namespace keldra

@@ -6,9 +6,36 @@
 #include "codebase/views/OpenPanelPicker.h"
 #include "codebase/views/RemoteWorkerPicker.h"
 #include "core/Clock.h"
+#include "packets/APIPacketFetcher.h"
+#include "packets/BundledCLIPacketRoot.h"
+#include "packets/BundledCLIPacketTool.h"
+#include "packets/views/PacketDocumentHost.h"
 #include "packets/views/PacketReaderHost.h"
 
+#include <QDir>
+
 namespace keldra::CodebaseViews {
+
+namespace {
+
+PacketDocumentHost* makePacketDocument(CodebaseDesignController& controller, const QString& assetID,
+                                       const QString& revision, QWidget* classic)
+{
+    PacketToolSetup tool = PacketToolSetup::installed();
+    PacketDocumentHost::Services services;
+    services.fetcher = std::make_shared<APIPacketFetcher>(controller.packetClient());
+    services.resolver = std::make_shared<BundledCLIPacketRoot>(tool.locate);
+    services.connections = [&controller] { return controller.store().connections(); };
+    // Without the tool nothing is pushed and pull requests are not searched.
+    if (tool.locate()) {
+        services.pusher = std::make_shared<BundledCLIPacketPusher>(tool);
+        services.searcher = std::make_shared<BundledCLIPacketPullRequests>(
+            tool, [] { return BundledCLIPacketPullRequests::defaultCodexPath(QDir::homePath()); });
+    }
+    return new PacketDocumentHost(assetID, revision, classic, std::move(services), Clock::system());
+}
+
+} // namespace
 
 void install(CodebaseDesignController& controller, QWidget* window)
 {
@@ -16,6 +43,11 @@ void install(CodebaseDesignController& controller, QWidget* window)
     CodebaseDesignCapability::ViewFactory factory;
     factory.stepSection = [&controller](CodebaseDesignCapability&, const CodebaseStepContext& context, QWidget* parent) {
         return static_cast<QWidget*>(new CodebaseStepSection(controller, context, parent));
+    };
+    factory.packetDocument = [&controller](CodebaseDesignCapability&, const QString& assetID, const QString& revision,
+                                           QWidget* classic) {
+        return controller.packetClient() ? static_cast<QWidget*>(makePacketDocument(controller, assetID, revision, classic))
+                                         : classic;
     };
     controller.setViewFactory(std::move(factory));
 }

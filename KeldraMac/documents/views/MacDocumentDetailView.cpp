@@ -651,10 +651,16 @@ void MacDocumentDetailView::showPacketReader(const AssetDetailResponse& asset)
     }
     const int index = bodyColumn_->indexOf(readerArea_);
     bodyColumn_->removeWidget(readerArea_);
-    packetReader_ = new PacketReaderHost(assetId_, revision, readerArea_,
-                                         std::make_shared<APIPacketFetcher>(
-                                             std::make_shared<APIClient>(deps_.client->ownedBy(this))),
-                                         {}, deps_.clock ? *deps_.clock : Clock::system(), documentPage_);
+    // The codebase host's packet document pushes the packet's folder here; the plain reader reads.
+    QWidget* hosted = deps_.codebase ? deps_.codebase->packetDocument(assetId_, revision, readerArea_) : nullptr;
+    packetReader_ = qobject_cast<PacketReaderHost*>(hosted);
+    if (packetReader_)
+        packetReader_->setParent(documentPage_);
+    else
+        packetReader_ = new PacketReaderHost(assetId_, revision, readerArea_,
+                                             std::make_shared<APIPacketFetcher>(
+                                                 std::make_shared<APIClient>(deps_.client->ownedBy(this))),
+                                             {}, deps_.clock ? *deps_.clock : Clock::system(), documentPage_);
     bodyColumn_->insertWidget(index, packetReader_, 1);
 }
 

@@ -17,6 +17,14 @@ namespace keldra {
 PacketReaderHost::PacketReaderHost(QString assetID, QString revision, QWidget* classic,
                                    std::shared_ptr<PacketFetching> fetcher, std::function<void()> onEditDesign,
                                    const Clock& clock, QWidget* parent)
+    : PacketReaderHost(std::move(assetID), std::move(revision), classic, std::move(fetcher), std::move(onEditDesign),
+                       clock, nullptr, parent)
+{
+}
+
+PacketReaderHost::PacketReaderHost(QString assetID, QString revision, QWidget* classic,
+                                   std::shared_ptr<PacketFetching> fetcher, std::function<void()> onEditDesign,
+                                   const Clock& clock, PacketReaderModel* model, QWidget* parent)
     : QWidget(parent)
     , assetID_(std::move(assetID))
     , revision_(std::move(revision))
@@ -24,8 +32,9 @@ PacketReaderHost::PacketReaderHost(QString assetID, QString revision, QWidget* c
     , fetcher_(std::move(fetcher))
     , onEditDesign_(std::move(onEditDesign))
     , clock_(clock)
-    , model_(new PacketReaderModel(this))
+    , model_(model ? model : new PacketReaderModel)
 {
+    model_->setParent(this);
     setObjectName(QStringLiteral("packet-reader-host"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -62,7 +71,12 @@ void PacketReaderHost::startLoad()
 {
     loadedRevision_ = revision_;
     detach(
-        this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(load()); }, QStringLiteral("PacketReaderHost"));
+        this,
+        [this](Bound bound) -> QCoro::Task<void> {
+            co_await bound(load());
+            loaded();
+        },
+        QStringLiteral("PacketReaderHost"));
 }
 
 void PacketReaderHost::showEvent(QShowEvent* event)
@@ -80,6 +94,7 @@ void PacketReaderHost::hideEvent(QHideEvent* event)
     // Off screen the load is dropped; coming back loads again.
     model_->supersede();
     loadedRevision_.reset();
+    leftScreen();
 }
 
 void PacketReaderHost::showPhase()
@@ -107,7 +122,8 @@ void PacketReaderHost::showPhase()
         edit = [this, editing](PacketPullRequestAction action, QString url) {
             return model_->editPullRequest(editing, assetID_, action, std::move(url));
         };
-    reader_ = new PacketReaderView(*document, onEditDesign_, [this] { return load(); }, std::move(edit), clock_, this);
+    reader_ = new PacketReaderView(*document, onEditDesign_, [this] { return refresh(); }, std::move(edit), clock_, this);
+    readerMade(*reader_);
     reader_->setEditing(editingActions());
     connect(model_, &PacketReaderModel::taskOverridesChanged, reader_, [this] { reader_->setEditing(editingActions()); });
     layout_->addWidget(reader_, 1);

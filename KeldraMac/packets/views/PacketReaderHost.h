@@ -42,10 +42,24 @@ public:
     PacketReaderView* reader() const { return reader_; }
     QLabel* failureNote() const { return note_; }
 
-    // The load the refresh runs; it ends when the answer is applied.
-    QCoro::Task<void> load();
+    // Reads the packet again; it ends when the answer is applied.
+    virtual QCoro::Task<void> load();
 
 protected:
+    // For a host with a model of its own, which it hands over.
+    PacketReaderHost(QString assetID, QString revision, QWidget* classic, std::shared_ptr<PacketFetching> fetcher,
+                     std::function<void()> onEditDesign, const Clock& clock, PacketReaderModel* model, QWidget* parent);
+
+    // What the reader's refresh runs: a read unless replaced.
+    virtual QCoro::Task<void> refresh() { return load(); }
+    // After the load that showing the host or a new revision started.
+    virtual void loaded() {}
+    // The host left the screen.
+    virtual void leftScreen() {}
+    // The reader was made.
+    virtual void readerMade(PacketReaderView&) {}
+    const std::shared_ptr<PacketFetching>& fetcher() const { return fetcher_; }
+
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

@@ -1,10 +1,15 @@
 #include "packets/views/PacketReaderView.h"
 
+#include "core/Clock.h"
 #include "core/Detached.h"
 #include "packets/PacketAgentCommands.h"
 #include "packets/editing/PacketSectionsView.h"
 #include "packets/views/PacketBuildRows.h"
+#include "packets/views/PacketBuildSessionsView.h"
 #include "packets/views/PacketCommandRow.h"
+#include "packets/views/PacketHandoffStart.h"
+#include "packets/views/PacketPullRequestSearchBar.h"
+#include "packets/views/PacketTasksView.h"
 #include "packets/editing/PacketViewParts.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -214,6 +219,21 @@ void PacketReaderView::rebuild()
         delete sections_;
 }
 
+void PacketReaderView::setPullRequestSearch(
+    std::function<QCoro::Task<PacketPullRequestSearchResult>(PacketPullRequestSearch)> search)
+{
+    search_ = std::move(search);
+    // The section takes its search bar when it is made.
+    delete std::exchange(pullRequests_, nullptr);
+    rebuild();
+}
+
+void PacketReaderView::setHeaderAccessory(std::function<QWidget*(QWidget*)> make)
+{
+    headerAccessory_ = std::move(make);
+    rebuild();
+}
+
 QWidget* PacketReaderView::makeHeader()
 {
     auto* header = new QWidget;
@@ -230,6 +250,8 @@ QWidget* PacketReaderView::makeHeader()
                                        Palette::secondaryText, header);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->addWidget(name, 1);
+    if (headerAccessory_)
+        title->addWidget(headerAccessory_(header));
     if (onEditDesign_ && document_.packet.state != PacketState::archived) {
         QPushButton* edit = packet_views::textButton(QStringLiteral("packet-edit-design"), tr("Edit design"),
                                                      Fonts::system(13, QFont::Medium), Palette::accent, header);
@@ -265,6 +287,10 @@ QWidget* PacketReaderView::makePartBody(PacketPart part)
     if (part == PacketPart::proposal || part == PacketPart::design)
         if (const std::optional<PacketFileStructure> structure = packet_document::structure(document_, part))
             return takeSections(*structure);
+    if (part == PacketPart::tasks && documentLayout_)
+        if (const std::optional<PacketFileStructure> structure = packet_document::structure(document_, part);
+            structure && structure->tasks)
+            return new PacketTasksView(*structure, editing_);
     const std::optional<QString> text = packet_document::content(document_, part);
     if (text && !text->isEmpty()) {
         auto* markdown = new MarkdownText({.content = *text, .useSerif = true, .lineSpacing = 6, .componentSpacing = 14,
@@ -280,6 +306,10 @@ QWidget* PacketReaderView::makePartBody(PacketPart part)
 
 QWidget* PacketReaderView::makeHandoffBody()
 {
+    const std::vector<PacketPullRequest> linked = document_.packet.pullRequests.value_or(std::vector<PacketPullRequest>{});
+    if (search_ && packet_pull_request_search::shouldRefreshAutomatically(document_.packet.id, linked, clock_.now()))
+        detach([search = search_]() -> QCoro::Task<void> { co_await search(PacketPullRequestSearch::refresh); },
+               QStringLiteral("pull-request refresh"));
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("packet-handoff"));
     const std::optional<PacketHandoff> handoff = packet_document::handoff(document_);
@@ -288,7 +318,7 @@ QWidget* PacketReaderView::makeHandoffBody()
     if (const auto* build = std::get_if<PacketHandoff::Build>(&handoff->value)) {
         auto* column = stack(body, 12);
         column->addWidget(handoffHeading(build->heading, body));
-        column->addWidget(makeBuildBlock(body));
+        column->addWidget(makeBuildBlock(build->progress, body));
         return body;
     }
     const auto& built = std::get<PacketHandoff::Built>(handoff->value);
@@ -301,11 +331,25 @@ QWidget* PacketReaderView::makeHandoffBody()
     column->addWidget(takePullRequests(body));
     const auto& sessions = document_.packet.sessions;
     if (sessions && !sessions->empty())
-        column->addWidget(new PacketBuildRows(*sessions, clock_, body));
+        column->addWidget(makeSessions(*sessions, std::nullopt, body));
     return body;
 }
 
-QWidget* PacketReaderView::makeBuildBlock(QWidget* parent)
+QWidget* PacketReaderView::makeSessions(const std::vector<PacketBuildSession>& sessions,
+                                        std::optional<PacketProgress> progress, QWidget* parent)
+{
+    if (documentLayout_)
+        return new PacketBuildSessionsView(sessions, progress, clock_, parent);
+    return new PacketBuildRows(sessions, clock_, parent);
+}
+
+void PacketReaderView::setDocumentLayout(bool document)
+{
+    documentLayout_ = document;
+    rebuild();
+}
+
+QWidget* PacketReaderView::makeBuildBlock(std::optional<PacketProgress> progress, QWidget* parent)
 {
     const std::vector<PacketBuildSession> sessions = document_.packet.sessions.value_or(std::vector<PacketBuildSession>{});
     const bool hasPullRequests = document_.packet.pullRequests && !document_.packet.pullRequests->empty();
@@ -315,7 +359,7 @@ QWidget* PacketReaderView::makeBuildBlock(QWidget* parent)
     auto* column = stack(block, 12);
     column->addWidget(takePullRequests(block));
     if (!sessions.empty())
-        column->addWidget(new PacketBuildRows(sessions, clock_, block));
+        column->addWidget(makeSessions(sessions, progress, block));
     QPushButton* fold = packet_views::textButton(QStringLiteral("packet-start-fold"), tr("How to start a build"),
                                                  Fonts::system(14, QFont::DemiBold), Palette::accent, block);
     fold->setIcon(Symbols::icon(showsCommands_ ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 12,
@@ -333,8 +377,19 @@ QWidget* PacketReaderView::makeBuildBlock(QWidget* parent)
     return block;
 }
 
+void PacketReaderView::setPlace(std::optional<QString> checkoutFolder, std::optional<PacketRootInfo> root)
+{
+    if (checkoutFolder == checkoutFolder_ && root == root_)
+        return;
+    checkoutFolder_ = std::move(checkoutFolder);
+    root_ = std::move(root);
+    rebuild();
+}
+
 QWidget* PacketReaderView::makeStartInstructions(QWidget* parent)
 {
+    if (documentLayout_)
+        return new PacketHandoffStart(document_, checkoutFolder_, root_, parent);
     auto* instructions = new QWidget(parent);
     instructions->setObjectName(QStringLiteral("packet-start-instructions"));
     auto* column = stack(instructions, 12);
@@ -356,9 +411,10 @@ QWidget* PacketReaderView::makeStartInstructions(QWidget* parent)
 PacketPullRequestsSection* PacketReaderView::takePullRequests(QWidget* parent)
 {
     std::vector<PacketPullRequest> list = document_.packet.pullRequests.value_or(std::vector<PacketPullRequest>{});
-    if (!pullRequests_)
-        pullRequests_ = new PacketPullRequestsSection(std::move(list), editPullRequest_, nullptr, clock_, parent);
-    else
+    if (!pullRequests_) {
+        QWidget* bar = search_ ? new PacketPullRequestSearchBar(search_) : nullptr;
+        pullRequests_ = new PacketPullRequestsSection(list, editPullRequest_, bar, clock_, parent);
+    } else
         pullRequests_->setPullRequests(std::move(list));
     pullRequests_->setParent(parent);
     pullRequests_->show();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/models/PacketRootInfo.h"
+#include "packets/PacketPullRequestSearch.h"
 #include "api/models/PacketDocument.h"
 #include "packets/PacketEditingActions.h"
 #include "packets/PacketPresentation.h"
@@ -43,6 +45,17 @@ public:
     // What the proposal and design views may write; none keeps them read-only.
     void setEditing(std::optional<PacketEditingActions> editing);
 
+    // The host's pull-request search: the hand-off then offers its search bar and refreshes the
+    // packet's pull requests on its own now and then.
+    void setPullRequestSearch(std::function<QCoro::Task<PacketPullRequestSearchResult>(PacketPullRequestSearch)> search);
+    // As the packet's document: the tasks part as its checklist, and the build sessions as a table
+    // of folders, branches, pull requests and sessions with the task progress in place of cards.
+    void setDocumentLayout(bool document);
+    // Where the packet lives on this computer, for the document's start instructions.
+    void setPlace(std::optional<QString> checkoutFolder, std::optional<PacketRootInfo> root);
+    // Made for the header's title row each time the header is built, after the name.
+    void setHeaderAccessory(std::function<QWidget*(QWidget* parent)> make);
+
     const std::optional<PacketTab>& selected() const { return selected_; }
     PacketTab currentTab() const;
     void select(const PacketTab& tab);
@@ -64,7 +77,9 @@ private:
     QWidget* makeBody();
     QWidget* makePartBody(PacketPart part);
     QWidget* makeHandoffBody();
-    QWidget* makeBuildBlock(QWidget* parent);
+    QWidget* makeBuildBlock(std::optional<PacketProgress> progress, QWidget* parent);
+    QWidget* makeSessions(const std::vector<PacketBuildSession>& sessions, std::optional<PacketProgress> progress,
+                          QWidget* parent);
     QWidget* makeStartInstructions(QWidget* parent);
     PacketPullRequestsSection* takePullRequests(QWidget* parent);
     PacketSectionsView* takeSections(const PacketFileStructure& structure);
@@ -87,6 +102,11 @@ private:
     MacPillTabBarBase* tabBar_ = nullptr;
     PacketPullRequestsSection* pullRequests_ = nullptr;
     std::optional<PacketEditingActions> editing_;
+    std::function<QWidget*(QWidget*)> headerAccessory_;
+    bool documentLayout_ = false;
+    std::optional<QString> checkoutFolder_;
+    std::optional<PacketRootInfo> root_;
+    std::function<QCoro::Task<PacketPullRequestSearchResult>(PacketPullRequestSearch)> search_;
     QPointer<PacketSectionsView> sections_;
 };
 

@@ -1,6 +1,23 @@
 #include "platform/hotkeys/HotKeyBackend.h"
 
+#include "platform/hotkeys/PortalHotKeys.h"
+#include "platform/hotkeys/X11HotKeys.h"
+
 #include <map>
+
+namespace keldra {
+
+// Under Wayland a client cannot grab keys of other programs' windows: the portal asks for them.
+std::unique_ptr<HotKeyBackend> desktopHotKeys()
+{
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        return PortalHotKeys::connect();
+    if (!qEnvironmentVariableIsSet("DISPLAY"))
+        return nullptr;
+    return X11HotKeys::connect();
+}
+
+} // namespace keldra
 
 namespace keldra::hot_key_backend {
 

@@ -33,7 +33,15 @@ public:
 
     // A press of a grabbed combination, with the desktop's time of the press (0 when it has none).
     std::function<void(quint32 id, quint32 time)> pressed;
+    // A grab that answered registered and that the desktop refused afterwards; it is released.
+    std::function<void(quint32 id)> refusedLate;
+    // What a desktop that asks the user shows for a grab.
+    std::function<QString(quint32 id)> describe;
 };
+
+// The desktop's grabs: the X display's under X11, the desktop portal's under Wayland; none
+// without either.
+std::unique_ptr<HotKeyBackend> desktopHotKeys();
 
 namespace hot_key_backend {
 

@@ -41,13 +41,6 @@ std::array<quint16, 4> lockVariants(quint16 mask)
 
 } // namespace
 
-std::unique_ptr<HotKeyBackend> desktopHotKeys()
-{
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || !qEnvironmentVariableIsSet("DISPLAY"))
-        return nullptr;
-    return X11HotKeys::connect();
-}
-
 std::unique_ptr<X11HotKeys> X11HotKeys::connect(const QByteArray& display)
 {
     int screenNumber = 0;

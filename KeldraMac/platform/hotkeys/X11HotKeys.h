@@ -46,8 +46,4 @@ private:
     std::map<quint32, Grabbed> grabs_;
 };
 
-// The desktop's grabs: the X display's under X11; none under Wayland, whose clients cannot grab
-// keys of other programs' windows, or without a display.
-std::unique_ptr<HotKeyBackend> desktopHotKeys();
-
 } // namespace keldra

@@ -126,8 +126,9 @@ void MacShortcutsSettingsView::buildContent()
         QStringLiteral("In Keldra, Ctrl+K and Ctrl+F open Search, Ctrl+N opens Create New, Ctrl+1, Ctrl+2 and Ctrl+3 "
                        "show Home, Memories and Work, and Ctrl+Alt+Up goes from a plan's document to its plan."),
         &Palette::secondaryText, anywhere));
-    auto* command = smallText(tr("Where Keldra can't take the keys itself, as on Wayland, make a shortcut in the "
-                                 "desktop's keyboard settings that runs %1 or %2.")
+    auto* command = smallText(tr("Where Keldra can't take the keys itself, as on a Wayland desktop without the "
+                                 "shortcuts portal, make a shortcut in the desktop's keyboard settings that runs "
+                                 "%1 or %2.")
                                   .arg(shortcutCommand(QStringLiteral("search")),
                                        shortcutCommand(QStringLiteral("create"))),
                               &Palette::secondaryText, anywhere);

@@ -1,0 +1,283 @@
+// The packet document host over fakes: its load starts the folder's auto-push, its header tells
+// the last push, and its refresh pushes while auto-push is on.
+
+#include "packets/views/PacketDocumentHost.h"
+
+#include "core/Defaults.h"
+
+#include "packets/PacketAutoPush.h"
+#include "packets/PacketDocumentModel.h"
+#include "packets/PacketFetching.h"
+#include "packets/views/PacketHandoffStart.h"
+#include "packets/views/PacketPullRequestSearchBar.h"
+#include "packets/views/PacketReaderView.h"
+#include "packets/views/PacketTasksView.h"
+#include "support/RunTask.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "support/TestClock.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
+#include <QLabel>
+#include <QCoroSignal>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace packet_document_host_test {
+
+using test::waitUntil;
+
+class CountingFetcher : public PacketFetching {
+public:
+    QCoro::Task<std::optional<PacketDocument>> packet(QString) override
+    {
+        ++reads;
+        // A copy: a member named in co_return is moved from by this compiler.
+        std::optional<PacketDocument> answer = document;
+        co_return answer;
+    }
+    PacketDocument document;
+    int reads = 0;
+};
+
+class CountingPusher : public PacketPushing {
+public:
+    QCoro::Task<PacketPushOutcome> push(QString) override
+    {
+        ++pushes;
+        PacketPushOutcome outcome = answer;
+        co_return outcome;
+    }
+    int pushes = 0;
+    PacketPushOutcome answer{PacketPushOutcome::Synced{}};
+};
+
+// Links one more pull request to the packet each search.
+class LinkingSearcher : public PacketPullRequestSearching {
+public:
+    explicit LinkingSearcher(CountingFetcher& fetcher) : fetcher_(fetcher) {}
+    QCoro::Task<PacketPullRequestSearchOutcome> search(QString, PacketPullRequestSearch mode) override
+    {
+        modes.push_back(mode);
+        // The hand-off's own refreshes link nothing.
+        if (mode == PacketPullRequestSearch::refresh)
+            co_return PacketPullRequestSearchOutcome{PacketPullRequestSearchOutcome::Done{0}};
+        auto& list = fetcher_.document.packet.pullRequests;
+        list = list.value_or(std::vector<PacketPullRequest>{});
+        for (int i = 0; i < linked; ++i)
+            list->push_back(PacketPullRequest{});
+        co_return PacketPullRequestSearchOutcome{PacketPullRequestSearchOutcome::Done{linked}};
+    }
+    int linked = 2;
+    std::vector<PacketPullRequestSearch> modes;
+
+private:
+    CountingFetcher& fetcher_;
+};
+
+class PacketDocumentHostTest : public ::testing::Test {
+protected:
+    PacketDocumentHostTest()
+    {
+        fetcher->document.packet.id = QStringLiteral("p1");
+        fetcher->document.packet.name = QStringLiteral("threads-drafts");
+        fetcher->document.packet.state = PacketState::building;
+        fetcher->document.files = {PacketFile{"tasks.md", "- [x] T-1 Keep\n- [ ] T-2 List\n", "h", "keldra"}};
+    }
+
+    PacketDocumentHost& open(bool withPusher)
+    {
+        PacketDocumentHost::Services services;
+        services.fetcher = fetcher;
+        services.pusher = withPusher ? pusher : nullptr;
+        services.searcher = searcher;
+        host = std::make_unique<PacketDocumentHost>(QStringLiteral("asset"), QStringLiteral("r1"), new QLabel("classic"),
+                                                    std::move(services), clock);
+        host->autoPush().setFindCopy([this](const QString& id) {
+            return std::optional(LocalPacketCopy{id, folder.path(), id, false});
+        });
+        host->resize(900, 640);
+        host->show();
+        EXPECT_TRUE(waitUntil([&] { return host->reader() != nullptr; }));
+        return *host;
+    }
+
+    QAbstractButton* refreshButton() const
+    {
+        return host->findChild<QAbstractButton*>(QStringLiteral("packet-refresh"));
+    }
+
+    QLabel* status() const { return host->findChild<QLabel*>(QStringLiteral("packet-sync-status")); }
+
+    QTemporaryDir folder;
+    test::TestClock clock;
+    std::shared_ptr<CountingFetcher> fetcher = std::make_shared<CountingFetcher>();
+    std::shared_ptr<CountingPusher> pusher = std::make_shared<CountingPusher>();
+    std::shared_ptr<LinkingSearcher> searcher = std::make_shared<LinkingSearcher>(*fetcher);
+    std::unique_ptr<PacketDocumentHost> host;
+};
+
+TEST_F(PacketDocumentHostTest, WithAutoPushOnTheRefreshPushesAndThePacketIsReadAfterEachPush)
+{
+    pusher->answer = PacketPushOutcome{PacketPushOutcome::Synced{clock.now()}};
+    PacketDocumentHost& shown = open(true);
+    ASSERT_TRUE(waitUntil([&] { return pusher->pushes == 1 && fetcher->reads == 2; }));
+    ASSERT_TRUE(status());
+    ASSERT_TRUE(waitUntil([&] { return status()->isVisibleTo(&shown); }));
+    EXPECT_EQ(status()->text(), "Synced from this computer just now");
+    ASSERT_TRUE(refreshButton());
+    EXPECT_EQ(refreshButton()->toolTip(), "Send this computer's changes and read the packet again");
+    EXPECT_EQ(refreshButton()->accessibleName(), refreshButton()->toolTip());
+
+    refreshButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return pusher->pushes == 2 && fetcher->reads == 3; }));
+
+    pusher->answer = PacketPushOutcome{PacketPushOutcome::NotSignedIn{}};
+    refreshButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return status() && status()->text() == "Sign the keldra CLI in to sync"; }));
+    QApplication::processEvents();
+    test::screenshotsLightAndDark(shown, QStringLiteral("packet-document-sync-status"));
+
+    shown.hide();
+    EXPECT_FALSE(shown.autoPush().isOn()) << "off once the document leaves the screen";
+}
+
+TEST_F(PacketDocumentHostTest, WithoutAPusherTheRefreshOnlyReadsAndNoStatusShows)
+{
+    PacketFileStructure tasks;
+    tasks.path = QStringLiteral("tasks.md");
+    tasks.tasks = std::vector<PacketTaskItem>{};
+    fetcher->document.structure = std::vector{tasks};
+    PacketDocumentHost& shown = open(false);
+    shown.reader()->select(PacketTab::part(PacketPart::tasks));
+    EXPECT_TRUE(shown.findChild<PacketTasksView*>()) << "the tasks part is its checklist";
+    ASSERT_TRUE(waitUntil([&] { return fetcher->reads == 1; }));
+    EXPECT_FALSE(shown.autoPush().isOn());
+    ASSERT_TRUE(refreshButton());
+    EXPECT_EQ(refreshButton()->toolTip(), "Read the packet again");
+    EXPECT_FALSE(status()->isVisibleTo(&shown));
+    refreshButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return fetcher->reads == 2; }));
+    EXPECT_EQ(pusher->pushes, 0);
+}
+
+TEST_F(PacketDocumentHostTest, ASearchTellsHowManyPullRequestsThePacketGained)
+{
+    PacketDocumentHost& shown = open(false);
+    const PacketPullRequestSearchResult first = test::runTask(shown.searchPullRequests(PacketPullRequestSearch::find));
+    EXPECT_EQ(first.added, 2);
+    EXPECT_EQ(first.outcome, (PacketPullRequestSearchOutcome{PacketPullRequestSearchOutcome::Done{2}}));
+    fetcher->document.packet.pullRequests->clear();
+    const PacketPullRequestSearchResult fewer = test::runTask(shown.searchPullRequests(PacketPullRequestSearch::find));
+    EXPECT_EQ(fewer.added, 0) << "never below nothing";
+}
+
+TEST_F(PacketDocumentHostTest, TheSearchBarTellsWhatAFindLinkedAndOffersCodexOnlyAfterAnEmptyFind)
+{
+    PacketPullRequest merged;
+    merged.state = QStringLiteral("merged");
+    fetcher->document.packet.pullRequests = std::vector{merged};
+    PacketDocumentHost& shown = open(false);
+    shown.reader()->select(PacketTab::handoff());
+    auto* bar = shown.findChild<PacketPullRequestSearchBar*>();
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->suggestButton()->isVisibleTo(bar));
+    bar->findButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !bar->running(); }));
+    EXPECT_EQ(bar->message(), "Linked 2 by their branch or commit.");
+    EXPECT_FALSE(bar->offersCodex());
+
+    searcher->linked = 0;
+    bar->start(PacketPullRequestSearch::find);
+    ASSERT_TRUE(waitUntil([&] { return !bar->running(); }));
+    EXPECT_EQ(bar->message(), "No new pull request found by its branches or commit.");
+    EXPECT_TRUE(bar->suggestButton()->isVisibleTo(bar));
+    QApplication::processEvents();
+    test::screenshotsLightAndDark(shown, QStringLiteral("packet-document-handoff-search"));
+
+    searcher->linked = 1;
+    bar->start(PacketPullRequestSearch::suggest);
+    ASSERT_TRUE(waitUntil([&] { return !bar->running(); }));
+    EXPECT_EQ(bar->message(), "Codex suggested 1. Confirm the right ones.");
+    EXPECT_TRUE(bar->offersCodex()) << "a suggestion leaves the offer";
+}
+
+TEST(PacketPullRequestSearchBarTest, AFailedSearchShowsItsSentenceAndKeepsTheOffer)
+{
+    using Result = PacketPullRequestSearchResult;
+    const Result failed{PacketPullRequestSearchOutcome::failed("The search took too long"), 0};
+    const Result none{{PacketPullRequestSearchOutcome::Done{0}}, 0};
+    const Result one{{PacketPullRequestSearchOutcome::Done{5}}, 1};
+    EXPECT_EQ(PacketPullRequestSearchBar::message(PacketPullRequestSearch::find, failed), "The search took too long");
+    EXPECT_EQ(PacketPullRequestSearchBar::message(PacketPullRequestSearch::find, one), "Linked 1 by its branch or commit.");
+    EXPECT_EQ(PacketPullRequestSearchBar::message(PacketPullRequestSearch::suggest, none),
+              "Codex found nothing that clearly matches.");
+
+    std::vector<Result> answers{none, failed};
+    QTimer gate;
+    gate.setSingleShot(true);
+    PacketPullRequestSearchBar bar([&](PacketPullRequestSearch) -> QCoro::Task<Result> {
+        co_await qCoro(&gate, &QTimer::timeout);
+        Result next = answers.front();
+        answers.erase(answers.begin());
+        co_return next;
+    });
+    for (int i = 0; i < 2; ++i) {
+        bar.start(PacketPullRequestSearch::find);
+        EXPECT_EQ(bar.findButton()->text(), "Finding…");
+        EXPECT_FALSE(bar.findButton()->isEnabled());
+        EXPECT_EQ(bar.message(), std::nullopt);
+        gate.start(0);
+        ASSERT_TRUE(waitUntil([&] { return !bar.running(); }));
+    }
+    EXPECT_EQ(bar.message(), "The search took too long");
+    EXPECT_TRUE(bar.offersCodex()) << "a failed find keeps the offer";
+}
+
+TEST_F(PacketDocumentHostTest, TheStartInstructionsFollowTheChosenAgentAndThePacketsPlace)
+{
+    fetcher->document.packet.state = PacketState::handedOff;
+    fetcher->document.packet.repo = PacketRepo{QStringLiteral("github.com/keldra/threads"), std::nullopt};
+    PacketDocumentHost& shown = open(false);
+    PacketReaderView& reader = *shown.reader();
+    reader.select(PacketTab::handoff());
+    Defaults::shared().setString(PacketHandoffStart::agentKey, QStringLiteral("something else"));
+    reader.setPlace(QDir::homePath() + "/code/threads",
+                    PacketRootInfo{QStringLiteral("/srv/packets"), QStringLiteral("default"), false, std::nullopt});
+    auto* start = shown.findChild<PacketHandoffStart*>();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(PacketHandoffStart::chosenAgent(), PacketAgent::claude) << "anything but codex is Claude Code";
+    const auto commands = [&] {
+        std::vector<QString> found;
+        for (QLabel* label : shown.findChildren<QLabel*>(QStringLiteral("packet-step-command")))
+            found.push_back(label->text());
+        return found;
+    };
+    EXPECT_EQ(commands(), (std::vector<QString>{"/add-dir /srv/packets\n/keldra:apply threads-drafts",
+                                                "cd " + QDir::homePath() + "/code/threads && claude --add-dir /srv/packets "
+                                                "\"/keldra:apply threads-drafts\""}));
+    std::vector<QString> where;
+    for (QLabel* label : shown.findChildren<QLabel*>(QStringLiteral("packet-where-line")))
+        where.push_back(label->text());
+    EXPECT_EQ(where, (std::vector<QString>{"Where things go", "It runs in ~/code/threads.",
+                                           "The packet's files are written in /srv/packets, outside your repository."}));
+    QApplication::processEvents();
+    test::screenshotsLightAndDark(shown, QStringLiteral("packet-document-handoff-start"));
+
+    // Drawn again with the appearance: found afresh.
+    start = shown.findChild<PacketHandoffStart*>();
+    ASSERT_TRUE(start);
+    start->choose(PacketAgent::codex);
+    EXPECT_EQ(Defaults::shared().string(PacketHandoffStart::agentKey), "codex");
+    EXPECT_EQ(commands().front(), "$keldra-apply threads-drafts");
+    EXPECT_TRUE(shown.findChild<QLabel*>(QStringLiteral("packet-step-note")));
+    Defaults::shared().setString(PacketHandoffStart::agentKey, QStringLiteral("claude"));
+}
+
+} // namespace packet_document_host_test
+} // namespace keldra
