@@ -7,6 +7,7 @@
 #include "devserver/ChatAnswerRoutes.h"
 #include "devserver/ChatAnswers.h"
 #include "devserver/ChatRoutes.h"
+#include "devserver/CLIReleaseRoutes.h"
 #include "devserver/ContactRoutes.h"
 #include "devserver/CreationRoutes.h"
 #include "devserver/Crypto.h"
@@ -221,6 +222,7 @@ struct DevServer::Impl {
         addPacketRoutes(router, store, shapes);
         addDigestRoutes(router, store, digest, pushes);
         addWorkerRoutes(router);
+        addCLIReleaseRoutes(router, KELDRA_CLI_STANDIN);
         addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
         addTaskRoutes(router, shapes);
