@@ -2,6 +2,7 @@
 
 #include "devserver/AdapterRoutes.h"
 #include "devserver/ChatAnswers.h"
+#include "devserver/ChatRoutes.h"
 #include "devserver/Crypto.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
@@ -86,36 +87,15 @@ std::variant<ChatStart, Reply> readChatStart(const RouteRequest& request)
     return start;
 }
 
-std::string encodedSegment(const std::string& text)
-{
-    std::string encoded;
-    for (const unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            encoded += static_cast<char>(c);
-        } else {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "%%%02X", c);
-            encoded += escape;
-        }
-    }
-    return encoded;
-}
-
 // The session report a chat start carries, applied as the chat's ask-session route applies one; the
-// route's reply, or none when it refused the report.
+// reply, or none when the report is malformed.
 std::optional<ordered_json> reportAskSession(
-    const Router& router, const std::string& userId, const std::string& conversationId, const ordered_json& report)
+    Store& store, const std::string& userId, const std::string& conversationId, const ordered_json& report)
 {
-    const auto match = router.find("POST", "/api/private/mobile/chat/" + encodedSegment(conversationId) + "/ask-session");
-    if (!match)
+    const std::optional<std::string> reply = applyChatAskReport(store, userId, conversationId, report.dump());
+    if (!reply)
         return std::nullopt;
-    httplib::Request http;
-    http.method = "POST";
-    http.body = report.dump();
-    const Reply reply = match->route->handler(RouteRequest{http, match->params, userId});
-    if (reply.status != 200)
-        return std::nullopt;
-    return ordered_json::parse(reply.body, nullptr, false);
+    return ordered_json::parse(*reply, nullptr, false);
 }
 
 // The command's skill as the skills route reports it to the compose box that sent the message (a
@@ -191,7 +171,7 @@ Reply postChat(const Router& router, Store& store, ShapeLog& shapes, ChatAnswers
 
     std::optional<ordered_json> askSession;
     if (start.askSession) {
-        askSession = reportAskSession(router, request.userId, conversationId, *start.askSession);
+        askSession = reportAskSession(store, request.userId, conversationId, *start.askSession);
         if (!askSession)
             return errorReply(400, "Invalid askSession", "BAD_REQUEST");
     }
@@ -241,6 +221,11 @@ Reply chatJob(ChatAnswers& answers, const RouteRequest& request)
 }
 
 } // namespace
+
+bool conversationExists(ShapeLog& shapes, const std::string& userId, const std::string& conversationId)
+{
+    return liveConversation(shapes, userId, conversationId).has_value();
+}
 
 void addChatAnswerRoutes(Router& router, Store& store, ShapeLog& shapes, ChatAnswers& answers)
 {

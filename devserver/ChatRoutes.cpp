@@ -279,10 +279,13 @@ Reply chatSkills(Store& store, const RouteRequest& request)
     return jsonReply(200, ordered_json{{"skills", std::move(skills)}});
 }
 
-void addSessionRoutes(Router& router, Store& store, const std::string& pattern, const std::string& kind)
+void addSessionRoutes(Router& router, Store& store, const std::string& pattern, const std::string& kind, ChatKnown known)
 {
-    router.add("POST", pattern, true, [&store, kind](const RouteRequest& request) {
-        return reportSession(store, request, Target{kind, request.params.at("id")});
+    router.add("POST", pattern, true, [&store, kind, known](const RouteRequest& request) {
+        const std::string& id = request.params.at("id");
+        if (known && !known(request.userId, id))
+            return errorReply(404, "Chat not found", "not_found");
+        return reportSession(store, request, Target{kind, id});
     });
     router.add("DELETE", pattern, true, [&store, kind](const RouteRequest& request) {
         return endSession(store, request, Target{kind, request.params.at("id")});
@@ -291,13 +294,25 @@ void addSessionRoutes(Router& router, Store& store, const std::string& pattern, 
 
 } // namespace
 
-void addChatRoutes(Router& router, Store& store)
+std::optional<std::string> applyChatAskReport(
+    Store& store, const std::string& userId, const std::string& conversationId, const std::string& report)
+{
+    httplib::Request http;
+    http.method = "POST";
+    http.body = report;
+    const Reply reply = reportSession(store, RouteRequest{http, {}, userId}, Target{"chat", conversationId});
+    if (reply.status != 200)
+        return std::nullopt;
+    return reply.body;
+}
+
+void addChatRoutes(Router& router, Store& store, ChatKnown known)
 {
     store.withDatabase([](SQLite::Database& db) { db.exec(chatSchema); });
     router.add("GET", "/api/private/mobile/chat/skills", true,
         [&store](const RouteRequest& request) { return chatSkills(store, request); });
-    addSessionRoutes(router, store, "/api/private/mobile/chat/{id}/ask-session", "chat");
-    addSessionRoutes(router, store, "/api/private/mobile/assets/{id}/coding-agent-session", "asset");
+    addSessionRoutes(router, store, "/api/private/mobile/chat/{id}/ask-session", "chat", std::move(known));
+    addSessionRoutes(router, store, "/api/private/mobile/assets/{id}/coding-agent-session", "asset", nullptr);
 }
 
 } // namespace keldra::devserver

@@ -7,6 +7,7 @@
 #include "devserver/ChatAnswerRoutes.h"
 #include "devserver/ChatAnswers.h"
 #include "devserver/ChatRoutes.h"
+#include "devserver/CLIReleaseRoutes.h"
 #include "devserver/ContactRoutes.h"
 #include "devserver/CreationRoutes.h"
 #include "devserver/Crypto.h"
@@ -210,7 +211,9 @@ struct DevServer::Impl {
         addCalendarRoutes(router, store, shapes, calendarNow);
         addModelFileRoutes(router);
         addRegistryRoutes(router, registryImages);
-        addChatRoutes(router, store);
+        addChatRoutes(router, store, [&shapes = shapes](const std::string& userId, const std::string& conversationId) {
+            return conversationExists(shapes, userId, conversationId);
+        });
         addChatAnswerRoutes(router, store, shapes, chatAnswers);
         addAdapterRoutes(router, store, shapes);
         addGenerationRoutes(router, shapes, generations);
@@ -219,6 +222,7 @@ struct DevServer::Impl {
         addPacketRoutes(router, store, shapes);
         addDigestRoutes(router, store, digest, pushes);
         addWorkerRoutes(router);
+        addCLIReleaseRoutes(router, KELDRA_CLI_STANDIN);
         addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
         addTaskRoutes(router, shapes);

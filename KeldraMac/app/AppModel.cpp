@@ -13,6 +13,7 @@
 #include "codebase/BundledCLI.h"
 #include "codebase/CodexActivityRecorder.h"
 #include "codebase/ManagedCodebaseService.h"
+#include "codebase/RemoteCodebaseDesigns.h"
 #include "core/AppStorageRoots.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
@@ -107,6 +108,8 @@ AppModel::~AppModel()
 
 CodebaseDesignCapability* AppModel::codebaseDesigns() const
 {
+    if (remoteDesigns_)
+        return remoteDesigns_.get();
     return codebaseController_.get();
 }
 

@@ -20,6 +20,7 @@ class AppState;
 class CodebaseDesignCapability;
 class CodebaseDesignController;
 class CodexActivityRecorder;
+class RemoteCodebaseDesigns;
 class Defaults;
 class GlobalShortcutStore;
 struct SystemShortcut;
@@ -146,6 +147,8 @@ private:
     std::unique_ptr<ImportCoordinator> imports_;
     std::optional<AppDependencies> deps_;
     std::unique_ptr<CodebaseDesignController> codebaseController_;
+    // In the controller's place for the steps when the user writes designs on a worker computer.
+    std::unique_ptr<RemoteCodebaseDesigns> remoteDesigns_;
     std::unique_ptr<CodexActivityRecorder> codexRecorder_;
     std::unique_ptr<MenuBarVisibility> menuBar_;
     std::unique_ptr<GlobalShortcutStore> shortcuts_;

@@ -8,6 +8,8 @@
 #include "codebase/CodebaseDesignController.h"
 #include "codebase/CodexActivityRecorder.h"
 #include "codebase/ManagedCodebaseService.h"
+#include "codebase/RemoteCodebaseDesigns.h"
+#include "core/Defaults.h"
 #include "core/Detached.h"
 #include "imports/ImportCoordinator.h"
 #include "launcher/LauncherController.h"
@@ -52,6 +54,8 @@ QCoro::Task<void> AppModel::start()
     // Before depsChanged: windows made earlier take the controller from that signal.
     codebaseController_ = std::make_unique<CodebaseDesignController>(deps_->apiClient(), ManagedCodebaseService::shared());
     codebaseController_->followRunsWith([this] { return deps_->shapeSyncManager(); });
+    remoteDesigns_ = RemoteCodebaseDesigns::makeIfChosen(Defaults::shared(), deps_->apiClient(),
+                                                         [this] { return deps_->shapeSyncManager(); });
     emit depsChanged();
     appState_->account().setAssetsService(deps_->assetsService().get());
     appState_->account().setTasksService(deps_->tasksService().get());

@@ -151,7 +151,7 @@ QString fileName(AssistantHost host)
 }
 
 std::variant<QString, BuildError> build(const AssistantGuide& guide, const QString& server,
-                                        const std::optional<QString>& appToolPath)
+                                        const std::optional<QString>& appToolPath, const QString& releases)
 {
     if (!assistant_host::runsInTerminal(guide.host))
         return BuildError{UnsupportedHost{}};
@@ -166,7 +166,7 @@ std::variant<QString, BuildError> build(const AssistantGuide& guide, const QStri
     const QString apiBase = AssistantGuide::knownServer(server).value_or(AssistantGuide::productionServer());
     const QString channel = apiBase == AssistantGuide::productionServer() ? QStringLiteral("latest") : QStringLiteral("alpha");
     QStringList lines = header(title, program, guide.host);
-    lines += appToolPath ? linkedTool(*appToolPath) : downloadedTool(releaseHost + QStringLiteral("/cli/") + channel);
+    lines += appToolPath ? linkedTool(*appToolPath) : downloadedTool(releases + QStringLiteral("/cli/") + channel);
     lines += pathAndSignIn(apiBase);
     for (const QString& command : guide.commands)
         lines += commandLines(command, program);

@@ -27,16 +27,19 @@ struct NoCommands {
 };
 using BuildError = std::variant<UnsafeCommand, UnsupportedHost, NoCommands>;
 
-// The script's text, or why none can be made. appToolPath: the tool beside the program, if any.
+// Where releases of the tool are fetched from when no tool comes with the program.
+inline const QString releaseHost = QStringLiteral("https://downloads.keldra.app");
+// The user default that fetches the releases from another host (the stand-in's, in development).
+inline const QString releaseHostKey = QStringLiteral("keldra_cli_release_host");
+
+// The script's text, or why none can be made. appToolPath: the tool beside the program, if any;
+// releases: the host its releases come from when there is none.
 std::variant<QString, BuildError> build(const AssistantGuide& guide, const QString& server,
-                                        const std::optional<QString>& appToolPath);
+                                        const std::optional<QString>& appToolPath, const QString& releases = releaseHost);
 // "Keldra setup for <title>.command".
 QString fileName(AssistantHost host);
 // Always single-quoted, so the shell reads back exactly the text.
 QString shellQuoted(const QString& text);
-// Where releases of the tool are fetched from when no tool comes with the program.
-inline const QString releaseHost = QStringLiteral("https://downloads.keldra.app");
-
 } // namespace assistant_setup_script
 
 } // namespace keldra

@@ -12,11 +12,6 @@ namespace {
 using Reason = ServiceCommandReleaseRunReason;
 using Status = CodebaseConnectionStatus;
 
-QString designText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toLower();
-}
-
 CodingAgentSessionReport stateReport(const QString& state, std::optional<QString> why = std::nullopt)
 {
     return {state, std::nullopt, std::nullopt, std::move(why)};

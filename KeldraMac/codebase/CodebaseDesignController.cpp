@@ -24,7 +24,7 @@ std::unique_ptr<CodexLocator> usualLocator()
 
 CodebaseDesignController::CodebaseDesignController(std::shared_ptr<APIClient> api, ManagedCodebaseService& service, QObject* parent)
     : CodebaseDesignController(service, AppStorageRoots::shared().applicationSupport, nullptr, parent,
-                               makeCodebaseGenerationAPI(api), makeCodingAgentSessionAPI(api))
+                               makeCodebaseGenerationAPI(api), makeCodingAgentSessionAPI(api), makeAskSessionAPI(api))
 {
     packetClient_ = std::move(api);
 }
@@ -37,12 +37,16 @@ void CodebaseDesignController::followRunsWith(std::function<std::shared_ptr<Shap
 CodebaseDesignController::CodebaseDesignController(ManagedCodebaseService& service, QString applicationSupport,
                                                    std::unique_ptr<CodexLocator> locator, QObject* parent,
                                                    std::unique_ptr<CodebaseGenerationAPI> generation,
-                                                   std::unique_ptr<CodingAgentSessionAPI> sessions)
+                                                   std::unique_ptr<CodingAgentSessionAPI> sessions,
+                                                   std::unique_ptr<AskSessionAPI> asks)
     : QObject(parent), service_(service), store_(std::move(applicationSupport)),
       locator_(locator ? std::move(locator) : usualLocator()), runObserver_(std::make_unique<LazyElectricAssetRunObserver>(nullptr)),
       generation_(std::move(generation)), hosting_(makeCodebaseDesignHosting(service)), sessionsAPI_(std::move(sessions)),
       codingAgents_(std::make_unique<ChatCodingAgentSessions>(*hosting_, sessionsAPI_.get(), store_, *locator_, &service_,
-                                                              workerLabel()))
+                                                              workerLabel())),
+      asksAPI_(std::move(asks)),
+      asks_(std::make_unique<ChatAskSessions>(*hosting_, asksAPI_.get(), store_, *locator_, &service_, workerLabel(),
+                                              hostName()))
 {
     connect(locator_.get(), &CodexLocator::setupChanged, this, &CodebaseDesignController::stepsChanged);
     connect(&store_, &CodebaseConnectionStore::connectionsChanged, this, &CodebaseDesignController::stepsChanged);
@@ -56,9 +60,15 @@ CodebaseDesignController::CodebaseDesignController(ManagedCodebaseService& servi
 
 CodebaseDesignController::~CodebaseDesignController() = default;
 
-QString CodebaseDesignController::workerLabel()
+std::optional<QString> CodebaseDesignController::hostName()
 {
     const QString name = QSysInfo::machineHostName().trimmed();
+    return name.isEmpty() ? std::nullopt : std::optional(name);
+}
+
+QString CodebaseDesignController::workerLabel()
+{
+    const QString name = hostName().value_or(QString());
     return name.isEmpty() ? PlatformWords::local(QStringLiteral("Keldra on this Mac")) : QStringLiteral("Keldra on ") + name;
 }
 
@@ -72,6 +82,9 @@ void CodebaseDesignController::setScope(std::optional<CodebaseServiceScope> scop
     codingAgents_->clearOpen();
     ChatCodingAgentSessions* sessions = codingAgents_.get();
     detach(sessions, [sessions](Bound bound) { return bound(sessions->detach(true)); }, QStringLiteral("CodebaseDesignController"));
+    asks_->clearChats();
+    ChatAskSessions* asks = asks_.get();
+    detach(asks, [asks](Bound bound) { return bound(asks->detach(true)); }, QStringLiteral("CodebaseDesignController"));
     selections_.clear();
     writesWithoutCodebase_.clear();
     emit stepsChanged();
@@ -223,6 +236,7 @@ QCoro::Task<void> CodebaseDesignController::forget(CodebaseConnection connection
 {
     const Bound bound(this);
     co_await bound(codingAgents_->forget(connection.id));
+    co_await bound(asks_->forget(connection.id));
     co_await bound(store_.forget(connection.id));
     if (std::erase_if(selections_, [&connection](const auto& entry) { return entry.second == connection.id; }) > 0)
         emit stepsChanged();
@@ -354,6 +368,68 @@ void CodebaseDesignController::closeCodingAgent(const QString& assetID)
     ChatCodingAgentSessions* sessions = codingAgents_.get();
     detach(sessions, [sessions, assetID](Bound bound) { return bound(sessions->close(assetID)); },
            QStringLiteral("CodebaseDesignController"));
+}
+
+// Codex is checked first unless it is ready, as for documents.
+void CodebaseDesignController::refreshAsk(const QString& conversationID)
+{
+    detach(this, [this, conversationID](Bound bound) { return bound(openAsk(conversationID)); },
+           QStringLiteral("CodebaseDesignController"));
+}
+
+QCoro::Task<void> CodebaseDesignController::openAsk(QString conversationID)
+{
+    const Bound bound(this);
+    if (!locator_->setup().ready())
+        co_await bound(locator_->refresh(service_));
+    co_await bound(asks_->refresh(std::move(conversationID)));
+}
+
+void CodebaseDesignController::leaveAsk(const QString& conversationID)
+{
+    ChatAskSessions* asks = asks_.get();
+    detach(asks, [asks, conversationID](Bound bound) { return bound(asks->close(conversationID)); },
+           QStringLiteral("CodebaseDesignController"));
+}
+
+std::optional<CodingAgentSessionReport> CodebaseDesignController::askContext(const QString& conversationID) const
+{
+    return asks_->pendingReport(conversationID);
+}
+
+QCoro::Task<void> CodebaseDesignController::completeAsk(CodingAgentSessionReply reply, QString conversationID)
+{
+    co_await Bound(this)(asks_->confirm(std::move(conversationID), std::move(reply)));
+}
+
+std::optional<LocalCodingStatus> CodebaseDesignController::localCodingStatus(const QString& conversationID) const
+{
+    return asks_->status(conversationID);
+}
+
+std::vector<CodebaseChoice> CodebaseDesignController::codebaseChoices() const
+{
+    std::vector<CodebaseChoice> choices;
+    for (const CodebaseConnection& ready : asks_->readyConnections())
+        choices.push_back({ready.id, ready.displayName, ready.repositoryIdentity});
+    return choices;
+}
+
+QCoro::Task<void> CodebaseDesignController::chooseCodebase(QUuid connectionID, QString conversationID)
+{
+    co_await Bound(this)(asks_->choose(connectionID, std::move(conversationID)));
+}
+
+// Checking once more starts the chat's session afresh, after Codex and every folder were looked at.
+QCoro::Task<void> CodebaseDesignController::retryAsk(std::optional<QString> conversationID)
+{
+    const Bound bound(this);
+    co_await bound(refreshChecks());
+    if (!conversationID)
+        co_return;
+    co_await bound(asks_->detach(true));
+    co_await bound(locator_->refresh(service_));
+    co_await bound(asks_->refresh(*conversationID));
 }
 
 QWidget* CodebaseDesignController::packetDocument(const QString& assetID, const QString& revision, QWidget* classic)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codebase/ChatAskSessions.h"
 #include "codebase/ChatCodingAgentSessions.h"
 #include "codebase/CodebaseConnectionStore.h"
 #include "codebase/CodebaseDesignCapability.h"
@@ -40,11 +41,14 @@ public:
     CodebaseDesignController(ManagedCodebaseService& service, QString applicationSupport,
                              std::unique_ptr<CodexLocator> locator = nullptr, QObject* parent = nullptr,
                              std::unique_ptr<CodebaseGenerationAPI> generation = nullptr,
-                             std::unique_ptr<CodingAgentSessionAPI> sessions = nullptr);
+                             std::unique_ptr<CodingAgentSessionAPI> sessions = nullptr,
+                             std::unique_ptr<AskSessionAPI> asks = nullptr);
     ~CodebaseDesignController() override;
 
     // How this computer is named to the backend as the worker of its designs.
     static QString workerLabel();
+    // The computer's name as the chats show it; none when unknown.
+    static std::optional<QString> hostName();
     static inline const QString chooseFolderMessage = QStringLiteral("Choose the folder of the project this is about.");
 
     // What packet documents read and write through; none without a backend.
@@ -64,6 +68,7 @@ public:
     // The drafts written from the code; none without a backend.
     GroundedDesignCoordinator* grounded() const { return grounded_.get(); }
     ChatCodingAgentSessions& codingAgents() { return *codingAgents_; }
+    ChatAskSessions& asks() { return *asks_; }
     void setPicker(std::unique_ptr<CodebasePicking> picker) { picker_ = std::move(picker); }
     const std::optional<CodebaseServiceScope>& scope() const { return store_.scope(); }
 
@@ -104,6 +109,14 @@ public:
     std::vector<CodexLogLine> codexLines(const std::vector<QString>& designIDs, Timestamp since) const override;
     void refreshCodingAgent(const QString& assetID, const std::optional<QString>& repository) override;
     void closeCodingAgent(const QString& assetID) override;
+    void refreshAsk(const QString& conversationID) override;
+    void leaveAsk(const QString& conversationID) override;
+    std::optional<CodingAgentSessionReport> askContext(const QString& conversationID) const override;
+    QCoro::Task<void> completeAsk(CodingAgentSessionReply reply, QString conversationID) override;
+    std::optional<LocalCodingStatus> localCodingStatus(const QString& conversationID) const override;
+    std::vector<CodebaseChoice> codebaseChoices() const override;
+    QCoro::Task<void> chooseCodebase(QUuid connectionID, QString conversationID) override;
+    QCoro::Task<void> retryAsk(std::optional<QString> conversationID) override;
 
 signals:
     void stepsChanged();
@@ -112,6 +125,7 @@ signals:
 private:
     void setLastProblem(const QString& stepKey, std::optional<QString> problem);
     QCoro::Task<void> openCodingAgent(QString assetID, QString repository);
+    QCoro::Task<void> openAsk(QString conversationID);
     GroundedDesignInputs groundedInputs(const CodebaseStepContext& context, const CodebaseConnection& connection) const;
     CodebaseDraftStart settleStart(const QString& stepKey, const QUuid& connectionID, const GroundedStartResult& result);
 
@@ -126,6 +140,8 @@ private:
     std::unique_ptr<GroundedDesignCoordinator> grounded_;
     std::unique_ptr<CodingAgentSessionAPI> sessionsAPI_;
     std::unique_ptr<ChatCodingAgentSessions> codingAgents_;
+    std::unique_ptr<AskSessionAPI> asksAPI_;
+    std::unique_ptr<ChatAskSessions> asks_;
     CodexLogBook codexLog_;
     std::map<QString, QUuid> selections_;
     std::set<QString> writesWithoutCodebase_;

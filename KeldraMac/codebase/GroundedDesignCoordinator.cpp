@@ -21,11 +21,6 @@ const QString notStartedMessage = QStringLiteral("The draft could not be started
 const QString didNotFinishMessage = QStringLiteral("The draft did not finish.");
 const QString unconfirmedMessage = QStringLiteral("Keldra could not confirm the draft started.");
 
-QString designText(const QUuid& id)
-{
-    return id.toString(QUuid::WithoutBraces).toLower();
-}
-
 bool isTerminal(const GroundedRunState::Phase& phase)
 {
     return std::holds_alternative<GroundedRunState::Phase::Finished>(phase.value)

@@ -62,6 +62,28 @@ private:
     std::shared_ptr<APIClient> client_;
 };
 
+class ClientAskSessions final : public AskSessionAPI {
+public:
+    explicit ClientAskSessions(std::shared_ptr<APIClient> client) : client_(std::move(client)) {}
+
+    QCoro::Task<CodingAgentSessionReply> report(QString conversationID, CodingAgentSessionReport report) override
+    {
+        const std::shared_ptr<APIClient> client = client_;
+        auto posting = ChatSessionEndpoints(*client).askChatSession(std::move(conversationID), std::move(report));
+        co_return co_await std::move(posting);
+    }
+
+    QCoro::Task<void> end(QString conversationID, QString workerID) override
+    {
+        const std::shared_ptr<APIClient> client = client_;
+        auto ending = ChatSessionEndpoints(*client).endChatSession(std::move(conversationID), std::move(workerID));
+        co_await std::move(ending);
+    }
+
+private:
+    std::shared_ptr<APIClient> client_;
+};
+
 class ServiceHosting final : public CodebaseDesignHosting {
 public:
     explicit ServiceHosting(ManagedCodebaseService& service) : service_(service) {}
@@ -114,6 +136,11 @@ std::unique_ptr<CodebaseGenerationAPI> makeCodebaseGenerationAPI(std::shared_ptr
 std::unique_ptr<CodingAgentSessionAPI> makeCodingAgentSessionAPI(std::shared_ptr<APIClient> client)
 {
     return std::make_unique<ClientCodingAgentSessions>(std::move(client));
+}
+
+std::unique_ptr<AskSessionAPI> makeAskSessionAPI(std::shared_ptr<APIClient> client)
+{
+    return std::make_unique<ClientAskSessions>(std::move(client));
 }
 
 std::unique_ptr<CodebaseDesignHosting> makeCodebaseDesignHosting(ManagedCodebaseService& service)

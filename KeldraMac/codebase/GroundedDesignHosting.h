@@ -52,9 +52,18 @@ public:
     virtual QCoro::Task<void> end(QString assetID, QString workerID) = 0;
 };
 
+// The backend calls of a chat's ask-the-codebase session.
+class AskSessionAPI {
+public:
+    virtual ~AskSessionAPI() = default;
+    virtual QCoro::Task<CodingAgentSessionReply> report(QString conversationID, CodingAgentSessionReport report) = 0;
+    virtual QCoro::Task<void> end(QString conversationID, QString workerID) = 0;
+};
+
 // The program's: the backend through its client, the chat model from the user's defaults.
 std::unique_ptr<CodebaseGenerationAPI> makeCodebaseGenerationAPI(std::shared_ptr<APIClient> client);
 std::unique_ptr<CodingAgentSessionAPI> makeCodingAgentSessionAPI(std::shared_ptr<APIClient> client);
+std::unique_ptr<AskSessionAPI> makeAskSessionAPI(std::shared_ptr<APIClient> client);
 // The program's: the managed service itself, which must outlive it.
 std::unique_ptr<CodebaseDesignHosting> makeCodebaseDesignHosting(ManagedCodebaseService& service);
 

@@ -32,6 +32,9 @@ class ServiceLauncher;
 class WorkerRelayTransport;
 
 // What a prepare gave: the design, the worker serving it and the checkout and Codex it will read.
+// A design ID as it is sent and compared: the UUID's canonical text in lower case.
+QString designText(const QUuid& id);
+
 struct PreparedDesign {
     QUuid designID;
     QString workerID;

@@ -4,14 +4,14 @@
 
 namespace keldra {
 
-namespace {
-
-constexpr qsizetype labelCharacters = 80;
-
 QString designText(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces).toLower();
 }
+
+namespace {
+
+constexpr qsizetype labelCharacters = 80;
 
 std::optional<QDateTime> expiryOf(const QString& text)
 {

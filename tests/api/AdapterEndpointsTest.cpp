@@ -3,6 +3,7 @@
 #include "api/models/PipelineRetryRequest.h"
 #include "api/models/PipelineRetryResponse.h"
 #include "core/JsonCoder.h"
+#include "devserver/ShapeLog.h"
 #include "devserver/Store.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
@@ -261,6 +262,8 @@ TEST(AdapterStandInTest, AnotherUserFindsNothingOfTheDemoUser)
     EXPECT_EQ(send("other-token", "POST", "/api/private/mobile/pipeline/jobs", R"({"jobId":"job-demo-3","action":"retry"})").first, 404);
     EXPECT_EQ(send("demo-token", "GET", "/api/private/mobile/pipeline/jobs?limit=ten").first, 400);
 
+    // The stand-in reports only on chats it has.
+    server.shapeLog().upsert("demo-user", "Conversation", {{"id", "c1"}, {"name", "Chat"}, {"type", "chat"}});
     const std::string attach = R"({"state":"attached","workerId":"w1","reading":{"identity":"i","branch":null,"commit":"c","treeFingerprint":"t"}})";
     EXPECT_EQ(send("demo-token", "POST", "/api/private/mobile/chat/c1/ask-session", attach).second["runId"], "chat-run-1");
     EXPECT_EQ(send("other-token", "DELETE", "/api/private/mobile/chat/c1/ask-session").second["ended"], false);

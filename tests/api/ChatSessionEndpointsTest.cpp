@@ -1,6 +1,7 @@
 #include "api/APIError.h"
 #include "api/catalog/ChatSessionEndpoints.h"
 #include "core/JsonCoder.h"
+#include "devserver/ShapeLog.h"
 #include "support/APIErrorKind.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
@@ -33,6 +34,13 @@ const char* const attachedBody =
 
 class ChatSessionEndpointsTest : public ::testing::Test {
 protected:
+    // The stand-in reports only on chats it has: these are.
+    void SetUp() override
+    {
+        for (const char* id : {"chat 1?x", "c1", "c2", "conv-7"})
+            backend.server().shapeLog().upsert("demo-user", "Conversation", {{"id", id}, {"name", "Chat"}, {"type", "chat"}});
+    }
+
     std::optional<ChatSkillState> codingSkill(std::optional<QString> conversationId, std::optional<QString> assetId,
         ChatSkillSurface surface = ChatSkillSurface::chat)
     {

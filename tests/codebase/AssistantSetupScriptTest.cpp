@@ -4,6 +4,8 @@
 #include "core/ServerEnvironment.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
+#include "support/ScriptedReply.h"
+#include "support/TestBackend.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,10 +125,12 @@ protected:
     QString tool() const { return QDir(toolFolder()).filePath(QStringLiteral("keldra")); }
     void installCodex() { ASSERT_TRUE(QFile::copy(QStringLiteral(KELDRA_ASSISTANT_STUB), QDir(bin()).filePath(QStringLiteral("codex")))); }
 
-    // Saves and runs the script; its output.
-    QString run(int expectedStatus)
+    // Saves and runs the script; its output. Without the program's tool it downloads a release.
+    QString run(int expectedStatus, std::optional<QString> appTool = QString(), const QString& releases = script::releaseHost)
     {
-        const QString text = std::get<QString>(script::build(AssistantGuide::make(Host::codex, alpha()), alpha(), tool()));
+        if (appTool && appTool->isEmpty())
+            appTool = tool();
+        const QString text = std::get<QString>(script::build(AssistantGuide::make(Host::codex, alpha()), alpha(), appTool, releases));
         const QString path = QDir(scratch.path()).filePath(script::fileName(Host::codex));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -171,6 +175,27 @@ TEST_F(SetupScriptRunTest, ItLinksSignsInAndConnectsOnceThenLeavesTheConnectorAl
     EXPECT_TRUE(second.contains(QStringLiteral("Keldra is already connected"))) << second.toStdString();
     EXPECT_FALSE(second.contains(QStringLiteral("Sign in to Keldra in your browser"))) << "a stored sign-in is kept";
     EXPECT_EQ(read(QStringLiteral(".profile")).count("export PATH"), 1);
+}
+
+TEST_F(SetupScriptRunTest, WithoutTheProgramsToolItInstallsTheReleaseItsSumsName)
+{
+    installCodex();
+    test::TestBackend backend;
+    const QString releases = QString::fromStdString(backend.server().baseURL());
+    const QString output = run(0, std::nullopt, releases);
+    EXPECT_TRUE(output.contains(QStringLiteral("Done. Restart Codex"))) << output.toStdString();
+    const QFileInfo installed(QDir(home()).filePath(QStringLiteral(".local/bin/keldra")));
+    EXPECT_FALSE(installed.isSymLink()) << "a copy of the release, not a link";
+    EXPECT_TRUE(installed.isExecutable());
+    EXPECT_EQ(backend.server().requests("GET", "/cli/alpha/SHA256SUMS").size(), 1u) << "the alpha server's channel";
+    EXPECT_TRUE(read(QStringLiteral(".config/keldra/config.json")).contains(alpha().toUtf8()));
+
+    ASSERT_TRUE(QFile::remove(installed.filePath()));
+    backend.server().failNext("GET", "/cli/alpha/SHA256SUMS",
+                              test::scriptedReply(200, std::string(64, '0') + "  keldra-x86_64-unknown-linux-gnu.tar.gz\n", "text/plain"));
+    const QString refused = run(1, std::nullopt, releases);
+    EXPECT_TRUE(refused.contains(QStringLiteral("did not match its checksum"))) << refused.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(installed.filePath())) << "nothing is installed from a download that does not match";
 }
 
 TEST_F(SetupScriptRunTest, WithoutTheAssistantNothingIsChanged)

@@ -328,15 +328,23 @@ TEST_F(ChatAnswerRoutesTest, CodingIsRefusedUntilAMacHoldsTheSessionThenReportsC
                   {"conversationId", "conv-doc"}}).status, 200);
     server.finishChat();
 
-    // The message itself may bring the Mac's session report, which makes the skill ready.
+    // A chat the backend does not have yet cannot be reported on its own...
     ordered_json reported = coding;
     reported["askSession"] = {{"state", "attached"}, {"workerId", "Dana's MacBook"},
         {"reading", {{"identity", "i"}, {"branch", nullptr}, {"commit", "c"}, {"treeFingerprint", "t"}}}};
+    const std::string sessionPath = "/api/private/mobile/chat/conv-code/ask-session";
+    const Answer unknown = send("POST", sessionPath, reported["askSession"].dump());
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_EQ(unknown.body["code"], "not_found");
+    // ...but the message itself may bring the Mac's session report, which makes the skill ready.
     const Answer started = ask(reported);
     ASSERT_EQ(started.status, 200) << started.body.dump();
     EXPECT_EQ(started.body["askSession"]["state"], "attached");
     EXPECT_EQ(started.body["askSession"]["workerId"], "Dana's MacBook");
     EXPECT_TRUE(started.body["askSession"]["runId"].is_string());
+    const Answer known = send("POST", sessionPath, reported["askSession"].dump());
+    EXPECT_EQ(known.status, 200);
+    EXPECT_EQ(known.body["runId"], started.body["askSession"]["runId"]) << "the same reading keeps its run";
     const std::vector<RowState> states = follow(started.body["messageId"]);
     std::vector<std::string> stages;
     for (const RowState& rowState : states) {

@@ -2,6 +2,7 @@
 
 #include "codebase/AssistantSetupScript.h"
 #include "codebase/BundledCLI.h"
+#include "core/Defaults.h"
 #include "core/ServerEnvironment.h"
 #include "core/Detached.h"
 #include "ui/Appearance.h"
@@ -48,7 +49,9 @@ AssistantTerminalSetupView::AssistantTerminalSetupView(AssistantGuide guide, QSt
     save_ = [this](QString script, QString name) {
         return assistant_terminal_hand_off::saveAndReveal(std::move(script), std::move(name), this);
     };
-    const auto built = assistant_setup_script::build(guide_, server_, toolPath_);
+    const std::optional<QString> releases = Defaults::shared().string(assistant_setup_script::releaseHostKey);
+    const auto built = assistant_setup_script::build(guide_, server_, toolPath_,
+                                                     releases.value_or(assistant_setup_script::releaseHost));
     const QString* script = std::get_if<QString>(&built);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

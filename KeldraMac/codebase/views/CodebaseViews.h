@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -10,6 +11,8 @@ class QWidget;
 namespace keldra {
 
 class CodebaseDesignController;
+class PacketFetching;
+class RemoteCodebaseDesigns;
 
 namespace CodebaseViews {
 
@@ -17,6 +20,8 @@ namespace CodebaseViews {
 // commands act for the account the lookup gives.
 void install(CodebaseDesignController& controller, QWidget* window,
              std::function<std::optional<QString>()> currentAccount);
+// Gives the remote designs their worker pickers and the read-only packet reader over `fetcher`.
+void installRemote(RemoteCodebaseDesigns& designs, std::shared_ptr<PacketFetching> fetcher);
 
 } // namespace CodebaseViews
 

@@ -5,6 +5,8 @@
 #include "auth/AuthState.h"
 #include "codebase/BundledCLIAccounts.h"
 #include "codebase/CodebaseDesignController.h"
+#include "codebase/RemoteCodebaseDesigns.h"
+#include "packets/APIPacketFetcher.h"
 #include "codebase/views/CodebaseViews.h"
 #include "app/Navigation.h"
 #include "core/Defaults.h"
@@ -61,6 +63,8 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
         CodebaseViews::install(*codebase, this, [auth = QPointer<AuthState>(&env.authState)]() -> std::optional<QString> {
             return auth ? BundledCLIAccounts::currentAccountKey(*auth) : std::nullopt;
         });
+    else if (auto* remote = dynamic_cast<RemoteCodebaseDesigns*>(env.codebase); remote && env.apiClient())
+        CodebaseViews::installRemote(*remote, std::make_shared<APIPacketFetcher>(env.apiClient()));
     setObjectName(QStringLiteral("main-view"));
     setMinimumSize(800, 500);
     setFocusPolicy(Qt::ClickFocus);

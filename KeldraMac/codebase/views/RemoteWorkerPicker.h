@@ -1,0 +1,42 @@
+#pragma once
+
+#include "codebase/CodebaseStepRecords.h"
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace keldra {
+
+class Clock;
+class RemoteCodebaseDesigns;
+struct CodebaseWorker;
+
+// A plan step's "Codebase" row when designs are read on another computer: the computer chosen for
+// the step, the step's run with its Stop, and the state of the computer list. Keeps nothing of its
+// own: it redraws from the model whenever the model changes.
+class RemoteWorkerPicker : public QWidget {
+    Q_OBJECT
+
+public:
+    RemoteWorkerPicker(RemoteCodebaseDesigns& designs, CodebaseStepContext context, const Clock& clock,
+                       QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void redraw();
+    QWidget* workerMenu(const std::vector<CodebaseWorker>& workers, bool running, QWidget* parent);
+    QWidget* runRow(const CodebaseStepProgress& progress, QWidget* parent);
+    QWidget* listState(QWidget* parent);
+
+    RemoteCodebaseDesigns& designs_;
+    CodebaseStepContext context_;
+    QString key_;
+    const Clock& clock_;
+    QWidget* column_ = nullptr;
+    QVBoxLayout* parts_ = nullptr;
+};
+
+} // namespace keldra
