@@ -1,15 +1,22 @@
 // The packet folder's auto-push: 1,000 change events, each re-arming the watch on a real folder
 // and taking the fingerprint, against 2,000 bare stat calls of the two watched files; the burst
 // must end in one push after the quiet. And the push reply found after 8 MiB of progress against
-// one memchr pass over the same output.
+// one memchr pass over the same output. And a plan step's running design found among 20,000 asset
+// rows against a SELECT count(*) of them on the same reader.
 
 #include "BenchStats.h"
 #include "BenchTask.h"
 #include "BenchTiming.h"
 
+#include "codebase/SyncedRemoteRunWatcher.h"
 #include "core/Clock.h"
 #include "packets/PacketAutoPush.h"
 #include "packets/PacketFolderWatcher.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,9 +122,61 @@ QByteArray progressThenReply()
 
 } // namespace
 
+constexpr int assetRows = 20000;
+constexpr int callsPerRound = 50;
+
+// Assets of 400 tasks with five steps each; every 50th row is still running.
+void seedAssets(AppDatabase& database)
+{
+    database.dbQueue()->write([](SQLite::Database& db) {
+        SQLite::Statement insert(db, "INSERT INTO asset (id, assetType, title, taskId, actionId, processingStatus, "
+                                     "createdAt, updatedAt) VALUES (?, 'doc', 'Design', ?, ?, ?, ?, ?)");
+        for (int row = 0; row < assetRows; ++row) {
+            const std::string at = "2026-01-01T00:00:" + std::to_string(10000 + row) + "Z";
+            insert.bind(1, "asset-" + std::to_string(row));
+            insert.bind(2, "task-" + std::to_string(row % 400));
+            insert.bind(3, "act-" + std::to_string(row % 5));
+            insert.bind(4, row % 50 == 0 ? "processing" : "done");
+            insert.bind(5, at);
+            insert.bind(6, at);
+            insert.exec();
+            insert.reset();
+        }
+    });
+}
+
+void activeAssetFigures(const QString& home)
+{
+    qputenv("XDG_DATA_HOME", QDir(home).filePath(QStringLiteral("data")).toUtf8());
+    AppDatabase database(QStringLiteral("bench-packet"));
+    seedAssets(database);
+    int found = 0;
+    long long counted = 0;
+    database.dbQueue()->read([&](SQLite::Database& db) {
+        const double lookup = medianSeconds(rounds, [&] {
+            for (int call = 0; call < callsPerRound; ++call)
+                found += SyncedRemoteRunWatcher::activeAssetIDIn(db, QStringLiteral("task-0"), QStringLiteral("act-0")) ? 1 : 0;
+        });
+        const double count = medianSeconds(rounds, [&] {
+            for (int call = 0; call < callsPerRound; ++call) {
+                SQLite::Statement select(db, "SELECT count(*) FROM asset");
+                if (select.executeStep())
+                    counted += select.getColumn(0).getInt64();
+            }
+        });
+        if (found == 0 || counted == 0)
+            std::fprintf(stderr, "the running design was not found\n");
+        printedRatio("active_asset", lookup, "count_assets", count);
+        std::printf("active_asset_ratio: %.3f\n", lookup / count);
+        return 0;
+    });
+}
+
 int main(int argc, char** argv)
 {
+    QTemporaryDir home;
     QCoreApplication app(argc, argv);
+    activeAssetFigures(home.path());
     QTemporaryDir folder;
     write(QDir(folder.path()).filePath(QStringLiteral("tasks.md")), "- [ ] T-1 Begin\n");
     write(QDir(folder.path()).filePath(QStringLiteral("requirements.md")), "## Requirements\n");

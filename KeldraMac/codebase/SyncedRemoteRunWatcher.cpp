@@ -39,23 +39,28 @@ void SyncedRemoteRunWatcher::stopWatching(const QString& assetID)
 }
 
 // One short read on the calling thread; a failed read counts as no run.
+std::optional<QString> SyncedRemoteRunWatcher::activeAssetIDIn(SQLite::Database& db, const QString& taskID,
+                                                               const QString& actionID)
+{
+    SQLite::Statement query(db, "SELECT id FROM asset\n"
+                                "WHERE taskId = ? AND actionId = ? AND deletedAt IS NULL AND processingStatus IN "
+                                "('pending', 'processing')\n"
+                                "ORDER BY createdAt DESC LIMIT 1");
+    query.bind(1, taskID.toStdString());
+    query.bind(2, actionID.toStdString());
+    if (!query.executeStep())
+        return std::nullopt;
+    return QString::fromStdString(query.getColumn(0).getString());
+}
+
 std::optional<QString> SyncedRemoteRunWatcher::activeAssetID(const QString& taskID, const QString& actionID) const
 {
     const std::shared_ptr<ShapeSyncManager> sync = sync_ ? sync_() : nullptr;
     if (!sync || !sync->database())
         return std::nullopt;
     try {
-        return sync->database()->dbQueue()->read([&](SQLite::Database& db) -> std::optional<QString> {
-            SQLite::Statement query(db, "SELECT id FROM asset\n"
-                                        "WHERE taskId = ? AND actionId = ? AND deletedAt IS NULL AND processingStatus IN "
-                                        "('pending', 'processing')\n"
-                                        "ORDER BY createdAt DESC LIMIT 1");
-            query.bind(1, taskID.toStdString());
-            query.bind(2, actionID.toStdString());
-            if (!query.executeStep())
-                return std::nullopt;
-            return QString::fromStdString(query.getColumn(0).getString());
-        });
+        return sync->database()->dbQueue()->read(
+            [&](SQLite::Database& db) { return activeAssetIDIn(db, taskID, actionID); });
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -6,6 +6,10 @@
 #include <map>
 #include <memory>
 
+namespace SQLite {
+class Database;
+}
+
 namespace keldra {
 
 class ElectricAssetRunObserver;
@@ -22,6 +26,8 @@ public:
     void watch(const QString& assetID, std::function<void(AssetRunUpdate)> onUpdate) override;
     void stopWatching(const QString& assetID) override;
     std::optional<QString> activeAssetID(const QString& taskID, const QString& actionID) const override;
+    // The same lookup on a read the caller opened; throws the database's errors.
+    static std::optional<QString> activeAssetIDIn(SQLite::Database& db, const QString& taskID, const QString& actionID);
 
     bool isWatching(const QString& assetID) const { return observers_.contains(assetID); }
 

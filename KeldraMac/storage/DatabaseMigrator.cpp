@@ -519,6 +519,13 @@ void v27AddMessageNewestIndex(SQLite::Database& db, const Clock&)
     db.exec(R"(CREATE INDEX IF NOT EXISTS "idx_message_conversation_deleted_created" ON "message"("conversationId", "deletedAt", "createdAt" DESC, "sender"))");
 }
 
+// A plan step's running design is looked up by its task and action, newest first, on the main
+// thread: without this index every asset row was read.
+void v28AddAssetStepIndex(SQLite::Database& db, const Clock&)
+{
+    db.exec(R"(CREATE INDEX IF NOT EXISTS "idx_asset_task_action_created" ON "asset"("taskId", "actionId", "createdAt" DESC))");
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> list{
@@ -549,6 +556,7 @@ const std::vector<Migration>& migrations()
         {"v25_add_work_seen", v25AddWorkSeen},
         {"v26_database_origin", v26DatabaseOrigin},
         {"v27_add_message_newest_index", v27AddMessageNewestIndex},
+        {"v28_add_asset_step_index", v28AddAssetStepIndex},
     };
     return list;
 }
