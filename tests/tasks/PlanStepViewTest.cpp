@@ -177,16 +177,16 @@ TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)
     plan.setOnOpenDraft([&](const QString& id) { openedDrafts.push_back(id); });
     plan.resize(760, 640);
     plan.show();
-    ASSERT_TRUE(waitUntil([&] { return plan.findChild<QPushButton*>(QStringLiteral("plan-step-act-demo-brief")) != nullptr; },
+    ASSERT_TRUE(waitUntil([&] { return plan.findChild<QAbstractButton*>(QStringLiteral("plan-step-act-demo-brief")) != nullptr; },
                           std::chrono::seconds(30)));
-    plan.findChild<QPushButton*>(QStringLiteral("plan-step-act-demo-brief"))->click();
+    plan.findChild<QAbstractButton*>(QStringLiteral("plan-step-act-demo-brief"))->click();
     ASSERT_TRUE(plan.isStepOpen(QStringLiteral("act-demo-brief")));
     PlanStepView* step = plan.stepView(QStringLiteral("act-demo-brief"));
     ASSERT_TRUE(step);
     ASSERT_TRUE(waitUntil([&] { return !step->model().stanceOptions().empty(); }, std::chrono::seconds(30)));
     step->model().setStanceText(QStringLiteral("Keep it to one page"));
     EXPECT_FALSE(step->isShortcutScopedToStep()) << "alone, the step takes the window's Ctrl+Return";
-    plan.findChild<QPushButton*>(QStringLiteral("plan-step-act-demo-email"))->click();
+    plan.findChild<QAbstractButton*>(QStringLiteral("plan-step-act-demo-email"))->click();
     EXPECT_EQ(plan.stepView(QStringLiteral("act-demo-brief")), step) << "the open step survived the plan's new layout";
     EXPECT_EQ(step->model().stanceText(), QStringLiteral("Keep it to one page"));
     EXPECT_TRUE(step->isShortcutScopedToStep());
