@@ -14,11 +14,14 @@
 #include "work/WorkListViewModel.h"
 #include "work/views/MacPlanDocumentList.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -243,6 +246,42 @@ TEST_F(TaskPlanViewTest, TheArrowsOpenAndCloseAFocusedStepAndItKeepsTheFocus)
     ASSERT_TRUE(row()->hasFocus()) << "the row made again takes the focus";
     QTest::keyClick(row(), Qt::Key_Left);
     EXPECT_FALSE(view.isStepOpen(QStringLiteral("step-3")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Picking an approach deep in a long plan saves the step, and the plan that comes back is made
+// again: the user stays where they were, scrolled as far and with the focus in that step.
+TEST_F(TaskPlanViewTest, AMadeAgainPlanKeepsItsScrollAndTheFocusInAnOpenStep)
+{
+    addTask("t8");
+    TaskPlanView view(model("t8"), backend.sharedClient(), nullptr);
+    view.resize(720, 420);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    advanceRun(4);
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+    view.setStep(QStringLiteral("step-3"), true);
+    PlanStepView* step = view.stepView(QStringLiteral("step-3"));
+    ASSERT_TRUE(step);
+    QAbstractButton* control = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QAbstractButton* button : step->findChildren<QAbstractButton*>())
+            if (!control && button->isVisible() && button->focusPolicy() != Qt::NoFocus)
+                control = button;
+        return control != nullptr;
+    }));
+    control->setFocus();
+    const auto bar = [&view] {
+        return view.findChild<QScrollArea*>(QStringLiteral("plan-sections"))->verticalScrollBar();
+    };
+    ASSERT_TRUE(waitUntil([&] { return bar()->maximum() > 0; }));
+    bar()->setValue(bar()->maximum());
+    const int scrolled = bar()->value();
+
+    view.setStep(QStringLiteral("step-1"), true);
+    ASSERT_TRUE(waitUntil([&] { return bar()->value() == scrolled; })) << bar()->value();
+    EXPECT_EQ(QApplication::focusWidget(), control);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -103,10 +104,14 @@ void TaskPlanView::connectAndLoad()
 
 void TaskPlanView::showState()
 {
-    // A step row with the focus hands it to its successor, so the arrows keep opening and closing.
-    QString focusedRow;
-    if (auto* row = qobject_cast<PlanStepRow*>(QApplication::focusWidget()); row && content_ && content_->isAncestorOf(row))
-        focusedRow = row->objectName();
+    // The plan made again keeps the user's place: the focus (a step row hands it to its successor,
+    // a control in an open step gets it back) and how far the plan was scrolled.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    if (focused && !isAncestorOf(focused))
+        focused = nullptr;
+    const QString focusedRow = qobject_cast<PlanStepRow*>(focused.data()) ? focused->objectName() : QString();
+    auto* oldScroll = qobject_cast<QScrollArea*>(content_);
+    const int scrolled = oldScroll ? oldScroll->verticalScrollBar()->value() : 0;
     // The old content leaves the tree at once: an editor that committed may still be running in it.
     keepStepViews();
     if (content_) {
@@ -129,10 +134,21 @@ void TaskPlanView::showState()
         content_ = loadingSkeleton();
     layout_->addWidget(content_);
     content_->show();
-    if (!focusedRow.isEmpty()) {
-        if (auto* row = content_->findChild<PlanStepRow*>(focusedRow))
-            row->setFocus(Qt::OtherFocusReason);
-    }
+    restorePlace(focused, focusedRow, oldScroll ? std::optional<int>(scrolled) : std::nullopt);
+}
+
+void TaskPlanView::restorePlace(QPointer<QWidget> focused, const QString& focusedRow, std::optional<int> scrolled)
+{
+    if (auto* row = focusedRow.isEmpty() ? nullptr : content_->findChild<PlanStepRow*>(focusedRow))
+        row->setFocus(Qt::OtherFocusReason);
+    else if (focused && focused->isVisible())
+        focused->setFocus(Qt::OtherFocusReason);
+    auto* scroll = qobject_cast<QScrollArea*>(content_);
+    if (!scroll || !scrolled)
+        return;
+    // The new plan has its height once it is laid out, when the loop turns.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QMetaObject::invokeMethod(bar, [bar, value = *scrolled] { bar->setValue(value); }, Qt::QueuedConnection);
 }
 
 QWidget* TaskPlanView::messageState(const QString& title, const QString& message, bool offersRetry)

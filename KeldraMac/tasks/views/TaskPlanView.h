@@ -63,6 +63,7 @@ public:
 private:
     void connectAndLoad();
     void showState();
+    void restorePlace(QPointer<QWidget> focused, const QString& focusedRow, std::optional<int> scrolled);
     QWidget* planSections();
     void addCodebaseRow(const TaskPlan& plan, const TaskPlanAction& action, QVBoxLayout& column, QWidget* parent);
     QWidget* messageState(const QString& title, const QString& message, bool offersRetry);
