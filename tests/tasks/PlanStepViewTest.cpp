@@ -9,6 +9,7 @@
 #include "ui/ChoiceList.h"
 #include "ui/InlineEditableText.h"
 
+#include <QApplication>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -202,6 +203,19 @@ TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)
     EXPECT_EQ(button(*step, "step-primary")->text(), QStringLiteral("Open")) << "the plan knows the step's draft";
     QTest::keyClick(focused, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(openedDrafts, std::vector<QString>{QStringLiteral("asset-demo-brief")});
+
+    // A click on a part of the step that takes no focus of its own, such as a label, makes it the
+    // focused step all the same.
+    plan.stepView(QStringLiteral("act-demo-email"))->setFocus();
+    QLabel* label = nullptr;
+    for (QLabel* candidate : step->findChildren<QLabel*>())
+        if (!label && candidate->isVisible() && candidate->text() == QStringLiteral("Type"))
+            label = candidate;
+    ASSERT_TRUE(label);
+    QTest::mouseClick(label, Qt::LeftButton);
+    ASSERT_TRUE(QApplication::focusWidget() == step || step->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(openedDrafts.size(), 2u);
 
     plan.setStep(QStringLiteral("act-demo-email"), false);
     EXPECT_FALSE(step->isShortcutScopedToStep());

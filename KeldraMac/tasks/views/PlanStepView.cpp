@@ -97,6 +97,8 @@ PlanStepView::PlanStepView(PlanStepModel::Inputs inputs, ActionSurfaceViewModel*
     , documents_(documents)
 {
     setObjectName(QStringLiteral("plan-step"));
+    // A click anywhere in the step makes it the focused one, so its Ctrl+Return is the one taken.
+    setFocusPolicy(Qt::ClickFocus);
     if (mini) {
         miniSurface_ = std::make_unique<ActionStepSurface>(*mini);
         inputs.mini = miniSurface_.get();
