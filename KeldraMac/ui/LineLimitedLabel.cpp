@@ -67,9 +67,8 @@ int LineLimitedLabel::heightForWidth(int width) const
     const QMargins margins = contentsMargins();
     const int frame = 2 * margin();
     const int inner = width - margins.left() - margins.right() - frame;
-    if (inner <= 0)
-        return QLabel::heightForWidth(width);
-    return textHeight(inner) + margins.top() + margins.bottom() + frame;
+    // Without room the text still shows no more than its lines, one character wide.
+    return textHeight(std::max(inner, 1)) + margins.top() + margins.bottom() + frame;
 }
 
 int LineLimitedLabel::textHeight(int innerWidth) const
