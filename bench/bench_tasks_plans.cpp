@@ -4,10 +4,13 @@
 //   detail_stale_ratio the plan row's fingerprint checked against its detail version, over
 //                      parsing the same row's JSON
 //   count_tasks_ratio  counting the checklist items of a 1 MB tasks.md, over splitting it in lines
-// The plan screen is not built yet, so its rebuild has no figure.
+//   plan_view_rebuild_ratio  the plan screen made again for a 50-step plan (as when its plan row
+//                      changes), over a column of 50 bare labels holding the steps' titles; both
+//                      shown, laid out and painted before the clock stops
 
 #include "BareSelect.h"
 #include "BenchStats.h"
+#include "BenchTask.h"
 #include "BenchTiming.h"
 
 #include "core/JsonCoder.h"
@@ -16,16 +19,22 @@
 #include "storage/DatabasePool.h"
 #include "storage/DetailVersion.h"
 #include "tasks/LocalTaskPlan.h"
+#include "tasks/TaskPlanViewModel.h"
 #include "tasks/TasksViewModel.h"
+#include "tasks/views/TaskPlanView.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,6 +145,96 @@ void countTasksRatio()
     std::printf("count_tasks_ratio: %.3f\n", bench::printedRatio("count_tasks", count, "line_split", split));
 }
 
+constexpr int planStepCount = 50;
+
+std::string planViewData()
+{
+    nlohmann::json actions = nlohmann::json::array();
+    for (int index = 0; index < planStepCount; ++index) {
+        actions.push_back({{"id", "step-" + std::to_string(index)},
+                           {"type", index % 3 == 0 ? "email" : "brief"},
+                           {"title", "Prepare the review of item " + std::to_string(index) + " with finance"},
+                           {"description", "Go through the numbers before the launch meeting."},
+                           {"isRecommended", index % 10 == 0}});
+    }
+    return nlohmann::json{{"taskId", "plan-task"}, {"generatedAt", "2026-01-01T00:00:00Z"}, {"actions", actions}}.dump();
+}
+
+// The plan loaded from its synced row, as the screen's model has it once the load ends.
+std::unique_ptr<TaskPlanViewModel> loadedPlanModel(const QString& folder)
+{
+    auto database = std::make_shared<AppDatabase>(folder);
+    database->dbQueue()->write([](SQLite::Database& db) {
+        db.exec("INSERT INTO task (id, name, createdAt, updatedAt) VALUES ('plan-task', 'Launch review', 'c', 'u')");
+        SQLite::Statement insert(db, "INSERT INTO asset (id, assetType, title, content, data, createdAt, updatedAt, taskId) "
+                                     "VALUES ('plan-row', 'taskplan', 'Launch review', ?, ?, 'c', 'u', 'plan-task')");
+        insert.bind(1, R"({"context":"Finance asked for it.","importance":"The launch waits on it."})");
+        insert.bind(2, planViewData());
+        insert.exec();
+    });
+    auto model = std::make_unique<TaskPlanViewModel>("plan-task", "Launch review", true, std::nullopt);
+    model->setDatabase(database);
+    bench::runLoop([](TaskPlanViewModel& loading) -> QCoro::Task<bool> {
+        co_await loading.load();
+        co_return true;
+    }(*model));
+    return model;
+}
+
+// What the screen owes before the user sees it: the old content gone, the new one laid out and painted.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+QWidget* bareLabels(const std::vector<QString>& titles)
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    for (const QString& title : titles)
+        layout->addWidget(new QLabel(title, column));
+    return column;
+}
+
+void planViewRebuildRatio(const QString& folder)
+{
+    std::unique_ptr<TaskPlanViewModel> owned = loadedPlanModel(folder);
+    TaskPlanViewModel* model = owned.get();
+    std::vector<QString> titles;
+    for (const TaskPlanAction& action : model->plan().value().actions)
+        titles.push_back(action.title);
+    TaskPlanView view(std::move(owned), nullptr, nullptr);
+    view.resize(760, 900);
+    view.show();
+    settle();
+    const double rebuild = medianSeconds([&] {
+        emit model->planChanged();
+        settle();
+    });
+
+    QWidget host;
+    auto* hostLayout = new QVBoxLayout(&host);
+    host.resize(760, 900);
+    host.show();
+    QWidget* labels = nullptr;
+    const double bare = medianSeconds([&] {
+        delete labels;
+        labels = bareLabels(titles);
+        hostLayout->addWidget(labels);
+        labels->show();
+        settle();
+    });
+    // A screen that fell back to its skeleton or a message would make a figure of nothing.
+    const auto shownSteps = view.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^plan-step-step-"))).size();
+    if (shownSteps != planStepCount) {
+        std::fprintf(stderr, "the plan screen shows %lld steps, not %d\n", static_cast<long long>(shownSteps), planStepCount);
+        std::exit(1);
+    }
+    sink += std::size_t(shownSteps);
+    std::printf("plan_view_rebuild_ratio: %.3f\n", bench::printedRatio("plan_view_rebuild", rebuild, "bare_labels", bare));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -143,9 +242,13 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
     qputenv("QT_LOGGING_RULES", "keldra.*.info=false");
-    QCoreApplication app(argc, argv);
+    // The plan screen is measured as a widget.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     taskItemsRatio(QStringLiteral("bench-tasks"));
     planDecodeRatios();
     countTasksRatio();
+    planViewRebuildRatio(QStringLiteral("bench-plan-view"));
     return sink == 0 ? 1 : 0;
 }

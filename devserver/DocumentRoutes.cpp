@@ -126,6 +126,23 @@ constexpr const char* designPlan = R"json({
   "stepEdits": {}
 })json";
 
+// A plan whose steps nobody has settled or written yet, of a task whose id holds a "/".
+constexpr const char* launchPlan = R"json({
+  "taskId": "task-demo/launch",
+  "generatedAt": "2025-01-10T12:00:00.000Z",
+  "header": {
+    "title": "Plan the launch day",
+    "context": "The launch moved to the first Monday of next month.",
+    "importance": "Press and customers hear about it the same morning."
+  },
+  "actions": [
+    {"id": "act-launch-design", "type": "design", "title": "Design the launch page", "isRecommended": true},
+    {"id": "act-launch-email", "type": "email", "title": "Tell the press list the new date",
+     "description": "Short note with the date and the embargo time."}
+  ],
+  "stepEdits": {}
+})json";
+
 // The reading of the demo code base that grounded designs are written from.
 const ordered_json demoReading = {
     {"identity", "github.com/keldra-demo/shop"},
@@ -793,7 +810,7 @@ std::optional<std::string> assetStatus(Store& store, const std::string& userId, 
 
 void seedDemoPlans(ShapeLog& shapes, const std::string& userId)
 {
-    for (const char* plan : {budgetPlan, designPlan})
+    for (const char* plan : {budgetPlan, designPlan, launchPlan})
         writePlanRow(shapes, userId, ordered_json::parse(plan));
 }
 

@@ -111,6 +111,11 @@ std::vector<NewAsset> seededDocuments()
         {"asset-demo-long", std::nullopt, std::nullopt, "document", "Team handbook", longDocumentText(),
             "2025-01-06T09:00:00.000Z"},
         {"asset-demo-history", std::nullopt, std::nullopt, "document", "Interview notes", "", "2025-01-06T10:00:00.000Z"},
+        // A document of no task, untouched for a year.
+        {"asset-demo-loose", std::nullopt, std::nullopt, "document", "Notes on the old vendor",
+            "The old vendor's contract ended in November.", "2023-11-02T09:00:00.000Z"},
+        {"asset-demo-work-item", "task-demo-1", "act-demo-brief", "work-item", "Collect the hiring numbers",
+            "Headcount by team for the review brief.", "2025-01-09T09:30:00.000Z"},
     };
     for (const auto& [id, title] : {std::pair{"asset-demo-email-gmail", "Book the offsite venue"},
              std::pair{"asset-demo-email-sent", "Confirm the offsite venue"},

@@ -1,5 +1,6 @@
 #include "devserver/GenerationRoutes.h"
 
+#include "devserver/AssetShapeData.h"
 #include "devserver/DocumentGenerations.h"
 #include "devserver/DocumentRoutes.h"
 #include "devserver/DraftWriter.h"
@@ -180,6 +181,9 @@ Reply generateAsset(const ShapeLog& shapes, DocumentGenerations& generations, co
     if (!isGenerationRequest(body))
         return errorReply(400, "Invalid request body", "BAD_REQUEST");
     const auto assetId = body["assetId"].get<std::string>();
+    // The client names the new document; a name already taken would write over another one.
+    if (generations.progress(assetId) || liveShapeRow(shapes, request.userId, "Asset", assetId))
+        return errorReply(409, "An asset with this id already exists", "ASSET_EXISTS");
     const std::optional<GenerationFault> fault = generations.takeFault();
     // A refused generation writes nothing; a stream that breaks off leaves the writing going on.
     if (!fault || fault->kind != GenerationFault::Kind::errorEvent)

@@ -112,6 +112,11 @@ const std::vector<ActionSpec>& actionSpecs()
     static const std::vector<ActionSpec> specs = {
         {"task-demo-1", "act-demo-email", ActionKind::email, "Reply to Dana", true, nullptr, "{}"},
         {"task-demo-1", "act-demo-brief", ActionKind::brief, "Write the review brief", false, nullptr, "{}"},
+        {"task-demo/launch", "act-launch-design", ActionKind::plan, "Design the launch page", false, nullptr, "{}"},
+        {"task-demo/launch", "act-launch-email", ActionKind::email, "Tell the press list the new date", true, nullptr,
+         R"({"inputs": {"to": "press@example.com"}})"},
+        {"task-demo-reply", "act-reply-sam", ActionKind::email, "Reply to Sam about the contract", true, nullptr,
+         R"({"inputs": {"to": "sam@example.com"}})"},
         {"task-demo-actions", "act-gate", ActionKind::email, "Email the landlord", true, "connect", "{}"},
         {"task-demo-actions", "act-invite", ActionKind::invitation, "Invite the team to the budget review", true,
          "connect",

@@ -278,6 +278,20 @@ void storeGeneratedAssets(Store& store, const std::string& userId, int count)
     storeAssets(store, userId, assets);
 }
 
+// The invitation is ready to send and waits for the user to confirm it.
+std::string pendingInvitation()
+{
+    const nlohmann::ordered_json versions{{"schema", 1}, {"context", "ctx-1"}, {"registry", "reg-1"},
+        {"providerState", "calendar-1"}, {"input", "input-1"}};
+    return nlohmann::ordered_json{{"operationalizations",
+        {{"act-invite-team", {{"versions", versions}, {"actionId", "act-invite-team"}, {"operationKind", "calendar.invite"},
+                                 {"version", "1"}, {"effect", "external_write"}, {"capabilityId", "google-calendar"},
+                                 {"support", "execute"}, {"availability", "ready"},
+                                 {"blockingInputs", nlohmann::ordered_json::array()},
+                                 {"intent", "Invite the team to Thursday's budget review"}}}}}}
+        .dump();
+}
+
 // The tasks the document routes hold plans for; the Threads' demo action is the first, and the
 // calendar invitation of the Thread filed under other is the last.
 std::vector<Row> demoTasks()
@@ -288,9 +302,15 @@ std::vector<Row> demoTasks()
                 {"updatedAt", at}},
         {{"id", "task-demo-2"}, {"name", "Redesign the checkout"}, {"status", "todo"}, {"priority", "medium"},
             {"isFavorite", "false"}, {"generation", "1"}, {"createdAt", at}, {"updatedAt", at}},
-        {{"id", "task-demo-invite"}, {"name", "Invite the team to the budget review"}, {"status", "todo"},
+        {{"id", "task-demo/launch"}, {"name", "Plan the launch day"}, {"status", "todo"}, {"priority", "high"},
+            {"transcriptId", "mem-demo-1"}, {"isFavorite", "false"}, {"generation", "1"}, {"createdAt", at},
+            {"updatedAt", at}},
+        {{"id", "task-demo-reply"}, {"name", "Reply to Sam about the contract"}, {"status", "todo"},
             {"priority", "medium"}, {"isFavorite", "false"}, {"generation", "1"}, {"createdAt", at},
-            {"updatedAt", at}}};
+            {"updatedAt", at}},
+        {{"id", "task-demo-invite"}, {"name", "Invite the team to the budget review"}, {"status", "todo"},
+            {"priority", "medium"}, {"isFavorite", "false"}, {"generation", "1"}, {"data", pendingInvitation()},
+            {"createdAt", at}, {"updatedAt", at}}};
 }
 
 // The assets the document routes serve, the drafts among them filed under the first seeded Threads:

@@ -77,6 +77,9 @@ constexpr const char* threadDetailSample = R"json({
     {"id": "ra-demo-2", "kind": "generated", "title": "Book a room for Thursday",
      "rationale": "The review needs a room once the time is confirmed.",
      "status": "open", "priority": "low", "role": "alternative", "capabilityId": "cap-calendar"},
+    {"id": "ra-demo-reply", "kind": "generated", "title": "Reply to Sam about the contract",
+     "rationale": "Sam asked for an answer before Friday.", "taskId": "task-demo-reply",
+     "status": "open", "priority": "medium", "role": "alternative", "capabilityId": "email-draft"},
     {"id": "ra-demo-gone", "kind": "generated", "title": "Ask Dana for the old slides",
      "rationale": "Someone already sent them.", "status": "open", "priority": "low", "role": "owner"}
   ],

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace keldra {
 
@@ -127,7 +128,14 @@ QPushButton* ChoiceList::row(const QString& title, const QString& summary, bool 
 
 void ChoiceList::rebuildRows()
 {
+    // Every pick makes the rows anew; a row with the focus hands it to the one in its place.
+    std::optional<qsizetype> focusedRow;
     if (rowsHolder_) {
+        const QList<QPushButton*> rows = rowsHolder_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+        for (qsizetype index = 0; index < rows.size(); ++index) {
+            if (rows[index]->hasFocus())
+                focusedRow = index;
+        }
         rowsHolder_->hide();
         rowsHolder_->deleteLater();
     }
@@ -157,6 +165,11 @@ void ChoiceList::rebuildRows()
         column->addWidget(own);
     }
     rows_->addWidget(rowsHolder_);
+    const QList<QPushButton*> rows = rowsHolder_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    if (focusedRow && *focusedRow < rows.size() && isVisible()) {
+        rowsHolder_->show();
+        rows[*focusedRow]->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ChoiceList::showField()

@@ -19,9 +19,16 @@ LineLimitedLabel::LineLimitedLabel(int lineLimit, QWidget* parent)
     setWordWrap(true);
 }
 
+namespace {
+
+constexpr std::size_t keptLineLimitedHeights = 4;
+
+} // namespace
+
 void LineLimitedLabel::setFullText(const QString& text)
 {
     fullText_ = text;
+    heightsByWidth_.clear();
     setToolTip(text);
     fit();
 }
@@ -60,11 +67,22 @@ int LineLimitedLabel::heightForWidth(int width) const
     const QMargins margins = contentsMargins();
     const int frame = 2 * margin();
     const int inner = width - margins.left() - margins.right() - frame;
-    if (inner <= 0)
-        return QLabel::heightForWidth(width);
-    const QString shown = fitted(fullText_, font(), inner, lineLimit_);
-    const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, inner, QWIDGETSIZE_MAX), Qt::TextWordWrap, shown);
-    return bounds.height() + margins.top() + margins.bottom() + frame;
+    // Without room the text still shows no more than its lines, one character wide.
+    return textHeight(std::max(inner, 1)) + margins.top() + margins.bottom() + frame;
+}
+
+int LineLimitedLabel::textHeight(int innerWidth) const
+{
+    for (const auto& [width, height] : heightsByWidth_) {
+        if (width == innerWidth)
+            return height;
+    }
+    const QString shown = fitted(fullText_, font(), innerWidth, lineLimit_);
+    const int height = fontMetrics().boundingRect(QRect(0, 0, innerWidth, QWIDGETSIZE_MAX), Qt::TextWordWrap, shown).height();
+    if (heightsByWidth_.size() == keptLineLimitedHeights)
+        heightsByWidth_.erase(heightsByWidth_.begin());
+    heightsByWidth_.emplace_back(innerWidth, height);
+    return height;
 }
 
 void LineLimitedLabel::resizeEvent(QResizeEvent* event)
@@ -76,8 +94,10 @@ void LineLimitedLabel::resizeEvent(QResizeEvent* event)
 void LineLimitedLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        heightsByWidth_.clear();
         fit();
+    }
 }
 
 void LineLimitedLabel::fit()

@@ -2,6 +2,9 @@
 
 #include <QLabel>
 
+#include <utility>
+#include <vector>
+
 namespace keldra {
 
 // Plain, wrapped text that shows at most a number of lines at its width, the last one ended with
@@ -28,9 +31,13 @@ protected:
 
 private:
     void fit();
+    int textHeight(int innerWidth) const;
 
     int lineLimit_;
     QString fullText_;
+    // A layout pass asks the height at a few widths many times over; each answer lays the text out,
+    // so the last few are kept until the text or the font changes.
+    mutable std::vector<std::pair<int, int>> heightsByWidth_;
 };
 
 } // namespace keldra

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -99,6 +100,39 @@ TEST_F(EmailIntentPanelTest, ThePanelHoldsTheCompactStepOfItsEmailAction)
     EmailIntentPanel bare(*model, {}, [] {});
     EXPECT_EQ(bare.findChild<PlanStepView*>(), nullptr);
     EXPECT_NE(bare.cancelButton(), nullptr);
+}
+
+// With several plan steps open, the compact step of an e-mail panel shown in one of them writes
+// only from that step: it gives up the window's Ctrl+Return as the step around it does.
+TEST_F(EmailIntentPanelTest, InsideAStepScopedToItselfTheCompactStepWritesOnlyFromThatStep)
+{
+    auto model = loaded("act-review");
+    PlanStepModel::Inputs inputs;
+    inputs.taskId = model->taskId();
+    inputs.action = TaskPlanAction{QStringLiteral("brief-step"), TaskActionType::brief, QStringLiteral("Brief"),
+                                   std::nullopt, std::nullopt};
+    PlanStepView outer(inputs, nullptr, std::nullopt);
+    outer.setShortcutScopedToStep(true);
+    auto shown = panel(*model);
+    shown->setParent(&outer);
+    outer.resize(640, 720);
+    outer.show();
+    shown->show();
+    auto* step = shown->findChild<PlanStepView*>();
+    ASSERT_NE(step, nullptr);
+    EXPECT_TRUE(step->isShortcutScopedToStep());
+    auto* write = shown->findChild<QPushButton*>("step-primary");
+    ASSERT_NE(write, nullptr);
+    EXPECT_TRUE(write->findChildren<QShortcut*>().empty()) << "no Ctrl+Return for the whole window";
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::sendEvent(step, &press);
+    EXPECT_TRUE(model->isWritingBody()) << "Ctrl+Return inside the step writes the email";
+    ASSERT_TRUE(waitUntil([&] { return !model->isWritingBody(); }));
+
+    outer.setShortcutScopedToStep(false);
+    EXPECT_FALSE(step->isShortcutScopedToStep()) << "alone again, the step takes the window's Ctrl+Return";
+    shown.reset();
 }
 
 // The approach replaces the note the panel once kept: it is saved as the task's own step, and

@@ -112,12 +112,15 @@ TEST_F(AssetGenerationStreamTest, ModelComesFromTheRequestOrTheStoredChoiceThrou
         {QStringLiteral("gemini-3-pro-preview"), std::nullopt, "gemini-3-pro-preview"},
         {QStringLiteral("gpt-6-luna"), QStringLiteral("claude-haiku-4-6"), "claude-haiku-4-6"},
     };
+    int made = 0;
     for (const Case& c : cases) {
         if (c.stored)
             Defaults::shared().setString(modelKey, *c.stored);
         else
             Defaults::shared().remove(modelKey);
         AssetGenerateRequest request = generationRequest();
+        // Each generation names a document of its own, as the program's do.
+        request.assetId = QStringLiteral("model-case-%1").arg(++made);
         request.model = c.requested;
         runTask(GenerationEndpoints(backend.client()).generateAsset(request, ChatModel::chosenId()));
         EXPECT_EQ(lastBody().value("model", ""), c.sent) << c.stored.value_or(QStringLiteral("(none)")).toStdString();

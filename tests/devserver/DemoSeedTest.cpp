@@ -23,6 +23,14 @@ namespace {
 constexpr const char* user = "demo-user";
 constexpr const char* listPath = "/api/private/mobile/memories";
 
+// An id as one path segment: a "/" in it is encoded, as the program's path encoder does.
+std::string segment(std::string id)
+{
+    for (std::size_t at = id.find('/'); at != std::string::npos; at = id.find('/', at))
+        id.replace(at, 1, "%2F");
+    return id;
+}
+
 // The demo account's one seed: the memories, tasks and documents the shapes list are those their
 // routes and the adapter serve, and their edits come back through the shape log.
 class DemoSeedTest : public ::testing::Test {
@@ -94,15 +102,15 @@ TEST_F(DemoSeedTest, EveryListedTaskAndDocumentOpensAndTakesTheAdaptersEdits)
         const char* detailTitle;
     };
     const Kind kinds[] = {
-        {"Task", "task", [](const std::string& id) { return "/api/private/mobile/tasks/" + id + "/plan"; }, "name", ""},
-        {"Asset", "asset", [](const std::string& id) { return "/api/private/mobile/assets/" + id; }, "title", "title"},
+        {"Task", "task", [](const std::string& id) { return "/api/private/mobile/tasks/" + segment(id) + "/plan"; }, "name", ""},
+        {"Asset", "asset", [](const std::string& id) { return "/api/private/mobile/assets/" + segment(id); }, "title", "title"},
     };
     // A task opens its plan when it has a plan row, and has none (404) otherwise.
     std::set<std::string> planned;
     for (const auto& row : server.shapeLog().read(ShapeLog::Query{user, "Asset", std::nullopt, {}}, -1, 1000).operations)
         if (row.value.at("assetType") == "taskplan")
             planned.insert(*row.value.at("taskId"));
-    EXPECT_EQ(planned, (std::set<std::string>{"task-demo-1", "task-demo-2"}));
+    EXPECT_EQ(planned, (std::set<std::string>{"task-demo-1", "task-demo-2", "task-demo/launch"}));
     for (const Kind& kind : kinds) {
         const auto rows = server.shapeLog().read(ShapeLog::Query{user, kind.table, std::nullopt, {}}, -1, 1000).operations;
         ASSERT_GE(rows.size(), 150u);
@@ -121,7 +129,7 @@ TEST_F(DemoSeedTest, EveryListedTaskAndDocumentOpensAndTakesTheAdaptersEdits)
             if (*kind.detailTitle) {
                 EXPECT_EQ(detail[kind.detailTitle], *row.value.at(kind.titleColumn));
             }
-            const auto item = get(std::string("/api/private/adapter/") + kind.adapterKind + "/" + row.id).second;
+            const auto item = get(std::string("/api/private/adapter/") + kind.adapterKind + "/" + segment(row.id)).second;
             EXPECT_EQ(item["title"], *row.value.at(kind.titleColumn));
             EXPECT_EQ(item["isFavorite"], row.value.at("isFavorite") == "true");
         }
@@ -155,6 +163,36 @@ TEST_F(DemoSeedTest, SeedShowsTheListsCases)
     EXPECT_EQ(detail["calendarEvent"]["invitees"][1]["isSelf"], true);
     EXPECT_EQ(detail["calendarSuggestions"], link["suggestions"]);
     EXPECT_FALSE(get(std::string(listPath) + "/mem-today").second.contains("calendarEvent"));
+}
+
+// The plan and work cases: a plan nobody has worked on, under a task id holding "/"; a task
+// waiting for the user to confirm its invitation; a work item of a plan's step; a year-old
+// document of no task.
+TEST_F(DemoSeedTest, SeedShowsThePlanAndWorkCases)
+{
+    const auto [status, plan] = get("/api/private/mobile/tasks/task-demo%2Flaunch/plan");
+    ASSERT_EQ(status, 200);
+    ASSERT_EQ(plan["actions"].size(), 2u);
+    EXPECT_EQ(plan["actions"][0]["type"], "design");
+    EXPECT_EQ(plan["actions"][1]["type"], "email");
+    EXPECT_TRUE(plan["stepEdits"].empty());
+
+    const auto row = [this](const char* table, const std::string& id) {
+        const auto rows = server.shapeLog().read(ShapeLog::Query{user, table, std::pair{std::string("id"), id}, {}}, -1, 1);
+        return rows.operations.empty() ? ShapeLog::Row{} : rows.operations.front().value;
+    };
+    const auto invite = ordered_json::parse(row("Task", "task-demo-invite").at("data").value_or("null"));
+    const auto& operation = invite["operationalizations"]["act-invite-team"];
+    EXPECT_EQ(operation["effect"], "external_write");
+    EXPECT_EQ(operation["availability"], "ready");
+    EXPECT_FALSE(operation.contains("confirmation"));
+
+    const ShapeLog::Row workItem = row("Asset", "asset-demo-work-item");
+    EXPECT_EQ(workItem.at("assetType"), "work-item");
+    EXPECT_EQ(workItem.at("taskId"), "task-demo-1");
+    const ShapeLog::Row loose = row("Asset", "asset-demo-loose");
+    EXPECT_EQ(loose.at("taskId"), std::nullopt);
+    EXPECT_TRUE(loose.at("updatedAt").value_or("").starts_with("2023-"));
 }
 
 TEST_F(DemoSeedTest, ListPagesTheMemoriesOutOfTheTrashNewestFirst)

@@ -264,6 +264,25 @@ TEST_F(DocumentRoutesTest, AGenerationWritesItsDocumentParagraphByParagraphAndAS
     EXPECT_EQ(written, whole.substr(0, written.size())) << "the same request writes the same text";
 }
 
+// The client names each new document; a generation under a name already taken is refused and
+// writes nothing over the document that has it.
+TEST_F(DocumentRoutesTest, AGenerationUnderAnAssetIdAlreadyTakenIsRefused)
+{
+    ASSERT_EQ(call("POST", "/api/private/mobile/assets/generate", "demo-user", briefRequest).status, 200);
+    generations.advance();
+    const std::string written = shapeRow("gen-1")["content"];
+    std::string seeded = briefRequest;
+    seeded.replace(seeded.find("gen-1"), 5, "asset-demo-brief");
+    for (const std::string& again : {std::string(briefRequest), seeded}) {
+        const Reply reply = call("POST", "/api/private/mobile/assets/generate", "demo-user", again);
+        EXPECT_EQ(reply.status, 409) << again;
+        EXPECT_EQ(ordered_json::parse(reply.body)["code"], "ASSET_EXISTS");
+    }
+    generations.finish();
+    EXPECT_TRUE(shapeRow("gen-1")["content"].starts_with(written));
+    EXPECT_EQ(shapeRow("asset-demo-brief")["title"], "Quarterly budget brief");
+}
+
 TEST_F(DocumentRoutesTest, TheWriterGivesOneTextPerRequest)
 {
     const DraftRequest brief{"brief", "Launch note", "Ship the app"};

@@ -9,6 +9,7 @@
 #include "ui/ChoiceList.h"
 #include "ui/InlineEditableText.h"
 
+#include <QApplication>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -177,16 +178,16 @@ TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)
     plan.setOnOpenDraft([&](const QString& id) { openedDrafts.push_back(id); });
     plan.resize(760, 640);
     plan.show();
-    ASSERT_TRUE(waitUntil([&] { return plan.findChild<QPushButton*>(QStringLiteral("plan-step-act-demo-brief")) != nullptr; },
+    ASSERT_TRUE(waitUntil([&] { return plan.findChild<QAbstractButton*>(QStringLiteral("plan-step-act-demo-brief")) != nullptr; },
                           std::chrono::seconds(30)));
-    plan.findChild<QPushButton*>(QStringLiteral("plan-step-act-demo-brief"))->click();
+    plan.findChild<QAbstractButton*>(QStringLiteral("plan-step-act-demo-brief"))->click();
     ASSERT_TRUE(plan.isStepOpen(QStringLiteral("act-demo-brief")));
     PlanStepView* step = plan.stepView(QStringLiteral("act-demo-brief"));
     ASSERT_TRUE(step);
     ASSERT_TRUE(waitUntil([&] { return !step->model().stanceOptions().empty(); }, std::chrono::seconds(30)));
     step->model().setStanceText(QStringLiteral("Keep it to one page"));
     EXPECT_FALSE(step->isShortcutScopedToStep()) << "alone, the step takes the window's Ctrl+Return";
-    plan.findChild<QPushButton*>(QStringLiteral("plan-step-act-demo-email"))->click();
+    plan.findChild<QAbstractButton*>(QStringLiteral("plan-step-act-demo-email"))->click();
     EXPECT_EQ(plan.stepView(QStringLiteral("act-demo-brief")), step) << "the open step survived the plan's new layout";
     EXPECT_EQ(step->model().stanceText(), QStringLiteral("Keep it to one page"));
     EXPECT_TRUE(step->isShortcutScopedToStep());
@@ -202,6 +203,19 @@ TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)
     EXPECT_EQ(button(*step, "step-primary")->text(), QStringLiteral("Open")) << "the plan knows the step's draft";
     QTest::keyClick(focused, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(openedDrafts, std::vector<QString>{QStringLiteral("asset-demo-brief")});
+
+    // A click on a part of the step that takes no focus of its own, such as a label, makes it the
+    // focused step all the same.
+    plan.stepView(QStringLiteral("act-demo-email"))->setFocus();
+    QLabel* label = nullptr;
+    for (QLabel* candidate : step->findChildren<QLabel*>())
+        if (!label && candidate->isVisible() && candidate->text() == QStringLiteral("Type"))
+            label = candidate;
+    ASSERT_TRUE(label);
+    QTest::mouseClick(label, Qt::LeftButton);
+    ASSERT_TRUE(QApplication::focusWidget() == step || step->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(openedDrafts.size(), 2u);
 
     plan.setStep(QStringLiteral("act-demo-email"), false);
     EXPECT_FALSE(step->isShortcutScopedToStep());

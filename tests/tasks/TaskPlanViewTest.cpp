@@ -7,17 +7,21 @@
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
 #include "tasks/TaskTabState.h"
+#include "tasks/views/PlanStepView.h"
 #include "work/SharedWorkList.h"
 #include "work/WorkInput.h"
 #include "work/WorkListSnapshot.h"
 #include "work/WorkListViewModel.h"
 #include "work/views/MacPlanDocumentList.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -64,7 +68,7 @@ protected:
     static QStringList stepNames(const QWidget& view)
     {
         QStringList names;
-        for (const QPushButton* row : view.findChildren<QPushButton*>()) {
+        for (const QAbstractButton* row : view.findChildren<QAbstractButton*>()) {
             if (row->objectName().startsWith(QStringLiteral("plan-step-")))
                 names << row->objectName();
         }
@@ -189,6 +193,96 @@ TEST_F(TaskPlanViewTest, LinkedWorkGoesToItsStepOrToThePlansDocuments)
     EXPECT_EQ(heading->text(), "Documents · 2");
     ASSERT_TRUE(view.documentsPane(std::nullopt));
     EXPECT_EQ(view.documentsPane(std::nullopt)->linkedRows().size(), 2u);
+}
+
+TEST_F(TaskPlanViewTest, AnOpenStepListsItsLinkedWorkAndTheDocumentsThatComeLater)
+{
+    addTask("t6");
+    AppState state;
+    auto workList = std::make_shared<WorkListViewModel>(nullptr, WorkListViewModel::LocalRuntime{},
+                                                        [] { return Timestamp{}; });
+    SharedWorkList::of(state).setModel(workList);
+    TaskPlanView view(model("t6"), backend.sharedClient(), nullptr);
+    view.setWorkList(&state);
+    view.resize(720, 900);
+    view.show();
+    advanceRun(4);
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+    view.setStep(QStringLiteral("step-2"), true);
+    PlanStepView* step = view.stepView(QStringLiteral("step-2"));
+    MacPlanDocumentList* pane = view.documentsPane(QStringLiteral("step-2"));
+    ASSERT_TRUE(step && pane);
+    EXPECT_TRUE(step->isAncestorOf(pane)) << "the open step holds its own list";
+    EXPECT_FALSE(pane->isVisible()) << "nothing to list yet";
+
+    WorkInput input;
+    input.assets = {workItem("for-two", "t6", QStringLiteral("step-2")), workItem("for-one", "t6", QStringLiteral("step-1"))};
+    workList->setSnapshot(WorkListSnapshot{WorkListSnapshot::build(input, WorkLocalRuntime::empty(), Timestamp{})});
+    EXPECT_EQ(view.stepView(QStringLiteral("step-2")), step) << "the step keeps its state";
+    EXPECT_EQ(view.documentsPane(QStringLiteral("step-2")), pane);
+    ASSERT_EQ(pane->linkedRows().size(), 1u);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_FALSE(view.documentsPane(QStringLiteral("step-1"))) << "a closed step shows linked work only once it has documents";
+
+    view.setStep(QStringLiteral("step-2"), false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(view.documentsPane(QStringLiteral("step-2")));
+}
+
+TEST_F(TaskPlanViewTest, TheArrowsOpenAndCloseAFocusedStepAndItKeepsTheFocus)
+{
+    addTask("t7");
+    TaskPlanView view(model("t7"), backend.sharedClient(), nullptr);
+    view.resize(720, 900);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    advanceRun(4);
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+    const auto row = [&view] { return view.findChild<QAbstractButton*>(QStringLiteral("plan-step-step-3")); };
+    row()->setFocus();
+    QTest::keyClick(row(), Qt::Key_Right);
+    EXPECT_TRUE(view.isStepOpen(QStringLiteral("step-3")));
+    ASSERT_TRUE(row()->hasFocus()) << "the row made again takes the focus";
+    QTest::keyClick(row(), Qt::Key_Left);
+    EXPECT_FALSE(view.isStepOpen(QStringLiteral("step-3")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Picking an approach deep in a long plan saves the step, and the plan that comes back is made
+// again: the user stays where they were, scrolled as far and with the focus in that step.
+TEST_F(TaskPlanViewTest, AMadeAgainPlanKeepsItsScrollAndTheFocusInAnOpenStep)
+{
+    addTask("t8");
+    TaskPlanView view(model("t8"), backend.sharedClient(), nullptr);
+    view.resize(720, 420);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    advanceRun(4);
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+    view.setStep(QStringLiteral("step-3"), true);
+    PlanStepView* step = view.stepView(QStringLiteral("step-3"));
+    ASSERT_TRUE(step);
+    QAbstractButton* control = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QAbstractButton* button : step->findChildren<QAbstractButton*>())
+            if (!control && button->isVisible() && button->focusPolicy() != Qt::NoFocus)
+                control = button;
+        return control != nullptr;
+    }));
+    control->setFocus();
+    const auto bar = [&view] {
+        return view.findChild<QScrollArea*>(QStringLiteral("plan-sections"))->verticalScrollBar();
+    };
+    ASSERT_TRUE(waitUntil([&] { return bar()->maximum() > 0; }));
+    bar()->setValue(bar()->maximum());
+    const int scrolled = bar()->value();
+
+    view.setStep(QStringLiteral("step-1"), true);
+    ASSERT_TRUE(waitUntil([&] { return bar()->value() == scrolled; })) << bar()->value();
+    EXPECT_EQ(QApplication::focusWidget(), control);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace keldra::test {
 namespace {
 
@@ -202,7 +204,13 @@ TEST_F(ThreadActionsControllerTest, StartingASuggestionOpensItsTaskOrShowsWhyNot
 {
     const ThreadActionLists lists = controller.lists();
     ASSERT_TRUE(lists.first.has_value());
-    ASSERT_EQ(lists.rest.size(), 2u);
+    ASSERT_EQ(lists.rest.size(), 3u);
+    const auto other = [&lists](const char* id) {
+        const auto found = std::find_if(lists.rest.begin(), lists.rest.end(),
+                                        [id](const APIRecommendedAction& action) { return action.id == id; });
+        EXPECT_NE(found, lists.rest.end()) << id;
+        return *found;
+    };
 
     // It already names its task: no request.
     const std::size_t requestsBefore = backend.server().requests().size();
@@ -210,13 +218,13 @@ TEST_F(ThreadActionsControllerTest, StartingASuggestionOpensItsTaskOrShowsWhyNot
     EXPECT_EQ(backend.server().requests().size(), requestsBefore);
     EXPECT_EQ(opened.back(), (Tab{MacSection::tasks, taskId, QStringLiteral("Send Dana the draft agenda")}));
 
-    runTask(controller.startSuggestion(lists.rest[1]));
+    runTask(controller.startSuggestion(other("ra-demo-2")));
     EXPECT_EQ(opened.back(), (Tab{MacSection::tasks, QStringLiteral("task-demo-2"), QStringLiteral("Book a room for Thursday")}));
 
-    runTask(controller.startSuggestion(lists.rest[0]));
+    runTask(controller.startSuggestion(other("ra-demo-gone")));
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(model.recommendedError(), "That suggestion is no longer available.");
-    EXPECT_EQ(controller.lists().rest.size(), 1u);
+    EXPECT_EQ(controller.lists().rest.size(), 2u);
 }
 
 // Serves one reply whose only suggestion asks for an email draft of a task it already names.
@@ -290,9 +298,9 @@ TEST_F(ThreadActionsControllerTest, SectionDrawsTheThreeBlocksAndDropsATrashedRo
 {
     ThreadActionsSection section(&controller);
     EXPECT_EQ(headerCount(section, "thread-suggested"), "1");
-    EXPECT_EQ(headerCount(section, "thread-other-ways"), "2");
+    EXPECT_EQ(headerCount(section, "thread-other-ways"), "3");
     EXPECT_EQ(headerCount(section, "thread-your-actions"), "1");
-    EXPECT_EQ(section.findChildren<ThreadActionRow*>("thread-other-way").size(), 2);
+    EXPECT_EQ(section.findChildren<ThreadActionRow*>("thread-other-way").size(), 3);
     EXPECT_EQ(section.findChildren<QAbstractButton*>("success-pattern-link").size(), 1);
     const QList<ThreadActionRow*> own = section.findChildren<ThreadActionRow*>("thread-own-action");
     ASSERT_EQ(own.size(), 1);

@@ -199,7 +199,7 @@ TEST_F(ThreadDetailOperationsTest, SuggestionsOpenIntoTasksAndAGoneOneLeaves)
 
     EXPECT_EQ(runTask(model->openSuggestion(suggestion("ra-demo-gone"), backend.sharedClient())), std::nullopt);
     EXPECT_EQ(model->recommendedError(), QString("That suggestion is no longer available."));
-    EXPECT_EQ(model->recommendedActions().size(), 2u);
+    EXPECT_EQ(model->recommendedActions().size(), 3u);
 }
 
 TEST_F(ThreadDetailOperationsTest, StartingAnActionReturnsItOrSaysWhyNot)

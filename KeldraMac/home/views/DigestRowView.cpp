@@ -2,7 +2,7 @@
 
 #include "core/PlainTextFromMarkdown.h"
 #include "home/views/DigestNewsView.h"
-#include "home/views/TintedChip.h"
+#include "ui/TintedChip.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"

@@ -10,7 +10,7 @@
 #include "core/Detached.h"
 #include "home/HomeViewModel.h"
 #include "home/views/DigestCardSurface.h"
-#include "home/views/TintedChip.h"
+#include "ui/TintedChip.h"
 #include "ui/Appearance.h"
 #include "launcher/LauncherController.h"
 #include "speech/ChatVoiceInputViewModel.h"

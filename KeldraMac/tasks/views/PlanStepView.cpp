@@ -97,6 +97,8 @@ PlanStepView::PlanStepView(PlanStepModel::Inputs inputs, ActionSurfaceViewModel*
     , documents_(documents)
 {
     setObjectName(QStringLiteral("plan-step"));
+    // A click anywhere in the step makes it the focused one, so its Ctrl+Return is the one taken.
+    setFocusPolicy(Qt::ClickFocus);
     if (mini) {
         miniSurface_ = std::make_unique<ActionStepSurface>(*mini);
         inputs.mini = miniSurface_.get();
@@ -163,11 +165,47 @@ void PlanStepView::setExistingAssetId(std::optional<QString> assetId)
 
 void PlanStepView::setShortcutScopedToStep(bool scoped)
 {
+    // The compact step of an e-mail panel shown inside this step follows it.
+    if (!compact_) {
+        for (PlanStepView* inner : findChildren<PlanStepView*>()) {
+            if (inner->compact_)
+                inner->setShortcutScopedToStep(scoped);
+        }
+    }
     if (scopedShortcut_ == scoped)
         return;
     scopedShortcut_ = scoped;
     buttonsKey_.clear();
     refresh();
+}
+
+// A compact step takes the scope of the plan step it is shown in, if any.
+void PlanStepView::adoptEnclosingScope()
+{
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto* step = qobject_cast<PlanStepView*>(above); step && !step->compact_) {
+            setShortcutScopedToStep(step->isShortcutScopedToStep());
+            return;
+        }
+    }
+}
+
+PlanPrimaryButton* PlanStepView::primaryButton() const
+{
+    return buttonsSlot_ ? buttonsSlot_->findChild<PlanPrimaryButton*>() : nullptr;
+}
+
+// The step's own write button, else, while it shows its surface, that of the compact step in it.
+PlanPrimaryButton* PlanStepView::pressablePrimary() const
+{
+    const auto pressable = [](PlanPrimaryButton* button) { return button && button->isEnabled() && button->isVisible(); };
+    if (PlanPrimaryButton* own = primaryButton(); pressable(own))
+        return own;
+    for (const PlanStepView* inner : findChildren<PlanStepView*>()) {
+        if (PlanPrimaryButton* button = inner->compact_ ? inner->primaryButton() : nullptr; pressable(button))
+            return button;
+    }
+    return nullptr;
 }
 
 namespace {
@@ -184,6 +222,8 @@ bool isWriteKeys(const QEvent* event)
 // focused control; an editor that takes the keys itself keeps them.
 bool PlanStepView::event(QEvent* event)
 {
+    if (compact_ && event->type() == QEvent::Show)
+        adoptEnclosingScope();
     if (scopedShortcut_ && event->type() == QEvent::ShortcutOverride && isWriteKeys(event)) {
         event->accept();
         return true;
@@ -193,8 +233,7 @@ bool PlanStepView::event(QEvent* event)
 
 void PlanStepView::keyPressEvent(QKeyEvent* event)
 {
-    auto* primary = buttonsSlot_ ? buttonsSlot_->findChild<PlanPrimaryButton*>() : nullptr;
-    if (scopedShortcut_ && isWriteKeys(event) && primary && primary->isEnabled() && primary->isVisible()) {
+    if (PlanPrimaryButton* primary = scopedShortcut_ && isWriteKeys(event) ? pressablePrimary() : nullptr) {
         primary->click();
         return;
     }

@@ -20,6 +20,7 @@ class ChoiceList;
 class FieldRow;
 class InlineEditableText;
 class PlanActions;
+class PlanPrimaryButton;
 
 // One step of a task's plan on screen: its instruction, and by phase a loading line, the write
 // form (type, approach, what it must include, what it draws on, the write and stop buttons) or the
@@ -42,7 +43,8 @@ public:
     PlanStepModel& model() const { return *model_; }
     bool isCompact() const { return compact_; }
     void setExistingAssetId(std::optional<QString> assetId);
-    // Where several steps show, Ctrl+Return writes the step that holds the focus, not the window's.
+    // Where several steps show, Ctrl+Return writes the step that holds the focus, not the window's;
+    // a compact step shown inside a plan step takes that step's scope.
     void setShortcutScopedToStep(bool scoped);
     bool isShortcutScopedToStep() const { return scopedShortcut_; }
 
@@ -51,6 +53,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void adoptEnclosingScope();
+    PlanPrimaryButton* primaryButton() const;
+    PlanPrimaryButton* pressablePrimary() const;
     void refresh();
     void refreshInstruction();
     void refreshTypeRow();

@@ -8,6 +8,7 @@
 #include "tasks/PlanHeaderText.h"
 #include "tasks/TaskActionTypeStyle.h"
 #include "tasks/TaskTabState.h"
+#include "tasks/views/PlanStepRow.h"
 #include "tasks/views/PlanStepView.h"
 #include "ui/Fonts.h"
 #include "ui/InlineEditableText.h"
@@ -16,16 +17,19 @@
 #include "ui/PlanButtons.h"
 #include "ui/SkeletonShape.h"
 #include "work/MacWorkMenuState.h"
+#include "work/PlanDocumentStatus.h"
 #include "work/SharedWorkList.h"
 #include "work/WorkActions.h"
 #include "work/WorkListViewModel.h"
 #include "work/views/MacPlanDocumentList.h"
 #include "work/views/MacWorkMenuDialogs.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -100,6 +104,14 @@ void TaskPlanView::connectAndLoad()
 
 void TaskPlanView::showState()
 {
+    // The plan made again keeps the user's place: the focus (a step row hands it to its successor,
+    // a control in an open step gets it back) and how far the plan was scrolled.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    if (focused && !isAncestorOf(focused))
+        focused = nullptr;
+    const QString focusedRow = qobject_cast<PlanStepRow*>(focused.data()) ? focused->objectName() : QString();
+    auto* oldScroll = qobject_cast<QScrollArea*>(content_);
+    const int scrolled = oldScroll ? oldScroll->verticalScrollBar()->value() : 0;
     // The old content leaves the tree at once: an editor that committed may still be running in it.
     keepStepViews();
     if (content_) {
@@ -122,6 +134,21 @@ void TaskPlanView::showState()
         content_ = loadingSkeleton();
     layout_->addWidget(content_);
     content_->show();
+    restorePlace(focused, focusedRow, oldScroll ? std::optional<int>(scrolled) : std::nullopt);
+}
+
+void TaskPlanView::restorePlace(QPointer<QWidget> focused, const QString& focusedRow, std::optional<int> scrolled)
+{
+    if (auto* row = focusedRow.isEmpty() ? nullptr : content_->findChild<PlanStepRow*>(focusedRow))
+        row->setFocus(Qt::OtherFocusReason);
+    else if (focused && focused->isVisible())
+        focused->setFocus(Qt::OtherFocusReason);
+    auto* scroll = qobject_cast<QScrollArea*>(content_);
+    if (!scroll || !scrolled)
+        return;
+    // The new plan has its height once it is laid out, when the loop turns.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QMetaObject::invokeMethod(bar, [bar, value = *scrolled] { bar->setValue(value); }, Qt::QueuedConnection);
 }
 
 QWidget* TaskPlanView::messageState(const QString& title, const QString& message, bool offersRetry)
@@ -266,12 +293,14 @@ QWidget* TaskPlanView::planSections()
     documentsPanes_.clear();
     const std::map<QString, std::vector<WorkAsset>> byAction = viewModel_->documentsByAction().first;
     for (const TaskPlanAction& action : displayOrder(plan.actions)) {
-        column->addWidget(stepRow(action, sections));
+        const auto written = byAction.find(action.id);
+        const std::vector<WorkAsset> documents = written != byAction.end() ? written->second : std::vector<WorkAsset>{};
+        column->addWidget(stepRow(action, documents, sections));
         addCodebaseRow(plan, action, *column, sections);
         if (openSteps_.contains(action.id)) {
-            column->addWidget(openStepView(action));
-        } else if (const auto written = byAction.find(action.id); written != byAction.end() && !written->second.empty()) {
-            if (MacPlanDocumentList* pane = makeDocumentsPane(action.id, written->second, sections)) {
+            column->addWidget(openStepView(action, documents));
+        } else if (!documents.empty()) {
+            if (MacPlanDocumentList* pane = makeDocumentsPane(action.id, documents, sections)) {
                 pane->setContentsMargins(50, 0, 0, 0);
                 column->addWidget(pane);
             }
@@ -333,6 +362,10 @@ std::vector<WorkListItem> TaskPlanView::linkedWork(const std::optional<QString>&
 
 MacPlanDocumentList* TaskPlanView::documentsPane(const std::optional<QString>& stepId) const
 {
+    if (stepId && openSteps_.contains(*stepId)) {
+        const auto found = stepDocumentsPanes_.find(*stepId);
+        return found == stepDocumentsPanes_.end() ? nullptr : found->second.data();
+    }
     const auto found = documentsPanes_.find(stepId);
     return found == documentsPanes_.end() ? nullptr : found->second.data();
 }
@@ -380,14 +413,17 @@ void TaskPlanView::refreshDocumentsPanes()
         showState();
         return;
     }
+    const auto stepDocuments = [&byAction](const QString& stepId) {
+        const auto written = byAction.first.find(stepId);
+        return written != byAction.first.end() ? written->second : std::vector<WorkAsset>{};
+    };
     for (auto& [stepId, pane] : documentsPanes_) {
-        if (!pane)
-            continue;
-        const auto written = stepId ? byAction.first.find(*stepId) : byAction.first.end();
-        std::vector<WorkAsset> documents = !stepId ? byAction.second
-                                           : written != byAction.first.end() ? written->second
-                                                                             : std::vector<WorkAsset>{};
-        pane->setInputs(std::move(documents), linkedWork(stepId));
+        if (pane)
+            pane->setInputs(stepId ? stepDocuments(*stepId) : byAction.second, linkedWork(stepId));
+    }
+    for (auto& [stepId, pane] : stepDocumentsPanes_) {
+        if (pane)
+            pane->setInputs(stepDocuments(stepId), linkedWork(stepId));
     }
 }
 
@@ -419,6 +455,7 @@ void TaskPlanView::setStep(const QString& actionId, bool open)
         if (PlanStepView* view = stepView(actionId))
             view->deleteLater();
         stepViews_.erase(actionId);
+        stepDocumentsPanes_.erase(actionId);
     }
     if (openStepsState_) {
         std::map<QString, QStringList> kept = openStepsState_->planOpenSteps();
@@ -443,36 +480,41 @@ void TaskPlanView::setOpenStepsState(TaskTabState* state)
     showState();
 }
 
-// The row's type: the one just picked in the open step, else the saved edit's, else the plan's.
-QWidget* TaskPlanView::stepRow(const TaskPlanAction& action, QWidget* parent)
+namespace {
+
+// The latest update; of equal times the one earlier in the list.
+const WorkAsset* newestDocument(const std::vector<WorkAsset>& documents)
 {
-    TaskActionType type = action.type;
+    const WorkAsset* newest = nullptr;
+    for (const WorkAsset& document : documents) {
+        if (!newest || document.updatedAt > newest->updatedAt)
+            newest = &document;
+    }
+    return newest;
+}
+
+} // namespace
+
+// The row's type: the one just picked in the open step, else the saved edit's, else the plan's.
+QWidget* TaskPlanView::stepRow(const TaskPlanAction& action, const std::vector<WorkAsset>& documents, QWidget* parent)
+{
+    PlanStepRow::Look look;
+    look.type = action.type;
     if (const auto picked = typeOverrides_.find(action.id); picked != typeOverrides_.end())
-        type = picked->second;
+        look.type = picked->second;
     else if (const auto edits = viewModel_->stepEdits(action.id); edits && edits->type)
-        type = task_action_type::fromRaw(*edits->type).value_or(action.type);
-    const bool open = openSteps_.contains(action.id);
-    const QString label = QString(open ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + task_action_type::displayName(type)
-                          + QStringLiteral(" · ") + action.title
-                          + (action.isRecommended.value_or(false) ? QStringLiteral("   ") + tr("Recommended") : QString());
-    auto* row = new QPushButton(label, parent);
+        look.type = task_action_type::fromRaw(*edits->type).value_or(action.type);
+    look.title = action.title;
+    look.recommended = action.isRecommended.value_or(false);
+    look.open = openSteps_.contains(action.id);
+    if (const WorkAsset* newest = newestDocument(documents); newest && appState_)
+        look.status = planDocumentStatus(*newest, viewModel_->taskId(), *appState_, Clock::system().now());
+    auto* row = new PlanStepRow(look, [this, id = action.id](bool open) { setStep(id, open); }, parent);
     row->setObjectName(QStringLiteral("plan-step-") + action.id);
-    row->setAccessibleName(action.title);
-    row->setFlat(true);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 6px 0; color: %1; }")
-                           .arg(task_action_type::tint(type).name()));
-    QFont font = row->font();
-    font.setPointSize(13);
-    font.setBold(action.isRecommended.value_or(false));
-    row->setFont(font);
-    // A long title is cut at the plan's width rather than widening the plan past it.
-    row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    connect(row, &QPushButton::clicked, this, [this, id = action.id] { setStep(id, !openSteps_.contains(id)); });
     return row;
 }
 
-PlanStepView* TaskPlanView::openStepView(const TaskPlanAction& action)
+PlanStepView* TaskPlanView::openStepView(const TaskPlanAction& action, std::vector<WorkAsset> documents)
 {
     PlanStepView* view = stepView(action.id);
     if (!view) {
@@ -494,7 +536,14 @@ PlanStepView* TaskPlanView::openStepView(const TaskPlanAction& action)
         std::optional<PlanStepModel::Dependencies> deps;
         if (apiClient_)
             deps = PlanStepModel::Dependencies{apiClient_, shapeSyncManager_};
-        view = new PlanStepView(std::move(inputs), nullptr, deps, nullptr, this);
+        // The step's own list is made even while it is empty, so the documents it writes show in it.
+        MacPlanDocumentList* pane = nullptr;
+        if (appState_) {
+            pane = new MacPlanDocumentList(*appState_, viewModel_->taskId(), std::move(documents), linkedWork(action.id),
+                                           *menuState_, [this] { return workActions(); }, Clock::system(), this);
+            stepDocumentsPanes_[action.id] = pane;
+        }
+        view = new PlanStepView(std::move(inputs), nullptr, deps, pane, this);
         view->setObjectName(QStringLiteral("plan-step-view-") + action.id);
         stepViews_[action.id] = view;
     } else if (const auto assetId = viewModel_->assetId(action.id); assetId != view->model().inputs().existingAssetId) {

@@ -50,7 +50,7 @@ public:
     void setWorkList(AppState* appState);
     // The task's work items tied to the step, or, for none, to no step of the plan.
     std::vector<WorkListItem> linkedWork(const std::optional<QString>& stepId) const;
-    // The documents pane of the plan (none), or of a closed step; none when it shows no pane.
+    // The documents pane of the plan (none), or of a step, closed or open; none when it shows no pane.
     MacPlanDocumentList* documentsPane(const std::optional<QString>& stepId) const;
     // The tab's state, which keeps the steps the user opened while the plan is made anew; none keeps
     // them in this view only.
@@ -63,6 +63,7 @@ public:
 private:
     void connectAndLoad();
     void showState();
+    void restorePlace(QPointer<QWidget> focused, const QString& focusedRow, std::optional<int> scrolled);
     QWidget* planSections();
     void addCodebaseRow(const TaskPlan& plan, const TaskPlanAction& action, QVBoxLayout& column, QWidget* parent);
     QWidget* messageState(const QString& title, const QString& message, bool offersRetry);
@@ -70,8 +71,8 @@ private:
     QWidget* saveErrorRow(const QString& message, QWidget* parent);
     void commitContext(const QString& text);
     void commitWhyItMatters(const QString& text);
-    QWidget* stepRow(const TaskPlanAction& action, QWidget* parent);
-    PlanStepView* openStepView(const TaskPlanAction& action);
+    QWidget* stepRow(const TaskPlanAction& action, const std::vector<WorkAsset>& documents, QWidget* parent);
+    PlanStepView* openStepView(const TaskPlanAction& action, std::vector<WorkAsset> documents);
     void keepStepViews();
     QWidget* documentsSection(QWidget* parent);
     MacPlanDocumentList* makeDocumentsPane(const std::optional<QString>& stepId, std::vector<WorkAsset> documents,
@@ -93,6 +94,8 @@ private:
     QPointer<TaskTabState> openStepsState_;
     MacWorkMenuState* menuState_ = nullptr;
     std::map<std::optional<QString>, QPointer<MacPlanDocumentList>> documentsPanes_;
+    // The lists of the open steps, held by their step views.
+    std::map<QString, QPointer<MacPlanDocumentList>> stepDocumentsPanes_;
 };
 
 } // namespace keldra

@@ -73,6 +73,11 @@ void PlanDocumentList::setInputs(std::vector<WorkAsset> documents, std::vector<W
     rebuild();
 }
 
+void PlanDocumentList::setVisible(bool visible)
+{
+    QWidget::setVisible(visible && !isEmpty());
+}
+
 std::vector<WorkAsset> PlanDocumentList::visibleDocuments() const
 {
     if (showsAll_ || documents_.size() <= shownUntilAll)
@@ -93,7 +98,7 @@ void PlanDocumentList::rebuild()
     documentRows_.clear();
     linkedRows_.clear();
     showAll_ = nullptr;
-    setVisible(!documents_.empty() || !linkedWork_.empty());
+    setVisible(!isEmpty());
     // Rows made while the list is shown stay hidden until shown themselves.
     for (const WorkAsset& document : visibleDocuments())
         column_->addWidget(documentRow(document));

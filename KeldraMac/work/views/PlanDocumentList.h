@@ -44,6 +44,9 @@ public:
     QAbstractButton* showAllButton() const { return showAll_; }
     const std::vector<PlainButton*>& documentRows() const { return documentRows_; }
     const std::vector<PlainButton*>& linkedRows() const { return linkedRows_; }
+    bool isEmpty() const { return documents_.empty() && linkedWork_.empty(); }
+    // An empty list stays hidden whoever shows it, so a host may hold one for rows still to come.
+    void setVisible(bool visible) override;
 
 signals:
     // A context menu, filled and about to show; tests read it here.

@@ -1,4 +1,4 @@
-#include "home/views/TintedChip.h"
+#include "ui/TintedChip.h"
 
 #include <QPainter>
 
