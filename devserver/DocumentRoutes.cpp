@@ -808,10 +808,13 @@ std::optional<std::string> assetStatus(Store& store, const std::string& userId, 
     return row ? std::optional<std::string>(row->status) : std::nullopt;
 }
 
+// The checkout plan is under way: engaged, with its report of two steps of five done.
 void seedDemoPlans(ShapeLog& shapes, const std::string& userId)
 {
-    for (const char* plan : {budgetPlan, designPlan, launchPlan})
-        writePlanRow(shapes, userId, ordered_json::parse(plan));
+    const ordered_json engaged{{"engagedAt", "2025-01-09T09:30:00.000Z"}, {"state", "active"}, {"done", 2}, {"total", 5}};
+    writePlanRow(shapes, userId, ordered_json::parse(budgetPlan));
+    writePlanRow(shapes, userId, ordered_json::parse(designPlan), {{"workSummary", engaged.dump()}});
+    writePlanRow(shapes, userId, ordered_json::parse(launchPlan));
 }
 
 void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes, DocumentGenerations& generations)

@@ -1,5 +1,7 @@
 #include "devserver/DocumentRunSeed.h"
 
+#include "devserver/Reply.h"
+
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -66,6 +68,14 @@ std::map<std::string, DocumentState> documentStates()
         {"asset-seed-0010",
             {{{"processingStatus", "processing"}, {"progress", R"({"phase":"writing","pct":40})"}},
                 {{"taskId", "task-demo-1"}, {"actionId", "act-demo-summary"}, {"actionType", "summary"}}}},
+        {"asset-demo-notebook",
+            {{{"workSummary", nlohmann::ordered_json{{"notebookRun", {{"status", "running"}, {"at", internetNow()}}}}.dump()}},
+                {}}},
+        // An e-mail reply being written, and the demo notebook's run going on, both since the seed.
+        {"asset-seed-0014",
+            {{{"processingStatus", "processing"}, {"progress", R"({"phase":"writing","pct":60})"},
+                 {"updatedAt", internetNow()}},
+                {}}},
         {"asset-seed-0011",
             {{{"processingStatus", "failed"}, {"progress", R"({"phase":"stopped"})"}},
                 {{"taskId", "task-demo-1"}, {"actionId", "act-demo-rewrite"}, {"actionType", "brief"}}}},

@@ -1,6 +1,7 @@
 #include "devserver/ImportRoutes.h"
 
 #include "devserver/Crypto.h"
+#include "devserver/MemoryRows.h"
 #include "devserver/PushRoutes.h"
 #include "devserver/Reply.h"
 #include "devserver/RequestBody.h"
@@ -120,7 +121,8 @@ void touch(ordered_json& draft)
     draft["updatedAt"] = internetNow();
 }
 
-// A preparing draft moves on with the clock: its percent grows, and it is ready once its time is up.
+// A preparing draft moves on with the clock through the phases of its kind: its percent grows, and
+// it is ready once its time is up.
 bool advance(const Context& context, ordered_json& draft)
 {
     if (draft["state"] != "preparing" || !draft.contains("_preparedFrom"))
@@ -131,7 +133,11 @@ bool advance(const Context& context, ordered_json& draft)
         draft.erase("phase");
         draft.erase("progressPct");
     } else {
-        draft["phase"] = elapsed < preparingMillis / 2 ? "reading" : "transcribing";
+        // A recording is cut into chunks and transcribed; a file of text is only read.
+        if (draft["kind"] == "audio")
+            draft["phase"] = elapsed < preparingMillis / 2 ? "chunking" : "transcribing";
+        else
+            draft["phase"] = "parsing";
         draft["progressPct"] = std::max<std::int64_t>(0, elapsed * 100 / preparingMillis);
     }
     touch(draft);
@@ -391,35 +397,51 @@ Reply discard(const Context& context, const RouteRequest& request)
     return jsonReply(200, wire(*draft));
 }
 
-// The memory is made with the prepared content: notes as its notes, lines as its transcript.
+// The prepared lines as the memory's transcript segments.
+ordered_json transcriptSegments(const ordered_json& lines)
+{
+    ordered_json segments = ordered_json::array();
+    for (const auto& line : lines) {
+        segments.push_back({{"speaker", line["speaker"]}, {"startSeconds", line["start"]}, {"endSeconds", line["end"]},
+            {"text", line["text"]}});
+    }
+    return segments;
+}
+
+// The memory is made with the prepared content: notes as its notes, lines as its transcript. Its
+// shape row carries that content, so the memory opens with it as soon as sync brings it.
 void writeMemory(const Context& context, const RouteRequest& request, const ordered_json& draft, const std::string& now)
 {
     const ordered_json content = generatedContent(draft);
     const std::string memoryId = draft["memoryId"];
     const std::string title = draft["title"];
     const bool notes = draft["kind"] == "notes";
+    ShapeLog::Row row{{"id", memoryId}, {"name", title}, {"date", now}, {"status", "done"},
+        {"fileExists", notes ? "false" : "true"}, {"isDeleted", "false"}, {"isFavorite", "false"},
+        {"captureType", notes ? "text-note" : "import"}, {"createdAt", now}, {"updatedAt", now}, {"deletedAt", std::nullopt}};
     context.store.withDatabase([&](SQLite::Database& db) {
         SQLite::Statement insert(db,
-            "INSERT OR IGNORE INTO memories (id, user_id, type, title, status, notes, transcript, workspace_id, "
-            "created_at, updated_at) VALUES (?, ?, ?, ?, 'done', ?, ?, ?, ?, ?)");
+            "INSERT OR IGNORE INTO memories (id, user_id, type, title, status, notes, raw_output, output, workspace_id, "
+            "created_at, updated_at) VALUES (?, ?, ?, ?, 'done', ?, ?, ?, ?, ?, ?)");
         insert.bind(1, memoryId);
         insert.bind(2, request.userId);
         insert.bind(3, notes ? "textNote" : "meeting");
         insert.bind(4, title);
-        if (notes)
+        if (notes) {
             insert.bind(5, content["text"].get<std::string>());
-        else
-            insert.bind(6, ordered_json{{"segments", content["lines"]}}.dump());
+        } else {
+            const ordered_json segments = transcriptSegments(content["lines"]);
+            insert.bind(6, captionLines(segments));
+            insert.bind(7, segments.dump());
+        }
         if (draft.contains("workspaceId"))
-            insert.bind(7, draft["workspaceId"].get<std::string>());
-        insert.bind(8, now);
+            insert.bind(8, draft["workspaceId"].get<std::string>());
         insert.bind(9, now);
+        insert.bind(10, now);
         insert.exec();
+        row.merge(memoryDetailColumns(db, memoryId));
     });
-    context.shapes.upsert(request.userId, "Transcript",
-        {{"id", memoryId}, {"name", title}, {"date", now}, {"status", "done"},
-            {"fileExists", notes ? "false" : "true"}, {"isDeleted", "false"}, {"isFavorite", "false"},
-            {"captureType", notes ? "text-note" : "import"}, {"createdAt", now}, {"updatedAt", now}, {"deletedAt", std::nullopt}});
+    context.shapes.upsert(request.userId, "Transcript", row);
 }
 
 Reply publish(const Context& context, const RouteRequest& request)

@@ -11,8 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 namespace keldra::devserver {
 
@@ -60,31 +58,13 @@ ordered_json storedObject(const SQLite::Column& column)
     return value.is_object() ? value : ordered_json::object();
 }
 
-// "HH:MM:SS.mmm"; a time that is no finite, non-negative number counts as 0.
-std::string captionTime(const ordered_json& seconds)
-{
-    const double value = seconds.is_number() ? seconds.get<double>() : 0.0;
-    const auto millis = std::isfinite(value) && value > 0 && value < 360000 ? std::llround(value * 1000) : 0LL;
-    char text[48];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", millis / 3600000, millis / 60000 % 60,
-        millis / 1000 % 60, millis % 1000);
-    return text;
-}
-
 // The transcript's segments as the raw caption lines a rebuild writes.
 std::optional<std::string> captionLines(const SQLite::Column& output)
 {
     const auto segments = output.isNull() ? ordered_json() : ordered_json::parse(output.getString(), nullptr, false);
     if (!segments.is_array())
         return std::nullopt;
-    ordered_json lines = ordered_json::array();
-    for (const auto& segment : segments) {
-        if (!segment.is_object())
-            continue;
-        lines.push_back("[" + captionTime(segment.value("startSeconds", ordered_json())) + " --> "
-            + captionTime(segment.value("endSeconds", ordered_json())) + "] " + segment.value("text", ""));
-    }
-    return lines.dump();
+    return devserver::captionLines(segments);
 }
 
 const char* phaseOf(MemoryJobs::Kind kind)

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace keldra::devserver {
@@ -111,6 +113,17 @@ std::optional<std::string> servedMeeting(const SQLite::Column& meeting, const SQ
     return served.dump();
 }
 
+// "HH:MM:SS.mmm"; a time that is no finite, non-negative number counts as 0.
+std::string captionTime(const ordered_json& seconds)
+{
+    const double value = seconds.is_number() ? seconds.get<double>() : 0.0;
+    const auto millis = std::isfinite(value) && value > 0 && value < 360000 ? std::llround(value * 1000) : 0LL;
+    char text[48];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", millis / 3600000, millis / 60000 % 60,
+        millis / 1000 % 60, millis % 1000);
+    return text;
+}
+
 std::string flagText(bool value)
 {
     return value ? "true" : "false";
@@ -166,6 +179,18 @@ void mirrorMemoryChange(Store& store, ShapeLog& shapes, const std::string& userI
     });
     changes["id"] = memoryId;
     shapes.update(userId, "Transcript", changes);
+}
+
+std::string captionLines(const ordered_json& segments)
+{
+    ordered_json lines = ordered_json::array();
+    for (const auto& segment : segments) {
+        if (!segment.is_object())
+            continue;
+        lines.push_back("[" + captionTime(segment.value("startSeconds", ordered_json())) + " --> "
+            + captionTime(segment.value("endSeconds", ordered_json())) + "] " + segment.value("text", ""));
+    }
+    return lines.dump();
 }
 
 std::vector<ShapeLog::Row> memoryShapeRows(Store& store, const std::string& userId)

@@ -31,6 +31,10 @@ ShapeLog::Row memoryDetailColumns(SQLite::Database& db, const std::string& memor
 void mirrorMemoryChange(Store& store, ShapeLog& shapes, const std::string& userId, const std::string& memoryId,
     ShapeLog::Row changes);
 
+// Transcript segments ({"startSeconds","endSeconds","text"}, as the "output" column holds them) as
+// the raw caption lines "[HH:MM:SS.mmm --> HH:MM:SS.mmm] text" of the "rawOutput" column, in JSON.
+std::string captionLines(const nlohmann::ordered_json& segments);
+
 // The user's memories as rows of the shape service's "Transcript" table, so that every listed
 // memory opens and its edits come back over sync.
 std::vector<ShapeLog::Row> memoryShapeRows(Store& store, const std::string& userId);

@@ -393,6 +393,25 @@ void seedAssets(ShapeLog& log, Store& store, const std::string& userId)
 
 } // namespace
 
+// A work item of a folder linked to a Thread whose report says it shipped, so it can be marked done.
+// The work list's other states are seeded with their rows: the checkout plan engaged with a report,
+// the demo notebook running, the e-mail being written, the sent drafts and the archived document.
+void seedShippedWorkItem(ShapeLog& log, Store& store, const std::string& userId)
+{
+    using nlohmann::ordered_json;
+    const std::string shipped = daysAgo(0, 45);
+    constexpr const char* workItemId = "work-demo-shipped";
+    storeAssets(store, userId, {{workItemId, std::nullopt, std::nullopt, "work-item", "Checkout redesign",
+                                    "# Checkout redesign\n\n- [x] Every task of the change is done.\n", shipped}});
+    publishAsset(store, log, userId, workItemId,
+        {{"summary", "The OpenSpec change for the new checkout."}, {"threadId", numbered("thr-seed", 3)},
+            {"workSummary",
+                ordered_json{{"state", "shipped"}, {"key", "openspec:checkout-redesign"}, {"engagedAt", daysAgo(3)},
+                    {"done", 9}, {"total", 9}, {"finishedAt", shipped}}
+                    .dump()}});
+    addAdapterItems(store, userId, "asset", {{{"id", workItemId}, {"title", "Checkout redesign"}}}, "title");
+}
+
 void seedShapes(ShapeLog& log, Store& store, const std::string& userId,
     std::chrono::system_clock::time_point calendarNow)
 {
@@ -411,6 +430,7 @@ void seedShapes(ShapeLog& log, Store& store, const std::string& userId,
     seedAssets(log, store, userId);
     seedStoppedNotebookBuild(log, store, userId);
     seedPackets(log, store, userId);
+    seedShippedWorkItem(log, store, userId);
     log.upsertMany(userId, "Workspace", workspaces());
 }
 

@@ -62,6 +62,23 @@ std::string sign(EVP_PKEY* key, const std::string& bytes)
     return signature;
 }
 
+// Text as XML character data.
+std::string xmlText(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 std::string base64(const std::string& bytes)
 {
     std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
@@ -174,7 +191,8 @@ StandInUpdates::Release StandInUpdates::scriptRelease(const std::string& version
     return {version, shortVersion, std::move(channel),
         {{"bin/keldra", "#!/bin/sh\necho \"Keldra " + shortVersion + " (" + version + ")\"\n"},
             {"share/keldra/VERSION", version + "\n"}},
-        std::nullopt};
+        std::nullopt,
+        "Keldra " + shortVersion + " imports PDFs & Word files faster.\n\nUploads cut by a quit come back."};
 }
 
 std::string StandInUpdates::feed(const std::string& host) const
@@ -193,7 +211,8 @@ std::string StandInUpdates::feed(const std::string& host) const
         if (release.channel)
             xml += " channel=\"" + *release.channel + "\"";
         xml += " url=\"https://" + host + "/macos/updates/keldra-" + release.version + ".tar.xz\" length=\""
-            + std::to_string(length) + "\" signature=\"" + base64(signature) + "\"/>\n";
+            + std::to_string(length) + "\" signature=\"" + base64(signature) + "\"";
+        xml += release.notes ? "><notes>" + xmlText(*release.notes) + "</notes></item>\n" : "/>\n";
     }
     return xml + "</updates>\n";
 }

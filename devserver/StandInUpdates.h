@@ -35,6 +35,8 @@ public:
         std::vector<std::pair<std::string, std::string>> files;
         // An entry that is a symbolic link to this target, named "bin/link", for faults.
         std::optional<std::string> symlinkTarget;
+        // Plain text the feed gives as the release's notes.
+        std::optional<std::string> notes;
     };
 
     explicit StandInUpdates(std::filesystem::path dataDir);
@@ -51,7 +53,7 @@ public:
 
     void addRoutes(Router& router);
 
-    // A release of one small program, "bin/keldra", that prints its version.
+    // A release of one small program, "bin/keldra", that prints its version, with release notes.
     static Release scriptRelease(const std::string& version, const std::string& shortVersion,
                                  std::optional<std::string> channel = std::nullopt);
 

@@ -49,9 +49,11 @@ ShapeLog::Row planColumns(const ordered_json& plan)
 
 } // namespace
 
-void writePlanRow(ShapeLog& shapes, const std::string& userId, const ordered_json& plan)
+void writePlanRow(ShapeLog& shapes, const std::string& userId, const ordered_json& plan, const ShapeLog::Row& extra)
 {
     ShapeLog::Row row = planColumns(plan);
+    for (const auto& [column, value] : extra)
+        row[column] = value;
     row["assetType"] = "taskplan";
     row["taskId"] = plan.at("taskId").get<std::string>();
     row["summary"] = "A plan for " + row["title"].value_or("");

@@ -14,7 +14,8 @@ namespace keldra::devserver {
 // the rest of the plan (actions, prompts, assets, step edits) the row's `data`.
 
 // Writes the plan, as the plan routes serve it, as the task's row.
-void writePlanRow(ShapeLog& shapes, const std::string& userId, const nlohmann::ordered_json& plan);
+void writePlanRow(ShapeLog& shapes, const std::string& userId, const nlohmann::ordered_json& plan,
+    const ShapeLog::Row& extra = {});
 
 // The plan as served; none when the task has no live plan row.
 std::optional<nlohmann::ordered_json> readPlanRow(const ShapeLog& shapes, const std::string& userId,

@@ -35,6 +35,16 @@ QString boolText(bool value)
 
 DirectUpdater::DirectUpdater(UpdateReadiness& readiness, QObject* parent) : QObject(parent), readiness_(readiness)
 {
+    // An update downloaded in the background goes in place as the program quits. The framework goes
+    // with it, before the application object: its network thread still closes TLS connections as
+    // it ends, which needs the application's TLS backend.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (!controller_)
+            return;
+        controller_->installPendingAtQuit();
+        controller_.reset();
+        set(canCheckForUpdates_, false);
+    });
     log = [](RemoteLog::Level level, const QString& message, const QMap<QString, QString>& fields) {
         if (const auto remote = RemoteLog::current())
             remote->logFields(level, message, QLatin1String(category), fields);
@@ -83,9 +93,6 @@ void DirectUpdater::start(const QVariantMap& info)
     const QUrl feedURL(info.value(QLatin1String(UpdaterConfiguration::feedURLKey)).toString());
     const QByteArray key = QByteArray::fromBase64(info.value(QLatin1String(UpdaterConfiguration::publicKeyKey)).toString().toLatin1());
     controller_ = makeFramework(*this, feedURL, key);
-    // An update downloaded in the background goes in place as the program quits.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, controller_.get(),
-            &SoftwareUpdater::installPendingAtQuit);
     connect(controller_.get(), &SoftwareUpdater::canCheckForUpdatesChanged, this,
             [this](bool canCheck) { set(canCheckForUpdates_, canCheck); });
     try {

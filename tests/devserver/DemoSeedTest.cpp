@@ -195,6 +195,48 @@ TEST_F(DemoSeedTest, SeedShowsThePlanAndWorkCases)
     EXPECT_TRUE(loose.at("updatedAt").value_or("").starts_with("2023-"));
 }
 
+// Every state the Work list sorts by has a seeded row: an engaged plan with its progress report, a
+// shipped work item of a Thread (which Mark Done puts away), a running notebook, an e-mail being
+// written, sent drafts and an archived document.
+TEST_F(DemoSeedTest, EveryWorkStateHasARow)
+{
+    std::map<std::string, ShapeLog::Row> assets;
+    for (const auto& op : server.shapeLog().read(ShapeLog::Query{user, "Asset", std::nullopt, {}}, -1, 1000).operations)
+        assets[op.id] = op.value;
+    const auto summary = [&](const std::string& id) {
+        return ordered_json::parse(assets.at(id).at("workSummary").value_or("null"));
+    };
+    const ordered_json plan = summary("plan-task-demo-2");
+    EXPECT_TRUE(plan["engagedAt"].is_string());
+    EXPECT_EQ(plan["done"], 2);
+    EXPECT_EQ(plan["total"], 5);
+    const ShapeLog::Row& item = assets.at("work-demo-shipped");
+    EXPECT_EQ(item.at("assetType"), "work-item");
+    EXPECT_EQ(item.at("threadId"), "thr-seed-0003");
+    EXPECT_EQ(summary("work-demo-shipped")["state"], "shipped");
+    EXPECT_EQ(summary("asset-demo-notebook")["notebookRun"]["status"], "running");
+    std::multiset<std::string> drafts;
+    for (const auto& [id, row] : assets) {
+        if (row.at("draftState"))
+            drafts.insert(*row.at("draftState"));
+    }
+    EXPECT_GE(drafts.count("sent"), 1u);
+    EXPECT_EQ(drafts.count("archived"), 1u);
+    bool writing = false;
+    for (const auto& [id, row] : assets)
+        writing = writing || (row.at("assetType") == "email_draft" && row.at("processingStatus") == "processing");
+    EXPECT_TRUE(writing) << "an e-mail being written";
+
+    const auto done = client->Post("/api/private/mobile/assets/work-demo-shipped/mark-done", as("owner-token"), "{}",
+                                   "application/json");
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->status, 200);
+    const auto after = server.shapeLog().read(
+        ShapeLog::Query{user, "Asset", std::pair{std::string("id"), std::string("work-demo-shipped")}, {}}, -1, 1000);
+    ASSERT_FALSE(after.operations.empty());
+    EXPECT_EQ(after.operations.back().value.at("draftState"), "archived");
+}
+
 TEST_F(DemoSeedTest, ListPagesTheMemoriesOutOfTheTrashNewestFirst)
 {
     const auto [status, page] = get(std::string(listPath) + "?limit=30");

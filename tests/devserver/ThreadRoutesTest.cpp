@@ -554,7 +554,7 @@ TEST_F(HomeListRoutesTest, ThreadItemsOpenAndTheirEditsReachTheShapeRows)
 {
     std::vector<std::string> drafts;
     for (const auto& op : server->shapeLog().read(ShapeLog::Query{user, "Asset", std::nullopt, {}}, -1, 1000).operations) {
-        if (op.value.at("threadId"))
+        if (op.value.at("threadId") && op.value.at("assetType") != "work-item")
             drafts.push_back(op.id);
     }
     ASSERT_EQ(drafts.size(), 6u); // one in each state, and a second open one

@@ -3,6 +3,8 @@
 #include "imports/ImportStager.h"
 #include "support/RunTask.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -74,6 +76,28 @@ TEST(ImportFixturesTest, TextFilesStageAsTheirLinesOrTheirRefusal)
         FAIL() << "text that is not UTF-8 is refused";
     } catch (const ImportIntakeError& error) {
         EXPECT_EQ(error.kind(), ImportIntakeError::Kind::notUTF8);
+    }
+}
+
+// The office suite's PDF and DOCX stage whole as documents to import as notes: neither is read as
+// text (a DOCX is a zip archive, which the text preview would refuse as not UTF-8).
+TEST(ImportFixturesTest, DocumentsStageWholeAsNotes)
+{
+    QTemporaryDir root;
+    const ImportStager stager(root.path());
+    for (const char* name : {"plan.pdf", "plan.docx"}) {
+        SCOPED_TRACE(name);
+        QFile original(fixture(name));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        const StagedImportFile staged = runTask(stager.stage(fixture(name), QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        EXPECT_EQ(staged.preview.kind, ImportPreview::Kind::document);
+        EXPECT_EQ(staged.kinds, std::vector{ImportKind::notes});
+        EXPECT_EQ(staged.byteCount, bytes.size());
+        EXPECT_EQ(staged.sha256, QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+        QFile copy(staged.stagedPath);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), bytes);
     }
 }
 

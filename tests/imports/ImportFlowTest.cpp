@@ -1,6 +1,7 @@
 #include "auth/LocalWork.h"
 #include "core/AppStorageRoots.h"
 #include "core/JsonCoder.h"
+#include "devserver/AssetShapeData.h"
 #include "imports/ImportCoordinator.h"
 #include "storage/ContentDigest.h"
 #include "support/ManualSleep.h"
@@ -82,6 +83,13 @@ protected:
 
     void prepareOnServer() { serverOffset += 5000; }
 
+    // The synced memory row of a published import, with the columns asked.
+    std::optional<devserver::ShapeLog::Row> memoryRow(const QString& id, std::vector<std::string> columns)
+    {
+        return devserver::liveShapeRow(backend.server().shapeLog(), "demo-user", "Transcript",
+                                       imports.item(id)->draft->memoryId.toStdString(), std::move(columns));
+    }
+
     std::atomic<std::int64_t> serverOffset{0};
     QTemporaryDir dir;
     QTemporaryDir files;
@@ -134,6 +142,7 @@ TEST_F(ImportFlowTest, ANotesFileBecomesAMemory)
     ASSERT_TRUE(imports.details().at(id).content);
     EXPECT_EQ(imports.details().at(id).content->kind, ImportContent::Kind::notes);
     EXPECT_FALSE(imports.isPolling()) << "nothing is in progress any more";
+    const std::string notes = imports.details().at(id).content->text.toStdString();
 
     runTask(imports.publish(id));
     ASSERT_EQ(opened.size(), 1u);
@@ -142,6 +151,12 @@ TEST_F(ImportFlowTest, ANotesFileBecomesAMemory)
     EXPECT_EQ(imports.item(id)->draft->state, ImportDraftState::published);
     EXPECT_TRUE(imports.presentedIds().isEmpty());
     EXPECT_EQ(imports.selectedId(), std::nullopt);
+
+    const auto memory = memoryRow(id, {"name", "userNotes", "detailVersion"});
+    ASSERT_TRUE(memory) << "the memory syncs";
+    EXPECT_EQ(memory->at("name"), "Weekly sync");
+    EXPECT_EQ(memory->at("userNotes"), notes) << "and opens with its notes";
+    EXPECT_TRUE(memory->at("detailVersion"));
 }
 
 // Each failed upload step leaves what is needed to try again, and says why in the item's words.
@@ -284,6 +299,22 @@ TEST_F(ImportFlowTest, ARecordingCarriesItsLengthAndDate)
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(Json::parse(created[0].body)["recordedAt"], "2025-03-04T09:15:00Z");
     EXPECT_EQ(Json::parse(created[0].body)["kind"], "audio");
+
+    // Saved, its memory syncs with the reviewed lines as its transcript.
+    prepareOnServer();
+    sleeps.advance(2s);
+    ASSERT_TRUE(waitUntil([&] { return imports.details().contains(id) && imports.details().at(id).content; }));
+    const std::vector<ImportLine> lines = imports.details().at(id).content->lines;
+    ASSERT_FALSE(lines.empty());
+    runTask(imports.publish(id));
+    const auto memory = memoryRow(id, {"rawOutput", "output"});
+    ASSERT_TRUE(memory && memory->at("rawOutput") && memory->at("output"));
+    const Json raw = Json::parse(*memory->at("rawOutput"));
+    ASSERT_EQ(raw.size(), lines.size());
+    EXPECT_EQ(raw[0], "[00:00:00.000 --> 00:00:04.000] " + lines[0].text.toStdString());
+    const Json segments = Json::parse(*memory->at("output"));
+    EXPECT_EQ(segments[1]["speaker"], lines[1].speaker->toStdString());
+    EXPECT_EQ(segments[1]["startSeconds"], lines[1].start);
 }
 
 // "Save to Memories" with a title typed and never entered saves it first, then publishes with the

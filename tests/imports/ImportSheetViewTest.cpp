@@ -7,11 +7,13 @@
 #include "imports/views/ImportSheetView.h"
 #include "imports/views/ImportsActivityButton.h"
 #include "imports/views/ImportsActivityView.h"
+#include "imports/ImportUploadRecordStore.h"
 #include "memories/FakeMediaPlayer.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
+#include "ui/LineLimitedLabel.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -19,8 +21,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +169,23 @@ TEST_F(ImportSheetViewTest, SavingFromTheSheetKeepsATypedTitle)
     EXPECT_TRUE(imports.presentedIds().isEmpty());
 }
 
+// A recording waiting on the backend says that it goes on without the program, in every line of
+// that note.
+TEST_F(ImportSheetViewTest, ARecordingsWaitingNoteShowsWhole)
+{
+    QFile recording(QStringLiteral(KELDRA_IMPORT_FIXTURES "/meeting.m4a"));
+    ASSERT_TRUE(recording.open(QIODevice::ReadOnly));
+    importFile(QStringLiteral("Weekly.m4a"), recording.readAll());
+    auto sheet = makeSheet();
+    control(*sheet, "import-prepare")->click();
+    ASSERT_TRUE(waitUntil([&] { return control<QWidget>(*sheet, "import-preparing-note") != nullptr; }));
+    QCoreApplication::processEvents();
+    const auto* note = control<QLabel>(*sheet, "import-preparing-note");
+    EXPECT_LE(note->width(), 420);
+    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "no line of the note is cut off";
+    EXPECT_NE(control(*sheet, "import-continue-background"), nullptr);
+}
+
 // The activity button counts what needs attention and its popover lists stopped uploads and
 // drafts, ready first.
 TEST_F(ImportSheetViewTest, TheActivityListsStoppedUploadsAndDraftsReadyFirst)
@@ -200,6 +223,41 @@ TEST_F(ImportSheetViewTest, TheActivityListsStoppedUploadsAndDraftsReadyFirst)
     row->findChild<QPushButton*>(QStringLiteral("import-row-show"))->click();
     EXPECT_FALSE(imports.activityOpen());
     EXPECT_EQ(imports.presentedIds(), QStringList{id});
+}
+
+// A stopped upload with a long title keeps the popover at its width: the title ends in an ellipsis,
+// both of the row's buttons show whole and nothing scrolls sideways.
+TEST_F(ImportSheetViewTest, TheActivityRowsFitThePopoverWidth)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString title = QStringLiteral("Quarterly planning review with the whole leadership team and the board");
+    ImportUploadRecordStore(*imports.importRoot())
+        .upsert({id, ImportKind::notes, QStringLiteral("plan.pdf"), id + QStringLiteral("/source.pdf"), 3,
+                 QString(64, u'0'), title, std::nullopt});
+    imports.deactivate();
+    imports.setAccount(QStringLiteral("sheet-account"));
+    ASSERT_EQ(imports.interruptedUploads().size(), 1u);
+
+    ImportsActivityButton button(imports);
+    button.show();
+    button.click();
+    ASSERT_TRUE(waitUntil([&] { return button.popover() != nullptr; }));
+    QWidget& popover = *button.popover();
+    auto* scroll = popover.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "one row needs no scrolling";
+    EXPECT_EQ(popover.width(), 380);
+    for (const char* name : {"import-row-resume-upload", "import-row-discard-upload"}) {
+        auto* action = popover.findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        const QRect shown(action->mapTo(&popover, QPoint(0, 0)), action->size());
+        EXPECT_TRUE(popover.rect().contains(shown)) << name;
+    }
+    const auto* titleLabel = popover.findChild<LineLimitedLabel*>();
+    ASSERT_NE(titleLabel, nullptr);
+    EXPECT_EQ(titleLabel->fullText(), title);
+    EXPECT_TRUE(titleLabel->text().endsWith(QChar(0x2026)));
 }
 
 } // namespace

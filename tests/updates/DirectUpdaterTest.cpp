@@ -201,6 +201,24 @@ TEST_F(DirectUpdaterTest, TheQuitWaitsForLocalWorkOtherThanARecordingAndNotForev
     EXPECT_TRUE(runTask(std::move(draining)));
 }
 
+// As the program quits, a downloaded update goes in place and the framework goes before the
+// application object: its network thread would otherwise end after the TLS backend went.
+TEST_F(DirectUpdaterTest, AtQuitThePendingUpdateGoesInPlaceAndTheFrameworkGoes)
+{
+    server->updates().publish(devserver::StandInUpdates::scriptRelease("200", "2.0"));
+    startReleaseBuild();
+    ASSERT_NE(updater.controller(), nullptr);
+    updater.controller()->setAutomaticallyDownloadsUpdates(true);
+    updater.controller()->resetUpdateCycleAfterShortDelay();
+    ASSERT_TRUE(waitUntil([&] { return updater.installsOnQuit(); }));
+    QPointer<SoftwareUpdater> framework = updater.controller();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    EXPECT_EQ(currentBuild(), QStringLiteral("200"));
+    EXPECT_EQ(updater.controller(), nullptr);
+    EXPECT_TRUE(framework.isNull());
+    EXPECT_FALSE(updater.canPerformUpdateAction());
+}
+
 TEST_F(DirectUpdaterTest, ACheckFromTheMenuFindsTheUpdateAndInstallsItWhenTheProgramIsReady)
 {
     server->updates().publish(devserver::StandInUpdates::scriptRelease("200", "2.0"));

@@ -40,6 +40,12 @@ TEST(UpdateFeedTest, TheNewestOfferedItemAboveTheRunningBuildIsChosen)
         const auto newest = update_feed::newest(feed, c.running, c.channels);
         EXPECT_EQ(newest ? std::optional(newest->versionText) : std::nullopt, c.chosen);
     }
+    const auto noted = update_feed::parse(
+        "<updates><item version=\"120\" shortVersion=\"1.2\" url=\"https://h/b\" length=\"5\" signature=\""
+        + QByteArray(64, 'b').toBase64() + "\"><other/><notes>\n Faster &amp; &lt;b&gt;safer&lt;/b&gt;\n</notes></item></updates>");
+    ASSERT_EQ(noted.size(), 1u);
+    EXPECT_EQ(noted[0].releaseNotes, QStringLiteral("Faster & <b>safer</b>")) << "markup in the notes is their text";
+    EXPECT_TRUE(feed[0].releaseNotes.isEmpty());
     for (const QByteArray& bad : {QByteArray("<rss/>"), QByteArray("<updates><item"), QByteArray()}) {
         try {
             update_feed::parse(bad);
@@ -91,10 +97,38 @@ TEST_F(SoftwareUpdaterTest, ANewerBuildIsDownloadedCheckedUnpackedAndPutInPlaceW
     EXPECT_EQ(unpacked.readAll(), "200\n");
     EXPECT_TRUE(QFileInfo(installation.programPath("200")).isExecutable());
 
+    EXPECT_EQ(delegate.downloading, std::vector<QString>{"200"}) << "the user waits on it: its progress shows";
+    ASSERT_FALSE(delegate.progress.empty());
+    EXPECT_EQ(delegate.progress.back().first, delegate.progress.back().second) << "up to the whole archive";
+    EXPECT_EQ(delegate.extracting, 1);
+    EXPECT_EQ(delegate.progressDismissed, 1) << "before the restart is held";
+    EXPECT_FALSE(delegate.notesShown.empty());
+    EXPECT_TRUE(delegate.notesShown.back().contains(QStringLiteral("Uploads cut by a quit come back.")));
+
     delegate.held();
     EXPECT_EQ(currentBuild(), QStringLiteral("200"));
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(delegate.aborted.empty());
+}
+
+// Cancelling the download the user waits on stops it: nothing is unpacked, installed or reported
+// as a failure, and the partial archive goes.
+TEST_F(SoftwareUpdaterTest, ACanceledDownloadLeavesEverythingAsItWas)
+{
+    server->updates().publish(StandInUpdates::scriptRelease("200", "2.0"));
+    delegate.cancelDownload = true;
+    auto updater = makeUpdater();
+    updater->start();
+    checkNow(*updater);
+    ASSERT_TRUE(waitUntil([&] { return delegate.progressDismissed == 1; }));
+    EXPECT_EQ(delegate.extracting, 0);
+    EXPECT_TRUE(delegate.aborted.empty());
+    EXPECT_TRUE(delegate.errorsShown.empty());
+    EXPECT_FALSE(delegate.held);
+    EXPECT_EQ(currentBuild(), QStringLiteral("100"));
+    EXPECT_FALSE(QFileInfo::exists(UpdateInstallation(installRoot.path()).versionFolder("200")));
+    EXPECT_TRUE(QDir(downloads.path()).isEmpty());
+    EXPECT_TRUE(updater->canCheckForUpdates()) << "a new check can start";
 }
 
 TEST_F(SoftwareUpdaterTest, EveryFaultyReleaseIsRefusedAndCurrentStays)

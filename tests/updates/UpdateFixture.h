@@ -55,13 +55,29 @@ public:
     void willShowUpdate(const UpdateItem& item) override { shown.push_back(item.versionText); }
     void didDismissUpdate() override { ++dismissed; }
 
-    void showUpdateFound(const UpdateItem&, std::function<void(bool)> reply) override { reply(installWhenShown); }
+    void showUpdateFound(const UpdateItem& item, std::function<void(bool)> reply) override
+    {
+        notesShown.push_back(item.releaseNotes);
+        reply(installWhenShown);
+    }
     void showUpToDate() override { ++upToDate; }
     void showUpdateError(const UpdateError& error) override { errorsShown.push_back(error.code()); }
+    void showDownloadStarted(const UpdateItem& item, std::function<void()> cancel) override
+    {
+        downloading.push_back(item.versionText);
+        if (cancelDownload)
+            cancel();
+    }
+    void showDownloadProgress(qint64 received, qint64 total) override { progress.emplace_back(received, total); }
+    void showExtracting() override { ++extracting; }
+    void dismissProgress() override { ++progressDismissed; }
 
     std::set<QString> channels;
     bool installWhenShown = true;
-    std::vector<QString> found, onQuit, shown;
+    bool cancelDownload = false;
+    std::vector<QString> found, onQuit, shown, downloading, notesShown;
+    std::vector<std::pair<qint64, qint64>> progress;
+    int extracting = 0, progressDismissed = 0;
     std::vector<int> aborted, errorsShown;
     std::vector<double> scheduled;
     int notFound = 0, cycles = 0, notScheduled = 0, dismissed = 0, upToDate = 0;

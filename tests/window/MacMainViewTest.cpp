@@ -18,9 +18,12 @@
 #include "window/views/MacSidebarView.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QTest>
 
 namespace keldra::test {
 namespace {
@@ -173,6 +176,34 @@ TEST_F(MacMainViewTest, OpenSettingsMakeTheListAndDetailInertButNotTheSidebar)
     EXPECT_TRUE(view->listPane()->isEnabled());
     EXPECT_TRUE(view->detailPane()->isEnabled());
     EXPECT_FALSE(accessibility::isHidden(view->detailPane()));
+}
+
+// The sheet blocks the window's keys, but the window's quit command still answers Ctrl+Q in it.
+TEST_F(MacMainViewTest, TheQuitKeyReachesThroughTheImportSheet)
+{
+    show();
+    QAction quit;
+    quit.setObjectName(QStringLiteral("quit-keldra"));
+    quit.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit.setShortcutContext(Qt::WindowShortcut);
+    QAction closeTab;
+    closeTab.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    closeTab.setShortcutContext(Qt::WindowShortcut);
+    view->addActions({&quit, &closeTab});
+    int quits = 0;
+    int closes = 0;
+    QObject::connect(&quit, &QAction::triggered, [&] { ++quits; });
+    QObject::connect(&closeTab, &QAction::triggered, [&] { ++closes; });
+
+    model->imports().setPresentedIds({QStringLiteral("imp-1")});
+    QDialog* sheet = view->importSheet();
+    ASSERT_NE(sheet, nullptr);
+    QApplication::setActiveWindow(sheet);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+    QTest::keyClick(sheet, Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(sheet, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(closes, 0) << "the window's other commands wait for the sheet";
 }
 
 TEST_F(MacMainViewTest, TheImportSheetAndNoticeFollowTheCoordinator)

@@ -166,6 +166,27 @@ TEST_F(MacWorkListViewTest, OpeningACardMovesTheHighlightAndACollapsedCardStaysC
     test::screenshotsLightAndDark(*view, QStringLiteral("work-list"));
 }
 
+// A title that wraps gets the height of all its lines, below the card's kind row, at the list's
+// width (a cut title drew its lines over the kind row).
+TEST_F(MacWorkListViewTest, AWrappedTitleShowsAllItsLinesBelowTheKindRow)
+{
+    test::execute(*database, "UPDATE asset SET title = 'Prepare the quarterly budget review for the whole "
+                             "leadership team' WHERE id = 'notes'");
+    load();
+    view = std::make_unique<MacWorkListView>(env);
+    view->resize(300, 700);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->card(QStringLiteral("notes")) != nullptr; }));
+    QCoreApplication::processEvents();
+    MacWorkCard* card = view->card(QStringLiteral("notes"));
+    auto* title = card->findChild<QLabel*>(QStringLiteral("work-card-title"));
+    auto* kind = card->findChild<QLabel*>(QStringLiteral("work-card-kind"));
+    ASSERT_TRUE(title && kind);
+    EXPECT_GT(title->heightForWidth(title->width()), title->fontMetrics().height() * 3 / 2) << "the title wraps";
+    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+    EXPECT_GE(title->mapTo(card, QPoint(0, 0)).y(), kind->mapTo(card, QPoint(0, kind->height())).y());
+}
+
 TEST_F(MacWorkListViewTest, TheAlertAndTheArchiveQuestionShowOutsideWordsAsWritten)
 {
     view = std::make_unique<MacWorkListView>(env);

@@ -150,8 +150,10 @@ void MacAppCommands::buildFileMenu()
                 app_.cycleTab(-1);
         });
     menu->addSeparator();
-    add(menu, QStringLiteral("Quit Keldra"), {keys(Qt::CTRL | Qt::Key_Q)},
-        [this] { app_.delegate().requestTermination(); });
+    QAction* quit = add(menu, QStringLiteral("Quit Keldra"), {keys(Qt::CTRL | Qt::Key_Q)},
+                        [this] { app_.delegate().requestTermination(); });
+    // Found by this name by windows that lie over the main window and must still let the user quit.
+    quit->setObjectName(QStringLiteral("quit-keldra"));
 }
 
 // The editing entries name the keys the focused field already answers to and bind none, so no

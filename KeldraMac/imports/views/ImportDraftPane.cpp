@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -110,13 +111,19 @@ void ImportDraftPane::addWaiting(QBoxLayout& layout)
     }
     if (draft_.kind == ImportKind::audio) {
         QLabel* note = PaletteWidgets::paragraph(
-            QString(),
+            QStringLiteral("import-preparing-note"),
             QStringLiteral("You can close this. Keldra keeps transcribing on its servers, even if you quit, and Imports "
                            "shows it when it's ready to review."),
             Fonts::named(QStringLiteral("Charter-Roman"), 14), Palette::secondaryText, view);
         note->setAlignment(Qt::AlignHCenter);
         note->setMaximumWidth(420);
-        column->addWidget(note, 0, Qt::AlignHCenter);
+        // Centred by stretches, not by alignment: an aligned label gets its unwrapped height, which
+        // cut the wrapped text after its second line.
+        auto* centred = new QHBoxLayout;
+        centred->addStretch(1);
+        centred->addWidget(note, 100);
+        centred->addStretch(1);
+        column->addLayout(centred);
     }
     column->addStretch(1);
     layout.addWidget(view);

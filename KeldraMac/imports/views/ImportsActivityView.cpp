@@ -4,6 +4,7 @@
 #include "imports/ImportCoordinator.h"
 #include "imports/views/ImportComponents.h"
 #include "ui/Fonts.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 
@@ -36,6 +37,17 @@ int rank(ImportDraftState state)
         break;
     }
     return 4;
+}
+
+// One line of a row's text, ended with an ellipsis where it does not fit, so that no title widens the
+// popover past its width.
+QLabel* rowLine(const QString& text, const QFont& font, PaletteWidgets::Role colour, QWidget* parent)
+{
+    auto* label = new LineLimitedLabel(1, parent);
+    label->setFont(font);
+    PaletteWidgets::followTextColour(*label, colour);
+    label->setFullText(text);
+    return label;
 }
 
 QPushButton* smallButton(const QString& title, const QString& objectName, QWidget* parent)
@@ -160,6 +172,7 @@ void ImportsActivityView::rebuild()
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(380);
     auto* list = new QWidget(scroll);
     auto* column = new QVBoxLayout(list);
@@ -188,12 +201,9 @@ void ImportsActivityView::addUploadRow(const ImportUploadRecord& record)
     layout->addWidget(PaletteWidgets::symbol(QStringLiteral("arrow.up.circle"), 16, Palette::accent, row));
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    QLabel* title = PaletteWidgets::text(QString(), Fonts::system(13, QFont::Medium), Palette::primaryText, row);
-    title->setText(record.title.isEmpty() ? record.sourceName : record.title);
-    text->addWidget(title);
-    QLabel* detail = PaletteWidgets::text(QString(), Fonts::system(11), Palette::secondaryText, row);
-    detail->setText(QStringLiteral("Upload stopped when Keldra quit"));
-    text->addWidget(detail);
+    text->addWidget(rowLine(record.title.isEmpty() ? record.sourceName : record.title, Fonts::system(13, QFont::Medium),
+                            Palette::primaryText, row));
+    text->addWidget(rowLine(QStringLiteral("Upload stopped when Keldra quit"), Fonts::system(11), Palette::secondaryText, row));
     layout->addLayout(text, 1);
     const QString id = record.id;
     ImportCoordinator& imports = coordinator_;
@@ -218,9 +228,7 @@ void ImportsActivityView::addDraftRow(const ImportDraft& draft)
     layout->addWidget(PaletteWidgets::symbol(import_components::kindSymbol(draft.kind), 16, Palette::secondaryText, row));
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    QLabel* title = PaletteWidgets::text(QString(), Fonts::system(13, QFont::Medium), Palette::primaryText, row);
-    title->setText(draft.title);
-    text->addWidget(title);
+    text->addWidget(rowLine(draft.title, Fonts::system(13, QFont::Medium), Palette::primaryText, row));
     text->addWidget(statusLine(draft, row));
     layout->addLayout(text, 1);
     layout->addSpacing(8);

@@ -7,12 +7,15 @@
 #include "platform/updates/UpdateFeed.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <cmath>
@@ -206,17 +209,23 @@ QCoro::Task<void> SoftwareUpdater::prepare(Bound owned, UpdateItem item, bool in
         if (!configuration_.installation)
             throw UpdateError(UpdateError::notInstalled,
                               QStringLiteral("This copy of Keldra is not installed where it can update itself."));
-        const QString archive = co_await owned(download(item));
-        const QString folder = configuration_.installation->versionFolder(item.versionText);
-        QDir(folder).removeRecursively();
-        update_archive::verifyAndUnpack(archive, item, configuration_.publicKey, folder);
-        QFile::remove(archive);
+        const QString archive = co_await owned(download(item, installNow));
+        if (installNow)
+            driver_.showExtracting();
+        co_await owned(unpack(archive, item, configuration_.installation->versionFolder(item.versionText),
+                              configuration_.publicKey));
     } catch (const UpdateError& error) {
+        if (installNow)
+            driver_.dismissProgress();
+        if (error.code() == UpdateError::downloadCanceled)
+            co_return;
         if (installNow)
             driver_.showUpdateError(error);
         delegate_.didAbort(error);
         co_return;
     }
+    if (installNow)
+        driver_.dismissProgress();
     if (!installNow) {
         pendingAtQuit_ = item;
         delegate_.willInstallOnQuit(item);
@@ -224,6 +233,25 @@ QCoro::Task<void> SoftwareUpdater::prepare(Bound owned, UpdateItem item, bool in
     }
     if (!delegate_.shouldPostponeRelaunch(item, [this, item] { install(item); }))
         install(item);
+}
+
+QCoro::Task<void> SoftwareUpdater::unpack(QString archive, UpdateItem item, QString folder, QByteArray publicKey)
+{
+    // Checking and unpacking a large archive takes seconds: off the main thread, so the progress
+    // window stays drawn.
+    QFuture<std::optional<UpdateError>> unpacking = QtConcurrent::run([=]() -> std::optional<UpdateError> {
+        try {
+            QDir(folder).removeRecursively();
+            update_archive::verifyAndUnpack(archive, item, publicKey, folder);
+            QFile::remove(archive);
+        } catch (const UpdateError& error) {
+            return error;
+        }
+        return std::nullopt;
+    });
+    const std::optional<UpdateError> failure = co_await unpacking;
+    if (failure)
+        throw *failure;
 }
 
 void SoftwareUpdater::install(const UpdateItem& item)
@@ -266,7 +294,7 @@ QCoro::Task<QByteArray> SoftwareUpdater::fetch(QUrl url, qint64 limit)
     co_return body;
 }
 
-QCoro::Task<QString> SoftwareUpdater::download(UpdateItem item)
+QCoro::Task<QString> SoftwareUpdater::download(UpdateItem item, bool shown)
 {
     QDir().mkpath(configuration_.downloadFolder);
     const QString path = QDir(configuration_.downloadFolder).filePath(QStringLiteral("keldra-%1.tar.xz").arg(item.version));
@@ -275,8 +303,16 @@ QCoro::Task<QString> SoftwareUpdater::download(UpdateItem item)
         throw UpdateError(UpdateError::downloadFailed, QStringLiteral("The update could not be saved."));
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network_->get(request(item.archiveURL)));
     bool tooLong = false;
+    auto canceled = std::make_shared<bool>(false);
+    if (shown) {
+        driver_.showDownloadStarted(item, [replyGuard = QPointer<QNetworkReply>(reply.get()), canceled] {
+            *canceled = true;
+            if (replyGuard)
+                replyGuard->abort();
+        });
+    }
     // Written as it arrives, and cut off past the length the signed feed gives.
-    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&reply, file, &tooLong, &item] {
+    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [this, &reply, file, &tooLong, &item, shown] {
         const QByteArray piece = reply->readAll();
         if (file->size() + piece.size() > item.archiveLength) {
             tooLong = true;
@@ -284,10 +320,16 @@ QCoro::Task<QString> SoftwareUpdater::download(UpdateItem item)
             return;
         }
         file->write(piece);
+        if (shown)
+            driver_.showDownloadProgress(file->size(), item.archiveLength);
     });
     co_await qCoro(reply.get()).waitForFinished();
     file->write(reply->readAll());
     file->close();
+    if (*canceled) {
+        QFile::remove(path);
+        throw UpdateError(UpdateError::downloadCanceled, QStringLiteral("The update was canceled."));
+    }
     if (tooLong)
         throw UpdateError(UpdateError::archiveLengthWrong,
                           QStringLiteral("The downloaded update is not the size the feed gives."));

@@ -44,7 +44,8 @@ public:
     virtual void didDismissUpdate() = 0;
 };
 
-// The updater's own windows: an update found, no update, a failure.
+// The updater's own windows: an update found with its release notes, no update, a failure, and the
+// progress of an update the user chose to install now.
 class UpdateUserDriver {
 public:
     virtual ~UpdateUserDriver() = default;
@@ -52,6 +53,14 @@ public:
     virtual void showUpdateFound(const UpdateItem& item, std::function<void(bool install)> reply) = 0;
     virtual void showUpToDate() = 0;
     virtual void showUpdateError(const UpdateError& error) = 0;
+    // The download starts; `cancel` stops it, and nothing is installed or reported as a failure.
+    virtual void showDownloadStarted(const UpdateItem& item, std::function<void()> cancel) = 0;
+    // Bytes received of the archive's length, as they arrive.
+    virtual void showDownloadProgress(qint64 received, qint64 total) = 0;
+    // The archive is checked and unpacked; it can no longer be cancelled.
+    virtual void showExtracting() = 0;
+    // The progress is over: the update is ready to install, or the download ended.
+    virtual void dismissProgress() = 0;
 };
 
 // The program's own update framework: reads the signed feed, downloads the newest allowed release
@@ -107,8 +116,11 @@ signals:
 private:
     QCoro::Task<void> cycle(Bound owned, bool userInitiated);
     QCoro::Task<QByteArray> fetch(QUrl url, qint64 limit);
-    QCoro::Task<QString> download(UpdateItem item);
+    // Shows its progress when the user waits on it.
+    QCoro::Task<QString> download(UpdateItem item, bool shown);
     QCoro::Task<void> prepare(Bound owned, UpdateItem item, bool installNow);
+    // Checks and unpacks the downloaded archive on a worker; throws its UpdateError.
+    static QCoro::Task<void> unpack(QString archive, UpdateItem item, QString folder, QByteArray publicKey);
     void install(const UpdateItem& item);
     void setCanCheck(bool canCheck);
     void schedule();

@@ -21,6 +21,7 @@ public:
         archiveLengthWrong = 3002,
         archiveSignatureInvalid = 3003,
         archiveUnsafe = 3004,
+        downloadCanceled = 3005, // by the user: nothing to report
         notInstalled = 4001,
         installFailed = 4002,
     };

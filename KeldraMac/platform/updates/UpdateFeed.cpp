@@ -57,11 +57,22 @@ std::vector<UpdateItem> parse(const QByteArray& feed)
     if (!reader.readNextStartElement() || reader.name() != u"updates")
         throw UpdateError(UpdateError::feedMalformed, QStringLiteral("The update feed could not be read."));
     while (reader.readNextStartElement()) {
-        if (reader.name() == u"item") {
-            if (auto read = item(reader.attributes()))
-                items.push_back(std::move(*read));
+        if (reader.name() != u"item") {
+            reader.skipCurrentElement();
+            continue;
         }
-        reader.skipCurrentElement();
+        std::optional<UpdateItem> read = item(reader.attributes());
+        QString notes;
+        while (reader.readNextStartElement()) {
+            if (reader.name() == u"notes")
+                notes = reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            else
+                reader.skipCurrentElement();
+        }
+        if (read) {
+            read->releaseNotes = std::move(notes);
+            items.push_back(std::move(*read));
+        }
     }
     if (reader.hasError())
         throw UpdateError(UpdateError::feedMalformed, QStringLiteral("The update feed could not be read."));

@@ -16,7 +16,8 @@ inline constexpr char signatureSuffix[] = ".sig";
 
 // The items of a feed whose signature has been checked:
 //   <updates><item version="200" shortVersion="2.0" channel="alpha" url="https://…/keldra-200.tar.xz"
-//                  length="1234" signature="<Base64 of 64 bytes>"/></updates>
+//                  length="1234" signature="<Base64 of 64 bytes>"><notes>What changed</notes></item></updates>
+// The release notes are optional plain text; markup in them is text, never read as such.
 // An item missing a field, with a version that is not a whole number, an address other than https
 // or a signature of the wrong size is left out. Throws UpdateError (feedMalformed) when the text is
 // not such a document.

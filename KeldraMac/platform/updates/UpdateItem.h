@@ -17,6 +17,7 @@ struct UpdateItem {
     QUrl archiveURL;          // a .tar.xz over https
     qint64 archiveLength = 0;
     QByteArray archiveSignature; // Ed25519 over the archive's bytes, 64 bytes
+    QString releaseNotes;     // plain text, signed with the feed; empty when the feed gives none
 
     bool operator==(const UpdateItem&) const = default;
 };

@@ -30,6 +30,7 @@
 #include "window/views/MacSidebarView.h"
 #include "work/MacWorkListFeed.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -289,6 +290,12 @@ void MacMainView::presentedImportsChanged()
         connect(content, &ImportSheetView::sizeChanged, sheet, [sheet, content] { sheet->setFixedSize(content->sheetSize()); });
         connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
         connect(sheet, &QDialog::finished, this, [this] { env_.imports->sheetDidClose(); });
+        // The sheet blocks the window's shortcuts, but quitting (an upload comes back at the next
+        // start) stays one key away.
+        for (QAction* action : window()->actions()) {
+            if (action->objectName() == u"quit-keldra")
+                sheet->addAction(action);
+        }
         importSheet_ = sheet;
         sheet->open();
     } else if (!present && importSheet_) {

@@ -59,7 +59,11 @@ MacWorkCard::MacWorkCard(WorkListItem item, bool isSelected, bool isExpanded, st
     column->addWidget(makeHead());
     title_->setText(title(item_));
     title_->setWordWrap(true);
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The card's width decides the wrapped title's height; a policy without height-for-width gave it
+    // one line's height and cut the rest.
+    QSizePolicy titlePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titlePolicy.setHeightForWidth(true);
+    title_->setSizePolicy(titlePolicy);
     column->addWidget(title_);
     if (item_.row.threadSubject && !item_.row.threadSubject->isEmpty()) {
         thread_ = Labels::plainText(QStringLiteral("work-card-thread"), Fonts::system(12), this);

@@ -1,0 +1,95 @@
+#include "updates/UpdateFixture.h"
+
+#include "launch/views/UpdateWindows.h"
+#include "support/ScreenshotLightAndDark.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace keldra::test {
+namespace {
+
+// The windows with no main window to lie over.
+class UpdateWindowsTest : public ::testing::Test {
+protected:
+    template <typename T = QWidget>
+    T* control(const char* name) const
+    {
+        return windows.shown() ? windows.shown()->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+
+    QPushButton* button(const QString& text) const
+    {
+        for (QPushButton* candidate : windows.shown()->findChildren<QPushButton*>()) {
+            if (candidate->text() == text)
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    UpdateWindows windows{nullptr};
+};
+
+// The found update shows the feed's release notes as plain text, markup and all, and answers once.
+TEST_F(UpdateWindowsTest, AFoundUpdateShowsItsReleaseNotesAsText)
+{
+    UpdateItem item = item200();
+    item.releaseNotes = QStringLiteral("Imports <b>PDFs</b> & Word files faster.\n\n<img src=\"https://x/y.png\">");
+    std::vector<bool> replies;
+    windows.showUpdateFound(item, [&](bool install) { replies.push_back(install); });
+    ASSERT_NE(windows.shown(), nullptr);
+    EXPECT_EQ(control<QLabel>("update-found-title")->text(), QStringLiteral("Keldra 2.0 (200) is available"));
+    auto* notes = control<QPlainTextEdit>("update-release-notes");
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->toPlainText(), item.releaseNotes);
+    EXPECT_TRUE(notes->isReadOnly());
+    screenshotsLightAndDark(*windows.shown(), QStringLiteral("update-found"));
+    button(QStringLiteral("Later"))->click();
+    EXPECT_EQ(replies, std::vector<bool>{false});
+
+    item.releaseNotes.clear();
+    windows.showUpdateFound(item, [&](bool install) { replies.push_back(install); });
+    EXPECT_EQ(control("update-release-notes"), nullptr) << "no notes, no empty box";
+    button(QStringLiteral("Install and Restart"))->click();
+    EXPECT_EQ(replies, (std::vector<bool>{false, true}));
+}
+
+// The download's window follows the bytes, cancels only while downloading, and closes when told.
+TEST_F(UpdateWindowsTest, TheProgressWindowFollowsTheDownloadAndCancelsOnlyIt)
+{
+    UpdateItem item = item200();
+    item.archiveLength = 12'000'000;
+    int cancels = 0;
+    windows.showDownloadStarted(item, [&] { ++cancels; });
+    auto* bar = control<QProgressBar>("update-progress-bar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(control<QLabel>("update-progress-text")->text(), QStringLiteral("Downloading Keldra 2.0 (200)…"));
+    windows.showDownloadProgress(3'000'000, 12'000'000);
+    EXPECT_EQ(bar->value(), 250);
+    EXPECT_EQ(bar->text(), QStringLiteral("3 MB of 12 MB"));
+    screenshotsLightAndDark(*windows.shown(), QStringLiteral("update-progress"));
+    QDialog* downloading = windows.shown();
+    control<QPushButton>("update-progress-cancel")->click();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(downloading->isVisible());
+
+    windows.showDownloadStarted(item, [&] { ++cancels; });
+    QDialog* window = windows.shown();
+    windows.showExtracting();
+    EXPECT_EQ(control<QLabel>("update-progress-text")->text(), QStringLiteral("Checking and unpacking the update…"));
+    EXPECT_FALSE(control("update-progress-cancel")->isEnabled());
+    window->reject();
+    EXPECT_EQ(cancels, 1) << "unpacking cannot be cancelled";
+
+    windows.showDownloadStarted(item, [&] { ++cancels; });
+    QDialog* done = windows.shown();
+    windows.dismissProgress();
+    EXPECT_FALSE(done->isVisible());
+    EXPECT_EQ(cancels, 1) << "closing when done cancels nothing";
+}
+
+} // namespace
+} // namespace keldra::test
