@@ -48,9 +48,9 @@ TEST_F(ShapeSyncManagerTest, BindingSyncsTheEightListShapesAndSignOutWaitsForThe
     EXPECT_EQ(localColumn(QStringLiteral("transcript"), QStringLiteral("name")).size(), 200u);
     EXPECT_EQ(localColumn(QStringLiteral("task"), QStringLiteral("name")).size(), 200u);
     EXPECT_EQ(localColumn(QStringLiteral("conversation"), QStringLiteral("name")).size(), 150u);
-    // 150 assets, the notebook whose build stopped, the three packet documents, the two demo
+    // 150 assets, the notebook whose build stopped, the three packet documents, the three demo
     // tasks' plans and the shipped work item.
-    EXPECT_EQ(localColumn(QStringLiteral("asset"), QStringLiteral("title")).size(), 157u);
+    EXPECT_EQ(localColumn(QStringLiteral("asset"), QStringLiteral("title")).size(), 158u);
     EXPECT_NE(shapeRequests()[0].query.find("app_schema_version=8"), std::string::npos);
 
     std::vector<std::shared_ptr<ShapeSyncTask>> tasks;
