@@ -3,15 +3,19 @@
 #include "core/JsonCoder.h"
 #include "devserver/AssetShapeData.h"
 #include "imports/ImportCoordinator.h"
+#include "imports/views/ImportOpenPanel.h"
 #include "storage/ContentDigest.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -513,6 +517,25 @@ TEST(ImportOpenPanelTest, TheDefaultChoosersOfferTheKindsFiles)
     EXPECT_EQ(panels[1].second, QStringLiteral("Choose recordings to import into Memories."));
     EXPECT_TRUE(panels[2].first.contains(QStringLiteral("*.pdf")) && panels[2].first.contains(QStringLiteral("*.vtt")));
     EXPECT_EQ(panels[2].second, QStringLiteral("Choose recordings, notes, documents or transcriptions to import into Memories."));
+}
+
+
+// The panel opens on the user's home folder, whatever folder the program was started from.
+TEST(ImportOpenPanelTest, ThePanelOpensOnTheHomeFolder)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            shown = panel->directory().absolutePath();
+            panel->reject();
+        }
+    });
+    EXPECT_TRUE(importOpenPanel(nullptr, {QStringLiteral("*.md")}, QStringLiteral("Choose notes")).isEmpty());
+    qputenv("HOME", oldHome);
+    EXPECT_EQ(shown, QDir(home.path()).absolutePath());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "imports/views/ImportOpenPanel.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace keldra {
@@ -11,6 +12,8 @@ QList<QUrl> importOpenPanel(QWidget* parent, const QStringList& globs, const QSt
     panel.setFileMode(QFileDialog::ExistingFiles);
     panel.setAcceptMode(QFileDialog::AcceptOpen);
     panel.setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
+    // Not the folder the program was started from, which a launch from the desktop leaves at "/".
+    panel.setDirectory(QDir::homePath());
     panel.setNameFilter(message + QStringLiteral(" (") + globs.join(u' ') + u')');
     if (panel.exec() != QDialog::Accepted)
         return {};
