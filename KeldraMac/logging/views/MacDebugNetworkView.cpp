@@ -1,5 +1,6 @@
 #include "logging/views/MacDebugNetworkView.h"
 
+#include "core/TextLines.h"
 #include "logging/views/DebugStyle.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -40,18 +41,6 @@ Cut cutAfter(const QString& text, qsizetype limit)
     if (cut.characters <= limit)
         cut.position = -1;
     return cut;
-}
-
-QString trimmedWhiteSpace(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 bool containsLower(const std::optional<QString>& field, const QString& query)
@@ -187,7 +176,7 @@ QString MacDebugNetworkView::countText(std::size_t count)
 std::vector<const CapturedRequest*> MacDebugNetworkView::filteredTasks() const
 {
     std::vector<const CapturedRequest*> shown;
-    const bool searching = !trimmedWhiteSpace(search_->text()).isEmpty();
+    const bool searching = !trimmedBlanks(search_->text()).isEmpty();
     const QString query = search_->text().toLower();
     for (const CapturedRequest& request : capture_.requests()) {
         if (!searching || matches(request, query))

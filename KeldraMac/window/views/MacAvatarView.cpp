@@ -1,6 +1,7 @@
 #include "window/views/MacAvatarView.h"
 
 #include "core/Graphemes.h"
+#include "core/TextLines.h"
 #include "ui/AccessibilityHiding.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -10,19 +11,6 @@
 namespace keldra {
 
 namespace {
-
-// Spaces and tabs, not line breaks.
-QString trimmedBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    while (start < end && blank(text[start]))
-        ++start;
-    while (end > start && blank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 QString firstCharacter(const std::optional<QString>& name)
 {
