@@ -211,10 +211,11 @@ void LauncherPanel::mousePressEvent(QMouseEvent* event)
 
 void LauncherPanel::paintEvent(QPaintEvent*)
 {
-    // Without a compositor the clear area would be black: the card is all that is drawn.
+    // Without a compositor the clear area would be black: the window is masked to the card, and
+    // under the mask's edge the card's own colour, so its rounded corners show no dark fringe.
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
+    painter.fillRect(rect(), mask().isEmpty() ? QColor(Qt::transparent) : Palette::pageBackground());
 }
 
 void LauncherPanel::showEvent(QShowEvent* event)
