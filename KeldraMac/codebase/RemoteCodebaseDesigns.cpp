@@ -222,8 +222,8 @@ void RemoteCodebaseDesigns::watch(const QString& assetID, const QString& stepKey
     });
 }
 
-void RemoteCodebaseDesigns::handleUpdate(const AssetRunUpdate& update, const QString& assetID, const QString& workerName,
-                                         const QString& stepKey)
+// The texts are the watch callback's own: copies, since stopping the watch destroys that callback.
+void RemoteCodebaseDesigns::handleUpdate(const AssetRunUpdate& update, QString assetID, QString workerName, QString stepKey)
 {
     CodebaseStepProgress line = stepProgress(update.status, update.progress, assetID, workerName);
     const bool running = line.isRunning;

@@ -106,8 +106,7 @@ signals:
 private:
     QCoro::Task<CodebaseDraftStart> generate(CodebaseStepContext context, CodebaseWorker worker);
     void watch(const QString& assetID, const QString& stepKey, const QString& workerName);
-    void handleUpdate(const AssetRunUpdate& update, const QString& assetID, const QString& workerName,
-                      const QString& stepKey);
+    void handleUpdate(const AssetRunUpdate& update, QString assetID, QString workerName, QString stepKey);
     void setWorkers(Workers workers);
     void setRun(const QString& stepKey, std::optional<CodebaseStepProgress> line);
     void setWatching(const QString& stepKey, std::optional<QString> assetID);

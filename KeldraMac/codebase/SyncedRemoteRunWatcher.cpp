@@ -5,6 +5,8 @@
 #include "sync/ElectricAssetRunObserver.h"
 #include "sync/ShapeSyncManager.h"
 
+#include <QTimer>
+
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -33,9 +35,11 @@ void SyncedRemoteRunWatcher::stopWatching(const QString& assetID)
     const auto found = observers_.find(assetID);
     if (found == observers_.end())
         return;
-    const std::unique_ptr<ElectricAssetRunObserver> observer = std::move(found->second);
+    std::shared_ptr<ElectricAssetRunObserver> observer = std::move(found->second);
     observers_.erase(found);
     observer->stopObserving(assetID);
+    // The observer may be the one reporting right now: it goes once its report has returned.
+    QTimer::singleShot(0, [observer = std::move(observer)] {});
 }
 
 // One short read on the calling thread; a failed read counts as no run.

@@ -25,23 +25,23 @@ public:
     {
         ids.push_back(packetID);
         ++running;
-        if (held)
-            co_await qCoro(&gate, &QTimer::timeout);
+        // Polled: awaiting a timer's private timeout signal is undefined behaviour to UBSan.
+        const int waitingSince = releases;
+        while (held && releases == waitingSince)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
         --running;
         // A copy: a member named in co_return is moved from by this compiler.
         PacketPushOutcome outcome = answer;
         co_return outcome;
     }
     // Lets every held push go on.
-    void release() { gate.start(0); }
+    void release() { ++releases; }
 
     std::vector<QString> ids;
     int running = 0;
     bool held = false;
+    int releases = 0;
     PacketPushOutcome answer{PacketPushOutcome::Synced{}};
-    QTimer gate;
-
-    FakePusher() { gate.setSingleShot(true); }
 };
 
 void write(const QString& path, const QByteArray& bytes)

@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QLabel>
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -219,10 +219,12 @@ TEST(PacketPullRequestSearchBarTest, AFailedSearchShowsItsSentenceAndKeepsTheOff
               "Codex found nothing that clearly matches.");
 
     std::vector<Result> answers{none, failed};
-    QTimer gate;
-    gate.setSingleShot(true);
+    int releases = 0;
     PacketPullRequestSearchBar bar([&](PacketPullRequestSearch) -> QCoro::Task<Result> {
-        co_await qCoro(&gate, &QTimer::timeout);
+        // Polled: awaiting a timer's private timeout signal is undefined behaviour to UBSan.
+        const int waitingSince = releases;
+        while (releases == waitingSince)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
         Result next = answers.front();
         answers.erase(answers.begin());
         co_return next;
@@ -232,7 +234,7 @@ TEST(PacketPullRequestSearchBarTest, AFailedSearchShowsItsSentenceAndKeepsTheOff
         EXPECT_EQ(bar.findButton()->text(), "Finding…");
         EXPECT_FALSE(bar.findButton()->isEnabled());
         EXPECT_EQ(bar.message(), std::nullopt);
-        gate.start(0);
+        ++releases;
         ASSERT_TRUE(waitUntil([&] { return !bar.running(); }));
     }
     EXPECT_EQ(bar.message(), "The search took too long");
