@@ -2,6 +2,7 @@
 
 #include "platform/hotkeys/HotKeyBackend.h"
 #include "platform/hotkeys/KeyNames.h"
+#include "platform/OpenedLibrary.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -13,6 +14,8 @@
 #include <gio/gio.h>
 #include <gio/gsettingsbackend.h>
 #pragma pop_macro("signals")
+
+#include <dlfcn.h>
 
 #include <map>
 #include <memory>
@@ -48,19 +51,76 @@ std::optional<quint32> modifierBit(QStringView name)
 
 // --- GNOME through GSettings.
 
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
+#define KELDRA_GIO_FUNCTIONS(X) \
+    X(g_settings_schema_source_get_default) \
+    X(g_settings_schema_source_ref) \
+    X(g_settings_schema_source_new_from_directory) \
+    X(g_memory_settings_backend_new) \
+    X(g_settings_schema_source_lookup) \
+    X(g_settings_schema_get_path) \
+    X(g_settings_new_full) \
+    X(g_object_get) \
+    X(g_settings_schema_list_keys) \
+    X(g_settings_get_value) \
+    X(g_variant_is_of_type) \
+    X(g_variant_get_string) \
+    X(g_variant_dup_strv) \
+    X(g_strfreev) \
+    X(g_variant_unref) \
+    X(g_settings_schema_unref) \
+    X(g_settings_schema_source_unref) \
+    X(g_object_unref) \
+    X(g_settings_schema_has_key)
+
+// GIO, opened on the first read of GNOME's settings: linked, it and its dependencies would load at
+// every start of the program, for a check made only while a shortcut is recorded.
+struct Gio {
+#define KELDRA_GIO_POINTER(name) decltype(&::name) name = nullptr;
+    KELDRA_GIO_FUNCTIONS(KELDRA_GIO_POINTER)
+#undef KELDRA_GIO_POINTER
 };
-template <typename T, void (*Free)(T*)>
-struct Unref {
-    void operator()(T* value) const { Free(value); }
+
+std::optional<Gio> openedGio()
+{
+    void* handle = dlopen(KELDRA_LIBGIO_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return std::nullopt;
+    Gio functions;
+    bool complete = true;
+#define KELDRA_GIO_RESOLVE(name) complete = takeFunction(functions.name, dlsym(handle, #name)) && complete;
+    KELDRA_GIO_FUNCTIONS(KELDRA_GIO_RESOLVE)
+#undef KELDRA_GIO_RESOLVE
+    if (!complete)
+        return std::nullopt;
+    return functions;
+}
+
+const Gio& gio()
+{
+    return *openedOnce<Gio, openedGio>();
+}
+
+struct ObjectUnref {
+    void operator()(gpointer object) const { gio().g_object_unref(object); }
+};
+struct SchemaUnref {
+    void operator()(GSettingsSchema* schema) const { gio().g_settings_schema_unref(schema); }
+};
+struct SourceUnref {
+    void operator()(GSettingsSchemaSource* source) const { gio().g_settings_schema_source_unref(source); }
+};
+struct VariantUnref {
+    void operator()(GVariant* value) const { gio().g_variant_unref(value); }
+};
+struct StringsFree {
+    void operator()(gchar** strings) const { gio().g_strfreev(strings); }
 };
 using Settings = std::unique_ptr<GSettings, ObjectUnref>;
 using Backend = std::unique_ptr<GSettingsBackend, ObjectUnref>;
-using Schema = std::unique_ptr<GSettingsSchema, Unref<GSettingsSchema, g_settings_schema_unref>>;
-using SchemaSource = std::unique_ptr<GSettingsSchemaSource, Unref<GSettingsSchemaSource, g_settings_schema_source_unref>>;
-using Variant = std::unique_ptr<GVariant, Unref<GVariant, g_variant_unref>>;
-using Strings = std::unique_ptr<gchar*, Unref<gchar*, g_strfreev>>;
+using Schema = std::unique_ptr<GSettingsSchema, SchemaUnref>;
+using SchemaSource = std::unique_ptr<GSettingsSchemaSource, SourceUnref>;
+using Variant = std::unique_ptr<GVariant, VariantUnref>;
+using Strings = std::unique_ptr<gchar*, StringsFree>;
 
 const char* const keybindingSchemas[] = {
     "org.gnome.desktop.wm.keybindings",  "org.gnome.shell.keybindings",
@@ -73,10 +133,10 @@ const char* const customSchema = "org.gnome.settings-daemon.plugins.media-keys.c
 std::vector<QString> texts(GVariant* value)
 {
     std::vector<QString> out;
-    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
-        out.push_back(QString::fromUtf8(g_variant_get_string(value, nullptr)));
-    } else if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING_ARRAY)) {
-        const Strings list(g_variant_dup_strv(value, nullptr));
+    if (gio().g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
+        out.push_back(QString::fromUtf8(gio().g_variant_get_string(value, nullptr)));
+    } else if (gio().g_variant_is_of_type(value, G_VARIANT_TYPE_STRING_ARRAY)) {
+        const Strings list(gio().g_variant_dup_strv(value, nullptr));
         for (gchar** item = list.get(); *item; ++item)
             out.push_back(QString::fromUtf8(*item));
     }
@@ -88,13 +148,13 @@ public:
     explicit GnomeReader(const QString& schemaFolder)
     {
         if (schemaFolder.isEmpty()) {
-            GSettingsSchemaSource* shared = g_settings_schema_source_get_default();
-            source_.reset(shared ? g_settings_schema_source_ref(shared) : nullptr);
+            GSettingsSchemaSource* shared = gio().g_settings_schema_source_get_default();
+            source_.reset(shared ? gio().g_settings_schema_source_ref(shared) : nullptr);
             return;
         }
-        source_.reset(g_settings_schema_source_new_from_directory(QFile::encodeName(schemaFolder).constData(),
+        source_.reset(gio().g_settings_schema_source_new_from_directory(QFile::encodeName(schemaFolder).constData(),
                                                                    nullptr, FALSE, nullptr));
-        backend_.reset(g_memory_settings_backend_new());
+        backend_.reset(gio().g_memory_settings_backend_new());
     }
 
     std::vector<Binding> read() const
@@ -115,23 +175,23 @@ public:
 private:
     Settings open(const char* id, const char* path) const
     {
-        const Schema schema(g_settings_schema_source_lookup(source_.get(), id, TRUE));
+        const Schema schema(gio().g_settings_schema_source_lookup(source_.get(), id, TRUE));
         // A relocatable schema needs a path and a fixed one refuses another: either would abort.
-        if (!schema || (g_settings_schema_get_path(schema.get()) == nullptr) != (path != nullptr))
+        if (!schema || (gio().g_settings_schema_get_path(schema.get()) == nullptr) != (path != nullptr))
             return nullptr;
-        return Settings(g_settings_new_full(schema.get(), backend_.get(), path));
+        return Settings(gio().g_settings_new_full(schema.get(), backend_.get(), path));
     }
 
     static void addAccelerators(GSettings* settings, std::vector<Binding>& found, const char* only = nullptr)
     {
         GSettingsSchema* schema = nullptr;
-        g_object_get(settings, "settings-schema", &schema, nullptr);
+        gio().g_object_get(settings, "settings-schema", &schema, nullptr);
         const Schema owned(schema);
-        const Strings keys(g_settings_schema_list_keys(schema));
+        const Strings keys(gio().g_settings_schema_list_keys(schema));
         for (gchar** key = keys.get(); *key; ++key) {
             if (only && qstrcmp(*key, only) != 0)
                 continue;
-            const Variant value(g_settings_get_value(settings, *key));
+            const Variant value(gio().g_settings_get_value(settings, *key));
             for (const QString& text : texts(value.get())) {
                 if (const std::optional<Binding> parsed = parseGnome(text))
                     found.push_back(*parsed);
@@ -142,11 +202,11 @@ private:
     void addCustom(GSettings* mediaKeys, std::vector<Binding>& found) const
     {
         GSettingsSchema* schema = nullptr;
-        g_object_get(mediaKeys, "settings-schema", &schema, nullptr);
+        gio().g_object_get(mediaKeys, "settings-schema", &schema, nullptr);
         const Schema owned(schema);
-        if (!g_settings_schema_has_key(schema, "custom-keybindings"))
+        if (!gio().g_settings_schema_has_key(schema, "custom-keybindings"))
             return;
-        const Variant paths(g_settings_get_value(mediaKeys, "custom-keybindings"));
+        const Variant paths(gio().g_settings_get_value(mediaKeys, "custom-keybindings"));
         for (const QString& path : texts(paths.get())) {
             if (const Settings custom = open(customSchema, path.toUtf8().constData()))
                 addAccelerators(custom.get(), found, "binding");
@@ -218,6 +278,9 @@ std::optional<Binding> parseKde(QStringView sequence)
 
 std::vector<Binding> gnome(const QString& schemaFolder)
 {
+    // Without GIO there are no GNOME settings to read.
+    if (!openedOnce<Gio, openedGio>())
+        return {};
     return GnomeReader(schemaFolder).read();
 }
 
