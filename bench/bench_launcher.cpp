@@ -63,7 +63,7 @@ struct Launcher {
     {
         controller.isSignedIn = [] { return true; };
         controller.hasSearchShortcut = [] { return true; };
-        controller.searchCatalogCache = catalog(items);
+        controller.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(catalog(items));
         controller.presenter = &presenter;
     }
     double present()

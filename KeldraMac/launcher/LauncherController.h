@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace keldra {
@@ -41,7 +42,7 @@ public:
     std::function<void(int)> onScopeKey;
     std::function<bool(int)> onScopeNumberKey;
     // The catalogue the search view read last and its recents list height; both go at sign-out.
-    std::optional<MacBrowseCatalog> searchCatalogCache;
+    std::shared_ptr<const MacBrowseCatalog> searchCatalogCache;
     std::optional<int> lastRecentsListHeight;
 
     LauncherMode mode() const { return mode_; }

@@ -150,7 +150,15 @@ bool MacSearchModel::queryNamesKnownPerson(const QString& query) const
     });
 }
 
-void MacSearchModel::setCatalog(MacBrowseCatalog catalog) { catalog_ = std::move(catalog); }
+void MacSearchModel::setCatalog(MacBrowseCatalog catalog)
+{
+    catalog_ = std::make_shared<const MacBrowseCatalog>(std::move(catalog));
+}
+
+void MacSearchModel::setCatalog(std::shared_ptr<const MacBrowseCatalog> catalog)
+{
+    catalog_ = catalog ? std::move(catalog) : std::make_shared<const MacBrowseCatalog>();
+}
 
 void MacSearchModel::setSelection(int selection)
 {
@@ -257,13 +265,13 @@ std::vector<MacSearchModel::WorkspaceOption> MacSearchModel::workspaceOptions() 
     const std::optional<MacSearchKind> kind = mac_search_scope::resultKind(scope_);
     if (!kind || !mac_search_scope::filterKinds(scope_).contains(MacBrowseFilterKind::workspace))
         return {};
-    const auto counts = mac_browse::workspaceCounts(catalog_.items, *kind);
+    const auto counts = mac_browse::workspaceCounts(catalog_->items, *kind);
     if (counts.size() < 2)
         return {};
     std::vector<WorkspaceOption> options;
     for (const auto& [id, count] : counts) {
-        const auto name = catalog_.workspaces.find(id);
-        options.push_back({id, name == catalog_.workspaces.end() ? QStringLiteral("Workspace") : name->second, count});
+        const auto name = catalog_->workspaces.find(id);
+        options.push_back({id, name == catalog_->workspaces.end() ? QStringLiteral("Workspace") : name->second, count});
     }
     return options;
 }
@@ -279,7 +287,7 @@ void MacSearchModel::refreshLocalSections()
         if (std::optional<MacSearchSection> people = peopleSection(q))
             sections.push_back(std::move(*people));
     } else if (!q.isEmpty() && scope_ == MacSearchScope::all) {
-        for (const mac_browse::Group& group : mac_browse::groups(catalog_, q, serverMemories_, serverDesigns_, now))
+        for (const mac_browse::Group& group : mac_browse::groups(*catalog_, q, serverMemories_, serverDesigns_, now))
             sections.push_back(mac_search_section::group(group.kind, group.items));
         // A query that names someone puts the people first.
         if (std::optional<MacSearchSection> people = peopleSection(q)) {
@@ -291,7 +299,7 @@ void MacSearchModel::refreshLocalSections()
     } else {
         std::vector<MacBrowseItem> found;
         if (q.isEmpty() && scope_ == MacSearchScope::all) {
-            found = mac_browse::recents(catalog_, now);
+            found = mac_browse::recents(*catalog_, now);
             if (!found.empty()) {
                 MacSearchSection recent{QStringLiteral("recent"), QStringLiteral("Recent"), QStringLiteral("clock"),
                                         std::nullopt, {}};
@@ -301,7 +309,7 @@ void MacSearchModel::refreshLocalSections()
             }
         } else {
             // Past the section's limit no server extra can show, so only that many are copied.
-            found = mac_browse::firstOf(mac_browse::matching(catalog_, scope_, q, filters_, now), sectionLimit);
+            found = mac_browse::firstOf(mac_browse::matching(*catalog_, scope_, q, filters_, now), sectionLimit);
             if (!q.isEmpty() && scope_ == MacSearchScope::documents)
                 found = mac_browse::merge(found, mac_browse::search(serverDesigns_, scope_, QString(), filters_, now));
             if (!q.isEmpty() && scope_ == MacSearchScope::memories)

@@ -45,7 +45,9 @@ public:
     void setFilters(const MacSearchFilters& filters);
     // Recomputes nothing: the owner calls refreshLocalSections() after it.
     void setCatalog(MacBrowseCatalog catalog);
-    const MacBrowseCatalog& catalog() const { return catalog_; }
+    // Shared with whoever keeps it between showings, so a showing copies no items.
+    void setCatalog(std::shared_ptr<const MacBrowseCatalog> catalog);
+    const MacBrowseCatalog& catalog() const { return *catalog_; }
     // The contact list; a different one refreshes the sections.
     void setPeople(std::vector<Person> people);
     const std::vector<Person>& people() const { return people_; }
@@ -101,7 +103,7 @@ private:
     MacSearchScope scope_;
     QString query_;
     MacSearchFilters filters_;
-    MacBrowseCatalog catalog_;
+    std::shared_ptr<const MacBrowseCatalog> catalog_ = std::make_shared<const MacBrowseCatalog>();
     std::vector<Person> people_;
     std::shared_ptr<APIClient> server_;
     EmailSearchController* emailSearch_ = nullptr;

@@ -203,7 +203,7 @@ TEST_F(LauncherControllerTest, SignOutLeavesNoLineFailureOrCatalogueForTheNextAc
     const LauncherDeliverable document = LauncherDeliverable::automatic();
     launcher.setTaskDraft(QStringLiteral("Budget memo"), document);
     launcher.setTaskFailure(document);
-    launcher.searchCatalogCache = MacBrowseCatalog{};
+    launcher.searchCatalogCache = std::make_shared<const MacBrowseCatalog>();
     launcher.lastRecentsListHeight = 120;
     launcher.dismiss(LauncherDismissReason::signedOut);
     EXPECT_FALSE(launcher.taskDraft(document));

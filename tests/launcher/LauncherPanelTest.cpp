@@ -45,7 +45,7 @@ protected:
     LauncherPanelTest()
     {
         launcher.isSignedIn = [this] { return signedIn; };
-        launcher.searchCatalogCache = catalog();
+        launcher.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(catalog());
         launcher.presenter = &presenter;
     }
     ~LauncherPanelTest() override { Appearance::shared().setOverride(std::nullopt); }
@@ -266,7 +266,7 @@ TEST(LauncherSearchCatalog, AReadBegunForAnotherAccountIsDropped)
         EXPECT_TRUE(view.model().catalog().items.empty());
     }
     LauncherSearchView view(launcher, services);
-    ASSERT_TRUE(waitUntil([&] { return launcher.searchCatalogCache.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return launcher.searchCatalogCache != nullptr; }));
     ASSERT_EQ(launcher.searchCatalogCache->items.size(), 1u);
     EXPECT_EQ(launcher.searchCatalogCache->items[0].title, QStringLiteral("Second account thread"));
 }

@@ -215,7 +215,7 @@ void LauncherSearchView::appear()
     // Rendered once below, not at each step of the setup.
     const QSignalBlocker quiet(&model_);
     if (launcher_.searchCatalogCache) {
-        model_.setCatalog(*launcher_.searchCatalogCache);
+        model_.setCatalog(launcher_.searchCatalogCache);
         model_.refreshLocalSections();
     }
     const std::shared_ptr<APIClient> client = services_.client ? services_.client() : nullptr;
@@ -247,8 +247,8 @@ void LauncherSearchView::loadCatalog()
         const std::shared_ptr<AppDatabase> now = services_.database ? services_.database() : nullptr;
         if (now != database)
             co_return;
-        launcher_.searchCatalogCache = catalog;
-        model_.setCatalog(std::move(catalog));
+        launcher_.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(std::move(catalog));
+        model_.setCatalog(launcher_.searchCatalogCache);
         model_.refreshLocalSections();
     }, tag);
 }
