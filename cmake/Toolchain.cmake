@@ -37,6 +37,11 @@ if(KELDRA_SANITIZE)
   # of std::variant that the ordinary build and the sanitizers themselves find sound.
   add_compile_options(${KELDRA_SANITIZER_FLAGS} -fno-omit-frame-pointer -Wno-maybe-uninitialized)
   add_link_options(${KELDRA_SANITIZER_FLAGS})
+  # Each instrumented test program is about 800 MB, a third of it relative relocations and line
+  # tables; CI builds this folder beside the ordinary one on a shared disk. Position-dependent
+  # executables and compressed debug sections bring it to about 480 MB.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>
+                   -Wl,--compress-debug-sections=zlib)
 else()
   set(KELDRA_OPTIMIZE_FLAG "-O2")
 endif()
