@@ -1,11 +1,16 @@
+#include "api/catalog/EmailEndpoints.h"
 #include "launcher/LauncherController.h"
+#include "launcher/LauncherHosting.h"
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherFilterRow.h"
 #include "launcher/views/LauncherImportView.h"
 #include "launcher/views/LauncherPanel.h"
+#include "launcher/views/LauncherSearchRows.h"
 #include "launcher/views/LauncherSearchView.h"
+#include "search/EmailSearchController.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "support/TestBackend.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "ui/Appearance.h"
@@ -367,6 +372,44 @@ TEST(LauncherFilterRowTest, AChipOrAChoiceChangesOneFieldOfTheFilters)
     MacSearchFilters expected;
     expected.recency = MacRecencyWindow::week;
     EXPECT_EQ(model.filters(), expected);
+}
+
+// The launcher's list is the search model's: its e-mail section, with the rows only the model
+// makes (See all), and what they do.
+TEST(LauncherSearchEmailsTest, TheListShowsTheModelsEmailSectionAndSeeAllNarrowsToIt)
+{
+    test::TestBackend backend;
+    LauncherController launcher;
+    LauncherServices services;
+    services.client = [&] { return backend.sharedClient(); };
+    LauncherSearchView view(launcher, services);
+    view.model().emails().setDebounce(std::chrono::milliseconds(0));
+    ASSERT_TRUE(waitUntil([&] { return view.emails().isAvailable() == true; }));
+    view.field()->setText(QStringLiteral("budget"));
+    auto* rows = static_cast<LauncherSearchRows*>(view.list()->model());
+    const auto lastRow = [&]() -> std::optional<MacSearchRow> {
+        return rows->rowCount() > 0 ? rows->line(rows->rowCount() - 1).row : std::nullopt;
+    };
+    const MacSearchRow seeAll{MacSearchAction::of(MacSearchAction::Kind::seeAllEmails)};
+    ASSERT_TRUE(waitUntil([&] { return lastRow() && lastRow()->id() == seeAll.id(); }));
+    int emailRows = 0;
+    for (int line = 0; line < rows->rowCount(); ++line)
+        emailRows += rows->line(line).row && std::holds_alternative<MacSearchEmailRow>(rows->line(line).row->value);
+    EXPECT_GT(emailRows, 0);
+    EXPECT_EQ(emailRows, int(view.emails().items().size()));
+    EXPECT_EQ(view.emails().limit(), 5) << "a few beside the other kinds";
+    EXPECT_TRUE(view.list()->isVisibleTo(&view));
+
+    const int line = rows->rowCount() - 1;
+    for (int step = 0; rows->lineOfSelectable(view.selection()) != line && step < rows->selectableCount(); ++step) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        view.handleKey(down);
+    }
+    ASSERT_EQ(rows->lineOfSelectable(view.selection()), line);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    view.handleKey(enter);
+    EXPECT_EQ(view.model().scope(), MacSearchScope::emails);
+    ASSERT_TRUE(waitUntil([&] { return view.emails().phase() == EmailSearchController::Phase::loaded; }));
 }
 
 } // namespace
