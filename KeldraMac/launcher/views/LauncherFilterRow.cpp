@@ -6,11 +6,11 @@
 #include "search/MacBrowse.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
@@ -185,10 +185,13 @@ void LauncherFilterRow::renderEmailControls(const EmailControls& controls)
                 });
     }
     if (controls.operatorNote) {
-        QLabel* note = Labels::plainText(QStringLiteral("launcher-email-operator-note"), Fonts::system(11), this);
-        note->setText(QStringLiteral("Using Gmail search because your query has Gmail operators."));
+        // One line in the room the chips leave, ended with an ellipsis when that is too little.
+        auto* note = new LineLimitedLabel(1, this);
+        note->setObjectName(QStringLiteral("launcher-email-operator-note"));
+        note->setFont(Fonts::system(11));
+        note->setFullText(QStringLiteral("Using Gmail search because your query has Gmail operators."));
         Labels::setTextColor(*note, Palette::faintInk());
-        row_->addWidget(note);
+        row_->addWidget(note, 1);
     }
 }
 
