@@ -212,8 +212,11 @@ std::vector<MacSearchSection> MacSearchModel::sections() const
 
 void MacSearchModel::emailSearchChanged()
 {
+    // Inside a query or scope change the refresh at its end clamps and notifies once.
+    if (holdsNotices_)
+        return;
     clampSelection();
-    notifyChanged();
+    Q_EMIT changed();
 }
 
 void MacSearchModel::notifyChanged()
