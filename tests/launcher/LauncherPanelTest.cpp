@@ -25,6 +25,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QTest>
 
@@ -569,6 +570,28 @@ TEST(LauncherSearchEmailsTest, TheListShowsTheModelsEmailSectionAndSeeAllNarrows
     EXPECT_TRUE(filters->isVisibleTo(&view));
     EXPECT_EQ(chipNames(*filters), (QStringList{QStringLiteral("Meaning search"), QStringLiteral("Gmail search"),
                                                 QStringLiteral("Accounts: All accounts")}));
+}
+
+TEST(LauncherSearchEmailsTest, TheEmailControlsInLightAndDark)
+{
+    test::TestBackend backend;
+    LauncherController launcher;
+    LauncherServices services;
+    services.client = [&] { return backend.sharedClient(); };
+    const auto followSystem = qScopeGuard([] { Appearance::shared().setOverride(std::nullopt); });
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        LauncherSearchView view(launcher, services);
+        view.resize(640, 480);
+        view.model().emails().setDebounce(std::chrono::milliseconds(0));
+        ASSERT_TRUE(waitUntil([&] { return view.emails().capabilities().has_value(); }));
+        view.model().setScope(MacSearchScope::emails);
+        view.field()->setText(QStringLiteral("from:dana budget"));
+        ASSERT_TRUE(waitUntil([&] { return view.emails().phase() == EmailSearchController::Phase::loaded; }));
+        ASSERT_NE(view.findChild<QLabel*>(QStringLiteral("launcher-email-operator-note")), nullptr);
+        EXPECT_FALSE(isBlank(takeScreenshot(view, dark ? QStringLiteral("launcher-email-controls-dark")
+                                                       : QStringLiteral("launcher-email-controls-light"))));
+    }
 }
 
 } // namespace
