@@ -11,6 +11,7 @@
 #include "search/MacSearchEmailSection.h"
 
 #include <QCoroTimer>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -64,20 +65,35 @@ std::vector<MacBrowseItem> firstOf(std::vector<MacBrowseItem> items, size_t coun
 } // namespace
 
 MacSearchModel::MacSearchModel(MacSearchScope scope, QString query, QObject* parent)
-    : QObject(parent), scope_(scope), query_(std::move(query))
+    : QObject(parent), scope_(scope), query_(std::move(query)), emails_(std::make_unique<EmailSearchController>())
 {
+    // What the emails section and the e-mail controls above it show.
+    for (auto signal : {&EmailSearchController::phaseChanged, &EmailSearchController::itemsChanged,
+                        &EmailSearchController::resultsChanged, &EmailSearchController::failureChanged,
+                        &EmailSearchController::loadingMoreChanged, &EmailSearchController::capabilitiesChanged,
+                        &EmailSearchController::modeOverrideChanged, &EmailSearchController::selectedAccountIdsChanged,
+                        &EmailSearchController::preferredModeChanged})
+        connect(emails_.get(), signal, this, &MacSearchModel::emailSearchChanged);
     refreshLocalSections();
 }
 
-MacSearchModel::~MacSearchModel() = default;
+MacSearchModel::~MacSearchModel()
+{
+    // The e-mail search goes before the members its notices read.
+    disconnect(emails_.get(), nullptr, this, nullptr);
+}
 
 void MacSearchModel::setScope(MacSearchScope scope)
 {
     if (scope == scope_)
         return;
     scope_ = scope;
-    setFilters(MacSearchFilters::none());
-    queryDidChange();
+    {
+        const QScopedValueRollback hold(holdsNotices_, true);
+        setFilters(MacSearchFilters::none());
+        queryDidChange();
+    }
+    notifyChanged();
     log({MacSearchEvent::Kind::scopeSelected, scope, QString(), std::nullopt});
 }
 
@@ -97,10 +113,15 @@ void MacSearchModel::setFilters(const MacSearchFilters& filters)
     filters_ = filters;
     if (typeChanged)
         log({MacSearchEvent::Kind::documentTypeSelected, scope_, QString(), filters.documentType});
-    selection_ = 0;
-    if (scope_ == MacSearchScope::documents && typeChanged)
-        startServerSearch();
-    refreshLocalSections();
+    {
+        const QScopedValueRollback hold(holdsNotices_, true);
+        selection_ = 0;
+        if (scope_ == MacSearchScope::documents && typeChanged)
+            startServerSearch();
+        refreshLocalSections();
+    }
+    // The chips show the filters, so they hear of them even when no row changed.
+    notifyChanged();
 }
 
 void MacSearchModel::setPeople(std::vector<Person> people)
@@ -165,7 +186,7 @@ void MacSearchModel::setSelection(int selection)
     if (selection == selection_)
         return;
     selection_ = selection;
-    Q_EMIT changed();
+    notifyChanged();
 }
 
 bool MacSearchModel::isQueryEmpty() const { return query_.trimmed().isEmpty(); }
@@ -189,44 +210,34 @@ std::vector<MacSearchSection> MacSearchModel::sections() const
     return all;
 }
 
-void MacSearchModel::setEmailSearch(EmailSearchController* search)
-{
-    if (emailSearch_)
-        disconnect(emailSearch_, nullptr, this, nullptr);
-    emailSearch_ = search;
-    if (!search)
-        return;
-    for (auto signal : {&EmailSearchController::phaseChanged, &EmailSearchController::itemsChanged,
-                        &EmailSearchController::resultsChanged, &EmailSearchController::failureChanged,
-                        &EmailSearchController::loadingMoreChanged, &EmailSearchController::capabilitiesChanged})
-        connect(search, signal, this, &MacSearchModel::emailSearchChanged);
-    updateEmailSearch();
-}
-
 void MacSearchModel::emailSearchChanged()
 {
+    // Inside a query or scope change the refresh at its end clamps and notifies once.
+    if (holdsNotices_)
+        return;
     clampSelection();
     Q_EMIT changed();
 }
 
+void MacSearchModel::notifyChanged()
+{
+    if (!holdsNotices_)
+        Q_EMIT changed();
+}
+
 void MacSearchModel::updateEmailSearch()
 {
-    if (!emailSearch_)
-        return;
     if (scope_ == MacSearchScope::all || scope_ == MacSearchScope::emails)
-        emailSearch_->update(query_.trimmed(), scope_ == MacSearchScope::emails ? mac_search_email::emailsScopeLimit
-                                                                                : mac_search_email::allScopeLimit);
+        emails_->update(query_.trimmed(), scope_ == MacSearchScope::emails ? mac_search_email::emailsScopeLimit
+                                                                           : mac_search_email::allScopeLimit);
     else
-        emailSearch_->cancel();
+        emails_->cancel();
 }
 
 std::optional<MacSearchSection> MacSearchModel::emailSection() const
 {
-    if (!emailSearch_)
-        return std::nullopt;
     static const std::vector<EmailSearchItem> noRecents;
-    return mac_search_email::section(*emailSearch_, scope_, query_.trimmed(),
-                                     emailRecents_ ? emailRecents_->items() : noRecents);
+    return mac_search_email::section(*emails_, scope_, query_.trimmed(), emailRecents_ ? emailRecents_->items() : noRecents);
 }
 
 std::vector<MacSearchRow> MacSearchModel::rows() const
@@ -255,7 +266,7 @@ std::optional<MacSearchRow> MacSearchModel::selectedRow() const
 std::vector<MacSearchScope> MacSearchModel::availableScopes() const
 {
     std::vector<MacSearchScope> scopes(mac_search_scope::all.begin(), mac_search_scope::all.end());
-    if (!emailSearch_ || emailSearch_->isAvailable() != true)
+    if (emails_->isAvailable() != true)
         std::erase(scopes, MacSearchScope::emails);
     return scopes;
 }
@@ -323,7 +334,7 @@ void MacSearchModel::refreshLocalSections()
     localSections_ = std::move(sections);
     clampSelection();
     if (differ)
-        Q_EMIT changed();
+        notifyChanged();
 }
 
 void MacSearchModel::clampSelection()
@@ -337,8 +348,7 @@ void MacSearchModel::cancelSearches()
     ++generation_;
     searchTask_.reset();
     isSearching_ = false;
-    if (emailSearch_)
-        emailSearch_->cancel();
+    emails_->cancel();
 }
 
 void MacSearchModel::moveSelection(int step)
@@ -376,7 +386,8 @@ std::optional<LauncherAction> MacSearchModel::open(const MacSearchRow& row)
         return item->launcherAction();
     }
     if (const auto* email = std::get_if<MacSearchEmailRow>(&row.value)) {
-        log({MacSearchEvent::Kind::resultOpened, scope_, QStringLiteral("email"), QStringLiteral("automatic")});
+        log({MacSearchEvent::Kind::resultOpened, scope_, QStringLiteral("email"),
+             emails_->modeOverride() ? QStringLiteral("chosen") : QStringLiteral("automatic")});
         const QString title = email->email.subject.isEmpty() ? QStringLiteral("Email") : email->email.subject;
         return launcher_action::OpenEmail{email->email.ref, title};
     }
@@ -399,24 +410,20 @@ std::optional<LauncherAction> MacSearchModel::perform(const MacSearchAction& act
     case MacSearchAction::Kind::askKeldra:
         return launcher_action::StartChat{QStringLiteral("Find emails about: ") + action.query};
     case MacSearchAction::Kind::tryAgainEmails:
-        if (emailSearch_)
-            emailSearch_->restart(true);
+        emails_->restart(true);
         return std::nullopt;
     case MacSearchAction::Kind::searchGmailInstead:
-        if (emailSearch_)
-            emailSearch_->switchToGmail();
+        emails_->switchToGmail();
         return std::nullopt;
     case MacSearchAction::Kind::tryMeaningSearch:
-        if (emailSearch_)
-            emailSearch_->setModeOverride(EmailSearchMode::meaning);
+        emails_->setModeOverride(EmailSearchMode::meaning);
         return std::nullopt;
     case MacSearchAction::Kind::showMoreEmails:
     case MacSearchAction::Kind::tryAgainMoreEmails:
-        if (EmailSearchController* search = emailSearch_)
-            detach(search, [search](Bound bound) -> QCoro::Task<void> {
-                auto loading = search->loadMore();
-                co_await bound(std::move(loading));
-            }, QStringLiteral("search e-mails"));
+        detach(emails_.get(), [search = emails_.get()](Bound bound) -> QCoro::Task<void> {
+            auto loading = search->loadMore();
+            co_await bound(std::move(loading));
+        }, QStringLiteral("search e-mails"));
         return std::nullopt;
     }
     return std::nullopt;
@@ -424,10 +431,15 @@ std::optional<LauncherAction> MacSearchModel::perform(const MacSearchAction& act
 
 void MacSearchModel::queryDidChange()
 {
-    selection_ = 0;
-    updateEmailSearch();
-    startServerSearch();
-    refreshLocalSections();
+    {
+        const QScopedValueRollback hold(holdsNotices_, true);
+        selection_ = 0;
+        updateEmailSearch();
+        startServerSearch();
+        refreshLocalSections();
+    }
+    // The query itself is shown, so its observers hear of it even when no row changed.
+    notifyChanged();
 }
 
 void MacSearchModel::startServerSearch()

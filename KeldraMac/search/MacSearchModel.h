@@ -52,9 +52,10 @@ public:
     void setPeople(std::vector<Person> people);
     const std::vector<Person>& people() const { return people_; }
     void setServer(std::shared_ptr<APIClient> server) { server_ = std::move(server); }
-    // The shared e-mail search whose state makes the emails section; none leaves e-mail out. It
-    // must outlive the model, as must the recents.
-    void setEmailSearch(EmailSearchController* search);
+    // The e-mail search whose state makes the emails section: made with the model, never replaced.
+    EmailSearchController& emails() { return *emails_; }
+    const EmailSearchController& emails() const { return *emails_; }
+    // Must outlive the model.
     void setEmailRecents(const EmailRecents* recents) { emailRecents_ = recents; }
     void setDebounce(std::chrono::milliseconds debounce) { debounce_ = debounce; }
     void setClock(const Clock& clock) { clock_ = &clock; }
@@ -94,6 +95,8 @@ private:
     void updateEmailSearch();
     std::optional<MacSearchSection> emailSection() const;
     void emailSearchChanged();
+    // One change notice for what a query or scope change moves, however many parts it touches.
+    void notifyChanged();
     QCoro::Task<void> runServerSearch(QString query, quint64 generation);
     void clampSelection();
     std::optional<MacSearchSection> peopleSection(const QString& query) const;
@@ -106,12 +109,13 @@ private:
     std::shared_ptr<const MacBrowseCatalog> catalog_ = std::make_shared<const MacBrowseCatalog>();
     std::vector<Person> people_;
     std::shared_ptr<APIClient> server_;
-    EmailSearchController* emailSearch_ = nullptr;
+    std::unique_ptr<EmailSearchController> emails_;
     const EmailRecents* emailRecents_ = nullptr;
     std::chrono::milliseconds debounce_{250};
     const Clock* clock_ = &Clock::system();
     std::function<void(const MacSearchEvent&)> logger_;
     bool isSearching_ = false;
+    bool holdsNotices_ = false;
     int selection_ = 0;
     std::vector<MacBrowseItem> serverMemories_;
     std::vector<MacBrowseItem> serverDesigns_;

@@ -1,11 +1,16 @@
+#include "api/catalog/EmailEndpoints.h"
 #include "launcher/LauncherController.h"
+#include "launcher/LauncherHosting.h"
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherFilterRow.h"
 #include "launcher/views/LauncherImportView.h"
 #include "launcher/views/LauncherPanel.h"
+#include "launcher/views/LauncherSearchRows.h"
 #include "launcher/views/LauncherSearchView.h"
+#include "search/EmailSearchController.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "support/TestBackend.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "ui/Appearance.h"
@@ -13,11 +18,14 @@
 #include <SQLiteCpp/Database.h>
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QTest>
 
@@ -336,6 +344,8 @@ TEST(LauncherFilterRowTest, EachScopeOffersItsOwnRefinements)
         {MacSearchScope::tasks, {"Has output"}},
         {MacSearchScope::documents, {"Document type", "From an Action", "Recency"}},
         {MacSearchScope::people, {}},
+        // Before the e-mail capabilities or any account are known.
+        {MacSearchScope::emails, {}},
     };
     for (const auto& c : cases) {
         model.setScope(c.scope);
@@ -367,6 +377,221 @@ TEST(LauncherFilterRowTest, AChipOrAChoiceChangesOneFieldOfTheFilters)
     MacSearchFilters expected;
     expected.recency = MacRecencyWindow::week;
     EXPECT_EQ(model.filters(), expected);
+}
+
+TEST(LauncherFilterRowTest, TheAccountsMenuIsTitledByTheChosenAccounts)
+{
+    const EmailAccountState home{QStringLiteral("google"), QStringLiteral("demo@keldra.local"), {}, {}, {}, {}, {}};
+    const EmailAccountState work{QStringLiteral("google/work"), QStringLiteral("demo@acme.io"), {}, {}, {}, {}, {}};
+    const struct {
+        std::vector<EmailAccountState> known;
+        std::set<QString> selected;
+        std::optional<QString> title;
+    } cases[] = {
+        {{}, {}, std::nullopt},
+        {{home}, {}, std::nullopt},
+        {{home, work}, {}, QStringLiteral("All accounts")},
+        {{home, work}, {QStringLiteral("google"), QStringLiteral("google/work")}, QStringLiteral("2 accounts")},
+        {{home, work}, {QStringLiteral("google/work")}, QStringLiteral("demo@acme.io")},
+        {{home, work}, {QStringLiteral("gone")}, QStringLiteral("1 account")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LauncherFilterRow::accountsTitle(c.known, c.selected), c.title) << c.known.size() << " " << c.selected.size();
+}
+
+// The e-mail controls over the stand-in's two accounts, each click steering the model's e-mail
+// search, with what it then sends.
+class LauncherEmailControlsTest : public ::testing::Test {
+protected:
+    LauncherEmailControlsTest()
+    {
+        emails.setService(std::make_shared<EmailEndpoints>(backend.client()));
+        emails.setDebounce(std::chrono::milliseconds(0));
+        runTask(emails.refreshCapabilities());
+        QObject::connect(&model, &MacSearchModel::changed, &row, &LauncherFilterRow::render);
+        model.setScope(MacSearchScope::emails);
+    }
+
+    void search(const QString& query)
+    {
+        model.setQuery(query);
+        if (query.size() >= EmailSearchController::minimumQueryCharacters)
+            settle();
+    }
+    void settle()
+    {
+        ASSERT_TRUE(waitUntil([&] { return emails.phase() == EmailSearchController::Phase::loaded; }));
+    }
+    QPushButton* control(const QString& name) const
+    {
+        for (QPushButton* chip : row.findChildren<QPushButton*>()) {
+            if (chip->accessibleName() == name)
+                return chip;
+        }
+        return nullptr;
+    }
+    bool noteShows() const { return row.findChild<QLabel*>(QStringLiteral("launcher-email-operator-note")) != nullptr; }
+    QStringList lit() const
+    {
+        QStringList on;
+        for (QPushButton* chip : row.findChildren<QPushButton*>(QStringLiteral("launcher-filter-chip"))) {
+            if (chip->isChecked())
+                on << chip->accessibleName();
+        }
+        return on;
+    }
+    QJsonObject lastSearch() const
+    {
+        const auto sent = backend.server().requests("POST", "/api/private/mobile/emails/search");
+        return sent.empty() ? QJsonObject() : QJsonDocument::fromJson(QByteArray::fromStdString(sent.back().body)).object();
+    }
+    size_t searchesSent() const { return backend.server().requests("POST", "/api/private/mobile/emails/search").size(); }
+    void choose(int item, bool changes = true)
+    {
+        QPushButton* menu = row.findChild<QPushButton*>(QStringLiteral("launcher-filter-menu"));
+        ASSERT_NE(menu, nullptr);
+        const QString before = menu->accessibleName();
+        menu->menu()->actions().at(item)->trigger();
+        if (!changes) {
+            QTest::qWait(50);
+            return;
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            auto* now = row.findChild<QPushButton*>(QStringLiteral("launcher-filter-menu"));
+            return now && now->accessibleName() != before;
+        }));
+        settle();
+    }
+    QString accountsTitle() const { return row.findChild<QPushButton*>(QStringLiteral("launcher-filter-menu"))->text(); }
+
+    mutable test::TestBackend backend;
+    MacSearchModel model;
+    EmailSearchController& emails = model.emails();
+    LauncherFilterRow row{model};
+};
+
+TEST_F(LauncherEmailControlsTest, AClickedModeChipBecomesTheChoiceAndTheNoteGoes)
+{
+    search(QStringLiteral("from:sam"));
+    EXPECT_EQ(lit(), QStringList{QStringLiteral("Gmail search")}) << "an operator asks for Gmail search";
+    EXPECT_TRUE(noteShows());
+
+    control(QStringLiteral("Meaning search"))->click();
+    ASSERT_TRUE(waitUntil([&] { return emails.modeOverride() == EmailSearchMode::meaning; }));
+    settle();
+    EXPECT_EQ(lit(), QStringList{QStringLiteral("Meaning search")});
+    EXPECT_FALSE(noteShows()) << "the choice outweighs the operator";
+    EXPECT_EQ(lastSearch()[QStringLiteral("mode")].toString(), QStringLiteral("semantic"));
+
+    search(QString());
+    EXPECT_FALSE(emails.modeOverride()) << "an empty query drops the choice";
+    search(QStringLiteral("budget"));
+    EXPECT_EQ(lit(), QStringList{QStringLiteral("Meaning search")});
+    const size_t sent = searchesSent();
+    control(QStringLiteral("Meaning search"))->click();
+    ASSERT_TRUE(waitUntil([&] { return emails.modeOverride() == EmailSearchMode::meaning; }));
+    settle();
+    EXPECT_EQ(searchesSent(), sent + 1) << "the lit chip made a choice of the automatic mode and searched again";
+    control(QStringLiteral("Meaning search"))->click();
+    QTest::qWait(50);
+    EXPECT_EQ(searchesSent(), sent + 1) << "the chosen mode again is no change";
+
+    control(QStringLiteral("Gmail search"))->click();
+    ASSERT_TRUE(waitUntil([&] { return searchesSent() == sent + 2; }));
+    settle();
+    EXPECT_EQ(lastSearch()[QStringLiteral("mode")].toString(), QStringLiteral("native"));
+    EXPECT_EQ(lastSearch()[QStringLiteral("gmailQuery")].toString(), QStringLiteral("budget"));
+    EXPECT_EQ(lit(), QStringList{QStringLiteral("Gmail search")});
+    EXPECT_FALSE(noteShows());
+}
+
+TEST_F(LauncherEmailControlsTest, TheAccountsMenuNarrowsTheSearchOneAccountAtATime)
+{
+    search(QStringLiteral("budget"));
+    ASSERT_NE(control(QStringLiteral("Accounts: All accounts")), nullptr) << "the stand-in has two accounts";
+    EXPECT_FALSE(lastSearch().contains(QStringLiteral("accountIds")));
+    const size_t sent = searchesSent();
+    choose(0, false);
+    EXPECT_EQ(searchesSent(), sent) << "all accounts again is no change";
+
+    choose(2);
+    EXPECT_EQ(accountsTitle(), QStringLiteral("demo@acme.io"));
+    choose(1);
+    EXPECT_EQ(accountsTitle(), QStringLiteral("2 accounts"));
+    EXPECT_EQ(lastSearch()[QStringLiteral("accountIds")].toVariant().toStringList(),
+              (QStringList{QStringLiteral("google"), QStringLiteral("google/work")}));
+    choose(2);
+    EXPECT_EQ(accountsTitle(), QStringLiteral("demo@keldra.local")) << "the remaining account";
+    EXPECT_EQ(lastSearch()[QStringLiteral("accountIds")].toVariant().toStringList(), QStringList{QStringLiteral("google")});
+    EXPECT_NE(control(QStringLiteral("Accounts: demo@keldra.local")), nullptr);
+    EXPECT_EQ(emails.knownAccounts().size(), 2u) << "a narrowed search keeps the accounts offered";
+    choose(0);
+    EXPECT_EQ(accountsTitle(), QStringLiteral("All accounts"));
+}
+
+// The launcher's list is the search model's: its e-mail section, with the rows only the model
+// makes (See all), and what they do.
+TEST(LauncherSearchEmailsTest, TheListShowsTheModelsEmailSectionAndSeeAllNarrowsToIt)
+{
+    test::TestBackend backend;
+    LauncherController launcher;
+    LauncherServices services;
+    services.client = [&] { return backend.sharedClient(); };
+    LauncherSearchView view(launcher, services);
+    view.model().emails().setDebounce(std::chrono::milliseconds(0));
+    ASSERT_TRUE(waitUntil([&] { return view.emails().isAvailable() == true; }));
+    view.field()->setText(QStringLiteral("budget"));
+    auto* rows = static_cast<LauncherSearchRows*>(view.list()->model());
+    const auto lastRow = [&]() -> std::optional<MacSearchRow> {
+        return rows->rowCount() > 0 ? rows->line(rows->rowCount() - 1).row : std::nullopt;
+    };
+    const MacSearchRow seeAll{MacSearchAction::of(MacSearchAction::Kind::seeAllEmails)};
+    ASSERT_TRUE(waitUntil([&] { return lastRow() && lastRow()->id() == seeAll.id(); }));
+    int emailRows = 0;
+    for (int line = 0; line < rows->rowCount(); ++line)
+        emailRows += rows->line(line).row && std::holds_alternative<MacSearchEmailRow>(rows->line(line).row->value);
+    EXPECT_GT(emailRows, 0);
+    EXPECT_EQ(emailRows, int(view.emails().items().size()));
+    EXPECT_EQ(view.emails().limit(), 5) << "a few beside the other kinds";
+    EXPECT_TRUE(view.list()->isVisibleTo(&view));
+
+    const int line = rows->rowCount() - 1;
+    for (int step = 0; rows->lineOfSelectable(view.selection()) != line && step < rows->selectableCount(); ++step) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        view.handleKey(down);
+    }
+    ASSERT_EQ(rows->lineOfSelectable(view.selection()), line);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    view.handleKey(enter);
+    EXPECT_EQ(view.model().scope(), MacSearchScope::emails);
+    ASSERT_TRUE(waitUntil([&] { return view.emails().phase() == EmailSearchController::Phase::loaded; }));
+    auto* filters = view.findChild<LauncherFilterRow*>();
+    ASSERT_NE(filters, nullptr);
+    EXPECT_TRUE(filters->isVisibleTo(&view));
+    EXPECT_EQ(chipNames(*filters), (QStringList{QStringLiteral("Meaning search"), QStringLiteral("Gmail search"),
+                                                QStringLiteral("Accounts: All accounts")}));
+}
+
+TEST(LauncherSearchEmailsTest, TheEmailControlsInLightAndDark)
+{
+    test::TestBackend backend;
+    LauncherController launcher;
+    LauncherServices services;
+    services.client = [&] { return backend.sharedClient(); };
+    const auto followSystem = qScopeGuard([] { Appearance::shared().setOverride(std::nullopt); });
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        LauncherSearchView view(launcher, services);
+        view.resize(640, 480);
+        view.model().emails().setDebounce(std::chrono::milliseconds(0));
+        ASSERT_TRUE(waitUntil([&] { return view.emails().capabilities().has_value(); }));
+        view.model().setScope(MacSearchScope::emails);
+        view.field()->setText(QStringLiteral("from:dana budget"));
+        ASSERT_TRUE(waitUntil([&] { return view.emails().phase() == EmailSearchController::Phase::loaded; }));
+        ASSERT_NE(view.findChild<QLabel*>(QStringLiteral("launcher-email-operator-note")), nullptr);
+        EXPECT_FALSE(isBlank(takeScreenshot(view, dark ? QStringLiteral("launcher-email-controls-dark")
+                                                       : QStringLiteral("launcher-email-controls-light"))));
+    }
 }
 
 } // namespace

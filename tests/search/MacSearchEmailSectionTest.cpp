@@ -29,7 +29,6 @@ protected:
         search.setCapabilityStore(&defaults);
         search.setDebounce(std::chrono::milliseconds(0));
         runTask(search.refreshCapabilities());
-        model.setEmailSearch(&search);
         model.setEmailRecents(&recents);
     }
 
@@ -65,8 +64,8 @@ protected:
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
     EmailRecents recents{defaults};
-    EmailSearchController search;
     MacSearchModel model;
+    EmailSearchController& search = model.emails();
 };
 
 TEST_F(MacSearchEmailSectionTest, ResultsPageInTheEmailsScopeAndPointThereFromAll)
@@ -148,6 +147,26 @@ TEST_F(MacSearchEmailSectionTest, NothingFoundAndFailuresShowTheirCards)
     EXPECT_EQ(emailCount(*section), 20) << "trying again searched afresh";
 }
 
+TEST_F(MacSearchEmailSectionTest, AnOpenedEmailSaysWhetherTheUserChoseTheMode)
+{
+    std::vector<MacSearchEvent> events;
+    model.setLogger([&](const MacSearchEvent& event) { events.push_back(event); });
+    model.setScope(MacSearchScope::emails);
+    model.setQuery(QStringLiteral("budget"));
+    auto section = settled();
+    ASSERT_TRUE(section);
+    ASSERT_TRUE(std::holds_alternative<MacSearchEmailRow>(section->rows.front().value));
+    model.open(section->rows.front());
+    search.setModeOverride(EmailSearchMode::gmail);
+    section = settled();
+    ASSERT_TRUE(section);
+    ASSERT_TRUE(std::holds_alternative<MacSearchEmailRow>(section->rows.front().value));
+    model.open(section->rows.front());
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].value, QStringLiteral("automatic"));
+    EXPECT_EQ(events[2].value, QStringLiteral("chosen"));
+}
+
 TEST_F(MacSearchEmailSectionTest, RecentsShowForAnEmptyQueryAndNothingShowsWhileUnavailable)
 {
     EmailSearchItem opened;
@@ -162,9 +181,7 @@ TEST_F(MacSearchEmailSectionTest, RecentsShowForAnEmptyQueryAndNothingShowsWhile
     EXPECT_EQ(section->title, QStringLiteral("Recently opened"));
     EXPECT_FALSE(std::get<MacSearchEmailRow>(section->rows.front().value).showAccount) << "one account's recents";
 
-    EmailSearchController unavailable;
     MacSearchModel other;
-    other.setEmailSearch(&unavailable);
     other.setQuery(QStringLiteral("from:ann.lee"));
     for (const MacSearchSection& shown : other.sections())
         EXPECT_FALSE(shown.id.startsWith(QStringLiteral("emails")));

@@ -59,6 +59,26 @@ TEST_F(MacSearchModelTest, SectionsFollowTheQueryAndScope)
     EXPECT_TRUE(model.localSections().empty());
 }
 
+// The query and the filters are shown too, so each change is heard once even when no row moves.
+TEST_F(MacSearchModelTest, EachQueryFilterOrScopeChangeIsOneNotice)
+{
+    int notices = 0;
+    QObject::connect(&model, &MacSearchModel::changed, [&] { ++notices; });
+    model.setScope(MacSearchScope::tasks);
+    EXPECT_EQ(notices, 1);
+    model.setQuery(QStringLiteral("x"));
+    model.setQuery(QStringLiteral("xy"));
+    EXPECT_EQ(notices, 3);
+    model.setQuery(QStringLiteral("xy"));
+    EXPECT_EQ(notices, 3) << "the same text again is no change";
+    notices = 0;
+    MacSearchFilters filters = model.filters();
+    filters.hasOutput = true;
+    model.setFilters(filters);
+    model.setFilters(filters);
+    EXPECT_EQ(notices, 1);
+}
+
 TEST_F(MacSearchModelTest, SelectionWrapsAndOpensTheSelectedItem)
 {
     MacBrowseCatalog catalog;

@@ -8,6 +8,7 @@
 #include "launcher/views/LauncherPanel.h"
 #include "launcher/views/LauncherSearchRows.h"
 #include "launcher/views/LauncherSearchView.h"
+#include "search/EmailSearchController.h"
 #include "support/MouseEvents.h"
 
 #include <QApplication>

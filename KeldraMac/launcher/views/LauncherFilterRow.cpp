@@ -2,9 +2,11 @@
 
 #include "api/models/AssetKindDefinition.h"
 #include "launcher/views/LauncherModeMenu.h"
+#include "search/EmailSearchController.h"
 #include "search/MacBrowse.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -18,12 +20,16 @@ namespace {
 
 QString chipStyle(bool on)
 {
-    QColor fill = Palette::accent();
-    fill.setAlphaF(on ? 0.12 : 0.0);
-    QColor outline = on ? Palette::accent() : Palette::faintHairline();
+    const QColor outline = on ? QColor(Qt::transparent) : Palette::border();
     return QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; padding: 5px 10px; color: %2; "
                           "background: %3; } QPushButton::menu-indicator { width: 0; }")
-        .arg(outline.name(), (on ? Palette::accent() : Palette::mutedInk()).name(), fill.name(QColor::HexArgb));
+        .arg(outline.name(QColor::HexArgb), (on ? QColor(Qt::white) : Palette::labelGrey()).name(),
+             (on ? Palette::accent() : Palette::mutedSurface()).name());
+}
+
+QString modeTitle(EmailSearchMode mode)
+{
+    return mode == EmailSearchMode::meaning ? QStringLiteral("Meaning search") : QStringLiteral("Gmail search");
 }
 
 QString documentTypeName(const QString& type)
@@ -55,15 +61,35 @@ QString LauncherFilterRow::recencyTitle(MacRecencyWindow window)
     return {};
 }
 
-void LauncherFilterRow::change(const std::function<void(MacSearchFilters&)>& edit)
+std::optional<QString> LauncherFilterRow::accountsTitle(const std::vector<EmailAccountState>& known,
+                                                        const std::set<QString>& selected)
 {
-    MacSearchFilters filters = model_.filters();
-    edit(filters);
-    // Queued: the new filters rebuild this row, the chip that was clicked among it.
-    QMetaObject::invokeMethod(this, [this, filters] { model_.setFilters(filters); }, Qt::QueuedConnection);
+    if (known.size() < 2)
+        return std::nullopt;
+    if (selected.empty())
+        return QStringLiteral("All accounts");
+    if (selected.size() > 1)
+        return QStringLiteral("%1 accounts").arg(selected.size());
+    for (const EmailAccountState& account : known) {
+        if (selected.contains(account.accountId))
+            return account.accountEmail;
+    }
+    return QStringLiteral("1 account");
 }
 
-void LauncherFilterRow::addToggle(const QString& title, bool on, std::function<void(MacSearchFilters&)> flip)
+void LauncherFilterRow::later(std::function<void()> change)
+{
+    QMetaObject::invokeMethod(this, std::move(change), Qt::QueuedConnection);
+}
+
+void LauncherFilterRow::edit(const std::function<void(MacSearchFilters&)>& change)
+{
+    MacSearchFilters filters = model_.filters();
+    change(filters);
+    model_.setFilters(filters);
+}
+
+void LauncherFilterRow::addToggle(const QString& title, bool on, std::function<void()> flip)
 {
     QPushButton* chip = Labels::plainButton(QStringLiteral("launcher-filter-chip"), title, Fonts::system(12, QFont::Medium), this);
     chip->setAccessibleName(title);
@@ -72,17 +98,17 @@ void LauncherFilterRow::addToggle(const QString& title, bool on, std::function<v
     chip->setFocusPolicy(Qt::NoFocus);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(chipStyle(on));
-    connect(chip, &QPushButton::clicked, this, [this, flip] { change(flip); });
+    connect(chip, &QPushButton::clicked, this, [this, flip] { later(flip); });
     row_->addWidget(chip);
 }
 
 void LauncherFilterRow::addMenu(const QString& accessibleName, const QString& title, bool active,
-                                std::vector<std::pair<QString, bool>> items, std::function<void(int, MacSearchFilters&)> choose)
+                                std::vector<std::pair<QString, bool>> items, std::function<void(int)> choose)
 {
     QPushButton* chip = Labels::plainButton(QStringLiteral("launcher-filter-menu"), Labels::menuText(title),
                                             Fonts::system(12, QFont::Medium), this);
     chip->setAccessibleName(accessibleName);
-    chip->setIcon(Symbols::icon(QStringLiteral("chevron.down"), 8, active ? Palette::accent() : Palette::mutedInk()));
+    chip->setIcon(Symbols::icon(QStringLiteral("chevron.down"), 8, active ? QColor(Qt::white) : Palette::labelGrey()));
     chip->setLayoutDirection(Qt::RightToLeft);
     chip->setFocusPolicy(Qt::NoFocus);
     chip->setCursor(Qt::PointingHandCursor);
@@ -92,22 +118,85 @@ void LauncherFilterRow::addMenu(const QString& accessibleName, const QString& ti
         QAction* action = menu->addAction(Labels::menuText(items[size_t(i)].first));
         if (items[size_t(i)].second)
             action->setIcon(Symbols::icon(QStringLiteral("checkmark"), 12, Palette::strongText()));
-        connect(action, &QAction::triggered, this, [this, i, choose] {
-            change([&](MacSearchFilters& filters) { choose(i, filters); });
-        });
+        connect(action, &QAction::triggered, this, [this, i, choose] { later([choose, i] { choose(i); }); });
     }
     chip->setMenu(menu);
     row_->addWidget(chip);
 }
 
+LauncherFilterRow::EmailControls LauncherFilterRow::emailControls() const
+{
+    const EmailSearchController& emails = model_.emails();
+    EmailControls controls;
+    if (emails.capabilities() && emails.capabilities()->semantic) {
+        const EmailSearchMode current = emails.mode(emails.query().trimmed());
+        for (const EmailSearchMode mode : emails.modes())
+            controls.modes.emplace_back(mode, mode == current);
+    }
+    controls.accountsTitle = accountsTitle(emails.knownAccounts(), emails.selectedAccountIds());
+    if (controls.accountsTitle) {
+        for (const EmailAccountState& account : emails.knownAccounts())
+            controls.accounts.emplace_back(account.accountId, account.accountEmail);
+        controls.selected = emails.selectedAccountIds();
+    }
+    controls.operatorNote = emails.queryUsesGmailOperators();
+    return controls;
+}
+
 void LauncherFilterRow::render()
 {
-    // A keystroke changes none of what the chips show.
-    const auto shown = std::tuple{model_.scope(), model_.filters(), model_.catalog().items.size()};
+    // Most keystrokes change none of what the chips show.
+    const bool emailScope = model_.scope() == MacSearchScope::emails;
+    const auto shown = std::tuple{model_.scope(), model_.filters(), model_.catalog().items.size(),
+                                  emailScope ? emailControls() : EmailControls{}};
     if (shown_ == shown)
         return;
     shown_ = shown;
     launcher_parts::clear(*row_);
+    if (emailScope)
+        renderEmailControls(std::get<EmailControls>(shown));
+    else
+        renderFilters();
+    row_->addStretch();
+    setVisible(row_->count() > 1);
+}
+
+void LauncherFilterRow::renderEmailControls(const EmailControls& controls)
+{
+    EmailSearchController& emails = model_.emails();
+    for (const auto& [mode, lit] : controls.modes) {
+        // Even the lit chip makes its mode a choice of the user's, which then outlasts the query.
+        addToggle(modeTitle(mode), lit, [&emails, mode] { emails.setModeOverride(mode); });
+    }
+    if (controls.accountsTitle) {
+        std::vector<std::pair<QString, bool>> items{{QStringLiteral("All accounts"), controls.selected.empty()}};
+        for (const auto& [id, address] : controls.accounts)
+            items.emplace_back(address, controls.selected.contains(id));
+        addMenu(QStringLiteral("Accounts: ") + *controls.accountsTitle, *controls.accountsTitle, !controls.selected.empty(),
+                items, [&emails, accounts = controls.accounts](int i) {
+                    std::set<QString> chosen;
+                    if (i > 0) {
+                        chosen = emails.selectedAccountIds();
+                        const QString& id = accounts[size_t(i - 1)].first;
+                        if (!chosen.erase(id))
+                            chosen.insert(id);
+                    }
+                    emails.setSelectedAccountIds(std::move(chosen));
+                });
+    }
+    if (controls.operatorNote) {
+        // One line in the room the chips leave, ended with an ellipsis when that is too little.
+        auto* note = new LineLimitedLabel(1, this);
+        note->setObjectName(QStringLiteral("launcher-email-operator-note"));
+        note->setFont(Fonts::system(11));
+        note->setFullText(QStringLiteral("Using Gmail search because your query has Gmail operators."));
+        Labels::setTextColor(*note, Palette::faintInk());
+        row_->addWidget(note, 1);
+    }
+}
+
+void LauncherFilterRow::renderFilters()
+{
     const MacSearchFilters& filters = model_.filters();
     const std::set<MacBrowseFilterKind>& kinds = mac_search_scope::filterKinds(model_.scope());
     using Kind = MacBrowseFilterKind;
@@ -122,23 +211,28 @@ void LauncherFilterRow::render()
         for (const auto& [type, count] : counts)
             items.emplace_back(QStringLiteral("%1 (%2)").arg(documentTypeName(type)).arg(count), filters.documentType == type);
         addMenu(QStringLiteral("Document type"), filters.documentType ? documentTypeName(*filters.documentType) : QStringLiteral("Type"),
-                filters.documentType.has_value(), items, [counts](int i, MacSearchFilters& f) {
-                    f.documentType = i == 0 ? std::nullopt : std::optional<QString>(counts[size_t(i - 1)].first);
+                filters.documentType.has_value(), items, [this, counts](int i) {
+                    edit([&](MacSearchFilters& f) {
+                        f.documentType = i == 0 ? std::nullopt : std::optional<QString>(counts[size_t(i - 1)].first);
+                    });
                 });
     }
     if (kinds.contains(Kind::favorites))
-        addToggle(QStringLiteral("Favorites"), filters.favoritesOnly, [](MacSearchFilters& f) { f.favoritesOnly = !f.favoritesOnly; });
+        addToggle(QStringLiteral("Favorites"), filters.favoritesOnly,
+                  [this] { edit([](MacSearchFilters& f) { f.favoritesOnly = !f.favoritesOnly; }); });
     if (kinds.contains(Kind::hasOutput))
-        addToggle(QStringLiteral("Has output"), filters.hasOutput, [](MacSearchFilters& f) { f.hasOutput = !f.hasOutput; });
+        addToggle(QStringLiteral("Has output"), filters.hasOutput,
+                  [this] { edit([](MacSearchFilters& f) { f.hasOutput = !f.hasOutput; }); });
     if (kinds.contains(Kind::fromAction))
-        addToggle(QStringLiteral("From an Action"), filters.fromAction, [](MacSearchFilters& f) { f.fromAction = !f.fromAction; });
+        addToggle(QStringLiteral("From an Action"), filters.fromAction,
+                  [this] { edit([](MacSearchFilters& f) { f.fromAction = !f.fromAction; }); });
     if (kinds.contains(Kind::recency)) {
         static const std::array<MacRecencyWindow, 3> windows{MacRecencyWindow::any, MacRecencyWindow::week, MacRecencyWindow::month};
         std::vector<std::pair<QString, bool>> items;
         for (MacRecencyWindow window : windows)
             items.emplace_back(recencyTitle(window), filters.recency == window);
         addMenu(QStringLiteral("Recency"), recencyTitle(filters.recency), filters.recency != MacRecencyWindow::any, items,
-                [](int i, MacSearchFilters& f) { f.recency = windows[size_t(i)]; });
+                [this](int i) { edit([i](MacSearchFilters& f) { f.recency = windows[size_t(i)]; }); });
     }
     const std::vector<MacSearchModel::WorkspaceOption> workspaces = model_.workspaceOptions();
     if (kinds.contains(Kind::workspace) && !workspaces.empty()) {
@@ -149,12 +243,12 @@ void LauncherFilterRow::render()
             if (filters.workspaceId == option.id)
                 title = option.name;
         }
-        addMenu(QStringLiteral("Workspace"), title, filters.workspaceId.has_value(), items, [workspaces](int i, MacSearchFilters& f) {
-            f.workspaceId = i == 0 ? std::nullopt : std::optional<QString>(workspaces[size_t(i - 1)].id);
+        addMenu(QStringLiteral("Workspace"), title, filters.workspaceId.has_value(), items, [this, workspaces](int i) {
+            edit([&](MacSearchFilters& f) {
+                f.workspaceId = i == 0 ? std::nullopt : std::optional<QString>(workspaces[size_t(i - 1)].id);
+            });
         });
     }
-    row_->addStretch();
-    setVisible(row_->count() > 1);
 }
 
 } // namespace keldra

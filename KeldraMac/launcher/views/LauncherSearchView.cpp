@@ -10,6 +10,7 @@
 #include "logging/RemoteLog.h"
 #include "people/ContactsStore.h"
 #include "search/EmailRecents.h"
+#include "search/EmailSearchController.h"
 #include "search/MacBrowseCatalogLoader.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -167,16 +168,9 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     layout->addWidget(hint_);
 
     model_.setLogger(logEvent);
-    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        emails_.update(text.trimmed(), emailPageSize);
-        model_.setQuery(text);
-    });
+    connect(field_, &QLineEdit::textChanged, &model_, &MacSearchModel::setQuery);
     connect(clear_, &QToolButton::clicked, field_, &QLineEdit::clear);
     connect(&model_, &MacSearchModel::changed, this, &LauncherSearchView::render);
-    for (auto signal : {&EmailSearchController::itemsChanged, &EmailSearchController::phaseChanged,
-                        &EmailSearchController::resultsChanged, &EmailSearchController::failureChanged,
-                        &EmailSearchController::loadingMoreChanged, &EmailSearchController::queryChanged})
-        connect(&emails_, signal, this, &LauncherSearchView::render);
     connect(&ContactsStore::shared(), &ContactsStore::contactsChanged, this,
             [this] { model_.setPeople(ContactsStore::shared().people()); });
     if (services_.recents)
@@ -201,7 +195,6 @@ LauncherSearchView::~LauncherSearchView()
 {
     launcher_.onScopeKey = nullptr;
     launcher_.onScopeNumberKey = nullptr;
-    emails_.cancel();
     model_.cancelSearches();
 }
 
@@ -209,27 +202,29 @@ void LauncherSearchView::appear()
 {
     if (const std::optional<MacSearchScope> scope = launcher_.takeRequestedScope())
         model_.setScope(*scope);
-    emails_.setPreferredMode(EmailSearchMode::meaning);
-    emails_.setCapabilityStore(services_.defaults);
-    emails_.loadCachedCapabilities();
     // Rendered once below, not at each step of the setup.
     const QSignalBlocker quiet(&model_);
+    EmailSearchController& emails = model_.emails();
+    emails.setPreferredMode(EmailSearchMode::meaning);
+    emails.setCapabilityStore(services_.defaults);
+    emails.loadCachedCapabilities();
+    model_.setEmailRecents(services_.recents);
     if (launcher_.searchCatalogCache) {
         model_.setCatalog(launcher_.searchCatalogCache);
         model_.refreshLocalSections();
     }
     const std::shared_ptr<APIClient> client = services_.client ? services_.client() : nullptr;
     if (client) {
-        emails_.setService(std::make_shared<EmailEndpoints>(client->ownedBy(this)));
+        emails.setService(std::make_shared<EmailEndpoints>(client->ownedBy(this)));
         model_.setServer(client);
         model_.setPeople(ContactsStore::shared().people());
         detach(this, [client](Bound bound) -> QCoro::Task<void> {
             co_await bound(ContactsStore::shared().loadIfNeeded(client));
         }, tag);
-        detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(emails_.refreshCapabilities()); }, tag);
+        detach(this, [&emails](Bound bound) -> QCoro::Task<void> { co_await bound(emails.refreshCapabilities()); }, tag);
     } else {
         // Signed out: nothing is searched with an earlier session's client.
-        emails_.setService(nullptr);
+        emails.setService(nullptr);
     }
     loadCatalog();
     render();
@@ -253,80 +248,6 @@ void LauncherSearchView::loadCatalog()
     }, tag);
 }
 
-QString LauncherSearchView::emailStatusText() const
-{
-    using Kind = EmailSearchController::Status::Kind;
-    const EmailSearchController::Status status = emails_.status();
-    const QString query = emails_.query().trimmed();
-    switch (status.kind) {
-    case Kind::idle:
-    case Kind::results:
-        return {};
-    case Kind::searching:
-        return emails_.mode(query) == EmailSearchMode::gmail ? QStringLiteral("Searching Gmail…")
-                                                              : QStringLiteral("Searching by meaning…");
-    case Kind::noResults:
-        return QStringLiteral("No emails matched “%1”").arg(query);
-    case Kind::accountsUnavailable:
-        return emails_.needsReconnect() ? QStringLiteral("Reconnect your Gmail account to search it.")
-                                        : QStringLiteral("Gmail didn't answer. Try again in a moment.");
-    case Kind::notIndexed:
-        return QStringLiteral("Your email isn't indexed for meaning search yet.");
-    case Kind::meaningUnavailable:
-        return QStringLiteral("Meaning search isn't available yet.");
-    case Kind::failed:
-        return QStringLiteral("Couldn't search email");
-    }
-    return {};
-}
-
-std::optional<MacSearchSection> LauncherSearchView::emailSection() const
-{
-    if (!mac_search_scope::includesEmail(model_.scope()))
-        return std::nullopt;
-    MacSearchSection section{QStringLiteral("emails"), QStringLiteral("Emails"), QStringLiteral("envelope"), std::nullopt, {}};
-    const bool blank = model_.query().trimmed().isEmpty();
-    const std::vector<EmailSearchItem>& items = blank && services_.recents ? services_.recents->items() : emails_.items();
-    if (blank) {
-        section.title = QStringLiteral("Recently opened");
-        if (!services_.recents)
-            return std::nullopt;
-    }
-    std::set<QString> accounts;
-    for (const EmailSearchItem& item : items)
-        accounts.insert(item.accountEmail);
-    for (const EmailSearchItem& item : items)
-        section.rows.push_back({MacSearchEmailRow{item, accounts.size() > 1}});
-    if (!blank) {
-        using Kind = EmailSearchController::Status::Kind;
-        const QString status = emailStatusText();
-        if (!status.isEmpty())
-            section.rows.push_back({MacSearchInfo{QStringLiteral("email-status"), QStringLiteral("envelope"), status,
-                                                  std::nullopt, true}});
-        const Kind kind = emails_.status().kind;
-        if (kind == Kind::notIndexed || kind == Kind::meaningUnavailable)
-            section.rows.push_back({MacSearchAction::of(MacSearchAction::Kind::searchGmailInstead)});
-        else if (kind == Kind::failed)
-            section.rows.push_back({MacSearchAction::of(MacSearchAction::Kind::tryAgainEmails)});
-        if (emails_.isLoadingMore())
-            section.rows.push_back({MacSearchLoadingRow{QStringLiteral("Loading more…")}});
-        else if (kind == Kind::results && emails_.nextCursor())
-            section.rows.push_back({MacSearchAction::of(emails_.loadMoreFailure() ? MacSearchAction::Kind::tryAgainMoreEmails
-                                                                                  : MacSearchAction::Kind::showMoreEmails)});
-    }
-    if (section.rows.empty())
-        return std::nullopt;
-    return section;
-}
-
-std::vector<MacSearchSection> LauncherSearchView::sections() const
-{
-    std::vector<MacSearchSection> all = model_.sections();
-    if (std::optional<MacSearchSection> emails = emailSection())
-        all.push_back(std::move(*emails));
-    return all;
-}
-
 bool LauncherSearchView::showsNoResults() const
 {
     const bool noRows = rows_->rowCount() == 0;
@@ -342,7 +263,7 @@ int LauncherSearchView::selection() const
 void LauncherSearchView::render()
 {
     const QString previous = rows_->selectableRow(selection_) ? rows_->selectableRow(selection_)->id() : QString();
-    rows_->setSections(sections());
+    rows_->setSections(model_.sections());
     // The selection stays on its row while results arrive around it, else it goes back to the top.
     selection_ = 0;
     for (int i = 0; i < rows_->selectableCount(); ++i) {
@@ -419,31 +340,8 @@ void LauncherSearchView::openSelected()
 
 void LauncherSearchView::open(const MacSearchRow& row)
 {
-    if (const auto* action = std::get_if<MacSearchAction>(&row.value); action && runEmailAction(*action))
-        return;
     if (const std::optional<LauncherAction> opened = model_.open(row))
         launcher_.perform(*opened);
-}
-
-bool LauncherSearchView::runEmailAction(const MacSearchAction& action)
-{
-    switch (action.kind) {
-    case MacSearchAction::Kind::showMoreEmails:
-    case MacSearchAction::Kind::tryAgainMoreEmails:
-        detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(emails_.loadMore()); }, tag);
-        return true;
-    case MacSearchAction::Kind::tryAgainEmails:
-        emails_.restart(true);
-        return true;
-    case MacSearchAction::Kind::searchGmailInstead:
-        emails_.switchToGmail();
-        return true;
-    case MacSearchAction::Kind::tryMeaningSearch:
-        emails_.setModeOverride(EmailSearchMode::meaning);
-        return true;
-    default:
-        return false;
-    }
 }
 
 void LauncherSearchView::openShortcutSettings()

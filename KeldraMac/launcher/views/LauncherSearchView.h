@@ -1,6 +1,5 @@
 #pragma once
 
-#include "search/EmailSearchController.h"
 #include "launcher/views/LauncherModeMenu.h"
 #include "launcher/views/LauncherServices.h"
 #include "search/MacSearchModel.h"
@@ -14,31 +13,29 @@ class QToolButton;
 
 namespace keldra {
 
+class EmailSearchController;
 class LauncherController;
 class LauncherFilterRow;
 class LauncherSearchRows;
 
-// Search mode: the field, the scope chips, the account's items that match with what the backend
-// search and the email search add, one sliding selection over them, the no-results line, the key
-// legend and, once, the shortcut hint. The catalogue comes from the controller's cache at once and
-// is read again from the account's database.
+// Search mode: the field, the scope chips, the search model's sections (the account's items that
+// match, with what the backend search and the model's email search add), one sliding selection
+// over them, the no-results line, the key legend and, once, the shortcut hint. The catalogue comes
+// from the controller's cache at once and is read again from the account's database.
 class LauncherSearchView : public LauncherModeView {
     Q_OBJECT
 
 public:
-    static constexpr qint64 emailPageSize = 20;
     static constexpr int maxResultsHeight = 340;
 
     LauncherSearchView(LauncherController& launcher, LauncherServices services, QWidget* parent = nullptr);
     ~LauncherSearchView() override;
 
     MacSearchModel& model() { return model_; }
-    EmailSearchController& emails() { return emails_; }
+    EmailSearchController& emails() { return model_.emails(); }
     QLineEdit* field() const { return field_; }
     QListView* list() const { return list_; }
     int selection() const;
-    // The rows as shown, sections and email results together.
-    std::vector<MacSearchSection> sections() const;
     bool showsNoResults() const;
 
     bool handleKey(QKeyEvent& event) override;
@@ -49,18 +46,14 @@ private:
     void loadCatalog();
     void render();
     void renderScopes();
-    std::optional<MacSearchSection> emailSection() const;
-    QString emailStatusText() const;
     void moveSelection(int step);
     void openSelected();
     void open(const MacSearchRow& row);
-    bool runEmailAction(const MacSearchAction& action);
     void openShortcutSettings();
 
     LauncherController& launcher_;
     LauncherServices services_;
     MacSearchModel model_;
-    EmailSearchController emails_;
     LauncherSearchRows* rows_;
     QLineEdit* field_;
     QToolButton* clear_;
