@@ -680,7 +680,11 @@ void DevServer::scriptDigest(DigestScript script)
 std::optional<std::string> DevServer::addThreadMail(
     const std::string& threadId, const std::string& subject, const std::string& snippet, const std::string& userId)
 {
-    return addIncomingMail(impl_->store, impl_->shapes, userId, threadId, subject, snippet);
+    std::optional<std::string> id = addIncomingMail(impl_->store, impl_->shapes, userId, threadId, subject, snippet);
+    if (id)
+        impl_->pushes.send(userId, {{"title", subject}, {"body", snippet}, {"category", "THREAD_MAIL"},
+            {"userInfo", {{"threadId", threadId}, {"accountUserId", userId}}}});
+    return id;
 }
 
 void DevServer::seedDemoShapes(const std::string& userId)

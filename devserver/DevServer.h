@@ -130,8 +130,8 @@ public:
     // How the digest reads from now on; its current day is the day of setCalendarNow's instant in the
     // account's digest zone.
     void scriptDigest(DigestScript script);
-    // New mail arrives for the user's Thread and its shape row follows; answers the message's id,
-    // none for a Thread the user does not have.
+    // New mail arrives for the user's Thread, its shape row follows and the user's devices get a
+    // push naming the Thread; answers the message's id, none for a Thread the user does not have.
     std::optional<std::string> addThreadMail(const std::string& threadId, const std::string& subject,
         const std::string& snippet, const std::string& userId = "demo-user");
 

@@ -58,7 +58,7 @@ struct Arguments {
                  "  --digest: no digest (none), a quiet day, every section (full), audio still being made\n"
                  "            (pending), signed part addresses (signed), or file: and smb: parts (unsafe)\n"
                  "  --seed none: an account without Threads, memories or tasks\n"
-                 "  --mail: each SIGUSR1 brings the demo account new mail on THREAD\n"
+                 "  --mail: each SIGUSR1 brings the demo account new mail on THREAD, pushed to its devices\n"
                  "  --transcript: the text every transcribed chunk with sound comes back as\n"
                  "  --generation-fault: the first document written starts and then fails\n"
                  "  --notebook-runs: answer queued notebook runs at once with fixed results (simulated) or\n"

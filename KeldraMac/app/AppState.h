@@ -169,6 +169,8 @@ signals:
     void isNavigatingHistoryChanged();
     // The per-account models have been emptied at sign-out.
     void signedOut();
+    // The state was reset for an account that just signed in.
+    void accountReset();
 
 private:
     // Stores the value; notifies through the signal only when it differs from the current one.

@@ -41,6 +41,7 @@ void AppState::resetForAccount()
     // Another account's people must not show, nor a fetch still running for them land.
     ContactsStore::shared().reset();
     PersonPageCache::shared().reset();
+    emit accountReset();
 }
 
 void AppState::resetForSignOut()

@@ -244,12 +244,17 @@ QCoro::Task<bool> AuthState::signIn(bool freshLogin, std::optional<QUrl> server)
     AccountList list = accountList_;
     const Account stored = list.upsert(entry);
     setAccountList(std::move(list));
-    co_await activateAccount(stored);
-
+    // Saved before the account becomes the active one: a request made while it does (a view
+    // answering the list's change) would find no tokens and end the new session at once.
+    std::exception_ptr saveFailure;
     try {
         co_await tokenStore_->save(tokens, stored.keychainService);
     } catch (...) {
-        reportSignInFailure(std::current_exception());
+        saveFailure = std::current_exception();
+    }
+    co_await activateAccount(stored);
+    if (saveFailure) {
+        reportSignInFailure(saveFailure);
         co_return false;
     }
     rememberFromIDToken(tokens.idToken);

@@ -59,9 +59,12 @@ QCoro::Task<void> DailyDigestCardModel::refresh()
 {
     const Bound bound(this);
     const std::optional<QString> current;
+    const quint64 generation = generation_;
     std::optional<APIDailyDigestResult> result;
     std::exception_ptr failure;
     co_await bound(keepingFailure(load_(current), result, failure));
+    if (generation != generation_)
+        co_return;
     // After a failed load the card stays as it was; nothing is shown for it.
     std::optional<APIDailyDigest> digest = result ? std::move(result->digest) : std::nullopt;
     if (!digest) {
@@ -77,6 +80,14 @@ QCoro::Task<void> DailyDigestCardModel::refresh()
     emit changed();
     askForNotificationsOnce();
     openPendingRequest();
+}
+
+void DailyDigestCardModel::reset()
+{
+    ++generation_;
+    today_.reset();
+    openedDate_.reset();
+    emit changed();
 }
 
 void DailyDigestCardModel::openPendingRequest()

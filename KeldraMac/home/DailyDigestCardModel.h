@@ -39,6 +39,8 @@ public:
 
     // Loads the current digest. A failure or an answer without a digest keeps what is shown.
     QCoro::Task<void> refresh();
+    // Forgets the digest shown, as another account signs in; a load still on its way is dropped.
+    void reset();
     // Remembers the date as opened, then hands it to the creator.
     void open(const QString& date, bool listen);
     // Opens the pending digest request once a digest has loaded; until then it stays pending.
@@ -56,6 +58,8 @@ private:
     Defaults& defaults_;
     std::optional<APIDailyDigest> today_;
     std::optional<QString> openedDate_;
+    // Counts resets: a load begun before the last one lands nowhere.
+    quint64 generation_ = 0;
 };
 
 } // namespace keldra

@@ -1,5 +1,6 @@
 #include "support/AuthStateFixture.h"
 #include "api/models/EmailSearchItem.h"
+#include "auth/IDTokenClaims.h"
 
 #include "support/OutputCapture.h"
 
@@ -92,6 +93,24 @@ TEST_F(AuthStateSignInTest, AddsASecondAccountAndSignsTheActiveOneInAgainQuietly
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(state->accountSession(), secondSession);
     EXPECT_EQ(state->accountList().accounts.size(), 2u);
+}
+
+// A view that answers the account list's change with a request, as the program's do, reads the
+// token set of the account that just became active; without one the new session ends at once.
+TEST_F(AuthStateSignInTest, AnAddedAccountHasItsTokensTheMomentItBecomesActive)
+{
+    ASSERT_TRUE(signInAs(QStringLiteral("demo-user")));
+    std::vector<QCoro::Task<std::optional<TokenStore::Tokens>>> reads;
+    QObject::connect(state.get(), &AuthState::accountListChanged, state.get(), [&] {
+        const auto active = state->accountList().activeAccount();
+        if (reads.empty() && active && active->userId == QLatin1String(secondUser) && store->service() == active->keychainService)
+            reads.push_back(store->load());
+    });
+    ASSERT_TRUE(signInAs(QLatin1String(secondUser), true));
+    ASSERT_EQ(reads.size(), 1u);
+    const std::optional<TokenStore::Tokens> read = runTask(std::move(reads.front()));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(idTokenClaim(read->idToken, "sub"), QLatin1String(secondUser));
 }
 
 struct FailureCase {

@@ -101,6 +101,27 @@ TEST_F(DailyDigestCardTest, RemembersTheOpenedDayAndKeepsTheDigestWhenALoadBring
     }
 }
 
+// Another account's sign-in takes the previous one's digest off the card at once, and a load begun
+// before it never brings that digest back.
+TEST_F(DailyDigestCardTest, ANewAccountDropsThePreviousDigestAndItsLoadStillOnItsWay)
+{
+    const auto card = makeCard();
+    DailyDigestCardModel& model = card->model();
+    runTask(model.refresh());
+    ASSERT_TRUE(model.today());
+
+    backend.server().failNext("GET", digestPath, devserver::Fault{.delay = std::chrono::milliseconds(300)});
+    QCoro::Task<void> late = model.refresh();
+    card->reload();
+    EXPECT_EQ(model.today(), std::nullopt);
+    EXPECT_EQ(card->heightForWidth(360), 0);
+    runTask(std::move(late));
+    EXPECT_EQ(model.today(), std::nullopt) << "the previous account's load lands nowhere";
+
+    card->show();
+    ASSERT_TRUE(waitUntil([&] { return model.today().has_value(); })) << "the new account's digest loads";
+}
+
 // Requests from links wait until a digest has loaded; the latest one is opened, once.
 TEST_F(DailyDigestCardTest, OpensThePendingLinkOnceADigestHasLoaded)
 {

@@ -237,6 +237,39 @@ TEST_F(PushRegistrationTest, APushBecomesANotificationWhoseClickOpensIt)
     EXPECT_EQ(opened, (std::vector<QString>{"imp-1"}));
 }
 
+// New mail on a Thread is pushed naming the Thread and its account; the click switches to that
+// account before the Thread opens.
+TEST_F(PushRegistrationTest, NewMailOnAThreadIsPushedAndItsClickOpensTheThreadInItsAccount)
+{
+    PrivateNotificationBus bus;
+    if (!bus.start())
+        GTEST_SKIP() << "needs dbus-daemon";
+    UserNotificationCenter center(*bus.clientBus);
+    push.installDelegate(&center);
+    TestBackend backend;
+    backend.server().seedDemoShapes();
+    std::vector<std::string> steps;
+    push.openThread = [&](ThreadLink link) { steps.push_back("open:" + link.threadId.toStdString()); };
+    push.switchAccount = [&](QString userId, std::optional<QString>) -> QCoro::Task<bool> {
+        steps.push_back("switch:" + userId.toStdString());
+        co_return true;
+    };
+    push.configure(backend.sharedClient());
+    runTask(push.requestAuthorization());
+    ASSERT_TRUE(waitUntil([&] { return push.sentToken.has_value(); }));
+
+    EXPECT_FALSE(backend.server().addThreadMail("thr-missing", "Re: x", "y"));
+    ASSERT_TRUE(backend.server().addThreadMail("thr-seed-0001", "Re: Pricing", "New numbers attached."));
+    ASSERT_TRUE(waitUntil([&] { return bus.server->callsNamed("Notify") == 1; }));
+    EXPECT_EQ(bus.server->calls.back().arguments().value(3).toString(), QStringLiteral("Re: Pricing"));
+    EXPECT_EQ(bus.server->calls.back().arguments().value(4).toString(), QStringLiteral("New numbers attached."));
+
+    bus.server->invoke(1, QStringLiteral("default"));
+    ASSERT_TRUE(waitUntil([&] { return steps.size() == 2; }));
+    EXPECT_EQ(steps, (std::vector<std::string>{"switch:demo-user", "open:thr-seed-0001"}));
+    EXPECT_EQ(bus.server->callsNamed("Notify"), 1u) << "mail on a Thread the user lacks pushes nothing";
+}
+
 TEST_F(PushRegistrationTest, TheDaysDigestIsPushedAndItsListenOpensIt)
 {
     PrivateNotificationBus bus;

@@ -59,10 +59,22 @@ QSize DailyDigestCard::sizeHint() const
     return {preferredWidth, heightForWidth(preferredWidth)};
 }
 
+void DailyDigestCard::reload()
+{
+    model_.reset();
+    if (isVisible())
+        refresh();
+}
+
 void DailyDigestCard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The model drops a load that ends after the card is gone.
+    refresh();
+}
+
+// The model drops a load that ends after the card is gone.
+void DailyDigestCard::refresh()
+{
     detach(this, [this](Bound) { return model_.refresh(); }, QStringLiteral("Digest"));
 }
 

@@ -18,6 +18,8 @@ public:
     DailyDigestCardModel& model() { return model_; }
     // Whether the active tab shows a digest; decided by the home list.
     void setSelected(bool selected);
+    // Another account signed in: the previous one's digest goes, and the new one's loads if shown.
+    void reload();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -29,6 +31,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void refresh();
+
     DailyDigestCardModel model_;
     bool selected_ = false;
 };

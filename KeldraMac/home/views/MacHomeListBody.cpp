@@ -139,6 +139,7 @@ MacHomeListBody::MacHomeListBody(Inputs inputs, QWidget* parent)
     pinned_->raise();
     list_->viewport()->installEventFilter(this);
     connect(&digestCard_->model(), &DailyDigestCardModel::changed, this, &MacHomeListBody::placeDigestCard);
+    connect(&state, &AppState::accountReset, digestCard_, &DailyDigestCard::reload);
 
     connect(delegate_, &MacHomeListDelegate::rowClicked, this, &MacHomeListBody::openRow);
     connect(list_, &QWidget::customContextMenuRequested, this, &MacHomeListBody::showContextMenu);
