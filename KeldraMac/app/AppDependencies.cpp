@@ -54,8 +54,11 @@ bool AppDependencies::isActive() const
 
 void AppDependencies::activate(const Account& account) const
 {
-    if (isActive())
-        return;
+    if (isActive()) {
+        if (activeFolder_ == account.databaseFolder)
+            return;
+        deactivate();
+    }
     AudioChunkProcessor::setAccountKey(account.key);
     std::shared_ptr<AppDatabase> database;
     try {
@@ -64,6 +67,7 @@ void AppDependencies::activate(const Account& account) const
         return;
     }
     shapeSyncManager_->setDatabase(std::move(database), requestBuilder_, tokenProvider_);
+    activeFolder_ = account.databaseFolder;
     // Neither task is awaited or cancelled: each handles its own failures.
     detach([api = apiClient_, userId = account.userId]() -> QCoro::Task<void> {
         co_await DeviceTimeZoneReporter::reportIfNeeded(*api, userId);
@@ -83,6 +87,7 @@ void AppDependencies::deactivate() const
     threadsRegeneration_->setLoadError(std::nullopt);
     threadsRegeneration_->setStartError(std::nullopt);
     AudioChunkProcessor::setAccountKey(std::nullopt);
+    activeFolder_.clear();
     if (!database)
         return;
     try {

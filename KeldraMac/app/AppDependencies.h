@@ -31,8 +31,10 @@ public:
     AppDependencies(std::shared_ptr<TokenStore> tokenStore, std::shared_ptr<OAuthService> oauthService,
                     OAuthTokenProvider::AuthFailureHandler onAuthFailure);
 
-    // A second activation without a deactivation between does nothing. A database that cannot
-    // be opened leaves the record inactive, silently; the next activation tries again.
+    // A second activation of the same account without a deactivation between does nothing; an
+    // activation for another account first deactivates, so no sync writes one account's data into
+    // another's database. A database that cannot be opened leaves the record inactive, silently;
+    // the next activation tries again.
     void activate(const Account& account) const;
     void deactivate() const;
     bool isActive() const;
@@ -63,6 +65,8 @@ private:
     std::shared_ptr<ThreadsService> threadsService_;
     std::shared_ptr<ThreadsRegenerationViewModel> threadsRegeneration_;
     std::shared_ptr<ShapeSyncManager> shapeSyncManager_;
+    // The database folder of the account activated last, while active.
+    mutable QString activeFolder_;
 };
 
 } // namespace keldra

@@ -16,9 +16,13 @@
 #include "notebooks/SandcellService.h"
 #include "notebooks/TrackedSessionsAPI.h"
 #include "devserver/NotebookRunRoutes.h"
+#include "storage/AppDatabase.h"
 #include "storage/ContentDigest.h"
+#include "storage/DatabasePool.h"
 #include "sync/ShapeSyncManager.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <nlohmann/json.hpp>
@@ -120,6 +124,29 @@ TEST_F(AppModelTest, SessionsLeftOpenByAKilledProgramEndAsCrashedAtTheNextSignIn
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(ends.front().body).at("sessionId"), "s-left");
     EXPECT_EQ(TrackedSessionsAPI::openSessions(defaults), (std::map<QString, QString>{}));
+}
+
+// A path that skipped the deactivation (a new session that ended at once and fell back to the
+// first account) left the other account's database open, and its sync wrote into it.
+TEST_F(AppModelTest, AnActivationForAnotherAccountOpensThatAccountsDatabase)
+{
+    runTask(model->start());
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    ASSERT_TRUE(signInThroughModel(QLatin1String(secondUser), true));
+    const Account first = auth().accountList().accounts.at(0);
+    const Account second = auth().accountList().accounts.at(1);
+    const AppDependencies& deps = *model->deps();
+    const auto folderOf = [&] { return QFileInfo(deps.shapeSyncManager()->database()->dbQueue()->path()).dir(); };
+    for (const Account& account : {first, second, second}) {
+        SCOPED_TRACE(account.userId.toStdString());
+        deps.activate(account);
+        ASSERT_TRUE(deps.isActive());
+        EXPECT_TRUE(folderOf().absolutePath().endsWith(account.databaseFolder));
+        EXPECT_EQ(AudioChunkProcessor::accountKey(), account.key);
+    }
+    const auto database = deps.shapeSyncManager()->database();
+    deps.activate(second);
+    EXPECT_EQ(deps.shapeSyncManager()->database(), database) << "the same account keeps its open database";
 }
 
 TEST_F(AppModelTest, SignOutRemovesOnlyWhatItIsAskedTo)
