@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace keldra {
 
 class LauncherController;
+class LauncherRowStagger;
 class MacMicrophoneMenu;
 
 // Create New: the tiles by section (a text note, a recording of each kind, the blank documents)
@@ -33,6 +34,7 @@ public:
     int selectedIndex() const { return selectedIndex_; }
     std::vector<LauncherCreateItem> filtered() const;
     QLineEdit* field() const { return stage_ ? taskField_ : tilesField_; }
+    LauncherRowStagger& stagger() const { return *stagger_; }
 
     bool handleKey(QKeyEvent& event) override;
     void focusField() override;
@@ -61,6 +63,8 @@ private:
     int selectedIndex_ = 0;
     QWidget* tiles_;
     QLineEdit* tilesField_;
+    LauncherRowStagger* stagger_;
+    QWidget* grid_;
     QVBoxLayout* sections_;
     QLabel* noMatch_;
     QWidget* task_;
@@ -69,6 +73,9 @@ private:
     QLabel* failure_;
     QPushButton* plan_;
     QPushButton* blank_;
+    int shownCount_ = -1;
+    // Stage changes after the first are animated.
+    bool built_ = false;
 };
 
 } // namespace keldra

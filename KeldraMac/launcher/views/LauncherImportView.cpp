@@ -2,6 +2,8 @@
 
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherCreateItem.h"
+#include "launcher/views/LauncherMotion.h"
+#include "launcher/views/LauncherRowStagger.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
@@ -51,7 +53,9 @@ LauncherImportView::LauncherImportView(LauncherController& launcher, QWidget* pa
     : LauncherModeView(parent)
     , launcher_(launcher)
     , field_(launcher_parts::field(QStringLiteral("launcher-import-field"), QStringLiteral("Import…"), QStringLiteral("Import"), this))
-    , rows_(new QVBoxLayout)
+    , stagger_(new LauncherRowStagger(this))
+    , list_(new QWidget(this))
+    , rows_(new QVBoxLayout(list_))
     , noMatch_(launcher_parts::noMatchLine(this))
 {
     setObjectName(QStringLiteral("launcher-import"));
@@ -65,7 +69,7 @@ LauncherImportView::LauncherImportView(LauncherController& launcher, QWidget* pa
     layout->setSpacing(0);
     layout->addWidget(headerRow);
     layout->addWidget(launcher_parts::divider(this));
-    layout->addLayout(rows_);
+    layout->addWidget(list_);
     layout->addWidget(noMatch_);
     connect(field_, &QLineEdit::textChanged, this, [this] {
         selectedIndex_ = 0;
@@ -98,10 +102,17 @@ void LauncherImportView::render()
         const ImportMenuChoice choice = kind.choice;
         connect(row, &QPushButton::clicked, this, [this, choice] { launcher_.perform(launcher_action::ImportFile{choice}); });
         rows_->addWidget(row);
+        // Shown now, not on the layout's next turn, so the list's height counts it.
+        row->show();
+        stagger_->enter(*row, kind.idSuffix, i);
     }
     noMatch_->setText(QStringLiteral("Nothing called \"") + field_->text() + QStringLiteral("\""));
     noMatch_->setVisible(kinds.empty());
-    emit heightChanged();
+    const bool resized = shownCount_ >= 0 && shownCount_ != int(kinds.size());
+    shownCount_ = int(kinds.size());
+    LauncherMotion::resize(*list_, kinds.empty() ? 0 : list_->sizeHint().height(),
+                           resized ? LauncherMotion::chosen(LauncherMotion::listSpring()) : nullptr,
+                           [this] { emit heightChanged(); });
 }
 
 void LauncherImportView::openSelected()

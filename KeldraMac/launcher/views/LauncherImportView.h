@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace keldra {
 
 class LauncherController;
+class LauncherRowStagger;
 
 // One kind of file Import offers.
 struct LauncherImportKind {
@@ -35,6 +36,7 @@ public:
 
     int selectedIndex() const { return selectedIndex_; }
     QLineEdit* field() const { return field_; }
+    LauncherRowStagger& stagger() const { return *stagger_; }
     bool handleKey(QKeyEvent& event) override;
     void focusField() override;
     void openSelected();
@@ -44,9 +46,12 @@ private:
 
     LauncherController& launcher_;
     QLineEdit* field_;
+    LauncherRowStagger* stagger_;
+    QWidget* list_;
     QVBoxLayout* rows_;
     QLabel* noMatch_;
     int selectedIndex_ = 0;
+    int shownCount_ = -1;
 };
 
 // The one row shown while nobody is signed in: it brings the main window and its sign-in screen.

@@ -52,6 +52,9 @@ protected:
 
 private:
     void rebuild();
+    // The card's entrance as the launcher opens, and its fade as it closes.
+    void enter();
+    void leave();
     void fitCard();
     void applyMask();
     bool ownsWidget(QObject* object) const;

@@ -1,6 +1,7 @@
 #include "launcher/views/LauncherSearchRows.h"
 
 #include "core/Clock.h"
+#include "launcher/views/LauncherRowStagger.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -140,11 +141,12 @@ void LauncherSearchRows::setSections(const std::vector<MacSearchSection>& sectio
     beginResetModel();
     lines_.clear();
     selectableCount_ = 0;
+    int position = 0;
     for (const MacSearchSection& section : sections) {
         if (section.title)
-            lines_.push_back({section, std::nullopt, -1});
+            lines_.push_back({section, std::nullopt, -1, -1});
         for (const MacSearchRow& row : section.rows)
-            lines_.push_back({std::nullopt, row, row.isSelectable() ? selectableCount_++ : -1});
+            lines_.push_back({std::nullopt, row, row.isSelectable() ? selectableCount_++ : -1, position++});
     }
     endResetModel();
 }
@@ -210,6 +212,11 @@ QVariant LauncherSearchRows::data(const QModelIndex& index, int role) const
     }
 }
 
+LauncherSearchRowDelegate::LauncherSearchRowDelegate(LauncherRowStagger* stagger, QObject* parent)
+    : QStyledItemDelegate(parent), stagger_(stagger)
+{
+}
+
 void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* rows = qobject_cast<const LauncherSearchRows*>(index.model());
@@ -226,6 +233,11 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         drawText(*painter, rect.adjusted(12, 8, -12, 0), title, Fonts::system(10, QFont::DemiBold), Palette::faintInk());
         painter->restore();
         return;
+    }
+    if (stagger_) {
+        const LauncherRowStagger::Look look = stagger_->look(line.row->id(), line.position);
+        painter->setOpacity(painter->opacity() * look.opacity);
+        painter->translate(0, look.offset);
     }
     if (index.data(LauncherSearchRows::selectedRole).toBool()) {
         QColor fill = Palette::accent();

@@ -10,6 +10,8 @@
 
 namespace keldra {
 
+class LauncherRowStagger;
+
 // The search list as one column: each section's title line, then its rows. Each line has its kind's
 // fixed height, so the list's height is known without measuring.
 class LauncherSearchRows : public QAbstractListModel {
@@ -21,6 +23,8 @@ public:
         std::optional<MacSearchRow> row;
         // The row's place among the selectable rows, when it is one.
         int selectable = -1;
+        // The row's place among all rows, headers left out.
+        int position = -1;
     };
 
     static constexpr int headerHeight = 30;
@@ -53,10 +57,14 @@ class LauncherSearchRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // Rows enter as the stagger has them; headers show at once.
+    LauncherSearchRowDelegate(LauncherRowStagger* stagger, QObject* parent);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    LauncherRowStagger* stagger_;
 };
 
 } // namespace keldra

@@ -6,6 +6,8 @@
 #include "launcher/LauncherController.h"
 #include "launcher/LauncherHosting.h"
 #include "launcher/views/LauncherFilterRow.h"
+#include "launcher/views/LauncherMotion.h"
+#include "launcher/views/LauncherRowStagger.h"
 #include "launcher/views/LauncherSearchRows.h"
 #include "logging/RemoteLog.h"
 #include "people/ContactsStore.h"
@@ -103,14 +105,17 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     , launcher_(launcher)
     , services_(std::move(services))
     , rows_(new LauncherSearchRows(this))
+    , stagger_(new LauncherRowStagger(this))
     , field_(launcher_parts::field(QStringLiteral("launcher-search-field"),
                                    QStringLiteral("Search threads, memories, chats, tasks, documents, emails…"),
                                    QStringLiteral("Search"), this))
     , clear_(new QToolButton(this))
     , scopes_(new QHBoxLayout)
     , filters_(new LauncherFilterRow(model_, this))
-    , list_(new QListView(this))
-    , noResults_(launcher_parts::noMatchLine(this))
+    , resultsDivider_(launcher_parts::divider(this))
+    , results_(new QWidget(this))
+    , list_(new QListView(results_))
+    , noResults_(launcher_parts::noMatchLine(results_))
     , hint_(Labels::plainButton(QStringLiteral("launcher-shortcut-hint"),
                                 QStringLiteral("Open Search from any app — set a shortcut in Settings"), Fonts::system(12), this))
     , hintDivider_(launcher_parts::divider(this))
@@ -133,7 +138,8 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
 
     list_->setObjectName(QStringLiteral("launcher-search-results"));
     list_->setModel(rows_);
-    list_->setItemDelegate(new LauncherSearchRowDelegate(list_));
+    list_->setItemDelegate(new LauncherSearchRowDelegate(stagger_, list_));
+    connect(stagger_, &LauncherRowStagger::stepped, list_->viewport(), qOverload<>(&QWidget::update));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -144,6 +150,15 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     list_->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+
+    results_->setObjectName(QStringLiteral("launcher-search-area"));
+    auto* area = new QVBoxLayout(results_);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->setSpacing(0);
+    area->addWidget(list_);
+    area->addWidget(noResults_);
+    area->addStretch();
+    results_->setFixedHeight(0);
 
     hint_->setAccessibleName(QStringLiteral("Open Search from any app. Set a shortcut in Settings."));
     hint_->setIcon(Symbols::icon(QStringLiteral("command"), 11, Palette::mutedInk()));
@@ -159,9 +174,8 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     layout->addWidget(headerRow);
     layout->addLayout(scopes_);
     layout->addWidget(filters_);
-    layout->addWidget(launcher_parts::divider(this));
-    layout->addWidget(list_);
-    layout->addWidget(noResults_);
+    layout->addWidget(resultsDivider_);
+    layout->addWidget(results_);
     layout->addWidget(keyLegend(this));
     layout->addWidget(hintDivider_);
     layout->addWidget(hint_);
@@ -217,6 +231,7 @@ void LauncherSearchView::appear()
     if (launcher_.searchCatalogCache) {
         model_.setCatalog(launcher_.searchCatalogCache);
         model_.refreshLocalSections();
+        catalogReady_ = true;
     }
     const std::shared_ptr<APIClient> client = services_.client ? services_.client() : nullptr;
     if (client) {
@@ -242,14 +257,23 @@ void LauncherSearchView::loadCatalog()
         return;
     detach(this, [this, database](Bound bound) -> QCoro::Task<void> {
         auto reading = database->dbQueue()->readAsync([](SQLite::Database& db) { return mac_browse_catalog::load(db); });
-        MacBrowseCatalog catalog = co_await bound(std::move(reading));
+        std::optional<MacBrowseCatalog> catalog;
+        std::exception_ptr failure;
+        co_await bound(keepingFailure(std::move(reading), catalog, failure));
         // The account changed during the read: its items are not the open account's.
         const std::shared_ptr<AppDatabase> now = services_.database ? services_.database() : nullptr;
         if (now != database)
             co_return;
-        launcher_.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(std::move(catalog));
-        model_.setCatalog(launcher_.searchCatalogCache);
-        model_.refreshLocalSections();
+        // A failed read keeps the catalogue the model has (the cached one or none), which then counts as read.
+        if (catalog) {
+            launcher_.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(std::move(*catalog));
+            model_.setCatalog(launcher_.searchCatalogCache);
+            model_.refreshLocalSections();
+        } else if (!launcher_.searchCatalogCache) {
+            launcher_.searchCatalogCache = std::make_shared<const MacBrowseCatalog>();
+        }
+        catalogReady_ = true;
+        render();
     }, tag);
 }
 
@@ -354,14 +378,47 @@ void LauncherSearchView::render()
     const bool empty = showsNoResults();
     noResults_->setText(QStringLiteral("No results for \"%1\"").arg(model_.query().trimmed()));
     noResults_->setVisible(empty);
-    list_->setVisible(rows_->rowCount() > 0);
-    const int limit = maxResultsHeight - (launcher_.showsShortcutHint() ? 36 : 0);
-    list_->setFixedHeight(std::min(limit, rows_->totalHeight() + 8));
-    hint_->setVisible(launcher_.showsShortcutHint());
-    hintDivider_->setVisible(launcher_.showsShortcutHint());
+    list_->setVisible(!empty && rows_->rowCount() > 0);
     renderScopes();
-    filters_->render();
+    showChrome(*filters_, [this] { filters_->render(); });
+    showChrome(*hint_, [this] { hint_->setVisible(launcher_.showsShortcutHint()); });
+    hintDivider_->setVisible(launcher_.showsShortcutHint());
+    fitResults();
     emit heightChanged();
+}
+
+int LauncherSearchView::resultsHeight() const
+{
+    const int ceiling = (filters_->isHidden() ? 394 : 356) - (launcher_.showsShortcutHint() ? 36 : 0);
+    if (!catalogReady_)
+        return std::min(ceiling, launcher_.lastRecentsListHeight.value_or(286));
+    if (showsNoResults())
+        return std::min(ceiling, 96);
+    return std::min(ceiling, rows_->rowCount() == 0 ? 0 : rows_->totalHeight() + 16);
+}
+
+void LauncherSearchView::fitResults()
+{
+    const int height = resultsHeight();
+    resultsDivider_->setVisible(height > 0);
+    if (height == resultsTarget_)
+        return;
+    const bool first = resultsTarget_ < 0;
+    resultsTarget_ = height;
+    // The recents list's height, for the next view that opens before its catalogue is read.
+    if (!first && catalogReady_ && model_.query().trimmed().isEmpty() && model_.scope() == MacSearchScope::all)
+        launcher_.lastRecentsListHeight = height;
+    LauncherMotion::resize(*results_, height, first ? nullptr : LauncherMotion::chosen(LauncherMotion::listSpring()),
+                           [this] { emit heightChanged(); });
+}
+
+void LauncherSearchView::showChrome(QWidget& bar, const std::function<void()>& update)
+{
+    const bool before = !bar.isHidden();
+    update();
+    // It goes at once: a fading bar would still take clicks meant for what replaced it.
+    if (!before && !bar.isHidden() && resultsTarget_ >= 0)
+        LauncherMotion::fadeIn(bar, LauncherMotion::chosen(LauncherMotion::chromeSpring()));
 }
 
 void LauncherSearchView::renderScopes()

@@ -16,6 +16,7 @@ namespace keldra {
 
 class LauncherController;
 class LauncherFilterRow;
+class LauncherRowStagger;
 class LauncherSearchRows;
 
 // Search mode: the field, the scope chips, the account's items that match with what the backend
@@ -27,7 +28,6 @@ class LauncherSearchView : public LauncherModeView {
 
 public:
     static constexpr qint64 emailPageSize = 20;
-    static constexpr int maxResultsHeight = 340;
 
     LauncherSearchView(LauncherController& launcher, LauncherServices services, QWidget* parent = nullptr);
     ~LauncherSearchView() override;
@@ -40,6 +40,11 @@ public:
     // The rows as shown, sections and email results together.
     std::vector<MacSearchSection> sections() const;
     bool showsNoResults() const;
+    // The results area's height: 286 (or the last recents height) until the catalogue is read, 96
+    // for no results, else the rows' own, under a ceiling the filter row and the hint bar lower.
+    int resultsHeight() const;
+    bool catalogReady() const { return catalogReady_; }
+    LauncherRowStagger& stagger() const { return *stagger_; }
 
     bool handleKey(QKeyEvent& event) override;
     void focusField() override;
@@ -49,6 +54,9 @@ private:
     void loadCatalog();
     void render();
     void renderScopes();
+    void fitResults();
+    // Runs the update of a bar; a bar it brings in fades in.
+    void showChrome(QWidget& bar, const std::function<void()>& update);
     std::optional<MacSearchSection> emailSection() const;
     QString emailStatusText() const;
     void moveSelection(int step);
@@ -62,16 +70,22 @@ private:
     MacSearchModel model_;
     EmailSearchController emails_;
     LauncherSearchRows* rows_;
+    LauncherRowStagger* stagger_;
     QLineEdit* field_;
     QToolButton* clear_;
     QHBoxLayout* scopes_;
     LauncherFilterRow* filters_;
+    QWidget* resultsDivider_;
+    QWidget* results_;
     QListView* list_;
     QLabel* noResults_;
     QPushButton* hint_;
     QWidget* hintDivider_;
     std::vector<MacSearchScope> shownScopes_;
     int selection_ = 0;
+    bool catalogReady_ = false;
+    // The height the results area is going to; none before the first render.
+    int resultsTarget_ = -1;
 };
 
 } // namespace keldra
