@@ -5,8 +5,10 @@
 #include "launcher/views/LauncherPanel.h"
 #include "launcher/views/LauncherRowStagger.h"
 #include "launcher/views/LauncherSearchView.h"
+#include "core/Defaults.h"
 #include "support/EndAnimations.h"
 #include "support/RunTask.h"
+#include "ui/ContrastPreference.h"
 #include "ui/MotionPreference.h"
 
 #include <QAbstractAnimation>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
 
@@ -364,6 +367,40 @@ TEST(LauncherSearchHeight, TheRecentsHeightOutlivesTheViewUntilSignOut)
     launcher.dismiss(LauncherDismissReason::signedOut);
     LauncherSearchView afterSignOut(launcher, LauncherServices{});
     EXPECT_EQ(afterSignOut.resultsHeight(), 286);
+}
+
+} // namespace
+
+namespace {
+
+// Less transparency (the program's own default) or more contrast (the desktop's) make the card solid.
+TEST(LauncherCardSurface, TheCardIsSolidWhenAskedAndFollowsTheContrast)
+{
+    QTemporaryDir folder;
+    Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+    LauncherController launcher;
+    launcher.isSignedIn = [] { return true; };
+    LauncherServices services;
+    services.defaults = &defaults;
+    LauncherPanelPresenter presenter(launcher, services, [](std::chrono::milliseconds, QObject*, std::function<void()>) {});
+    launcher.presenter = &presenter;
+    launcher.present(LauncherMode::search);
+    EXPECT_DOUBLE_EQ(presenter.panel()->surfaceOpacity(), 0.9);
+
+    ContrastPreference::shared().setAppearanceContrast(true);
+    EXPECT_DOUBLE_EQ(presenter.panel()->surfaceOpacity(), 1.0);
+    ContrastPreference::shared().setAppearanceContrast(std::nullopt);
+    ContrastPreference::shared().setHighContrast(true);
+    EXPECT_DOUBLE_EQ(presenter.panel()->surfaceOpacity(), 1.0);
+    ContrastPreference::shared().setHighContrast(false);
+    EXPECT_DOUBLE_EQ(presenter.panel()->surfaceOpacity(), 0.9);
+
+    // Read at each showing.
+    defaults.setBool(QString::fromLatin1(LauncherPanel::reduceTransparencyKey), true);
+    launcher.dismiss(LauncherDismissReason::cancel);
+    launcher.present(LauncherMode::search);
+    EXPECT_DOUBLE_EQ(presenter.panel()->surfaceOpacity(), 1.0);
+    ContrastPreference::shared().setHighContrast(std::nullopt);
 }
 
 } // namespace

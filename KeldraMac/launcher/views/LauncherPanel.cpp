@@ -6,7 +6,9 @@
 #include "launcher/views/LauncherMotion.h"
 #include "launcher/views/LauncherSearchView.h"
 #include "platform/X11FloatingWindow.h"
+#include "core/Defaults.h"
 #include "ui/Appearance.h"
+#include "ui/ContrastPreference.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 
@@ -148,6 +150,10 @@ LauncherPanel::LauncherPanel(LauncherController& launcher, LauncherServices serv
         if (content_)
             content_->focusField();
     });
+    connect(&ContrastPreference::shared(), &ContrastPreference::changed, this, [this] {
+        readSurface();
+        applyMask();
+    });
     connect(&Appearance::shared(), &Appearance::changed, this, [this] {
         if (content_)
             rebuild();
@@ -171,6 +177,7 @@ bool LauncherPanel::takesControlKey(int key)
 
 void LauncherPanel::rebuild()
 {
+    readSurface();
     delete content_.data();
     LauncherModeView* view = nullptr;
     const bool signedIn = launcher_.isSignedIn && launcher_.isSignedIn();
@@ -197,7 +204,7 @@ void LauncherPanel::enter()
 {
     auto* card = static_cast<LauncherCard*>(card_);
     // Without a compositor nothing below shows through: the card stands at rest at once.
-    if (!x11_floating::hasCompositor()) {
+    if (!compositing_) {
         LauncherMotion::run(*card, cardMotion, nullptr, [card](qreal) { card->setGraphicsEffect(nullptr); });
         return;
     }
@@ -228,7 +235,7 @@ void LauncherPanel::enter()
 void LauncherPanel::leave()
 {
     auto* card = static_cast<LauncherCard*>(card_);
-    if (!isVisible() || !x11_floating::hasCompositor())
+    if (!isVisible() || !compositing_)
         return;
     auto* effect = dynamic_cast<LauncherCardEffect*>(card->graphicsEffect());
     if (!effect) {
@@ -256,10 +263,23 @@ void LauncherPanel::fitCard()
     applyMask();
 }
 
+qreal LauncherPanel::surfaceOpacity() const
+{
+    return static_cast<LauncherCard*>(card_)->opacity;
+}
+
+void LauncherPanel::readSurface()
+{
+    compositing_ = x11_floating::hasCompositor();
+    const bool reduceTransparency = services_.defaults && services_.defaults->boolValue(QString::fromLatin1(reduceTransparencyKey));
+    static_cast<LauncherCard*>(card_)->opacity =
+        cardOpacity(reduceTransparency, ContrastPreference::shared().increased(), compositing_);
+    card_->update();
+}
+
 void LauncherPanel::applyMask()
 {
-    const bool compositing = x11_floating::hasCompositor();
-    static_cast<LauncherCard*>(card_)->opacity = cardOpacity(false, false, compositing);
+    const bool compositing = compositing_;
     // Without a compositor the clear margin would be drawn black: only the card is shown, and a
     // click beside it goes to the window below, which takes the activation and so closes the launcher.
     if (compositing) {
