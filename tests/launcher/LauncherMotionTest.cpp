@@ -238,6 +238,9 @@ TEST_F(LauncherMotionPanelTest, EveryChangeEndsAtRestAndKeysNeverWaitForIt)
         }));
         EXPECT_EQ(cardEffect(), nullptr) << reduce;
         EXPECT_FALSE(search->stagger().isOpening());
+        // The list fills the area it was given.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(search->list()->height(), area->height());
         const int settledHeight = panel().card()->height();
         EXPECT_EQ(settledHeight, std::min(560, panel().content()->sizeHint().height()));
 

@@ -155,9 +155,8 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     auto* area = new QVBoxLayout(results_);
     area->setContentsMargins(0, 0, 0, 0);
     area->setSpacing(0);
-    area->addWidget(list_);
+    area->addWidget(list_, 1);
     area->addWidget(noResults_);
-    area->addStretch();
     results_->setFixedHeight(0);
 
     hint_->setAccessibleName(QStringLiteral("Open Search from any app. Set a shortcut in Settings."));
