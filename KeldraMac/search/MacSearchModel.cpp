@@ -79,6 +79,7 @@ void MacSearchModel::setScope(MacSearchScope scope)
     setFilters(MacSearchFilters::none());
     queryDidChange();
     log({MacSearchEvent::Kind::scopeSelected, scope, QString(), std::nullopt});
+    Q_EMIT scopeChanged();
 }
 
 void MacSearchModel::setQuery(const QString& query)

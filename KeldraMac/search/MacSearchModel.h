@@ -85,7 +85,10 @@ public:
     std::optional<LauncherAction> perform(const MacSearchAction& action);
 
 Q_SIGNALS:
+    // The sections changed; sent only when they differ.
     void changed();
+    // Sent at every change of scope, also one that leaves the sections as they were.
+    void scopeChanged();
 
 private:
     void queryDidChange();

@@ -1,9 +1,11 @@
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherCreateView.h"
+#include "launcher/views/LauncherHighlight.h"
 #include "launcher/views/LauncherImportView.h"
 #include "launcher/views/LauncherMotion.h"
 #include "launcher/views/LauncherPanel.h"
 #include "launcher/views/LauncherRowStagger.h"
+#include "launcher/views/LauncherSearchRows.h"
 #include "launcher/views/LauncherSearchView.h"
 #include "core/Defaults.h"
 #include "support/EndAnimations.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
@@ -404,6 +407,68 @@ TEST(LauncherCardSurface, TheCardIsSolidWhenAskedAndFollowsTheContrast)
     launcher.present(LauncherMode::search);
     EXPECT_DOUBLE_EQ(presenter.panel()->surfaceOpacity(), 1.0);
     ContrastPreference::shared().setHighContrast(std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+// The selection's wash slides from the row or chip it leaves to the one chosen, ending exactly on
+// it; with less motion, and for Tab, it moves at once.
+TEST_F(LauncherMotionPanelTest, TheSelectionAndTheScopeSlideToWhereTheyWereChosen)
+{
+    for (const bool reduce : {false, true}) {
+        MotionPreference::shared().setOverride(reduce);
+        launcher.present(LauncherMode::search);
+        auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+        ASSERT_NE(search, nullptr);
+        endAnimations(panel());
+        auto* rows = qobject_cast<LauncherSearchRows*>(search->list()->model());
+        const int first = rows->lineOfSelectable(0);
+        const int second = rows->lineOfSelectable(1);
+        ASSERT_GE(second, 0);
+        QTest::keyClick(search->field(), Qt::Key_Down);
+        EXPECT_EQ(search->selection(), 1);
+        EXPECT_EQ(rows->highlight()->first, rows->lineTop(reduce ? second : first)) << reduce;
+        endAnimations(panel());
+        EXPECT_EQ(rows->highlight()->first, rows->lineTop(second));
+
+        auto* wash = panel().content()->findChild<LauncherHighlight*>();
+        ASSERT_NE(wash, nullptr);
+        auto* memories = panel().findChild<QPushButton*>(QStringLiteral("launcher-scope-memories"));
+        ASSERT_NE(memories, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect all = wash->geometry();
+        memories->click();
+        EXPECT_EQ(wash->target(), memories);
+        // The slide starts where the wash was.
+        EXPECT_EQ(wash->geometry(), all);
+        endAnimations(panel());
+        EXPECT_EQ(wash->geometry(), QRect(memories->mapTo(search, QPoint()), memories->size()));
+        QTest::keyClick(search->field(), Qt::Key_Tab);
+        auto* chats = panel().findChild<QPushButton*>(QStringLiteral("launcher-scope-chats"));
+        EXPECT_EQ(wash->target(), chats);
+        EXPECT_EQ(runningAnimations(*wash), 0);
+        EXPECT_EQ(wash->geometry(), QRect(chats->mapTo(search, QPoint()), chats->size()));
+
+        launcher.present(LauncherMode::importFile);
+        auto* import = qobject_cast<LauncherImportView*>(panel().content());
+        ASSERT_NE(import, nullptr);
+        endAnimations(panel());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* rowWash = import->findChild<LauncherHighlight*>();
+        auto* notes = import->findChild<QPushButton*>(QStringLiteral("launcher-import-notes"));
+        const QRect onFirst = rowWash->geometry();
+        QTest::keyClick(import->field(), Qt::Key_Down);
+        EXPECT_TRUE(notes->isChecked());
+        EXPECT_EQ(runningAnimations(*rowWash), reduce ? 0 : 1);
+        if (!reduce) {
+            EXPECT_EQ(rowWash->geometry(), onFirst);
+        }
+        endAnimations(panel());
+        EXPECT_EQ(rowWash->geometry(), QRect(notes->mapTo(rowWash->parentWidget(), QPoint()), notes->size()));
+        close();
+    }
 }
 
 } // namespace

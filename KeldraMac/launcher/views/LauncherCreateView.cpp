@@ -3,6 +3,7 @@
 #include "app/AccountState.h"
 #include "audio/AudioDevice.h"
 #include "launcher/LauncherController.h"
+#include "launcher/views/LauncherHighlight.h"
 #include "launcher/views/LauncherMotion.h"
 #include "launcher/views/LauncherRowStagger.h"
 #include "recording/views/MacMicrophoneMenu.h"
@@ -74,6 +75,7 @@ LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherSer
     , stagger_(new LauncherRowStagger(this))
     , grid_(new QWidget(tiles_))
     , sections_(new QVBoxLayout(grid_))
+    , tileHighlight_(new LauncherHighlight(12, grid_))
     , noMatch_(launcher_parts::noMatchLine(tiles_))
     , task_(new QWidget(this))
     , back_(Labels::plainButton(QStringLiteral("launcher-task-back"), QString(), Fonts::system(12, QFont::Medium), task_))
@@ -249,12 +251,11 @@ QWidget* LauncherCreateView::section(LauncherCreateGroup group, const std::vecto
         tile->setChecked(firstIndex + i == selectedIndex_);
         tile->setFocusPolicy(Qt::NoFocus);
         tile->setCursor(Qt::PointingHandCursor);
-        QColor fill = Palette::accent();
-        fill.setAlphaF(0.12);
-        tile->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 12px; color: %1; }"
-                                           "QToolButton:checked { background: %2; }")
-                                .arg(Palette::strongText().name(), fill.name(QColor::HexArgb)));
+        // The selection's wash slides behind the tiles.
+        tile->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 12px; color: %1; background: transparent; }")
+                                .arg(Palette::strongText().name()));
         connect(tile, &QToolButton::clicked, this, [this, item] { open(item); });
+        tileButtons_.push_back(tile);
         stagger_->enter(*tile, item.id, firstIndex + i);
         grid->addWidget(tile, i / tileColumns, i % tileColumns);
     }
@@ -265,6 +266,7 @@ QWidget* LauncherCreateView::section(LauncherCreateGroup group, const std::vecto
 
 void LauncherCreateView::renderTiles()
 {
+    tileButtons_.clear();
     launcher_parts::clear(*sections_);
     const std::vector<LauncherCreateItem> items = filtered();
     for (LauncherCreateGroup group : {LauncherCreateGroup::note, LauncherCreateGroup::voice, LauncherCreateGroup::document}) {
@@ -286,12 +288,21 @@ void LauncherCreateView::renderTiles()
     }
     noMatch_->setText(QStringLiteral("Nothing called \"") + tilesField_->text() + QStringLiteral("\""));
     noMatch_->setVisible(items.empty());
+    showSelection(nullptr);
     // A new number of tiles changes the grid's height; moving the selection does not.
     const bool resized = shownCount_ >= 0 && shownCount_ != int(items.size());
     shownCount_ = int(items.size());
     LauncherMotion::resize(*grid_, sections_->totalSizeHint().height(),
                            resized ? LauncherMotion::chosen(LauncherMotion::listSpring()) : nullptr,
                            [this] { emit heightChanged(); });
+}
+
+void LauncherCreateView::showSelection(const LauncherAnimation* animation)
+{
+    for (size_t i = 0; i < tileButtons_.size(); ++i)
+        tileButtons_[i]->setChecked(int(i) == selectedIndex_);
+    const bool inside = selectedIndex_ >= 0 && selectedIndex_ < int(tileButtons_.size());
+    tileHighlight_->follow(inside ? tileButtons_[size_t(selectedIndex_)] : nullptr, animation);
 }
 
 void LauncherCreateView::renderTask()
@@ -394,7 +405,7 @@ bool LauncherCreateView::handleKey(QKeyEvent& event)
         const std::vector<LauncherCreateItem> items = filtered();
         if (!items.empty()) {
             selectedIndex_ = launcher_create::gridTarget(move->second, selectedIndex_, items, tileColumns);
-            renderTiles();
+            showSelection(LauncherMotion::chosen(LauncherMotion::selectionSpring()));
         }
         return true;
     }

@@ -10,12 +10,15 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace keldra {
 
 class LauncherController;
+class LauncherHighlight;
 class LauncherRowStagger;
+struct LauncherAnimation;
 class MacMicrophoneMenu;
 
 // Create New: the tiles by section (a text note, a recording of each kind, the blank documents)
@@ -52,6 +55,7 @@ private:
     void syncStage();
     void showStage(std::optional<LauncherDeliverable> stage);
     void renderTiles();
+    void showSelection(const LauncherAnimation* animation);
     void renderTask();
     QWidget* section(LauncherCreateGroup group, const std::vector<LauncherCreateItem>& items, int firstIndex);
     std::optional<LauncherAction> planAction() const;
@@ -66,6 +70,9 @@ private:
     LauncherRowStagger* stagger_;
     QWidget* grid_;
     QVBoxLayout* sections_;
+    LauncherHighlight* tileHighlight_;
+    // The tiles shown, in the filtered order.
+    std::vector<QToolButton*> tileButtons_;
     QLabel* noMatch_;
     QWidget* task_;
     QPushButton* back_;

@@ -7,12 +7,15 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace keldra {
 
 class LauncherController;
+class LauncherHighlight;
 class LauncherRowStagger;
+struct LauncherAnimation;
 
 // One kind of file Import offers.
 struct LauncherImportKind {
@@ -43,12 +46,15 @@ public:
 
 private:
     void render();
+    void showSelection(const LauncherAnimation* animation);
 
     LauncherController& launcher_;
     QLineEdit* field_;
     LauncherRowStagger* stagger_;
     QWidget* list_;
     QVBoxLayout* rows_;
+    LauncherHighlight* highlight_;
+    std::vector<QPushButton*> rowButtons_;
     QLabel* noMatch_;
     int selectedIndex_ = 0;
     int shownCount_ = -1;

@@ -33,7 +33,13 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setSections(const std::vector<MacSearchSection>& sections);
+    // Moves the selection at once; a slide already under way ends.
     void setSelection(int selection);
+    // The selection's wash on its way from a line to the selected one; at 1 it has arrived.
+    void slideFrom(int line, qreal progress);
+    // Where the wash is, in the list's coordinates (top and height); none without a selection.
+    std::optional<std::pair<qreal, qreal>> highlight() const;
+    int lineTop(int line) const { return tops_[size_t(line)]; }
     int selection() const { return selection_; }
     int selectableCount() const { return selectableCount_; }
     // The list line of the n-th selectable row; -1 outside them.
@@ -47,6 +53,9 @@ public:
 
 private:
     std::vector<Line> lines_;
+    std::vector<int> tops_;
+    int slideFrom_ = -1;
+    qreal slideProgress_ = 1;
     int selectableCount_ = 0;
     int selection_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "launcher/LauncherController.h"
 #include "launcher/LauncherHosting.h"
 #include "launcher/views/LauncherFilterRow.h"
+#include "launcher/views/LauncherHighlight.h"
 #include "launcher/views/LauncherMotion.h"
 #include "launcher/views/LauncherRowStagger.h"
 #include "launcher/views/LauncherSearchRows.h"
@@ -111,6 +112,7 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
                                    QStringLiteral("Search"), this))
     , clear_(new QToolButton(this))
     , scopes_(new QHBoxLayout)
+    , scopeHighlight_(new LauncherHighlight(11, this))
     , filters_(new LauncherFilterRow(model_, this))
     , resultsDivider_(launcher_parts::divider(this))
     , results_(new QWidget(this))
@@ -186,6 +188,8 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     });
     connect(clear_, &QToolButton::clicked, field_, &QLineEdit::clear);
     connect(&model_, &MacSearchModel::changed, this, &LauncherSearchView::render);
+    // Two scopes with the same rows still show their own chip and filters.
+    connect(&model_, &MacSearchModel::scopeChanged, this, &LauncherSearchView::render);
     for (auto signal : {&EmailSearchController::itemsChanged, &EmailSearchController::phaseChanged,
                         &EmailSearchController::resultsChanged, &EmailSearchController::failureChanged,
                         &EmailSearchController::loadingMoreChanged, &EmailSearchController::queryChanged})
@@ -206,7 +210,10 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     });
     connect(hint_, &QPushButton::clicked, this, &LauncherSearchView::openShortcutSettings);
     launcher_.onScopeKey = [this](int step) { model_.cycleScope(step); };
-    launcher_.onScopeNumberKey = [this](int number) { return model_.selectScope(number); };
+    launcher_.onScopeNumberKey = [this](int number) {
+        scopeMotion_ = LauncherMotion::chosen(LauncherMotion::switchSpring());
+        return model_.selectScope(number);
+    };
     appear();
 }
 
@@ -365,6 +372,8 @@ int LauncherSearchView::selection() const
 void LauncherSearchView::render()
 {
     const QString previous = rows_->selectableRow(selection_) ? rows_->selectableRow(selection_)->id() : QString();
+    // New lines end a slide between the old ones.
+    LauncherMotion::run(*list_, "launcher-selection", nullptr, [](qreal) {});
     rows_->setSections(sections());
     // The selection stays on its row while results arrive around it, else it goes back to the top.
     selection_ = 0;
@@ -425,10 +434,7 @@ void LauncherSearchView::renderScopes()
     // Most renders change neither the scopes offered nor the chosen one.
     const std::vector<MacSearchScope> offered = model_.availableScopes();
     if (offered == shownScopes_) {
-        for (size_t i = 0; i < offered.size(); ++i) {
-            if (auto* chip = qobject_cast<QPushButton*>(scopes_->itemAt(int(i))->widget()))
-                chip->setChecked(offered[i] == model_.scope());
-        }
+        showScope();
         return;
     }
     shownScopes_ = offered;
@@ -444,15 +450,32 @@ void LauncherSearchView::renderScopes()
         chip->setChecked(scope == model_.scope());
         chip->setFocusPolicy(Qt::NoFocus);
         chip->setCursor(Qt::PointingHandCursor);
-        QColor fill = Palette::accent();
-        fill.setAlphaF(0.12);
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 3px 10px; color: %1; }"
-                                           "QPushButton:checked { background: %2; color: %3; }")
-                                .arg(Palette::mutedInk().name(), fill.name(QColor::HexArgb), Palette::accent().name()));
-        connect(chip, &QPushButton::clicked, this, [this, scope] { model_.setScope(scope); });
+        // The chosen scope's wash slides behind the chips.
+        chip->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 3px 10px; color: %1; background: transparent; }"
+                                           "QPushButton:checked { color: %2; }")
+                                .arg(Palette::mutedInk().name(), Palette::accent().name()));
+        connect(chip, &QPushButton::clicked, this, [this, scope] {
+            scopeMotion_ = LauncherMotion::chosen(LauncherMotion::switchSpring());
+            model_.setScope(scope);
+        });
         scopes_->addWidget(chip);
     }
     scopes_->addStretch();
+    showScope();
+}
+
+void LauncherSearchView::showScope()
+{
+    QWidget* chosen = nullptr;
+    for (size_t i = 0; i < shownScopes_.size(); ++i) {
+        auto* chip = qobject_cast<QPushButton*>(scopes_->itemAt(int(i))->widget());
+        chip->setChecked(shownScopes_[i] == model_.scope());
+        if (chip->isChecked())
+            chosen = chip;
+    }
+    // A click or Ctrl and a digit slides the wash; the rest move it at once.
+    if (chosen != scopeHighlight_->target())
+        scopeHighlight_->follow(chosen, std::exchange(scopeMotion_, nullptr));
 }
 
 void LauncherSearchView::moveSelection(int step)
@@ -460,8 +483,16 @@ void LauncherSearchView::moveSelection(int step)
     const int count = rows_->selectableCount();
     if (count == 0)
         return;
+    const int from = rows_->lineOfSelectable(selection_);
     selection_ = ((selection_ + step) % count + count) % count;
     rows_->setSelection(selection_);
+    const LauncherAnimation* slide = LauncherMotion::chosen(LauncherMotion::selectionSpring());
+    if (slide)
+        rows_->slideFrom(from, 0);
+    LauncherMotion::run(*list_, "launcher-selection", slide, [this, from](qreal progress) {
+        rows_->slideFrom(from, progress);
+        list_->viewport()->update();
+    });
     const int line = rows_->lineOfSelectable(selection_);
     if (line >= 0)
         list_->scrollTo(rows_->index(line));

@@ -16,7 +16,9 @@ namespace keldra {
 
 class LauncherController;
 class LauncherFilterRow;
+class LauncherHighlight;
 class LauncherRowStagger;
+struct LauncherAnimation;
 class LauncherSearchRows;
 
 // Search mode: the field, the scope chips, the account's items that match with what the backend
@@ -54,6 +56,7 @@ private:
     void loadCatalog();
     void render();
     void renderScopes();
+    void showScope();
     void fitResults();
     // Runs the update of a bar; a bar it brings in fades in.
     void showChrome(QWidget& bar, const std::function<void()>& update);
@@ -74,6 +77,9 @@ private:
     QLineEdit* field_;
     QToolButton* clear_;
     QHBoxLayout* scopes_;
+    LauncherHighlight* scopeHighlight_;
+    // How the next change of scope moves the wash: set by a click or Ctrl and a digit.
+    const LauncherAnimation* scopeMotion_ = nullptr;
     LauncherFilterRow* filters_;
     QWidget* resultsDivider_;
     QWidget* results_;
