@@ -8,16 +8,6 @@ namespace keldra {
 
 namespace {
 
-// 1 asks for higher contrast, 0 states no preference; anything else states nothing.
-std::optional<bool> higherFromContrast(const QVariant& value)
-{
-    bool isNumber = false;
-    const uint contrast = value.toUInt(&isNumber);
-    if (!isNumber || value.userType() == QMetaType::QString || contrast > 1)
-        return std::nullopt;
-    return contrast == 1;
-}
-
 std::optional<bool> boolean(const QVariant& value)
 {
     if (value.userType() != QMetaType::Bool)
@@ -26,6 +16,17 @@ std::optional<bool> boolean(const QVariant& value)
 }
 
 } // namespace
+
+std::optional<bool> ContrastPreference::higherFromContrast(const QVariant& value)
+{
+    const int type = value.userType();
+    if (type != QMetaType::UInt && type != QMetaType::Int)
+        return std::nullopt;
+    const qint64 contrast = value.toLongLong();
+    if (contrast != 0 && contrast != 1)
+        return std::nullopt;
+    return contrast == 1;
+}
 
 ContrastPreference& ContrastPreference::shared()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QVariant>
 
 #include <optional>
 
@@ -14,6 +15,10 @@ class ContrastPreference : public QObject {
 
 public:
     static ContrastPreference& shared();
+
+    // The portal's "contrast": 1 asks for higher contrast, 0 states no preference; anything else
+    // states nothing.
+    static std::optional<bool> higherFromContrast(const QVariant& value);
 
     bool increased() const { return increased_; }
     void setAppearanceContrast(std::optional<bool> higher);
