@@ -299,10 +299,7 @@ void LauncherCreateView::renderTiles()
 
 void LauncherCreateView::showSelection(const LauncherAnimation* animation)
 {
-    for (size_t i = 0; i < tileButtons_.size(); ++i)
-        tileButtons_[i]->setChecked(int(i) == selectedIndex_);
-    const bool inside = selectedIndex_ >= 0 && selectedIndex_ < int(tileButtons_.size());
-    tileHighlight_->follow(inside ? tileButtons_[size_t(selectedIndex_)] : nullptr, animation);
+    tileHighlight_->select(tileButtons_, selectedIndex_, animation);
 }
 
 void LauncherCreateView::renderTask()

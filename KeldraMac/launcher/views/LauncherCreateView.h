@@ -6,11 +6,11 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 namespace keldra {
@@ -72,7 +72,7 @@ private:
     QVBoxLayout* sections_;
     LauncherHighlight* tileHighlight_;
     // The tiles shown, in the filtered order.
-    std::vector<QToolButton*> tileButtons_;
+    std::vector<QAbstractButton*> tileButtons_;
     QLabel* noMatch_;
     QWidget* task_;
     QPushButton* back_;

@@ -3,6 +3,7 @@
 #include "launcher/views/LauncherMotion.h"
 #include "ui/Palette.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,6 +59,15 @@ void LauncherHighlight::follow(QWidget* target, const LauncherAnimation* animati
             sliding_ = false;
         setGeometry(between(from, targetRect(), progress));
     });
+}
+
+void LauncherHighlight::select(const std::vector<QAbstractButton*>& buttons, int selected,
+                               const LauncherAnimation* animation)
+{
+    for (size_t i = 0; i < buttons.size(); ++i)
+        buttons[i]->setChecked(int(i) == selected);
+    const bool inside = selected >= 0 && selected < int(buttons.size());
+    follow(inside ? buttons[size_t(selected)] : nullptr, animation);
 }
 
 bool LauncherHighlight::eventFilter(QObject* watched, QEvent* event)

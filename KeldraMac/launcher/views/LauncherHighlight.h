@@ -3,6 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
+class QAbstractButton;
+
 namespace keldra {
 
 struct LauncherAnimation;
@@ -18,6 +22,8 @@ public:
 
     // Moves to the element with the animation, or at once without one; none hides it.
     void follow(QWidget* target, const LauncherAnimation* animation);
+    // Checks the selected button of the group, unchecks the rest, and follows the selected one.
+    void select(const std::vector<QAbstractButton*>& buttons, int selected, const LauncherAnimation* animation);
     QWidget* target() const { return target_; }
 
 protected:

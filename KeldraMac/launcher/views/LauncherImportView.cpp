@@ -140,10 +140,7 @@ bool LauncherImportView::handleKey(QKeyEvent& event)
 
 void LauncherImportView::showSelection(const LauncherAnimation* animation)
 {
-    for (size_t i = 0; i < rowButtons_.size(); ++i)
-        rowButtons_[i]->setChecked(int(i) == selectedIndex_);
-    const bool inside = selectedIndex_ >= 0 && selectedIndex_ < int(rowButtons_.size());
-    highlight_->follow(inside ? rowButtons_[size_t(selectedIndex_)] : nullptr, animation);
+    highlight_->select(rowButtons_, selectedIndex_, animation);
 }
 
 void LauncherImportView::focusField()

@@ -5,9 +5,9 @@
 
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 
 namespace keldra {
@@ -54,7 +54,7 @@ private:
     QWidget* list_;
     QVBoxLayout* rows_;
     LauncherHighlight* highlight_;
-    std::vector<QPushButton*> rowButtons_;
+    std::vector<QAbstractButton*> rowButtons_;
     QLabel* noMatch_;
     int selectedIndex_ = 0;
     int shownCount_ = -1;
