@@ -1,12 +1,12 @@
 #include "launcher/views/LauncherPanel.h"
 
+#include "core/Defaults.h"
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherImportView.h"
 #include "launcher/views/LauncherMotion.h"
 #include "launcher/views/LauncherSearchView.h"
 #include "platform/X11FloatingWindow.h"
-#include "core/Defaults.h"
 #include "ui/Appearance.h"
 #include "ui/ContrastPreference.h"
 #include "ui/MotionPreference.h"
