@@ -14,6 +14,7 @@
 #include "launcher/views/LauncherPanel.h"
 #include "launcher/views/LauncherSearchView.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -45,9 +46,14 @@ MacBrowseCatalog catalog(int count)
     return catalog;
 }
 
-// Shows until the window is painted and its field has the focus.
+// Shows until the window is painted and its field has the focus. The card's entrance and the
+// rows' are run to their ends first, so the frame painted is the one the user reads.
 void settle(QWidget& window)
 {
+    for (QAbstractAnimation* animation : window.findChildren<QAbstractAnimation*>()) {
+        if (animation->state() == QAbstractAnimation::Running)
+            animation->setCurrentTime(animation->totalDuration());
+    }
     window.repaint();
     QCoreApplication::processEvents();
 }

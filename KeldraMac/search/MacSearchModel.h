@@ -86,6 +86,7 @@ public:
     std::optional<LauncherAction> perform(const MacSearchAction& action);
 
 Q_SIGNALS:
+    // The sections, or the query, scope, filters or e-mail search the controls show, changed.
     void changed();
 
 private:

@@ -8,6 +8,7 @@
 #include "launcher/views/LauncherSearchRows.h"
 #include "launcher/views/LauncherSearchView.h"
 #include "search/EmailSearchController.h"
+#include "support/EndAnimations.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
@@ -186,21 +187,26 @@ TEST_F(LauncherPanelTest, EachModeTheSignInRowAndNoResultsInLightAndDark)
         launcher.present(LauncherMode::search);
         QTest::keyClicks(field(), QStringLiteral("plan"));
         QCoreApplication::processEvents();
+        endAnimations(panel());
         EXPECT_FALSE(isBlank(takeScreenshot(panel(), QStringLiteral("launcher-search") + suffix)));
         field()->setText(QStringLiteral("  nothing like this  "));
         auto* search = qobject_cast<LauncherSearchView*>(panel().content());
         ASSERT_TRUE(waitUntil([&] { return search->showsNoResults(); }));
         EXPECT_EQ(panel().findChild<QLabel*>(QStringLiteral("launcher-no-match"))->text(),
                   QStringLiteral("No results for \"nothing like this\""));
+        endAnimations(panel());
         saveScreenshot(panel(), QStringLiteral("launcher-no-results") + suffix);
         launcher.present(LauncherMode::create);
+        endAnimations(panel());
         saveScreenshot(panel(), QStringLiteral("launcher-create") + suffix);
         auto* create = qobject_cast<LauncherCreateView*>(panel().content());
         ASSERT_NE(create, nullptr);
         create->open(LauncherCreateItem::make({}).back());
         QCoreApplication::processEvents();
+        endAnimations(panel());
         saveScreenshot(panel(), QStringLiteral("launcher-create-task") + suffix);
         launcher.present(LauncherMode::importFile);
+        endAnimations(panel());
         saveScreenshot(panel(), QStringLiteral("launcher-import") + suffix);
         launcher.dismiss(LauncherDismissReason::cancel);
         for (auto& step : orderOuts)
@@ -209,6 +215,7 @@ TEST_F(LauncherPanelTest, EachModeTheSignInRowAndNoResultsInLightAndDark)
         signedIn = false;
         launcher.present(LauncherMode::search);
         EXPECT_NE(qobject_cast<LauncherSignInView*>(panel().content()), nullptr);
+        endAnimations(panel());
         saveScreenshot(panel(), QStringLiteral("launcher-sign-in") + suffix);
         launcher.dismiss(LauncherDismissReason::cancel);
         for (auto& step : orderOuts)

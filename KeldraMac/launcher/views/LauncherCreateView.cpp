@@ -3,6 +3,9 @@
 #include "app/AccountState.h"
 #include "audio/AudioDevice.h"
 #include "launcher/LauncherController.h"
+#include "launcher/views/LauncherHighlight.h"
+#include "launcher/views/LauncherMotion.h"
+#include "launcher/views/LauncherRowStagger.h"
 #include "recording/views/MacMicrophoneMenu.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -69,7 +72,10 @@ LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherSer
     , tiles_(new QWidget(this))
     , tilesField_(launcher_parts::field(QStringLiteral("launcher-create-field"), QStringLiteral("Create new…"),
                                         QStringLiteral("Create New"), tiles_))
-    , sections_(new QVBoxLayout)
+    , stagger_(new LauncherRowStagger(this))
+    , grid_(new QWidget(tiles_))
+    , sections_(new QVBoxLayout(grid_))
+    , tileHighlight_(new LauncherHighlight(12, grid_))
     , noMatch_(launcher_parts::noMatchLine(tiles_))
     , task_(new QWidget(this))
     , back_(Labels::plainButton(QStringLiteral("launcher-task-back"), QString(), Fonts::system(12, QFont::Medium), task_))
@@ -80,6 +86,8 @@ LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherSer
 {
     setObjectName(QStringLiteral("launcher-create"));
     setAccessibleName(QStringLiteral("Create New"));
+    tiles_->setObjectName(QStringLiteral("launcher-create-tiles"));
+    task_->setObjectName(QStringLiteral("launcher-create-task"));
 
     auto* tilesColumn = new QVBoxLayout(tiles_);
     tilesColumn->setContentsMargins(0, 0, 0, 0);
@@ -89,7 +97,7 @@ LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherSer
     tilesColumn->addWidget(launcher_parts::divider(tiles_));
     sections_->setContentsMargins(16, 8, 16, 12);
     sections_->setSpacing(10);
-    tilesColumn->addLayout(sections_);
+    tilesColumn->addWidget(grid_);
     tilesColumn->addWidget(noMatch_);
 
     back_->setToolTip(QStringLiteral("Back to Create New"));
@@ -144,6 +152,7 @@ LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherSer
     connect(&launcher_, &LauncherController::presentationChanged, this, &LauncherCreateView::syncStage);
     renderTiles();
     syncStage();
+    built_ = true;
 }
 
 std::vector<LauncherCreateItem> LauncherCreateView::filtered() const
@@ -184,11 +193,14 @@ void LauncherCreateView::syncStage()
 
 void LauncherCreateView::showStage(std::optional<LauncherDeliverable> stage)
 {
+    const bool changed = stage != stage_;
     stage_ = stage;
     tiles_->setVisible(!stage_);
     task_->setVisible(stage_.has_value());
     if (stage_)
         renderTask();
+    if (changed && built_)
+        LauncherMotion::fadeIn(stage_ ? *task_ : *tiles_, LauncherMotion::chosen(LauncherMotion::switchSpring()));
     focusField();
     emit heightChanged();
 }
@@ -239,12 +251,12 @@ QWidget* LauncherCreateView::section(LauncherCreateGroup group, const std::vecto
         tile->setChecked(firstIndex + i == selectedIndex_);
         tile->setFocusPolicy(Qt::NoFocus);
         tile->setCursor(Qt::PointingHandCursor);
-        QColor fill = Palette::accent();
-        fill.setAlphaF(0.12);
-        tile->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 12px; color: %1; }"
-                                           "QToolButton:checked { background: %2; }")
-                                .arg(Palette::strongText().name(), fill.name(QColor::HexArgb)));
+        // The selection's wash slides behind the tiles.
+        tile->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 12px; color: %1; background: transparent; }")
+                                .arg(Palette::strongText().name()));
         connect(tile, &QToolButton::clicked, this, [this, item] { open(item); });
+        tileButtons_.push_back(tile);
+        stagger_->enter(*tile, item.id, firstIndex + i);
         grid->addWidget(tile, i / tileColumns, i % tileColumns);
     }
     grid->setColumnStretch(tileColumns, 1);
@@ -254,6 +266,7 @@ QWidget* LauncherCreateView::section(LauncherCreateGroup group, const std::vecto
 
 void LauncherCreateView::renderTiles()
 {
+    tileButtons_.clear();
     launcher_parts::clear(*sections_);
     const std::vector<LauncherCreateItem> items = filtered();
     for (LauncherCreateGroup group : {LauncherCreateGroup::note, LauncherCreateGroup::voice, LauncherCreateGroup::document}) {
@@ -266,12 +279,27 @@ void LauncherCreateView::renderTiles()
                 first = i;
             ofGroup.push_back(items[size_t(i)]);
         }
-        if (!ofGroup.empty())
-            sections_->addWidget(section(group, ofGroup, first));
+        if (ofGroup.empty())
+            continue;
+        QWidget* box = section(group, ofGroup, first);
+        sections_->addWidget(box);
+        // Shown now, not on the layout's next turn, so the grid's height counts it.
+        box->show();
     }
     noMatch_->setText(QStringLiteral("Nothing called \"") + tilesField_->text() + QStringLiteral("\""));
     noMatch_->setVisible(items.empty());
-    emit heightChanged();
+    showSelection(nullptr);
+    // A new number of tiles changes the grid's height; moving the selection does not.
+    const bool resized = shownCount_ >= 0 && shownCount_ != int(items.size());
+    shownCount_ = int(items.size());
+    LauncherMotion::resize(*grid_, sections_->totalSizeHint().height(),
+                           resized ? LauncherMotion::chosen(LauncherMotion::listSpring()) : nullptr,
+                           [this] { emit heightChanged(); });
+}
+
+void LauncherCreateView::showSelection(const LauncherAnimation* animation)
+{
+    tileHighlight_->select(tileButtons_, selectedIndex_, animation);
 }
 
 void LauncherCreateView::renderTask()
@@ -374,7 +402,7 @@ bool LauncherCreateView::handleKey(QKeyEvent& event)
         const std::vector<LauncherCreateItem> items = filtered();
         if (!items.empty()) {
             selectedIndex_ = launcher_create::gridTarget(move->second, selectedIndex_, items, tileColumns);
-            renderTiles();
+            showSelection(LauncherMotion::chosen(LauncherMotion::selectionSpring()));
         }
         return true;
     }

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -15,6 +16,9 @@ class QVBoxLayout;
 namespace keldra {
 
 class LauncherController;
+class LauncherHighlight;
+class LauncherRowStagger;
+struct LauncherAnimation;
 class MacMicrophoneMenu;
 
 // Create New: the tiles by section (a text note, a recording of each kind, the blank documents)
@@ -33,6 +37,7 @@ public:
     int selectedIndex() const { return selectedIndex_; }
     std::vector<LauncherCreateItem> filtered() const;
     QLineEdit* field() const { return stage_ ? taskField_ : tilesField_; }
+    LauncherRowStagger& stagger() const { return *stagger_; }
 
     bool handleKey(QKeyEvent& event) override;
     void focusField() override;
@@ -50,6 +55,7 @@ private:
     void syncStage();
     void showStage(std::optional<LauncherDeliverable> stage);
     void renderTiles();
+    void showSelection(const LauncherAnimation* animation);
     void renderTask();
     QWidget* section(LauncherCreateGroup group, const std::vector<LauncherCreateItem>& items, int firstIndex);
     std::optional<LauncherAction> planAction() const;
@@ -61,7 +67,12 @@ private:
     int selectedIndex_ = 0;
     QWidget* tiles_;
     QLineEdit* tilesField_;
+    LauncherRowStagger* stagger_;
+    QWidget* grid_;
     QVBoxLayout* sections_;
+    LauncherHighlight* tileHighlight_;
+    // The tiles shown, in the filtered order.
+    std::vector<QAbstractButton*> tileButtons_;
     QLabel* noMatch_;
     QWidget* task_;
     QPushButton* back_;
@@ -69,6 +80,9 @@ private:
     QLabel* failure_;
     QPushButton* plan_;
     QPushButton* blank_;
+    int shownCount_ = -1;
+    // Stage changes after the first are animated.
+    bool built_ = false;
 };
 
 } // namespace keldra

@@ -2,6 +2,9 @@
 
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherCreateItem.h"
+#include "launcher/views/LauncherHighlight.h"
+#include "launcher/views/LauncherMotion.h"
+#include "launcher/views/LauncherRowStagger.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
@@ -51,7 +54,10 @@ LauncherImportView::LauncherImportView(LauncherController& launcher, QWidget* pa
     : LauncherModeView(parent)
     , launcher_(launcher)
     , field_(launcher_parts::field(QStringLiteral("launcher-import-field"), QStringLiteral("Import…"), QStringLiteral("Import"), this))
-    , rows_(new QVBoxLayout)
+    , stagger_(new LauncherRowStagger(this))
+    , list_(new QWidget(this))
+    , rows_(new QVBoxLayout(list_))
+    , highlight_(new LauncherHighlight(10, list_))
     , noMatch_(launcher_parts::noMatchLine(this))
 {
     setObjectName(QStringLiteral("launcher-import"));
@@ -65,7 +71,7 @@ LauncherImportView::LauncherImportView(LauncherController& launcher, QWidget* pa
     layout->setSpacing(0);
     layout->addWidget(headerRow);
     layout->addWidget(launcher_parts::divider(this));
-    layout->addLayout(rows_);
+    layout->addWidget(list_);
     layout->addWidget(noMatch_);
     connect(field_, &QLineEdit::textChanged, this, [this] {
         selectedIndex_ = 0;
@@ -76,10 +82,9 @@ LauncherImportView::LauncherImportView(LauncherController& launcher, QWidget* pa
 
 void LauncherImportView::render()
 {
+    rowButtons_.clear();
     launcher_parts::clear(*rows_);
     const std::vector<LauncherImportKind> kinds = LauncherImportKind::filtered(field_->text());
-    QColor fill = Palette::accent();
-    fill.setAlphaF(0.12);
     for (int i = 0; i < int(kinds.size()); ++i) {
         const LauncherImportKind& kind = kinds[size_t(i)];
         QPushButton* row = Labels::plainButton(QStringLiteral("launcher-import-") + kind.idSuffix,
@@ -92,16 +97,25 @@ void LauncherImportView::render()
         row->setChecked(i == selectedIndex_);
         row->setFocusPolicy(Qt::NoFocus);
         row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; border-radius: 10px; padding: 0 12px; color: %1; }"
-                                          "QPushButton:checked { background: %2; }")
-                               .arg(Palette::strongText().name(), fill.name(QColor::HexArgb)));
+        // The selection's wash slides behind the rows.
+        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; border-radius: 10px; padding: 0 12px; color: %1; background: transparent; }")
+                               .arg(Palette::strongText().name()));
         const ImportMenuChoice choice = kind.choice;
         connect(row, &QPushButton::clicked, this, [this, choice] { launcher_.perform(launcher_action::ImportFile{choice}); });
         rows_->addWidget(row);
+        rowButtons_.push_back(row);
+        // Shown now, not on the layout's next turn, so the list's height counts it.
+        row->show();
+        stagger_->enter(*row, kind.idSuffix, i);
     }
     noMatch_->setText(QStringLiteral("Nothing called \"") + field_->text() + QStringLiteral("\""));
     noMatch_->setVisible(kinds.empty());
-    emit heightChanged();
+    showSelection(nullptr);
+    const bool resized = shownCount_ >= 0 && shownCount_ != int(kinds.size());
+    shownCount_ = int(kinds.size());
+    LauncherMotion::resize(*list_, kinds.empty() ? 0 : list_->sizeHint().height(),
+                           resized ? LauncherMotion::chosen(LauncherMotion::listSpring()) : nullptr,
+                           [this] { emit heightChanged(); });
 }
 
 void LauncherImportView::openSelected()
@@ -119,9 +133,14 @@ bool LauncherImportView::handleKey(QKeyEvent& event)
     if (count > 0) {
         const int step = event.key() == Qt::Key_Up ? -1 : 1;
         selectedIndex_ = std::clamp(selectedIndex_ + step, 0, count - 1);
-        render();
+        showSelection(LauncherMotion::chosen(LauncherMotion::selectionSpring()));
     }
     return true;
+}
+
+void LauncherImportView::showSelection(const LauncherAnimation* animation)
+{
+    highlight_->select(rowButtons_, selectedIndex_, animation);
 }
 
 void LauncherImportView::focusField()

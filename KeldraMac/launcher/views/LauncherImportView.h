@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -12,6 +13,9 @@ class QVBoxLayout;
 namespace keldra {
 
 class LauncherController;
+class LauncherHighlight;
+class LauncherRowStagger;
+struct LauncherAnimation;
 
 // One kind of file Import offers.
 struct LauncherImportKind {
@@ -35,18 +39,25 @@ public:
 
     int selectedIndex() const { return selectedIndex_; }
     QLineEdit* field() const { return field_; }
+    LauncherRowStagger& stagger() const { return *stagger_; }
     bool handleKey(QKeyEvent& event) override;
     void focusField() override;
     void openSelected();
 
 private:
     void render();
+    void showSelection(const LauncherAnimation* animation);
 
     LauncherController& launcher_;
     QLineEdit* field_;
+    LauncherRowStagger* stagger_;
+    QWidget* list_;
     QVBoxLayout* rows_;
+    LauncherHighlight* highlight_;
+    std::vector<QAbstractButton*> rowButtons_;
     QLabel* noMatch_;
     int selectedIndex_ = 0;
+    int shownCount_ = -1;
 };
 
 // The one row shown while nobody is signed in: it brings the main window and its sign-in screen.

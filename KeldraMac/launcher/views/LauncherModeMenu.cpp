@@ -1,6 +1,7 @@
 #include "launcher/views/LauncherModeMenu.h"
 
 #include "launcher/LauncherController.h"
+#include "launcher/views/LauncherMotion.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace keldra {
 
@@ -56,6 +59,12 @@ LauncherModeButton::LauncherModeButton(LauncherController& launcher, LauncherMod
             QMetaObject::invokeMethod(&launcher, [&launcher, mode] { launcher.present(mode); }, Qt::QueuedConnection);
         });
     }
+    // The menu fades in as it opens; it closes at once, as a popup gives the keys back when it goes.
+    connect(menu, &QMenu::aboutToShow, menu, [menu] {
+        menu->setWindowOpacity(0);
+        LauncherMotion::run(*menu, "launcher-menu-fade", LauncherMotion::chosen(LauncherMotion::switchSpring()),
+                            [menu](qreal progress) { menu->setWindowOpacity(std::clamp(progress, 0.0, 1.0)); });
+    });
     setMenu(menu);
 }
 

@@ -1,15 +1,20 @@
 #include "launcher/views/LauncherPanel.h"
 
+#include "core/Defaults.h"
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherImportView.h"
+#include "launcher/views/LauncherMotion.h"
 #include "launcher/views/LauncherSearchView.h"
 #include "platform/X11FloatingWindow.h"
 #include "ui/Appearance.h"
+#include "ui/ContrastPreference.h"
+#include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace keldra {
@@ -25,20 +31,19 @@ namespace keldra {
 namespace {
 
 constexpr int cardRadius = 26;
+constexpr const char* cardMotion = "launcher-card-motion";
 
-// The card draws itself; the panel around it stays clear.
+// The card draws its own surface, unless its entrance or fade draws it.
 class LauncherCard : public QWidget {
 public:
     using QWidget::QWidget;
     qreal opacity = 1.0;
 
-protected:
-    void paintEvent(QPaintEvent*) override
+    void paintSurface(QPainter& painter, const QRectF& area) const
     {
-        QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), cardRadius, cardRadius);
+        shape.addRoundedRect(area.adjusted(0.25, 0.25, -0.25, -0.25), cardRadius, cardRadius);
         QColor surface = Palette::pageBackground();
         surface.setAlphaF(opacity);
         painter.fillPath(shape, surface);
@@ -47,6 +52,64 @@ protected:
         painter.setPen(QPen(border, 0.5));
         painter.drawPath(shape);
     }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (graphicsEffect())
+            return;
+        QPainter painter(this);
+        paintSurface(painter, rect());
+    }
+};
+
+// The card while it comes and goes: the surface stretched by the whole frame and the content by
+// 40 % of it, both from the top centre, at the frame's opacity.
+class LauncherCardEffect : public QGraphicsEffect {
+public:
+    explicit LauncherCardEffect(LauncherCard& card) : QGraphicsEffect(&card), card_(card) {}
+
+    void setFrame(const JellyFrame& frame)
+    {
+        frame_ = frame;
+        update();
+    }
+    const JellyFrame& frame() const { return frame_; }
+
+protected:
+    QRectF boundingRectFor(const QRectF& rect) const override
+    {
+        return rect.adjusted(-rect.width() * 0.03, 0, rect.width() * 0.03, rect.height() * 0.04);
+    }
+
+    void draw(QPainter* painter) override
+    {
+        if (frame_.opacity <= 0)
+            return;
+        const QRectF area = card_.rect();
+        const QPointF anchor(area.center().x(), area.top());
+        const auto stretched = [&](double x, double y) {
+            QTransform transform;
+            transform.translate(anchor.x(), anchor.y());
+            transform.scale(x, y);
+            transform.translate(-anchor.x(), -anchor.y());
+            return transform;
+        };
+        const double contentX = 1 + (frame_.x - 1) * 0.4;
+        const double contentY = 1 + (frame_.y - 1) * 0.4;
+        QPoint offset;
+        const QPixmap content = sourcePixmap(Qt::LogicalCoordinates, &offset);
+        painter->save();
+        painter->setOpacity(painter->opacity() * frame_.opacity);
+        card_.paintSurface(*painter, stretched(frame_.x, frame_.y).mapRect(area));
+        painter->setTransform(stretched(contentX, contentY), true);
+        painter->drawPixmap(offset, content);
+        painter->restore();
+    }
+
+private:
+    LauncherCard& card_;
+    JellyFrame frame_;
 };
 
 } // namespace
@@ -67,18 +130,29 @@ LauncherPanel::LauncherPanel(LauncherController& launcher, LauncherServices serv
     card_->setGeometry((size.width() - cardWidth) / 2, cardTop, cardWidth, 56);
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Another mode while the card shows: the new mode fades in over the card, which stays.
     connect(&launcher_, &LauncherController::presentationChanged, this, [this] {
-        if (launcher_.mode() != LauncherMode::hidden && (!content_ || content_->property("mode") != int(launcher_.displayedMode())))
-            rebuild();
+        if (launcher_.mode() == LauncherMode::hidden || (content_ && content_->property("mode") == int(launcher_.displayedMode())))
+            return;
+        rebuild();
+        LauncherMotion::fadeIn(*content_, LauncherMotion::chosen(LauncherMotion::switchSpring()));
     });
     // Every showing starts its mode over, also one that comes back before the panel was ordered out.
     connect(&launcher_, &LauncherController::contentVisibleChanged, this, [this](bool visible) {
-        if (visible)
+        if (visible) {
             rebuild();
+            enter();
+        } else {
+            leave();
+        }
     });
     connect(&launcher_, &LauncherController::focusRequestChanged, this, [this] {
         if (content_)
             content_->focusField();
+    });
+    connect(&ContrastPreference::shared(), &ContrastPreference::changed, this, [this] {
+        readSurface();
+        applyMask();
     });
     connect(&Appearance::shared(), &Appearance::changed, this, [this] {
         if (content_)
@@ -103,6 +177,7 @@ bool LauncherPanel::takesControlKey(int key)
 
 void LauncherPanel::rebuild()
 {
+    readSurface();
     delete content_.data();
     LauncherModeView* view = nullptr;
     const bool signedIn = launcher_.isSignedIn && launcher_.isSignedIn();
@@ -125,11 +200,62 @@ void LauncherPanel::rebuild()
     view->focusField();
 }
 
+void LauncherPanel::enter()
+{
+    auto* card = static_cast<LauncherCard*>(card_);
+    // Without a compositor nothing below shows through: the card stands at rest at once.
+    if (!compositing_) {
+        LauncherMotion::run(*card, cardMotion, nullptr, [card](qreal) { card->setGraphicsEffect(nullptr); });
+        return;
+    }
+    auto* effect = new LauncherCardEffect(*card);
+    effect->setFrame(JellyFrame::at(0));
+    card->setGraphicsEffect(effect);
+    const auto settle = [card](qreal progress) {
+        if (progress >= 1)
+            card->setGraphicsEffect(nullptr);
+    };
+    if (MotionPreference::shared().reduceMotion()) {
+        // At rest from the start, only fading in.
+        effect->setFrame({1, 1, 0});
+        LauncherMotion::run(*card, cardMotion, LauncherMotion::chosen(LauncherMotion::appearSpring(), true),
+                            [effect, settle](qreal progress) {
+                                effect->setFrame({1, 1, std::clamp(progress, 0.0, 1.0)});
+                                settle(progress);
+                            });
+        return;
+    }
+    static const LauncherAnimation keyframes{QEasingCurve(QEasingCurve::Linear), JellyFrame::milliseconds};
+    LauncherMotion::run(*card, cardMotion, &keyframes, [effect, settle](qreal progress) {
+        effect->setFrame(JellyFrame::at(int(std::lround(progress * JellyFrame::milliseconds))));
+        settle(progress);
+    });
+}
+
+void LauncherPanel::leave()
+{
+    auto* card = static_cast<LauncherCard*>(card_);
+    if (!isVisible() || !compositing_)
+        return;
+    auto* effect = dynamic_cast<LauncherCardEffect*>(card->graphicsEffect());
+    if (!effect) {
+        effect = new LauncherCardEffect(*card);
+        card->setGraphicsEffect(effect);
+    }
+    // From wherever the entrance had come to, at rest.
+    const double from = effect->frame().opacity;
+    effect->setFrame({1, 1, from});
+    LauncherMotion::run(*card, cardMotion, LauncherMotion::chosen(LauncherMotion::disappearEase()),
+                        [effect, from](qreal progress) { effect->setFrame({1, 1, from * (1 - progress)}); });
+}
+
 void LauncherPanel::fitCard()
 {
     if (!content_)
         return;
-    // The layout is asked afresh: the list's height changed inside this same turn.
+    // The layout is asked afresh: a list's height changed inside this same turn, and the layouts
+    // between it and the mode would hear of it only on their next turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     content_->layout()->invalidate();
     content_->layout()->activate();
     const int height = std::min(size.height() - cardTop, content_->sizeHint().height());
@@ -137,10 +263,23 @@ void LauncherPanel::fitCard()
     applyMask();
 }
 
+qreal LauncherPanel::surfaceOpacity() const
+{
+    return static_cast<LauncherCard*>(card_)->opacity;
+}
+
+void LauncherPanel::readSurface()
+{
+    compositing_ = x11_floating::hasCompositor();
+    const bool reduceTransparency = services_.defaults && services_.defaults->boolValue(QString::fromLatin1(reduceTransparencyKey));
+    static_cast<LauncherCard*>(card_)->opacity =
+        cardOpacity(reduceTransparency, ContrastPreference::shared().increased(), compositing_);
+    card_->update();
+}
+
 void LauncherPanel::applyMask()
 {
-    const bool compositing = x11_floating::hasCompositor();
-    static_cast<LauncherCard*>(card_)->opacity = cardOpacity(false, false, compositing);
+    const bool compositing = compositing_;
     // Without a compositor the clear margin would be drawn black: only the card is shown, and a
     // click beside it goes to the window below, which takes the activation and so closes the launcher.
     if (compositing) {
@@ -223,8 +362,12 @@ void LauncherPanel::showEvent(QShowEvent* event)
     qApp->installEventFilter(this);
     if (QWindow* handle = windowHandle())
         handle->setProperty(panelProperty, true);
-    if (!content_ || content_->property("mode") != int(launcher_.displayedMode()))
+    // The first showing makes the panel after the launcher opened, so it starts the entrance here.
+    const bool first = !content_;
+    if (first || content_->property("mode") != int(launcher_.displayedMode()))
         rebuild();
+    if (first)
+        enter();
     QWidget::showEvent(event);
 }
 
@@ -233,6 +376,7 @@ void LauncherPanel::hideEvent(QHideEvent* event)
     qApp->removeEventFilter(this);
     // The next showing starts over.
     delete content_.data();
+    LauncherMotion::run(*card_, cardMotion, nullptr, [this](qreal) { card_->setGraphicsEffect(nullptr); });
     QWidget::hideEvent(event);
 }
 
@@ -241,10 +385,11 @@ void LauncherPanel::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || isActiveWindow())
         return;
-    // Checked once the new window is active: a menu of ours keeps the launcher open.
-    QTimer::singleShot(0, this, [this] {
+    // Checked once the new window is active: a menu of ours keeps the launcher open, and the loss
+    // of an earlier showing never closes a later one.
+    QTimer::singleShot(0, this, [this, showing = launcher_.presentationID()] {
         if (isActiveWindow() || QApplication::activePopupWidget() || launcher_.mode() == LauncherMode::hidden ||
-            !isVisible())
+            !isVisible() || launcher_.presentationID() != showing)
             return;
         launcher_.dismiss(LauncherDismissReason::resignKey);
     });

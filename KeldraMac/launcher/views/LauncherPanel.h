@@ -29,14 +29,17 @@ public:
     static constexpr int cardWidth = 640;
     static constexpr int cardTop = 20;
     static constexpr const char* panelProperty = "keldraLauncherPanel";
+    // No Linux desktop offers less transparency: the program's own default asks for it.
+    static constexpr const char* reduceTransparencyKey = "keldra.reduceTransparency";
 
     LauncherPanel(LauncherController& launcher, LauncherServices services, QWidget* parent = nullptr);
     ~LauncherPanel() override;
 
     LauncherModeView* content() const { return content_; }
     QWidget* card() const { return card_; }
-    // The card is a little see-through over a compositor, opaque where the desktop asks for less
-    // transparency or more contrast, or has no compositor.
+    qreal surfaceOpacity() const;
+    // The card is a little see-through over a compositor, opaque where the user asks for less
+    // transparency or the desktop for more contrast, or without a compositor.
     static qreal cardOpacity(bool reduceTransparency, bool moreContrast, bool compositing);
     // Whether a Ctrl key the panel takes: K, F, N and 1 to 9.
     static bool takesControlKey(int key);
@@ -52,6 +55,11 @@ protected:
 
 private:
     void rebuild();
+    // Whether the card can be see-through, read at each showing and when the contrast changes.
+    void readSurface();
+    // The card's entrance as the launcher opens, and its fade as it closes.
+    void enter();
+    void leave();
     void fitCard();
     void applyMask();
     bool ownsWidget(QObject* object) const;
@@ -60,6 +68,7 @@ private:
     LauncherServices services_;
     QWidget* card_;
     QPointer<LauncherModeView> content_;
+    bool compositing_ = true;
 };
 
 // Places and shows the panel for the controller, and orders it out a moment after the launcher

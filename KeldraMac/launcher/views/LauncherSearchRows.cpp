@@ -1,6 +1,7 @@
 #include "launcher/views/LauncherSearchRows.h"
 
 #include "core/Clock.h"
+#include "launcher/views/LauncherRowStagger.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -139,18 +140,45 @@ void LauncherSearchRows::setSections(const std::vector<MacSearchSection>& sectio
 {
     beginResetModel();
     lines_.clear();
+    tops_.clear();
+    slideFrom_ = -1;
     selectableCount_ = 0;
+    int position = 0;
     for (const MacSearchSection& section : sections) {
         if (section.title)
-            lines_.push_back({section, std::nullopt, -1});
+            lines_.push_back({section, std::nullopt, -1, -1});
         for (const MacSearchRow& row : section.rows)
-            lines_.push_back({std::nullopt, row, row.isSelectable() ? selectableCount_++ : -1});
+            lines_.push_back({std::nullopt, row, row.isSelectable() ? selectableCount_++ : -1, position++});
+    }
+    int top = 0;
+    for (const Line& line : lines_) {
+        tops_.push_back(top);
+        top += line.row ? mac_search_section::rowHeight(*line.row) : headerHeight;
     }
     endResetModel();
 }
 
+void LauncherSearchRows::slideFrom(int line, qreal progress)
+{
+    slideFrom_ = progress >= 1 ? -1 : line;
+    slideProgress_ = progress;
+}
+
+std::optional<std::pair<qreal, qreal>> LauncherSearchRows::highlight() const
+{
+    const int to = lineOfSelectable(selection_);
+    if (to < 0)
+        return std::nullopt;
+    const auto height = [this](int line) { return qreal(mac_search_section::rowHeight(*lines_[size_t(line)].row)); };
+    if (slideFrom_ < 0 || slideFrom_ >= int(lines_.size()) || !lines_[size_t(slideFrom_)].row)
+        return std::pair{qreal(tops_[size_t(to)]), height(to)};
+    const auto at = [this](qreal a, qreal b) { return a + (b - a) * slideProgress_; };
+    return std::pair{at(tops_[size_t(slideFrom_)], tops_[size_t(to)]), at(height(slideFrom_), height(to))};
+}
+
 void LauncherSearchRows::setSelection(int selection)
 {
+    slideFrom_ = -1;
     const int before = lineOfSelectable(selection_);
     selection_ = selection;
     const int after = lineOfSelectable(selection_);
@@ -210,6 +238,11 @@ QVariant LauncherSearchRows::data(const QModelIndex& index, int role) const
     }
 }
 
+LauncherSearchRowDelegate::LauncherSearchRowDelegate(LauncherRowStagger* stagger, QObject* parent)
+    : QStyledItemDelegate(parent), stagger_(stagger)
+{
+}
+
 void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* rows = qobject_cast<const LauncherSearchRows*>(index.model());
@@ -227,12 +260,25 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         painter->restore();
         return;
     }
-    if (index.data(LauncherSearchRows::selectedRole).toBool()) {
-        QColor fill = Palette::accent();
-        fill.setAlphaF(0.12);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(fill);
-        painter->drawRoundedRect(rect.adjusted(0, 1, 0, -1), 10, 10);
+    if (stagger_) {
+        const LauncherRowStagger::Look look = stagger_->look(line.row->id(), line.position);
+        painter->setOpacity(painter->opacity() * look.opacity);
+        painter->translate(0, look.offset);
+    }
+    // The wash may lie across this line and the next while it slides: each draws its own part.
+    if (const auto wash = rows->highlight(); wash && line.selectable >= 0) {
+        const qreal top = option.rect.top() + wash->first - rows->lineTop(index.row());
+        const QRectF shape(rect.left(), top + 1, rect.width(), wash->second - 2);
+        if (shape.intersects(option.rect)) {
+            QColor fill = Palette::accent();
+            fill.setAlphaF(0.12);
+            painter->save();
+            painter->setClipRect(option.rect);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawRoundedRect(shape, 10, 10);
+            painter->restore();
+        }
     }
     std::visit(Overloaded{[&](const MacBrowseItem& item) { paintItem(*painter, rect, item); },
                           [&](const MacSearchEmailRow& email) { paintEmail(*painter, rect, email); },

@@ -10,6 +10,8 @@
 
 namespace keldra {
 
+class LauncherRowStagger;
+
 // The search list as one column: each section's title line, then its rows. Each line has its kind's
 // fixed height, so the list's height is known without measuring.
 class LauncherSearchRows : public QAbstractListModel {
@@ -21,6 +23,8 @@ public:
         std::optional<MacSearchRow> row;
         // The row's place among the selectable rows, when it is one.
         int selectable = -1;
+        // The row's place among all rows, headers left out.
+        int position = -1;
     };
 
     static constexpr int headerHeight = 30;
@@ -29,7 +33,13 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setSections(const std::vector<MacSearchSection>& sections);
+    // Moves the selection at once; a slide already under way ends.
     void setSelection(int selection);
+    // The selection's wash on its way from a line to the selected one; at 1 it has arrived.
+    void slideFrom(int line, qreal progress);
+    // Where the wash is, in the list's coordinates (top and height); none without a selection.
+    std::optional<std::pair<qreal, qreal>> highlight() const;
+    int lineTop(int line) const { return tops_[size_t(line)]; }
     int selection() const { return selection_; }
     int selectableCount() const { return selectableCount_; }
     // The list line of the n-th selectable row; -1 outside them.
@@ -43,6 +53,9 @@ public:
 
 private:
     std::vector<Line> lines_;
+    std::vector<int> tops_;
+    int slideFrom_ = -1;
+    qreal slideProgress_ = 1;
     int selectableCount_ = 0;
     int selection_ = 0;
 };
@@ -53,10 +66,14 @@ class LauncherSearchRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // Rows enter as the stagger has them; headers show at once.
+    LauncherSearchRowDelegate(LauncherRowStagger* stagger, QObject* parent);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    LauncherRowStagger* stagger_;
 };
 
 } // namespace keldra

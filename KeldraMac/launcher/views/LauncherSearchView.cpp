@@ -6,6 +6,9 @@
 #include "launcher/LauncherController.h"
 #include "launcher/LauncherHosting.h"
 #include "launcher/views/LauncherFilterRow.h"
+#include "launcher/views/LauncherHighlight.h"
+#include "launcher/views/LauncherMotion.h"
+#include "launcher/views/LauncherRowStagger.h"
 #include "launcher/views/LauncherSearchRows.h"
 #include "logging/RemoteLog.h"
 #include "people/ContactsStore.h"
@@ -104,14 +107,18 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     , launcher_(launcher)
     , services_(std::move(services))
     , rows_(new LauncherSearchRows(this))
+    , stagger_(new LauncherRowStagger(this))
     , field_(launcher_parts::field(QStringLiteral("launcher-search-field"),
                                    QStringLiteral("Search threads, memories, chats, tasks, documents, emails…"),
                                    QStringLiteral("Search"), this))
     , clear_(new QToolButton(this))
     , scopes_(new QHBoxLayout)
+    , scopeHighlight_(new LauncherHighlight(11, this))
     , filters_(new LauncherFilterRow(model_, this))
-    , list_(new QListView(this))
-    , noResults_(launcher_parts::noMatchLine(this))
+    , resultsDivider_(launcher_parts::divider(this))
+    , results_(new QWidget(this))
+    , list_(new QListView(results_))
+    , noResults_(launcher_parts::noMatchLine(results_))
     , hint_(Labels::plainButton(QStringLiteral("launcher-shortcut-hint"),
                                 QStringLiteral("Open Search from any app — set a shortcut in Settings"), Fonts::system(12), this))
     , hintDivider_(launcher_parts::divider(this))
@@ -134,7 +141,8 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
 
     list_->setObjectName(QStringLiteral("launcher-search-results"));
     list_->setModel(rows_);
-    list_->setItemDelegate(new LauncherSearchRowDelegate(list_));
+    list_->setItemDelegate(new LauncherSearchRowDelegate(stagger_, list_));
+    connect(stagger_, &LauncherRowStagger::stepped, list_->viewport(), qOverload<>(&QWidget::update));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -145,6 +153,14 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     list_->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+
+    results_->setObjectName(QStringLiteral("launcher-search-area"));
+    auto* area = new QVBoxLayout(results_);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->setSpacing(0);
+    area->addWidget(list_, 1);
+    area->addWidget(noResults_);
+    results_->setFixedHeight(0);
 
     hint_->setAccessibleName(QStringLiteral("Open Search from any app. Set a shortcut in Settings."));
     hint_->setIcon(Symbols::icon(QStringLiteral("command"), 11, Palette::mutedInk()));
@@ -160,9 +176,8 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     layout->addWidget(headerRow);
     layout->addLayout(scopes_);
     layout->addWidget(filters_);
-    layout->addWidget(launcher_parts::divider(this));
-    layout->addWidget(list_);
-    layout->addWidget(noResults_);
+    layout->addWidget(resultsDivider_);
+    layout->addWidget(results_);
     layout->addWidget(keyLegend(this));
     layout->addWidget(hintDivider_);
     layout->addWidget(hint_);
@@ -187,7 +202,10 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     });
     connect(hint_, &QPushButton::clicked, this, &LauncherSearchView::openShortcutSettings);
     launcher_.onScopeKey = [this](int step) { model_.cycleScope(step); };
-    launcher_.onScopeNumberKey = [this](int number) { return model_.selectScope(number); };
+    launcher_.onScopeNumberKey = [this](int number) {
+        scopeMotion_ = LauncherMotion::chosen(LauncherMotion::switchSpring());
+        return model_.selectScope(number);
+    };
     appear();
 }
 
@@ -212,6 +230,7 @@ void LauncherSearchView::appear()
     if (launcher_.searchCatalogCache) {
         model_.setCatalog(launcher_.searchCatalogCache);
         model_.refreshLocalSections();
+        catalogReady_ = true;
     }
     const std::shared_ptr<APIClient> client = services_.client ? services_.client() : nullptr;
     if (client) {
@@ -237,14 +256,23 @@ void LauncherSearchView::loadCatalog()
         return;
     detach(this, [this, database](Bound bound) -> QCoro::Task<void> {
         auto reading = database->dbQueue()->readAsync([](SQLite::Database& db) { return mac_browse_catalog::load(db); });
-        MacBrowseCatalog catalog = co_await bound(std::move(reading));
+        std::optional<MacBrowseCatalog> catalog;
+        std::exception_ptr failure;
+        co_await bound(keepingFailure(std::move(reading), catalog, failure));
         // The account changed during the read: its items are not the open account's.
         const std::shared_ptr<AppDatabase> now = services_.database ? services_.database() : nullptr;
         if (now != database)
             co_return;
-        launcher_.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(std::move(catalog));
-        model_.setCatalog(launcher_.searchCatalogCache);
-        model_.refreshLocalSections();
+        // A failed read keeps the catalogue the model has (the cached one or none), which then counts as read.
+        if (catalog) {
+            launcher_.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(std::move(*catalog));
+            model_.setCatalog(launcher_.searchCatalogCache);
+            model_.refreshLocalSections();
+        } else if (!launcher_.searchCatalogCache) {
+            launcher_.searchCatalogCache = std::make_shared<const MacBrowseCatalog>();
+        }
+        catalogReady_ = true;
+        render();
     }, tag);
 }
 
@@ -263,6 +291,8 @@ int LauncherSearchView::selection() const
 void LauncherSearchView::render()
 {
     const QString previous = rows_->selectableRow(selection_) ? rows_->selectableRow(selection_)->id() : QString();
+    // New lines end a slide between the old ones.
+    LauncherMotion::run(*list_, "launcher-selection", nullptr, [](qreal) {});
     rows_->setSections(model_.sections());
     // The selection stays on its row while results arrive around it, else it goes back to the top.
     selection_ = 0;
@@ -275,14 +305,47 @@ void LauncherSearchView::render()
     const bool empty = showsNoResults();
     noResults_->setText(QStringLiteral("No results for \"%1\"").arg(model_.query().trimmed()));
     noResults_->setVisible(empty);
-    list_->setVisible(rows_->rowCount() > 0);
-    const int limit = maxResultsHeight - (launcher_.showsShortcutHint() ? 36 : 0);
-    list_->setFixedHeight(std::min(limit, rows_->totalHeight() + 8));
-    hint_->setVisible(launcher_.showsShortcutHint());
-    hintDivider_->setVisible(launcher_.showsShortcutHint());
+    list_->setVisible(!empty && rows_->rowCount() > 0);
     renderScopes();
-    filters_->render();
+    showChrome(*filters_, [this] { filters_->render(); });
+    showChrome(*hint_, [this] { hint_->setVisible(launcher_.showsShortcutHint()); });
+    hintDivider_->setVisible(launcher_.showsShortcutHint());
+    fitResults();
     emit heightChanged();
+}
+
+int LauncherSearchView::resultsHeight() const
+{
+    const int ceiling = (filters_->isHidden() ? 394 : 356) - (launcher_.showsShortcutHint() ? 36 : 0);
+    if (!catalogReady_)
+        return std::min(ceiling, launcher_.lastRecentsListHeight.value_or(286));
+    if (showsNoResults())
+        return std::min(ceiling, 96);
+    return std::min(ceiling, rows_->rowCount() == 0 ? 0 : rows_->totalHeight() + 16);
+}
+
+void LauncherSearchView::fitResults()
+{
+    const int height = resultsHeight();
+    resultsDivider_->setVisible(height > 0);
+    if (height == resultsTarget_)
+        return;
+    const bool first = resultsTarget_ < 0;
+    resultsTarget_ = height;
+    // The recents list's height, for the next view that opens before its catalogue is read.
+    if (!first && catalogReady_ && model_.query().trimmed().isEmpty() && model_.scope() == MacSearchScope::all)
+        launcher_.lastRecentsListHeight = height;
+    LauncherMotion::resize(*results_, height, first ? nullptr : LauncherMotion::chosen(LauncherMotion::listSpring()),
+                           [this] { emit heightChanged(); });
+}
+
+void LauncherSearchView::showChrome(QWidget& bar, const std::function<void()>& update)
+{
+    const bool before = !bar.isHidden();
+    update();
+    // It goes at once: a fading bar would still take clicks meant for what replaced it.
+    if (!before && !bar.isHidden() && resultsTarget_ >= 0)
+        LauncherMotion::fadeIn(bar, LauncherMotion::chosen(LauncherMotion::chromeSpring()));
 }
 
 void LauncherSearchView::renderScopes()
@@ -290,10 +353,7 @@ void LauncherSearchView::renderScopes()
     // Most renders change neither the scopes offered nor the chosen one.
     const std::vector<MacSearchScope> offered = model_.availableScopes();
     if (offered == shownScopes_) {
-        for (size_t i = 0; i < offered.size(); ++i) {
-            if (auto* chip = qobject_cast<QPushButton*>(scopes_->itemAt(int(i))->widget()))
-                chip->setChecked(offered[i] == model_.scope());
-        }
+        showScope();
         return;
     }
     shownScopes_ = offered;
@@ -309,15 +369,32 @@ void LauncherSearchView::renderScopes()
         chip->setChecked(scope == model_.scope());
         chip->setFocusPolicy(Qt::NoFocus);
         chip->setCursor(Qt::PointingHandCursor);
-        QColor fill = Palette::accent();
-        fill.setAlphaF(0.12);
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 3px 10px; color: %1; }"
-                                           "QPushButton:checked { background: %2; color: %3; }")
-                                .arg(Palette::mutedInk().name(), fill.name(QColor::HexArgb), Palette::accent().name()));
-        connect(chip, &QPushButton::clicked, this, [this, scope] { model_.setScope(scope); });
+        // The chosen scope's wash slides behind the chips.
+        chip->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 3px 10px; color: %1; background: transparent; }"
+                                           "QPushButton:checked { color: %2; }")
+                                .arg(Palette::mutedInk().name(), Palette::accent().name()));
+        connect(chip, &QPushButton::clicked, this, [this, scope] {
+            scopeMotion_ = LauncherMotion::chosen(LauncherMotion::switchSpring());
+            model_.setScope(scope);
+        });
         scopes_->addWidget(chip);
     }
     scopes_->addStretch();
+    showScope();
+}
+
+void LauncherSearchView::showScope()
+{
+    QWidget* chosen = nullptr;
+    for (size_t i = 0; i < shownScopes_.size(); ++i) {
+        auto* chip = qobject_cast<QPushButton*>(scopes_->itemAt(int(i))->widget());
+        chip->setChecked(shownScopes_[i] == model_.scope());
+        if (chip->isChecked())
+            chosen = chip;
+    }
+    // A click or Ctrl and a digit slides the wash; the rest move it at once.
+    if (chosen != scopeHighlight_->target())
+        scopeHighlight_->follow(chosen, std::exchange(scopeMotion_, nullptr));
 }
 
 void LauncherSearchView::moveSelection(int step)
@@ -325,8 +402,16 @@ void LauncherSearchView::moveSelection(int step)
     const int count = rows_->selectableCount();
     if (count == 0)
         return;
+    const int from = rows_->lineOfSelectable(selection_);
     selection_ = ((selection_ + step) % count + count) % count;
     rows_->setSelection(selection_);
+    const LauncherAnimation* slide = LauncherMotion::chosen(LauncherMotion::selectionSpring());
+    if (slide)
+        rows_->slideFrom(from, 0);
+    LauncherMotion::run(*list_, "launcher-selection", slide, [this, from](qreal progress) {
+        rows_->slideFrom(from, progress);
+        list_->viewport()->update();
+    });
     const int line = rows_->lineOfSelectable(selection_);
     if (line >= 0)
         list_->scrollTo(rows_->index(line));

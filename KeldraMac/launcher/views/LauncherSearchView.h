@@ -16,6 +16,9 @@ namespace keldra {
 class EmailSearchController;
 class LauncherController;
 class LauncherFilterRow;
+class LauncherHighlight;
+class LauncherRowStagger;
+struct LauncherAnimation;
 class LauncherSearchRows;
 
 // Search mode: the field, the scope chips, the search model's sections (the account's items that
@@ -26,7 +29,6 @@ class LauncherSearchView : public LauncherModeView {
     Q_OBJECT
 
 public:
-    static constexpr int maxResultsHeight = 340;
 
     LauncherSearchView(LauncherController& launcher, LauncherServices services, QWidget* parent = nullptr);
     ~LauncherSearchView() override;
@@ -37,6 +39,11 @@ public:
     QListView* list() const { return list_; }
     int selection() const;
     bool showsNoResults() const;
+    // The results area's height: 286 (or the last recents height) until the catalogue is read, 96
+    // for no results, else the rows' own, under a ceiling the filter row and the hint bar lower.
+    int resultsHeight() const;
+    bool catalogReady() const { return catalogReady_; }
+    LauncherRowStagger& stagger() const { return *stagger_; }
 
     bool handleKey(QKeyEvent& event) override;
     void focusField() override;
@@ -46,6 +53,10 @@ private:
     void loadCatalog();
     void render();
     void renderScopes();
+    void showScope();
+    void fitResults();
+    // Runs the update of a bar; a bar it brings in fades in.
+    void showChrome(QWidget& bar, const std::function<void()>& update);
     void moveSelection(int step);
     void openSelected();
     void open(const MacSearchRow& row);
@@ -55,16 +66,25 @@ private:
     LauncherServices services_;
     MacSearchModel model_;
     LauncherSearchRows* rows_;
+    LauncherRowStagger* stagger_;
     QLineEdit* field_;
     QToolButton* clear_;
     QHBoxLayout* scopes_;
+    LauncherHighlight* scopeHighlight_;
+    // How the next change of scope moves the wash: set by a click or Ctrl and a digit.
+    const LauncherAnimation* scopeMotion_ = nullptr;
     LauncherFilterRow* filters_;
+    QWidget* resultsDivider_;
+    QWidget* results_;
     QListView* list_;
     QLabel* noResults_;
     QPushButton* hint_;
     QWidget* hintDivider_;
     std::vector<MacSearchScope> shownScopes_;
     int selection_ = 0;
+    bool catalogReady_ = false;
+    // The height the results area is going to; none before the first render.
+    int resultsTarget_ = -1;
 };
 
 } // namespace keldra
