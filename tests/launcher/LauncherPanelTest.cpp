@@ -1,4 +1,5 @@
 #include "api/catalog/EmailEndpoints.h"
+#include "email/EmailLabels.h"
 #include "launcher/LauncherController.h"
 #include "launcher/LauncherHosting.h"
 #include "launcher/views/LauncherCreateView.h"
@@ -560,6 +561,17 @@ TEST(LauncherSearchEmailsTest, TheListShowsTheModelsEmailSectionAndSeeAllNarrows
     EXPECT_GT(emailRows, 0);
     EXPECT_EQ(emailRows, int(view.emails().items().size()));
     EXPECT_EQ(view.emails().limit(), 5) << "a few beside the other kinds";
+    // The row speaks the sender's name, not the whole From header.
+    for (int line = 0; line < rows->rowCount(); ++line) {
+        const std::optional<MacSearchRow>& row = rows->line(line).row;
+        if (!row || !std::holds_alternative<MacSearchEmailRow>(row->value))
+            continue;
+        const EmailSearchItem& email = std::get<MacSearchEmailRow>(row->value).email;
+        ASSERT_TRUE(email.from.contains(u'<')) << email.from.toStdString();
+        EXPECT_EQ(rows->index(line).data(Qt::AccessibleTextRole).toString(),
+                  QStringLiteral("Email, %1, from %2").arg(email.subject, emailSenderName(email.from)));
+        break;
+    }
     EXPECT_TRUE(view.list()->isVisibleTo(&view));
 
     const int line = rows->rowCount() - 1;
@@ -590,12 +602,15 @@ TEST(LauncherSearchEmailsTest, TheEmailControlsInLightAndDark)
         Appearance::shared().setOverride(dark);
         LauncherSearchView view(launcher, services);
         view.resize(640, 480);
+        view.show();
         view.model().emails().setDebounce(std::chrono::milliseconds(0));
         ASSERT_TRUE(waitUntil([&] { return view.emails().capabilities().has_value(); }));
         view.model().setScope(MacSearchScope::emails);
         view.field()->setText(QStringLiteral("from:dana budget"));
         ASSERT_TRUE(waitUntil([&] { return view.emails().phase() == EmailSearchController::Phase::loaded; }));
         ASSERT_NE(view.findChild<QLabel*>(QStringLiteral("launcher-email-operator-note")), nullptr);
+        endAnimations(view);
+        QCoreApplication::processEvents();
         EXPECT_FALSE(isBlank(takeScreenshot(view, dark ? QStringLiteral("launcher-email-controls-dark")
                                                        : QStringLiteral("launcher-email-controls-light"))));
     }

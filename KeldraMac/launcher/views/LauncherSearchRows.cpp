@@ -1,6 +1,7 @@
 #include "launcher/views/LauncherSearchRows.h"
 
 #include "core/Clock.h"
+#include "email/EmailLabels.h"
 #include "launcher/views/LauncherRowStagger.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -39,7 +40,7 @@ QString accessibleText(const MacSearchRow& row)
                                  },
                                  [](const MacSearchEmailRow& email) {
                                      return QStringLiteral("Email, ") + email.email.subject + QStringLiteral(", from ") +
-                                            email.email.from;
+                                            emailSenderName(email.email.from);
                                  },
                                  [](const MacSearchAction& action) { return action.title(); },
                                  [](const MacSearchInfo& info) {
@@ -93,20 +94,48 @@ void paintItem(QPainter& painter, const QRect& rect, const MacBrowseItem& item)
                  Palette::faintInk(), Qt::AlignRight | Qt::AlignVCenter);
 }
 
+QString emailSender(const EmailSearchItem& email)
+{
+    return email.incomplete.value_or(false) ? QStringLiteral("Message") : emailSenderName(email.from);
+}
+
+// Four lines in the row's 74 points: sender and date, subject, the snippet and the account, the
+// last two only when there is something to show.
 void paintEmail(QPainter& painter, const QRect& rect, const MacSearchEmailRow& row)
 {
-    const QRect tile(rect.left() + 12, rect.top() + 10, 28, 28);
-    drawTile(painter, tile, QStringLiteral("envelope"), Palette::accent());
-    const int left = tile.right() + 10;
+    const EmailSearchItem& email = row.email;
+    const QRect tile(rect.left() + 12, rect.top() + 6, 32, 32);
+    QColor fill = Palette::accent();
+    fill.setAlphaF(0.10);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(tile, 8, 8);
+    const QPixmap symbol = Symbols::pixmap(QStringLiteral("mail.stack"), 14, Palette::accent(), painter.device()->devicePixelRatioF());
+    const QSizeF size = symbol.deviceIndependentSize();
+    painter.drawPixmap(QPointF(tile.center().x() - size.width() / 2 + 0.5, tile.center().y() - size.height() / 2 + 0.5), symbol);
+
+    const int left = tile.right() + 12;
     const int width = rect.right() - left - 12;
-    QString from = row.email.from;
+    const QString date = emailListDate(email.date, Clock::system().now(), QTimeZone::systemTimeZone());
+    const QFont dateFont = Fonts::system(11);
+    const int dateWidth = date.isEmpty() ? 0 : QFontMetrics(dateFont).horizontalAdvance(date) + 8;
+    drawText(painter, QRect(left, rect.top() + 5, width - dateWidth, 17), emailSender(email),
+             Fonts::system(12, QFont::DemiBold), Palette::labelGrey());
+    if (!date.isEmpty())
+        drawText(painter, QRect(rect.right() - 12 - dateWidth, rect.top() + 5, dateWidth, 17), date, dateFont,
+                 Palette::mutedInk(), Qt::AlignRight | Qt::AlignVCenter);
+    const QString subject = email.incomplete.value_or(false) ? QStringLiteral("Details couldn't be loaded")
+                            : email.subject.trimmed().isEmpty() ? QStringLiteral("(no subject)")
+                                                                : email.subject;
+    drawText(painter, QRect(left, rect.top() + 22, width, 20), subject, Fonts::named(QStringLiteral("Charter-Bold"), 14),
+             Palette::strongText());
+    int top = rect.top() + 43;
+    if (!email.snippet.isEmpty()) {
+        drawText(painter, QRect(left, top, width, 15), email.snippet, Fonts::system(12), Palette::secondaryText());
+        top += 15;
+    }
     if (row.showAccount)
-        from += QStringLiteral(" · ") + row.email.accountEmail;
-    drawText(painter, QRect(left, rect.top() + 6, width, 18), from, Fonts::system(12, QFont::DemiBold), Palette::mutedInk());
-    drawText(painter, QRect(left, rect.top() + 24, width, 22),
-             row.email.subject.trimmed().isEmpty() ? QStringLiteral("(No subject)") : row.email.subject,
-             Fonts::named(QStringLiteral("Charter-Bold"), 14), Palette::strongText());
-    drawText(painter, QRect(left, rect.top() + 46, width, 20), row.email.snippet, Fonts::system(12), Palette::faintInk());
+        drawText(painter, QRect(left, top, width, 14), email.accountEmail, Fonts::system(11), Palette::mutedInk());
 }
 
 void paintAction(QPainter& painter, const QRect& rect, const MacSearchAction& action)
