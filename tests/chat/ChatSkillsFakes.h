@@ -30,6 +30,15 @@ public:
         return status;
     }
     std::vector<CodebaseChoice> codebaseChoices() const override { return choices; }
+    void whenCodingStatusChanges(QObject*, std::function<void()> changed) override { statusChanged = std::move(changed); }
+    // As the host would after an ask session attached or a folder was checked.
+    void changeStatus(std::optional<LocalCodingStatus> next)
+    {
+        status = std::move(next);
+        if (statusChanged)
+            statusChanged();
+    }
+    std::function<void()> statusChanged;
     QCoro::Task<void> chooseCodebase(QUuid connectionID, QString conversationID) override
     {
         chosen.emplace_back(connectionID, conversationID);

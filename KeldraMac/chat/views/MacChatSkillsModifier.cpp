@@ -86,6 +86,14 @@ MacChatSkillsModifier::MacChatSkillsModifier(QWidget& surface, Environment envir
         startRefresh();
         skills_.setSheet(MacChatSkills::Sheet{chat_->refusedSkillId()});
     });
+    // The codebase readiness changes while the chat shows (an ask session attaching, a folder
+    // checked): the list shows it without fetching again.
+    if (environment_.codebase)
+        environment_.codebase->whenCodingStatusChanges(this, [this] {
+            if (chat_)
+                skills_.applyLocal(chat_->conversationId() ? chat_->conversationId() : chat_->pendingConversationId(),
+                                   environment_.codebase);
+        });
     surface_.installEventFilter(this);
     if (surface_.isVisible())
         appeared();
