@@ -386,6 +386,7 @@ TEST_F(ChatSkillsRefreshTest, AReadinessThatChangesWhileTheChatShowsIsFoldedInto
 
     // The backend said "no_session"; the local reason folded in over it must not stand for it.
     codebase.changeStatus(LocalCodingStatus{true, std::nullopt, std::nullopt, QStringLiteral("shop"), std::nullopt, false});
+    QCoreApplication::processEvents();
     const ChatSkillState& coding = skillWithId(skills.slash().skills(), QStringLiteral("coding"));
     EXPECT_EQ(coding.status, SkillStatus::ready);
     EXPECT_EQ(coding.reason, std::nullopt);
