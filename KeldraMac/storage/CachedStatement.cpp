@@ -19,15 +19,24 @@ struct Kept {
 };
 
 // Each connection is used by one thread at a time, so only the map itself needs the lock: its
-// entries stay where they are while others come and go.
-std::mutex registryMutex;
-std::map<const SQLite::Database*, Kept> registry;
+// entries stay where they are while others come and go. Never destroyed, so a pool closed while
+// the program exits still finds it.
+struct Registry {
+    std::mutex mutex;
+    std::map<const SQLite::Database*, Kept> kept;
+};
+
+Registry& registry()
+{
+    static auto* shared = new Registry;
+    return *shared;
+}
 
 Kept* keptFor(const SQLite::Database& db)
 {
-    std::lock_guard lock(registryMutex);
-    const auto found = registry.find(&db);
-    return found == registry.end() ? nullptr : &found->second;
+    std::lock_guard lock(registry().mutex);
+    const auto found = registry().kept.find(&db);
+    return found == registry().kept.end() ? nullptr : &found->second;
 }
 
 } // namespace
@@ -64,14 +73,14 @@ CachedStatement::~CachedStatement()
 
 void kept_statements::keep(SQLite::Database& db)
 {
-    std::lock_guard lock(registryMutex);
-    registry.try_emplace(&db);
+    std::lock_guard lock(registry().mutex);
+    registry().kept.try_emplace(&db);
 }
 
 void kept_statements::drop(SQLite::Database& db)
 {
-    std::lock_guard lock(registryMutex);
-    registry.erase(&db);
+    std::lock_guard lock(registry().mutex);
+    registry().kept.erase(&db);
 }
 
 } // namespace keldra
