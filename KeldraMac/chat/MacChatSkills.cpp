@@ -49,10 +49,6 @@ QCoro::Task<void> MacChatSkills::refresh(std::shared_ptr<APIClient> api, const C
     const Bound bound(this);
     const std::optional<QString> confirmedId = chat.conversationId();
     const std::optional<QString> conversationId = confirmedId ? confirmedId : chat.pendingConversationId();
-    const std::optional<LocalPythonStatus> python = SandcellService::shared().chatPythonStatus();
-    const std::optional<LocalCodingStatus> coding =
-        codebase && conversationId ? codebase->localCodingStatus(*conversationId) : std::nullopt;
-
     slash_->setIsLoading(true);
     if (api) {
         // A failed fetch keeps the list the box has; nothing is shown for it.
@@ -63,11 +59,18 @@ QCoro::Task<void> MacChatSkills::refresh(std::shared_ptr<APIClient> api, const C
         auto kept = keepingFailure(std::move(fetch), failure);
         co_await bound(std::move(kept));
         if (fetched)
-            slash_->setSkills(std::move(*fetched));
+            fetched_ = std::move(fetched);
     }
-    slash_->applyCoding(coding);
-    slash_->applyPython(python);
+    applyLocal(conversationId, codebase);
     slash_->setIsLoading(false);
+}
+
+void MacChatSkills::applyLocal(const std::optional<QString>& conversationId, CodebaseDesignCapability* codebase)
+{
+    if (fetched_)
+        slash_->setSkills(*fetched_);
+    slash_->applyCoding(codebase && conversationId ? codebase->localCodingStatus(*conversationId) : std::nullopt);
+    slash_->applyPython(SandcellService::shared().chatPythonStatus());
 }
 
 } // namespace keldra

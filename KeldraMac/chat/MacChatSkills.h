@@ -56,6 +56,10 @@ public:
     // meanwhile; the chat is read before the first suspension only.
     QCoro::Task<void> refresh(std::shared_ptr<APIClient> api, const ChatViewModel& chat,
                               std::optional<QString> assetId, CodebaseDesignCapability* codebase);
+    // Folds this computer's readiness for the chat into the list last fetched (the list it has
+    // before any), so a readiness that changed between fetches shows and no local reason is taken
+    // for the backend's.
+    void applyLocal(const std::optional<QString>& conversationId, CodebaseDesignCapability* codebase);
 
 signals:
     void sheetChanged();
@@ -63,6 +67,8 @@ signals:
 
 private:
     SlashCommands* slash_;
+    // As the backend last gave it; none before a fetch succeeded.
+    std::optional<std::vector<ChatSkillState>> fetched_;
     std::optional<Sheet> sheet_;
     std::optional<Pending> awaitingCodebase_;
 };

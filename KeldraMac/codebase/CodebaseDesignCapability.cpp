@@ -20,6 +20,8 @@ QCoro::Task<void> CodebaseDesignCapability::completeAsk(CodingAgentSessionReply,
     co_return;
 }
 
+void CodebaseDesignCapability::whenCodingStatusChanges(QObject*, std::function<void()>) {}
+
 std::optional<LocalCodingStatus> CodebaseDesignCapability::localCodingStatus(const QString&) const
 {
     return std::nullopt;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace keldra {
@@ -62,6 +63,8 @@ public:
     virtual QCoro::Task<void> completeAsk(CodingAgentSessionReply reply, QString conversationID);
     // Whether the chat can ask its codebase now; none for a host without chats.
     virtual std::optional<LocalCodingStatus> localCodingStatus(const QString& conversationID) const;
+    // Calls changed, while context lives, whenever what localCodingStatus reads may have changed.
+    virtual void whenCodingStatusChanges(QObject* context, std::function<void()> changed);
     virtual std::vector<CodebaseChoice> codebaseChoices() const;
     // Attaches a codebase to the chat; problems stay in the host's own state.
     virtual QCoro::Task<void> chooseCodebase(QUuid connectionID, QString conversationID);

@@ -407,6 +407,14 @@ std::optional<LocalCodingStatus> CodebaseDesignController::localCodingStatus(con
     return asks_->status(conversationID);
 }
 
+void CodebaseDesignController::whenCodingStatusChanges(QObject* context, std::function<void()> changed)
+{
+    connect(asks_.get(), &ChatAskSessions::changed, context, changed);
+    connect(&store_, &CodebaseConnectionStore::connectionsChanged, context, changed);
+    connect(&store_, &CodebaseConnectionStore::statusesChanged, context, changed);
+    connect(locator_.get(), &CodexLocator::setupChanged, context, std::move(changed));
+}
+
 std::vector<CodebaseChoice> CodebaseDesignController::codebaseChoices() const
 {
     std::vector<CodebaseChoice> choices;

@@ -114,6 +114,7 @@ public:
     std::optional<CodingAgentSessionReport> askContext(const QString& conversationID) const override;
     QCoro::Task<void> completeAsk(CodingAgentSessionReply reply, QString conversationID) override;
     std::optional<LocalCodingStatus> localCodingStatus(const QString& conversationID) const override;
+    void whenCodingStatusChanges(QObject* context, std::function<void()> changed) override;
     std::vector<CodebaseChoice> codebaseChoices() const override;
     QCoro::Task<void> chooseCodebase(QUuid connectionID, QString conversationID) override;
     QCoro::Task<void> retryAsk(std::optional<QString> conversationID) override;

@@ -1,6 +1,7 @@
 #include "codebase/SyncedRemoteRunWatcher.h"
 
 #include "storage/AppDatabase.h"
+#include "storage/CachedStatement.h"
 #include "storage/DatabasePool.h"
 #include "sync/ElectricAssetRunObserver.h"
 #include "sync/ShapeSyncManager.h"
@@ -46,15 +47,16 @@ void SyncedRemoteRunWatcher::stopWatching(const QString& assetID)
 std::optional<QString> SyncedRemoteRunWatcher::activeAssetIDIn(SQLite::Database& db, const QString& taskID,
                                                                const QString& actionID)
 {
-    SQLite::Statement query(db, "SELECT id FROM asset\n"
-                                "WHERE taskId = ? AND actionId = ? AND deletedAt IS NULL AND processingStatus IN "
-                                "('pending', 'processing')\n"
-                                "ORDER BY createdAt DESC LIMIT 1");
-    query.bind(1, taskID.toStdString());
-    query.bind(2, actionID.toStdString());
-    if (!query.executeStep())
+    // Asked each time a plan step shows: preparing it cost far more than running it.
+    CachedStatement query(db, "SELECT id FROM asset\n"
+                              "WHERE taskId = ? AND actionId = ? AND deletedAt IS NULL AND processingStatus IN "
+                              "('pending', 'processing')\n"
+                              "ORDER BY createdAt DESC LIMIT 1");
+    query->bind(1, taskID.toStdString());
+    query->bind(2, actionID.toStdString());
+    if (!query->executeStep())
         return std::nullopt;
-    return QString::fromStdString(query.getColumn(0).getString());
+    return QString::fromStdString(query->getColumn(0).getString());
 }
 
 std::optional<QString> SyncedRemoteRunWatcher::activeAssetID(const QString& taskID, const QString& actionID) const

@@ -117,6 +117,16 @@ std::vector<PacketTab> tabs(const PacketDocument& document)
     return shown;
 }
 
+PacketTab shownTab(const PacketDocument& document, const std::optional<PacketTab>& selected)
+{
+    if (selected) {
+        const std::vector<PacketTab> offered = tabs(document);
+        if (std::find(offered.begin(), offered.end(), *selected) != offered.end())
+            return *selected;
+    }
+    return PacketTab::part(document.packet.state == PacketState::handedOff ? PacketPart::design : PacketPart::proposal);
+}
+
 std::optional<PacketProgress> taskCounts(const PacketDocument& document)
 {
     if (document.packet.progress && document.packet.progress->total >= 1)

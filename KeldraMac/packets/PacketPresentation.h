@@ -59,6 +59,9 @@ std::optional<QString> content(const PacketDocument& document, PacketPart part);
 std::optional<PacketFileStructure> structure(const PacketDocument& document, PacketPart part);
 std::vector<PacketIssue> issues(const PacketDocument& document, PacketPart part);
 std::vector<PacketTab> tabs(const PacketDocument& document);
+// The tab picked when the document still offers it, else design for a handed-off packet and
+// proposal otherwise, whether or not the document has that part.
+PacketTab shownTab(const PacketDocument& document, const std::optional<PacketTab>& selected);
 std::optional<PacketHandoff> handoff(const PacketDocument& document);
 QString tasksIntro(const PacketDocument& document);
 // The packet's progress when it counts any task, else the items of its tasks file.

@@ -1,5 +1,6 @@
 #include "DatabasePool.h"
 
+#include "CachedStatement.h"
 #include "DatabaseError.h"
 #include "DatabaseObservation.h"
 #include "core/PrivateFiles.h"
@@ -156,6 +157,7 @@ std::unique_ptr<SQLite::Database> DatabasePool::acquireReader()
             // 8 MiB instead of SQLite's 2: a search scans whole tables, and past the cache every
             // scan goes back to the file page by page.
             reader->exec("PRAGMA cache_size = -8192");
+            kept_statements::keep(*reader);
             return reader;
         });
     } catch (...) {
@@ -303,6 +305,8 @@ void DatabasePool::close()
     {
         std::unique_lock lock(readersMutex_);
         readerReturned_.wait(lock, [this] { return int(idleReaders_.size()) == openReaders_; });
+        for (const auto& reader : idleReaders_)
+            kept_statements::drop(*reader);
         idleReaders_.clear();
         openReaders_ = 0;
         readersClosed_ = true;

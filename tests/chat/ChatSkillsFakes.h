@@ -2,6 +2,7 @@
 
 #include "support/StepHostStub.h"
 
+#include <QAction>
 #include <QObject>
 
 #include <optional>
@@ -23,13 +24,30 @@ public:
     std::vector<std::optional<QString>> retried;
 
     void refreshAsk(const QString& conversationID) override { refreshed.push_back(conversationID); }
-    void leaveAsk(const QString& conversationID) override { left.push_back(conversationID); }
+    // Leaving changes the status, as the host's focus moves off the chat.
+    void leaveAsk(const QString& conversationID) override
+    {
+        left.push_back(conversationID);
+        statusRelay.trigger();
+    }
     std::optional<LocalCodingStatus> localCodingStatus(const QString& conversationID) const override
     {
         const_cast<RecordingCodebase*>(this)->statusAskedFor.push_back(conversationID);
         return status;
     }
     std::vector<CodebaseChoice> codebaseChoices() const override { return choices; }
+    void whenCodingStatusChanges(QObject* context, std::function<void()> changed) override
+    {
+        QObject::connect(&statusRelay, &QAction::triggered, context, std::move(changed));
+    }
+    // As the host would after an ask session attached or a folder was checked.
+    void changeStatus(std::optional<LocalCodingStatus> next)
+    {
+        status = std::move(next);
+        statusRelay.trigger();
+    }
+    // Carries the status changes to their listeners as a real signal would, context and all.
+    QAction statusRelay;
     QCoro::Task<void> chooseCodebase(QUuid connectionID, QString conversationID) override
     {
         chosen.emplace_back(connectionID, conversationID);

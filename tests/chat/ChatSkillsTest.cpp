@@ -3,12 +3,16 @@
 #include "chat/ChatViewModel.h"
 #include "chat/MacChatSkills.h"
 #include "chat/SlashCommands.h"
+#include "chat/views/MacChatSkillsModifier.h"
+#include "chat/views/SkillsStatusView.h"
 #include "notebooks/SandcellService.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 
+#include <QDialog>
 #include <QSignalSpy>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -364,6 +368,29 @@ TEST_F(ChatSkillsRefreshTest, FailedOrUndecodableReplyKeepsTheListAndStillApplie
     runTask(skills.refresh(nullptr, chat, std::nullopt, nullptr));
     EXPECT_EQ(backend.server().requests("GET", "/api/private/mobile/chat/skills").size(), asked);
     EXPECT_EQ(skillWithId(skills.slash().skills(), QStringLiteral("python")).status, SkillStatus::ready);
+}
+
+TEST_F(ChatSkillsRefreshTest, AReadinessThatChangesWhileTheChatShowsIsFoldedIntoTheFetchedList)
+{
+    QWidget surface;
+    MacChatSkillsModifier::Environment environment;
+    environment.apiClient = [this] { return backend.sharedClient(); };
+    environment.codebase = &codebase;
+    MacChatSkillsModifier modifier(surface, environment, skills, chat, std::nullopt, false, {});
+    codebase.status = LocalCodingStatus{false, QStringLiteral("folder_missing"),
+                                        QStringLiteral("The codebase folder is not ready. Check it in Settings › Codebase."),
+                                        std::nullopt, std::nullopt, false};
+    chat.ensureConversationId();
+    runTask(skills.refresh(backend.sharedClient(), chat, std::nullopt, &codebase));
+    ASSERT_EQ(skillWithId(skills.slash().skills(), QStringLiteral("coding")).reason, "folder_missing");
+
+    // The backend said "no_session"; the local reason folded in over it must not stand for it.
+    codebase.changeStatus(LocalCodingStatus{true, std::nullopt, std::nullopt, QStringLiteral("shop"), std::nullopt, false});
+    QCoreApplication::processEvents();
+    const ChatSkillState& coding = skillWithId(skills.slash().skills(), QStringLiteral("coding"));
+    EXPECT_EQ(coding.status, SkillStatus::ready);
+    EXPECT_EQ(coding.reason, std::nullopt);
+    EXPECT_EQ(backend.server().requests("GET", "/api/private/mobile/chat/skills").size(), 1u) << "nothing fetched again";
 }
 
 } // namespace

@@ -482,6 +482,26 @@ TEST_F(MacChatSkillsModifierTest, FocusAndLeavingTellTheCapability)
     EXPECT_EQ(codebase.left, std::vector<QString>{*chat.pendingConversationId()});
 }
 
+TEST_F(MacChatSkillsModifierTest, ClosingTheChatsTabEndsItsAskSessionAndLeavesItsDeletedSkillsAlone)
+{
+    // Made as a chat view makes them: its skills first, so they are deleted first. A tab's view
+    // sits in the window, and deleting a widget that is not a window sends it no hide.
+    RecordingCodebase host;
+    QWidget window;
+    auto* tab = new QWidget(&window);
+    auto* tabSkills = new MacChatSkills(ChatSkillSurface::chat, tab);
+    auto* other = new MacChatSkillsModifier(*tab, MacChatSkillsModifier::Environment{.codebase = &host}, *tabSkills,
+                                            chat, std::nullopt, false, {});
+    window.show();
+    other->setFocused(true);
+    ASSERT_EQ(host.refreshed.size(), 1u);
+    const size_t asked = host.statusAskedFor.size();
+    delete tab;
+    QApplication::processEvents();
+    EXPECT_EQ(host.left, host.refreshed) << "deleted while shown, as a closed tab is";
+    EXPECT_EQ(host.statusAskedFor.size(), asked) << "the deleted skills are not given the status leaving changed";
+}
+
 // The backend refusing a skill the box took for ready opens that skill's sheet: the box's list,
 // the send and the stand-in's skills route meet here.
 TEST_F(MacSlashMenuTest, RefusedSkillOpensItsSheet)

@@ -10,7 +10,7 @@
 #include "packets/PacketFetching.h"
 #include "packets/views/PacketHandoffStart.h"
 #include "packets/views/PacketPullRequestSearchBar.h"
-#include "packets/views/PacketReaderView.h"
+#include "packets/views/PacketDocumentView.h"
 #include "packets/views/PacketTasksView.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
@@ -103,7 +103,7 @@ protected:
         });
         host->resize(900, 640);
         host->show();
-        EXPECT_TRUE(waitUntil([&] { return host->reader() != nullptr; }));
+        EXPECT_TRUE(waitUntil([&] { return host->documentView() != nullptr; }));
         return *host;
     }
 
@@ -154,7 +154,7 @@ TEST_F(PacketDocumentHostTest, WithoutAPusherTheRefreshOnlyReadsAndNoStatusShows
     tasks.tasks = std::vector<PacketTaskItem>{};
     fetcher->document.structure = std::vector{tasks};
     PacketDocumentHost& shown = open(false);
-    shown.reader()->select(PacketTab::part(PacketPart::tasks));
+    shown.documentView()->select(PacketTab::part(PacketPart::tasks));
     EXPECT_TRUE(shown.findChild<PacketTasksView*>()) << "the tasks part is its checklist";
     ASSERT_TRUE(waitUntil([&] { return fetcher->reads == 1; }));
     EXPECT_FALSE(shown.autoPush().isOn());
@@ -183,7 +183,7 @@ TEST_F(PacketDocumentHostTest, TheSearchBarTellsWhatAFindLinkedAndOffersCodexOnl
     merged.state = QStringLiteral("merged");
     fetcher->document.packet.pullRequests = std::vector{merged};
     PacketDocumentHost& shown = open(false);
-    shown.reader()->select(PacketTab::handoff());
+    shown.documentView()->select(PacketTab::handoff());
     auto* bar = shown.findChild<PacketPullRequestSearchBar*>();
     ASSERT_TRUE(bar);
     EXPECT_FALSE(bar->suggestButton()->isVisibleTo(bar));
@@ -246,10 +246,10 @@ TEST_F(PacketDocumentHostTest, TheStartInstructionsFollowTheChosenAgentAndThePac
     fetcher->document.packet.state = PacketState::handedOff;
     fetcher->document.packet.repo = PacketRepo{QStringLiteral("github.com/keldra/threads"), std::nullopt};
     PacketDocumentHost& shown = open(false);
-    PacketReaderView& reader = *shown.reader();
-    reader.select(PacketTab::handoff());
+    PacketDocumentView& view = *shown.documentView();
+    view.select(PacketTab::handoff());
     Defaults::shared().setString(PacketHandoffStart::agentKey, QStringLiteral("something else"));
-    reader.setPlace(QDir::homePath() + "/code/threads",
+    view.setPlace(QDir::homePath() + "/code/threads",
                     PacketRootInfo{QStringLiteral("/srv/packets"), QStringLiteral("default"), false, std::nullopt});
     auto* start = shown.findChild<PacketHandoffStart*>();
     ASSERT_TRUE(start);

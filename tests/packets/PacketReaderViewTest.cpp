@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace keldra {
-namespace {
+namespace packet_reader_view_test {
 
 using test::waitUntil;
 
@@ -260,5 +260,5 @@ TEST(PacketPullRequestsSectionTest, StatesHaveTheirOwnColoursAndOthersAreMuted)
     EXPECT_NE(pullRequestStateColor(QStringLiteral("draft")), pullRequestStateColor(QStringLiteral("open")));
 }
 
-} // namespace
+} // namespace packet_reader_view_test
 } // namespace keldra

@@ -1,4 +1,5 @@
 #include "storage/DatabaseError.h"
+#include "storage/CachedStatement.h"
 #include "storage/DatabasePool.h"
 #include "storage/ValueObservation.h"
 #include "support/RunTask.h"
@@ -100,6 +101,51 @@ TEST_F(ValueObservationTest, DeliversTheStartValueThenOneAfterACommitThatChanges
 
     insert("b");
     EXPECT_EQ(next(observation), (Names{"a", "b"}));
+}
+
+// A reader prepares the statement once; each read gets it from its start with nothing bound and on
+// a fresh snapshot, a second use inside the first gets its own, and an observation's fetch through
+// it is still told when what it reads changes.
+TEST_F(ValueObservationTest, ACachedStatementIsReusedFreshAndStillNotesItsTables)
+{
+    const std::string sql = "SELECT name FROM item WHERE name >= ? ORDER BY id";
+    insert("a");
+    insert("b");
+    const SQLite::Statement* first = pool_->read([&](SQLite::Database& db) {
+        CachedStatement query(db, sql);
+        query->bind(1, "a");
+        EXPECT_TRUE(query->executeStep()) << "left in the middle";
+        return &*query;
+    });
+    insert("c");
+    pool_->read([&](SQLite::Database& db) {
+        CachedStatement query(db, sql);
+        EXPECT_EQ(&*query, first) << "prepared once on the reader";
+        EXPECT_FALSE(query->executeStep()) << "nothing bound: name >= NULL holds for no row";
+        query->reset();
+        query->bind(1, "a");
+        Names names;
+        while (query->executeStep()) {
+            names.push_back(query->getColumn(0).getString());
+            CachedStatement inner(db, sql);
+            EXPECT_NE(&*inner, first) << "a use inside the first one gets its own";
+        }
+        EXPECT_EQ(names, (Names{"a", "b", "c"})) << "from its start, on the new snapshot";
+    });
+
+    ValueObservation<Names> observation(pool_, [sql](SQLite::Database& db) {
+        Names names;
+        CachedStatement query(db, sql);
+        query->bind(1, "");
+        while (query->executeStep())
+            names.push_back(query->getColumn(0).getString());
+        return names;
+    });
+    EXPECT_EQ(next(observation), (Names{"a", "b", "c"}));
+    ASSERT_TRUE(test::waitUntil([&] { return !observation.isRefreshing(); }));
+    insert("d");
+    EXPECT_TRUE(refreshesAfterPendingNotices(observation)) << "its table was noted";
+    EXPECT_EQ(next(observation), (Names{"a", "b", "c", "d"}));
 }
 
 TEST_F(ValueObservationTest, ARolledBackTransactionNotifiesNobody)

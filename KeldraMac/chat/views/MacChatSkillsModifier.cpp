@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -86,9 +87,27 @@ MacChatSkillsModifier::MacChatSkillsModifier(QWidget& surface, Environment envir
         startRefresh();
         skills_.setSheet(MacChatSkills::Sheet{chat_->refusedSkillId()});
     });
+    // The codebase readiness changes while the chat shows (an ask session attaching, a folder
+    // checked): the list shows it without fetching again. Queued, because leaving the chat changes
+    // it too, and a closed tab leaves while its view is half deleted.
+    if (environment_.codebase)
+        environment_.codebase->whenCodingStatusChanges(this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (chat_)
+                    skills_.applyLocal(chat_->conversationId() ? chat_->conversationId()
+                                                               : chat_->pendingConversationId(),
+                                       environment_.codebase);
+            });
+        });
     surface_.installEventFilter(this);
     if (surface_.isVisible())
         appeared();
+}
+
+MacChatSkillsModifier::~MacChatSkillsModifier()
+{
+    if (shown_)
+        disappeared();
 }
 
 bool MacChatSkillsModifier::eventFilter(QObject* watched, QEvent* event)
@@ -104,6 +123,7 @@ bool MacChatSkillsModifier::eventFilter(QObject* watched, QEvent* event)
 
 void MacChatSkillsModifier::appeared()
 {
+    shown_ = true;
     if (chat_)
         chat_->setCodebase(environment_.codebase);
     startRefresh();
@@ -111,9 +131,10 @@ void MacChatSkillsModifier::appeared()
 
 void MacChatSkillsModifier::disappeared()
 {
-    if (!chat_)
-        return;
-    const std::optional<QString> id = chat_->conversationId() ? chat_->conversationId() : chat_->pendingConversationId();
+    shown_ = false;
+    std::optional<QString> id = std::exchange(askedFor_, std::nullopt);
+    if (chat_)
+        id = chat_->conversationId() ? chat_->conversationId() : chat_->pendingConversationId();
     if (id && environment_.codebase)
         environment_.codebase->leaveAsk(*id);
 }
@@ -125,8 +146,10 @@ void MacChatSkillsModifier::setFocused(bool focused)
     isFocused_ = focused;
     if (!focused)
         return;
-    if (environment_.codebase && chat_)
-        environment_.codebase->refreshAsk(chat_->ensureConversationId());
+    if (environment_.codebase && chat_) {
+        askedFor_ = chat_->ensureConversationId();
+        environment_.codebase->refreshAsk(*askedFor_);
+    }
     startRefresh();
 }
 

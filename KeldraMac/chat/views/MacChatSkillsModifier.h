@@ -54,6 +54,7 @@ public:
 
     MacChatSkillsModifier(QWidget& surface, Environment environment, MacChatSkills& skills, ChatViewModel& chat,
                           std::optional<QString> assetId, bool isFocused, Send send);
+    ~MacChatSkillsModifier() override;
 
     void setFocused(bool focused);
     // One refresh of the skills with this surface's client, chat, document and capability.
@@ -85,6 +86,10 @@ private:
     QPointer<ChatViewModel> chat_;
     std::optional<QString> assetId_;
     bool isFocused_;
+    // Between appearing and disappearing: a closed tab deletes its chat without hiding it first.
+    bool shown_ = false;
+    // The chat whose ask session the focus started, for when its model has gone first.
+    std::optional<QString> askedFor_;
     Send send_;
     QPointer<QDialog> statusSheet_;
     QPointer<SkillsStatusView> statusView_;

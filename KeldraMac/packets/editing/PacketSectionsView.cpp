@@ -151,6 +151,24 @@ PacketSectionsView::PacketSectionsView(PacketFileStructure structure, std::optio
 
 PacketSectionsView::~PacketSectionsView() = default;
 
+PacketSectionsView* PacketSectionsView::forFile(QPointer<PacketSectionsView>& current, const PacketDocument& document,
+                                                const PacketFileStructure& structure,
+                                                std::optional<PacketEditingActions> editing)
+{
+    const auto file = std::find_if(document.files.begin(), document.files.end(),
+                                   [&](const PacketFile& candidate) { return candidate.path == structure.path; });
+    std::optional<PacketFile> shown = file == document.files.end() ? std::nullopt : std::optional(*file);
+    if (!structure.editable || document.packet.state == PacketState::archived)
+        editing.reset();
+    if (current && current->structure().path == structure.path) {
+        current->setInputs(structure, std::move(shown), std::move(editing));
+        return current;
+    }
+    delete current;
+    current = new PacketSectionsView(structure, std::move(shown), std::move(editing));
+    return current;
+}
+
 void PacketSectionsView::setInputs(PacketFileStructure structure, std::optional<PacketFile> file,
                                    std::optional<PacketEditingActions> editing)
 {

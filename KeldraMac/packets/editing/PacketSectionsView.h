@@ -3,6 +3,7 @@
 #include "api/models/PacketDocument.h"
 #include "packets/PacketEditingActions.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -46,6 +47,11 @@ public:
     PacketSectionsView(PacketFileStructure structure, std::optional<PacketFile> file,
                        std::optional<PacketEditingActions> editing, QWidget* parent = nullptr);
     ~PacketSectionsView() override;
+
+    // The sections of the document's file for the structure: current, given the new inputs, while
+    // it shows that file, else a new view that replaces it. An archived packet is not edited.
+    static PacketSectionsView* forFile(QPointer<PacketSectionsView>& current, const PacketDocument& document,
+                                       const PacketFileStructure& structure, std::optional<PacketEditingActions> editing);
 
     // The packet as the document now shows it; what is being edited stays.
     void setInputs(PacketFileStructure structure, std::optional<PacketFile> file, std::optional<PacketEditingActions> editing);

@@ -1,5 +1,6 @@
 #include "packets/editing/PacketViewParts.h"
 
+#include "documents/views/MacRichTextEditor.h"
 #include "ui/Appearance.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Labels.h"
@@ -53,6 +54,19 @@ bool isWebLink(const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
     return url.isValid() && !url.host().isEmpty() && ExternalLinks::isOpenable(url);
+}
+
+QWidget* readOnlyMarkdown(const QString& markdown, int topInset, QWidget* parent)
+{
+    return new MacRichTextEditor(markdown, {.isEditable = false, .isActive = true, .topInset = topInset}, parent);
+}
+
+QVBoxLayout* stack(QWidget* widget, int spacing)
+{
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
 }
 
 void clear(QBoxLayout& layout)

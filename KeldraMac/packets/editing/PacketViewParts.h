@@ -9,6 +9,7 @@ class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QUrl;
+class QVBoxLayout;
 class QWidget;
 
 namespace keldra {
@@ -32,6 +33,10 @@ RoundedFill* card(qreal radius, int padding, QWidget* parent);
 QFont monospaced(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 // A backend's link that reads as a web address; none for anything else.
 bool isWebLink(const QString& text);
+// Markdown shown read-only in the document editor's styles, filling its space, with room above.
+QWidget* readOnlyMarkdown(const QString& markdown, int topInset, QWidget* parent);
+// A column layout of the widget (or a free one for none) with no margins.
+QVBoxLayout* stack(QWidget* widget, int spacing);
 // Removes and deletes every item of the layout, widgets included.
 void clear(QBoxLayout& layout);
 

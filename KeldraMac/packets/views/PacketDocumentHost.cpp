@@ -6,14 +6,9 @@
 #include "packets/PacketAutoPush.h"
 #include "packets/PacketDocumentModel.h"
 #include "packets/PacketPullRequestSearch.h"
-#include "packets/editing/PacketViewParts.h"
-#include "packets/views/PacketReaderView.h"
+#include "packets/views/PacketDocumentView.h"
 #include "ui/Fonts.h"
-#include "ui/MacRefreshButton.h"
-#include "core/PlatformWords.h"
-#include "ui/Palette.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 
 namespace keldra {
@@ -25,7 +20,9 @@ PacketDocumentHost::PacketDocumentHost(QString assetID, QString revision, QWidge
     , services_(std::move(services))
     , autoPush_(new PacketAutoPush(clock, this))
 {
-    setObjectName(QStringLiteral("packet-document"));
+    setObjectName(QStringLiteral("packet-document-host"));
+    failureNote()->setFont(Fonts::system(11));
+    failureNote()->setContentsMargins(24, 8, 24, 8);
 }
 
 PacketDocumentHost::~PacketDocumentHost() = default;
@@ -41,14 +38,6 @@ QCoro::Task<void> PacketDocumentHost::load()
                                 services_.connections ? services_.connections() : std::vector<CodebaseConnection>{});
 }
 
-QCoro::Task<void> PacketDocumentHost::refresh()
-{
-    if (!autoPush_->isOn())
-        return load();
-    autoPush_->pushNow();
-    return []() -> QCoro::Task<void> { co_return; }();
-}
-
 void PacketDocumentHost::loaded()
 {
     const PacketDocument* document = model().document();
@@ -62,55 +51,26 @@ void PacketDocumentHost::leftScreen()
     autoPush_->stop();
 }
 
-void PacketDocumentHost::readerMade(PacketReaderView& reader)
+QWidget* PacketDocumentHost::makePacketView(const PacketDocument& document)
 {
-    reader.setHeaderAccessory([this](QWidget* parent) { return makeSyncStatus(parent); });
-    reader.setDocumentLayout(true);
-    const auto showPlace = [this, &reader] {
+    PacketDocumentView::Actions actions{.reload = [this] { return load(); }, .editPullRequest = pullRequestEdit()};
+    if (services_.searcher)
+        actions.searchPullRequests = [this](PacketPullRequestSearch mode) { return searchPullRequests(mode); };
+    view_ = new PacketDocumentView(document, std::move(actions), *autoPush_, clock(), this);
+    followEditing(view_, [this](std::optional<PacketEditingActions> editing) { view_->setEditing(std::move(editing)); });
+    const auto showPlace = [this] {
         const std::optional<CodebaseConnection>& checkout = documentModel().checkout();
-        reader.setPlace(checkout ? std::optional(checkout->folderPath) : std::nullopt, documentModel().root());
+        view_->setPlace(checkout ? std::optional(checkout->folderPath) : std::nullopt, documentModel().root());
     };
     showPlace();
-    connect(&documentModel(), &PacketDocumentModel::checkoutChanged, &reader, showPlace);
-    connect(&documentModel(), &PacketDocumentModel::rootChanged, &reader, showPlace);
-    if (services_.searcher)
-        reader.setPullRequestSearch([this](PacketPullRequestSearch mode) { return searchPullRequests(mode); });
+    connect(&documentModel(), &PacketDocumentModel::checkoutChanged, view_, showPlace);
+    connect(&documentModel(), &PacketDocumentModel::rootChanged, view_, showPlace);
+    return view_;
 }
 
-QWidget* PacketDocumentHost::makeSyncStatus(QWidget* parent)
+void PacketDocumentHost::showPacket(const PacketDocument& document)
 {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    QLabel* status = packet_views::label(QStringLiteral("packet-sync-status"), QString(), Fonts::system(11),
-                                         Palette::tertiaryLabel, row);
-    const auto showStatus = [this, status] {
-        const std::optional<PacketPushOutcome>& outcome = autoPush_->outcome();
-        status->setText(outcome ? outcome->statusText(autoPush_->now()) : QString());
-        status->setAccessibleName(status->text());
-        status->setStyleSheet(QStringLiteral("color: %1;").arg(
-            (!outcome || outcome->isSynced() ? Palette::tertiaryLabel() : Palette::accent()).name(QColor::HexArgb)));
-        status->setVisible(outcome.has_value());
-    };
-    showStatus();
-    connect(autoPush_, &PacketAutoPush::outcomeChanged, status, showStatus);
-    connect(autoPush_, &PacketAutoPush::nowChanged, status, showStatus);
-    layout->addWidget(status);
-    auto* button = new MacRefreshButton(false, [this] {
-        detach(this, [this](Bound bound) { return bound(refresh()); }, QStringLiteral("packet refresh"));
-    }, row);
-    button->setObjectName(QStringLiteral("packet-refresh"));
-    const auto showHelp = [this, button] {
-        const QString help = autoPush_->isOn() ? tr("Send this Mac's changes and read the packet again")
-                                               : tr("Read the packet again");
-        button->setToolTip(PlatformWords::local(help));
-        button->setAccessibleName(button->toolTip());
-    };
-    showHelp();
-    connect(autoPush_, &PacketAutoPush::outcomeChanged, button, showHelp);
-    layout->addWidget(button);
-    return row;
+    view_->setDocument(document);
 }
 
 qsizetype PacketDocumentHost::pullRequestCount() const

@@ -12,6 +12,7 @@ namespace keldra {
 
 class PacketAutoPush;
 class PacketDocumentModel;
+class PacketDocumentView;
 class PacketPullRequestSearching;
 class PacketPushing;
 class PacketRootResolving;
@@ -40,23 +41,24 @@ public:
 
     PacketDocumentModel& documentModel() const;
     PacketAutoPush& autoPush() const { return *autoPush_; }
+    // None until a packet shows.
+    PacketDocumentView* documentView() const { return view_; }
     QCoro::Task<void> load() override;
     // Runs the search, reads the packet again and tells how many pull requests it gained.
     QCoro::Task<PacketPullRequestSearchResult> searchPullRequests(PacketPullRequestSearch mode);
 
 protected:
-    // With auto-push on, a push: the packet is read again after it.
-    QCoro::Task<void> refresh() override;
+    QWidget* makePacketView(const PacketDocument& document) override;
+    void showPacket(const PacketDocument& document) override;
     void loaded() override;
     void leftScreen() override;
-    void readerMade(PacketReaderView& reader) override;
 
 private:
-    QWidget* makeSyncStatus(QWidget* parent);
     qsizetype pullRequestCount() const;
 
     Services services_;
     PacketAutoPush* autoPush_;
+    PacketDocumentView* view_ = nullptr;
 };
 
 } // namespace keldra

@@ -4,6 +4,7 @@
 #include "core/PlatformWords.h"
 #include "core/ShellQuoted.h"
 #include "packets/PacketAgentCommands.h"
+#include "packets/PacketPresentation.h"
 #include "packets/editing/PacketViewParts.h"
 #include "ui/CompactChoiceMenuItem.h"
 #include "ui/CompactChoiceMenuLabel.h"
@@ -25,8 +26,12 @@
 namespace keldra {
 
 PacketHandoffStart::PacketHandoffStart(PacketDocument document, std::optional<QString> checkoutFolder,
-                                       std::optional<PacketRootInfo> root, QWidget* parent)
-    : QWidget(parent), document_(std::move(document)), checkoutFolder_(std::move(checkoutFolder)), root_(std::move(root))
+                                       std::optional<PacketRootInfo> root, bool folded, QWidget* parent)
+    : QWidget(parent)
+    , document_(std::move(document))
+    , checkoutFolder_(std::move(checkoutFolder))
+    , root_(std::move(root))
+    , folded_(folded)
 {
     setObjectName(QStringLiteral("packet-handoff-start"));
     auto* column = new QVBoxLayout(this);
@@ -73,12 +78,7 @@ void PacketHandoffStart::rebuild()
 {
     auto* column = static_cast<QVBoxLayout*>(layout());
     packet_views::clear(*column);
-    const QString intro = document_.packet.format == QStringLiteral("openspec/1")
-        ? tr("Imported from the repository's OpenSpec change. The agent builds it from these tasks and ticks them off "
-             "here; the repository's copy is left as it is.")
-        : tr("The agent writes the requirements and tasks against your code, sends them back here, then builds.");
-    column->addWidget(packet_views::label(QStringLiteral("packet-handoff-note"), intro, Fonts::system(13),
-                                          Palette::secondaryText, this, true));
+    column->addWidget(makeHeader());
     const PacketAgent agent = chosenAgent();
     const QString name = packet_agent::displayName(agent);
     auto* menuButton = new CompactChoiceMenuLabel(QStringLiteral("terminal"), name, this);
@@ -101,6 +101,34 @@ void PacketHandoffStart::rebuild()
     column->addWidget(makeStep(tr("From Terminal"),
                                packet_agent::startCommand(agent, packetName, checkoutFolder_, root_), std::nullopt));
     column->addWidget(makeWhereThingsGo());
+}
+
+QWidget* PacketHandoffStart::makeHeader()
+{
+    auto* header = new QWidget(this);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    const std::optional<PacketHandoff> handoff = packet_document::handoff(document_);
+    const auto* build = handoff ? std::get_if<PacketHandoff::Build>(&handoff->value) : nullptr;
+    if (build)
+        column->addWidget(packet_views::label(QStringLiteral("packet-handoff-heading"), build->heading,
+                                              Fonts::named(QStringLiteral("Charter-Bold"), 16), Palette::primaryText,
+                                              header, true));
+    const QString intro = document_.packet.format == QStringLiteral("openspec/1")
+        ? tr("Imported from the repository's OpenSpec change. The agent builds it from these tasks and ticks them off "
+             "here; the repository's copy is left as it is.")
+        : tr("The agent writes the requirements and tasks against your code, sends them back here, then builds.");
+    column->addWidget(packet_views::label(QStringLiteral("packet-handoff-note"), intro, Fonts::system(13),
+                                          Palette::secondaryText, header, true));
+    if (build && build->progress && !folded_) {
+        QLabel* progress = packet_views::label(QStringLiteral("packet-handoff-progress"),
+                                               tr("%1 of %2 tasks done").arg(build->progress->done).arg(build->progress->total),
+                                               Fonts::system(12, QFont::Medium), Palette::primaryText, header);
+        progress->setContentsMargins(0, 4, 0, 0);
+        column->addWidget(progress);
+    }
+    return header;
 }
 
 QWidget* PacketHandoffStart::makeStep(const QString& title, const QString& command, const std::optional<QString>& note)

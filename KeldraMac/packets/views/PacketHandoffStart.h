@@ -13,7 +13,8 @@ namespace keldra {
 
 class CompactChoiceMenuLabel;
 
-// How to start a packet's build: the agent to use (kept under "packetHandoffAgent"), the command
+// How to start a packet's build: the hand-off's heading and note (with its task progress unless
+// folded away), the agent to use (kept under "packetHandoffAgent"), the command
 // for an agent already running and the one for a terminal, each with Copy, and where the agent
 // runs and where the packet's files are written on this computer.
 class PacketHandoffStart : public QWidget {
@@ -23,7 +24,7 @@ public:
     static inline const QString agentKey = QStringLiteral("packetHandoffAgent");
 
     PacketHandoffStart(PacketDocument document, std::optional<QString> checkoutFolder,
-                       std::optional<PacketRootInfo> root, QWidget* parent = nullptr);
+                       std::optional<PacketRootInfo> root, bool folded, QWidget* parent = nullptr);
 
     // Anything stored but "codex" is Claude Code.
     static PacketAgent chosenAgent();
@@ -36,12 +37,14 @@ public:
 
 private:
     void rebuild();
+    QWidget* makeHeader();
     QWidget* makeStep(const QString& title, const QString& command, const std::optional<QString>& note);
     QWidget* makeWhereThingsGo();
 
     PacketDocument document_;
     std::optional<QString> checkoutFolder_;
     std::optional<PacketRootInfo> root_;
+    bool folded_;
     std::optional<QString> copied_;
 };
 

@@ -108,25 +108,46 @@ void PacketReaderHost::showPhase()
     if (classic_)
         classic_->setVisible(!document);
     if (!document) {
-        if (reader_)
-            reader_->hide();
+        if (packetView_)
+            packetView_->hide();
         return;
     }
-    if (reader_) {
-        reader_->setDocument(*document);
-        reader_->show();
+    if (packetView_) {
+        showPacket(*document);
+        packetView_->show();
         return;
     }
-    PacketReaderView::EditPullRequest edit;
-    if (auto editing = std::dynamic_pointer_cast<PacketPullRequestEditing>(fetcher_))
-        edit = [this, editing](PacketPullRequestAction action, QString url) {
-            return model_->editPullRequest(editing, assetID_, action, std::move(url));
-        };
-    reader_ = new PacketReaderView(*document, onEditDesign_, [this] { return refresh(); }, std::move(edit), clock_, this);
-    readerMade(*reader_);
-    reader_->setEditing(editingActions());
-    connect(model_, &PacketReaderModel::taskOverridesChanged, reader_, [this] { reader_->setEditing(editingActions()); });
-    layout_->addWidget(reader_, 1);
+    packetView_ = makePacketView(*document);
+    layout_->addWidget(packetView_, 1);
+}
+
+QWidget* PacketReaderHost::makePacketView(const PacketDocument& document)
+{
+    reader_ = new PacketReaderView(document, onEditDesign_, [this] { return load(); }, pullRequestEdit(), clock_, this);
+    followEditing(reader_, [this](std::optional<PacketEditingActions> editing) { reader_->setEditing(std::move(editing)); });
+    return reader_;
+}
+
+void PacketReaderHost::showPacket(const PacketDocument& document)
+{
+    if (reader_)
+        reader_->setDocument(document);
+}
+
+PacketPullRequestsSection::Edit PacketReaderHost::pullRequestEdit()
+{
+    auto editing = std::dynamic_pointer_cast<PacketPullRequestEditing>(fetcher_);
+    if (!editing)
+        return {};
+    return [this, editing](PacketPullRequestAction action, QString url) {
+        return model_->editPullRequest(editing, assetID_, action, std::move(url));
+    };
+}
+
+void PacketReaderHost::followEditing(QObject* context, std::function<void(std::optional<PacketEditingActions>)> apply)
+{
+    apply(editingActions());
+    connect(model_, &PacketReaderModel::taskOverridesChanged, context, [this, apply] { apply(editingActions()); });
 }
 
 std::optional<PacketEditingActions> PacketReaderHost::editingActions()

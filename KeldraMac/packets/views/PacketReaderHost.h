@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packets/PacketEditingActions.h"
+#include "packets/views/PacketPullRequestsSection.h"
 
 #include <QPointer>
 #include <QString>
@@ -16,6 +17,7 @@ namespace keldra {
 
 class Clock;
 class PacketFetching;
+struct PacketDocument;
 class PacketReaderModel;
 class PacketReaderView;
 
@@ -38,7 +40,7 @@ public:
 
     PacketReaderModel& model() const { return *model_; }
     QWidget* classic() const { return classic_; }
-    // None until a packet shows.
+    // None until a packet shows, and none for a host that shows packets in a view of its own.
     PacketReaderView* reader() const { return reader_; }
     QLabel* failureNote() const { return note_; }
 
@@ -50,15 +52,18 @@ protected:
     PacketReaderHost(QString assetID, QString revision, QWidget* classic, std::shared_ptr<PacketFetching> fetcher,
                      std::function<void()> onEditDesign, const Clock& clock, PacketReaderModel* model, QWidget* parent);
 
-    // What the reader's refresh runs: a read unless replaced.
-    virtual QCoro::Task<void> refresh() { return load(); }
+    // The view of the first packet shown (the reader unless replaced); later ones go to showPacket.
+    virtual QWidget* makePacketView(const PacketDocument& document);
+    virtual void showPacket(const PacketDocument& document);
     // After the load that showing the host or a new revision started.
     virtual void loaded() {}
     // The host left the screen.
     virtual void leftScreen() {}
-    // The reader was made.
-    virtual void readerMade(PacketReaderView&) {}
-    const std::shared_ptr<PacketFetching>& fetcher() const { return fetcher_; }
+    const Clock& clock() const { return clock_; }
+    // None when the fetcher cannot edit pull requests.
+    PacketPullRequestsSection::Edit pullRequestEdit();
+    // Gives the editing actions now and again whenever the task ticks change, while context lives.
+    void followEditing(QObject* context, std::function<void(std::optional<PacketEditingActions>)> apply);
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -78,6 +83,7 @@ private:
     PacketReaderModel* model_;
     QVBoxLayout* layout_;
     QLabel* note_;
+    QWidget* packetView_ = nullptr;
     PacketReaderView* reader_ = nullptr;
     // The revision whose load ran while on screen; another one on show loads again.
     std::optional<QString> loadedRevision_;

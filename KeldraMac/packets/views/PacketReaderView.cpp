@@ -5,11 +5,7 @@
 #include "packets/PacketAgentCommands.h"
 #include "packets/editing/PacketSectionsView.h"
 #include "packets/views/PacketBuildRows.h"
-#include "packets/views/PacketBuildSessionsView.h"
 #include "packets/views/PacketCommandRow.h"
-#include "packets/views/PacketHandoffStart.h"
-#include "packets/views/PacketPullRequestSearchBar.h"
-#include "packets/views/PacketTasksView.h"
 #include "packets/editing/PacketViewParts.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -33,7 +29,9 @@ namespace {
 
 const QString openSpecFormat = QStringLiteral("openspec/1");
 
-QString tabSymbol(const PacketTab& tab)
+} // namespace
+
+QString packetTabSymbol(const PacketTab& tab)
 {
     if (std::holds_alternative<PacketTab::Handoff>(tab.value))
         return QStringLiteral("arrow.up.forward.app");
@@ -46,7 +44,7 @@ QString tabSymbol(const PacketTab& tab)
     return {};
 }
 
-QString tabTitle(const PacketTab& tab)
+QString packetTabTitle(const PacketTab& tab)
 {
     if (std::holds_alternative<PacketTab::Handoff>(tab.value))
         return PacketReaderView::tr("Hand-off");
@@ -55,19 +53,14 @@ QString tabTitle(const PacketTab& tab)
     return raw;
 }
 
+namespace {
+
 QLabel* handoffHeading(const QString& text, QWidget* parent)
 {
     return packet_views::label(QStringLiteral("packet-handoff-heading"), text, Fonts::named(QStringLiteral("Charter-Bold"), 18),
                                Palette::strongText, parent, true);
 }
 
-QVBoxLayout* stack(QWidget* widget, int spacing)
-{
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 } // namespace
 
@@ -88,7 +81,7 @@ PacketReaderView::PacketReaderView(PacketDocument document, std::function<void()
     , clock_(clock)
 {
     setObjectName(QStringLiteral("packet-reader"));
-    auto* layout = stack(this, 0);
+    auto* layout = packet_views::stack(this, 0);
     busyBar_ = new QProgressBar(this);
     busyBar_->setObjectName(QStringLiteral("packet-refreshing"));
     busyBar_->setAccessibleName(tr("Refreshing"));
@@ -146,10 +139,7 @@ void PacketReaderView::setEditing(std::optional<PacketEditingActions> editing)
 
 PacketTab PacketReaderView::currentTab() const
 {
-    const std::vector<PacketTab> tabs = packet_document::tabs(document_);
-    if (selected_ && std::find(tabs.begin(), tabs.end(), *selected_) != tabs.end())
-        return *selected_;
-    return PacketTab::part(document_.packet.state == PacketState::handedOff ? PacketPart::design : PacketPart::proposal);
+    return packet_document::shownTab(document_, selected_);
 }
 
 void PacketReaderView::select(const PacketTab& tab)
@@ -204,7 +194,7 @@ void PacketReaderView::rebuild()
     if (!tabBar_ || tabs != tabs_) {
         packet_views::clear(*tabRow_);
         tabs_ = tabs;
-        tabBar_ = new MacPillTabBar<PacketTab>(tabs, currentTab(), tabTitle, tabSymbol,
+        tabBar_ = new MacPillTabBar<PacketTab>(tabs, currentTab(), packetTabTitle, packetTabSymbol,
                                                [this](const PacketTab& tab) { select(tab); });
         tabBar_->setObjectName(QStringLiteral("packet-tabs"));
         tabRow_->addWidget(tabBar_);
@@ -220,25 +210,10 @@ void PacketReaderView::rebuild()
         delete sections_;
 }
 
-void PacketReaderView::setPullRequestSearch(
-    std::function<QCoro::Task<PacketPullRequestSearchResult>(PacketPullRequestSearch)> search)
-{
-    search_ = std::move(search);
-    // The section takes its search bar when it is made.
-    delete std::exchange(pullRequests_, nullptr);
-    rebuild();
-}
-
-void PacketReaderView::setHeaderAccessory(std::function<QWidget*(QWidget*)> make)
-{
-    headerAccessory_ = std::move(make);
-    rebuild();
-}
-
 QWidget* PacketReaderView::makeHeader()
 {
     auto* header = new QWidget;
-    auto* column = stack(header, 8);
+    auto* column = packet_views::stack(header, 8);
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
     const QString word = packet_state::label(document_.packet.state, 0, 0);
@@ -251,8 +226,6 @@ QWidget* PacketReaderView::makeHeader()
                                        Palette::secondaryText, header);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->addWidget(name, 1);
-    if (headerAccessory_)
-        title->addWidget(headerAccessory_(header));
     if (onEditDesign_ && document_.packet.state != PacketState::archived) {
         QPushButton* edit = PaletteWidgets::textButton(QStringLiteral("packet-edit-design"), tr("Edit design"),
                                                      Fonts::system(13, QFont::Medium), Palette::accent, header);
@@ -287,11 +260,7 @@ QWidget* PacketReaderView::makePartBody(PacketPart part)
 {
     if (part == PacketPart::proposal || part == PacketPart::design)
         if (const std::optional<PacketFileStructure> structure = packet_document::structure(document_, part))
-            return takeSections(*structure);
-    if (part == PacketPart::tasks && documentLayout_)
-        if (const std::optional<PacketFileStructure> structure = packet_document::structure(document_, part);
-            structure && structure->tasks)
-            return new PacketTasksView(*structure, editing_);
+            return PacketSectionsView::forFile(sections_, document_, *structure, editing_);
     const std::optional<QString> text = packet_document::content(document_, part);
     if (text && !text->isEmpty()) {
         auto* markdown = new MarkdownText({.content = *text, .useSerif = true, .lineSpacing = 6, .componentSpacing = 14,
@@ -307,23 +276,19 @@ QWidget* PacketReaderView::makePartBody(PacketPart part)
 
 QWidget* PacketReaderView::makeHandoffBody()
 {
-    const std::vector<PacketPullRequest> linked = document_.packet.pullRequests.value_or(std::vector<PacketPullRequest>{});
-    if (search_ && packet_pull_request_search::shouldRefreshAutomatically(document_.packet.id, linked, clock_.now()))
-        detach([search = search_]() -> QCoro::Task<void> { co_await search(PacketPullRequestSearch::refresh); },
-               QStringLiteral("pull-request refresh"));
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("packet-handoff"));
     const std::optional<PacketHandoff> handoff = packet_document::handoff(document_);
     if (!handoff)
         return body;
     if (const auto* build = std::get_if<PacketHandoff::Build>(&handoff->value)) {
-        auto* column = stack(body, 12);
+        auto* column = packet_views::stack(body, 12);
         column->addWidget(handoffHeading(build->heading, body));
-        column->addWidget(makeBuildBlock(build->progress, body));
+        column->addWidget(makeBuildBlock(body));
         return body;
     }
     const auto& built = std::get<PacketHandoff::Built>(handoff->value);
-    auto* column = stack(body, 8);
+    auto* column = packet_views::stack(body, 8);
     column->addWidget(handoffHeading(built.heading, body));
     for (const QString& line : built.summary)
         column->addWidget(packet_views::label(QStringLiteral("packet-built-line"), line, Fonts::system(14),
@@ -332,35 +297,21 @@ QWidget* PacketReaderView::makeHandoffBody()
     column->addWidget(takePullRequests(body));
     const auto& sessions = document_.packet.sessions;
     if (sessions && !sessions->empty())
-        column->addWidget(makeSessions(*sessions, std::nullopt, body));
+        column->addWidget(new PacketBuildRows(*sessions, clock_, body));
     return body;
 }
 
-QWidget* PacketReaderView::makeSessions(const std::vector<PacketBuildSession>& sessions,
-                                        std::optional<PacketProgress> progress, QWidget* parent)
-{
-    if (documentLayout_)
-        return new PacketBuildSessionsView(sessions, progress, clock_, parent);
-    return new PacketBuildRows(sessions, clock_, parent);
-}
-
-void PacketReaderView::setDocumentLayout(bool document)
-{
-    documentLayout_ = document;
-    rebuild();
-}
-
-QWidget* PacketReaderView::makeBuildBlock(std::optional<PacketProgress> progress, QWidget* parent)
+QWidget* PacketReaderView::makeBuildBlock(QWidget* parent)
 {
     const std::vector<PacketBuildSession> sessions = document_.packet.sessions.value_or(std::vector<PacketBuildSession>{});
     const bool hasPullRequests = document_.packet.pullRequests && !document_.packet.pullRequests->empty();
     if (sessions.empty() && !hasPullRequests)
         return makeStartInstructions(parent);
     auto* block = new QWidget(parent);
-    auto* column = stack(block, 12);
+    auto* column = packet_views::stack(block, 12);
     column->addWidget(takePullRequests(block));
     if (!sessions.empty())
-        column->addWidget(makeSessions(sessions, progress, block));
+        column->addWidget(new PacketBuildRows(sessions, clock_, block));
     QPushButton* fold = PaletteWidgets::textButton(QStringLiteral("packet-start-fold"), tr("How to start a build"),
                                                  Fonts::system(14, QFont::DemiBold), Palette::accent, block);
     fold->setIcon(Symbols::icon(showsCommands_ ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 12,
@@ -378,22 +329,11 @@ QWidget* PacketReaderView::makeBuildBlock(std::optional<PacketProgress> progress
     return block;
 }
 
-void PacketReaderView::setPlace(std::optional<QString> checkoutFolder, std::optional<PacketRootInfo> root)
-{
-    if (checkoutFolder == checkoutFolder_ && root == root_)
-        return;
-    checkoutFolder_ = std::move(checkoutFolder);
-    root_ = std::move(root);
-    rebuild();
-}
-
 QWidget* PacketReaderView::makeStartInstructions(QWidget* parent)
 {
-    if (documentLayout_)
-        return new PacketHandoffStart(document_, checkoutFolder_, root_, parent);
     auto* instructions = new QWidget(parent);
     instructions->setObjectName(QStringLiteral("packet-start-instructions"));
-    auto* column = stack(instructions, 12);
+    auto* column = packet_views::stack(instructions, 12);
     const QString intro = document_.packet.format == openSpecFormat
         ? tr("Imported from the repository's OpenSpec change. The agent builds it from these tasks and ticks them off "
              "here; the repository's copy is left as it is.")
@@ -412,10 +352,9 @@ QWidget* PacketReaderView::makeStartInstructions(QWidget* parent)
 PacketPullRequestsSection* PacketReaderView::takePullRequests(QWidget* parent)
 {
     std::vector<PacketPullRequest> list = document_.packet.pullRequests.value_or(std::vector<PacketPullRequest>{});
-    if (!pullRequests_) {
-        QWidget* bar = search_ ? new PacketPullRequestSearchBar(search_) : nullptr;
-        pullRequests_ = new PacketPullRequestsSection(list, editPullRequest_, bar, clock_, parent);
-    } else
+    if (!pullRequests_)
+        pullRequests_ = new PacketPullRequestsSection(list, editPullRequest_, nullptr, clock_, parent);
+    else
         pullRequests_->setPullRequests(std::move(list));
     pullRequests_->setParent(parent);
     pullRequests_->show();
@@ -424,23 +363,6 @@ PacketPullRequestsSection* PacketReaderView::takePullRequests(QWidget* parent)
 
 PacketSectionsView* PacketReaderView::sections() const
 {
-    return sections_;
-}
-
-PacketSectionsView* PacketReaderView::takeSections(const PacketFileStructure& structure)
-{
-    const auto file = std::find_if(document_.files.begin(), document_.files.end(),
-                                   [&](const PacketFile& candidate) { return candidate.path == structure.path; });
-    std::optional<PacketFile> shown = file == document_.files.end() ? std::nullopt : std::optional(*file);
-    std::optional<PacketEditingActions> editing;
-    if (structure.editable && document_.packet.state != PacketState::archived)
-        editing = editing_;
-    if (sections_ && sections_->structure().path == structure.path) {
-        sections_->setInputs(structure, std::move(shown), std::move(editing));
-        return sections_;
-    }
-    delete sections_;
-    sections_ = new PacketSectionsView(structure, std::move(shown), std::move(editing));
     return sections_;
 }
 

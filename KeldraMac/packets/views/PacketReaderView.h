@@ -1,7 +1,5 @@
 #pragma once
 
-#include "api/models/PacketRootInfo.h"
-#include "packets/PacketPullRequestSearch.h"
 #include "api/models/PacketDocument.h"
 #include "packets/PacketEditingActions.h"
 #include "packets/PacketPresentation.h"
@@ -45,17 +43,6 @@ public:
     // What the proposal and design views may write; none keeps them read-only.
     void setEditing(std::optional<PacketEditingActions> editing);
 
-    // The host's pull-request search: the hand-off then offers its search bar and refreshes the
-    // packet's pull requests on its own now and then.
-    void setPullRequestSearch(std::function<QCoro::Task<PacketPullRequestSearchResult>(PacketPullRequestSearch)> search);
-    // As the packet's document: the tasks part as its checklist, and the build sessions as a table
-    // of folders, branches, pull requests and sessions with the task progress in place of cards.
-    void setDocumentLayout(bool document);
-    // Where the packet lives on this computer, for the document's start instructions.
-    void setPlace(std::optional<QString> checkoutFolder, std::optional<PacketRootInfo> root);
-    // Made for the header's title row each time the header is built, after the name.
-    void setHeaderAccessory(std::function<QWidget*(QWidget* parent)> make);
-
     const std::optional<PacketTab>& selected() const { return selected_; }
     PacketTab currentTab() const;
     void select(const PacketTab& tab);
@@ -77,12 +64,9 @@ private:
     QWidget* makeBody();
     QWidget* makePartBody(PacketPart part);
     QWidget* makeHandoffBody();
-    QWidget* makeBuildBlock(std::optional<PacketProgress> progress, QWidget* parent);
-    QWidget* makeSessions(const std::vector<PacketBuildSession>& sessions, std::optional<PacketProgress> progress,
-                          QWidget* parent);
+    QWidget* makeBuildBlock(QWidget* parent);
     QWidget* makeStartInstructions(QWidget* parent);
     PacketPullRequestsSection* takePullRequests(QWidget* parent);
-    PacketSectionsView* takeSections(const PacketFileStructure& structure);
     void endRefresh();
 
     PacketDocument document_;
@@ -102,13 +86,12 @@ private:
     MacPillTabBarBase* tabBar_ = nullptr;
     PacketPullRequestsSection* pullRequests_ = nullptr;
     std::optional<PacketEditingActions> editing_;
-    std::function<QWidget*(QWidget*)> headerAccessory_;
-    bool documentLayout_ = false;
-    std::optional<QString> checkoutFolder_;
-    std::optional<PacketRootInfo> root_;
-    std::function<QCoro::Task<PacketPullRequestSearchResult>(PacketPullRequestSearch)> search_;
     QPointer<PacketSectionsView> sections_;
 };
+
+// A tab's title ("Proposal", "Hand-off") and its symbol's name.
+QString packetTabTitle(const PacketTab& tab);
+QString packetTabSymbol(const PacketTab& tab);
 
 // "1 of 3 tasks", "0 of 1 task".
 QString taskProgressText(qint64 total, qint64 done);

@@ -1,0 +1,195 @@
+#include "packets/views/PacketHandoffView.h"
+
+#include "core/Clock.h"
+#include "core/Detached.h"
+#include "packets/PacketPresentation.h"
+#include "packets/PacketPullRequestSearch.h"
+#include "packets/editing/PacketViewParts.h"
+#include "packets/views/PacketBuildSessionsView.h"
+#include "packets/views/PacketHandoffStart.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+#include "ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+
+namespace keldra {
+
+PacketHandoffView::PacketHandoffView(PacketDocument document, std::optional<QString> checkoutFolder,
+                                     std::optional<PacketRootInfo> root, PacketPullRequestsSection::Edit edit,
+                                     Search search, const Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , document_(std::move(document))
+    , checkoutFolder_(std::move(checkoutFolder))
+    , root_(std::move(root))
+    , edit_(std::move(edit))
+    , search_(std::move(search))
+    , clock_(clock)
+{
+    setObjectName(QStringLiteral("packet-handoff"));
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* inner = new QWidget(scroll);
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(24, 16, 24, 16);
+    auto* content = new QWidget(inner);
+    content->setMaximumWidth(720);
+    column_ = packet_views::stack(content, 16);
+    row->addWidget(content, 1, Qt::AlignTop);
+    row->addStretch(0);
+    scroll->setWidget(inner);
+    packet_views::stack(this, 0)->addWidget(scroll);
+    // Symbols are drawn in the appearance's colours.
+    connect(&Appearance::shared(), &Appearance::changed, this, &PacketHandoffView::rebuild);
+    rebuild();
+}
+
+void PacketHandoffView::setInputs(PacketDocument document, std::optional<QString> checkoutFolder,
+                                  std::optional<PacketRootInfo> root)
+{
+    if (document == document_ && checkoutFolder == checkoutFolder_ && root == root_)
+        return;
+    const bool otherPacket = document.packet.id != document_.packet.id;
+    document_ = std::move(document);
+    checkoutFolder_ = std::move(checkoutFolder);
+    root_ = std::move(root);
+    rebuild();
+    if (otherPacket && isVisible())
+        refreshPullRequests();
+}
+
+void PacketHandoffView::setShowsStart(bool shows)
+{
+    if (shows == showsStart_)
+        return;
+    showsStart_ = shows;
+    rebuild();
+}
+
+void PacketHandoffView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        refreshPullRequests();
+}
+
+void PacketHandoffView::refreshPullRequests()
+{
+    const std::vector<PacketPullRequest> linked = document_.packet.pullRequests.value_or(std::vector<PacketPullRequest>{});
+    if (!search_ || !packet_pull_request_search::shouldRefreshAutomatically(document_.packet.id, linked, clock_.now()))
+        return;
+    // The host reads the packet again after the search; what it found reaches this view from there.
+    detach([search = search_]() -> QCoro::Task<void> { co_await search(PacketPullRequestSearch::refresh); },
+           QStringLiteral("pull-request refresh"));
+}
+
+void PacketHandoffView::rebuild()
+{
+    fill();
+    // Shown at once, not when the event loop next runs, so a packet shows whole as it is set.
+    for (int i = 0; i < column_->count(); ++i)
+        if (QWidget* widget = column_->itemAt(i)->widget())
+            widget->show();
+}
+
+void PacketHandoffView::fill()
+{
+    if (pullRequests_) {
+        pullRequests_->hide();
+        pullRequests_->setParent(this);
+    }
+    packet_views::clear(*column_);
+    QWidget* parent = column_->parentWidget();
+    const std::optional<PacketHandoff> handoff = packet_document::handoff(document_);
+    if (!handoff)
+        return;
+    const std::vector<PacketBuildSession> sessions = document_.packet.sessions.value_or(std::vector<PacketBuildSession>{});
+    if (const auto* built = std::get_if<PacketHandoff::Built>(&handoff->value)) {
+        column_->addWidget(makeBuiltSummary(built->heading, built->summary, parent));
+        column_->addWidget(takePullRequests(parent));
+        if (!sessions.empty())
+            column_->addWidget(new PacketBuildSessionsView(sessions, std::nullopt, clock_, parent));
+        return;
+    }
+    const auto& build = std::get<PacketHandoff::Build>(handoff->value);
+    const bool started = !sessions.empty() || !document_.packet.pullRequests.value_or(std::vector<PacketPullRequest>{}).empty();
+    if (!started) {
+        column_->addWidget(new PacketHandoffStart(document_, checkoutFolder_, root_, false, parent));
+        column_->addWidget(takePullRequests(parent));
+        return;
+    }
+    column_->addWidget(takePullRequests(parent));
+    if (!sessions.empty())
+        column_->addWidget(new PacketBuildSessionsView(sessions, build.progress, clock_, parent));
+    column_->addWidget(makeFoldedStart(parent));
+}
+
+QWidget* PacketHandoffView::takePullRequests(QWidget* parent)
+{
+    std::vector<PacketPullRequest> list = document_.packet.pullRequests.value_or(std::vector<PacketPullRequest>{});
+    if (pullRequests_)
+        pullRequests_->setPullRequests(std::move(list));
+    else
+        pullRequests_ = new PacketPullRequestsSection(list, edit_, search_ ? new PacketPullRequestSearchBar(search_) : nullptr,
+                                                      clock_, parent);
+    pullRequests_->setParent(parent);
+    pullRequests_->show();
+    return pullRequests_;
+}
+
+QWidget* PacketHandoffView::makeFoldedStart(QWidget* parent)
+{
+    auto* group = new QWidget(parent);
+    auto* layout = packet_views::stack(group, 8);
+    QPushButton* fold = PaletteWidgets::textButton(QStringLiteral("packet-start-disclosure"), tr("How to start a build"),
+                                                   Fonts::system(12, QFont::DemiBold), Palette::primaryText, group);
+    fold->setIcon(Symbols::icon(showsStart_ ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 11,
+                                Palette::secondaryText()));
+    fold->setCheckable(true);
+    fold->setChecked(showsStart_);
+    // Queued: the group is made again with the tab.
+    connect(fold, &QPushButton::toggled, this, &PacketHandoffView::setShowsStart, Qt::QueuedConnection);
+    layout->addWidget(fold, 0, Qt::AlignLeft);
+    if (showsStart_)
+        layout->addWidget(new PacketHandoffStart(document_, checkoutFolder_, root_, true, group));
+    return group;
+}
+
+QWidget* PacketHandoffView::makeBuiltSummary(const QString& heading, const std::vector<QString>& summary, QWidget* parent)
+{
+    auto* block = new QWidget(parent);
+    block->setObjectName(QStringLiteral("packet-built"));
+    auto* layout = packet_views::stack(block, 4);
+    layout->addWidget(packet_views::label(QStringLiteral("packet-handoff-heading"), heading,
+                                          Fonts::named(QStringLiteral("Charter-Bold"), 16), Palette::primaryText, block,
+                                          true));
+    for (const QString& line : summary)
+        layout->addWidget(packet_views::label(QStringLiteral("packet-built-line"), line, Fonts::system(13),
+                                              Palette::secondaryText, block, true));
+    if (document_.packet.state != PacketState::archived)
+        return block;
+    auto* archived = new QWidget(block);
+    archived->setObjectName(QStringLiteral("packet-archived"));
+    auto* row = new QHBoxLayout(archived);
+    row->setContentsMargins(0, 4, 0, 0);
+    row->setSpacing(4);
+    auto* symbol = new QLabel(archived);
+    symbol->setPixmap(Symbols::pixmap(QStringLiteral("archivebox"), 11, Palette::secondaryText(), devicePixelRatioF()));
+    row->addWidget(symbol);
+    row->addWidget(packet_views::label(QStringLiteral("packet-archived-text"),
+                                       tr("Archived: a read-only record of what was built."), Fonts::system(11),
+                                       Palette::secondaryText, archived, true),
+                   1);
+    layout->addWidget(archived);
+    return block;
+}
+
+} // namespace keldra

@@ -1,0 +1,180 @@
+// The packet document's own view offscreen: its tabs and issues box, the tab it opens on, its task
+// progress, what a part without text shows, and the hand-off's forms by the build's state.
+
+#include "packets/views/PacketDocumentView.h"
+
+#include "documents/views/MacRichTextEditor.h"
+#include "packets/PacketAutoPush.h"
+#include "packets/views/PacketHandoffView.h"
+#include "packets/views/PacketHandoffStart.h"
+#include "packets/views/PacketPullRequestsSection.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "support/TestClock.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace packet_document_view_test {
+
+PacketIssue issue(const char* level, const char* part, std::optional<qint64> line, const char* message)
+{
+    PacketIssue result;
+    result.level = QString::fromLatin1(level);
+    result.part = QString::fromLatin1(part);
+    result.line = line;
+    result.message = QString::fromLatin1(message);
+    return result;
+}
+
+PacketDocument packet(PacketState state, std::vector<PacketFile> files = {})
+{
+    PacketDocument document;
+    document.packet.id = QStringLiteral("p1");
+    document.packet.name = QStringLiteral("threads-drafts");
+    document.packet.state = state;
+    document.files = std::move(files);
+    return document;
+}
+
+std::vector<QString> texts(QWidget& root, const char* name)
+{
+    std::vector<QString> found;
+    for (QLabel* label : root.findChildren<QLabel*>(QString::fromLatin1(name)))
+        if (label->isVisibleTo(&root))
+            found.push_back(label->text());
+    return found;
+}
+
+class PacketDocumentViewTest : public ::testing::Test {
+protected:
+    PacketDocumentView& show(PacketDocument document)
+    {
+        view = std::make_unique<PacketDocumentView>(std::move(document), PacketDocumentView::Actions{}, autoPush, clock);
+        view->resize(900, 560);
+        view->show();
+        QApplication::processEvents();
+        return *view;
+    }
+
+    std::vector<QString> tabTitles() const
+    {
+        std::vector<QString> titles;
+        for (const PacketTab& tab : packet_document::tabs(view->document()))
+            titles.push_back(PacketDocumentView::tabTitle(view->document(), tab));
+        return titles;
+    }
+
+    test::TestClock clock;
+    PacketAutoPush autoPush{clock};
+    std::unique_ptr<PacketDocumentView> view;
+};
+
+TEST_F(PacketDocumentViewTest, APartWithAnErrorIsMarkedInItsTabAndItsIssuesAreListedAboveIt)
+{
+    PacketDocument document = packet(PacketState::drafting,
+                                     {{"proposal.md", "# Why\n\nDrafts get lost.\n", "h1", "keldra"},
+                                      {"design.md", "# Design\n\nKeep them in a list.\n", "h2", "keldra"},
+                                      {"tasks.md", "- [ ] T-1 Keep\n", "h3", "keldra"}});
+    document.validation.issues = {issue("error", "proposal", 3, "The section \"What changes\" is missing."),
+                                  issue("warning", "proposal", std::nullopt, "The proposal names no owner."),
+                                  issue("warning", "design", 1, "The design has no diagram.")};
+    PacketDocumentView& shown = show(document);
+    EXPECT_EQ(tabTitles(), (std::vector<QString>{QStringLiteral("Proposal \u26A0\uFE0E"), "Design", "Tasks"}))
+        << "only an error marks a tab";
+    ASSERT_TRUE(shown.findChild<QWidget*>(QStringLiteral("packet-issues")));
+    EXPECT_EQ(texts(shown, "packet-issue"), (std::vector<QString>{"Line 3: The section \"What changes\" is missing.",
+                                                                 "The proposal names no owner."}));
+    test::screenshotsLightAndDark(shown, QStringLiteral("packet-document-issues"));
+
+    shown.select(PacketTab::part(PacketPart::tasks));
+    EXPECT_EQ(shown.findChild<QWidget*>(QStringLiteral("packet-issues")), nullptr) << "the tasks part has none";
+    shown.select(PacketTab::part(PacketPart::design));
+    EXPECT_EQ(texts(shown, "packet-issue"), (std::vector<QString>{"Line 1: The design has no diagram."}));
+}
+
+TEST_F(PacketDocumentViewTest, ThePacketOpensOnItsStatesTabAndAPickedTabThatGoesFallsBack)
+{
+    const std::vector<PacketFile> files{{"proposal.md", "Why.", "h1", "keldra"}, {"tasks.md", "- [ ] T-1 Keep\n", "h2", "keldra"}};
+    struct Case {
+        PacketState state;
+        PacketTab opens;
+    };
+    for (const Case& row : {Case{PacketState::handedOff, PacketTab::part(PacketPart::design)},
+                            Case{PacketState::drafting, PacketTab::part(PacketPart::proposal)},
+                            Case{PacketState::building, PacketTab::part(PacketPart::proposal)}})
+        EXPECT_EQ(show(packet(row.state, files)).currentTab(), row.opens);
+
+    PacketDocumentView& shown = show(packet(PacketState::handedOff, files));
+    shown.select(PacketTab::part(PacketPart::tasks));
+    EXPECT_EQ(shown.currentTab(), PacketTab::part(PacketPart::tasks));
+    shown.setDocument(packet(PacketState::handedOff, {files[0]}));
+    EXPECT_EQ(shown.currentTab(), PacketTab::part(PacketPart::design)) << "the tasks tab went";
+    EXPECT_EQ(shown.selected(), PacketTab::part(PacketPart::tasks)) << "the pick is kept";
+}
+
+TEST_F(PacketDocumentViewTest, TheProgressIsCountedFromTheTasksFileWhenThePacketCountsNone)
+{
+    PacketDocument document = packet(PacketState::building, {{"tasks.md", "- [x] T-1\n- [ ] T-2\n- [ ] T-3\n", "h", "keldra"}});
+    document.packet.progress = PacketProgress{0, 0};
+    PacketDocumentView& shown = show(document);
+    EXPECT_EQ(texts(shown, "packet-progress-text"), (std::vector<QString>{"1 of 3 tasks"}));
+    EXPECT_EQ(texts(shown, "packet-state"), (std::vector<QString>{"Building"}));
+    EXPECT_EQ(texts(shown, "packet-name"), (std::vector<QString>{"threads-drafts"}));
+}
+
+TEST_F(PacketDocumentViewTest, APartWithoutTextIsStillBeingWrittenAndOneWithTextIsReadOnly)
+{
+    PacketDocumentView& shown = show(packet(PacketState::drafting, {{"requirements.md", "## The list\n\nDrafts.\n", "h", "keldra"}}));
+    EXPECT_EQ(texts(shown, "packet-part-placeholder"), (std::vector<QString>{"Keldra is still writing this part."}));
+    shown.select(PacketTab::part(PacketPart::requirements));
+    auto* text = shown.findChild<MacRichTextEditor*>();
+    ASSERT_TRUE(text);
+    EXPECT_FALSE(text->isEditable());
+    EXPECT_TRUE(text->markdownText().contains(QStringLiteral("Drafts.")));
+}
+
+TEST_F(PacketDocumentViewTest, TheHandOffStartsUnfoldedFoldsOnceABuildStartedAndTellsWhatWasBuilt)
+{
+    PacketDocument document = packet(PacketState::planned, {{"tasks.md", "- [x] T-1\n- [ ] T-2\n", "h", "keldra"}});
+    PacketDocumentView& shown = show(document);
+    shown.select(PacketTab::handoff());
+    ASSERT_TRUE(shown.handoff());
+    EXPECT_TRUE(shown.findChild<PacketHandoffStart*>()) << "nothing started: the instructions show";
+    EXPECT_EQ(texts(shown, "packet-handoff-progress"), (std::vector<QString>{"1 of 2 tasks done"}));
+    EXPECT_TRUE(shown.findChild<PacketPullRequestsSection*>());
+    EXPECT_EQ(shown.findChild<QWidget*>(QStringLiteral("packet-start-disclosure")), nullptr);
+
+    PacketPullRequest linked;
+    linked.url = QStringLiteral("https://github.com/keldra/threads/pull/7");
+    linked.state = QStringLiteral("open");
+    document.packet.pullRequests = std::vector{linked};
+    shown.setDocument(document);
+    PacketHandoffView* handoff = shown.handoff();
+    ASSERT_TRUE(handoff);
+    EXPECT_EQ(shown.findChild<PacketHandoffStart*>(), nullptr) << "folded away once a pull request is linked";
+    auto* fold = shown.findChild<QAbstractButton*>(QStringLiteral("packet-start-disclosure"));
+    ASSERT_TRUE(fold);
+    fold->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(handoff->showsStart());
+    EXPECT_TRUE(shown.findChild<PacketHandoffStart*>());
+    EXPECT_TRUE(texts(shown, "packet-handoff-progress").empty()) << "no progress line inside the group";
+    shown.setDocument(document);
+    EXPECT_EQ(shown.handoff(), handoff) << "a newer packet keeps the tab's state";
+    test::screenshotsLightAndDark(shown, QStringLiteral("packet-document-handoff-folded"));
+
+    document.packet.state = PacketState::archived;
+    shown.setDocument(document);
+    EXPECT_EQ(texts(shown, "packet-handoff-heading"), (std::vector<QString>{"Built threads-drafts"}));
+    EXPECT_EQ(texts(shown, "packet-built-line"), (std::vector<QString>{"1 of 2 tasks done."}));
+    EXPECT_EQ(texts(shown, "packet-archived-text"),
+              (std::vector<QString>{"Archived: a read-only record of what was built."}));
+    EXPECT_TRUE(shown.findChild<PacketPullRequestsSection*>());
+}
+
+} // namespace packet_document_view_test
+} // namespace keldra
