@@ -1,8 +1,11 @@
 #include "WorkFixtures.h"
 
+#include "api/models/AssetKindDefinition.h"
 #include "work/WorkRole.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace keldra {
 namespace {
@@ -95,6 +98,24 @@ TEST(WorkAssetTest, RolesAndWorkTypesComeFromTheKindTable)
     EXPECT_TRUE(workAssetTypeIDs().contains(QStringLiteral("unknown")));
     EXPECT_FALSE(workAssetTypeIDs().contains(QStringLiteral("note")));
     EXPECT_EQ(workAssetTypeIDs().size(), 33);
+}
+
+// The role lookup keeps its own table: every kind of the kind table answers with its role in any
+// letter case, and texts that only share its length or its ends answer nothing.
+TEST(WorkAssetTest, EveryKindOfTheTableHasItsRoleAndNearMissesHaveNone)
+{
+    const std::map<QString, WorkRole> roles{{"work-hosted", WorkRole::hosted}, {"work-plan", WorkRole::plan}, {"work-local", WorkRole::local}};
+    for (const AssetKindDefinition& kind : AssetKindDefinition::all()) {
+        const auto role = roles.find(kind.role);
+        const std::optional<WorkRole> expected = role == roles.end() ? std::nullopt : std::optional<WorkRole>(role->second);
+        for (const QString& spelling : {kind.id, kind.id.toUpper()}) {
+            SCOPED_TRACE(spelling.toStdString());
+            EXPECT_EQ(workRole(spelling), expected);
+            EXPECT_EQ(workRole(spelling.chopped(1) + QLatin1Char('#')), std::nullopt);
+            EXPECT_EQ(workRole(QLatin1Char('#') + spelling.mid(1)), std::nullopt);
+            EXPECT_EQ(workRole(spelling + spelling.right(1)), std::nullopt);
+        }
+    }
 }
 
 TEST(WorkAssetTest, NewestFirstBreaksTiesByTheGreaterId)
