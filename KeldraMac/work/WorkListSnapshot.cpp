@@ -36,11 +36,12 @@ struct WorkItemParts {
     Timestamp lastChange = Timestamp::min();
 };
 
-WorkItemParts partsOfRow(const WorkRow& row, const WorkInput& input, const WorkLocalRuntime& runtime, Timestamp now)
+// `members` is scratch room, kept from row to row.
+WorkItemParts partsOfRow(const WorkRow& row, const WorkInput& input, const WorkLocalRuntime& runtime, Timestamp now,
+                         std::vector<WorkStatusResult>& members)
 {
     WorkItemParts parts;
-    std::vector<WorkStatusResult> members;
-    members.reserve(row.children.size() + 1);
+    members.clear();
     forEachMember(row, [&](const WorkAsset& member) {
         members.push_back(WorkStatusResult::forAsset(member, messageOf(input.messages, member.id), input.seen, runtime, now));
     });
@@ -75,8 +76,9 @@ std::vector<WorkListItem> WorkListSnapshot::build(const WorkInput& input, const 
     parts.reserve(rows.size());
     std::vector<std::pair<WorkListOrderKey, std::size_t>> order;
     order.reserve(rows.size());
+    std::vector<WorkStatusResult> members;
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        parts.push_back(partsOfRow(rows[index], input, localRuntime, now));
+        parts.push_back(partsOfRow(rows[index], input, localRuntime, now, members));
         order.emplace_back(WorkListOrderKey{parts.back().placement.section, parts.back().lastChange, &rows[index].id}, index);
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {

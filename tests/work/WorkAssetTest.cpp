@@ -136,5 +136,12 @@ TEST(WorkAssetTest, ClosedTaskStatusesAnyCase)
         EXPECT_FALSE(test::workTask("t", QString::fromLatin1(status)).isClosed()) << status;
 }
 
+// ASCII statuses are compared without an upper-cased copy; look-alike letters never close a task.
+TEST(WorkAssetTest, StatusesThatOnlyLookClosedAreNot)
+{
+    for (const char16_t* status : {u"d\u043Ene", u"DON\u00C9", u"\u00E7ancelled", u"done\u00A0", u"CANCELLE\u0110"})
+        EXPECT_FALSE(test::workTask("t", QString::fromUtf16(status)).isClosed()) << QString::fromUtf16(status).toStdString();
+}
+
 } // namespace
 } // namespace keldra
