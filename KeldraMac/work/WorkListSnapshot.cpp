@@ -70,8 +70,8 @@ Timestamp workLastChange(const WorkRow& row, const QHash<QString, WorkMessage>& 
 std::vector<WorkListItem> WorkListSnapshot::build(const WorkInput& input, const WorkLocalRuntime& localRuntime, Timestamp now)
 {
     std::vector<WorkRow> rows = WorkRow::build(input.assets, input.tasks, input.threadSubjects, input.memoryTitles);
-    // A row is about 2 KB: the order is worked out on small keys, and each row is moved once, into
-    // its item in list order.
+    // A row is about 2 KB: the order is worked out on small keys (equal ones keep the rows' order),
+    // and each row is moved once, into its item in list order.
     std::vector<WorkItemParts> parts;
     parts.reserve(rows.size());
     std::vector<std::pair<WorkListOrderKey, std::size_t>> order;

@@ -23,8 +23,8 @@ std::optional<WorkRole> roleOfWord(const QString& word)
 }
 
 // Every rebuild of the work list asks for each asset's role several times: a table by id, built
-// once, whose buckets (by length and end letters) hold one or two kinds, so a lookup compares one
-// text instead of hashing it whole.
+// once, bucketed by length and end letters, so a lookup compares a text or two instead of hashing
+// it whole.
 class WorkRoleTable {
 public:
     WorkRoleTable()
