@@ -41,11 +41,14 @@ bool WorkAsset::isEmail() const
 
 void WorkAsset::sortNewestFirst(std::vector<WorkAsset>& assets)
 {
-    std::sort(assets.begin(), assets.end(), [](const WorkAsset& a, const WorkAsset& b) {
-        if (a.updatedAt != b.updatedAt)
-            return a.updatedAt > b.updatedAt;
-        return a.id > b.id;
-    });
+    std::sort(assets.begin(), assets.end(), isNewer);
+}
+
+bool WorkAsset::isNewer(const WorkAsset& first, const WorkAsset& second)
+{
+    if (first.updatedAt != second.updatedAt)
+        return first.updatedAt > second.updatedAt;
+    return first.id > second.id;
 }
 
 } // namespace keldra

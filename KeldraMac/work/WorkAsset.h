@@ -52,6 +52,8 @@ struct WorkAsset {
 
     // Newest first; equal dates by id, the greater first.
     static void sortNewestFirst(std::vector<WorkAsset>& assets);
+    // Whether the first comes before the second in that order.
+    static bool isNewer(const WorkAsset& first, const WorkAsset& second);
 };
 
 } // namespace keldra

@@ -25,13 +25,23 @@ bool hasActiveRun(const WorkAsset& asset)
 
 } // namespace
 
+WorkListOrderKey WorkListOrderKey::of(const WorkListItem& item)
+{
+    return WorkListOrderKey{item.placement.section, item.lastChange, &item.row.id};
+}
+
+bool WorkListOrderKey::operator<(const WorkListOrderKey& other) const
+{
+    if (section != other.section)
+        return section < other.section;
+    if (lastChange != other.lastChange)
+        return lastChange > other.lastChange;
+    return *rowId < *other.rowId;
+}
+
 bool WorkListItem::precedes(const WorkListItem& first, const WorkListItem& second)
 {
-    if (first.placement.section != second.placement.section)
-        return first.placement.section < second.placement.section;
-    if (first.lastChange != second.lastChange)
-        return first.lastChange > second.lastChange;
-    return first.row.id < second.row.id;
+    return WorkListOrderKey::of(first) < WorkListOrderKey::of(second);
 }
 
 WorkStatusResult WorkListItem::statusExcluding(const QString& excludedAssetId) const

@@ -13,6 +13,20 @@
 
 namespace keldra {
 
+struct WorkListItem;
+
+// What the list order compares of an item: by section, then the later change first, then by row
+// id. Small, so a sort moves these rather than the items.
+struct WorkListOrderKey {
+    WorkSection section = WorkSection::needsYou;
+    Timestamp lastChange = Timestamp::min();
+    // The item's row id; the item must outlive the key.
+    const QString* rowId = nullptr;
+
+    static WorkListOrderKey of(const WorkListItem& item);
+    bool operator<(const WorkListOrderKey& other) const;
+};
+
 // One entry of the work list.
 struct WorkListItem {
     WorkRow row;

@@ -28,22 +28,30 @@ void forEachMember(const WorkRow& row, Visit visit)
         visit(child);
 }
 
-WorkListItem itemOfRow(WorkRow row, const WorkInput& input, const WorkLocalRuntime& runtime, Timestamp now)
+// An item's parts besides its row, worked out before the list order is known.
+struct WorkItemParts {
+    WorkStatusResult status;
+    QHash<QString, WorkStatusResult> memberStatus;
+    WorkPlacement placement;
+    Timestamp lastChange = Timestamp::min();
+};
+
+// `members` is scratch room, kept from row to row.
+WorkItemParts partsOfRow(const WorkRow& row, const WorkInput& input, const WorkLocalRuntime& runtime, Timestamp now,
+                         std::vector<WorkStatusResult>& members)
 {
-    WorkListItem item;
-    std::vector<WorkStatusResult> members;
-    members.reserve(row.children.size() + 1);
+    WorkItemParts parts;
+    members.clear();
     forEachMember(row, [&](const WorkAsset& member) {
         members.push_back(WorkStatusResult::forAsset(member, messageOf(input.messages, member.id), input.seen, runtime, now));
     });
-    item.status = WorkStatusResult::forRow(row, members);
-    item.memberStatus.reserve(qsizetype(members.size()));
+    parts.status = WorkStatusResult::forRow(row, members);
+    parts.memberStatus.reserve(qsizetype(members.size()));
     auto status = members.begin();
-    forEachMember(row, [&](const WorkAsset& member) { item.memberStatus.insert(member.id, std::move(*status++)); });
-    item.lastChange = workLastChange(row, input.messages);
-    item.placement = WorkPlacement::decide(row, item.status.status, item.lastChange, now);
-    item.row = std::move(row);
-    return item;
+    forEachMember(row, [&](const WorkAsset& member) { parts.memberStatus.insert(member.id, std::move(*status++)); });
+    parts.lastChange = workLastChange(row, input.messages);
+    parts.placement = WorkPlacement::decide(row, parts.status.status, parts.lastChange, now);
+    return parts;
 }
 
 } // namespace
@@ -62,11 +70,27 @@ Timestamp workLastChange(const WorkRow& row, const QHash<QString, WorkMessage>& 
 std::vector<WorkListItem> WorkListSnapshot::build(const WorkInput& input, const WorkLocalRuntime& localRuntime, Timestamp now)
 {
     std::vector<WorkRow> rows = WorkRow::build(input.assets, input.tasks, input.threadSubjects, input.memoryTitles);
+    // A row is about 2 KB: the order is worked out on small keys (equal ones keep the rows' order),
+    // and each row is moved once, into its item in list order.
+    std::vector<WorkItemParts> parts;
+    parts.reserve(rows.size());
+    std::vector<std::pair<WorkListOrderKey, std::size_t>> order;
+    order.reserve(rows.size());
+    std::vector<WorkStatusResult> members;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        parts.push_back(partsOfRow(rows[index], input, localRuntime, now, members));
+        order.emplace_back(WorkListOrderKey{parts.back().placement.section, parts.back().lastChange, &rows[index].id}, index);
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
+    });
     std::vector<WorkListItem> items;
     items.reserve(rows.size());
-    for (WorkRow& row : rows)
-        items.push_back(itemOfRow(std::move(row), input, localRuntime, now));
-    std::sort(items.begin(), items.end(), WorkListItem::precedes);
+    for (const auto& [key, index] : order) {
+        WorkItemParts& part = parts[index];
+        items.emplace_back(std::move(rows[index]), std::move(part.status), std::move(part.memberStatus), part.placement,
+                           part.lastChange);
+    }
     return items;
 }
 

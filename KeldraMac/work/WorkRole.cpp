@@ -2,7 +2,10 @@
 
 #include "api/models/AssetKindDefinition.h"
 
-#include <QHash>
+#include <QStringView>
+
+#include <array>
+#include <vector>
 
 namespace keldra {
 
@@ -19,39 +22,78 @@ std::optional<WorkRole> roleOfWord(const QString& word)
     return std::nullopt;
 }
 
-// Every rebuild of the work list asks for each asset's role: a table by id, built once.
-const QHash<QString, WorkRole>& rolesById()
-{
-    static const QHash<QString, WorkRole> roles = [] {
-        QHash<QString, WorkRole> byId;
+// Every rebuild of the work list asks for each asset's role several times: a table by id, built
+// once, bucketed by length and end letters, so a lookup compares a text or two instead of hashing
+// it whole.
+class WorkRoleTable {
+public:
+    WorkRoleTable()
+    {
         for (const AssetKindDefinition& kind : AssetKindDefinition::all()) {
-            if (const std::optional<WorkRole> role = roleOfWord(kind.role))
-                byId.insert(kind.id, *role);
+            const std::optional<WorkRole> role = roleOfWord(kind.role);
+            if (role && !kind.id.isEmpty())
+                buckets_[bucketOf(kind.id)].push_back(Entry{kind.id, *role});
         }
-        return byId;
-    }();
-    return roles;
+    }
+
+    const WorkRole* find(QStringView type) const
+    {
+        if (type.isEmpty())
+            return nullptr;
+        for (const Entry& entry : buckets_[bucketOf(type)]) {
+            if (entry.id == type)
+                return &entry.role;
+        }
+        return nullptr;
+    }
+
+    QSet<QString> ids() const
+    {
+        QSet<QString> all;
+        for (const std::vector<Entry>& bucket : buckets_) {
+            for (const Entry& entry : bucket)
+                all.insert(entry.id);
+        }
+        return all;
+    }
+
+private:
+    struct Entry {
+        QString id;
+        WorkRole role;
+    };
+
+    static std::size_t bucketOf(QStringView type)
+    {
+        return (std::size_t(type.size()) * 7 + type.front().unicode() + type.back().unicode() * 3) % bucketCount;
+    }
+
+    static constexpr std::size_t bucketCount = 64;
+    std::array<std::vector<Entry>, bucketCount> buckets_;
+};
+
+const WorkRoleTable& roleTable()
+{
+    static const WorkRoleTable table;
+    return table;
 }
 
 } // namespace
 
 std::optional<WorkRole> workRole(const QString& assetType)
 {
-    const QHash<QString, WorkRole>& roles = rolesById();
-    auto found = roles.constFind(assetType);
-    if (found == roles.constEnd())
-        found = roles.constFind(assetType.toLower());
-    if (found == roles.constEnd())
+    const WorkRoleTable& roles = roleTable();
+    const WorkRole* found = roles.find(assetType);
+    if (!found)
+        found = roles.find(assetType.toLower());
+    if (!found)
         return std::nullopt;
     return *found;
 }
 
 const QSet<QString>& workAssetTypeIDs()
 {
-    static const QSet<QString> ids = [] {
-        const QList<QString> keys = rolesById().keys();
-        return QSet<QString>(keys.begin(), keys.end());
-    }();
+    static const QSet<QString> ids = roleTable().ids();
     return ids;
 }
 

@@ -34,21 +34,59 @@ void fillOrigin(WorkRow& row, const QHash<QString, QString>& threadSubjects, con
     row.memoryTitle = lookUp(memoryTitles, row.memoryId);
 }
 
-WorkRow singleRow(WorkRow::Kind kind, const WorkAsset& asset, const std::optional<QString>& taskId, const WorkTask* task)
+void fillSingleRow(WorkRow& row, WorkRow::Kind kind, const WorkAsset& asset, const std::optional<QString>& taskId,
+                   const WorkTask* task)
 {
-    WorkRow row;
     row.id = asset.id;
     row.kind = kind;
     row.root = asset;
     row.taskId = taskId;
     if (task)
         row.task = *task;
-    return row;
 }
 
 bool isPlan(const WorkAsset& asset)
 {
     return workRole(asset.assetType) == WorkRole::plan;
+}
+
+// The row of one task from its gathered assets, filled in place; false when it has no documents and
+// no engaged plan.
+bool fillTaskGroup(WorkRow& row, const QString& taskId, const std::vector<const WorkAsset*>& assets, const WorkTask* task,
+                   const QHash<QString, QString>& threadSubjects, const QHash<QString, QString>& memoryTitles)
+{
+    const WorkAsset* plan = nullptr;
+    std::vector<const WorkAsset*> documents;
+    for (const WorkAsset* asset : assets) {
+        const std::optional<WorkRole> role = workRole(asset->assetType);
+        if (role == WorkRole::plan && (!plan || asset->updatedAt > plan->updatedAt))
+            plan = asset;
+        else if (role == WorkRole::hosted)
+            documents.push_back(asset);
+    }
+    std::sort(documents.begin(), documents.end(),
+              [](const WorkAsset* a, const WorkAsset* b) { return WorkAsset::isNewer(*a, *b); });
+    const bool engaged = plan && plan->isEngaged();
+    if (documents.empty() && !engaged)
+        return false;
+    row.id = QStringLiteral("task:") + taskId;
+    row.kind = WorkRow::Kind::taskGroup;
+    if (task)
+        row.task = *task;
+    row.taskId = taskId;
+    auto document = documents.begin();
+    if (plan && (engaged || WorkRow::showsPlanAsRoot(*plan, documents.size()))) {
+        row.root = *plan;
+    } else {
+        row.root = **document++;
+        if (plan)
+            row.hiddenPlan = *plan;
+    }
+    row.children.reserve(std::size_t(documents.end() - document));
+    for (; document != documents.end(); ++document)
+        row.children.push_back(**document);
+    fillOrigin(row, threadSubjects, memoryTitles);
+    return true;
 }
 
 } // namespace
@@ -63,7 +101,8 @@ std::vector<WorkRow> WorkRow::build(const std::vector<WorkAsset>& assets, const 
     std::vector<WorkRow> rows;
     rows.reserve(assets.size());
     std::vector<QString> taskOrder;
-    QHash<QString, std::vector<WorkAsset>> gathered;
+    // By address: each asset is copied once, into its row.
+    QHash<QString, std::vector<const WorkAsset*>> gathered;
     for (const WorkAsset& asset : assets) {
         const std::optional<WorkRole> role = workRole(asset.assetType);
         const std::optional<QString> taskId = nonEmpty(asset.taskId);
@@ -71,7 +110,7 @@ std::vector<WorkRow> WorkRow::build(const std::vector<WorkAsset>& assets, const 
             continue;
         if (*role == WorkRole::local || !taskId) {
             const WorkRow::Kind kind = *role == WorkRole::local ? Kind::workItem : Kind::document;
-            rows.push_back(singleRow(kind, asset, taskId, taskId ? tasksById.value(*taskId) : nullptr));
+            fillSingleRow(rows.emplace_back(), kind, asset, taskId, taskId ? tasksById.value(*taskId) : nullptr);
             fillOrigin(rows.back(), threadSubjects, memoryTitles);
             continue;
         }
@@ -80,55 +119,19 @@ std::vector<WorkRow> WorkRow::build(const std::vector<WorkAsset>& assets, const 
             list = gathered.insert(*taskId, {});
             taskOrder.push_back(*taskId);
         }
-        list->push_back(asset);
+        list->push_back(&asset);
     }
     for (const QString& taskId : taskOrder) {
-        const WorkTask* task = tasksById.value(taskId);
-        std::optional<WorkTask> taskValue = task ? std::optional<WorkTask>(*task) : std::nullopt;
-        if (auto row = taskGroup(taskId, std::move(*gathered.find(taskId)), taskValue, threadSubjects, memoryTitles))
-            rows.push_back(std::move(*row));
+        if (!fillTaskGroup(rows.emplace_back(), taskId, *gathered.find(taskId), tasksById.value(taskId), threadSubjects,
+                           memoryTitles))
+            rows.pop_back();
     }
     return rows;
 }
 
-std::optional<WorkRow> WorkRow::taskGroup(const QString& taskId, std::vector<WorkAsset> assets,
-                                          const std::optional<WorkTask>& task,
-                                          const QHash<QString, QString>& threadSubjects,
-                                          const QHash<QString, QString>& memoryTitles)
+bool WorkRow::showsPlanAsRoot(const WorkAsset& plan, std::size_t documentCount)
 {
-    std::optional<WorkAsset> plan;
-    std::vector<WorkAsset> documents;
-    for (WorkAsset& asset : assets) {
-        const std::optional<WorkRole> role = workRole(asset.assetType);
-        if (role == WorkRole::plan && (!plan || asset.updatedAt > plan->updatedAt))
-            plan = std::move(asset);
-        else if (role == WorkRole::hosted)
-            documents.push_back(std::move(asset));
-    }
-    WorkAsset::sortNewestFirst(documents);
-    const bool engaged = plan && plan->isEngaged();
-    if (documents.empty() && !engaged)
-        return std::nullopt;
-    WorkRow row;
-    row.id = QStringLiteral("task:") + taskId;
-    row.kind = Kind::taskGroup;
-    row.task = task;
-    row.taskId = taskId;
-    if (plan && (engaged || showsPlanAsRoot(*plan, documents))) {
-        row.root = std::move(*plan);
-        row.children = std::move(documents);
-    } else {
-        row.root = std::move(documents.front());
-        row.children.assign(std::make_move_iterator(documents.begin() + 1), std::make_move_iterator(documents.end()));
-        row.hiddenPlan = std::move(plan);
-    }
-    fillOrigin(row, threadSubjects, memoryTitles);
-    return row;
-}
-
-bool WorkRow::showsPlanAsRoot(const WorkAsset& plan, const std::vector<WorkAsset>& documents)
-{
-    return (plan.planStepCount && *plan.planStepCount >= 2) || documents.size() >= 2;
+    return (plan.planStepCount && *plan.planStepCount >= 2) || documentCount >= 2;
 }
 
 std::optional<QString> WorkRow::visiblePlanID(const std::vector<WorkAsset>& assets)

@@ -44,13 +44,8 @@ struct WorkRow {
     static std::vector<WorkRow> build(const std::vector<WorkAsset>& assets, const std::vector<WorkTask>& tasks,
                                       const QHash<QString, QString>& threadSubjects,
                                       const QHash<QString, QString>& memoryTitles);
-    // The row of one task from its gathered assets; none when it has no documents and no engaged plan.
-    static std::optional<WorkRow> taskGroup(const QString& taskId, std::vector<WorkAsset> assets,
-                                            const std::optional<WorkTask>& task,
-                                            const QHash<QString, QString>& threadSubjects,
-                                            const QHash<QString, QString>& memoryTitles);
     // A plan heads its row when it has two steps or more, or the task two documents or more.
-    static bool showsPlanAsRoot(const WorkAsset& plan, const std::vector<WorkAsset>& documents);
+    static bool showsPlanAsRoot(const WorkAsset& plan, std::size_t documentCount);
     // The root id of the first row a plan heads when the assets are grouped alone.
     static std::optional<QString> visiblePlanID(const std::vector<WorkAsset>& assets);
     // Newest first, then by the position of each document's step; an unsettled document before a

@@ -30,7 +30,7 @@ struct WorkTask {
     // "DONE" and "CANCELLED".
     static const QSet<QString>& closedStatuses();
     // Done or cancelled, in any letter case.
-    bool isClosed() const { return closedStatuses().contains(status.toUpper()); }
+    bool isClosed() const;
 };
 
 } // namespace keldra

@@ -1,8 +1,11 @@
 #include "WorkFixtures.h"
 
+#include "api/models/AssetKindDefinition.h"
 #include "work/WorkRole.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace keldra {
 namespace {
@@ -97,6 +100,24 @@ TEST(WorkAssetTest, RolesAndWorkTypesComeFromTheKindTable)
     EXPECT_EQ(workAssetTypeIDs().size(), 33);
 }
 
+// The role lookup keeps its own table: every kind of the kind table answers with its role in any
+// letter case, and texts that only share its length or its ends answer nothing.
+TEST(WorkAssetTest, EveryKindOfTheTableHasItsRoleAndNearMissesHaveNone)
+{
+    const std::map<QString, WorkRole> roles{{"work-hosted", WorkRole::hosted}, {"work-plan", WorkRole::plan}, {"work-local", WorkRole::local}};
+    for (const AssetKindDefinition& kind : AssetKindDefinition::all()) {
+        const auto role = roles.find(kind.role);
+        const std::optional<WorkRole> expected = role == roles.end() ? std::nullopt : std::optional<WorkRole>(role->second);
+        for (const QString& spelling : {kind.id, kind.id.toUpper()}) {
+            SCOPED_TRACE(spelling.toStdString());
+            EXPECT_EQ(workRole(spelling), expected);
+            EXPECT_EQ(workRole(spelling.chopped(1) + QLatin1Char('#')), std::nullopt);
+            EXPECT_EQ(workRole(QLatin1Char('#') + spelling.mid(1)), std::nullopt);
+            EXPECT_EQ(workRole(spelling + spelling.right(1)), std::nullopt);
+        }
+    }
+}
+
 TEST(WorkAssetTest, NewestFirstBreaksTiesByTheGreaterId)
 {
     std::vector<WorkAsset> assets{workAsset("a", "memo", std::nullopt, workNow()), workAsset("c", "memo", std::nullopt, workNow() - 1s),
@@ -113,6 +134,13 @@ TEST(WorkAssetTest, ClosedTaskStatusesAnyCase)
         EXPECT_TRUE(test::workTask("t", QString::fromLatin1(status)).isClosed()) << status;
     for (const char* status : {"done ", "todo", ""})
         EXPECT_FALSE(test::workTask("t", QString::fromLatin1(status)).isClosed()) << status;
+}
+
+// ASCII statuses are compared without an upper-cased copy; look-alike letters never close a task.
+TEST(WorkAssetTest, StatusesThatOnlyLookClosedAreNot)
+{
+    for (const char16_t* status : {u"d\u043Ene", u"DON\u00C9", u"\u00E7ancelled", u"done\u00A0", u"CANCELLE\u0110"})
+        EXPECT_FALSE(test::workTask("t", QString::fromUtf16(status)).isClosed()) << QString::fromUtf16(status).toStdString();
 }
 
 } // namespace
