@@ -313,6 +313,7 @@ MacBrowseCatalog load(SQLite::Database& db, const Clock& clock)
     append(catalog.items, std::move(plans));
     append(catalog.items, std::move(documents));
     catalog.listOrder = mac_browse::listOrder(catalog.items);
+    catalog.index = MacBrowseSearchIndex(catalog.items);
     return catalog;
 }
 
