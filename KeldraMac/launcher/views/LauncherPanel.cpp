@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,7 +27,9 @@ namespace {
 
 constexpr int cardRadius = 26;
 
-// The card draws itself; the panel around it stays clear.
+// The card draws itself; the panel around it stays clear. Its shape is drawn once per size and
+// look and then copied: filling a shape that large hands its rows to the paint threads, which
+// costs a showing more than all its content.
 class LauncherCard : public QWidget {
 public:
     using QWidget::QWidget;
@@ -36,17 +39,49 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        const qreal ratio = devicePixelRatioF();
+        const QColor surface = surfaceColor();
+        const QColor border = borderColor();
+        if (shape_.deviceIndependentSize() != QSizeF(size()) || shape_.devicePixelRatio() != ratio ||
+            surface != shapeSurface_ || border != shapeBorder_) {
+            shape_ = drawnShape(ratio, surface, border);
+            shapeSurface_ = surface;
+            shapeBorder_ = border;
+        }
+        painter.drawImage(QPoint(0, 0), shape_);
+    }
+
+private:
+    QColor surfaceColor() const
+    {
+        QColor surface = Palette::pageBackground();
+        surface.setAlphaF(opacity);
+        return surface;
+    }
+    static QColor borderColor()
+    {
+        QColor border = Palette::border();
+        border.setAlphaF(0.6);
+        return border;
+    }
+    QImage drawnShape(qreal ratio, const QColor& surface, const QColor& border) const
+    {
+        QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), cardRadius, cardRadius);
-        QColor surface = Palette::pageBackground();
-        surface.setAlphaF(opacity);
         painter.fillPath(shape, surface);
-        QColor border = Palette::border();
-        border.setAlphaF(0.6);
         painter.setPen(QPen(border, 0.5));
         painter.drawPath(shape);
+        return image;
     }
+
+    QImage shape_;
+    QColor shapeSurface_;
+    QColor shapeBorder_;
 };
 
 } // namespace
@@ -73,7 +108,7 @@ LauncherPanel::LauncherPanel(LauncherController& launcher, LauncherServices serv
     });
     // Every showing starts its mode over, also one that comes back before the panel was ordered out.
     connect(&launcher_, &LauncherController::contentVisibleChanged, this, [this](bool visible) {
-        if (visible)
+        if (visible && !startOver())
             rebuild();
     });
     connect(&launcher_, &LauncherController::focusRequestChanged, this, [this] {
@@ -99,6 +134,18 @@ qreal LauncherPanel::cardOpacity(bool reduceTransparency, bool moreContrast, boo
 bool LauncherPanel::takesControlKey(int key)
 {
     return key == Qt::Key_K || key == Qt::Key_F || key == Qt::Key_N || (key >= Qt::Key_1 && key <= Qt::Key_9);
+}
+
+bool LauncherPanel::startOver()
+{
+    const bool signedIn = launcher_.isSignedIn && launcher_.isSignedIn();
+    if (!content_ || !signedIn || content_->property("mode") != int(launcher_.displayedMode()) ||
+        !content_->canStartOver())
+        return false;
+    content_->startOver();
+    fitCard();
+    content_->focusField();
+    return true;
 }
 
 void LauncherPanel::rebuild()
@@ -231,8 +278,9 @@ void LauncherPanel::showEvent(QShowEvent* event)
 void LauncherPanel::hideEvent(QHideEvent* event)
 {
     qApp->removeEventFilter(this);
-    // The next showing starts over.
-    delete content_.data();
+    // The next showing starts over: in place when the view can, else in a new one.
+    if (content_ && !content_->canStartOver())
+        delete content_.data();
     QWidget::hideEvent(event);
 }
 

@@ -51,6 +51,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The shown mode's view starts over in place, when it can: a showing then makes no widgets.
+    bool startOver();
     void rebuild();
     void fitCard();
     void applyMask();

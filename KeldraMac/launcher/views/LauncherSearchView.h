@@ -43,6 +43,8 @@ public:
 
     bool handleKey(QKeyEvent& event) override;
     void focusField() override;
+    bool canStartOver() const override;
+    void startOver() override;
 
 private:
     void appear();
@@ -72,6 +74,9 @@ private:
     QWidget* hintDivider_;
     std::vector<MacSearchScope> shownScopes_;
     int selection_ = 0;
+    quint64 account_;
+    // The field's text changed since the view last appeared.
+    bool typedIn_ = false;
 };
 
 } // namespace keldra
