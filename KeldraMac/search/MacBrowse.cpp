@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <unordered_set>
 
@@ -263,19 +264,37 @@ std::vector<const MacBrowseItem*> matching(const MacBrowseCatalog& catalog, MacS
     return matchingIn(catalog.items, indexOf(catalog), orderOf(catalog), scope, query, filters, now);
 }
 
+namespace {
+
+// The first eight UTF-16 units of an id, zero-padded, as two numbers that order as the text
+// does: two ids whose prefixes differ compare as their prefixes.
+std::array<std::uint64_t, 2> idPrefix(const QString& id)
+{
+    std::array<std::uint64_t, 2> prefix{0, 0};
+    for (qsizetype i = 0; i < 8 && i < id.size(); ++i)
+        prefix[size_t(i / 4)] |= std::uint64_t(id[i].unicode()) << (16 * (3 - i % 4));
+    return prefix;
+}
+
+} // namespace
+
 std::vector<std::uint32_t> listOrder(const std::vector<MacBrowseItem>& items)
 {
-    // The dates sit beside the positions, so only equal dates read the items' ids.
+    // The dates and id prefixes sit beside the positions, so only equal dates with equal
+    // prefixes read the items' ids.
     struct Entry {
         Timestamp date;
+        std::array<std::uint64_t, 2> prefix;
         std::uint32_t at;
     };
     std::vector<Entry> entries(items.size());
     for (std::uint32_t at = 0; at < entries.size(); ++at)
-        entries[at] = {items[at].date, at};
+        entries[at] = {items[at].date, idPrefix(items[at].id()), at};
     std::stable_sort(entries.begin(), entries.end(), [&items](const Entry& a, const Entry& b) {
         if (a.date != b.date)
             return a.date > b.date;
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
         return items[a.at].id() < items[b.at].id();
     });
     std::vector<std::uint32_t> order;

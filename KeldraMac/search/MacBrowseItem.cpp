@@ -16,7 +16,11 @@ MacBrowseItem::MacBrowseItem(MacSearchKind kind, QString itemId, QString title, 
       kind_(kind),
       itemId_(std::move(itemId))
 {
-    id_ = QString::number(mac_search_kind::raw(kind_)) + QLatin1Char(':') + itemId_;
+    // The raw numbers are single digits: the identity is made in one allocation.
+    id_.reserve(itemId_.size() + 2);
+    id_ += QChar(u'0' + mac_search_kind::raw(kind_));
+    id_ += QLatin1Char(':');
+    id_ += itemId_;
 }
 
 QString MacBrowseItem::haystack() const

@@ -4,20 +4,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace keldra {
 
 namespace {
 
-// Appends the lower-cased text of ASCII parts, separated by spaces; false, having appended nothing,
-// when a part holds anything else, which only the full case mapping may lower.
-bool appendAsciiLowered(std::string& to, std::initializer_list<const QString*> parts)
+// Appends the UTF-8 of the parts lower-cased, separated by spaces; false, having appended nothing,
+// when a part holds a character outside ASCII that lower-casing changes, or a surrogate: only the
+// full case mapping of the whole text may lower those.
+bool appendLowered(std::string& to, std::initializer_list<const QString*> parts)
 {
     std::size_t length = parts.size() - 1;
     for (const QString* part : parts)
         length += std::size_t(part->size());
     const std::size_t start = to.size();
-    to.resize(start + length);
+    to.resize(start + 3 * length);
     char* out = to.data() + start;
     bool first = true;
     for (const QString* part : parts) {
@@ -26,13 +28,22 @@ bool appendAsciiLowered(std::string& to, std::initializer_list<const QString*> p
         first = false;
         for (const QChar ch : *part) {
             const char16_t c = ch.unicode();
-            if (c >= 0x80) {
+            if (c < 0x80) {
+                *out++ = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+            } else if (QChar::isSurrogate(c) || QChar::toLower(char32_t(c)) != c) {
                 to.resize(start);
                 return false;
+            } else if (c < 0x800) {
+                *out++ = char(0xc0 | (c >> 6));
+                *out++ = char(0x80 | (c & 0x3f));
+            } else {
+                *out++ = char(0xe0 | (c >> 12));
+                *out++ = char(0x80 | ((c >> 6) & 0x3f));
+                *out++ = char(0x80 | (c & 0x3f));
             }
-            *out++ = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
         }
     }
+    to.resize(std::size_t(out - to.data()));
     return true;
 }
 
@@ -42,12 +53,22 @@ MacBrowseSearchIndex::MacBrowseSearchIndex(const std::vector<MacBrowseItem>& ite
 {
     ends_.reserve(items.size());
     traits_.reserve(items.size());
+    // Whether a document type is known, asked once per type.
+    std::unordered_map<QString, bool> knownTypes;
+    const auto isKnown = [&](const MacBrowseItem& item) {
+        if (item.kind() != MacSearchKind::document || !item.documentType)
+            return true;
+        const auto [known, added] = knownTypes.try_emplace(*item.documentType);
+        if (added)
+            known->second = item.hasKnownType();
+        return known->second;
+    };
     for (const MacBrowseItem& item : items) {
-        if (!appendAsciiLowered(text_, {&item.title, &item.subtitle, &item.searchText}))
+        if (!appendLowered(text_, {&item.title, &item.subtitle, &item.searchText}))
             text_ += item.haystack().toStdString();
         ends_.push_back(std::uint32_t(text_.size()));
         std::uint8_t traits = std::uint8_t(mac_search_kind::raw(item.kind()));
-        if (item.hasKnownType())
+        if (isKnown(item))
             traits |= knownTrait;
         if (item.statusLabel())
             traits |= markedTrait;

@@ -99,6 +99,10 @@ TEST(MacBrowseSearch, TheSearchIndexFindsWhatTheHaystacksHold)
         item(MacSearchKind::chat, "emoji", QStringLiteral("Plan 🙂"), QString()),
         item(MacSearchKind::document, "sent", QStringLiteral("Plan ärger"), QString()),
         item(MacSearchKind::document, "unknown", QStringLiteral("Plan"), QString()),
+        item(MacSearchKind::task, "arrow", QStringLiteral("Grün → Plan"), QStringLiteral("Straße")),
+        // Ids alike in their first eight characters, in the reverse of their order.
+        item(MacSearchKind::thread, "plans-of-b", QStringLiteral("Plan"), QString()),
+        item(MacSearchKind::thread, "plans-of-a", QStringLiteral("Plan"), QString()),
     };
     items[4].documentType = QStringLiteral("Memo");
     items[4].draftState = QStringLiteral("sent");
@@ -107,7 +111,8 @@ TEST(MacBrowseSearch, TheSearchIndexFindsWhatTheHaystacksHold)
     const QString loneSurrogate(QChar(0xD83D));
     for (const QString& query : {QStringLiteral("ärger"), QStringLiteral("BÜRO"), QStringLiteral("strasse plan"),
                                  QStringLiteral("ab"), QStringLiteral("xa"), QStringLiteral("plan notes"),
-                                 QStringLiteral("🙂"), loneSurrogate, QStringLiteral("plan")}) {
+                                 QStringLiteral("🙂"), loneSurrogate, QStringLiteral("plan"),
+                                 QStringLiteral("GRÜN →"), QStringLiteral("straße n plan")}) {
         for (const MacSearchScope scope : {MacSearchScope::all, MacSearchScope::threads, MacSearchScope::documents}) {
             QStringList expected;
             for (const MacBrowseItem* found : mac_browse::matching(catalog, scope, query, MacSearchFilters::none(), searchNow))
