@@ -10,8 +10,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <QStringList>
-
 #include <algorithm>
 #include <array>
 #include <cstring>

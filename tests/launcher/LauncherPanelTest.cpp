@@ -157,6 +157,29 @@ TEST_F(LauncherPanelTest, AShowingStartsOverInTheUntouchedViewAndInANewOneOtherw
     EXPECT_TRUE(field()->text().isEmpty());
 }
 
+// Item rows are drawn once and then copied: a row is drawn again when what it shows changes.
+TEST_F(LauncherPanelTest, AnItemRowIsDrawnAgainOnlyWhenWhatItShowsChanges)
+{
+    launcher.present(LauncherMode::search);
+    auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(search, nullptr);
+    const auto drawn = [&] { return search->list()->viewport()->grab().toImage(); };
+    const auto show = [&](MacBrowseCatalog shown) {
+        search->model().setCatalog(std::move(shown));
+        search->model().refreshLocalSections();
+        // The list lays its rows out again after the events of the change.
+        QCoreApplication::processEvents();
+    };
+    const QImage first = drawn();
+    EXPECT_EQ(drawn(), first);
+    MacBrowseCatalog renamed = catalog();
+    renamed.items[0].title = QStringLiteral("Quarterly planning, renamed");
+    show(renamed);
+    EXPECT_NE(drawn(), first);
+    show(catalog());
+    EXPECT_EQ(drawn(), first);
+}
+
 TEST_F(LauncherPanelTest, ThePanelsKeysReachTheControllerAndTheMode)
 {
     launcher.present(LauncherMode::search);

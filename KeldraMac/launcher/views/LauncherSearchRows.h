@@ -3,6 +3,8 @@
 #include "search/MacSearchSection.h"
 
 #include <QAbstractListModel>
+#include <QHash>
+#include <QImage>
 #include <QStyledItemDelegate>
 
 #include <optional>
@@ -57,6 +59,13 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // An item's row as last drawn, by everything it shows: shaping its texts again costs a
+    // showing more than the rest of the list.
+    void paintItemOnce(QPainter& painter, const QRect& rect, const MacBrowseItem& item) const;
+
+    mutable QHash<QString, QImage> itemImages_;
 };
 
 } // namespace keldra
