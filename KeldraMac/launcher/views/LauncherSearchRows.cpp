@@ -259,16 +259,24 @@ void LauncherSearchRowDelegate::paintItemOnce(QPainter& painter, const QRect& re
                         item.subtitle + gap + age + gap + QString::number(rect.width()) + gap +
                         QString::number(rect.height()) + gap + QString::number(ratio);
     auto found = itemImages_.find(key);
+    // A row seen once is drawn in place: while typing most rows show only once, and making their
+    // images would cost each keystroke more than it saves.
     if (found == itemImages_.end()) {
         if (itemImages_.size() >= kept)
             itemImages_.clear();
+        itemImages_.insert(key, QImage());
+        paintItem(painter, rect, item, age);
+        return;
+    }
+    if (found->isNull()) {
         QImage image(rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         QPainter drawing(&image);
         drawing.setRenderHint(QPainter::Antialiasing);
         paintItem(drawing, QRect(QPoint(0, 0), rect.size()), item, age);
-        found = itemImages_.insert(key, image);
+        drawing.end();
+        *found = image;
     }
     painter.drawImage(rect.topLeft(), *found);
 }

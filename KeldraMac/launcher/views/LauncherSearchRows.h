@@ -61,8 +61,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    // An item's row as last drawn, by everything it shows: shaping its texts again costs a
-    // showing more than the rest of the list.
+    // An item's row as last drawn, by everything it shows, from its second drawing on (a null
+    // image until then): shaping its texts again costs a showing more than the rest of the list.
     void paintItemOnce(QPainter& painter, const QRect& rect, const MacBrowseItem& item) const;
 
     mutable QHash<QString, QImage> itemImages_;
