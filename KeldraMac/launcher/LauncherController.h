@@ -51,6 +51,8 @@ public:
     bool isContentVisible() const { return isContentVisible_; }
     int focusRequest() const { return focusRequest_; }
     int presentationID() const { return presentationID_; }
+    // The sign-outs so far: a view made before the last one showed an earlier account.
+    quint64 account() const { return account_; }
     bool showsShortcutHint() const { return showsShortcutHint_; }
     const std::optional<MacSearchScope>& requestedScope() const { return requestedScope_; }
     // Takes the scope waiting to be applied.

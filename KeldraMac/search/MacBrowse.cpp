@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <unordered_set>
 
@@ -14,12 +15,6 @@ namespace keldra::mac_browse {
 namespace {
 
 constexpr std::size_t groupLimit = 5;
-
-bool isKnownType(const MacBrowseItem& item)
-{
-    return item.kind() != MacSearchKind::document || !item.documentType ||
-           richTextKinds().contains(item.documentType->toLower());
-}
 
 bool inScope(const MacBrowseItem& item, MacSearchScope scope)
 {
@@ -53,6 +48,11 @@ struct AppliedFilters {
         hasOutput = offers(MacBrowseFilterKind::hasOutput) && filters.hasOutput;
     }
 
+    bool isEmpty() const
+    {
+        return !documentType && !fromAction && !cutoff && !workspaceId && !favoritesOnly && !hasOutput;
+    }
+
     bool pass(const MacBrowseItem& item) const
     {
         if (documentType && (!item.documentType || item.documentType->toLower() != *documentType))
@@ -71,7 +71,10 @@ struct AppliedFilters {
 
 bool holdsEveryWord(const MacBrowseItem& item, const QStringList& words)
 {
-    return std::all_of(words.begin(), words.end(), [&](const QString& word) { return item.haystack().contains(word); });
+    if (words.isEmpty())
+        return true;
+    const QString haystack = item.haystack();
+    return std::all_of(words.begin(), words.end(), [&](const QString& word) { return haystack.contains(word); });
 }
 
 std::vector<std::pair<QString, int>> ranked(const std::map<QString, int>& counts)
@@ -120,9 +123,42 @@ bool precedes(const MacBrowseItem& a, const MacBrowseItem& b, const QString& nor
 
 namespace {
 
-bool matches(const MacBrowseItem& item, MacSearchScope scope, const QStringList& words, const AppliedFilters& applied)
+// A word with a lone surrogate has no UTF-8 form to look for: such a query scans the items' own
+// haystacks, as does one without words where no index is kept, which needs none.
+bool isValidText(const QStringList& words)
 {
-    return isKnownType(item) && inScope(item, scope) && holdsEveryWord(item, words) && applied.pass(item);
+    return std::all_of(words.begin(), words.end(), [](const QString& word) { return QStringView(word).isValidUtf16(); });
+}
+
+std::vector<std::uint32_t> scanned(const std::vector<MacBrowseItem>& items, MacSearchScope scope,
+                                   const QStringList& words)
+{
+    std::vector<std::uint32_t> found;
+    for (std::uint32_t at = 0; at < items.size(); ++at) {
+        const MacBrowseItem& item = items[at];
+        if (item.hasKnownType() && inScope(item, scope) && holdsEveryWord(item, words))
+            found.push_back(at);
+    }
+    return found;
+}
+
+// The positions, ascending, of the items that hold every word in the scope under the refinements.
+std::vector<std::uint32_t> matchedPositions(const std::vector<MacBrowseItem>& items, const MacBrowseSearchIndex* index,
+                                            MacSearchScope scope, const QStringList& words,
+                                            const AppliedFilters& applied)
+{
+    std::vector<std::uint32_t> found;
+    const bool valid = isValidText(words);
+    if (index && valid)
+        found = index->find(words, mac_search_scope::resultKind(scope));
+    else if (words.isEmpty() || !valid)
+        found = scanned(items, scope, words);
+    else
+        found = MacBrowseSearchIndex(items).find(words, mac_search_scope::resultKind(scope));
+    if (applied.isEmpty())
+        return found;
+    std::erase_if(found, [&](std::uint32_t at) { return !applied.pass(items[at]); });
+    return found;
 }
 
 bool isMarked(const MacBrowseItem& item, const QString& q)
@@ -130,35 +166,63 @@ bool isMarked(const MacBrowseItem& item, const QString& q)
     return !q.isEmpty() && item.statusLabel().has_value();
 }
 
-// The items are scanned in their own order, which reads memory in sequence; the list order then
-// only picks the matched positions, marked ones after the others, without touching an item again.
-std::vector<const MacBrowseItem*> matchingInOrder(const std::vector<MacBrowseItem>& items,
-                                                  const std::vector<std::uint32_t>& order, MacSearchScope scope,
-                                                  const QString& q, const QStringList& words,
-                                                  const AppliedFilters& applied)
+// The list order only picks the matched positions, marked ones after the others, without touching
+// an item again.
+std::vector<const MacBrowseItem*> inListOrder(const std::vector<MacBrowseItem>& items,
+                                              const std::vector<std::uint32_t>& order,
+                                              const std::vector<std::uint32_t>& found,
+                                              const std::vector<bool>& marks)
 {
     enum : std::uint8_t { no, plain, marked };
     std::vector<std::uint8_t> matched(items.size(), no);
     bool anyMarked = false;
-    for (std::size_t at = 0; at < items.size(); ++at) {
-        if (matches(items[at], scope, words, applied)) {
-            matched[at] = isMarked(items[at], q) ? marked : plain;
-            anyMarked = anyMarked || matched[at] == marked;
-        }
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        matched[found[i]] = marks[i] ? marked : plain;
+        anyMarked = anyMarked || marks[i];
     }
-    std::vector<const MacBrowseItem*> found;
+    std::vector<const MacBrowseItem*> listed;
+    listed.reserve(found.size());
     for (const std::uint8_t wanted : {plain, marked}) {
         if (wanted == marked && !anyMarked)
             continue;
         for (const std::uint32_t at : order) {
             if (matched[at] == wanted)
-                found.push_back(&items[at]);
+                listed.push_back(&items[at]);
         }
     }
-    return found;
+    return listed;
+}
+
+std::vector<const MacBrowseItem*> sortedMatches(const std::vector<MacBrowseItem>& items,
+                                                const std::vector<std::uint32_t>& found,
+                                                const std::vector<bool>& marks)
+{
+    // The status mark and the date are kept beside each match, so most comparisons read no item.
+    struct Match {
+        Timestamp date;
+        const MacBrowseItem* item;
+        bool marked;
+    };
+    std::vector<Match> matches;
+    matches.reserve(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        matches.push_back({items[found[i]].date, &items[found[i]], marks[i]});
+    std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+        if (a.marked != b.marked)
+            return b.marked;
+        if (a.date != b.date)
+            return a.date > b.date;
+        return a.item->id() < b.item->id();
+    });
+    std::vector<const MacBrowseItem*> sorted;
+    sorted.reserve(matches.size());
+    for (const Match& match : matches)
+        sorted.push_back(match.item);
+    return sorted;
 }
 
 std::vector<const MacBrowseItem*> matchingIn(const std::vector<MacBrowseItem>& items,
+                                             const MacBrowseSearchIndex* index,
                                              const std::vector<std::uint32_t>* order, MacSearchScope scope,
                                              const QString& query, const MacSearchFilters& filters, Timestamp now)
 {
@@ -167,31 +231,13 @@ std::vector<const MacBrowseItem*> matchingIn(const std::vector<MacBrowseItem>& i
     const AppliedFilters applied(scope, filters, now);
     if (scope == MacSearchScope::emails)
         return {};
-    if (order)
-        return matchingInOrder(items, *order, scope, q, words, applied);
-    // The status mark and the date are kept beside each match, so most comparisons read no item.
-    struct Match {
-        Timestamp date;
-        const MacBrowseItem* item;
-        bool marked;
-    };
-    std::vector<Match> found;
-    for (const MacBrowseItem& item : items) {
-        if (matches(item, scope, words, applied))
-            found.push_back({item.date, &item, isMarked(item, q)});
+    const std::vector<std::uint32_t> found = matchedPositions(items, index, scope, words, applied);
+    std::vector<bool> marks(found.size(), false);
+    if (!q.isEmpty()) {
+        for (std::size_t i = 0; i < found.size(); ++i)
+            marks[i] = index ? index->isMarked(found[i]) : isMarked(items[found[i]], q);
     }
-    std::stable_sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
-        if (a.marked != b.marked)
-            return b.marked;
-        if (a.date != b.date)
-            return a.date > b.date;
-        return a.item->id() < b.item->id();
-    });
-    std::vector<const MacBrowseItem*> sorted;
-    sorted.reserve(found.size());
-    for (const Match& match : found)
-        sorted.push_back(match.item);
-    return sorted;
+    return order ? inListOrder(items, *order, found, marks) : sortedMatches(items, found, marks);
 }
 
 const std::vector<std::uint32_t>* orderOf(const MacBrowseCatalog& catalog)
@@ -199,33 +245,56 @@ const std::vector<std::uint32_t>* orderOf(const MacBrowseCatalog& catalog)
     return catalog.listOrder.size() == catalog.items.size() ? &catalog.listOrder : nullptr;
 }
 
+const MacBrowseSearchIndex* indexOf(const MacBrowseCatalog& catalog)
+{
+    return catalog.index.size() == catalog.items.size() ? &catalog.index : nullptr;
+}
+
 } // namespace
 
 std::vector<const MacBrowseItem*> matching(const std::vector<MacBrowseItem>& items, MacSearchScope scope,
                                            const QString& query, const MacSearchFilters& filters, Timestamp now)
 {
-    return matchingIn(items, nullptr, scope, query, filters, now);
+    return matchingIn(items, nullptr, nullptr, scope, query, filters, now);
 }
 
 std::vector<const MacBrowseItem*> matching(const MacBrowseCatalog& catalog, MacSearchScope scope, const QString& query,
                                            const MacSearchFilters& filters, Timestamp now)
 {
-    return matchingIn(catalog.items, orderOf(catalog), scope, query, filters, now);
+    return matchingIn(catalog.items, indexOf(catalog), orderOf(catalog), scope, query, filters, now);
 }
+
+namespace {
+
+// The first eight UTF-16 units of an id, zero-padded, as two numbers that order as the text
+// does: two ids whose prefixes differ compare as their prefixes.
+std::array<std::uint64_t, 2> idPrefix(const QString& id)
+{
+    std::array<std::uint64_t, 2> prefix{0, 0};
+    for (qsizetype i = 0; i < 8 && i < id.size(); ++i)
+        prefix[size_t(i / 4)] |= std::uint64_t(id[i].unicode()) << (16 * (3 - i % 4));
+    return prefix;
+}
+
+} // namespace
 
 std::vector<std::uint32_t> listOrder(const std::vector<MacBrowseItem>& items)
 {
-    // The dates sit beside the positions, so only equal dates read the items' ids.
+    // The dates and id prefixes sit beside the positions, so only equal dates with equal
+    // prefixes read the items' ids.
     struct Entry {
         Timestamp date;
+        std::array<std::uint64_t, 2> prefix;
         std::uint32_t at;
     };
     std::vector<Entry> entries(items.size());
     for (std::uint32_t at = 0; at < entries.size(); ++at)
-        entries[at] = {items[at].date, at};
+        entries[at] = {items[at].date, idPrefix(items[at].id()), at};
     std::stable_sort(entries.begin(), entries.end(), [&items](const Entry& a, const Entry& b) {
         if (a.date != b.date)
             return a.date > b.date;
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
         return items[a.at].id() < items[b.at].id();
     });
     std::vector<std::uint32_t> order;

@@ -10,8 +10,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <QStringList>
-
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -38,6 +38,7 @@ public:
             return std::nullopt;
         return QString::fromUtf8(value.getText());
     }
+    bool isNull(const char* column) { return statement_.getColumn(index(column)).isNull(); }
     QString required(const char* column) { return text(column).value_or(QString()); }
     // Empty counts as absent.
     std::optional<QString> filled(const char* column)
@@ -47,7 +48,19 @@ public:
             return std::nullopt;
         return value;
     }
-    Timestamp date(const char* column) { return parseServerDate(required(column)).value_or(loadTime_); }
+    // A short ASCII date is read through a view of a buffer here, so that no string is made for it.
+    Timestamp date(const char* column)
+    {
+        const SQLite::Column value = statement_.getColumn(index(column));
+        const char* text = value.getText();
+        const std::size_t bytes = std::strlen(text);
+        std::array<char16_t, 40> wide;
+        if (bytes > wide.size() || std::any_of(text, text + bytes, [](char c) { return c & 0x80; }))
+            return parseServerDate(required(column)).value_or(loadTime_);
+        std::copy(text, text + bytes, wide.begin());
+        return parseServerDate(QString::fromRawData(reinterpret_cast<const QChar*>(wide.data()), qsizetype(bytes)))
+            .value_or(loadTime_);
+    }
     bool flag(const char* column)
     {
         const std::optional<int> at = flagIndex(column);
@@ -126,11 +139,16 @@ std::vector<MacBrowseItem> loadDocuments(SQLite::Database& db, const std::unorde
               "SELECT id, assetType, title, summary, updatedAt, isFavorite, workspaceId, conversationId, taskId, "
               "actionId, threadId, draftState,\n       packetSummary\nFROM asset WHERE deletedAt IS NULL",
               now);
+    // A few types recur over all the rows: each is looked up once, none for a type not listed.
+    std::unordered_map<QString, std::optional<QString>> labels;
     while (rows.next()) {
         const QString assetType = rows.required("assetType");
-        if (!richTextKinds().contains(assetType.toLower()))
+        const auto [known, added] = labels.try_emplace(assetType);
+        if (added && richTextKinds().contains(assetType.toLower()))
+            known->second = mac_browse::kindLabel(assetType);
+        if (!known->second)
             continue;
-        const QString label = mac_browse::kindLabel(assetType);
+        const QString& label = *known->second;
         MacBrowseLineage lineage{rows.text("threadId"), std::nullopt, rows.text("taskId"), rows.text("actionId"),
                                  rows.text("conversationId")};
         if (lineage.threadId) {
@@ -138,16 +156,19 @@ std::vector<MacBrowseItem> loadDocuments(SQLite::Database& db, const std::unorde
             if (found != threadTitles.end())
                 lineage.threadSubject = found->second;
         }
-        QStringList words;
+        QString words;
         for (const QString& word :
              {rows.required("summary"), label, assetType, lineage.threadSubject.value_or(QString())}) {
-            if (!word.isEmpty())
-                words.append(word);
+            if (word.isEmpty())
+                continue;
+            if (!words.isEmpty())
+                words += QLatin1Char(' ');
+            words += word;
         }
         MacBrowseItem& item = items.emplace_back(
             MacSearchKind::document, rows.required("id"),
-            rows.filled("title").value_or(QStringLiteral("Untitled ") + label.toLower()), label,
-            words.join(QLatin1Char(' ')), rows.date("updatedAt"));
+            rows.filled("title").value_or(QStringLiteral("Untitled ") + label.toLower()), label, words,
+            rows.date("updatedAt"));
         readCommon(rows, item);
         item.draftState = rows.text("draftState");
         item.documentType = assetType;
@@ -192,24 +213,21 @@ std::vector<MacBrowseItem> loadTasks(SQLite::Database& db, const OutputMap& outp
     while (rows.next()) {
         const QString id = rows.required("id");
         const MacBrowseItem* output = linked(outputs, id);
-        const std::optional<QString> threadSubject = output ? output->lineage->threadSubject : std::nullopt;
-        QStringList subtitle;
-        QStringList searchText;
-        if (threadSubject)
-            subtitle.append(*threadSubject);
+        QString line;
+        QString searchText;
         if (output) {
-            subtitle.append(mac_browse::kindLabel(output->documentType.value_or(QString())) + QStringLiteral(": ") +
-                            output->title);
-            searchText.append(output->title);
+            // "<thread subject> · <kind>: <title>" over "<title> <thread subject>"; the subject
+            // only for a document from a thread.
+            const std::optional<QString>& threadSubject = output->lineage->threadSubject;
+            const QString made =
+                mac_browse::kindLabel(output->documentType.value_or(QString())) + QStringLiteral(": ") + output->title;
+            line = threadSubject ? *threadSubject + QStringLiteral(" · ") + made : made;
+            searchText = threadSubject ? output->title + QLatin1Char(' ') + *threadSubject : output->title;
         }
-        if (threadSubject)
-            searchText.append(*threadSubject);
-        QString line = subtitle.join(QStringLiteral(" · "));
         if (line.isEmpty())
             line = rows.required("status");
         const Timestamp updated = rows.date("updatedAt");
-        MacBrowseItem& item = items.emplace_back(MacSearchKind::task, id, rows.required("name"), line,
-                                                 searchText.join(QLatin1Char(' ')),
+        MacBrowseItem& item = items.emplace_back(MacSearchKind::task, id, rows.required("name"), line, searchText,
                                                  output ? std::max(updated, output->date) : updated);
         readCommon(rows, item);
         if (output)
@@ -253,7 +271,7 @@ std::vector<MacBrowseItem> loadMemories(SQLite::Database& db, Timestamp now)
         const QString summary = rows.required("summary");
         const QString title =
             rows.filled("editedName").value_or(rows.filled("name").value_or(QStringLiteral("Untitled meeting")));
-        const Timestamp date = rows.text("date") ? rows.date("date") : rows.date("updatedAt");
+        const Timestamp date = rows.isNull("date") ? rows.date("updatedAt") : rows.date("date");
         MacBrowseItem& item =
             items.emplace_back(MacSearchKind::memory, rows.required("id"), title, summary, summary, date);
         readCommon(rows, item);
@@ -290,6 +308,14 @@ void append(std::vector<MacBrowseItem>& to, std::vector<MacBrowseItem>&& from)
     to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
+std::size_t sizeOf(std::initializer_list<const std::vector<MacBrowseItem>*> lists)
+{
+    std::size_t size = 0;
+    for (const std::vector<MacBrowseItem>* list : lists)
+        size += list->size();
+    return size;
+}
+
 } // namespace
 
 MacBrowseCatalog load(SQLite::Database& db, const Clock& clock)
@@ -306,13 +332,16 @@ MacBrowseCatalog load(SQLite::Database& db, const Clock& clock)
     std::vector<MacBrowseItem> chats = loadChats(db, outputsBy(documents, &MacBrowseLineage::conversationId), now);
     std::vector<MacBrowseItem> memories = loadMemories(db, now);
     std::vector<MacBrowseItem> plans = loadPlans(db, now);
-    catalog.items = std::move(threads);
+    // Each item is moved once, into room made for all.
+    catalog.items.reserve(sizeOf({&threads, &memories, &chats, &tasks, &plans, &documents}));
+    append(catalog.items, std::move(threads));
     append(catalog.items, std::move(memories));
     append(catalog.items, std::move(chats));
     append(catalog.items, std::move(tasks));
     append(catalog.items, std::move(plans));
     append(catalog.items, std::move(documents));
     catalog.listOrder = mac_browse::listOrder(catalog.items);
+    catalog.index = MacBrowseSearchIndex(catalog.items);
     return catalog;
 }
 

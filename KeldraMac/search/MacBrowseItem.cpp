@@ -1,5 +1,6 @@
 #include "search/MacBrowseItem.h"
 
+#include "api/models/AssetKindDefinition.h"
 #include "search/MacBrowse.h"
 
 #include <algorithm>
@@ -15,8 +16,21 @@ MacBrowseItem::MacBrowseItem(MacSearchKind kind, QString itemId, QString title, 
       kind_(kind),
       itemId_(std::move(itemId))
 {
-    haystack_ = (this->title + QLatin1Char(' ') + this->subtitle + QLatin1Char(' ') + this->searchText).toLower();
-    id_ = QString::number(mac_search_kind::raw(kind_)) + QLatin1Char(':') + itemId_;
+    // The raw numbers are single digits: the identity is made in one allocation.
+    id_.reserve(itemId_.size() + 2);
+    id_ += QChar(u'0' + mac_search_kind::raw(kind_));
+    id_ += QLatin1Char(':');
+    id_ += itemId_;
+}
+
+QString MacBrowseItem::haystack() const
+{
+    return (title + QLatin1Char(' ') + subtitle + QLatin1Char(' ') + searchText).toLower();
+}
+
+bool MacBrowseItem::hasKnownType() const
+{
+    return kind_ != MacSearchKind::document || !documentType || richTextKinds().contains(documentType->toLower());
 }
 
 QString MacBrowseItem::displayTitle() const

@@ -2,6 +2,7 @@
 
 #include "core/Timestamp.h"
 #include "search/LauncherAction.h"
+#include "search/MacBrowseSearchIndex.h"
 #include "search/MacSearchResult.h"
 
 #include <QString>
@@ -35,8 +36,7 @@ struct MacBrowseLineage {
 };
 
 // One searchable object of the local catalogue (or of a server search), with everything its row
-// shows and the filters test. The haystack, the lower-cased "title subtitle searchText", is made
-// once here so that a keystroke only scans.
+// shows and the filters test.
 class MacBrowseItem {
 public:
     MacBrowseItem(MacSearchKind kind, QString itemId, QString title, QString subtitle, QString searchText,
@@ -44,7 +44,9 @@ public:
 
     MacSearchKind kind() const { return kind_; }
     const QString& itemId() const { return itemId_; }
-    const QString& haystack() const { return haystack_; }
+    // The lower-cased "title subtitle searchText" that a query's words are looked for in; a
+    // catalogue keeps its items' haystacks in its search index.
+    QString haystack() const;
     // The kind's raw number, ":", the item id: the identity everywhere results meet.
     const QString& id() const { return id_; }
     // The title, or the kind's word when the title holds only spaces and tabs.
@@ -52,6 +54,8 @@ public:
     // "Archived" or "Sent" for documents in those states; none otherwise.
     std::optional<QString> statusLabel() const;
     LauncherAction launcherAction() const;
+    // False for a document whose type the kind table lacks: such documents are never listed.
+    bool hasKnownType() const;
 
     QString title;
     QString subtitle;
@@ -74,7 +78,6 @@ public:
 private:
     MacSearchKind kind_;
     QString itemId_;
-    QString haystack_;
     QString id_;
 };
 
@@ -86,6 +89,8 @@ struct MacBrowseCatalog {
     // so that a keystroke need not sort; empty for a catalogue put together otherwise, which is
     // then sorted at each search.
     std::vector<std::uint32_t> listOrder;
+    // The items' haystacks, made at load as well; without it each search makes its own.
+    MacBrowseSearchIndex index;
 
     bool operator==(const MacBrowseCatalog&) const = default;
 };

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -117,6 +118,80 @@ TEST_F(LauncherPanelTest, OnlyTheLastHideOrdersThePanelOutAndAShowKeepsItUp)
     EXPECT_TRUE(panel().isVisible());
     orderOuts[2]();
     EXPECT_FALSE(panel().isVisible());
+}
+
+// A showing keeps the search view only while nothing was changed in it; whatever was typed,
+// scoped or shown to an earlier account never comes back.
+TEST_F(LauncherPanelTest, AShowingStartsOverInTheUntouchedViewAndInANewOneOtherwise)
+{
+    const auto showAgain = [&](LauncherDismissReason reason = LauncherDismissReason::cancel,
+                               std::optional<MacSearchScope> requested = std::nullopt) {
+        launcher.dismiss(reason);
+        for (auto& step : orderOuts)
+            step();
+        orderOuts.clear();
+        if (requested)
+            launcher.requestScope(*requested);
+        launcher.present(LauncherMode::search);
+        return qobject_cast<LauncherSearchView*>(panel().content());
+    };
+    launcher.present(LauncherMode::search);
+    QPointer<LauncherSearchView> shown = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(shown, nullptr);
+    const std::shared_ptr<const MacBrowseCatalog> newer = std::make_shared<const MacBrowseCatalog>(catalog());
+    launcher.searchCatalogCache = newer;
+    EXPECT_EQ(showAgain(), shown.data());
+    EXPECT_EQ(&shown->model().catalog(), newer.get()) << "the view starting over reads the newer catalogue";
+
+    field()->setText(QStringLiteral("quar"));
+    field()->clear();
+    LauncherSearchView* typed = showAgain();
+    EXPECT_TRUE(shown.isNull());
+    shown = typed;
+
+    shown->model().setScope(MacSearchScope::threads);
+    LauncherSearchView* scoped = showAgain();
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_EQ(scoped->model().scope(), MacSearchScope::all);
+    shown = scoped;
+
+    EXPECT_EQ(showAgain(LauncherDismissReason::cancel, MacSearchScope::memories), shown.data());
+    EXPECT_EQ(shown->model().scope(), MacSearchScope::memories) << "a requested scope applies as in a new view";
+
+    shown = showAgain();
+    ASSERT_NE(shown, nullptr);
+    shown = showAgain();
+    LauncherSearchView* afterSignOut = showAgain(LauncherDismissReason::signedOut);
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_TRUE(afterSignOut->model().catalog().items.empty());
+    EXPECT_TRUE(field()->text().isEmpty());
+}
+
+// Item rows are drawn once and then copied: a row is drawn again when what it shows changes.
+TEST_F(LauncherPanelTest, AnItemRowIsDrawnAgainOnlyWhenWhatItShowsChanges)
+{
+    launcher.present(LauncherMode::search);
+    auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(search, nullptr);
+    const auto drawn = [&] {
+        // The rows' entrance ends first: while it runs a row is not yet drawn at all.
+        endAnimations(panel());
+        return search->list()->viewport()->grab().toImage();
+    };
+    const auto show = [&](MacBrowseCatalog shown) {
+        search->model().setCatalog(std::move(shown));
+        search->model().refreshLocalSections();
+        // The list lays its rows out again after the events of the change.
+        QCoreApplication::processEvents();
+    };
+    const QImage first = drawn();
+    EXPECT_EQ(drawn(), first);
+    MacBrowseCatalog renamed = catalog();
+    renamed.items[0].title = QStringLiteral("Quarterly planning, renamed");
+    show(renamed);
+    EXPECT_NE(drawn(), first);
+    show(catalog());
+    EXPECT_EQ(drawn(), first);
 }
 
 TEST_F(LauncherPanelTest, ThePanelsKeysReachTheControllerAndTheMode)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace keldra {
 namespace {
 
@@ -80,6 +82,58 @@ TEST(MacBrowseSearch, TheCataloguesListOrderFindsWhatSortingFinds)
     EXPECT_EQ(mac_browse::matching(catalog, MacSearchScope::all, QString(), MacSearchFilters::none(), searchNow).size(),
               catalog.items.size())
         << "an order that no longer fits the items is not used";
+}
+
+// A loaded catalogue looks for the words in its search index, lower-cased UTF-8 text of all the
+// items end to end: it must find exactly the items whose own haystack holds every word.
+TEST(MacBrowseSearch, TheSearchIndexFindsWhatTheHaystacksHold)
+{
+    const auto item = [](MacSearchKind kind, const char* id, const QString& title, const QString& searchText) {
+        return MacBrowseItem(kind, QString::fromLatin1(id), title, QStringLiteral("Notes"), searchText, searchNow);
+    };
+    std::vector<MacBrowseItem> items{
+        item(MacSearchKind::thread, "umlaut", QStringLiteral("ÄRGER im Büro"), QString()),
+        item(MacSearchKind::memory, "ascii", QStringLiteral("STRASSE Plan"), QStringLiteral("xa")),
+        // Its text follows "xa" in the index: "ab" runs across the two and must not be found.
+        item(MacSearchKind::thread, "next", QStringLiteral("by the way"), QStringLiteral("plan")),
+        item(MacSearchKind::chat, "emoji", QStringLiteral("Plan 🙂"), QString()),
+        item(MacSearchKind::document, "sent", QStringLiteral("Plan ärger"), QString()),
+        item(MacSearchKind::document, "unknown", QStringLiteral("Plan"), QString()),
+        item(MacSearchKind::task, "arrow", QStringLiteral("Grün → Plan"), QStringLiteral("Straße")),
+        // Ids alike in their first eight characters, in the reverse of their order.
+        item(MacSearchKind::thread, "plans-of-b", QStringLiteral("Plan"), QString()),
+        item(MacSearchKind::thread, "plans-of-a", QStringLiteral("Plan"), QString()),
+    };
+    items[4].documentType = QStringLiteral("Memo");
+    items[4].draftState = QStringLiteral("sent");
+    items[5].documentType = QStringLiteral("spreadsheet");
+    MacBrowseCatalog catalog{items, {}, mac_browse::listOrder(items), MacBrowseSearchIndex(items)};
+    const QString loneSurrogate(QChar(0xD83D));
+    for (const QString& query : {QStringLiteral("ärger"), QStringLiteral("BÜRO"), QStringLiteral("strasse plan"),
+                                 QStringLiteral("ab"), QStringLiteral("xa"), QStringLiteral("plan notes"),
+                                 QStringLiteral("🙂"), loneSurrogate, QStringLiteral("plan"),
+                                 QStringLiteral("GRÜN →"), QStringLiteral("straße n plan")}) {
+        for (const MacSearchScope scope : {MacSearchScope::all, MacSearchScope::threads, MacSearchScope::documents}) {
+            QStringList expected;
+            for (const MacBrowseItem* found : mac_browse::matching(catalog, scope, query, MacSearchFilters::none(), searchNow))
+                expected.append(found->id());
+            QStringList held;
+            const QStringList words = query.toLower().split(QLatin1Char(' '));
+            for (const MacBrowseItem& entry : items) {
+                const bool holds = std::all_of(words.begin(), words.end(),
+                                               [&](const QString& word) { return entry.haystack().contains(word); });
+                const std::optional<MacSearchKind> kind = mac_search_scope::resultKind(scope);
+                if (holds && entry.hasKnownType() && (!kind || *kind == entry.kind()))
+                    held.append(entry.id());
+            }
+            std::sort(held.begin(), held.end());
+            QStringList sortedExpected = expected;
+            std::sort(sortedExpected.begin(), sortedExpected.end());
+            EXPECT_EQ(sortedExpected, held) << query.toStdString();
+            EXPECT_EQ(expected, ids(mac_browse::search(items, scope, query, MacSearchFilters::none(), searchNow)))
+                << query.toStdString();
+        }
+    }
 }
 
 TEST(MacBrowseSearch, RefinementsApplyOnlyWhereTheScopeOffersThem)

@@ -27,6 +27,9 @@ public:
     // The mode's own keys (Escape, arrows, Delete); false lets the key go on.
     virtual bool handleKey(QKeyEvent& event) = 0;
     virtual void focusField() = 0;
+    // Whether startOver() shows the mode as a new view of it would; a view that cannot is made anew.
+    virtual bool canStartOver() const { return false; }
+    virtual void startOver() {}
 
 protected:
     // Escape closes the launcher and Return or Enter opens what is selected; false for other keys.

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGraphicsEffect>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -33,24 +34,35 @@ namespace {
 constexpr int cardRadius = 26;
 constexpr const char* cardMotion = "launcher-card-motion";
 
-// The card draws its own surface, unless its entrance or fade draws it.
+// The card draws its own surface, unless its entrance or fade draws it. The resting shape is drawn
+// once per size and look and then copied: filling a shape that large hands its rows to the paint
+// threads, which costs a showing more than all its content.
 class LauncherCard : public QWidget {
 public:
     using QWidget::QWidget;
     qreal opacity = 1.0;
 
+    // The surface over the area: copied at rest, drawn while the entrance stretches it.
     void paintSurface(QPainter& painter, const QRectF& area) const
     {
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(area.adjusted(0.25, 0.25, -0.25, -0.25), cardRadius, cardRadius);
-        QColor surface = Palette::pageBackground();
-        surface.setAlphaF(opacity);
-        painter.fillPath(shape, surface);
-        QColor border = Palette::border();
-        border.setAlphaF(0.6);
-        painter.setPen(QPen(border, 0.5));
-        painter.drawPath(shape);
+        const QColor surface = surfaceColor();
+        const QColor border = borderColor();
+        if (area != QRectF(rect())) {
+            drawShape(painter, area, surface, border);
+            return;
+        }
+        const qreal ratio = devicePixelRatioF();
+        if (shape_.deviceIndependentSize() != QSizeF(size()) || shape_.devicePixelRatio() != ratio ||
+            surface != shapeSurface_ || border != shapeBorder_) {
+            shape_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            shape_.setDevicePixelRatio(ratio);
+            shape_.fill(Qt::transparent);
+            QPainter image(&shape_);
+            drawShape(image, rect(), surface, border);
+            shapeSurface_ = surface;
+            shapeBorder_ = border;
+        }
+        painter.drawImage(area.topLeft(), shape_);
     }
 
 protected:
@@ -61,6 +73,33 @@ protected:
         QPainter painter(this);
         paintSurface(painter, rect());
     }
+
+private:
+    QColor surfaceColor() const
+    {
+        QColor surface = Palette::pageBackground();
+        surface.setAlphaF(opacity);
+        return surface;
+    }
+    static QColor borderColor()
+    {
+        QColor border = Palette::border();
+        border.setAlphaF(0.6);
+        return border;
+    }
+    static void drawShape(QPainter& painter, const QRectF& area, const QColor& surface, const QColor& border)
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(area.adjusted(0.25, 0.25, -0.25, -0.25), cardRadius, cardRadius);
+        painter.fillPath(shape, surface);
+        painter.setPen(QPen(border, 0.5));
+        painter.drawPath(shape);
+    }
+
+    mutable QImage shape_;
+    mutable QColor shapeSurface_;
+    mutable QColor shapeBorder_;
 };
 
 // The card while it comes and goes: the surface stretched by the whole frame and the content by
@@ -140,7 +179,8 @@ LauncherPanel::LauncherPanel(LauncherController& launcher, LauncherServices serv
     // Every showing starts its mode over, also one that comes back before the panel was ordered out.
     connect(&launcher_, &LauncherController::contentVisibleChanged, this, [this](bool visible) {
         if (visible) {
-            rebuild();
+            if (!startOver())
+                rebuild();
             enter();
         } else {
             leave();
@@ -173,6 +213,19 @@ qreal LauncherPanel::cardOpacity(bool reduceTransparency, bool moreContrast, boo
 bool LauncherPanel::takesControlKey(int key)
 {
     return key == Qt::Key_K || key == Qt::Key_F || key == Qt::Key_N || (key >= Qt::Key_1 && key <= Qt::Key_9);
+}
+
+bool LauncherPanel::startOver()
+{
+    const bool signedIn = launcher_.isSignedIn && launcher_.isSignedIn();
+    if (!content_ || !signedIn || content_->property("mode") != int(launcher_.displayedMode()) ||
+        !content_->canStartOver())
+        return false;
+    readSurface();
+    content_->startOver();
+    fitCard();
+    content_->focusField();
+    return true;
 }
 
 void LauncherPanel::rebuild()
@@ -374,8 +427,9 @@ void LauncherPanel::showEvent(QShowEvent* event)
 void LauncherPanel::hideEvent(QHideEvent* event)
 {
     qApp->removeEventFilter(this);
-    // The next showing starts over.
-    delete content_.data();
+    // The next showing starts over: in place when the view can, else in a new one.
+    if (content_ && !content_->canStartOver())
+        delete content_.data();
     LauncherMotion::run(*card_, cardMotion, nullptr, [this](qreal) { card_->setGraphicsEffect(nullptr); });
     QWidget::hideEvent(event);
 }

@@ -54,6 +54,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The shown mode's view starts over in place, when it can: a showing then makes no widgets.
+    bool startOver();
     void rebuild();
     // Whether the card can be see-through, read at each showing and when the contrast changes.
     void readSurface();

@@ -70,12 +70,15 @@ void drawTile(QPainter& painter, const QRect& tile, const QString& icon, const Q
     painter.drawPixmap(QPointF(tile.center().x() - size.width() / 2 + 0.5, tile.center().y() - size.height() / 2 + 0.5), symbol);
 }
 
-void paintItem(QPainter& painter, const QRect& rect, const MacBrowseItem& item)
+QString ageText(const MacBrowseItem& item)
+{
+    return mac_search_section::relativeTimeText(item.date, Clock::system().now(), QLocale(), QTimeZone::systemTimeZone());
+}
+
+void paintItem(QPainter& painter, const QRect& rect, const MacBrowseItem& item, const QString& age)
 {
     const QRect tile(rect.left() + 12, rect.center().y() - 14, 28, 28);
     drawTile(painter, tile, kindIcon(item.kind()), Palette::accent());
-    const QString age = mac_search_section::relativeTimeText(item.date, Clock::system().now(), QLocale(),
-                                                             QTimeZone::systemTimeZone());
     const QFont ageFont = Fonts::system(11);
     const int ageWidth = age.isEmpty() ? 0 : QFontMetrics(ageFont).horizontalAdvance(age) + 12;
     const QRect text(tile.right() + 10, rect.top() + 6, rect.width() - tile.width() - 34 - ageWidth, rect.height() - 12);
@@ -309,7 +312,7 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
             painter->restore();
         }
     }
-    std::visit(Overloaded{[&](const MacBrowseItem& item) { paintItem(*painter, rect, item); },
+    std::visit(Overloaded{[&](const MacBrowseItem& item) { paintItemOnce(*painter, rect, item); },
                           [&](const MacSearchEmailRow& email) { paintEmail(*painter, rect, email); },
                           [&](const MacSearchAction& action) { paintAction(*painter, rect, action); },
                           [&](const MacSearchInfo& info) { paintInfo(*painter, rect, info); },
@@ -319,6 +322,38 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
                           }},
                line.row->value);
     painter->restore();
+}
+
+void LauncherSearchRowDelegate::paintItemOnce(QPainter& painter, const QRect& rect, const MacBrowseItem& item) const
+{
+    constexpr qsizetype kept = 256;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QString age = ageText(item);
+    const QChar gap(0x1f);
+    const QString key = item.id() + gap + item.displayTitle() + gap + item.statusLabel().value_or(QString()) + gap +
+                        item.subtitle + gap + age + gap + QString::number(rect.width()) + gap +
+                        QString::number(rect.height()) + gap + QString::number(ratio);
+    auto found = itemImages_.find(key);
+    // A row seen once is drawn in place: while typing most rows show only once, and making their
+    // images would cost each keystroke more than it saves.
+    if (found == itemImages_.end()) {
+        if (itemImages_.size() >= kept)
+            itemImages_.clear();
+        itemImages_.insert(key, QImage());
+        paintItem(painter, rect, item, age);
+        return;
+    }
+    if (found->isNull()) {
+        QImage image(rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter drawing(&image);
+        drawing.setRenderHint(QPainter::Antialiasing);
+        paintItem(drawing, QRect(QPoint(0, 0), rect.size()), item, age);
+        drawing.end();
+        *found = image;
+    }
+    painter.drawImage(rect.topLeft(), *found);
 }
 
 QSize LauncherSearchRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -3,6 +3,8 @@
 #include "search/MacSearchSection.h"
 
 #include <QAbstractListModel>
+#include <QHash>
+#include <QImage>
 #include <QStyledItemDelegate>
 
 #include <optional>
@@ -73,7 +75,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    // An item's row as last drawn, by everything it shows, from its second drawing on (a null
+    // image until then): shaping its texts again costs a showing more than the rest of the list.
+    void paintItemOnce(QPainter& painter, const QRect& rect, const MacBrowseItem& item) const;
+
     LauncherRowStagger* stagger_;
+    mutable QHash<QString, QImage> itemImages_;
 };
 
 } // namespace keldra

@@ -122,6 +122,7 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     , hint_(Labels::plainButton(QStringLiteral("launcher-shortcut-hint"),
                                 QStringLiteral("Open Search from any app — set a shortcut in Settings"), Fonts::system(12), this))
     , hintDivider_(launcher_parts::divider(this))
+    , account_(launcher.account())
 {
     setObjectName(QStringLiteral("launcher-search"));
     setAccessibleName(QStringLiteral("Search"));
@@ -183,7 +184,10 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     layout->addWidget(hint_);
 
     model_.setLogger(logEvent);
-    connect(field_, &QLineEdit::textChanged, &model_, &MacSearchModel::setQuery);
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        typedIn_ = true;
+        model_.setQuery(text);
+    });
     connect(clear_, &QToolButton::clicked, field_, &QLineEdit::clear);
     connect(&model_, &MacSearchModel::changed, this, &LauncherSearchView::render);
     connect(&ContactsStore::shared(), &ContactsStore::contactsChanged, this,
@@ -197,6 +201,9 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     });
     connect(&launcher_, &LauncherController::shortcutHintChanged, this, &LauncherSearchView::render);
     connect(&launcher_, &LauncherController::scopeRequested, this, [this] {
+        // A view kept while hidden leaves the scope to the showing it was asked for.
+        if (!launcher_.isContentVisible())
+            return;
         if (const std::optional<MacSearchScope> scope = launcher_.takeRequestedScope())
             model_.setScope(*scope);
     });
@@ -227,7 +234,8 @@ void LauncherSearchView::appear()
     emails.setCapabilityStore(services_.defaults);
     emails.loadCachedCapabilities();
     model_.setEmailRecents(services_.recents);
-    if (launcher_.searchCatalogCache) {
+    // Starting over with the catalogue it shows already, nothing it lists has changed.
+    if (launcher_.searchCatalogCache && launcher_.searchCatalogCache.get() != &model_.catalog()) {
         model_.setCatalog(launcher_.searchCatalogCache);
         model_.refreshLocalSections();
         catalogReady_ = true;
@@ -246,7 +254,21 @@ void LauncherSearchView::appear()
         emails.setService(nullptr);
     }
     loadCatalog();
+    typedIn_ = false;
     render();
+}
+
+bool LauncherSearchView::canStartOver() const
+{
+    // A view that nothing changed since it appeared shows what a new one would once it has read
+    // again what a new one reads; one the user typed in, scoped, refined or moved in is made anew.
+    return account_ == launcher_.account() && !typedIn_ && model_.scope() == MacSearchScope::all &&
+           model_.filters() == MacSearchFilters::none() && selection_ == 0 && list_->verticalScrollBar()->value() == 0;
+}
+
+void LauncherSearchView::startOver()
+{
+    appear();
 }
 
 void LauncherSearchView::loadCatalog()

@@ -47,6 +47,8 @@ public:
 
     bool handleKey(QKeyEvent& event) override;
     void focusField() override;
+    bool canStartOver() const override;
+    void startOver() override;
 
 private:
     void appear();
@@ -85,6 +87,9 @@ private:
     bool catalogReady_ = false;
     // The height the results area is going to; none before the first render.
     int resultsTarget_ = -1;
+    quint64 account_;
+    // The field's text changed since the view last appeared.
+    bool typedIn_ = false;
 };
 
 } // namespace keldra

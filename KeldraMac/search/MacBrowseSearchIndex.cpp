@@ -1,0 +1,131 @@
+#include "search/MacBrowseSearchIndex.h"
+
+#include "search/MacBrowseItem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace keldra {
+
+namespace {
+
+// Appends the UTF-8 of the parts lower-cased, separated by spaces; false, having appended nothing,
+// when a part holds a character outside ASCII that lower-casing changes, or a surrogate: only the
+// full case mapping of the whole text may lower those.
+bool appendLowered(std::string& to, std::initializer_list<const QString*> parts)
+{
+    std::size_t length = parts.size() - 1;
+    for (const QString* part : parts)
+        length += std::size_t(part->size());
+    const std::size_t start = to.size();
+    to.resize(start + 3 * length);
+    char* out = to.data() + start;
+    bool first = true;
+    for (const QString* part : parts) {
+        if (!first)
+            *out++ = ' ';
+        first = false;
+        for (const QChar ch : *part) {
+            const char16_t c = ch.unicode();
+            if (c < 0x80) {
+                *out++ = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+            } else if (QChar::isSurrogate(c) || QChar::toLower(char32_t(c)) != c) {
+                to.resize(start);
+                return false;
+            } else if (c < 0x800) {
+                *out++ = char(0xc0 | (c >> 6));
+                *out++ = char(0x80 | (c & 0x3f));
+            } else {
+                *out++ = char(0xe0 | (c >> 12));
+                *out++ = char(0x80 | ((c >> 6) & 0x3f));
+                *out++ = char(0x80 | (c & 0x3f));
+            }
+        }
+    }
+    to.resize(std::size_t(out - to.data()));
+    return true;
+}
+
+} // namespace
+
+MacBrowseSearchIndex::MacBrowseSearchIndex(const std::vector<MacBrowseItem>& items)
+{
+    ends_.reserve(items.size());
+    traits_.reserve(items.size());
+    // Whether a document type is known, asked once per type.
+    std::unordered_map<QString, bool> knownTypes;
+    const auto isKnown = [&](const MacBrowseItem& item) {
+        if (item.kind() != MacSearchKind::document || !item.documentType)
+            return true;
+        const auto [known, added] = knownTypes.try_emplace(*item.documentType);
+        if (added)
+            known->second = item.hasKnownType();
+        return known->second;
+    };
+    for (const MacBrowseItem& item : items) {
+        if (!appendLowered(text_, {&item.title, &item.subtitle, &item.searchText}))
+            text_ += item.haystack().toStdString();
+        ends_.push_back(std::uint32_t(text_.size()));
+        std::uint8_t traits = std::uint8_t(mac_search_kind::raw(item.kind()));
+        if (isKnown(item))
+            traits |= knownTrait;
+        if (item.statusLabel())
+            traits |= markedTrait;
+        traits_.push_back(traits);
+    }
+}
+
+bool MacBrowseSearchIndex::fits(std::uint32_t at, std::optional<MacSearchKind> kind) const
+{
+    const std::uint8_t traits = traits_[at];
+    return (traits & knownTrait) && (!kind || (traits & kindMask) == mac_search_kind::raw(*kind));
+}
+
+bool MacBrowseSearchIndex::holds(std::uint32_t at, const std::string& word) const
+{
+    const std::size_t start = startOf(at);
+    return memmem(text_.data() + start, ends_[at] - start, word.data(), word.size()) != nullptr;
+}
+
+std::vector<std::uint32_t> MacBrowseSearchIndex::find(const QStringList& words, std::optional<MacSearchKind> kind) const
+{
+    std::vector<std::uint32_t> found;
+    if (words.isEmpty()) {
+        for (std::uint32_t at = 0; at < traits_.size(); ++at) {
+            if (fits(at, kind))
+                found.push_back(at);
+        }
+        return found;
+    }
+    std::vector<std::string> needles;
+    for (const QString& word : words)
+        needles.push_back(word.toStdString());
+    // The longest word is looked for through the whole text, which passes over most items at once;
+    // the others only inside the items it was found in.
+    std::stable_sort(needles.begin(), needles.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    const std::string& first = needles.front();
+    const char* text = text_.data();
+    std::size_t from = 0;
+    std::uint32_t at = 0;
+    while (from < text_.size()) {
+        const void* hit = memmem(text + from, text_.size() - from, first.data(), first.size());
+        if (!hit)
+            break;
+        const std::size_t offset = std::size_t(static_cast<const char*>(hit) - text);
+        at = std::uint32_t(std::upper_bound(ends_.begin() + at, ends_.end(), offset) - ends_.begin());
+        if (offset + first.size() > ends_[at]) {
+            // The hit runs on into the next item's text.
+            from = offset + 1;
+            continue;
+        }
+        if (fits(at, kind) && std::all_of(needles.begin() + 1, needles.end(),
+                                          [&](const std::string& word) { return holds(at, word); }))
+            found.push_back(at);
+        from = ends_[at];
+    }
+    return found;
+}
+
+} // namespace keldra
