@@ -8,6 +8,7 @@
 
 #include <QCoroFuture>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -116,6 +117,7 @@ std::optional<QUrl> showOpenDialog(QWidget* parent, const QStringList& nameFilte
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(nameFilters);
+    dialog.setDirectory(QDir::homePath());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QList<QUrl> chosen = dialog.selectedUrls();

@@ -1,10 +1,17 @@
 #include "codebase/CodebaseFixtures.h"
 #include "codebase/views/CodebaseStepSection.h"
+#include "codebase/views/OpenPanelPicker.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <deque>
@@ -250,6 +257,34 @@ TEST_F(CodebaseStepSectionTest, TheSettingsPageChoosesCodexAndForgetsOnlyWhenCon
     press(QStringLiteral("Forget"));
     ASSERT_TRUE(test::waitUntil([&] { return controller->store().connections().empty(); }));
     EXPECT_EQ(controller->connection(context().stepKey()), std::nullopt);
+}
+
+} // namespace
+} // namespace keldra
+
+namespace keldra {
+namespace {
+
+// A panel opens on the home folder, not on the folder the program was started from.
+TEST(OpenPanelPickerTest, BothPanelsOpenOnTheHomeFolder)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    OpenPanelPicker picker;
+    using Choose = std::optional<QString> (OpenPanelPicker::*)(const QString&);
+    for (const Choose choose : {&OpenPanelPicker::chooseFolder, &OpenPanelPicker::chooseProgram}) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                shown = panel->directory().absolutePath();
+                panel->reject();
+            }
+        });
+        EXPECT_EQ((picker.*choose)(QStringLiteral("Choose")), std::nullopt);
+        EXPECT_EQ(shown, QDir(home.path()).absolutePath());
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "codebase/views/OpenPanelPicker.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace keldra {
@@ -14,6 +15,8 @@ std::optional<QString> runOpenPanel(QWidget* parent, const QString& message, boo
     panel.setOption(QFileDialog::ShowDirsOnly, folders);
     panel.setFilter(folders ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     panel.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    // Else it opens on the folder the program was started from.
+    panel.setDirectory(QDir::homePath());
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return std::nullopt;
     return panel.selectedFiles().constFirst();

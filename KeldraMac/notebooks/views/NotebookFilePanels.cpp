@@ -9,6 +9,7 @@
 #include "notebooks/NotebookFiles.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -34,6 +35,7 @@ std::optional<QString> runPanel(QFileDialog::AcceptMode mode, const QString& mes
     panel.setAcceptMode(mode);
     panel.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     panel.setNameFilter(filter);
+    panel.setDirectory(QDir::homePath());
     if (!proposedName.isEmpty())
         panel.selectFile(proposedName);
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
