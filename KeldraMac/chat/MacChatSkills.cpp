@@ -4,6 +4,7 @@
 #include "api/catalog/ChatSessionEndpoints.h"
 #include "chat/ChatViewModel.h"
 #include "codebase/CodebaseDesignCapability.h"
+#include "codebase/LocalCodingStatus.h"
 #include "core/Detached.h"
 #include "notebooks/SandcellService.h"
 
@@ -49,6 +50,9 @@ QCoro::Task<void> MacChatSkills::refresh(std::shared_ptr<APIClient> api, const C
     const Bound bound(this);
     const std::optional<QString> confirmedId = chat.conversationId();
     const std::optional<QString> conversationId = confirmedId ? confirmedId : chat.pendingConversationId();
+    // Read before the fetch: the capability may be gone when it returns. A later change of
+    // readiness comes through applyLocal.
+    const std::optional<LocalCodingStatus> coding = codingStatus(conversationId, codebase);
     slash_->setIsLoading(true);
     if (api) {
         // A failed fetch keeps the list the box has; nothing is shown for it.
@@ -61,15 +65,26 @@ QCoro::Task<void> MacChatSkills::refresh(std::shared_ptr<APIClient> api, const C
         if (fetched)
             fetched_ = std::move(fetched);
     }
-    applyLocal(conversationId, codebase);
+    apply(coding);
     slash_->setIsLoading(false);
 }
 
 void MacChatSkills::applyLocal(const std::optional<QString>& conversationId, CodebaseDesignCapability* codebase)
 {
+    apply(codingStatus(conversationId, codebase));
+}
+
+std::optional<LocalCodingStatus> MacChatSkills::codingStatus(const std::optional<QString>& conversationId,
+                                                             CodebaseDesignCapability* codebase)
+{
+    return codebase && conversationId ? codebase->localCodingStatus(*conversationId) : std::nullopt;
+}
+
+void MacChatSkills::apply(const std::optional<LocalCodingStatus>& coding)
+{
     if (fetched_)
         slash_->setSkills(*fetched_);
-    slash_->applyCoding(codebase && conversationId ? codebase->localCodingStatus(*conversationId) : std::nullopt);
+    slash_->applyCoding(coding);
     slash_->applyPython(SandcellService::shared().chatPythonStatus());
 }
 

@@ -66,6 +66,10 @@ signals:
     void awaitingCodebaseChanged();
 
 private:
+    static std::optional<LocalCodingStatus> codingStatus(const std::optional<QString>& conversationId,
+                                                         CodebaseDesignCapability* codebase);
+    void apply(const std::optional<LocalCodingStatus>& coding);
+
     SlashCommands* slash_;
     // As the backend last gave it; none before a fetch succeeded.
     std::optional<std::vector<ChatSkillState>> fetched_;
