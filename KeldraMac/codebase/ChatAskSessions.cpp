@@ -12,7 +12,6 @@ namespace keldra {
 namespace {
 
 using Reason = ServiceCommandReleaseRunReason;
-using Status = CodebaseConnectionStatus;
 
 CodingAgentSessionReport notReady(QString why)
 {
@@ -180,16 +179,9 @@ QCoro::Task<std::variant<CodebaseConnection, QString>> ChatAskSessions::usableCo
         else
             co_return stored.empty() ? QStringLiteral("folder_missing") : QStringLiteral("not_authorized");
     }
-    if (!chosen->isAuthorized())
-        co_return QStringLiteral("not_authorized");
-    if (inspector_)
-        co_await bound(store_.refreshStatus(*chosen, *inspector_));
-    const Status status = store_.status(chosen->id);
-    if (status.ready())
-        co_return *chosen;
-    if (std::holds_alternative<Status::Unavailable>(status.value))
-        co_return QStringLiteral("service_unavailable");
-    co_return QStringLiteral("folder_missing");
+    if (std::optional<QString> refused = co_await bound(store_.refusal(*chosen, inspector_)))
+        co_return *std::move(refused);
+    co_return *chosen;
 }
 
 // Another chat's session gives way only once this chat's design is prepared.
@@ -203,18 +195,15 @@ QCoro::Task<void> ChatAskSessions::prepareAndReport(QString conversationID, QUui
     auto preparing = host_.prepare(designID, SessionSummaryPurpose::ask, connection.folderPath, codex.path, label_);
     co_await bound(keepingFailure(std::move(preparing), prepared, failure));
     if (failure) {
-        const std::optional<CodebaseServiceError> error = errorAs<CodebaseServiceError>(failure);
-        const auto which = error ? std::optional(error->which()) : std::nullopt;
-        if (which == CodebaseServiceError::Case::busy) {
+        const std::optional<QString> why = preparationReason(failure);
+        if (!why) {
             co_await bound(post({QStringLiteral("busy"), std::nullopt, std::nullopt, std::nullopt}, conversationID));
-        } else if (which == CodebaseServiceError::Case::checkoutChanged) {
-            co_await bound(post(notReady(QStringLiteral("checkout_changed")), conversationID));
-        } else {
-            setLastProblem(describe(failure));
-            const bool codexGone = which == CodebaseServiceError::Case::codexUnavailable;
-            co_await bound(post(notReady(codexGone ? QStringLiteral("codex_not_found") : QStringLiteral("service_unavailable")),
-                                conversationID));
+            co_return;
         }
+        // A changed checkout is the user's to settle, not a problem of the service.
+        if (*why != QLatin1String("checkout_changed"))
+            setLastProblem(describe(failure));
+        co_await bound(post(notReady(*why), conversationID));
         co_return;
     }
     if (before && before->conversationID != conversationID) {

@@ -10,29 +10,10 @@ namespace keldra {
 namespace {
 
 using Reason = ServiceCommandReleaseRunReason;
-using Status = CodebaseConnectionStatus;
 
 CodingAgentSessionReport stateReport(const QString& state, std::optional<QString> why = std::nullopt)
 {
     return {state, std::nullopt, std::nullopt, std::move(why)};
-}
-
-// The reason a preparation failure is told as; none means the service is busy.
-std::optional<QString> preparationReason(const std::exception_ptr& failure)
-{
-    const std::optional<CodebaseServiceError> error = errorAs<CodebaseServiceError>(failure);
-    if (!error)
-        return QStringLiteral("service_unavailable");
-    switch (error->which()) {
-    case CodebaseServiceError::Case::codexUnavailable:
-        return QStringLiteral("codex_not_found");
-    case CodebaseServiceError::Case::busy:
-        return std::nullopt;
-    case CodebaseServiceError::Case::checkoutChanged:
-        return QStringLiteral("checkout_changed");
-    default:
-        return QStringLiteral("service_unavailable");
-    }
 }
 
 bool isWorking(const std::optional<CodebaseDesignSession::Stage>& stage)
@@ -119,16 +100,9 @@ QCoro::Task<std::variant<CodebaseConnection, QString>> ChatCodingAgentSessions::
     }
     if (!chosen)
         co_return QStringLiteral("folder_missing");
-    if (!chosen->isAuthorized())
-        co_return QStringLiteral("not_authorized");
-    if (inspector_)
-        co_await bound(store_.refreshStatus(*chosen, *inspector_));
-    const Status status = store_.status(chosen->id);
-    if (status.ready())
-        co_return *chosen;
-    if (std::holds_alternative<Status::Unavailable>(status.value))
-        co_return QStringLiteral("service_unavailable");
-    co_return QStringLiteral("folder_missing");
+    if (std::optional<QString> refused = co_await bound(store_.refusal(*chosen, inspector_)))
+        co_return *std::move(refused);
+    co_return *chosen;
 }
 
 QCoro::Task<void> ChatCodingAgentSessions::prepareAndReport(QString assetID, QUuid designID, CodebaseConnection connection,

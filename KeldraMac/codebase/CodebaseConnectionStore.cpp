@@ -92,6 +92,22 @@ void CodebaseConnectionStore::setStatus(CodebaseConnectionStatus status, const Q
     emit statusesChanged();
 }
 
+QCoro::Task<std::optional<QString>> CodebaseConnectionStore::refusal(CodebaseConnection connection,
+                                                                    CodebaseInspecting* inspector)
+{
+    if (!connection.isAuthorized())
+        co_return QStringLiteral("not_authorized");
+    const Bound bound(this);
+    if (inspector)
+        co_await bound(refreshStatus(connection, *inspector));
+    const CodebaseConnectionStatus current = status(connection.id);
+    if (current.ready())
+        co_return std::nullopt;
+    if (std::holds_alternative<CodebaseConnectionStatus::Unavailable>(current.value))
+        co_return QStringLiteral("service_unavailable");
+    co_return QStringLiteral("folder_missing");
+}
+
 QCoro::Task<void> CodebaseConnectionStore::refreshStatus(CodebaseConnection connection, CodebaseInspecting& inspector)
 {
     if (!QFileInfo(connection.folderPath).isDir()) {

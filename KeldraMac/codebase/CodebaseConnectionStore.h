@@ -32,6 +32,9 @@ public:
     void setStatus(CodebaseConnectionStatus status, const QUuid& id);
     // Looks on disk, then has the service inspect the folder; never fails.
     QCoro::Task<void> refreshStatus(CodebaseConnection connection, CodebaseInspecting& inspector);
+    // Why a coding-agent session may not use the connection, its status read afresh when an
+    // inspector is given: "not_authorized", "service_unavailable" or "folder_missing"; none when ready.
+    QCoro::Task<std::optional<QString>> refusal(CodebaseConnection connection, CodebaseInspecting* inspector);
     // Where a folder that left its path went, when its bookmark finds it.
     std::optional<CodebaseConnectionStatus> movedStatus(const CodebaseConnection& connection) const;
 

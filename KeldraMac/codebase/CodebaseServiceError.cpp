@@ -1,6 +1,7 @@
 #include "codebase/CodebaseServiceError.h"
 
 #include "codebase/ServiceConnection.h"
+#include "core/ErrorAs.h"
 #include "core/PlatformWords.h"
 
 namespace keldra {
@@ -100,6 +101,23 @@ std::exception_ptr CodebaseServiceError::fromConnection(std::exception_ptr failu
         return std::make_exception_ptr(fromCall(error));
     } catch (...) {
         return failure;
+    }
+}
+
+std::optional<QString> preparationReason(const std::exception_ptr& failure)
+{
+    const std::optional<CodebaseServiceError> error = errorAs<CodebaseServiceError>(failure);
+    if (!error)
+        return QStringLiteral("service_unavailable");
+    switch (error->which()) {
+    case CodebaseServiceError::Case::codexUnavailable:
+        return QStringLiteral("codex_not_found");
+    case CodebaseServiceError::Case::busy:
+        return std::nullopt;
+    case CodebaseServiceError::Case::checkoutChanged:
+        return QStringLiteral("checkout_changed");
+    default:
+        return QStringLiteral("service_unavailable");
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace keldra {
 
@@ -51,5 +52,9 @@ private:
     Case case_;
     QString text_;
 };
+
+// The reason a coding-agent session reports for a design that could not be prepared; none when the
+// service is only busy.
+std::optional<QString> preparationReason(const std::exception_ptr& failure);
 
 } // namespace keldra
