@@ -1,10 +1,10 @@
 #include "codebase/views/CodebaseStepSection.h"
 
 #include "codebase/CodebaseDesignController.h"
+#include "codebase/views/CodebaseRow.h"
 #include "codebase/views/CodebaseViewText.h"
 #include "core/Detached.h"
 #include "core/PlatformWords.h"
-#include "ui/FieldRow.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -106,14 +106,8 @@ CodebaseStepSection::CodebaseStepSection(CodebaseDesignController& controller, C
                                          QWidget* parent)
     : QWidget(parent), controller_(controller), context_(std::move(context)), key_(context_.stepKey())
 {
-    setObjectName(QStringLiteral("codebase-section"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    column_ = new QWidget;
-    parts_ = new QVBoxLayout(column_);
-    parts_->setContentsMargins(0, 0, 0, 0);
-    parts_->setSpacing(4);
-    layout->addWidget(new FieldRow(tr("Codebase"), column_, this));
+    parts_ = codebase_row::install(*this);
+    column_ = parts_->parentWidget();
     connect(&controller_, &CodebaseDesignController::stepsChanged, this, &CodebaseStepSection::redraw);
     redraw();
 }
@@ -129,10 +123,7 @@ void CodebaseStepSection::showEvent(QShowEvent* event)
 
 void CodebaseStepSection::redraw()
 {
-    while (QLayoutItem* item = parts_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    codebase_row::clear(*parts_);
     parts_->addWidget(header(column_));
     const std::optional<CodebaseStepProgress> progress = controller_.progress(key_);
     if (progress && (progress->isRunning || progress->finishedAssetID || progress->failure))

@@ -2,10 +2,10 @@
 
 #include "codebase/RemoteCodebaseDesigns.h"
 #include "codebase/RemoteWorkerText.h"
+#include "codebase/views/CodebaseRow.h"
 #include "core/Clock.h"
 #include "core/Detached.h"
 #include "core/PlatformWords.h"
-#include "ui/FieldRow.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -44,14 +44,8 @@ RemoteWorkerPicker::RemoteWorkerPicker(RemoteCodebaseDesigns& designs, CodebaseS
                                        QWidget* parent)
     : QWidget(parent), designs_(designs), context_(std::move(context)), key_(context_.stepKey()), clock_(clock)
 {
-    setObjectName(QStringLiteral("codebase-section"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    column_ = new QWidget;
-    parts_ = new QVBoxLayout(column_);
-    parts_->setContentsMargins(0, 0, 0, 0);
-    parts_->setSpacing(4);
-    layout->addWidget(new FieldRow(tr("Codebase"), column_, this));
+    parts_ = codebase_row::install(*this);
+    column_ = parts_->parentWidget();
     connect(&designs_, &RemoteCodebaseDesigns::changed, this, &RemoteWorkerPicker::redraw);
     redraw();
 }
@@ -71,10 +65,7 @@ void RemoteWorkerPicker::showEvent(QShowEvent* event)
 
 void RemoteWorkerPicker::redraw()
 {
-    while (QLayoutItem* item = parts_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    codebase_row::clear(*parts_);
     const std::optional<CodebaseStepProgress> progress = designs_.progress(key_);
     const bool running = progress && progress->isRunning;
     if (const std::vector<CodebaseWorker>* workers = designs_.workers().loaded(); workers && !workers->empty())

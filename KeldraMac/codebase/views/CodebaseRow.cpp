@@ -1,0 +1,32 @@
+#include "codebase/views/CodebaseRow.h"
+
+#include "ui/FieldRow.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace keldra::codebase_row {
+
+QVBoxLayout* install(QWidget& section)
+{
+    section.setObjectName(QStringLiteral("codebase-section"));
+    auto* layout = new QVBoxLayout(&section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget;
+    auto* parts = new QVBoxLayout(column);
+    parts->setContentsMargins(0, 0, 0, 0);
+    parts->setSpacing(4);
+    layout->addWidget(new FieldRow(QCoreApplication::translate("CodebaseRow", "Codebase"), column, &section));
+    return parts;
+}
+
+void clear(QVBoxLayout& parts)
+{
+    while (QLayoutItem* item = parts.takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+} // namespace keldra::codebase_row

@@ -1,0 +1,15 @@
+#pragma once
+
+class QVBoxLayout;
+class QWidget;
+
+namespace keldra::codebase_row {
+
+// Lays a plan step's "Codebase" field row into the section: the label beside a column whose parts
+// are made again at every redraw. Gives the column's layout; its parent widget is the column.
+QVBoxLayout* install(QWidget& section);
+
+// Deletes the parts of the last redraw.
+void clear(QVBoxLayout& parts);
+
+} // namespace keldra::codebase_row
