@@ -234,16 +234,9 @@ QCoro::Task<void> ChatAskSessions::attachRun(QString conversationID, PreparedDes
                                              CodingAgentSessionReply reply)
 {
     const Bound bound(this);
-    ServiceCommand command{ServiceCommandAttachRun{designText(prepared.designID), prepared.workerID, *reply.runId,
-                                                   *reply.revision, prepared.reading}};
-    std::optional<ServiceMessage> answer;
-    std::exception_ptr failure;
-    auto asking = host_.request(std::move(command));
-    co_await bound(keepingFailure(std::move(asking), answer, failure));
-    if (!failure && !std::holds_alternative<ServiceMessageOk>(answer->value))
-        failure = std::make_exception_ptr(CodebaseServiceError::protocolFailure(QStringLiteral("unexpected reply to attach")));
-    if (failure) {
-        setLastProblem(describe(failure));
+    auto attaching = requestAttach(host_, prepared, reply);
+    if (const std::optional<QString> problem = co_await bound(std::move(attaching))) {
+        setLastProblem(*problem);
         co_await bound(host_.releaseRun(prepared.designID, Reason::failed));
         co_await bound(endSession(conversationID, prepared.workerID));
         co_return;

@@ -147,16 +147,9 @@ QCoro::Task<void> ChatCodingAgentSessions::attachRun(QString assetID, PreparedDe
                                                      CodingAgentSessionReply reply)
 {
     const Bound bound(this);
-    ServiceCommand command{ServiceCommandAttachRun{designText(prepared.designID), prepared.workerID, *reply.runId,
-                                                   *reply.revision, prepared.reading}};
-    std::optional<ServiceMessage> answer;
-    std::exception_ptr failure;
-    auto asking = host_.request(std::move(command));
-    co_await bound(keepingFailure(std::move(asking), answer, failure));
-    if (!failure && !std::holds_alternative<ServiceMessageOk>(answer->value))
-        failure = std::make_exception_ptr(CodebaseServiceError::protocolFailure(QStringLiteral("unexpected reply to attach")));
-    if (failure) {
-        co_await bound(failAttach(assetID, prepared, describe(failure), true));
+    auto attaching = requestAttach(host_, prepared, reply);
+    if (const std::optional<QString> problem = co_await bound(std::move(attaching))) {
+        co_await bound(failAttach(assetID, prepared, *problem, true));
         co_return;
     }
     host_.markAttached(prepared.designID);

@@ -4,7 +4,10 @@
 #include "api/catalog/ChatSessionEndpoints.h"
 #include "api/catalog/DocumentEndpoints.h"
 #include "api/catalog/GenerationEndpoints.h"
+#include "codebase/CodebaseServiceError.h"
 #include "core/Defaults.h"
+#include "core/Detached.h"
+#include "core/Error.h"
 
 namespace keldra {
 
@@ -146,6 +149,23 @@ std::unique_ptr<AskSessionAPI> makeAskSessionAPI(std::shared_ptr<APIClient> clie
 std::unique_ptr<CodebaseDesignHosting> makeCodebaseDesignHosting(ManagedCodebaseService& service)
 {
     return std::make_unique<ServiceHosting>(service);
+}
+
+QCoro::Task<std::optional<QString>> requestAttach(CodebaseDesignHosting& host, PreparedDesign prepared,
+                                                  CodingAgentSessionReply reply)
+{
+    ServiceCommand command{ServiceCommandAttachRun{designText(prepared.designID), prepared.workerID, *reply.runId,
+                                                   *reply.revision, prepared.reading}};
+    std::optional<ServiceMessage> answer;
+    std::exception_ptr failure;
+    auto asking = host.request(std::move(command));
+    auto kept = keepingFailure(std::move(asking), answer, failure);
+    co_await std::move(kept);
+    if (!failure && !std::holds_alternative<ServiceMessageOk>(answer->value))
+        failure = std::make_exception_ptr(CodebaseServiceError::protocolFailure(QStringLiteral("unexpected reply to attach")));
+    if (!failure)
+        co_return std::nullopt;
+    co_return describe(failure);
 }
 
 } // namespace keldra

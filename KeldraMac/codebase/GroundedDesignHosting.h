@@ -44,6 +44,11 @@ public:
     virtual void setDesignEndedHandler(std::function<void(const QUuid&)> handler) = 0;
 };
 
+// Has the service attach the prepared design to the run the backend gave (its id and revision
+// set); the problem as told to the user, none when the service answered ok.
+QCoro::Task<std::optional<QString>> requestAttach(CodebaseDesignHosting& host, PreparedDesign prepared,
+                                                  CodingAgentSessionReply reply);
+
 // The backend calls of a document's coding-agent session.
 class CodingAgentSessionAPI {
 public:
