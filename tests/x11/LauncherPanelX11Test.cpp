@@ -1,11 +1,13 @@
 // The launcher's window against a real window manager: run by tests/support/with-x11, which starts
-// an Xvfb of the test's own and openbox on it, its margins leaving the area (100, 40, 1500, 960).
+// an Xvfb of the test's own with two monitors, (0, 0, 800, 1000) and (800, 300, 800, 700), and
+// openbox on it.
 
 #include "XProbe.h"
 
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherPanel.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -20,7 +22,6 @@ using namespace keldra::test;
 namespace {
 
 constexpr int deadlineMs = 10000;
-const QRect workArea(100, 40, 1500, 960);
 
 MacBrowseCatalog catalog()
 {
@@ -42,7 +43,7 @@ protected:
         launcher.presenter = &presenter;
         // Another program's window under the whole panel, active before the launcher opens.
         other.setWindowTitle(QStringLiteral("Other"));
-        other.setGeometry(workArea.adjusted(0, 30, 0, 0));
+        other.setGeometry(0, 30, 1600, 970);
         other.show();
         other.activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return probe->activeWindow() == other.winId(); }, deadlineMs));
@@ -67,6 +68,12 @@ protected:
             [&] { return launcher.mode() == LauncherMode::hidden && !probe->isMapped(panelWindow()); }, deadlineMs));
     }
 
+    void movePointer(QPoint to)
+    {
+        probe->movePointer(to);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == to; }, deadlineMs));
+    }
+
     void expectFloatingAndActivatedAtThePress()
     {
         const QList<QByteArray> states = probe->states(panelWindow());
@@ -77,7 +84,6 @@ protected:
         EXPECT_EQ(probe->property(panelWindow(), "_NET_WM_DESKTOP"), std::vector<quint32>{0xFFFFFFFFu});
         const std::vector<quint32> times = probe->activationTimes(panelWindow());
         EXPECT_NE(std::find(times.begin(), times.end(), pressTime), times.end()) << "no activation at the press";
-        EXPECT_EQ(probe->placement(panelWindow()).frame, QRect(510, 231, 680, 580));
     }
 
     std::unique_ptr<XProbe> probe;
@@ -87,13 +93,28 @@ protected:
     QWidget other;
 };
 
-TEST_F(LauncherPanelX11Test, ThePanelFloatsOnEveryDesktopWhereTheRulePlacesItAndIsActivatedAtThePress)
+// x = round(avail.mid − 340), top = round(avail.top + 0.22 · avail.height − 20), where avail is the
+// available area of the pointer's monitor.
+TEST_F(LauncherPanelX11Test, ThePanelFloatsOnEveryDesktopOnThePointersMonitorAndIsActivatedAtThePress)
 {
-    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), workArea);
-    present();
-    // x = round(100 + 1500 / 2 − 340), top = round(40 + 0.22 · 960 − 20).
-    ASSERT_EQ(LauncherPanelPresenter::frame(workArea), QRect(510, 231, 680, 580));
-    expectFloatingAndActivatedAtThePress();
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    const struct {
+        QPoint pointer;
+        QRect available;
+        QRect frame;
+    } cases[] = {
+        {QPoint(300, 500), QRect(0, 0, 800, 1000), QRect(60, 200, 680, 580)},
+        {QPoint(1200, 500), QRect(800, 300, 800, 700), QRect(860, 434, 680, 580)},
+    };
+    for (const auto& c : cases) {
+        movePointer(c.pointer);
+        ASSERT_EQ(QGuiApplication::screenAt(c.pointer)->availableGeometry(), c.available);
+        present();
+        EXPECT_EQ(probe->placement(panelWindow()).frame, c.frame) << c.pointer.x();
+        expectFloatingAndActivatedAtThePress();
+        launcher.dismiss(LauncherDismissReason::cancel);
+        expectClosed();
+    }
 }
 
 TEST_F(LauncherPanelX11Test, AnotherWindowTakingTheActivationClosesItAndItShowsAgainAsBefore)

@@ -181,10 +181,16 @@ public:
         xcb_flush(connection_);
     }
 
+    void movePointer(QPoint to)
+    {
+        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, qint16(to.x()), qint16(to.y()), 0);
+        xcb_flush(connection_);
+    }
+
     // A left click at the point of the root, as the pointer would make it.
     void click(QPoint at)
     {
-        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, qint16(at.x()), qint16(at.y()), 0);
+        movePointer(at);
         xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(connection_);
