@@ -56,10 +56,20 @@ std::optional<QString> shortcutArgument(const QStringList& arguments)
     return name;
 }
 
-void pressShortcut(const QString& name)
+void pressShortcut(const QString& name, const QString& activationToken)
 {
-    AppModel::shared().shortcuts().center().deliver(name == QStringLiteral("create") ? GlobalShortcutSlot::create
-                                                                                     : GlobalShortcutSlot::search);
+    AppModel::shared().shortcuts().center().press(
+        name == QStringLiteral("create") ? GlobalShortcutSlot::create : GlobalShortcutSlot::search,
+        HotKeyPress{0, activationToken});
+}
+
+// The token a desktop shortcut's start carries for the window it summons, taken from the
+// environment so that neither the main window nor a program we start uses it up.
+QString takeActivationToken()
+{
+    const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    return SingleInstance::isActivationToken(token) ? QString::fromLatin1(token) : QString();
 }
 
 // A link may carry a sign-in code: no message quotes it.
@@ -103,7 +113,8 @@ bool anyWindowVisible(const MacAppScenes& scenes)
     return std::any_of(windows.begin(), windows.end(), [](QWidget* window) { return window->isVisible(); });
 }
 
-int runApplication(SingleInstance& instance, const QList<QUrl>& links, const QString& shortcut)
+int runApplication(SingleInstance& instance, const QList<QUrl>& links, const QString& shortcut,
+                   const QString& activationToken)
 {
     AppModel& model = AppModel::shared();
     KeldraMacApp keldraApp(model);
@@ -125,7 +136,7 @@ int runApplication(SingleInstance& instance, const QList<QUrl>& links, const QSt
     for (const QUrl& url : links)
         QTimer::singleShot(0, &keldraApp, [&keldraApp, url] { keldraApp.handleOpenURL(url); });
     if (!shortcut.isEmpty())
-        QTimer::singleShot(0, &keldraApp, [shortcut] { pressShortcut(shortcut); });
+        QTimer::singleShot(0, &keldraApp, [shortcut, activationToken] { pressShortcut(shortcut, activationToken); });
     return QApplication::exec();
 }
 
@@ -145,16 +156,19 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    const QString activationToken = shortcut->isEmpty() ? QString() : takeActivationToken();
     SingleInstance instance;
     if (instance.start() == SingleInstance::Start::anotherInstanceRuns) {
         SingleInstance::Message message;
         message.urls = links;
-        if (!shortcut->isEmpty())
+        if (!shortcut->isEmpty()) {
             message.shortcut = *shortcut;
+            message.activationToken = activationToken;
+        }
         return handOff(std::move(message));
     }
     prefetchForFirstPaint();
-    const int exitCode = runApplication(instance, links, *shortcut);
+    const int exitCode = runApplication(instance, links, *shortcut, activationToken);
     keldra::CrashReporter::shared().waitForPending();
     return exitCode;
 }

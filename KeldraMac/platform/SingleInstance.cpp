@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace keldra {
 
 namespace {
@@ -27,6 +29,13 @@ constexpr QByteArrayView acknowledgement = "ok";
 constexpr QByteArrayView openPrefix = "open ";
 constexpr QByteArrayView reopenLine = "reopen";
 constexpr QByteArrayView shortcutPrefix = "shortcut ";
+constexpr QByteArrayView tokenPrefix = "activation-token ";
+constexpr qsizetype maxTokenSize = 4096;
+
+std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
+}
 
 bool isShortcutName(QByteArrayView name) { return name == "search" || name == "create"; }
 constexpr int startLockTimeoutMs = 5000;
@@ -70,9 +79,11 @@ bool isFromThisUser(const QLocalSocket& socket)
 QByteArray frame(const SingleInstance::Message& message)
 {
     QByteArrayList lines;
-    if (message.shortcut)
+    if (message.shortcut) {
         lines.append(shortcutPrefix.toByteArray() + message.shortcut->toUtf8());
-    else if (message.urls.isEmpty())
+        if (!message.activationToken.isEmpty())
+            lines.append(tokenPrefix.toByteArray() + message.activationToken.toLatin1());
+    } else if (message.urls.isEmpty())
         lines.append(reopenLine.toByteArray());
     for (const QUrl& url : message.urls)
         lines.append(openPrefix.toByteArray() + url.toEncoded());
@@ -82,16 +93,29 @@ QByteArray frame(const SingleInstance::Message& message)
     return framed + payload;
 }
 
+// "shortcut <name>", then an optional "activation-token <token>".
+std::optional<SingleInstance::Message> decodeShortcut(const QByteArray& payload)
+{
+    const QList<QByteArray> lines = payload.split('\n');
+    const QByteArrayView name = QByteArrayView(lines[0]).sliced(shortcutPrefix.size());
+    if (!isShortcutName(name) || lines.size() > 2)
+        return std::nullopt;
+    SingleInstance::Message message{{}, QString::fromLatin1(name)};
+    if (lines.size() == 1)
+        return message;
+    const QByteArrayView token = QByteArrayView(lines[1]).sliced(std::min(lines[1].size(), tokenPrefix.size()));
+    if (!lines[1].startsWith(tokenPrefix) || !SingleInstance::isActivationToken(token))
+        return std::nullopt;
+    message.activationToken = QString::fromLatin1(token);
+    return message;
+}
+
 std::optional<SingleInstance::Message> decode(const QByteArray& payload)
 {
     if (payload == reopenLine)
         return SingleInstance::Message{};
-    if (payload.startsWith(shortcutPrefix)) {
-        const QByteArrayView name = QByteArrayView(payload).sliced(shortcutPrefix.size());
-        if (!isShortcutName(name))
-            return std::nullopt;
-        return SingleInstance::Message{{}, QString::fromLatin1(name)};
-    }
+    if (payload.startsWith(shortcutPrefix))
+        return decodeShortcut(payload);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(payload);
     if (decoder.hasError())
@@ -161,27 +185,43 @@ SingleInstance::Start SingleInstance::start()
     return Start::listening;
 }
 
+bool SingleInstance::isActivationToken(QByteArrayView token)
+{
+    return !token.isEmpty() && token.size() <= maxTokenSize &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
 QCoro::Task<bool> SingleInstance::handOff(Message message, std::chrono::milliseconds timeout)
 {
     const auto name = serverName();
     if (!name)
         co_return false;
     const QDeadlineTimer deadline(timeout);
+    const Answer answer = co_await send(*name, frame(message), deadline);
+    if (answer != Answer::closed || message.activationToken.isEmpty())
+        co_return answer == Answer::taken;
+    message.activationToken.clear();
+    co_return co_await send(*name, frame(message), deadline) == Answer::taken;
+}
+
+QCoro::Task<SingleInstance::Answer> SingleInstance::send(QString name, QByteArray framed, QDeadlineTimer deadline)
+{
     QLocalSocket socket;
     // A local connection is mostly decided at once; nobody listening must not cost the timeout.
-    socket.connectToServer(*name);
+    socket.connectToServer(name);
     if (socket.state() == QLocalSocket::ConnectingState)
-        co_await qCoro(socket).waitForConnected(timeout);
+        co_await qCoro(socket).waitForConnected(remaining(deadline));
     if (socket.state() != QLocalSocket::ConnectedState)
-        co_return false;
-    socket.write(frame(message));
+        co_return Answer::none;
+    socket.write(framed);
     while (socket.bytesAvailable() < acknowledgement.size()) {
-        if (socket.state() != QLocalSocket::ConnectedState || deadline.hasExpired())
-            co_return false;
-        co_await qCoro(socket).waitForReadyRead(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
+        if (socket.state() != QLocalSocket::ConnectedState)
+            co_return Answer::closed;
+        if (deadline.hasExpired())
+            co_return Answer::none;
+        co_await qCoro(socket).waitForReadyRead(remaining(deadline));
     }
-    co_return socket.read(acknowledgement.size()) == acknowledgement;
+    co_return socket.read(acknowledgement.size()) == acknowledgement ? Answer::taken : Answer::none;
 }
 
 void SingleInstance::acceptConnections()
@@ -242,7 +282,7 @@ void SingleInstance::deliver(const Message& message)
 {
     if (message.shortcut) {
         log(QtInfoMsg, QStringLiteral("Shortcut \"%1\" pressed").arg(*message.shortcut));
-        emit shortcutReceived(*message.shortcut);
+        emit shortcutReceived(*message.shortcut, message.activationToken);
         return;
     }
     if (message.urls.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QLocalServer>
 #include <QObject>
@@ -18,9 +19,11 @@ namespace keldra {
 // reopen) and exits. Lives on the main thread.
 //
 // Wire form, one message per connection: a 4-byte big-endian length, then that many bytes of
-// UTF-8 lines, either "reopen" alone, "shortcut search" or "shortcut create" alone (a desktop
-// shortcut that runs "keldra --shortcut search"), or one "open <url>" line per address. The running side
-// answers "ok" when it took the message and closes the connection without an answer otherwise.
+// UTF-8 lines, either "reopen" alone, "shortcut search" or "shortcut create" (a desktop shortcut
+// that runs "keldra --shortcut search"), followed by "activation-token <token>" when the desktop
+// started it with one, or one "open <url>" line per address. The running side answers "ok" when it
+// took the message and closes the connection without an answer otherwise. A running instance from
+// before activation tokens refuses the token's line: the press is then handed over again without it.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -31,6 +34,9 @@ public:
         QList<QUrl> urls;
         // "search" or "create".
         std::optional<QString> shortcut;
+        // With a shortcut under Wayland: the desktop's XDG_ACTIVATION_TOKEN for the later start,
+        // which lets the running one take the focus; empty when none.
+        QString activationToken;
 
         bool operator==(const Message&) const = default;
     };
@@ -60,6 +66,9 @@ public:
 
     // Client side: gives the message to the running instance; true once it answered that it took it.
     static QCoro::Task<bool> handOff(Message message, std::chrono::milliseconds timeout = defaultHandOffTimeout);
+    // Whether a text can travel as an activation token: printable ASCII without spaces, as the
+    // desktops make them.
+    static bool isActivationToken(QByteArrayView token);
 
     // How long a connected client may take to send its whole message.
     void setClientTimeout(std::chrono::milliseconds timeout) { clientTimeout_ = timeout; }
@@ -68,10 +77,15 @@ signals:
     // Only addresses of the program's own scheme; others are dropped with a log line.
     void urlReceived(const QUrl& url);
     void reopenRequested();
-    // "search" or "create": the global shortcut of that name was pressed.
-    void shortcutReceived(const QString& slot);
+    // "search" or "create": the global shortcut of that name was pressed; the token is empty when
+    // the later start had none.
+    void shortcutReceived(const QString& slot, const QString& activationToken);
 
 private:
+    // What became of a message sent: taken; closed without an answer (refused); or no answer.
+    enum class Answer { taken, closed, none };
+    static QCoro::Task<Answer> send(QString name, QByteArray framed, QDeadlineTimer deadline);
+
     void acceptConnections();
     void readMessage(QLocalSocket* socket);
     void drop(QLocalSocket* socket, const QString& reason);

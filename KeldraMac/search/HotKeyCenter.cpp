@@ -23,11 +23,9 @@ HotKeyCenter::HotKeyCenter(std::unique_ptr<HotKeyBackend> backend) : backend_(st
 {
     if (!backend_)
         return;
-    backend_->pressed = [this](quint32 id, quint32 time) {
-        if (const std::optional<GlobalShortcutSlot> slot = slotOf(id)) {
-            lastPressTime_ = time;
-            deliver(*slot);
-        }
+    backend_->pressed = [this](quint32 id, const HotKeyPress& press) {
+        if (const std::optional<GlobalShortcutSlot> slot = slotOf(id))
+            this->press(*slot, press);
     };
     backend_->refusedLate = [this](quint32 id) {
         const std::optional<GlobalShortcutSlot> slot = slotOf(id);
@@ -111,8 +109,9 @@ std::optional<QString> HotKeyCenter::keyName(quint32 keyCode) const
     return backend_ ? backend_->keyName(keyCode) : std::nullopt;
 }
 
-void HotKeyCenter::deliver(GlobalShortcutSlot slot) const
+void HotKeyCenter::press(GlobalShortcutSlot slot, HotKeyPress press)
 {
+    lastPress_ = std::move(press);
     if (onPress)
         onPress(slot);
 }

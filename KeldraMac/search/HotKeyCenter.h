@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/hotkeys/HotKeyBackend.h"
 #include "search/GlobalShortcut.h"
 
 #include <functional>
@@ -7,10 +8,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace keldra {
-
-class HotKeyBackend;
 
 // Registers one system-wide hot key per slot with the desktop, remembers what is bound to each
 // slot across a suspension, and turns a press into onPress with the slot. Without a desktop
@@ -45,8 +45,11 @@ public:
     std::optional<GlobalShortcut> binding(GlobalShortcutSlot slot) const;
     bool isLive(GlobalShortcutSlot slot) const { return live_.contains(slot); }
     // The desktop's time of the last press, for the launcher's activation; 0 before one.
-    quint32 lastPressTime() const { return lastPressTime_; }
-    void deliver(GlobalShortcutSlot slot) const;
+    quint32 lastPressTime() const { return lastPress_.time; }
+    // The last press's activation token, once: the desktop accepts each token a single time.
+    QString takeActivationToken() { return std::exchange(lastPress_.activationToken, QString()); }
+    // A press of the slot, from the desktop's grab or from a later start of the program.
+    void press(GlobalShortcutSlot slot, HotKeyPress press);
     // The current keyboard layout's character of the key; none without a desktop backend.
     std::optional<QString> keyName(quint32 keyCode) const;
 
@@ -56,7 +59,7 @@ private:
     std::unique_ptr<HotKeyBackend> backend_;
     std::map<GlobalShortcutSlot, GlobalShortcut> bindings_;
     std::set<GlobalShortcutSlot> live_;
-    quint32 lastPressTime_ = 0;
+    HotKeyPress lastPress_;
 };
 
 } // namespace keldra

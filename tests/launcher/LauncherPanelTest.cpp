@@ -9,6 +9,7 @@
 #include "launcher/views/LauncherSearchRows.h"
 #include "launcher/views/LauncherSearchView.h"
 #include "search/EmailSearchController.h"
+#include "search/HotKeyCenter.h"
 #include "support/EndAnimations.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
@@ -99,6 +100,49 @@ TEST(LauncherPanelOpacity, TheCardIsOpaqueWhenTheDesktopAsksOrCannotBlend)
     EXPECT_DOUBLE_EQ(LauncherPanel::cardOpacity(true, false, true), 1.0);
     EXPECT_DOUBLE_EQ(LauncherPanel::cardOpacity(false, true, true), 1.0);
     EXPECT_DOUBLE_EQ(LauncherPanel::cardOpacity(false, false, false), 1.0);
+}
+
+// What XDG_ACTIVATION_TOKEN holds each time the launcher's window shows.
+class ShownTokens : public QObject {
+public:
+    ShownTokens() { qApp->installEventFilter(this); }
+    QByteArrayList seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && watched->property(LauncherPanel::panelProperty).toBool())
+            seen.append(qgetenv("XDG_ACTIVATION_TOKEN"));
+        return false;
+    }
+};
+
+// Under Wayland the panel takes the focus with the press's activation token, which Qt's Wayland
+// plugin reads from the environment as the window shows and activates. A token serves one showing
+// and never stays behind for a program started later.
+TEST(LauncherPanelActivationToken, ThePressesTokenIsSetWhileThePanelShowsAndServesOneShowing)
+{
+    HotKeyCenter center;
+    LauncherController launcher;
+    launcher.isSignedIn = [] { return true; };
+    launcher.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(catalog());
+    LauncherServices services;
+    services.activationToken = [&center] { return center.takeActivationToken(); };
+    std::vector<std::function<void()>> orderOuts;
+    LauncherPanelPresenter presenter(launcher, services, [&](std::chrono::milliseconds, QObject*, std::function<void()> step) {
+        orderOuts.push_back(std::move(step));
+    });
+    launcher.presenter = &presenter;
+    center.onPress = [&](GlobalShortcutSlot) { launcher.present(LauncherMode::search); };
+    ShownTokens tokens;
+
+    center.press(GlobalShortcutSlot::search, HotKeyPress{0, QStringLiteral("tok-1")});
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+    launcher.dismiss(LauncherDismissReason::cancel);
+    orderOuts.back()();
+    // Summoned again from the main window: no press, so no token.
+    launcher.present(LauncherMode::search);
+    EXPECT_EQ(tokens.seen, (QByteArrayList{"tok-1", ""}));
 }
 
 TEST_F(LauncherPanelTest, OnlyTheLastHideOrdersThePanelOutAndAShowKeepsItUp)

@@ -96,10 +96,11 @@ public:
         return true;
     }
 
-    void press(const QDBusConnection& connection, const QString& inSession, const QString& id)
+    void press(const QDBusConnection& connection, const QString& inSession, const QString& id,
+               const QVariantMap& options = {})
     {
         QDBusMessage signal = QDBusMessage::createSignal(portalPath, shortcutsInterface, "Activated");
-        signal << QVariant::fromValue(QDBusObjectPath(inSession)) << id << qulonglong(1234) << QVariantMap();
+        signal << QVariant::fromValue(QDBusObjectPath(inSession)) << id << qulonglong(1234) << options;
         connection.send(signal);
     }
 
@@ -137,7 +138,7 @@ protected:
         ASSERT_TRUE(portal.registerService(portalService));
         hotKeys = PortalHotKeys::connect();
         ASSERT_NE(hotKeys, nullptr);
-        hotKeys->pressed = [this](quint32 id, quint32 time) { presses.push_back({id, time}); };
+        hotKeys->pressed = [this](quint32 id, const HotKeyPress& press) { presses.push_back({id, press}); };
         hotKeys->refusedLate = [this](quint32 id) { refused.push_back(id); };
         hotKeys->describe = [](quint32 id) { return QStringLiteral("Shortcut %1").arg(id); };
     }
@@ -145,7 +146,7 @@ protected:
     QDBusConnection portal{QStringLiteral("none")};
     FakeShortcutsPortal fake;
     std::unique_ptr<PortalHotKeys> hotKeys;
-    std::vector<std::pair<quint32, quint32>> presses;
+    std::vector<std::pair<quint32, HotKeyPress>> presses;
     std::vector<quint32> refused;
 };
 
@@ -157,7 +158,7 @@ TEST(PortalHotKeysTriggerTest, CombinationsAreOfferedInTheShortcutFormat)
     EXPECT_EQ(PortalHotKeys::trigger(999, ctrl), std::nullopt);
 }
 
-TEST_F(PortalHotKeysTest, OneSessionBindsBothGrabsAndAPressComesBackAsItsSlot)
+TEST_F(PortalHotKeysTest, OneSessionBindsBothGrabsAndAPressComesBackAsItsSlotWithItsToken)
 {
     EXPECT_EQ(hotKeys->grab(1, keyK, ctrl | alt).outcome, HotKeyBackend::Grab::Outcome::registered);
     EXPECT_EQ(hotKeys->grab(2, keySpace, super | shift).outcome, HotKeyBackend::Grab::Outcome::registered);
@@ -171,8 +172,10 @@ TEST_F(PortalHotKeysTest, OneSessionBindsBothGrabsAndAPressComesBackAsItsSlot)
     fake.press(portal, portalPath + "/session/other/keldra1", fake.binds[0][0].id);
     fake.press(portal, fake.session, QStringLiteral("slot-7"));
     fake.press(portal, fake.session, fake.binds[0][1].id);
-    ASSERT_TRUE(test::waitUntil([&] { return !presses.empty(); }));
-    EXPECT_EQ(presses, (std::vector<std::pair<quint32, quint32>>{{2, 0}}));
+    // A portal that knows the press's activation token passes it on; the portal's time is no X time.
+    fake.press(portal, fake.session, fake.binds[0][0].id, {{QStringLiteral("activation_token"), QStringLiteral("tok-7_a.b")}});
+    ASSERT_TRUE(test::waitUntil([&] { return presses.size() == 2; }));
+    EXPECT_EQ(presses, (std::vector<std::pair<quint32, HotKeyPress>>{{2, {}}, {1, {0, QStringLiteral("tok-7_a.b")}}}));
     EXPECT_TRUE(refused.empty());
 
     // A change closes that session and binds what is left in a new one.

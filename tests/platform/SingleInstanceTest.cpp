@@ -4,6 +4,7 @@
 #include "support/RunTask.h"
 
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -33,11 +34,14 @@ struct Received {
     QList<QUrl> urls;
     int reopens = 0;
     QStringList shortcuts;
+    QStringList activationTokens;
 
     explicit Received(SingleInstance& instance)
     {
-        QObject::connect(&instance, &SingleInstance::shortcutReceived,
-                         [this](const QString& slot) { shortcuts.append(slot); });
+        QObject::connect(&instance, &SingleInstance::shortcutReceived, [this](const QString& slot, const QString& token) {
+            shortcuts.append(slot);
+            activationTokens.append(token);
+        });
         QObject::connect(&instance, &SingleInstance::urlReceived, [this](const QUrl& url) { urls.append(url); });
         QObject::connect(&instance, &SingleInstance::reopenRequested, [this] { ++reopens; });
     }
@@ -127,6 +131,7 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsMessageToTheRunningOne)
         {"sign-in callback", {{callbackURL}}, {callbackURL}, 0},
         {"reopen", {}, {}, 1},
         {"shortcut", {{}, QStringLiteral("create")}, {}, 0},
+        {"shortcut with its activation token", {{}, QStringLiteral("search"), QStringLiteral("kwin-42_ab.c")}, {}, 0},
         {"web link is ignored", {{webLink}}, {}, 0},
         {"other scheme is ignored", {{otherScheme}}, {}, 0},
         {"only the program's links of several", {{webLink, callbackURL, otherScheme, chatLink}}, {callbackURL, chatLink}, 0},
@@ -144,6 +149,10 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsMessageToTheRunningOne)
         EXPECT_EQ(received.urls, c.delivered) << c.name;
         EXPECT_EQ(received.reopens, c.reopens) << c.name;
         EXPECT_EQ(received.shortcuts, c.message.shortcut ? QStringList{*c.message.shortcut} : QStringList{}) << c.name;
+        EXPECT_EQ(received.activationTokens, c.message.shortcut ? QStringList{c.message.activationToken} : QStringList{})
+            << c.name;
+        EXPECT_FALSE(!c.message.activationToken.isEmpty() && anyLineContains(output.lines(), c.message.activationToken))
+            << c.name;
         EXPECT_FALSE(anyLineContains(output.lines(), secretCode)) << c.name;
         EXPECT_FALSE(anyLineContains(output.lines(), QStringLiteral("example.com"))) << c.name;
         if (c.delivered.size() < c.message.urls.size()) {
@@ -176,6 +185,11 @@ TEST_F(SingleInstanceTest, DropsBadMessagesAndKeepsServing)
         {"bytes past the frame", framed("reopen") + "x", ""},
         {"unknown shortcut", framed("shortcut delete"), ""},
         {"shortcut with more", framed("shortcut search\nopen ai.keldraapp.mac://chat/abc"), ""},
+        {"shortcut with a token", framed("shortcut create\nactivation-token t-1"), "ok"},
+        {"token with a space", framed("shortcut search\nactivation-token t 1"), ""},
+        {"empty token", framed("shortcut search\nactivation-token "), ""},
+        {"token twice", framed("shortcut search\nactivation-token t-1\nactivation-token t-2"), ""},
+        {"token without a shortcut", framed("activation-token t-1"), ""},
     };
     SingleInstance running;
     ASSERT_EQ(running.start(), SingleInstance::Start::listening);
@@ -191,6 +205,29 @@ TEST_F(SingleInstanceTest, DropsBadMessagesAndKeepsServing)
     EXPECT_EQ(received.reopens, 0);
     EXPECT_TRUE(runTask(SingleInstance::handOff({{callbackURL}})));
     EXPECT_EQ(received.urls.size(), 2);
+}
+
+// A running instance from before activation tokens refuses the token's line as a malformed message.
+TEST_F(SingleInstanceTest, AnOlderRunningInstanceGetsThePressWithoutTheToken)
+{
+    QLocalServer older;
+    ASSERT_TRUE(older.listen(SingleInstance::serverName().value()));
+    QByteArrayList payloads;
+    QObject::connect(&older, &QLocalServer::newConnection, [&] {
+        QLocalSocket* socket = older.nextPendingConnection();
+        QObject::connect(socket, &QLocalSocket::readyRead, [&, socket] {
+            if (socket->bytesAvailable() < 4 ||
+                socket->bytesAvailable() < 4 + qFromBigEndian<quint32>(socket->peek(4).constData()))
+                return;
+            payloads.append(socket->readAll().mid(4));
+            if (payloads.last() == "shortcut search")
+                socket->write("ok");
+            else
+                socket->abort();
+        });
+    });
+    EXPECT_TRUE(runTask(SingleInstance::handOff({{}, QStringLiteral("search"), QStringLiteral("tok-1")})));
+    EXPECT_EQ(payloads, (QByteArrayList{"shortcut search\nactivation-token tok-1", "shortcut search"}));
 }
 
 TEST_F(SingleInstanceTest, DropsAClientThatDoesNotFinishItsMessageInTime)
@@ -289,11 +326,16 @@ TEST_F(SingleInstanceTest, TheProgramHandsItsStartOverToTheRunningOne)
     EXPECT_EQ(received.reopens, 1);
     for (const auto& [name, exitCode] : {std::pair{"search", 0}, std::pair{"delete", 2}}) {
         QProcess program;
+        // The desktop starts its shortcut's command with the activation token of the press.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("gnome-shell/tok-9"));
+        program.setProcessEnvironment(environment);
         program.start(QStringLiteral(KELDRA_PROGRAM_PATH), {QStringLiteral("--shortcut"), QString::fromLatin1(name)});
         ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
         EXPECT_EQ(program.exitCode(), exitCode) << name;
     }
     EXPECT_EQ(received.shortcuts, QStringList{QStringLiteral("search")});
+    EXPECT_EQ(received.activationTokens, QStringList{QStringLiteral("gnome-shell/tok-9")});
 }
 
 } // namespace

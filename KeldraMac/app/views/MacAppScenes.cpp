@@ -134,6 +134,7 @@ void MacAppScenes::makeLauncherPanel()
     services.account = &model.appState().account();
     services.audio = &AudioHardware::system();
     services.pressTime = [&model] { return model.shortcuts().center().lastPressTime(); };
+    services.activationToken = [&model] { return model.shortcuts().center().takeActivationToken(); };
     launcherPresenter_ = std::make_unique<LauncherPanelPresenter>(*launcher, std::move(services));
     launcher->presenter = launcherPresenter_.get();
 }

@@ -6,6 +6,7 @@
 #include "launcher/views/LauncherImportView.h"
 #include "launcher/views/LauncherMotion.h"
 #include "launcher/views/LauncherSearchView.h"
+#include "platform/ActivationToken.h"
 #include "platform/X11FloatingWindow.h"
 #include "ui/Appearance.h"
 #include "ui/ContrastPreference.h"
@@ -484,10 +485,13 @@ void LauncherPanelPresenter::show()
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
     panel_->setGeometry(frame(available));
-    panel_->show();
-    panel_->raise();
-    x11_floating::floatAndActivate(panel_->winId(), pressTime);
-    panel_->activateWindow();
+    const QString token = services_.activationToken ? services_.activationToken() : QString();
+    activation_token::whileActivating(token, [this, pressTime] {
+        panel_->show();
+        panel_->raise();
+        x11_floating::floatAndActivate(panel_->winId(), pressTime);
+        panel_->activateWindow();
+    });
 }
 
 void LauncherPanelPresenter::hide()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -27,6 +27,8 @@ struct LauncherServices {
     AudioHardware* audio = nullptr;
     // The desktop's time of the hot key press that summons the launcher; 0 when none.
     std::function<quint32()> pressTime;
+    // Takes the press's activation token (Wayland), which serves one activation; empty when none.
+    std::function<QString()> activationToken;
 };
 
 } // namespace keldra

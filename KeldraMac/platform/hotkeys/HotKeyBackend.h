@@ -8,6 +8,16 @@
 
 namespace keldra {
 
+// What the desktop tells of a hot key press.
+struct HotKeyPress {
+    // The X display's time of the press; 0 when the desktop gives none.
+    quint32 time = 0;
+    // Under Wayland, what lets the window the press summons take the focus; empty when none.
+    QString activationToken;
+
+    bool operator==(const HotKeyPress&) const = default;
+};
+
 // The desktop's system-wide key grabs. A combination is given as the keyboard's virtual key code
 // (12 is Q, 40 is K) with the modifier bits 0x100 (Ctrl), 0x200 (Shift), 0x800 (Alt) and 0x1000
 // (Super); the backend maps them onto the desktop's own keys. Main thread only.
@@ -31,8 +41,8 @@ public:
     // The character the current keyboard layout gives the key, upper-cased; none without one.
     virtual std::optional<QString> keyName(quint32 keyCode) const = 0;
 
-    // A press of a grabbed combination, with the desktop's time of the press (0 when it has none).
-    std::function<void(quint32 id, quint32 time)> pressed;
+    // A press of a grabbed combination.
+    std::function<void(quint32 id, const HotKeyPress& press)> pressed;
     // A grab that answered registered and that the desktop refused afterwards; it is released.
     std::function<void(quint32 id)> refusedLate;
     // What a desktop that asks the user shows for a grab.

@@ -262,9 +262,12 @@ void PortalHotKeys::activated(const QDBusMessage& message)
     if (session_.isEmpty() || pathText(arguments.value(0)) != session_)
         return;
     const std::optional<quint32> id = idOf(arguments.value(1).toString());
-    // The portal's timestamp is not the display's time: no time goes with the press.
-    if (id && triggers_.contains(*id) && pressed)
-        pressed(*id, 0);
+    if (!id || !triggers_.contains(*id) || !pressed)
+        return;
+    // The portal's timestamp is not the display's time: no time goes with the press. A portal that
+    // knows the press's activation token passes it in the options.
+    const QVariantMap options = qdbus_cast<QVariantMap>(arguments.value(3));
+    pressed(*id, HotKeyPress{0, options.value(QStringLiteral("activation_token")).toString()});
 }
 
 } // namespace keldra

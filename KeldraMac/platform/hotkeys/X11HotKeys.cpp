@@ -150,7 +150,7 @@ void X11HotKeys::readEvents()
             const quint16 mask = press->state & ~lockMasks & 0xFF;
             for (const auto& [id, grabbed] : grabs_) {
                 if (grabbed.keycode == press->detail && grabbed.mask == mask && pressed) {
-                    pressed(id, press->time);
+                    pressed(id, HotKeyPress{press->time, {}});
                     break;
                 }
             }
