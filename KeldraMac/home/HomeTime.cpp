@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace keldra {
@@ -81,9 +82,9 @@ public:
         return std::upper_bound(starts_.begin(), starts_.end(), instant) - starts_.begin() - 1;
     }
 
-    bool hasTime(Timestamp instant) const
+    // Whether the instant, on the given day of the build, reads other than 00:00:00.
+    bool hasTime(Timestamp instant, std::size_t day) const
     {
-        const std::size_t day = dayOf(instant);
         if (plain_[day])
             return instant - starts_[day] >= seconds(1);
         // The day's clock changes: its local time from the offset in force, known from the day's
@@ -135,13 +136,14 @@ std::optional<Timestamp> laterEnd(std::optional<Timestamp> end, Timestamp start)
 }
 
 // The item id: a kind prefix and the source's id, made in one allocation of the exact size.
-QString prefixedId(QLatin1StringView prefix, const QString& id)
+template <std::size_t N>
+QString prefixedId(const char16_t (&prefix)[N], const QString& id)
 {
-    QString result(prefix.size() + id.size(), Qt::Uninitialized);
+    constexpr qsizetype length = N - 1;
+    QString result(length + id.size(), Qt::Uninitialized);
     QChar* out = result.data();
-    for (const char c : prefix)
-        *out++ = QLatin1Char(c);
-    std::copy(id.cbegin(), id.cend(), out);
+    std::memcpy(out, prefix, length * sizeof(char16_t));
+    std::copy(id.cbegin(), id.cend(), out + length);
     return result;
 }
 
@@ -164,125 +166,132 @@ Timestamp effectiveStart(const HomeTimeSources::Event& event, const UserCalendar
 constexpr int timeBits = 41;
 constexpr int rankBits = timeBits + 5;
 
-using RankedIndex = std::pair<std::uint64_t, std::size_t>;
+// A source the window shows, with the key of its place packed into one rank: its day, timed
+// first, subdued events after the others, then its time within the window. The rank holds the
+// item's day, start and timing too, so that a pick stays two words and is sorted as it is.
+struct Pick {
+    enum class Source : std::uint8_t { thread, meeting, task, memory, event };
+
+    std::uint64_t rank;
+    std::uint32_t index;
+    Source source;
+
+    std::size_t day() const { return rank >> (timeBits + 2); }
+    bool hasTime() const { return !(rank >> (timeBits + 1) & 1); }
+    microseconds sinceWindowStart() const { return microseconds(rank & ((std::uint64_t(1) << timeBits) - 1)); }
+};
 
 // A stable radix sort by rank: a few linear passes in place of a comparison sort's log n rounds,
 // which cost a week's build more than making its items. Ties keep their order.
-void sortByRank(std::vector<RankedIndex>& entries)
+void sortByRank(std::vector<Pick>& picks)
 {
     constexpr int digitBits = 12;
     constexpr std::uint64_t digitMask = (std::uint64_t(1) << digitBits) - 1;
-    std::vector<RankedIndex> sorted(entries.size());
-    std::vector<std::size_t> next(digitMask + 2);
+    std::vector<Pick> sorted(picks.size());
+    std::vector<std::uint32_t> next(digitMask + 2);
     for (int shift = 0; shift < rankBits; shift += digitBits) {
         std::fill(next.begin(), next.end(), 0);
-        for (const RankedIndex& entry : entries)
-            ++next[((entry.first >> shift) & digitMask) + 1];
+        for (const Pick& pick : picks)
+            ++next[((pick.rank >> shift) & digitMask) + 1];
         std::partial_sum(next.begin(), next.end(), next.begin());
-        for (const RankedIndex& entry : entries)
-            sorted[next[(entry.first >> shift) & digitMask]++] = entry;
-        entries.swap(sorted);
+        for (const Pick& pick : picks)
+            sorted[next[(pick.rank >> shift) & digitMask]++] = pick;
+        picks.swap(sorted);
     }
 }
 
 // Picks each source the window shows with its place in the display order, then makes the items
-// once, straight into their days: every item is built and moved exactly once.
+// once, in place in their days.
 class ItemBuilder {
 public:
-    ItemBuilder(const DayCuts& cuts, const UserCalendar& calendar) : cuts_(cuts), calendar_(calendar) {}
-
-    void reserve(std::size_t sources) { picks_.reserve(sources); }
-
-    void addThreads(const std::vector<HomeTimeSources::Thread>& threads)
+    ItemBuilder(const HomeTimeSources& sources, const DayCuts& cuts, const UserCalendar& calendar)
+        : sources_(sources), cuts_(cuts), calendar_(calendar), counts_(cuts.starts().size())
     {
-        for (const auto& thread : threads) {
-            if (!addMeeting(thread) && thread.date && cuts_.contains(*thread.date))
-                pick(Source::thread, &thread, *thread.date, cuts_.hasTime(*thread.date), false);
+        picks_.reserve(sources.threads.size() + sources.tasks.size() + sources.memories.size() + sources.events.size());
+    }
+
+    void addThreads()
+    {
+        for (std::size_t i = 0; i < sources_.threads.size(); ++i) {
+            const auto& thread = sources_.threads[i];
+            if (!addMeeting(thread, i) && thread.date && cuts_.contains(*thread.date))
+                pickDated(Source::thread, i, *thread.date);
         }
     }
 
-    void addTasks(const std::vector<HomeTimeSources::Task>& tasks)
+    void addTasks()
     {
-        for (const auto& task : tasks) {
+        for (std::size_t i = 0; i < sources_.tasks.size(); ++i) {
+            const auto& task = sources_.tasks[i];
             if (isClosedTaskStatus(task.status) || !task.dueDate || !cuts_.contains(*task.dueDate))
                 continue;
-            pick(Source::task, &task, *task.dueDate, cuts_.hasTime(*task.dueDate), false);
+            pickDated(Source::task, i, *task.dueDate);
         }
     }
 
-    void addMemories(const std::vector<HomeTimeSources::Memory>& memories,
-                     const std::vector<HomeTimeSources::Event>& events)
+    void addMemories()
     {
         QSet<QString> linked;
-        for (const auto& event : events) {
+        for (const auto& event : sources_.events) {
             if (event.memoryId)
                 linked.insert(*event.memoryId);
         }
-        for (const auto& memory : memories) {
+        for (std::size_t i = 0; i < sources_.memories.size(); ++i) {
+            const auto& memory = sources_.memories[i];
             if (linked.contains(memory.id) || !memory.date || !cuts_.contains(*memory.date))
                 continue;
-            pick(Source::memory, &memory, *memory.date, true, false);
+            pick(Source::memory, i, *memory.date, cuts_.dayOf(*memory.date), true, false);
         }
     }
 
-    void addEvents(const std::vector<HomeTimeSources::Event>& events, bool showOtherEvents)
+    void addEvents(bool showOtherEvents)
     {
-        for (const auto& event : events) {
+        for (std::size_t i = 0; i < sources_.events.size(); ++i) {
+            const auto& event = sources_.events[i];
             if (meetingEvents_.contains(event.id))
                 continue;
             const Timestamp start = effectiveStart(event, calendar_);
             if (!cuts_.contains(start) || (!event.memoryId && !showOtherEvents))
                 continue;
-            pick(Source::event, &event, start, !event.isAllDay, !event.memoryId);
+            pick(Source::event, i, start, cuts_.dayOf(start), !event.isAllDay, !event.memoryId);
         }
     }
 
     std::vector<HomeTimeDay> days() &&
     {
-        std::vector<RankedIndex> order;
-        order.reserve(picks_.size());
-        std::vector<std::size_t> counts(cuts_.starts().size());
-        for (std::size_t i = 0; i < picks_.size(); ++i) {
-            order.emplace_back(picks_[i].rank, i);
-            ++counts[picks_[i].day];
-        }
-        sortByRank(order);
+        sortByRank(picks_);
         std::vector<HomeTimeDay> days;
-        days.reserve(counts.size());
-        for (std::size_t day = 0; day < counts.size(); ++day) {
+        days.reserve(counts_.size());
+        for (std::size_t day = 0; day < counts_.size(); ++day) {
             days.push_back(HomeTimeDay{cuts_.starts()[day], {}});
-            days.back().items.reserve(counts[day]);
+            days.back().items.reserve(counts_[day]);
         }
-        for (const auto& [rank, index] : order)
-            days[picks_[index].day].items.push_back(make(picks_[index]));
+        for (const Pick& pick : picks_)
+            make(pick, days[pick.day()].items);
         return days;
     }
 
 private:
-    enum class Source { thread, meeting, task, memory, event };
+    using Source = Pick::Source;
+    using Items = std::vector<HomeTimeItem>;
 
-    // A source the window shows, with the key of its place packed into one rank: its day, timed
-    // first, subdued events after the others, then its time within the window. Equal ranks keep
-    // the order of picking.
-    struct Pick {
-        std::uint64_t rank;
-        std::size_t day;
-        Timestamp start;
-        bool hasTime;
-        Source source;
-        const void* from;
-    };
-
-    void pick(Source source, const void* from, Timestamp start, bool hasTime, bool subdued)
+    // A source whose time of day decides whether it is timed.
+    void pickDated(Source source, std::size_t index, Timestamp start)
     {
-        const std::uint64_t day = cuts_.dayOf(start);
-        const auto since = static_cast<std::uint64_t>((start - cuts_.starts().front()).count());
-        const std::uint64_t rank = day << (timeBits + 2) | std::uint64_t(!hasTime) << (timeBits + 1)
-                                 | std::uint64_t(subdued) << timeBits | since;
-        picks_.push_back({rank, day, start, hasTime, source, from});
+        const std::size_t day = cuts_.dayOf(start);
+        pick(source, index, start, day, cuts_.hasTime(start, day), false);
     }
 
-    bool addMeeting(const HomeTimeSources::Thread& thread)
+    void pick(Source source, std::size_t index, Timestamp start, std::size_t day, bool hasTime, bool subdued)
+    {
+        const auto since = static_cast<std::uint64_t>((start - cuts_.starts().front()).count());
+        const std::uint64_t rank = std::uint64_t(day) << (timeBits + 2) | std::uint64_t(!hasTime) << (timeBits + 1)
+                                 | std::uint64_t(subdued) << timeBits | since;
+        picks_.push_back({rank, static_cast<std::uint32_t>(index), source});
+        ++counts_[day];
+    }
+
+    bool addMeeting(const HomeTimeSources::Thread& thread, std::size_t index)
     {
         if (!thread.nextMeeting)
             return false;
@@ -291,66 +300,69 @@ private:
         if (!start || !cuts_.contains(*start))
             return false;
         meetingEvents_.insert(meeting.eventId);
-        pick(Source::meeting, &thread, *start, true, false);
+        pick(Source::meeting, index, *start, cuts_.dayOf(*start), true, false);
         return true;
     }
 
-    HomeTimeItem make(const Pick& pick)
+    void make(const Pick& pick, Items& items)
     {
+        const Timestamp start = cuts_.starts().front() + pick.sinceWindowStart();
+        const bool hasTime = pick.hasTime();
         switch (pick.source) {
         case Source::thread:
         case Source::meeting:
-            return threadItem(*static_cast<const HomeTimeSources::Thread*>(pick.from), pick);
+            return addThreadItem(sources_.threads[pick.index], pick.source == Source::meeting, start, hasTime, items);
         case Source::task:
-            return taskItem(*static_cast<const HomeTimeSources::Task*>(pick.from), pick);
+            return addTaskItem(sources_.tasks[pick.index], start, hasTime, items);
         case Source::memory:
-            return memoryItem(*static_cast<const HomeTimeSources::Memory*>(pick.from), pick);
+            return addMemoryItem(sources_.memories[pick.index], start, items);
         case Source::event:
             break;
         }
-        return eventItem(*static_cast<const HomeTimeSources::Event*>(pick.from), pick);
+        addEventItem(sources_.events[pick.index], start, items);
     }
 
-    static HomeTimeItem threadItem(const HomeTimeSources::Thread& thread, const Pick& pick)
+    static void addThreadItem(const HomeTimeSources::Thread& thread, bool meeting, Timestamp start, bool hasTime,
+                              Items& items)
     {
-        HomeTimeItem item{prefixedId(QLatin1StringView("thread:"), thread.id), HomeTimeItem::Kind::thread,
-                          threadTitle(thread.subject), pick.start, std::nullopt, pick.hasTime, false,
-                          {HomeTimeItem::Target::Kind::thread, thread.id, {}}, std::nullopt};
-        if (pick.source == Source::meeting) {
-            const ThreadNextMeeting& meeting = *thread.nextMeeting;
-            item.end = laterEnd(meeting.end, pick.start);
-            item.detail = meeting.title.isEmpty() ? QStringLiteral("Next meeting") : meeting.title;
+        HomeTimeItem& item = items.emplace_back(
+            prefixedId(u"thread:", thread.id), HomeTimeItem::Kind::thread, threadTitle(thread.subject),
+            start, std::nullopt, hasTime, false, HomeTimeItem::Target{HomeTimeItem::Target::Kind::thread, thread.id, {}},
+            std::nullopt);
+        if (meeting) {
+            item.end = laterEnd(thread.nextMeeting->end, start);
+            const QString& title = thread.nextMeeting->title;
+            item.detail = title.isEmpty() ? QStringLiteral("Next meeting") : title;
         }
-        return item;
     }
 
-    static HomeTimeItem taskItem(const HomeTimeSources::Task& task, const Pick& pick)
+    static void addTaskItem(const HomeTimeSources::Task& task, Timestamp start, bool hasTime, Items& items)
     {
-        return {prefixedId(QLatin1StringView("action:"), task.id), HomeTimeItem::Kind::action, task.title,
-                pick.start, std::nullopt, pick.hasTime, false, {HomeTimeItem::Target::Kind::task, task.id, {}},
-                QStringLiteral("Due")};
+        items.emplace_back(prefixedId(u"action:", task.id), HomeTimeItem::Kind::action, task.title,
+                           start, std::nullopt, hasTime, false,
+                           HomeTimeItem::Target{HomeTimeItem::Target::Kind::task, task.id, {}}, QStringLiteral("Due"));
     }
 
-    static HomeTimeItem memoryItem(const HomeTimeSources::Memory& memory, const Pick& pick)
+    static void addMemoryItem(const HomeTimeSources::Memory& memory, Timestamp start, Items& items)
     {
-        return {prefixedId(QLatin1StringView("memory:"), memory.id), HomeTimeItem::Kind::memory, memory.title,
-                pick.start, memoryEnd(memory), true, false, {HomeTimeItem::Target::Kind::memory, memory.id, {}},
-                std::nullopt};
+        items.emplace_back(prefixedId(u"memory:", memory.id), HomeTimeItem::Kind::memory,
+                           memory.title, start, memoryEnd(memory), true, false,
+                           HomeTimeItem::Target{HomeTimeItem::Target::Kind::memory, memory.id, {}}, std::nullopt);
     }
 
-    HomeTimeItem eventItem(const HomeTimeSources::Event& event, const Pick& pick)
+    void addEventItem(const HomeTimeSources::Event& event, Timestamp start, Items& items)
     {
-        HomeTimeItem item{prefixedId(QLatin1StringView("event:"), event.id), HomeTimeItem::Kind::event, event.title,
-                          pick.start, event.isAllDay ? std::nullopt : laterEnd(event.end, event.start),
-                          !event.isAllDay, !event.memoryId, {}, std::nullopt};
+        HomeTimeItem::Target target;
         if (event.memoryId) {
-            item.kind = HomeTimeItem::Kind::memory;
-            item.target = {HomeTimeItem::Target::Kind::memory, *event.memoryId, {}};
+            target = {HomeTimeItem::Target::Kind::memory, *event.memoryId, {}};
         } else {
             const bool usable = event.url && ExternalLinks::isOpenable(*event.url);
-            item.target = {HomeTimeItem::Target::Kind::provider, {}, usable ? *event.url : dayPage(event.start)};
+            target = {HomeTimeItem::Target::Kind::provider, {}, usable ? *event.url : dayPage(event.start)};
         }
-        return item;
+        items.emplace_back(prefixedId(u"event:", event.id),
+                           event.memoryId ? HomeTimeItem::Kind::memory : HomeTimeItem::Kind::event, event.title, start,
+                           event.isAllDay ? std::nullopt : laterEnd(event.end, event.start), !event.isAllDay,
+                           !event.memoryId, std::move(target), std::nullopt);
     }
 
     // The web calendar's page of the instant's day, made once per day of the window.
@@ -375,11 +387,13 @@ private:
         return *memory.date + microseconds(static_cast<std::int64_t>(seconds * 1e6));
     }
 
+    const HomeTimeSources& sources_;
     const DayCuts& cuts_;
     const UserCalendar& calendar_;
     QSet<QString> meetingEvents_;
     std::vector<QUrl> dayPages_;
     std::vector<Pick> picks_;
+    std::vector<std::size_t> counts_;
 };
 
 } // namespace
@@ -394,12 +408,11 @@ std::vector<HomeTimeDay> buildDays(const HomeTimeSources& sources, HomeTimeGrain
                                    const UserCalendar& calendar, bool showOtherEvents)
 {
     const DayCuts cuts(grain, anchor, calendar);
-    ItemBuilder builder(cuts, calendar);
-    builder.reserve(sources.threads.size() + sources.tasks.size() + sources.memories.size() + sources.events.size());
-    builder.addThreads(sources.threads);
-    builder.addTasks(sources.tasks);
-    builder.addMemories(sources.memories, sources.events);
-    builder.addEvents(sources.events, showOtherEvents);
+    ItemBuilder builder(sources, cuts, calendar);
+    builder.addThreads();
+    builder.addTasks();
+    builder.addMemories();
+    builder.addEvents(showOtherEvents);
     return std::move(builder).days();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 using namespace keldra;
 using namespace std::chrono;
@@ -140,6 +141,55 @@ TEST(HomeTimeBuildTest, ADayListsItsEntriesInOrderWithoutDuplicates)
     EXPECT_EQ(ids(quiet[0]), (std::vector<QString>{QStringLiteral("thread:t1"), QStringLiteral("memory:m2"),
                                                    QStringLiteral("thread:t2"), QStringLiteral("action:k1"),
                                                    QStringLiteral("event:ev-day")}));
+}
+
+// A week over a clock change holds each of its days as built alone, every item at its exact start.
+TEST(HomeTimeBuildTest, AWeekHoldsItsDaysAsBuiltAlone)
+{
+    const UserCalendar berlin = in("Europe/Berlin");
+    const Timestamp monday = local(berlin, 2025, 3, 24);
+    HomeTimeSources sources;
+    std::map<QString, Timestamp> dated;
+    for (int i = 0; i < 60; ++i) {
+        const QString id = QString::number(i);
+        const Timestamp instant = monday + minutes(167 * i) + microseconds(i);
+        const Timestamp midnight = *berlin.startOfDay(berlin.day(instant));
+        switch (i % 4) {
+        case 0:
+            sources.threads.push_back({id, QStringLiteral("Thread"), instant, std::nullopt});
+            sources.threads.push_back({id + QStringLiteral("-midnight"), QStringLiteral("Thread"), midnight, std::nullopt});
+            dated[QStringLiteral("thread:") + id] = instant;
+            break;
+        case 1:
+            sources.tasks.push_back({id, QStringLiteral("Task"), QStringLiteral("todo"), midnight});
+            break;
+        case 2:
+            sources.memories.push_back({id, QStringLiteral("Memory"), instant, 600.0});
+            dated[QStringLiteral("memory:") + id] = instant;
+            break;
+        default:
+            sources.events.push_back({id, QStringLiteral("Event"), instant, instant + hours(1), i % 8 == 3, std::nullopt,
+                                      i % 16 == 7 ? std::optional(QStringLiteral("m") + id) : std::nullopt});
+        }
+    }
+
+    const auto week = home_time::buildDays(sources, HomeTimeGrain::week, monday + hours(50), berlin, true);
+    ASSERT_EQ(week.size(), 7u);
+    std::size_t count = 0;
+    for (const HomeTimeDay& day : week) {
+        SCOPED_TRACE(berlin.day(day.date).toString(Qt::ISODate).toStdString());
+        const auto alone = home_time::buildDays(sources, HomeTimeGrain::day, day.date + hours(1), berlin, true);
+        ASSERT_EQ(alone.size(), 1u);
+        EXPECT_EQ(alone[0], day);
+        for (const HomeTimeItem& item : day.items) {
+            if (const auto source = dated.find(item.id); source != dated.end()) {
+                EXPECT_EQ(item.start, source->second) << item.id.toStdString();
+            }
+        }
+        EXPECT_FALSE(day.items.empty());
+        count += day.items.size();
+    }
+    EXPECT_EQ(count, 75u);
 }
 
 // A day that begins at 01:00 has no midnight: its first instant carries a time of day.

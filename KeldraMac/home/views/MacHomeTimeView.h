@@ -4,6 +4,7 @@
 #include "home/HomeTime.h"
 #include "home/UserCalendar.h"
 
+#include <QCoroTask>
 #include <QDate>
 #include <QWidget>
 
