@@ -193,7 +193,7 @@ struct DevServer::Impl {
         addThreadRoutes(router, store, shapes);
         addEmailRoutes(router, store);
         addEmailReaderRoutes(router);
-        addEmailSearchRoutes(router);
+        addEmailSearchRoutes(router, emailSearch);
         addGmailRoutes(router, store, shapes, gmailRefusals);
         addSettingsRoutes(router, providers);
         addNotebookRunRoutes(router, store, signer, notebookRuns, notebookRows);
@@ -267,6 +267,7 @@ struct DevServer::Impl {
     ProviderTable providers;
     PushTable pushes;
     GmailDraftScript gmailRefusals;
+    EmailSearchScript emailSearch;
     RegistryImages registryImages;
     LogIngest logIngest;
     StandInUpdates updates;
@@ -787,6 +788,16 @@ void DevServer::clearRequests()
 void DevServer::scriptEmailDraft(EmailDraftOutcome outcome)
 {
     impl_->emailDrafts.push(outcome);
+}
+
+void DevServer::setEmailSemanticIndex(EmailSemanticIndex index)
+{
+    impl_->emailSearch.semanticIndex = index;
+}
+
+void DevServer::setSecondMailAccountConnected(bool connected)
+{
+    impl_->emailSearch.secondAccountConnected = connected;
 }
 
 void DevServer::refuseGmailDraft(const std::string& assetId, GmailDraftRefusal refusal, const std::string& userId)

@@ -4,6 +4,7 @@
 #include "devserver/ChatAnswers.h"
 #include "devserver/DigestScript.h"
 #include "devserver/DocumentGenerations.h"
+#include "devserver/EmailSearchRoutes.h"
 #include "devserver/GmailRoutes.h"
 #include "devserver/OperationalizationRoutes.h"
 #include "devserver/PlanGenerations.h"
@@ -199,6 +200,13 @@ public:
     // Finishes the email drafts being written (the job clock does it on its own while it runs);
     // answers how many.
     std::size_t finishEmailDrafts();
+
+    // The state of the e-mail search's meaning index from now on: a meaning search finds nothing and
+    // says so while it is not ready.
+    void setEmailSemanticIndex(EmailSemanticIndex index);
+    // The second Gmail account ("google/work") connected again, or not: until then its search asks
+    // to be connected again and finds none of its mail.
+    void setSecondMailAccountConnected(bool connected);
 
     // Gmail changed, deleted or sent the copy of the user's email draft: its saves are refused so
     // until one answers the refusal (a sent draft, for good).

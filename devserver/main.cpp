@@ -34,6 +34,7 @@ struct Arguments {
     std::filesystem::path runtimeOut;   // where its manifest and the certificate go; the data folder when empty
     std::optional<keldra::devserver::DigestScript> digest;
     bool seedDemo = true; // false leaves the account without Threads or digest
+    std::optional<keldra::devserver::EmailSemanticIndex> emailSemantic;
     std::string ingestDataset;          // the log service's dataset; no ingest when empty
     std::string ingestToken;
     std::optional<std::string> ingestOrg;
@@ -50,6 +51,7 @@ struct Arguments {
                  "                       [--generation-fault failed]\n"
                  "                       [--runtime GUEST_DIR [--runtime-out DIR] [--tls-port N]]\n"
                  "                       [--digest none|quiet|full|pending|signed|unsafe] [--seed demo|none]\n"
+                 "                       [--email-semantic ready|no_index|unavailable]\n"
                  "                       [--ingest-dataset NAME --ingest-token TOKEN [--ingest-org ID]\n"
                  "                        [--ingest-fault STATUS|drop|stall=MS]...]\n"
                  "                       [--update-release BUILD:VERSION[:CHANNEL]]...\n"
@@ -58,6 +60,8 @@ struct Arguments {
                  "  --digest: no digest (none), a quiet day, every section (full), audio still being made\n"
                  "            (pending), signed part addresses (signed), or file: and smb: parts (unsafe)\n"
                  "  --seed none: an account without Threads, memories or tasks\n"
+                 "  --email-semantic: the meaning index of e-mail search: ready (the default), nothing\n"
+                 "                    indexed yet (no_index) or not answering (unavailable)\n"
                  "  --mail: each SIGUSR1 brings the demo account new mail on THREAD, pushed to its devices\n"
                  "  --transcript: the text every transcribed chunk with sound comes back as\n"
                  "  --generation-fault: the first document written starts and then fails\n"
@@ -151,6 +155,10 @@ Arguments parseArguments(int argc, char** argv)
                 usage();
         } else if (name == "--seed" && (value == "demo" || value == "none")) {
             arguments.seedDemo = value == "demo";
+        } else if (name == "--email-semantic") {
+            arguments.emailSemantic = keldra::devserver::emailSemanticIndexNamed(value);
+            if (!arguments.emailSemantic)
+                usage();
         } else if (name == "--ingest-dataset") {
             arguments.ingestDataset = value;
             arguments.options.tls = true;
@@ -213,6 +221,8 @@ int main(int argc, char** argv)
             server.acceptToken(token);
         if (arguments.seedDemo)
             server.seedDemoShapes();
+        if (arguments.emailSemantic)
+            server.setEmailSemanticIndex(*arguments.emailSemantic);
         if (arguments.digest)
             server.scriptDigest(*arguments.digest);
         for (const auto& [threadId, outcome] : arguments.speech)
