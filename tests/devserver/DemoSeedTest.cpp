@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -235,6 +238,69 @@ TEST_F(DemoSeedTest, EveryWorkStateHasARow)
         ShapeLog::Query{user, "Asset", std::pair{std::string("id"), std::string("work-demo-shipped")}, {}}, -1, 1000);
     ASSERT_FALSE(after.operations.empty());
     EXPECT_EQ(after.operations.back().value.at("draftState"), "archived");
+}
+
+// What search's catalogue tells apart has a seeded row: every kind, older than its 30-day window,
+// in two workspaces, documents of a Thread, a task's action and a chat, one of an unknown kind and
+// memories whose deleted flag is a letter.
+TEST_F(DemoSeedTest, EveryCaseOfTheSearchCatalogueHasARow)
+{
+    using Rows = std::vector<ShapeLog::Row>;
+    const auto rows = [this](const char* table) {
+        Rows live;
+        for (auto& op : server.shapeLog().read(ShapeLog::Query{user, table, std::nullopt, {}}, -1, 1000).operations) {
+            if (!op.value.at("deletedAt"))
+                live.push_back(std::move(op.value));
+        }
+        return live;
+    };
+    const auto has = [](const ShapeLog::Row& row, const char* column) { return row.count(column) && row.at(column); };
+    const auto ids = [&](const char* table) {
+        std::set<std::string> found;
+        for (const auto& row : rows(table))
+            found.insert(*row.at("id"));
+        return found;
+    };
+    struct Case {
+        const char* name;
+        const char* table;
+        std::function<bool(const ShapeLog::Row&)> matches;
+    };
+    const std::set<std::string> workspaces = ids("Workspace");
+    const std::set<std::string> chats = ids("Conversation");
+    const std::set<std::string> tasks = ids("Task");
+    const Case cases[] = {
+        {"a Thread of the first workspace", "Thread", [](const auto& row) { return row.at("workspaceId") == "ws-seed-1"; }},
+        {"a Thread of the second workspace", "Thread", [](const auto& row) { return row.at("workspaceId") == "ws-seed-2"; }},
+        {"a document of a Thread", "Asset", [&](const auto& row) { return has(row, "threadId"); }},
+        {"a document of a task's action", "Asset",
+            [&](const auto& row) { return has(row, "actionId") && tasks.contains(*row.at("taskId")); }},
+        {"a document of a chat", "Asset",
+            [&](const auto& row) { return has(row, "conversationId") && chats.contains(*row.at("conversationId")); }},
+        {"a document of a kind no table knows", "Asset", [](const auto& row) { return row.at("assetType") == "storyboard"; }},
+        {"a memory deleted as 't'", "Transcript", [](const auto& row) { return row.at("isDeleted") == "t"; }},
+        {"a memory kept as 'f'", "Transcript", [](const auto& row) { return row.at("isDeleted") == "f"; }},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(std::ranges::any_of(rows(c.table), c.matches)) << c.name;
+    EXPECT_EQ(workspaces, (std::set<std::string>{"ws-seed-1", "ws-seed-2"}));
+
+    // Dates are internet date-times, so they compare as text.
+    const std::string monthBack = [] {
+        const std::time_t time = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) - 31 * 24 * 3600;
+        std::tm utc{};
+        gmtime_r(&time, &utc);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+        return std::string(text);
+    }();
+    for (const char* table : {"Thread", "Transcript", "Conversation", "Task", "Asset"}) {
+        const Rows live = rows(table);
+        EXPECT_TRUE(std::ranges::any_of(live, [&](const auto& row) { return row.at("updatedAt").value_or("~") < monthBack; }))
+            << table << " reaches back past 30 days";
+        EXPECT_TRUE(std::ranges::any_of(live, [&](const auto& row) { return row.at("updatedAt").value_or("") > monthBack; }))
+            << table << " has rows of the last 30 days";
+    }
 }
 
 TEST_F(DemoSeedTest, ListPagesTheMemoriesOutOfTheTrashNewestFirst)
