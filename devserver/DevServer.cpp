@@ -18,6 +18,7 @@
 #include "devserver/EmailRoutes.h"
 #include "devserver/EmailSearchRoutes.h"
 #include "devserver/GmailRoutes.h"
+#include "devserver/LargeSeed.h"
 #include "devserver/LogIngest.h"
 #include "devserver/StandInUpdates.h"
 #include "devserver/FileRoutes.h"
@@ -691,6 +692,11 @@ std::optional<std::string> DevServer::addThreadMail(
 void DevServer::seedDemoShapes(const std::string& userId)
 {
     seedShapes(impl_->shapes, impl_->store, userId, impl_->calendarNow.get());
+}
+
+void DevServer::seedLargeShapes(int count, const std::string& userId)
+{
+    devserver::seedLargeShapes(impl_->shapes, userId, count);
 }
 
 void DevServer::setTranscriptText(std::string text)

@@ -124,6 +124,9 @@ public:
     void simulateNotebookRuns(bool on);
     // A demo account's lists: a few hundred threads, memories, tasks, conversations and assets.
     void seedDemoShapes(const std::string& userId = "demo-user");
+    // `count` generated rows of each kind the program's catalogue reads, the same for the same count,
+    // for measuring: shape rows only, with no details behind them.
+    void seedLargeShapes(int count, const std::string& userId = "demo-user");
     // How the Thread's next speech renders end.
     void scriptSpeech(const std::string& threadId, SpeechOutcome outcome);
     // The Thread's briefing was asked for earlier: its next status read settles it as scripted.

@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -458,6 +459,52 @@ TEST(DemoSeedUpgradeTest, AnOlderDataFolderGainsTheNewMemoryColumns)
     const auto page = ordered_json::parse(client.Get(listPath, owner)->body);
     ASSERT_EQ(page["items"].size(), 1u);
     EXPECT_EQ(page["items"][0]["workspaceId"], "ws-1");
+}
+
+} // namespace
+
+namespace {
+
+// Runs the stand-in program with --seed-large until it listens, then stops it; false when it never
+// listened or did not end cleanly.
+bool runSeededLarge(const QString& dataDir, int count)
+{
+    QProcess program;
+    program.start(QStringLiteral(KELDRA_DEVSERVER_PATH),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir,
+                   QStringLiteral("--seed"), QStringLiteral("none"), QStringLiteral("--seed-large"), QString::number(count)});
+    QByteArray output;
+    while (!output.contains('\n') && program.waitForReadyRead(60000))
+        output += program.readAllStandardOutput();
+    program.terminate();
+    return output.startsWith("listening on ") && program.waitForFinished(30000) && program.exitCode() == 0;
+}
+
+// The benchmark's seed: the same rows of every kind for the same count, plans for every tenth task.
+TEST(LargeSeedTest, TheProgramSeedsCountRowsOfEveryKindTheSameEachTime)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    ASSERT_TRUE(runSeededLarge(first.path(), 250));
+    ASSERT_TRUE(runSeededLarge(second.path(), 250));
+    DevServer one{DevServer::Options{first.path().toStdString()}};
+    DevServer other{DevServer::Options{second.path().toStdString()}};
+    const auto live = [](DevServer& server, const char* table) {
+        std::vector<ShapeLog::Row> rows;
+        for (auto& op : server.shapeLog().read(ShapeLog::Query{user, table, std::nullopt, {}}, -1, 100000).operations)
+            rows.push_back(std::move(op.value));
+        return rows;
+    };
+    for (const char* table : {"Thread", "Transcript", "Conversation", "Task"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(live(one, table).size(), 250u);
+        EXPECT_EQ(live(one, table), live(other, table));
+    }
+    const auto assets = live(one, "Asset");
+    EXPECT_EQ(assets.size(), 275u);
+    EXPECT_EQ(std::ranges::count_if(assets, [](const auto& row) { return row.at("assetType") == "taskplan"; }), 25);
+    EXPECT_EQ(assets, live(other, "Asset"));
+    EXPECT_EQ(live(one, "Workspace").size(), 4u);
 }
 
 } // namespace
