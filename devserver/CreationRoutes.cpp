@@ -11,6 +11,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <set>
 
 
@@ -62,6 +64,18 @@ Reply createAsset(Store& store, ShapeLog& shapes, NotebookShapeRows& notebooks, 
     return jsonReply(200, {{"id", id}, {"title", *title}, {"assetType", *assetType}, {"createdAt", createdAt}});
 }
 
+// The kinds of work a planned task can deliver, as the planner names them.
+constexpr std::array<const char*, 16> deliverables{"email", "summary", "proposal", "minutes", "analysis", "report",
+    "brief", "campaign", "article", "strategy", "outline", "creative", "design", "review", "slides", "launch"};
+
+Reply unknownDeliverable(const std::string& deliverable)
+{
+    std::string named;
+    for (const char* known : deliverables)
+        named += (named.empty() ? "" : ", ") + std::string(known);
+    return errorReply(400, "Unknown deliverable \"" + deliverable + "\"; name one of " + named + ".", "invalid_deliverable");
+}
+
 Reply createTask(ShapeLog& shapes, const RouteRequest& request)
 {
     const ordered_json body = ordered_json::parse(request.http.body, nullptr, false);
@@ -69,6 +83,8 @@ Reply createTask(ShapeLog& shapes, const RouteRequest& request)
     if (!body.is_object() || !readText(body, "title", true, title) || !readText(body, "deliverable", false, deliverable)
         || !readText(body, "origin", false, origin) || !readText(body, "priority", false, priority))
         return invalid();
+    if (deliverable && std::find(deliverables.begin(), deliverables.end(), *deliverable) == deliverables.end())
+        return unknownDeliverable(*deliverable);
     const std::string id = crypto::newId("task-");
     const std::string createdAt = internetNow();
     shapes.upsert(request.userId, "Task",

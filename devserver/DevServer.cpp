@@ -18,6 +18,7 @@
 #include "devserver/EmailRoutes.h"
 #include "devserver/EmailSearchRoutes.h"
 #include "devserver/GmailRoutes.h"
+#include "devserver/LargeSeed.h"
 #include "devserver/LogIngest.h"
 #include "devserver/StandInUpdates.h"
 #include "devserver/FileRoutes.h"
@@ -193,7 +194,7 @@ struct DevServer::Impl {
         addThreadRoutes(router, store, shapes);
         addEmailRoutes(router, store);
         addEmailReaderRoutes(router);
-        addEmailSearchRoutes(router);
+        addEmailSearchRoutes(router, emailSearch);
         addGmailRoutes(router, store, shapes, gmailRefusals);
         addSettingsRoutes(router, providers);
         addNotebookRunRoutes(router, store, signer, notebookRuns, notebookRows);
@@ -267,6 +268,7 @@ struct DevServer::Impl {
     ProviderTable providers;
     PushTable pushes;
     GmailDraftScript gmailRefusals;
+    EmailSearchScript emailSearch;
     RegistryImages registryImages;
     LogIngest logIngest;
     StandInUpdates updates;
@@ -692,6 +694,11 @@ void DevServer::seedDemoShapes(const std::string& userId)
     seedShapes(impl_->shapes, impl_->store, userId, impl_->calendarNow.get());
 }
 
+void DevServer::seedLargeShapes(int count, const std::string& userId)
+{
+    devserver::seedLargeShapes(impl_->shapes, userId, count);
+}
+
 void DevServer::setTranscriptText(std::string text)
 {
     impl_->transcripts.setFixedText(std::move(text));
@@ -787,6 +794,16 @@ void DevServer::clearRequests()
 void DevServer::scriptEmailDraft(EmailDraftOutcome outcome)
 {
     impl_->emailDrafts.push(outcome);
+}
+
+void DevServer::setEmailSemanticIndex(EmailSemanticIndex index)
+{
+    impl_->emailSearch.semanticIndex = index;
+}
+
+void DevServer::setSecondMailAccountConnected(bool connected)
+{
+    impl_->emailSearch.secondAccountConnected = connected;
 }
 
 void DevServer::refuseGmailDraft(const std::string& assetId, GmailDraftRefusal refusal, const std::string& userId)

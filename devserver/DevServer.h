@@ -4,6 +4,7 @@
 #include "devserver/ChatAnswers.h"
 #include "devserver/DigestScript.h"
 #include "devserver/DocumentGenerations.h"
+#include "devserver/EmailSearchRoutes.h"
 #include "devserver/GmailRoutes.h"
 #include "devserver/OperationalizationRoutes.h"
 #include "devserver/PlanGenerations.h"
@@ -123,6 +124,9 @@ public:
     void simulateNotebookRuns(bool on);
     // A demo account's lists: a few hundred threads, memories, tasks, conversations and assets.
     void seedDemoShapes(const std::string& userId = "demo-user");
+    // `count` generated rows of each kind the program's catalogue reads, the same for the same count,
+    // for measuring: shape rows only, with no details behind them.
+    void seedLargeShapes(int count, const std::string& userId = "demo-user");
     // How the Thread's next speech renders end.
     void scriptSpeech(const std::string& threadId, SpeechOutcome outcome);
     // The Thread's briefing was asked for earlier: its next status read settles it as scripted.
@@ -199,6 +203,13 @@ public:
     // Finishes the email drafts being written (the job clock does it on its own while it runs);
     // answers how many.
     std::size_t finishEmailDrafts();
+
+    // The state of the e-mail search's meaning index from now on: a meaning search finds nothing and
+    // says so while it is not ready.
+    void setEmailSemanticIndex(EmailSemanticIndex index);
+    // The second Gmail account ("google/work") connected again, or not: until then its search asks
+    // to be connected again and finds none of its mail.
+    void setSecondMailAccountConnected(bool connected);
 
     // Gmail changed, deleted or sent the copy of the user's email draft: its saves are refused so
     // until one answers the refusal (a sent draft, for good).

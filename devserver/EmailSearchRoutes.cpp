@@ -160,14 +160,41 @@ ordered_json searchItem(const ordered_json& detail, const std::vector<std::strin
     return item;
 }
 
-ordered_json accountState(const std::string& id, bool native)
+const char* semanticStateText(EmailSemanticIndex index)
 {
+    switch (index) {
+    case EmailSemanticIndex::noIndex:
+        return "no_index";
+    case EmailSemanticIndex::unavailable:
+        return "unavailable";
+    case EmailSemanticIndex::ready:
+        break;
+    }
+    return "ok";
+}
+
+// How one account's search went: the main account answers, the second one answers only while it is
+// connected; meaning search follows the index.
+ordered_json accountState(const std::string& id, bool native, EmailSemanticIndex index, bool secondConnected)
+{
+    const char* semantic = native ? "skipped" : semanticStateText(index);
     if (id == mainAccount)
-        return {{"accountId", id}, {"accountEmail", mainAccountEmail}, {"nativeState", "ok"},
-            {"semanticState", native ? "skipped" : "ok"}};
+        return {{"accountId", id}, {"accountEmail", mainAccountEmail}, {"nativeState", "ok"}, {"semanticState", semantic}};
+    if (secondConnected)
+        return {{"accountId", id}, {"accountEmail", secondAccountEmail}, {"nativeState", "ok"}, {"semanticState", semantic}};
     return {{"accountId", id}, {"accountEmail", secondAccountEmail}, {"nativeState", "unavailable"},
         {"semanticState", "unavailable"}, {"problem", "Connect this Gmail account again to search it."},
         {"retryable", false}, {"reconnect", true}};
+}
+
+ordered_json semanticState(EmailSemanticIndex index)
+{
+    ordered_json state{{"state", semanticStateText(index)}};
+    if (index == EmailSemanticIndex::noIndex)
+        state["problem"] = "No email has been indexed for meaning search yet.";
+    if (index == EmailSemanticIndex::unavailable)
+        state["problem"] = "Meaning search is not answering right now.";
+    return state;
 }
 
 std::string searchFingerprint(const ordered_json& body)
@@ -224,7 +251,7 @@ std::optional<std::vector<std::string>> requestedAccounts(const ordered_json& bo
     return ids;
 }
 
-Reply searchReply(const RouteRequest& request)
+Reply searchReply(const EmailSearchScript& script, const RouteRequest& request)
 {
     const auto body = objectBody(request);
     if (!body)
@@ -252,8 +279,12 @@ Reply searchReply(const RouteRequest& request)
     }
 
     const std::string text = (*body)[textKey];
+    const EmailSemanticIndex index = script.semanticIndex.load();
+    const bool secondSearched = script.secondAccountConnected.load();
     const auto searches = [&](const ordered_json& detail) {
-        return std::find(accounts->begin(), accounts->end(), detail["ref"]["accountId"]) != accounts->end();
+        const auto& account = detail["ref"]["accountId"];
+        return (native || index == EmailSemanticIndex::ready) && (account != secondAccount || secondSearched)
+            && std::find(accounts->begin(), accounts->end(), account) != accounts->end();
     };
     std::vector<ordered_json> hits;
     for (const ordered_json& detail : searchableDetails()) {
@@ -268,14 +299,14 @@ Reply searchReply(const RouteRequest& request)
 
     ordered_json states = ordered_json::array();
     for (const std::string& id : *accounts)
-        states.push_back(accountState(id, native));
+        states.push_back(accountState(id, native, index, secondSearched));
     ordered_json reply{{"items", std::move(items)}};
     if (!native)
-        reply["semantic"] = {{"state", "ok"}};
+        reply["semantic"] = semanticState(index);
     reply["executed"] = {{"mode", mode}, {textKey, text}, {"includeSpamTrash", false}};
     reply["accounts"] = std::move(states);
     reply["coverage"] = {{"semantic", {{"windowDays", 90}, {"selectionPolicy", "your newest 1,000 emails from the last 90 days"}}}};
-    reply["partial"] = std::find(accounts->begin(), accounts->end(), secondAccount) != accounts->end();
+    reply["partial"] = !secondSearched && std::find(accounts->begin(), accounts->end(), secondAccount) != accounts->end();
     if (offset + size < total)
         reply["nextCursor"] = encodeCursor(offset + size, fingerprint);
     return jsonReply(200, reply);
@@ -283,9 +314,19 @@ Reply searchReply(const RouteRequest& request)
 
 } // namespace
 
-void addEmailSearchRoutes(Router& router)
+std::optional<EmailSemanticIndex> emailSemanticIndexNamed(const std::string& name)
 {
-    router.add("POST", "/api/private/mobile/emails/search", true, searchReply);
+    for (const EmailSemanticIndex index : {EmailSemanticIndex::ready, EmailSemanticIndex::noIndex, EmailSemanticIndex::unavailable}) {
+        if (name == (index == EmailSemanticIndex::ready ? "ready" : semanticStateText(index)))
+            return index;
+    }
+    return std::nullopt;
+}
+
+void addEmailSearchRoutes(Router& router, const EmailSearchScript& script)
+{
+    router.add("POST", "/api/private/mobile/emails/search", true,
+        [&script](const RouteRequest& request) { return searchReply(script, request); });
 }
 
 } // namespace keldra::devserver

@@ -6,6 +6,8 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace keldra::devserver {
@@ -157,27 +159,52 @@ void bindText(SQLite::Statement& statement, int index, const std::optional<std::
 
 enum class Absent { insert, skip };
 
-// The row's sequence number, or 0 when it is absent and `absent` says to skip it.
-std::int64_t upsertRow(SQLite::Database& db, const std::string& userId, const TableColumns& entry,
-                       const ShapeLog::Row& row, Absent absent = Absent::insert)
-{
-    const auto id = row.find("id");
-    if (id == row.end() || !id->second)
-        throw std::invalid_argument("a shape row needs an id");
-    for (const auto& [column, value] : row) {
-        if (std::find(entry.columns.begin(), entry.columns.end(), column) == entry.columns.end())
-            throw std::invalid_argument("unknown shape column");
+// Upserts of one user's rows of one table inside the caller's transaction: the statements are
+// prepared once (the write once per set of columns) and the sequence number is written back once.
+class RowUpserts {
+public:
+    RowUpserts(SQLite::Database& db, const std::string& userId, const TableColumns& entry)
+        : db_(db)
+        , userId_(userId)
+        , entry_(entry)
+        , existing_(db, "SELECT _deleted FROM " + storageTable(entry.table) + " WHERE _user = ? AND id = ?")
+        , seq_(readLsn(db))
+    {
     }
-    SQLite::Statement existing(db, "SELECT _deleted FROM " + storageTable(entry.table) + " WHERE _user = ? AND id = ?");
-    existing.bind(1, userId);
-    existing.bind(2, *id->second);
-    const bool present = existing.executeStep() && existing.getColumn(0).getInt() == 0;
-    const bool wasTombstone = !present && existing.hasRow();
-    if (!present && absent == Absent::skip)
-        return 0;
-    const std::int64_t seq = nextSeq(db);
 
-    // _inserted is written only when the row is new: a change keeps the sequence number of its insert.
+    // The row's sequence number, or 0 when it is absent and `absent` says to skip it.
+    std::int64_t upsert(const ShapeLog::Row& row, Absent absent = Absent::insert);
+
+    // The last sequence number given out, now written to the log.
+    std::int64_t finish()
+    {
+        SQLite::Statement store(db_, "UPDATE shape_meta SET value = ? WHERE key = 'lsn'");
+        store.bind(1, static_cast<std::int64_t>(seq_));
+        store.exec();
+        return seq_;
+    }
+
+private:
+    SQLite::Statement& writeFor(const ShapeLog::Row& row);
+
+    SQLite::Database& db_;
+    const std::string& userId_;
+    const TableColumns& entry_;
+    SQLite::Statement existing_;
+    // By the row's column names, joined.
+    std::map<std::string, std::unique_ptr<SQLite::Statement>> writes_;
+    std::int64_t seq_;
+};
+
+// _inserted is written only when the row is new: a change keeps the sequence number of its insert.
+SQLite::Statement& RowUpserts::writeFor(const ShapeLog::Row& row)
+{
+    std::string key;
+    for (const auto& entry : row)
+        key += entry.first + '\n';
+    auto& write = writes_[key];
+    if (write)
+        return *write;
     std::string columns = "_user, _seq, _op, _deleted, _inserted";
     std::string placeholders = "?, ?, ?, 0, ?";
     std::string assignments = "_seq = excluded._seq, _op = excluded._op, _deleted = 0";
@@ -187,16 +214,39 @@ std::int64_t upsertRow(SQLite::Database& db, const std::string& userId, const Ta
         if (column != "id")
             assignments += ", " + quoted(column) + " = excluded." + quoted(column);
     }
+    write = std::make_unique<SQLite::Statement>(db_, "INSERT INTO " + storageTable(entry_.table) + " (" + columns
+        + ") VALUES (" + placeholders + ") ON CONFLICT(_user, id) DO UPDATE SET " + assignments);
+    return *write;
+}
+
+std::int64_t RowUpserts::upsert(const ShapeLog::Row& row, Absent absent)
+{
+    const auto id = row.find("id");
+    if (id == row.end() || !id->second)
+        throw std::invalid_argument("a shape row needs an id");
+    for (const auto& [column, value] : row) {
+        if (std::find(entry_.columns.begin(), entry_.columns.end(), column) == entry_.columns.end())
+            throw std::invalid_argument("unknown shape column");
+    }
+    existing_.reset();
+    existing_.bind(1, userId_);
+    existing_.bind(2, *id->second);
+    const bool found = existing_.executeStep();
+    const bool present = found && existing_.getColumn(0).getInt() == 0;
+    const bool wasTombstone = found && !present;
+    if (!present && absent == Absent::skip)
+        return 0;
+    const std::int64_t seq = ++seq_;
     if (wasTombstone) {
         // A row that comes back starts over: columns it does not name are empty again.
-        SQLite::Statement purge(db, "DELETE FROM " + storageTable(entry.table) + " WHERE _user = ? AND id = ?");
-        purge.bind(1, userId);
+        SQLite::Statement purge(db_, "DELETE FROM " + storageTable(entry_.table) + " WHERE _user = ? AND id = ?");
+        purge.bind(1, userId_);
         purge.bind(2, *id->second);
         purge.exec();
     }
-    SQLite::Statement write(db, "INSERT INTO " + storageTable(entry.table) + " (" + columns + ") VALUES ("
-                                    + placeholders + ") ON CONFLICT(_user, id) DO UPDATE SET " + assignments);
-    write.bind(1, userId);
+    SQLite::Statement& write = writeFor(row);
+    write.reset();
+    write.bind(1, userId_);
     write.bind(2, static_cast<std::int64_t>(seq));
     write.bind(3, present ? "update" : "insert");
     write.bind(4, static_cast<std::int64_t>(seq));
@@ -234,7 +284,9 @@ std::int64_t ShapeLog::upsert(const std::string& userId, const std::string& tabl
     const TableColumns& entry = require(table);
     const std::int64_t seq = store_.withDatabase([&](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
-        const std::int64_t written = upsertRow(db, userId, entry, row);
+        RowUpserts upserts(db, userId, entry);
+        const std::int64_t written = upserts.upsert(row);
+        upserts.finish();
         transaction.commit();
         return written;
     });
@@ -247,7 +299,10 @@ std::int64_t ShapeLog::update(const std::string& userId, const std::string& tabl
     const TableColumns& entry = require(table);
     const std::int64_t seq = store_.withDatabase([&](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
-        const std::int64_t written = upsertRow(db, userId, entry, row, Absent::skip);
+        RowUpserts upserts(db, userId, entry);
+        const std::int64_t written = upserts.upsert(row, Absent::skip);
+        if (written > 0)
+            upserts.finish();
         transaction.commit();
         return written;
     });
@@ -261,9 +316,10 @@ void ShapeLog::upsertMany(const std::string& userId, const std::string& table, c
     const TableColumns& entry = require(table);
     const std::int64_t seq = store_.withDatabase([&](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
-        std::int64_t written = readLsn(db);
+        RowUpserts upserts(db, userId, entry);
         for (const Row& row : rows)
-            written = upsertRow(db, userId, entry, row);
+            upserts.upsert(row);
+        const std::int64_t written = upserts.finish();
         transaction.commit();
         return written;
     });

@@ -67,6 +67,7 @@ std::string pick(const auto& names, int i)
 using Row = ShapeLog::Row;
 
 constexpr const char* seededWorkspaceId = "ws-seed-1";
+constexpr const char* secondWorkspaceId = "ws-seed-2";
 constexpr const char* slashedThreadId = "thr-seed/slash";
 constexpr const char* seededIncomingMessageId = "in-demo-1";
 
@@ -99,7 +100,7 @@ constexpr const char* seededStatus =
     R"({"state":"waiting","headline":"Waiting on the vendor's signed copy","asOf":"2025-01-03 10:30:00.000"})";
 
 // The Threads that show the list's less common cases: an icon the program has no symbol for, a
-// status line, a status line the user dismissed, one filed under a workspace, one archived.
+// status line, a status line the user dismissed, one filed under each workspace, one archived.
 void featureSeededRow(Row& row, int i)
 {
     switch (i) {
@@ -114,6 +115,9 @@ void featureSeededRow(Row& row, int i)
         break;
     case 4:
         row["workspaceId"] = seededWorkspaceId;
+        break;
+    case 8:
+        row["workspaceId"] = secondWorkspaceId;
         break;
     default:
         break;
@@ -150,6 +154,7 @@ void seedThreads(ShapeLog& log, ThreadStore& store, const std::string& userId)
     }
     store.setMessageStates(seen, "seen");
     store.setWorkspace(userId, seeded[4].id, seededWorkspaceId);
+    store.setWorkspace(userId, seeded[8].id, secondWorkspaceId);
     store.archive(userId, seeded[5].id, seeded[5].createdAt);
     rows[firstSeeded + 5]["deletedAt"] = seeded[5].createdAt;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -163,7 +168,8 @@ std::vector<Row> workspaces()
 {
     const std::string at = daysAgo(30);
     return {{{"id", seededWorkspaceId}, {"name", "Product launch"}, {"isFavorite", "false"}, {"createdAt", at},
-        {"updatedAt", at}}};
+                {"updatedAt", at}},
+        {{"id", secondWorkspaceId}, {"name", "Hiring"}, {"isFavorite", "false"}, {"createdAt", at}, {"updatedAt", at}}};
 }
 
 // Context packs the generated memories are captured with; every fifth is a text note.
@@ -322,6 +328,9 @@ std::vector<Row> demoAssets(Store& store, const std::string& userId)
         {"asset-seed-0003", {1, "sent_edited"}}, {"asset-seed-0006", {1, "archived"}}};
     std::vector<Row> rows = assetShapeRows(store, userId);
     for (Row& row : rows) {
+        // A chat's output document.
+        if (row.at("id") == numbered("asset-seed", 9))
+            row["conversationId"] = numbered("conv-seed", 0);
         const auto draft = drafts.find(*row.at("id"));
         if (draft == drafts.end())
             continue;
@@ -355,6 +364,16 @@ std::optional<nlohmann::ordered_json> linkedCalendarEvent(const Row& row)
     return event;
 }
 
+// Older rows hold their deleted flag as the letters 't' and 'f': one memory deleted that way
+// (without a deletedAt) and one kept.
+void markedDeleted(Row& row)
+{
+    if (row.at("id") == numbered("mem-seed", 10))
+        row["isDeleted"] = "t";
+    if (row.at("id") == numbered("mem-seed", 12))
+        row["isDeleted"] = "f";
+}
+
 void seedMemories(ShapeLog& log, Store& store, const std::string& userId,
     std::chrono::system_clock::time_point calendarNow)
 {
@@ -366,6 +385,7 @@ void seedMemories(ShapeLog& log, Store& store, const std::string& userId,
     // The calendar knows every link a meeting JSON holds, and the rows carry the linked event.
     std::vector<Row> rows = memoryShapeRows(store, userId);
     for (Row& row : rows) {
+        markedDeleted(row);
         if (const auto event = linkedCalendarEvent(row)) {
             storeCalendarLink(store, *row.at("id"), *event);
             row["eventId"] = (*event)["eventId"].get<std::string>();
@@ -385,6 +405,9 @@ void seedTasks(ShapeLog& log, Store& store, const std::string& userId)
 void seedAssets(ShapeLog& log, Store& store, const std::string& userId)
 {
     storeAssets(store, userId, seededDocuments());
+    // A kind of asset no table of the program knows, which it leaves out of its lists.
+    storeAssets(store, userId, {{"asset-demo-storyboard", std::nullopt, std::nullopt, "storyboard",
+                                   "Storyboard for the launch video", "# Storyboard\n\nSix frames.", daysAgo(6)}});
     storeGeneratedAssets(store, userId, std::max(0, assetCount - static_cast<int>(demoAssets(store, userId).size())));
     const std::vector<Row> rows = demoAssets(store, userId);
     log.upsertMany(userId, "Asset", rows);

@@ -34,6 +34,8 @@ struct Arguments {
     std::filesystem::path runtimeOut;   // where its manifest and the certificate go; the data folder when empty
     std::optional<keldra::devserver::DigestScript> digest;
     bool seedDemo = true; // false leaves the account without Threads or digest
+    int seedLarge = 0;    // generated rows of each kind on top, for measuring
+    std::optional<keldra::devserver::EmailSemanticIndex> emailSemantic;
     std::string ingestDataset;          // the log service's dataset; no ingest when empty
     std::string ingestToken;
     std::optional<std::string> ingestOrg;
@@ -50,6 +52,7 @@ struct Arguments {
                  "                       [--generation-fault failed]\n"
                  "                       [--runtime GUEST_DIR [--runtime-out DIR] [--tls-port N]]\n"
                  "                       [--digest none|quiet|full|pending|signed|unsafe] [--seed demo|none]\n"
+                 "                       [--seed-large N] [--email-semantic ready|no_index|unavailable]\n"
                  "                       [--ingest-dataset NAME --ingest-token TOKEN [--ingest-org ID]\n"
                  "                        [--ingest-fault STATUS|drop|stall=MS]...]\n"
                  "                       [--update-release BUILD:VERSION[:CHANNEL]]...\n"
@@ -58,6 +61,10 @@ struct Arguments {
                  "  --digest: no digest (none), a quiet day, every section (full), audio still being made\n"
                  "            (pending), signed part addresses (signed), or file: and smb: parts (unsafe)\n"
                  "  --seed none: an account without Threads, memories or tasks\n"
+                 "  --seed-large: N more Threads, memories, chats, tasks and documents (and a plan for every\n"
+                 "                tenth task), the same for the same N; they list but do not open\n"
+                 "  --email-semantic: the meaning index of e-mail search: ready (the default), nothing\n"
+                 "                    indexed yet (no_index) or not answering (unavailable)\n"
                  "  --mail: each SIGUSR1 brings the demo account new mail on THREAD, pushed to its devices\n"
                  "  --transcript: the text every transcribed chunk with sound comes back as\n"
                  "  --generation-fault: the first document written starts and then fails\n"
@@ -73,16 +80,26 @@ struct Arguments {
     std::exit(2);
 }
 
-int parsePort(const std::string& text)
+int parseNumber(const std::string& text, int most)
 {
     try {
         std::size_t used = 0;
-        const int port = std::stoi(text, &used);
-        if (used == text.size() && port >= 0 && port <= 65535)
-            return port;
+        const int number = std::stoi(text, &used);
+        if (used == text.size() && number >= 0 && number <= most)
+            return number;
     } catch (const std::exception&) {
     }
     usage();
+}
+
+int parsePort(const std::string& text)
+{
+    return parseNumber(text, 65535);
+}
+
+int parseCount(const std::string& text)
+{
+    return parseNumber(text, 1000000);
 }
 
 std::pair<std::string, keldra::devserver::SpeechOutcome> parseSpeech(const std::string& text)
@@ -151,6 +168,12 @@ Arguments parseArguments(int argc, char** argv)
                 usage();
         } else if (name == "--seed" && (value == "demo" || value == "none")) {
             arguments.seedDemo = value == "demo";
+        } else if (name == "--seed-large") {
+            arguments.seedLarge = parseCount(value);
+        } else if (name == "--email-semantic") {
+            arguments.emailSemantic = keldra::devserver::emailSemanticIndexNamed(value);
+            if (!arguments.emailSemantic)
+                usage();
         } else if (name == "--ingest-dataset") {
             arguments.ingestDataset = value;
             arguments.options.tls = true;
@@ -213,6 +236,10 @@ int main(int argc, char** argv)
             server.acceptToken(token);
         if (arguments.seedDemo)
             server.seedDemoShapes();
+        if (arguments.seedLarge > 0)
+            server.seedLargeShapes(arguments.seedLarge);
+        if (arguments.emailSemantic)
+            server.setEmailSemanticIndex(*arguments.emailSemantic);
         if (arguments.digest)
             server.scriptDigest(*arguments.digest);
         for (const auto& [threadId, outcome] : arguments.speech)

@@ -7,10 +7,14 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -237,6 +241,69 @@ TEST_F(DemoSeedTest, EveryWorkStateHasARow)
     EXPECT_EQ(after.operations.back().value.at("draftState"), "archived");
 }
 
+// What search's catalogue tells apart has a seeded row: every kind, older than its 30-day window,
+// in two workspaces, documents of a Thread, a task's action and a chat, one of an unknown kind and
+// memories whose deleted flag is a letter.
+TEST_F(DemoSeedTest, EveryCaseOfTheSearchCatalogueHasARow)
+{
+    using Rows = std::vector<ShapeLog::Row>;
+    const auto rows = [this](const char* table) {
+        Rows live;
+        for (auto& op : server.shapeLog().read(ShapeLog::Query{user, table, std::nullopt, {}}, -1, 1000).operations) {
+            if (!op.value.at("deletedAt"))
+                live.push_back(std::move(op.value));
+        }
+        return live;
+    };
+    const auto has = [](const ShapeLog::Row& row, const char* column) { return row.count(column) && row.at(column); };
+    const auto ids = [&](const char* table) {
+        std::set<std::string> found;
+        for (const auto& row : rows(table))
+            found.insert(*row.at("id"));
+        return found;
+    };
+    struct Case {
+        const char* name;
+        const char* table;
+        std::function<bool(const ShapeLog::Row&)> matches;
+    };
+    const std::set<std::string> workspaces = ids("Workspace");
+    const std::set<std::string> chats = ids("Conversation");
+    const std::set<std::string> tasks = ids("Task");
+    const Case cases[] = {
+        {"a Thread of the first workspace", "Thread", [](const auto& row) { return row.at("workspaceId") == "ws-seed-1"; }},
+        {"a Thread of the second workspace", "Thread", [](const auto& row) { return row.at("workspaceId") == "ws-seed-2"; }},
+        {"a document of a Thread", "Asset", [&](const auto& row) { return has(row, "threadId"); }},
+        {"a document of a task's action", "Asset",
+            [&](const auto& row) { return has(row, "actionId") && tasks.contains(*row.at("taskId")); }},
+        {"a document of a chat", "Asset",
+            [&](const auto& row) { return has(row, "conversationId") && chats.contains(*row.at("conversationId")); }},
+        {"a document of a kind no table knows", "Asset", [](const auto& row) { return row.at("assetType") == "storyboard"; }},
+        {"a memory deleted as 't'", "Transcript", [](const auto& row) { return row.at("isDeleted") == "t"; }},
+        {"a memory kept as 'f'", "Transcript", [](const auto& row) { return row.at("isDeleted") == "f"; }},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(std::ranges::any_of(rows(c.table), c.matches)) << c.name;
+    EXPECT_EQ(workspaces, (std::set<std::string>{"ws-seed-1", "ws-seed-2"}));
+
+    // Dates are internet date-times, so they compare as text.
+    const std::string monthBack = [] {
+        const std::time_t time = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) - 31 * 24 * 3600;
+        std::tm utc{};
+        gmtime_r(&time, &utc);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+        return std::string(text);
+    }();
+    for (const char* table : {"Thread", "Transcript", "Conversation", "Task", "Asset"}) {
+        const Rows live = rows(table);
+        EXPECT_TRUE(std::ranges::any_of(live, [&](const auto& row) { return row.at("updatedAt").value_or("~") < monthBack; }))
+            << table << " reaches back past 30 days";
+        EXPECT_TRUE(std::ranges::any_of(live, [&](const auto& row) { return row.at("updatedAt").value_or("") > monthBack; }))
+            << table << " has rows of the last 30 days";
+    }
+}
+
 TEST_F(DemoSeedTest, ListPagesTheMemoriesOutOfTheTrashNewestFirst)
 {
     const auto [status, page] = get(std::string(listPath) + "?limit=30");
@@ -392,6 +459,52 @@ TEST(DemoSeedUpgradeTest, AnOlderDataFolderGainsTheNewMemoryColumns)
     const auto page = ordered_json::parse(client.Get(listPath, owner)->body);
     ASSERT_EQ(page["items"].size(), 1u);
     EXPECT_EQ(page["items"][0]["workspaceId"], "ws-1");
+}
+
+} // namespace
+
+namespace {
+
+// Runs the stand-in program with --seed-large until it listens, then stops it; false when it never
+// listened or did not end cleanly.
+bool runSeededLarge(const QString& dataDir, int count)
+{
+    QProcess program;
+    program.start(QStringLiteral(KELDRA_DEVSERVER_PATH),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir,
+                   QStringLiteral("--seed"), QStringLiteral("none"), QStringLiteral("--seed-large"), QString::number(count)});
+    QByteArray output;
+    while (!output.contains('\n') && program.waitForReadyRead(60000))
+        output += program.readAllStandardOutput();
+    program.terminate();
+    return output.startsWith("listening on ") && program.waitForFinished(30000) && program.exitCode() == 0;
+}
+
+// The benchmark's seed: the same rows of every kind for the same count, plans for every tenth task.
+TEST(LargeSeedTest, TheProgramSeedsCountRowsOfEveryKindTheSameEachTime)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    ASSERT_TRUE(runSeededLarge(first.path(), 250));
+    ASSERT_TRUE(runSeededLarge(second.path(), 250));
+    DevServer one{DevServer::Options{first.path().toStdString()}};
+    DevServer other{DevServer::Options{second.path().toStdString()}};
+    const auto live = [](DevServer& server, const char* table) {
+        std::vector<ShapeLog::Row> rows;
+        for (auto& op : server.shapeLog().read(ShapeLog::Query{user, table, std::nullopt, {}}, -1, 100000).operations)
+            rows.push_back(std::move(op.value));
+        return rows;
+    };
+    for (const char* table : {"Thread", "Transcript", "Conversation", "Task"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(live(one, table).size(), 250u);
+        EXPECT_EQ(live(one, table), live(other, table));
+    }
+    const auto assets = live(one, "Asset");
+    EXPECT_EQ(assets.size(), 275u);
+    EXPECT_EQ(std::ranges::count_if(assets, [](const auto& row) { return row.at("assetType") == "taskplan"; }), 25);
+    EXPECT_EQ(assets, live(other, "Asset"));
+    EXPECT_EQ(live(one, "Workspace").size(), 4u);
 }
 
 } // namespace

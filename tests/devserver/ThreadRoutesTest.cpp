@@ -209,10 +209,11 @@ TEST_F(HomeListRoutesTest, NextMeetingsAndIconLabellingAnswerInTheirRecordsShape
 TEST_F(HomeListRoutesTest, WorkspacesAnswerTheSyncedWorkspaceRows)
 {
     const auto items = ordered_json::parse(send("GET", "/api/private/mobile/workspaces")->body)["items"];
-    ASSERT_EQ(items.size(), 1u);
+    ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0]["id"], "ws-seed-1");
     EXPECT_EQ(items[0]["name"], "Product launch");
     EXPECT_EQ(items[0]["isFavorite"], false);
+    EXPECT_EQ(items[1]["name"], "Hiring");
     EXPECT_TRUE(ordered_json::parse(send("GET", "/api/private/mobile/workspaces", "other-token")->body)["items"].empty());
 }
 

@@ -249,6 +249,39 @@ TEST_F(EmailSearchControllerTest, StatusesOfEmptyAndFailedSearches)
     EXPECT_EQ(searches().size(), sentBefore);
 }
 
+// The stand-in's meaning index as the controller reads it: results while it is ready, and while it
+// is not, a meaning search finds nothing and says which; Gmail search does without it.
+TEST_F(EmailSearchControllerTest, TheMeaningIndexStatesReachTheStatus)
+{
+    using devserver::EmailSemanticIndex;
+    available();
+    struct Case {
+        EmailSemanticIndex index;
+        const char* query;
+        SearchStatus status;
+        const char* state;
+    };
+    const Case cases[] = {
+        {EmailSemanticIndex::noIndex, "offsite", SearchStatus::notIndexed, "no_index"},
+        {EmailSemanticIndex::unavailable, "offsite logistics", SearchStatus::meaningUnavailable, "unavailable"},
+        {EmailSemanticIndex::ready, "logistics offsite", SearchStatus::results, "ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        backend.server().setEmailSemanticIndex(c.index);
+        search(QString::fromLatin1(c.query));
+        EXPECT_EQ(sentBody(searches().back())["mode"], "semantic");
+        EXPECT_EQ(controller.status().kind, c.status);
+        ASSERT_TRUE(controller.semantic());
+        EXPECT_EQ(controller.semantic()->state, QString::fromLatin1(c.state));
+        EXPECT_TRUE(controller.needsReconnect()) << "the second account asks to be connected again";
+    }
+    backend.server().setEmailSemanticIndex(EmailSemanticIndex::noIndex);
+    search(QStringLiteral("subject:offsite"));
+    EXPECT_EQ(controller.status().kind, SearchStatus::results);
+    EXPECT_EQ(controller.items().size(), 20u);
+}
+
 TEST_F(EmailSearchControllerTest, ForcedMeaningWithoutTheCapabilitySendsNothing)
 {
     backend.server().failNext("GET", capabilitiesPath,

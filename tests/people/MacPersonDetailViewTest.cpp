@@ -32,6 +32,9 @@ const std::string pageSearchPath = "/api/private/mobile/emails/search";
 
 class MacPersonDetailViewTest : public ::testing::Test {
 protected:
+    // With both accounts connected the person's mail comes from both.
+    MacPersonDetailViewTest() { backend.server().setSecondMailAccountConnected(true); }
+
     std::unique_ptr<MacPersonDetailView> shown(const QString& address, bool signedIn = true)
     {
         auto view = std::make_unique<MacPersonDetailView>(

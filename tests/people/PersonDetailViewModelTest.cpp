@@ -42,6 +42,9 @@ devserver::Fault refusal(int status, const std::string& body = R"({"error":"Inte
 
 class PersonDetailViewModelTest : public ::testing::Test {
 protected:
+    // With both accounts connected the person's mail comes from both.
+    PersonDetailViewModelTest() { backend.server().setSecondMailAccountConnected(true); }
+
     std::unique_ptr<PersonDetailViewModel> model(Person person = ann())
     {
         return std::make_unique<PersonDetailViewModel>(std::move(person),

@@ -74,7 +74,8 @@ TEST_F(MacSearchEmailSectionTest, ResultsPageInTheEmailsScopeAndPointThereFromAl
     const auto scopes = model.availableScopes();
     EXPECT_NE(std::find(scopes.begin(), scopes.end(), MacSearchScope::emails), scopes.end());
 
-    model.setQuery(QStringLiteral("from:ann.lee"));
+    // Thirty of the first account: the second asks to be connected again and finds nothing.
+    model.setQuery(QStringLiteral("subject:offsite"));
     auto section = settled();
     ASSERT_TRUE(section);
     EXPECT_EQ(section->detail, QStringLiteral("Gmail search"));
@@ -92,7 +93,9 @@ TEST_F(MacSearchEmailSectionTest, ResultsPageInTheEmailsScopeAndPointThereFromAl
                                           MacSearchRow{MacSearchAction::of(MacSearchAction::Kind::reconnectGmail)}.id(),
                                           MacSearchRow{MacSearchAction::of(MacSearchAction::Kind::showMoreEmails)}.id()}));
     perform(MacSearchAction::Kind::showMoreEmails);
-    ASSERT_TRUE(waitUntil([&] { return search.items().size() == 23u && !search.isLoadingMore(); }));
+    ASSERT_TRUE(waitUntil([&] { return search.items().size() == 30u && !search.isLoadingMore(); }));
+    EXPECT_TRUE(std::all_of(search.items().begin(), search.items().end(),
+                            [](const EmailSearchItem& item) { return item.ref.accountId == QLatin1String("google"); }));
     section = settled();
     EXPECT_EQ(ids(*section).back(), QStringLiteral("info:everything"));
 
@@ -144,7 +147,7 @@ TEST_F(MacSearchEmailSectionTest, NothingFoundAndFailuresShowTheirCards)
     perform(MacSearchAction::Kind::tryAgainEmails);
     section = settled();
     ASSERT_TRUE(section);
-    EXPECT_EQ(emailCount(*section), 20) << "trying again searched afresh";
+    EXPECT_EQ(emailCount(*section), 15) << "trying again searched afresh";
 }
 
 TEST_F(MacSearchEmailSectionTest, AnOpenedEmailSaysWhetherTheUserChoseTheMode)
