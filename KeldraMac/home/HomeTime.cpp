@@ -326,7 +326,7 @@ private:
                               Items& items)
     {
         HomeTimeItem& item = items.emplace_back(
-            prefixedId(u"thread:", thread.id), HomeTimeItem::Kind::thread, threadTitle(thread.subject),
+            HomeTimeItem::Source{HomeTimeItem::Kind::thread, thread.id}, HomeTimeItem::Kind::thread, threadTitle(thread.subject),
             start, std::nullopt, hasTime, false, HomeTimeItem::Target{HomeTimeItem::Target::Kind::thread, thread.id, {}},
             std::nullopt);
         if (meeting) {
@@ -338,14 +338,14 @@ private:
 
     static void addTaskItem(const HomeTimeSources::Task& task, Timestamp start, bool hasTime, Items& items)
     {
-        items.emplace_back(prefixedId(u"action:", task.id), HomeTimeItem::Kind::action, task.title,
+        items.emplace_back(HomeTimeItem::Source{HomeTimeItem::Kind::action, task.id}, HomeTimeItem::Kind::action, task.title,
                            start, std::nullopt, hasTime, false,
                            HomeTimeItem::Target{HomeTimeItem::Target::Kind::task, task.id, {}}, QStringLiteral("Due"));
     }
 
     static void addMemoryItem(const HomeTimeSources::Memory& memory, Timestamp start, Items& items)
     {
-        items.emplace_back(prefixedId(u"memory:", memory.id), HomeTimeItem::Kind::memory,
+        items.emplace_back(HomeTimeItem::Source{HomeTimeItem::Kind::memory, memory.id}, HomeTimeItem::Kind::memory,
                            memory.title, start, memoryEnd(memory), true, false,
                            HomeTimeItem::Target{HomeTimeItem::Target::Kind::memory, memory.id, {}}, std::nullopt);
     }
@@ -359,7 +359,7 @@ private:
             const bool usable = event.url && ExternalLinks::isOpenable(*event.url);
             target = {HomeTimeItem::Target::Kind::provider, {}, usable ? *event.url : dayPage(event.start)};
         }
-        items.emplace_back(prefixedId(u"event:", event.id),
+        items.emplace_back(HomeTimeItem::Source{HomeTimeItem::Kind::event, event.id},
                            event.memoryId ? HomeTimeItem::Kind::memory : HomeTimeItem::Kind::event, event.title, start,
                            event.isAllDay ? std::nullopt : laterEnd(event.end, event.start), !event.isAllDay,
                            !event.memoryId, std::move(target), std::nullopt);
@@ -452,5 +452,20 @@ bool isClosedTaskStatus(const QString& status)
 }
 
 } // namespace home_time
+
+QString HomeTimeItem::id() const
+{
+    switch (source.kind) {
+    case Kind::thread:
+        return home_time::prefixedId(u"thread:", source.id);
+    case Kind::action:
+        return home_time::prefixedId(u"action:", source.id);
+    case Kind::memory:
+        return home_time::prefixedId(u"memory:", source.id);
+    case Kind::event:
+        return home_time::prefixedId(u"event:", source.id);
+    }
+    return source.id;
+}
 
 } // namespace keldra

@@ -85,8 +85,18 @@ struct HomeTimeItem {
         bool operator==(const Target&) const = default;
     };
 
-    // "thread:", "action:", "memory:" or "event:" and the source's id.
-    QString id;
+    // What the entry was made from: an event a memory stands behind is still an event here.
+    struct Source {
+        Kind kind = Kind::thread;
+        QString id;
+        bool operator==(const Source&) const = default;
+    };
+
+    // "thread:", "action:", "memory:" or "event:" and the source's id. Made when asked: few items
+    // ever are, and a string of its own for each was a third of a week's build.
+    QString id() const;
+
+    Source source;
     Kind kind = Kind::thread;
     QString title;
     Timestamp start;

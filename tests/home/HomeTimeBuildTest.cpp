@@ -33,7 +33,7 @@ std::vector<QString> ids(const HomeTimeDay& day)
 {
     std::vector<QString> result;
     for (const auto& item : day.items)
-        result.push_back(item.id);
+        result.push_back(item.id());
     return result;
 }
 
@@ -182,8 +182,8 @@ TEST(HomeTimeBuildTest, AWeekHoldsItsDaysAsBuiltAlone)
         ASSERT_EQ(alone.size(), 1u);
         EXPECT_EQ(alone[0], day);
         for (const HomeTimeItem& item : day.items) {
-            if (const auto source = dated.find(item.id); source != dated.end()) {
-                EXPECT_EQ(item.start, source->second) << item.id.toStdString();
+            if (const auto source = dated.find(item.id()); source != dated.end()) {
+                EXPECT_EQ(item.start, source->second) << item.id().toStdString();
             }
         }
         EXPECT_FALSE(day.items.empty());

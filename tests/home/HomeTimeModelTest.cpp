@@ -51,7 +51,7 @@ protected:
         std::vector<QString> result;
         for (const auto& day : model.days())
             for (const auto& item : day.items)
-                result.push_back(item.id);
+                result.push_back(item.id());
         return result;
     }
 

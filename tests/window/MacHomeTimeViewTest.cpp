@@ -83,7 +83,7 @@ protected:
     HomeTimeRow* row(const QString& id) const
     {
         for (HomeTimeRow* candidate : rows())
-            if (candidate->item().id == id)
+            if (candidate->item().id() == id)
                 return candidate;
         return nullptr;
     }
@@ -186,8 +186,8 @@ TEST_F(MacHomeTimeViewTest, ATaskOrThreadRowOpensInTheActiveTab)
         }) == 1;
     }));
     MacHomeTimeView& day = showView(HomeTimeGrain::day);
-    HomeTimeItem task{QStringLiteral("action:task-due"), HomeTimeItem::Kind::action, QStringLiteral("Send the deck"),
-                      wednesday(), std::nullopt, false, false,
+    HomeTimeItem task{{HomeTimeItem::Kind::action, QStringLiteral("task-due")}, HomeTimeItem::Kind::action,
+                      QStringLiteral("Send the deck"), wednesday(), std::nullopt, false, false,
                       {HomeTimeItem::Target::Kind::task, QStringLiteral("task-due"), {}}, QStringLiteral("Due")};
     day.open(task);
     ASSERT_TRUE(app().activeTab());
