@@ -320,6 +320,19 @@ TEST_F(LauncherPanelTest, AFailedPlanOpensTheTaskStageWithItsLineAndTheFailure)
     EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
 }
 
+// A press on the card's own empty space keeps the launcher open; one beside the card closes it.
+TEST_F(LauncherPanelTest, APressOnTheCardsEmptySpaceKeepsItOpen)
+{
+    launcher.present(LauncherMode::search);
+    endAnimations(panel());
+    QWidget* legend = panel().findChild<QWidget*>(QStringLiteral("launcher-key-legend"));
+    ASSERT_NE(legend, nullptr);
+    QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, legend->mapTo(&panel(), QPoint(legend->width() - 4, 15)));
+    EXPECT_EQ(launcher.mode(), LauncherMode::search);
+    QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+}
+
 } // namespace
 
 namespace {

@@ -166,6 +166,8 @@ LauncherPanel::LauncherPanel(LauncherController& launcher, LauncherServices serv
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setFixedSize(size);
     card_->setObjectName(QStringLiteral("launcher-card"));
+    // A press on the card's own empty space (a label, the gaps) stays on it.
+    card_->setAttribute(Qt::WA_NoMousePropagation);
     card_->setGeometry((size.width() - cardWidth) / 2, cardTop, cardWidth, 56);
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -396,7 +398,6 @@ bool LauncherPanel::eventFilter(QObject* watched, QEvent* event)
 
 void LauncherPanel::mousePressEvent(QMouseEvent* event)
 {
-    // A press on the card's own empty space lands on the card, never here.
     launcher_.dismiss(LauncherDismissReason::clickOutside);
     event->accept();
 }
