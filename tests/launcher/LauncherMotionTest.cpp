@@ -183,6 +183,26 @@ TEST(LauncherRowStaggerTest, OnlyWhatAppearsWhileOpeningEntersAndNothingWithLess
     EXPECT_EQ(row.graphicsEffect(), nullptr);
 }
 
+// What leaves is pictured over nothing, so its picture fades over the card and not over a
+// painted background; a child's own fill is kept.
+TEST(LauncherLeavingTest, APictureIsClearWhereTheWidgetDrawsNothing)
+{
+    QWidget window;
+    window.resize(60, 40);
+    QWidget bar(&window);
+    bar.setGeometry(0, 0, 60, 40);
+    QWidget chip(&bar);
+    chip.setGeometry(20, 10, 20, 20);
+    chip.setAutoFillBackground(true);
+    QPalette fill = chip.palette();
+    fill.setColor(QPalette::Window, Qt::red);
+    chip.setPalette(fill);
+    window.show();
+    const QImage picture = LauncherLeaving::pictureOf(bar).toImage();
+    EXPECT_EQ(picture.pixelColor(2, 2).alpha(), 0);
+    EXPECT_EQ(picture.pixelColor(30, 20), QColor(Qt::red));
+}
+
 MacBrowseCatalog motionCatalog()
 {
     MacBrowseCatalog catalog;

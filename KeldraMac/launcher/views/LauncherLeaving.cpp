@@ -98,11 +98,22 @@ void LauncherLeaving::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, picture_);
 }
 
+QPixmap LauncherLeaving::pictureOf(QWidget& widget)
+{
+    // Not grab(): it fills the area with the window's background first.
+    const qreal ratio = widget.devicePixelRatioF();
+    QPixmap picture(widget.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    widget.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
 void LauncherLeaving::fadeOutReplaced(QWidget& view, const LauncherAnimation* animation)
 {
     if (!animation || !view.parentWidget() || !view.isVisible())
         return;
-    auto* leaving = new LauncherLeaving(view.grab(), view.parentWidget());
+    auto* leaving = new LauncherLeaving(pictureOf(view), view.parentWidget());
     leaving->setGeometry(view.geometry());
     leaving->show();
     leaving->start(animation);

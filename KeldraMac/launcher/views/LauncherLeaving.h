@@ -30,6 +30,9 @@ public:
     qreal opacity() const;
     qreal scale() const;
 
+    // The widget as it shows now, over nothing: clear where it draws nothing.
+    static QPixmap pictureOf(QWidget& widget);
+
     // A view that another replaced: its picture fades under the one made after it, in the view's
     // place. Call it before the view goes.
     static void fadeOutReplaced(QWidget& view, const LauncherAnimation* animation);

@@ -291,7 +291,7 @@ void LauncherModeMenuLayer::close()
     const qreal from = progress_;
     // The card leaves as its picture, from wherever its entrance had come to.
     settle();
-    const QPixmap picture = card_->grab();
+    const QPixmap picture = LauncherLeaving::pictureOf(*card_);
     closeAtOnce();
     leaving_ = new LauncherLeaving(picture, &view_);
     leaving_->setGeometry(QRect(card_->pos(), card_->size()));

@@ -367,7 +367,7 @@ void LauncherSearchView::showChrome(QWidget& bar, bool mayLeave, const std::func
     const bool before = !bar.isHidden();
     const LauncherAnimation* motion = resultsTarget_ >= 0 ? LauncherMotion::chosen(LauncherMotion::chromeSpring()) : nullptr;
     // A bar that goes fades out as it was, so its picture is taken before it changes.
-    QPixmap was = before && mayLeave && motion && bar.isVisible() ? bar.grab() : QPixmap();
+    QPixmap was = before && mayLeave && motion && bar.isVisible() ? LauncherLeaving::pictureOf(bar) : QPixmap();
     update();
     if (before && bar.isHidden())
         LauncherLeaving::fadeOutOfLayout(bar, std::move(was), motion, [this] { emit heightChanged(); });
