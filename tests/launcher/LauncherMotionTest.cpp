@@ -456,7 +456,12 @@ TEST_F(LauncherMotionPanelTest, ALeavingBarTakesNoClickAndIsGoneAtItsEnd)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(leaving.isNull());
         EXPECT_EQ(panel().card()->height(), std::min(560, panel().content()->sizeHint().height()));
+        // Closed while the replaced mode fades, the next showing finds nothing on its way out.
+        launcher.present(LauncherMode::importFile);
+        leaving = panel().card()->findChild<LauncherLeaving*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(leaving, nullptr);
         close();
+        EXPECT_TRUE(leaving.isNull());
     }
 }
 

@@ -395,6 +395,16 @@ TEST_F(LauncherPanelTest, TheOpenModeMenuTakesTheKeysAndClicksOverTheMode)
     QCoreApplication::processEvents();
     EXPECT_EQ(panel().content(), search);
     EXPECT_EQ(panel().focusWidget(), search->field());
+    // A view kept for the next showing shows its menu closed there.
+    openMenu();
+    launcher.dismiss(LauncherDismissReason::cancel);
+    for (auto& step : orderOuts)
+        step();
+    orderOuts.clear();
+    launcher.present(LauncherMode::search);
+    ASSERT_EQ(panel().content(), search);
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_FALSE(menu->isVisible());
     openMenu();
     press(Qt::Key_Up);
     EXPECT_EQ(menu->activeRow(), 2);

@@ -444,6 +444,8 @@ void LauncherPanel::hideEvent(QHideEvent* event)
     // The next showing starts over: in place when the view can, else in a new one.
     if (content_ && !content_->canStartOver())
         delete content_.data();
+    // Whatever was on its way out is gone by the next showing.
+    qDeleteAll(card_->findChildren<LauncherLeaving*>());
     LauncherMotion::run(*card_, cardMotion, nullptr, [this](qreal) { card_->setGraphicsEffect(nullptr); });
     QWidget::hideEvent(event);
 }
