@@ -1,7 +1,10 @@
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherHighlight.h"
+#include "launcher/views/LauncherFilterRow.h"
 #include "launcher/views/LauncherImportView.h"
+#include "launcher/views/LauncherLeaving.h"
+#include "launcher/views/LauncherModeMenuLayer.h"
 #include "launcher/views/LauncherMotion.h"
 #include "launcher/views/LauncherPanel.h"
 #include "launcher/views/LauncherRowStagger.h"
@@ -14,11 +17,12 @@
 #include "ui/MotionPreference.h"
 
 #include <QAbstractAnimation>
+#include <QAccessible>
 #include <QApplication>
 #include <QGraphicsEffect>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -179,6 +183,26 @@ TEST(LauncherRowStaggerTest, OnlyWhatAppearsWhileOpeningEntersAndNothingWithLess
     EXPECT_EQ(row.graphicsEffect(), nullptr);
 }
 
+// What leaves is pictured over nothing, so its picture fades over the card and not over a
+// painted background; a child's own fill is kept.
+TEST(LauncherLeavingTest, APictureIsClearWhereTheWidgetDrawsNothing)
+{
+    QWidget window;
+    window.resize(60, 40);
+    QWidget bar(&window);
+    bar.setGeometry(0, 0, 60, 40);
+    QWidget chip(&bar);
+    chip.setGeometry(20, 10, 20, 20);
+    chip.setAutoFillBackground(true);
+    QPalette fill = chip.palette();
+    fill.setColor(QPalette::Window, Qt::red);
+    chip.setPalette(fill);
+    window.show();
+    const QImage picture = LauncherLeaving::pictureOf(bar).toImage();
+    EXPECT_EQ(picture.pixelColor(2, 2).alpha(), 0);
+    EXPECT_EQ(picture.pixelColor(30, 20), QColor(Qt::red));
+}
+
 MacBrowseCatalog motionCatalog()
 {
     MacBrowseCatalog catalog;
@@ -200,6 +224,14 @@ protected:
 
     LauncherPanel& panel() { return *presenter.panel(); }
     QGraphicsEffect* cardEffect() { return panel().card()->graphicsEffect(); }
+    // Search, shown and at rest, with or without less motion.
+    LauncherSearchView* searchAtRest(bool reduceMotion)
+    {
+        MotionPreference::shared().setOverride(reduceMotion);
+        launcher.present(LauncherMode::search);
+        endAnimations(panel());
+        return qobject_cast<LauncherSearchView*>(panel().content());
+    }
     void close()
     {
         launcher.dismiss(LauncherDismissReason::cancel);
@@ -247,15 +279,23 @@ TEST_F(LauncherMotionPanelTest, EveryChangeEndsAtRestAndKeysNeverWaitForIt)
         const int settledHeight = panel().card()->height();
         EXPECT_EQ(settledHeight, std::min(560, panel().content()->sizeHint().height()));
 
-        // Another mode replaces the view at once and fades it in.
+        // Another mode replaces the view at once and fades it in over the old one's picture, which
+        // fades out under it and takes nothing.
         launcher.present(LauncherMode::importFile);
         auto* import = qobject_cast<LauncherImportView*>(panel().content());
         ASSERT_NE(import, nullptr);
         EXPECT_NE(import->graphicsEffect(), nullptr);
+        QPointer<LauncherLeaving> replaced = panel().card()->findChild<LauncherLeaving*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(replaced, nullptr);
+        const QObjectList stack = panel().card()->children();
+        EXPECT_LT(stack.indexOf(replaced.data()), stack.indexOf(import));
+        EXPECT_TRUE(replaced->testAttribute(Qt::WA_TransparentForMouseEvents));
         QTest::keyClick(import->field(), Qt::Key_Down);
         EXPECT_EQ(import->selectedIndex(), 1);
         endAnimations(panel());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(import->graphicsEffect(), nullptr);
+        EXPECT_TRUE(replaced.isNull());
 
         // Escape closes now; the card fades while the panel waits to be ordered out.
         QTest::keyClick(import->field(), Qt::Key_Escape);
@@ -310,21 +350,118 @@ TEST_F(LauncherMotionPanelTest, TheCreateStagesAndTheListsHeightsSettleWhereThey
     EXPECT_EQ(fade->totalDuration(), LauncherMotion::reducedMilliseconds);
 }
 
-TEST_F(LauncherMotionPanelTest, TheModeMenuFadesInAndTheReducedFormIsTheShortEase)
+// The menu's card grows from 0.96 at its top-leading corner as it fades in, and shrinks back the
+// same way as a picture when it closes; keys act on it from its first frame.
+TEST_F(LauncherMotionPanelTest, TheModeMenuGrowsFromItsCornerAndLeavesAsAPicture)
+{
+    const QPointF corner(LauncherModeMenuLayer::cardCorner);
+    const qreal fullWidth = LauncherModeMenuLayer::cardWidth;
+    const qreal closedWidth = fullWidth * LauncherModeMenuLayer::closedScale;
+    for (const bool reduce : {false, true}) {
+        LauncherSearchView* search = searchAtRest(reduce);
+        ASSERT_NE(search, nullptr);
+        LauncherModeMenuLayer* menu = search->modeMenu();
+        panel().findChild<QToolButton*>(QStringLiteral("launcher-mode-button"))->click();
+        ASSERT_TRUE(menu->isOpen());
+        EXPECT_EQ(menu->shownCard().topLeft(), corner);
+        EXPECT_DOUBLE_EQ(menu->shownCard().width(), closedWidth);
+        EXPECT_DOUBLE_EQ(menu->shownOpacity(), 0);
+        auto* growth = menu->findChild<QAbstractAnimation*>(QStringLiteral("launcher-menu-motion"));
+        ASSERT_NE(growth, nullptr);
+        const int duration = reduce ? LauncherMotion::reducedMilliseconds : LauncherMotion::switchSpring().milliseconds;
+        EXPECT_EQ(growth->totalDuration(), duration);
+        // Part way in (the spring early, before it passes its target): between closed and open, from the corner.
+        growth->setCurrentTime(reduce ? duration / 2 : duration / 12);
+        EXPECT_EQ(menu->shownCard().topLeft(), corner);
+        EXPECT_GT(menu->shownCard().width(), closedWidth);
+        EXPECT_LT(menu->shownCard().width(), fullWidth);
+        EXPECT_GT(menu->shownOpacity(), 0);
+        EXPECT_LT(menu->shownOpacity(), 1);
+        if (reduce) {
+            EXPECT_NEAR(menu->shownCard().width(), fullWidth * 0.98, 1e-9);
+        }
+        QTest::keyClick(panel().focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(menu->activeRow(), 0);
+        endAnimations(panel());
+        EXPECT_EQ(menu->shownCard(), QRectF(corner, QSizeF(fullWidth, menu->shownCard().height())));
+        EXPECT_DOUBLE_EQ(menu->shownOpacity(), 1);
+
+        // Escape closes now: the rows are hidden at once, and their picture shrinks back to the corner.
+        QTest::keyClick(panel().focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(menu->isOpen());
+        EXPECT_EQ(panel().focusWidget(), search->field());
+        EXPECT_FALSE(menu->findChild<QAbstractButton*>(QStringLiteral("launcher-mode-create"))->isVisible());
+        QPointer<LauncherLeaving> leaving = search->findChild<LauncherLeaving*>();
+        ASSERT_NE(leaving, nullptr);
+        EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(leaving)->state().invisible);
+        auto* shrinking = leaving->findChild<QAbstractAnimation*>();
+        ASSERT_NE(shrinking, nullptr);
+        shrinking->setCurrentTime(reduce ? duration / 2 : duration / 12);
+        EXPECT_EQ(menu->shownCard().topLeft(), corner);
+        EXPECT_LT(menu->shownCard().width(), fullWidth);
+        EXPECT_GT(menu->shownCard().width(), closedWidth);
+        EXPECT_GT(menu->shownOpacity(), 0);
+        EXPECT_LT(menu->shownOpacity(), 1);
+        endAnimations(panel());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(leaving.isNull());
+        EXPECT_TRUE(menu->shownCard().isEmpty());
+        close();
+    }
+}
+
+// A bar that goes fades out in its room while the room closes; it takes no click, keys act at
+// once, and at its end it is gone. With less motion it goes at once.
+TEST_F(LauncherMotionPanelTest, ALeavingBarTakesNoClickAndIsGoneAtItsEnd)
 {
     for (const bool reduce : {false, true}) {
-        MotionPreference::shared().setOverride(reduce);
-        launcher.present(LauncherMode::search);
-        QMenu* menu = panel().findChild<QToolButton*>(QStringLiteral("launcher-mode-button"))->menu();
-        emit menu->aboutToShow();
-        EXPECT_EQ(menu->windowOpacity(), 0);
-        auto* fade = menu->findChild<QAbstractAnimation*>();
-        ASSERT_NE(fade, nullptr);
-        EXPECT_EQ(fade->totalDuration(), reduce ? LauncherMotion::reducedMilliseconds
-                                                : LauncherMotion::switchSpring().milliseconds);
+        LauncherSearchView* search = searchAtRest(reduce);
+        ASSERT_NE(search, nullptr);
+        auto* filters = search->findChild<LauncherFilterRow*>();
+        search->model().setScope(MacSearchScope::memories);
+        ASSERT_FALSE(filters->isHidden());
         endAnimations(panel());
-        EXPECT_EQ(menu->windowOpacity(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect room = filters->geometry();
+
+        search->model().setScope(MacSearchScope::threads);
+        EXPECT_TRUE(filters->isHidden());
+        QPointer<LauncherLeaving> leaving = search->findChild<LauncherLeaving*>();
+        if (reduce) {
+            EXPECT_EQ(leaving, nullptr);
+            close();
+            continue;
+        }
+        ASSERT_NE(leaving, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(leaving->geometry(), room);
+        EXPECT_EQ(leaving->focusPolicy(), Qt::NoFocus);
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(leaving)->state().invisible);
+        // A press where it fades reaches what is under it (the card), which keeps the launcher open.
+        const QPoint at = leaving->mapTo(&panel(), leaving->rect().center());
+        EXPECT_NE(panel().childAt(at), leaving.data());
+        QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(launcher.mode(), LauncherMode::search);
+        QTest::keyClick(search->field(), Qt::Key_Down);
+        EXPECT_EQ(search->selection(), 1);
+        // Part way, its room is closing.
+        auto* fading = leaving->findChild<QAbstractAnimation*>();
+        ASSERT_NE(fading, nullptr);
+        fading->setCurrentTime(fading->totalDuration() / 4);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_LT(leaving->height(), room.height());
+        EXPECT_GT(leaving->opacity(), 0);
+        endAnimations(panel());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(leaving.isNull());
+        EXPECT_EQ(panel().card()->height(), std::min(560, panel().content()->sizeHint().height()));
+        // Closed while the replaced mode fades, the next showing finds nothing on its way out.
+        launcher.present(LauncherMode::importFile);
+        leaving = panel().card()->findChild<LauncherLeaving*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(leaving, nullptr);
         close();
+        EXPECT_TRUE(leaving.isNull());
     }
 }
 
@@ -418,11 +555,8 @@ namespace {
 TEST_F(LauncherMotionPanelTest, TheSelectionAndTheScopeSlideToWhereTheyWereChosen)
 {
     for (const bool reduce : {false, true}) {
-        MotionPreference::shared().setOverride(reduce);
-        launcher.present(LauncherMode::search);
-        auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+        LauncherSearchView* search = searchAtRest(reduce);
         ASSERT_NE(search, nullptr);
-        endAnimations(panel());
         auto* rows = qobject_cast<LauncherSearchRows*>(search->list()->model());
         const int first = rows->lineOfSelectable(0);
         const int second = rows->lineOfSelectable(1);

@@ -5,6 +5,7 @@
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherFilterRow.h"
 #include "launcher/views/LauncherImportView.h"
+#include "launcher/views/LauncherModeMenuLayer.h"
 #include "launcher/views/LauncherPanel.h"
 #include "launcher/views/LauncherSearchRows.h"
 #include "launcher/views/LauncherSearchView.h"
@@ -20,7 +21,9 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QAccessible>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -309,6 +312,11 @@ TEST_F(LauncherPanelTest, EachModeTheSignInRowAndNoResultsInLightAndDark)
         QCoreApplication::processEvents();
         endAnimations(panel());
         EXPECT_FALSE(isBlank(takeScreenshot(panel(), QStringLiteral("launcher-search") + suffix)));
+        panel().findChild<QToolButton*>(QStringLiteral("launcher-mode-button"))->click();
+        endAnimations(panel());
+        saveScreenshot(panel(), QStringLiteral("launcher-mode-menu") + suffix);
+        press(Qt::Key_Escape);
+        endAnimations(panel());
         field()->setText(QStringLiteral("  nothing like this  "));
         auto* search = qobject_cast<LauncherSearchView*>(panel().content());
         ASSERT_TRUE(waitUntil([&] { return search->showsNoResults(); }));
@@ -364,6 +372,112 @@ TEST_F(LauncherPanelTest, AFailedPlanOpensTheTaskStageWithItsLineAndTheFailure)
     EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
 }
 
+// The open menu lies over the mode: it takes the keys (but the panel's mode keys) and every click
+// over the mode; whatever closes it gives the field the focus back, and only another mode's row
+// presents that mode.
+TEST_F(LauncherPanelTest, TheOpenModeMenuTakesTheKeysAndClicksOverTheMode)
+{
+    launcher.present(LauncherMode::search);
+    auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(search, nullptr);
+    LauncherModeMenuLayer* menu = search->modeMenu();
+    ASSERT_NE(menu, nullptr);
+    auto* button = panel().findChild<QToolButton*>(QStringLiteral("launcher-mode-button"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Mode: Search"));
+    EXPECT_EQ(button->accessibleDescription(), QStringLiteral("Opens a menu to switch to Create New or Import"));
+    const auto openMenu = [&] {
+        button->click();
+        endAnimations(panel());
+        ASSERT_TRUE(menu->isOpen());
+    };
+    const auto clickAt = [&](QWidget& widget) {
+        const QPoint at = widget.mapTo(&panel(), widget.rect().center());
+        QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, at);
+    };
+
+    openMenu();
+    const struct {
+        const char* name;
+        const char* title;
+        bool current;
+    } rows[] = {{"launcher-mode-search", "Search", true},
+                {"launcher-mode-create", "Create New", false},
+                {"launcher-mode-import", "Import", false}};
+    for (const auto& row : rows) {
+        auto* shown = menu->findChild<QAbstractButton*>(QString::fromLatin1(row.name));
+        ASSERT_NE(shown, nullptr) << row.name;
+        QAccessibleInterface* described = QAccessible::queryAccessibleInterface(shown);
+        EXPECT_EQ(described->text(QAccessible::Name), QString::fromLatin1(row.title));
+        EXPECT_EQ(described->state().checked, row.current) << row.name;
+    }
+    // Typing goes nowhere and Tab moves in the menu, not the scope; Escape closes it.
+    press(Qt::Key_A);
+    EXPECT_TRUE(search->field()->text().isEmpty());
+    press(Qt::Key_Down);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(menu->activeRow(), 1);
+    EXPECT_EQ(search->model().scope(), MacSearchScope::all);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_EQ(launcher.mode(), LauncherMode::search);
+    EXPECT_EQ(panel().focusWidget(), search->field());
+
+    // A click over a result closes the menu and opens nothing; so does one on the button.
+    openMenu();
+    ASSERT_TRUE(search->list()->isVisible());
+    clickAt(*search->list()->viewport());
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_EQ(launcher.mode(), LauncherMode::search);
+    openMenu();
+    clickAt(*button);
+    EXPECT_FALSE(menu->isOpen());
+
+    // The current mode's row only closes; Up from no row starts at the last, and Return chooses it.
+    openMenu();
+    clickAt(*menu->findChild<QAbstractButton*>(QStringLiteral("launcher-mode-search")));
+    EXPECT_FALSE(menu->isOpen());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel().content(), search);
+    EXPECT_EQ(panel().focusWidget(), search->field());
+    // A view kept for the next showing shows its menu closed there.
+    openMenu();
+    launcher.dismiss(LauncherDismissReason::cancel);
+    for (auto& step : orderOuts)
+        step();
+    orderOuts.clear();
+    launcher.present(LauncherMode::search);
+    ASSERT_EQ(panel().content(), search);
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_FALSE(menu->isVisible());
+    openMenu();
+    press(Qt::Key_Up);
+    EXPECT_EQ(menu->activeRow(), 2);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(menu->isOpen());
+    ASSERT_TRUE(waitUntil([&] { return launcher.mode() == LauncherMode::importFile; }));
+
+    // The panel's mode keys act through the open menu.
+    auto* import = qobject_cast<LauncherImportView*>(panel().content());
+    ASSERT_NE(import, nullptr);
+    import->findChild<QToolButton*>(QStringLiteral("launcher-mode-button"))->click();
+    ASSERT_TRUE(import->modeMenu()->isOpen());
+    press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return launcher.mode() == LauncherMode::create; }));
+}
+
+// A press on the card's own empty space keeps the launcher open; one beside the card closes it.
+TEST_F(LauncherPanelTest, APressOnTheCardsEmptySpaceKeepsItOpen)
+{
+    launcher.present(LauncherMode::search);
+    endAnimations(panel());
+    QWidget* legend = panel().findChild<QWidget*>(QStringLiteral("launcher-key-legend"));
+    ASSERT_NE(legend, nullptr);
+    QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, legend->mapTo(&panel(), QPoint(legend->width() - 4, 15)));
+    EXPECT_EQ(launcher.mode(), LauncherMode::search);
+    QTest::mouseClick(panel().windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+}
+
 } // namespace
 
 namespace {
@@ -411,9 +525,10 @@ TEST_F(LauncherPanelTest, TheModeMenuSignInRowAndTaskKeysHandOnTheirWork)
     launcher.present(LauncherMode::search);
     auto* menuButton = panel().findChild<QToolButton*>(QStringLiteral("launcher-mode-button"));
     ASSERT_NE(menuButton, nullptr);
-    QAction* toImport = menuButton->menu()->findChild<QAction*>(QStringLiteral("launcher-mode-import"));
+    menuButton->click();
+    auto* toImport = panel().findChild<QAbstractButton*>(QStringLiteral("launcher-mode-import"));
     ASSERT_NE(toImport, nullptr);
-    toImport->trigger();
+    toImport->click();
     ASSERT_TRUE(waitUntil([&] { return launcher.mode() == LauncherMode::importFile; }));
     EXPECT_NE(qobject_cast<LauncherImportView*>(panel().content()), nullptr);
 

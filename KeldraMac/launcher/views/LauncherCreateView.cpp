@@ -93,7 +93,7 @@ LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherSer
     tilesColumn->setContentsMargins(0, 0, 0, 0);
     tilesColumn->setSpacing(0);
     tilesColumn->addWidget(
-        launcher_parts::headerRow(tiles_, new LauncherModeButton(launcher_, LauncherMode::create, tiles_), tilesField_));
+        launcher_parts::headerRow(tiles_, modeButton(launcher_, LauncherMode::create, tiles_), tilesField_));
     tilesColumn->addWidget(launcher_parts::divider(tiles_));
     sections_->setContentsMargins(16, 8, 16, 12);
     sections_->setSpacing(10);

@@ -143,18 +143,22 @@ LauncherFilterRow::EmailControls LauncherFilterRow::emailControls() const
     return controls;
 }
 
+LauncherFilterRow::Shown LauncherFilterRow::shown() const
+{
+    const bool emailScope = model_.scope() == MacSearchScope::emails;
+    return {model_.scope(), model_.filters(), model_.catalog().items.size(), emailScope ? emailControls() : EmailControls{}};
+}
+
 void LauncherFilterRow::render()
 {
     // Most keystrokes change none of what the chips show.
-    const bool emailScope = model_.scope() == MacSearchScope::emails;
-    const auto shown = std::tuple{model_.scope(), model_.filters(), model_.catalog().items.size(),
-                                  emailScope ? emailControls() : EmailControls{}};
-    if (shown_ == shown)
+    Shown now = shown();
+    if (shown_ == now)
         return;
-    shown_ = shown;
+    shown_ = std::move(now);
     launcher_parts::clear(*row_);
-    if (emailScope)
-        renderEmailControls(std::get<EmailControls>(shown));
+    if (std::get<MacSearchScope>(*shown_) == MacSearchScope::emails)
+        renderEmailControls(std::get<EmailControls>(*shown_));
     else
         renderFilters();
     row_->addStretch();

@@ -41,11 +41,17 @@ public:
 
     // Rebuilds the chips; the search view calls it on each change of the model.
     void render();
+    // Whether render would rebuild the chips (and so might hide the row).
+    bool changes() const { return shown_ != shown(); }
     static QString recencyTitle(MacRecencyWindow window);
     // The accounts menu's title for the chosen ids; none unless two or more accounts are known.
     static std::optional<QString> accountsTitle(const std::vector<EmailAccountState>& known, const std::set<QString>& selected);
 
 private:
+    using Shown = std::tuple<MacSearchScope, MacSearchFilters, size_t, EmailControls>;
+
+    // What the chips show: the scope, the filters, the catalogue's size and the e-mail controls.
+    Shown shown() const;
     EmailControls emailControls() const;
     void renderFilters();
     void renderEmailControls(const EmailControls& controls);
@@ -58,7 +64,7 @@ private:
 
     MacSearchModel& model_;
     QHBoxLayout* row_;
-    std::optional<std::tuple<MacSearchScope, MacSearchFilters, size_t, EmailControls>> shown_;
+    std::optional<Shown> shown_;
 };
 
 } // namespace keldra

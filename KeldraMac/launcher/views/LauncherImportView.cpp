@@ -63,7 +63,7 @@ LauncherImportView::LauncherImportView(LauncherController& launcher, QWidget* pa
     setObjectName(QStringLiteral("launcher-import"));
     setAccessibleName(QStringLiteral("Import"));
     QWidget* headerRow =
-        launcher_parts::headerRow(this, new LauncherModeButton(launcher_, LauncherMode::importFile, this), field_);
+        launcher_parts::headerRow(this, modeButton(launcher_, LauncherMode::importFile, this), field_);
     rows_->setContentsMargins(8, 8, 8, 8);
     rows_->setSpacing(2);
     auto* layout = new QVBoxLayout(this);

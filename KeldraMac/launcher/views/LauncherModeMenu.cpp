@@ -1,7 +1,7 @@
 #include "launcher/views/LauncherModeMenu.h"
 
 #include "launcher/LauncherController.h"
-#include "launcher/views/LauncherMotion.h"
+#include "launcher/views/LauncherModeMenuLayer.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
@@ -11,7 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
+#include <QStyleOptionToolButton>
 
 #include <algorithm>
 
@@ -33,39 +33,45 @@ bool LauncherModeView::closeOrOpen(const QKeyEvent& event, LauncherController& l
     }
 }
 
-LauncherModeButton::LauncherModeButton(LauncherController& launcher, LauncherMode current, QWidget* parent)
-    : QToolButton(parent)
+LauncherModeButton* LauncherModeView::modeButton(LauncherController& launcher, LauncherMode current, QWidget* parent)
+{
+    auto* button = new LauncherModeButton(current, parent);
+    modeMenu_ = new LauncherModeMenuLayer(launcher, current, *this);
+    connect(button, &QToolButton::clicked, modeMenu_, &LauncherModeMenuLayer::toggle);
+    connect(modeMenu_, &LauncherModeMenuLayer::openChanged, this, &LauncherModeView::heightChanged);
+    return button;
+}
+
+QSize LauncherModeView::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (modeMenu_)
+        hint.setHeight(std::max(hint.height(), modeMenu_->neededHeight()));
+    return hint;
+}
+
+LauncherModeButton::LauncherModeButton(LauncherMode current, QWidget* parent) : QToolButton(parent)
 {
     setObjectName(QStringLiteral("launcher-mode-button"));
-    setAccessibleName(title(current));
-    setToolTip(title(current));
+    QStringList others;
+    for (LauncherMode mode : {LauncherMode::search, LauncherMode::create, LauncherMode::importFile}) {
+        if (mode != current)
+            others.append(title(mode));
+    }
+    setAccessibleName(QStringLiteral("Mode: ") + title(current));
+    setAccessibleDescription(QStringLiteral("Opens a menu to switch to ") + others.join(QStringLiteral(" or ")));
+    setToolTip(QStringLiteral("Switch between Search, Create New and Import"));
     setIcon(Symbols::icon(symbol(current), 16, Palette::accent()));
     setIconSize(QSize(18, 18));
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setCursor(Qt::PointingHandCursor);
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("launcher-mode-menu"));
-    for (LauncherMode mode : {LauncherMode::search, LauncherMode::create, LauncherMode::importFile}) {
-        if (mode == current)
-            continue;
-        QAction* action = menu->addAction(Symbols::icon(symbol(mode), 14, Palette::secondaryText()),
-                                          Labels::menuText(title(mode)));
-        action->setObjectName(mode == LauncherMode::search   ? QStringLiteral("launcher-mode-search")
-                              : mode == LauncherMode::create ? QStringLiteral("launcher-mode-create")
-                                                             : QStringLiteral("launcher-mode-import"));
-        // Queued: the new mode replaces the view that owns this menu.
-        connect(action, &QAction::triggered, &launcher, [&launcher, mode] {
-            QMetaObject::invokeMethod(&launcher, [&launcher, mode] { launcher.present(mode); }, Qt::QueuedConnection);
-        });
-    }
-    // The menu fades in as it opens; it closes at once, as a popup gives the keys back when it goes.
-    connect(menu, &QMenu::aboutToShow, menu, [menu] {
-        menu->setWindowOpacity(0);
-        LauncherMotion::run(*menu, "launcher-menu-fade", LauncherMotion::chosen(LauncherMotion::switchSpring()),
-                            [menu](qreal progress) { menu->setWindowOpacity(std::clamp(progress, 0.0, 1.0)); });
-    });
-    setMenu(menu);
+}
+
+void LauncherModeButton::initStyleOption(QStyleOptionToolButton* option) const
+{
+    QToolButton::initStyleOption(option);
+    option->features |= QStyleOptionToolButton::HasMenu;
 }
 
 QString LauncherModeButton::title(LauncherMode mode)

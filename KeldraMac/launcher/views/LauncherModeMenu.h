@@ -16,6 +16,8 @@ class QLineEdit;
 namespace keldra {
 
 class LauncherController;
+class LauncherModeButton;
+class LauncherModeMenuLayer;
 
 // One mode's content in the launcher's card. Made anew for every showing.
 class LauncherModeView : public QWidget {
@@ -23,6 +25,11 @@ class LauncherModeView : public QWidget {
 
 public:
     using QWidget::QWidget;
+
+    // The mode menu over this view; none in a view without a mode button.
+    LauncherModeMenuLayer* modeMenu() const { return modeMenu_; }
+    // Tall enough for the open mode menu.
+    QSize sizeHint() const override;
 
     // The mode's own keys (Escape, arrows, Delete); false lets the key go on.
     virtual bool handleKey(QKeyEvent& event) = 0;
@@ -34,21 +41,30 @@ public:
 protected:
     // Escape closes the launcher and Return or Enter opens what is selected; false for other keys.
     static bool closeOrOpen(const QKeyEvent& event, LauncherController& launcher, const std::function<void()>& open);
+    // The button at the head of the mode, opening the mode menu over this whole view.
+    LauncherModeButton* modeButton(LauncherController& launcher, LauncherMode current, QWidget* parent);
 
 signals:
     // The content's height changed; the card follows it.
     void heightChanged();
+
+private:
+    LauncherModeMenuLayer* modeMenu_ = nullptr;
 };
 
-// The button at the head of each mode: its symbol, and a menu of the other two modes.
+// The button at the head of each mode: the current mode's symbol. A press opens or closes the mode menu.
 class LauncherModeButton : public QToolButton {
     Q_OBJECT
 
 public:
-    LauncherModeButton(LauncherController& launcher, LauncherMode current, QWidget* parent = nullptr);
+    explicit LauncherModeButton(LauncherMode current, QWidget* parent = nullptr);
 
     static QString title(LauncherMode mode);
     static QString symbol(LauncherMode mode);
+
+protected:
+    // Drawn as a menu's button, with its small arrow, though its menu is the mode's own layer.
+    void initStyleOption(QStyleOptionToolButton* option) const override;
 };
 
 namespace launcher_parts {

@@ -4,6 +4,8 @@
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherImportView.h"
+#include "launcher/views/LauncherLeaving.h"
+#include "launcher/views/LauncherModeMenuLayer.h"
 #include "launcher/views/LauncherMotion.h"
 #include "launcher/views/LauncherSearchView.h"
 #include "platform/ActivationToken.h"
@@ -167,15 +169,21 @@ LauncherPanel::LauncherPanel(LauncherController& launcher, LauncherServices serv
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setFixedSize(size);
     card_->setObjectName(QStringLiteral("launcher-card"));
+    // A press on the card's own empty space (a label, the gaps) stays on it.
+    card_->setAttribute(Qt::WA_NoMousePropagation);
     card_->setGeometry((size.width() - cardWidth) / 2, cardTop, cardWidth, 56);
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(0, 0, 0, 0);
-    // Another mode while the card shows: the new mode fades in over the card, which stays.
+    // Another mode while the card shows: the new mode fades in over the old one fading out, in the
+    // card, which stays.
     connect(&launcher_, &LauncherController::presentationChanged, this, [this] {
         if (launcher_.mode() == LauncherMode::hidden || (content_ && content_->property("mode") == int(launcher_.displayedMode())))
             return;
+        const LauncherAnimation* crossFade = LauncherMotion::chosen(LauncherMotion::switchSpring());
+        if (content_)
+            LauncherLeaving::fadeOutReplaced(*content_, crossFade);
         rebuild();
-        LauncherMotion::fadeIn(*content_, LauncherMotion::chosen(LauncherMotion::switchSpring()));
+        LauncherMotion::fadeIn(*content_, crossFade);
     });
     // Every showing starts its mode over, also one that comes back before the panel was ordered out.
     connect(&launcher_, &LauncherController::contentVisibleChanged, this, [this](bool visible) {
@@ -223,6 +231,8 @@ bool LauncherPanel::startOver()
         !content_->canStartOver())
         return false;
     readSurface();
+    if (content_->modeMenu())
+        content_->modeMenu()->closeAtOnce();
     content_->startOver();
     fitCard();
     content_->focusField();
@@ -354,8 +364,13 @@ bool LauncherPanel::ownsWidget(QObject* object) const
 bool LauncherPanel::handleKey(QKeyEvent& event)
 {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::ControlModifier && takesControlKey(event.key())) {
-        const bool search = event.key() == Qt::Key_K || event.key() == Qt::Key_F;
+    const bool control = modifiers == Qt::ControlModifier && takesControlKey(event.key());
+    const bool search = control && (event.key() == Qt::Key_K || event.key() == Qt::Key_F);
+    // The open mode menu takes every key but those that present a mode, which its rows name.
+    LauncherModeMenuLayer* menu = content_ ? content_->modeMenu() : nullptr;
+    if (menu && menu->isOpen() && !search && !(control && event.key() == Qt::Key_N))
+        return menu->handleKey(event);
+    if (control) {
         if (search || event.key() == Qt::Key_N) {
             // Queued: another mode replaces the view whose field is receiving this key.
             const LauncherMode mode = search ? LauncherMode::search : LauncherMode::create;
@@ -389,7 +404,7 @@ bool LauncherPanel::eventFilter(QObject* watched, QEvent* event)
             key->accept();
         return false;
     }
-    // A popup of ours (the mode menu, the microphone menu) handles its own keys.
+    // A popup of ours (the microphone menu, a filter's menu) handles its own keys.
     if (QApplication::activePopupWidget())
         return false;
     return handleKey(*key);
@@ -397,7 +412,6 @@ bool LauncherPanel::eventFilter(QObject* watched, QEvent* event)
 
 void LauncherPanel::mousePressEvent(QMouseEvent* event)
 {
-    // A press on the card's own empty space lands on the card, never here.
     launcher_.dismiss(LauncherDismissReason::clickOutside);
     event->accept();
 }
@@ -431,6 +445,8 @@ void LauncherPanel::hideEvent(QHideEvent* event)
     // The next showing starts over: in place when the view can, else in a new one.
     if (content_ && !content_->canStartOver())
         delete content_.data();
+    // Whatever was on its way out is gone by the next showing.
+    qDeleteAll(card_->findChildren<LauncherLeaving*>());
     LauncherMotion::run(*card_, cardMotion, nullptr, [this](qreal) { card_->setGraphicsEffect(nullptr); });
     QWidget::hideEvent(event);
 }

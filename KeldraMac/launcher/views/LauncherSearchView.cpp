@@ -7,6 +7,7 @@
 #include "launcher/LauncherHosting.h"
 #include "launcher/views/LauncherFilterRow.h"
 #include "launcher/views/LauncherHighlight.h"
+#include "launcher/views/LauncherLeaving.h"
 #include "launcher/views/LauncherMotion.h"
 #include "launcher/views/LauncherRowStagger.h"
 #include "launcher/views/LauncherSearchRows.h"
@@ -134,7 +135,7 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->hide();
 
-    QWidget* headerRow = launcher_parts::headerRow(this, new LauncherModeButton(launcher_, LauncherMode::search, this),
+    QWidget* headerRow = launcher_parts::headerRow(this, modeButton(launcher_, LauncherMode::search, this),
                                                    field_, {clear_});
 
     scopes_->setContentsMargins(16, 0, 16, 8);
@@ -329,8 +330,8 @@ void LauncherSearchView::render()
     noResults_->setVisible(empty);
     list_->setVisible(!empty && rows_->rowCount() > 0);
     renderScopes();
-    showChrome(*filters_, [this] { filters_->render(); });
-    showChrome(*hint_, [this] { hint_->setVisible(launcher_.showsShortcutHint()); });
+    showChrome(*filters_, filters_->changes(), [this] { filters_->render(); });
+    showChrome(*hint_, !launcher_.showsShortcutHint(), [this] { hint_->setVisible(launcher_.showsShortcutHint()); });
     hintDivider_->setVisible(launcher_.showsShortcutHint());
     fitResults();
     emit heightChanged();
@@ -361,13 +362,17 @@ void LauncherSearchView::fitResults()
                            [this] { emit heightChanged(); });
 }
 
-void LauncherSearchView::showChrome(QWidget& bar, const std::function<void()>& update)
+void LauncherSearchView::showChrome(QWidget& bar, bool mayLeave, const std::function<void()>& update)
 {
     const bool before = !bar.isHidden();
+    const LauncherAnimation* motion = resultsTarget_ >= 0 ? LauncherMotion::chosen(LauncherMotion::chromeSpring()) : nullptr;
+    // A bar that goes fades out as it was, so its picture is taken before it changes.
+    QPixmap was = before && mayLeave && motion && bar.isVisible() ? LauncherLeaving::pictureOf(bar) : QPixmap();
     update();
-    // It goes at once: a fading bar would still take clicks meant for what replaced it.
-    if (!before && !bar.isHidden() && resultsTarget_ >= 0)
-        LauncherMotion::fadeIn(bar, LauncherMotion::chosen(LauncherMotion::chromeSpring()));
+    if (before && bar.isHidden())
+        LauncherLeaving::fadeOutOfLayout(bar, std::move(was), motion, [this] { emit heightChanged(); });
+    else if (!before && !bar.isHidden() && motion)
+        LauncherMotion::fadeIn(bar, motion);
 }
 
 void LauncherSearchView::renderScopes()

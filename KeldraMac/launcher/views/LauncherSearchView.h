@@ -57,8 +57,9 @@ private:
     void renderScopes();
     void showScope();
     void fitResults();
-    // Runs the update of a bar; a bar it brings in fades in.
-    void showChrome(QWidget& bar, const std::function<void()>& update);
+    // Runs the update of a bar, which may hide it only when mayLeave; a bar it brings in fades in
+    // and one it takes away fades out.
+    void showChrome(QWidget& bar, bool mayLeave, const std::function<void()>& update);
     void moveSelection(int step);
     void openSelected();
     void open(const MacSearchRow& row);
