@@ -120,6 +120,54 @@ std::optional<WorkTask> taskOfRow(const RowReader& row)
     return task;
 }
 
+std::string assetSelection()
+{
+    return "SELECT id, assetType, title, taskId, actionId, threadId, draftState, packetSummary, workSummary, "
+           "processingStatus, progress,\n       updatedAt, isFavorite, CASE WHEN assetType = 'taskplan' COLLATE NOCASE "
+           "THEN data END AS planData\nFROM asset WHERE "
+        + workAssetFilter().condition;
+}
+
+// The newest live message of the conversation `work.id` that the user did not send; of equal dates
+// the lower sender, then the earlier row. The index holds only such messages, so the first entry
+// is the one; named, since the older index on the same columns would make the lookup pass over
+// the user's messages.
+const std::string newestReplyRowid =
+    "(SELECT rowid FROM message INDEXED BY idx_message_newest_reply WHERE conversationId = work.id AND deletedAt "
+    "IS NULL AND sender <> 'user'\nORDER BY createdAt DESC, sender LIMIT 1)";
+const std::string replyColumns = "message.processingStatus AS replyStatus, message.progress AS replyProgress, "
+                                 "message.updatedAt AS replyUpdatedAt";
+
+WorkMessage messageOfRow(const RowReader& row)
+{
+    return WorkMessage{row.optionalText("replyStatus"), WorkRecordProgress::fromJson(row.optionalText("replyProgress")),
+                       dateOr(row.optionalText("replyUpdatedAt"))};
+}
+
+// The work assets and each one's newest reply in one pass over the asset table. A row left out of
+// the assets still gives its reply, as the separate reads did.
+std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> assetsAndReplies(SQLite::Database& db)
+{
+    SQLite::Statement select(db, "SELECT work.*, message.rowid AS replyRow, " + replyColumns + "\nFROM ("
+                                     + assetSelection() + ") AS work\nLEFT JOIN message ON message.rowid = "
+                                     + newestReplyRowid);
+    bindTypes(select);
+    const RowReader row(select);
+    std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> read;
+    auto& [assets, messages] = read;
+    while (select.executeStep()) {
+        std::optional<WorkAsset> asset = assetOfRow(row);
+        const bool replied = row.optionalInteger("replyRow").has_value();
+        if (replied) {
+            if (std::optional<QString> id = asset ? std::optional<QString>(asset->id) : row.optionalText("id"))
+                messages.insert(*id, messageOfRow(row));
+        }
+        if (asset)
+            assets.push_back(std::move(*asset));
+    }
+    return read;
+}
+
 json::Json planObject(const QString& text)
 {
     json::Json parsed = json::Json::parse(text.toStdString(), nullptr, false);
@@ -156,10 +204,7 @@ std::optional<QString> currentPlanAssetId(SQLite::Database& db, const QString& t
 
 std::vector<WorkAsset> fetchWorkAssets(SQLite::Database& db, const std::optional<QString>& taskId)
 {
-    std::string sql = "SELECT id, assetType, title, taskId, actionId, threadId, draftState, packetSummary, workSummary, "
-                      "processingStatus, progress,\n       updatedAt, isFavorite, CASE WHEN assetType = 'taskplan' "
-                      "COLLATE NOCASE THEN data END AS planData\nFROM asset WHERE "
-                      + workAssetFilter().condition;
+    std::string sql = assetSelection();
     if (taskId)
         sql += " AND taskId = ?";
     SQLite::Statement select(db, sql);
@@ -242,25 +287,15 @@ QHash<QString, QString> fetchMemoryTitles(SQLite::Database& db, const QSet<QStri
 
 QHash<QString, WorkMessage> fetchWorkMessages(SQLite::Database& db)
 {
-    // One lookup per work asset down the conversation's messages, newest first: grouping every
-    // message of every conversation would visit each one.
-    SQLite::Statement select(db, "SELECT work.id AS conversationId, message.processingStatus, message.progress, "
-                                 "message.updatedAt\nFROM (SELECT id FROM asset WHERE "
-                                     + workAssetFilter().condition
-                                     + ") AS work\nJOIN message ON message.rowid = (SELECT rowid FROM message WHERE "
-                                       "conversationId = work.id AND deletedAt IS NULL AND sender <> 'user'\n"
-                                       "ORDER BY createdAt DESC LIMIT 1)");
+    SQLite::Statement select(db, "SELECT work.id AS conversationId, " + replyColumns + "\nFROM (SELECT id FROM asset WHERE "
+                                     + workAssetFilter().condition + ") AS work\nJOIN message ON message.rowid = "
+                                     + newestReplyRowid);
     bindTypes(select);
     const RowReader row(select);
     QHash<QString, WorkMessage> messages;
     while (select.executeStep()) {
-        const std::optional<QString> conversationId = row.optionalText("conversationId");
-        if (!conversationId)
-            continue;
-        messages.insert(*conversationId,
-                        WorkMessage{row.optionalText("processingStatus"),
-                                    WorkRecordProgress::fromJson(row.optionalText("progress")),
-                                    dateOr(row.optionalText("updatedAt"))});
+        if (const std::optional<QString> conversationId = row.optionalText("conversationId"))
+            messages.insert(*conversationId, messageOfRow(row));
     }
     return messages;
 }
@@ -268,7 +303,7 @@ QHash<QString, WorkMessage> fetchWorkMessages(SQLite::Database& db)
 WorkInput fetchWorkInput(SQLite::Database& db)
 {
     WorkInput input;
-    input.assets = fetchWorkAssets(db);
+    std::tie(input.assets, input.messages) = assetsAndReplies(db);
     input.tasks = fetchWorkTasks(db, input.assets);
     input.threadSubjects = fetchThreadSubjects(db);
     QSet<QString> memoryIds;
@@ -277,7 +312,6 @@ WorkInput fetchWorkInput(SQLite::Database& db)
             memoryIds.insert(*task.memoryId);
     }
     input.memoryTitles = fetchMemoryTitles(db, memoryIds);
-    input.messages = fetchWorkMessages(db);
     input.seen = fetchWorkSeen(db);
     return input;
 }
