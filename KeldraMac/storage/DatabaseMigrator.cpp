@@ -528,10 +528,11 @@ void v28AddAssetStepIndex(SQLite::Database& db, const Clock&)
 
 // The work list looks up each work asset's newest reply: holding only live messages the user did
 // not send, this index gives it as the first entry of the conversation, with no messages to pass
-// over. Its order among equal dates (sender, then row) is the one the older index gave.
+// over. Its order among equal dates (sender, then row) is the one the older index gave; with the
+// columns its condition names, the lookup reads no message row.
 void v28AddMessageNewestReplyIndex(SQLite::Database& db, const Clock&)
 {
-    db.exec(R"(CREATE INDEX IF NOT EXISTS "idx_message_newest_reply" ON "message"("conversationId", "createdAt" DESC, "sender") )"
+    db.exec(R"(CREATE INDEX IF NOT EXISTS "idx_message_newest_reply" ON "message"("conversationId", "createdAt" DESC, "sender", "deletedAt") )"
             R"(WHERE "deletedAt" IS NULL AND "sender" <> 'user')");
 }
 

@@ -125,7 +125,7 @@ const std::map<std::string, std::string>& expectedIndexes()
         {"idx_asset_conversation_deleted_at", "asset(conversationId, deletedAt)"},
         {"idx_message_conversation_deleted_date", "message(conversationId, deletedAt, date DESC, createdAt DESC)"},
         {"idx_message_conversation_deleted_created", "message(conversationId, deletedAt, createdAt DESC, sender)"},
-        {"idx_message_newest_reply", "message(conversationId, createdAt DESC, sender)"},
+        {"idx_message_newest_reply", "message(conversationId, createdAt DESC, sender, deletedAt)"},
         {"idx_asset_task_action_created", "asset(taskId, actionId, createdAt DESC)"},
         {"idx_asset_threadId", "asset(threadId, assetType, deletedAt)"},
         {"idx_codex_reply_atMs", "codex_reply(atMs)"},
