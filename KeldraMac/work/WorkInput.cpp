@@ -1,6 +1,5 @@
 #include "work/WorkInput.h"
 
-#include "core/ServerDate.h"
 #include "storage/RowReader.h"
 #include "work/WorkRole.h"
 #include "work/WorkRow.h"
@@ -52,12 +51,6 @@ int bindTypes(SQLite::Statement& statement)
     return index;
 }
 
-Timestamp dateOr(const std::optional<QString>& text)
-{
-    const std::optional<Timestamp> parsed = text ? parseServerDate(*text) : std::nullopt;
-    return parsed.value_or(Timestamp::min());
-}
-
 json::Json parsedObject(const std::optional<QString>& text)
 {
     if (!text)
@@ -67,26 +60,24 @@ json::Json parsedObject(const std::optional<QString>& text)
 }
 
 // A row whose required text is NULL, against the schema, is left out rather than failing the
-// whole list: the three texts, or none when one of them is NULL.
-std::optional<std::array<QString, 3>> requiredTexts(const RowReader& row, std::array<const char*, 3> columns)
+// whole list: false when one of the three is NULL. Each is read into its field, with no copy.
+bool readRequiredTexts(const RowReader& row, const std::array<std::pair<const char*, QString*>, 3>& fields)
 {
-    std::array<QString, 3> texts;
-    for (std::size_t index = 0; index < columns.size(); ++index) {
-        std::optional<QString> text = row.optionalText(columns[index]);
+    for (const auto& [column, field] : fields) {
+        std::optional<QString> text = row.optionalText(column);
         if (!text)
-            return std::nullopt;
-        texts[index] = std::move(*text);
+            return false;
+        *field = std::move(*text);
     }
-    return texts;
+    return true;
 }
 
 std::optional<WorkAsset> assetOfRow(const RowReader& row)
 {
-    const auto required = requiredTexts(row, {"id", "assetType", "title"});
-    if (!required)
+    std::optional<WorkAsset> read(std::in_place);
+    WorkAsset& asset = *read;
+    if (!readRequiredTexts(row, {{{"id", &asset.id}, {"assetType", &asset.assetType}, {"title", &asset.title}}}))
         return std::nullopt;
-    WorkAsset asset;
-    std::tie(asset.id, asset.assetType, asset.title) = std::tuple_cat(*required);
     asset.taskId = row.optionalText("taskId");
     asset.actionId = row.optionalText("actionId");
     asset.threadId = row.optionalText("threadId");
@@ -95,20 +86,19 @@ std::optional<WorkAsset> assetOfRow(const RowReader& row)
     asset.workSummary = WorkSummary::fromColumn(row.optionalText("workSummary"));
     asset.processingStatus = row.optionalText("processingStatus");
     asset.progress = WorkRecordProgress::fromJson(row.optionalText("progress"));
-    asset.updatedAt = dateOr(row.optionalText("updatedAt"));
+    asset.updatedAt = row.optionalServerDate("updatedAt").value_or(Timestamp::min());
     asset.isFavorite = row.lenientFlag("isFavorite");
     std::tie(asset.planStepCount, asset.planStepIds) = planSteps(row.optionalText("planData"));
-    return asset;
+    return read;
 }
 
 std::optional<WorkTask> taskOfRow(const RowReader& row)
 {
-    const auto required = requiredTexts(row, {"id", "name", "status"});
-    if (!required)
+    std::optional<WorkTask> read(std::in_place);
+    WorkTask& task = *read;
+    if (!readRequiredTexts(row, {{{"id", &task.id}, {"name", &task.name}, {"status", &task.status}}}))
         return std::nullopt;
     const json::Json data = parsedObject(row.optionalText("data"));
-    WorkTask task;
-    std::tie(task.id, task.name, task.status) = std::tuple_cat(*required);
     if (data.is_object()) {
         const auto threadId = data.find("threadId");
         task.threadId = nonEmptyString(threadId == data.end() ? nullptr : &*threadId);
@@ -117,7 +107,7 @@ std::optional<WorkTask> taskOfRow(const RowReader& row)
     task.progress = WorkRecordProgress::fromJson(row.optionalText("progress"));
     task.pendingOperations = WorkPendingOperation::pending(data.is_object() ? &data : nullptr);
     task.memoryId = row.optionalText("memoryId");
-    return task;
+    return read;
 }
 
 std::string assetSelection()
@@ -141,7 +131,7 @@ const std::string replyColumns = "message.processingStatus AS replyStatus, messa
 WorkMessage messageOfRow(const RowReader& row)
 {
     return WorkMessage{row.optionalText("replyStatus"), WorkRecordProgress::fromJson(row.optionalText("replyProgress")),
-                       dateOr(row.optionalText("replyUpdatedAt"))};
+                       row.optionalServerDate("replyUpdatedAt").value_or(Timestamp::min())};
 }
 
 // The work assets and each one's newest reply in one pass over the asset table. A row left out of
