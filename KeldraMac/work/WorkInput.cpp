@@ -72,12 +72,12 @@ bool readRequiredTexts(const RowReader& row, const std::array<std::pair<const ch
     return true;
 }
 
-std::optional<WorkAsset> assetOfRow(const RowReader& row)
+// Fills the asset the list has just made room for, so the large record is never moved; false when
+// the row is left out.
+bool readAsset(const RowReader& row, WorkAsset& asset)
 {
-    std::optional<WorkAsset> read(std::in_place);
-    WorkAsset& asset = *read;
     if (!readRequiredTexts(row, {{{"id", &asset.id}, {"assetType", &asset.assetType}, {"title", &asset.title}}}))
-        return std::nullopt;
+        return false;
     asset.taskId = row.optionalText("taskId");
     asset.actionId = row.optionalText("actionId");
     asset.threadId = row.optionalText("threadId");
@@ -89,7 +89,7 @@ std::optional<WorkAsset> assetOfRow(const RowReader& row)
     asset.updatedAt = row.optionalServerDate("updatedAt").value_or(Timestamp::min());
     asset.isFavorite = row.lenientFlag("isFavorite");
     std::tie(asset.planStepCount, asset.planStepIds) = planSteps(row.optionalText("planData"));
-    return read;
+    return true;
 }
 
 std::optional<WorkTask> taskOfRow(const RowReader& row)
@@ -145,16 +145,24 @@ std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> assetsAndReplies(
     const RowReader row(select);
     std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> read;
     auto& [assets, messages] = read;
+    // Room for every row up front, counted from the table's pages: growing would move each large
+    // record into a new block several times. The room left over when most rows are not work is
+    // given back below.
+    const auto rows = db.execAndGet("SELECT count(*) FROM asset").getInt64();
+    assets.reserve(std::size_t(rows));
+    messages.reserve(qsizetype(rows));
     while (select.executeStep()) {
-        std::optional<WorkAsset> asset = assetOfRow(row);
-        const bool replied = row.optionalInteger("replyRow").has_value();
-        if (replied) {
-            if (std::optional<QString> id = asset ? std::optional<QString>(asset->id) : row.optionalText("id"))
+        WorkAsset& asset = assets.emplace_back();
+        const bool kept = readAsset(row, asset);
+        if (row.optionalInteger("replyRow")) {
+            if (std::optional<QString> id = kept ? std::optional<QString>(asset.id) : row.optionalText("id"))
                 messages.insert(*id, messageOfRow(row));
         }
-        if (asset)
-            assets.push_back(std::move(*asset));
+        if (!kept)
+            assets.pop_back();
     }
+    if (assets.capacity() > 2 * assets.size())
+        assets.shrink_to_fit();
     return read;
 }
 
@@ -204,8 +212,8 @@ std::vector<WorkAsset> fetchWorkAssets(SQLite::Database& db, const std::optional
     const RowReader row(select);
     std::vector<WorkAsset> assets;
     while (select.executeStep()) {
-        if (auto asset = assetOfRow(row))
-            assets.push_back(std::move(*asset));
+        if (!readAsset(row, assets.emplace_back()))
+            assets.pop_back();
     }
     return assets;
 }
