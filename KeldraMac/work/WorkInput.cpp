@@ -120,7 +120,7 @@ std::string assetSelection()
 
 // The newest live message of the conversation `work.id` that the user did not send; of equal dates
 // the lower sender, then the earlier row. The index holds only such messages, so the first entry
-// is the one; named, since the older index on the same columns would make the lookup pass over
+// is the one; it is named because the planner prefers the older index, whose lookup passes over
 // the user's messages.
 const std::string newestReplyRowid =
     "(SELECT rowid FROM message INDEXED BY idx_message_newest_reply WHERE conversationId = work.id AND deletedAt "
