@@ -530,7 +530,7 @@ void v28AddAssetStepIndex(SQLite::Database& db, const Clock&)
 // not send, this index gives it as the first entry of the conversation, with no messages to pass
 // over. Its order among equal dates (sender, then row) is the one the older index gave; with the
 // columns its condition names, the lookup reads no message row.
-void v28AddMessageNewestReplyIndex(SQLite::Database& db, const Clock&)
+void v29AddMessageNewestReplyIndex(SQLite::Database& db, const Clock&)
 {
     db.exec(R"(CREATE INDEX IF NOT EXISTS "idx_message_newest_reply" ON "message"("conversationId", "createdAt" DESC, "sender", "deletedAt") )"
             R"(WHERE "deletedAt" IS NULL AND "sender" <> 'user')");
@@ -567,7 +567,7 @@ const std::vector<Migration>& migrations()
         {"v26_database_origin", v26DatabaseOrigin},
         {"v27_add_message_newest_index", v27AddMessageNewestIndex},
         {"v28_add_asset_step_index", v28AddAssetStepIndex},
-        {"v28_add_message_newest_reply_index", v28AddMessageNewestReplyIndex},
+        {"v29_add_message_newest_reply_index", v29AddMessageNewestReplyIndex},
     };
     return list;
 }

@@ -236,7 +236,7 @@ TEST_F(DatabaseMigratorTest, NewFileHasExactlyTheSchemaTheIndexesAndTheRows)
     EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db), DatabaseMigrator::identifiers());
     EXPECT_EQ(DatabaseMigrator::identifiers().size(), 29u);
     EXPECT_EQ(DatabaseMigrator::identifiers().front(), QStringLiteral("v1_create_tables"));
-    EXPECT_EQ(DatabaseMigrator::identifiers().back(), QStringLiteral("v28_add_message_newest_reply_index"));
+    EXPECT_EQ(DatabaseMigrator::identifiers().back(), QStringLiteral("v29_add_message_newest_reply_index"));
 
     EXPECT_EQ(db.execAndGet("SELECT assetId || '=' || seenAt FROM work_seen").getString(),
               "*floor*=2025-03-04 05:06:07.089");

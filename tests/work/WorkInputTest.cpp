@@ -176,7 +176,7 @@ TEST(WorkInputTest, AnUpgradedFileReadsTheSameNewestReplies)
     QTemporaryDir dir;
     SQLite::Database db(dir.filePath(QStringLiteral("old.sqlite")).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     const auto known = DatabaseMigrator::identifiers();
-    const int beforeReplyIndex = int(std::find(known.begin(), known.end(), QStringLiteral("v28_add_message_newest_reply_index")) - known.begin());
+    const int beforeReplyIndex = int(std::find(known.begin(), known.end(), QStringLiteral("v29_add_message_newest_reply_index")) - known.begin());
     DatabaseMigrator::migrate(db, beforeReplyIndex, Clock::system());
     const auto run = [&db](const char* sql, std::initializer_list<const char*> arguments) {
         SQLite::Statement statement(db, sql);
