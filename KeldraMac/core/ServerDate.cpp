@@ -4,8 +4,10 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <utility>
 
 namespace keldra {
 
@@ -71,20 +73,44 @@ std::optional<Timestamp> readForm(QStringView text, const ServerDateForm& form)
     return time_point_cast<microseconds>(local - zone);
 }
 
+std::optional<Timestamp> readForms(QStringView text)
+{
+    for (const auto& form : serverDateForms) {
+        if (!marksFit(text, form))
+            continue;
+        if (auto instant = readForm(text, form))
+            return instant;
+    }
+    return std::nullopt;
+}
+
+// Where the first "." is and where the digits after it end; none when there is no ".".
+std::optional<std::pair<qsizetype, qsizetype>> fractionDigits(QStringView text)
+{
+    const qsizetype dot = text.indexOf(u'.');
+    if (dot < 0)
+        return std::nullopt;
+    qsizetype end = dot + 1;
+    while (end < text.size() && text[end].isNumber())
+        ++end;
+    return std::pair{dot, end};
+}
+
+// The server's own form has no fraction or three digits of one: nothing to normalize.
+bool hasServerFraction(QStringView text)
+{
+    const auto digits = fractionDigits(text);
+    return !digits || digits->second - digits->first - 1 == 0 || digits->second - digits->first - 1 == 3;
+}
+
 } // namespace
 
 QString normalizeFractionalSeconds(const QString& text)
 {
-    const qsizetype dot = text.indexOf(u'.');
-    if (dot < 0)
+    if (hasServerFraction(text))
         return text;
-    qsizetype end = dot + 1;
-    while (end < text.size() && text[end].isNumber())
-        ++end;
+    const auto [dot, end] = *fractionDigits(text);
     const qsizetype runLength = end - dot - 1;
-    // The server's own form already has three digits: nothing to copy.
-    if (runLength == 0 || runLength == 3)
-        return text;
     QString result = text.left(dot + 1);
     result += QStringView(text).mid(dot + 1, std::min<qsizetype>(runLength, 3));
     for (qsizetype i = runLength; i < 3; ++i)
@@ -95,14 +121,29 @@ QString normalizeFractionalSeconds(const QString& text)
 
 std::optional<Timestamp> parseServerDate(const QString& text)
 {
-    const QString normalized = normalizeFractionalSeconds(text);
-    for (const auto& form : serverDateForms) {
-        if (!marksFit(normalized, form))
-            continue;
-        if (auto instant = readForm(normalized, form))
-            return instant;
-    }
+    if (auto instant = readForms(normalizeFractionalSeconds(text)))
+        return instant;
     return timestamp::parseInternetDateTime(text, false);
+}
+
+std::optional<Timestamp> parseServerDate(std::string_view utf8)
+{
+    // The fixed forms are ASCII and short: widened on the stack they need no text made.
+    std::array<char16_t, 40> wide;
+    bool ascii = utf8.size() <= wide.size();
+    for (std::size_t index = 0; ascii && index < utf8.size(); ++index) {
+        const auto byte = static_cast<unsigned char>(utf8[index]);
+        ascii = byte < 0x80;
+        wide[index] = byte;
+    }
+    if (ascii) {
+        const QStringView text(wide.data(), qsizetype(utf8.size()));
+        if (hasServerFraction(text)) {
+            if (auto instant = readForms(text))
+                return instant;
+        }
+    }
+    return parseServerDate(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
 } // namespace keldra

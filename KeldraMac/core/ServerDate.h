@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 namespace keldra {
 
@@ -13,6 +14,9 @@ namespace keldra {
 // fraction, with or without a zone; no zone means UTC), then the internet date-time form on the text
 // as given. Never depends on the user's locale or time zone; never throws, never logs.
 std::optional<Timestamp> parseServerDate(const QString& text);
+// The same for UTF-8 text as a database row holds it, read in place when it is one of the fixed
+// forms.
+std::optional<Timestamp> parseServerDate(std::string_view utf8);
 
 // Cuts or pads the digits after the first "." to exactly three, dropping (not rounding) the rest.
 // Returns the text unchanged when there is no "." or no digits follow it.

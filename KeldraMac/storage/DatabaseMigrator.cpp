@@ -526,6 +526,16 @@ void v28AddAssetStepIndex(SQLite::Database& db, const Clock&)
     db.exec(R"(CREATE INDEX IF NOT EXISTS "idx_asset_task_action_created" ON "asset"("taskId", "actionId", "createdAt" DESC))");
 }
 
+// The work list looks up each work asset's newest reply: holding only live messages the user did
+// not send, this index gives it as the first entry of the conversation, with no messages to pass
+// over. Its order among equal dates (sender, then row) is the one the older index gave; with the
+// columns its condition names, the lookup reads no message row.
+void v29AddMessageNewestReplyIndex(SQLite::Database& db, const Clock&)
+{
+    db.exec(R"(CREATE INDEX IF NOT EXISTS "idx_message_newest_reply" ON "message"("conversationId", "createdAt" DESC, "sender", "deletedAt") )"
+            R"(WHERE "deletedAt" IS NULL AND "sender" <> 'user')");
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> list{
@@ -557,6 +567,7 @@ const std::vector<Migration>& migrations()
         {"v26_database_origin", v26DatabaseOrigin},
         {"v27_add_message_newest_index", v27AddMessageNewestIndex},
         {"v28_add_asset_step_index", v28AddAssetStepIndex},
+        {"v29_add_message_newest_reply_index", v29AddMessageNewestReplyIndex},
     };
     return list;
 }

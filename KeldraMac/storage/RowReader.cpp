@@ -1,6 +1,7 @@
 #include "RowReader.h"
 
 #include "core/DecodingError.h"
+#include "core/ServerDate.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -166,6 +167,19 @@ std::optional<qint64> RowReader::optionalInteger(const char* column) const
     if (!field)
         return std::nullopt;
     return readInteger(*field->position->value, field->type, column, "Int64");
+}
+
+std::optional<Timestamp> RowReader::optionalServerDate(const char* column) const
+{
+    const auto field = presentValue(column);
+    if (!field)
+        return std::nullopt;
+    if (field->type != SQLite::TEXT && field->type != SQLite::BLOB)
+        return parseServerDate(readText(*field, column));
+    // The bytes first, then their length, as SQLite asks.
+    const SQLite::Column& value = *field->position->value;
+    const auto* bytes = static_cast<const char*>(value.getBlob());
+    return parseServerDate(std::string_view(bytes, std::size_t(value.getBytes())));
 }
 
 bool RowReader::lenientFlag(const char* column) const

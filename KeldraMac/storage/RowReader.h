@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Timestamp.h"
+
 #include <SQLiteCpp/Column.h>
 
 #include <QString>
@@ -31,6 +33,9 @@ public:
     std::optional<QString> optionalText(const char* column) const;
     std::optional<double> optionalReal(const char* column) const;
     std::optional<qint64> optionalInteger(const char* column) const;
+    // A timestamp as parseServerDate reads it, from SQLite's own bytes with no text made; none when
+    // the column is missing, NULL or not such a date.
+    std::optional<Timestamp> optionalServerDate(const char* column) const;
     // A flag stored by any writer: a number is true when non-zero, a text when it is "t", "true",
     // "1", "y" or "yes" in any case; bytes, NULL and a missing column are false.
     bool lenientFlag(const char* column) const;

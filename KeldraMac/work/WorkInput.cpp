@@ -1,6 +1,5 @@
 #include "work/WorkInput.h"
 
-#include "core/ServerDate.h"
 #include "storage/RowReader.h"
 #include "work/WorkRole.h"
 #include "work/WorkRow.h"
@@ -52,12 +51,6 @@ int bindTypes(SQLite::Statement& statement)
     return index;
 }
 
-Timestamp dateOr(const std::optional<QString>& text)
-{
-    const std::optional<Timestamp> parsed = text ? parseServerDate(*text) : std::nullopt;
-    return parsed.value_or(Timestamp::min());
-}
-
 json::Json parsedObject(const std::optional<QString>& text)
 {
     if (!text)
@@ -67,26 +60,24 @@ json::Json parsedObject(const std::optional<QString>& text)
 }
 
 // A row whose required text is NULL, against the schema, is left out rather than failing the
-// whole list: the three texts, or none when one of them is NULL.
-std::optional<std::array<QString, 3>> requiredTexts(const RowReader& row, std::array<const char*, 3> columns)
+// whole list: false when one of the three is NULL. Each is read into its field, with no copy.
+bool readRequiredTexts(const RowReader& row, const std::array<std::pair<const char*, QString*>, 3>& fields)
 {
-    std::array<QString, 3> texts;
-    for (std::size_t index = 0; index < columns.size(); ++index) {
-        std::optional<QString> text = row.optionalText(columns[index]);
+    for (const auto& [column, field] : fields) {
+        std::optional<QString> text = row.optionalText(column);
         if (!text)
-            return std::nullopt;
-        texts[index] = std::move(*text);
+            return false;
+        *field = std::move(*text);
     }
-    return texts;
+    return true;
 }
 
-std::optional<WorkAsset> assetOfRow(const RowReader& row)
+// Fills the asset the list has just made room for, so the large record is never moved; false when
+// the row is left out.
+bool readAsset(const RowReader& row, WorkAsset& asset)
 {
-    const auto required = requiredTexts(row, {"id", "assetType", "title"});
-    if (!required)
-        return std::nullopt;
-    WorkAsset asset;
-    std::tie(asset.id, asset.assetType, asset.title) = std::tuple_cat(*required);
+    if (!readRequiredTexts(row, {{{"id", &asset.id}, {"assetType", &asset.assetType}, {"title", &asset.title}}}))
+        return false;
     asset.taskId = row.optionalText("taskId");
     asset.actionId = row.optionalText("actionId");
     asset.threadId = row.optionalText("threadId");
@@ -95,20 +86,19 @@ std::optional<WorkAsset> assetOfRow(const RowReader& row)
     asset.workSummary = WorkSummary::fromColumn(row.optionalText("workSummary"));
     asset.processingStatus = row.optionalText("processingStatus");
     asset.progress = WorkRecordProgress::fromJson(row.optionalText("progress"));
-    asset.updatedAt = dateOr(row.optionalText("updatedAt"));
+    asset.updatedAt = row.optionalServerDate("updatedAt").value_or(Timestamp::min());
     asset.isFavorite = row.lenientFlag("isFavorite");
     std::tie(asset.planStepCount, asset.planStepIds) = planSteps(row.optionalText("planData"));
-    return asset;
+    return true;
 }
 
 std::optional<WorkTask> taskOfRow(const RowReader& row)
 {
-    const auto required = requiredTexts(row, {"id", "name", "status"});
-    if (!required)
+    std::optional<WorkTask> read(std::in_place);
+    WorkTask& task = *read;
+    if (!readRequiredTexts(row, {{{"id", &task.id}, {"name", &task.name}, {"status", &task.status}}}))
         return std::nullopt;
     const json::Json data = parsedObject(row.optionalText("data"));
-    WorkTask task;
-    std::tie(task.id, task.name, task.status) = std::tuple_cat(*required);
     if (data.is_object()) {
         const auto threadId = data.find("threadId");
         task.threadId = nonEmptyString(threadId == data.end() ? nullptr : &*threadId);
@@ -117,7 +107,63 @@ std::optional<WorkTask> taskOfRow(const RowReader& row)
     task.progress = WorkRecordProgress::fromJson(row.optionalText("progress"));
     task.pendingOperations = WorkPendingOperation::pending(data.is_object() ? &data : nullptr);
     task.memoryId = row.optionalText("memoryId");
-    return task;
+    return read;
+}
+
+std::string assetSelection()
+{
+    return "SELECT id, assetType, title, taskId, actionId, threadId, draftState, packetSummary, workSummary, "
+           "processingStatus, progress,\n       updatedAt, isFavorite, CASE WHEN assetType = 'taskplan' COLLATE NOCASE "
+           "THEN data END AS planData\nFROM asset WHERE "
+        + workAssetFilter().condition;
+}
+
+// The newest live message of the conversation `work.id` that the user did not send; of equal dates
+// the lower sender, then the earlier row. The index holds only such messages, so the first entry
+// is the one; it is named because the planner prefers the older index, whose lookup passes over
+// the user's messages.
+const std::string newestReplyRowid =
+    "(SELECT rowid FROM message INDEXED BY idx_message_newest_reply WHERE conversationId = work.id AND deletedAt "
+    "IS NULL AND sender <> 'user'\nORDER BY createdAt DESC, sender LIMIT 1)";
+const std::string replyColumns = "message.processingStatus AS replyStatus, message.progress AS replyProgress, "
+                                 "message.updatedAt AS replyUpdatedAt";
+
+WorkMessage messageOfRow(const RowReader& row)
+{
+    return WorkMessage{row.optionalText("replyStatus"), WorkRecordProgress::fromJson(row.optionalText("replyProgress")),
+                       row.optionalServerDate("replyUpdatedAt").value_or(Timestamp::min())};
+}
+
+// The work assets and each one's newest reply in one pass over the asset table. A row left out of
+// the assets still gives its reply, as the separate reads did.
+std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> assetsAndReplies(SQLite::Database& db)
+{
+    SQLite::Statement select(db, "SELECT work.*, message.rowid AS replyRow, " + replyColumns + "\nFROM ("
+                                     + assetSelection() + ") AS work\nLEFT JOIN message ON message.rowid = "
+                                     + newestReplyRowid);
+    bindTypes(select);
+    const RowReader row(select);
+    std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> read;
+    auto& [assets, messages] = read;
+    // Room for every row up front, counted from the table's pages: growing would move each large
+    // record into a new block several times. The room left over when most rows are not work is
+    // given back below.
+    const auto rows = db.execAndGet("SELECT count(*) FROM asset").getInt64();
+    assets.reserve(std::size_t(rows));
+    messages.reserve(qsizetype(rows));
+    while (select.executeStep()) {
+        WorkAsset& asset = assets.emplace_back();
+        const bool kept = readAsset(row, asset);
+        if (row.optionalInteger("replyRow")) {
+            if (std::optional<QString> id = kept ? std::optional<QString>(asset.id) : row.optionalText("id"))
+                messages.insert(*id, messageOfRow(row));
+        }
+        if (!kept)
+            assets.pop_back();
+    }
+    if (assets.capacity() > 2 * assets.size())
+        assets.shrink_to_fit();
+    return read;
 }
 
 json::Json planObject(const QString& text)
@@ -156,10 +202,7 @@ std::optional<QString> currentPlanAssetId(SQLite::Database& db, const QString& t
 
 std::vector<WorkAsset> fetchWorkAssets(SQLite::Database& db, const std::optional<QString>& taskId)
 {
-    std::string sql = "SELECT id, assetType, title, taskId, actionId, threadId, draftState, packetSummary, workSummary, "
-                      "processingStatus, progress,\n       updatedAt, isFavorite, CASE WHEN assetType = 'taskplan' "
-                      "COLLATE NOCASE THEN data END AS planData\nFROM asset WHERE "
-                      + workAssetFilter().condition;
+    std::string sql = assetSelection();
     if (taskId)
         sql += " AND taskId = ?";
     SQLite::Statement select(db, sql);
@@ -169,8 +212,8 @@ std::vector<WorkAsset> fetchWorkAssets(SQLite::Database& db, const std::optional
     const RowReader row(select);
     std::vector<WorkAsset> assets;
     while (select.executeStep()) {
-        if (auto asset = assetOfRow(row))
-            assets.push_back(std::move(*asset));
+        if (!readAsset(row, assets.emplace_back()))
+            assets.pop_back();
     }
     return assets;
 }
@@ -242,25 +285,15 @@ QHash<QString, QString> fetchMemoryTitles(SQLite::Database& db, const QSet<QStri
 
 QHash<QString, WorkMessage> fetchWorkMessages(SQLite::Database& db)
 {
-    // One lookup per work asset down the conversation's messages, newest first: grouping every
-    // message of every conversation would visit each one.
-    SQLite::Statement select(db, "SELECT work.id AS conversationId, message.processingStatus, message.progress, "
-                                 "message.updatedAt\nFROM (SELECT id FROM asset WHERE "
-                                     + workAssetFilter().condition
-                                     + ") AS work\nJOIN message ON message.rowid = (SELECT rowid FROM message WHERE "
-                                       "conversationId = work.id AND deletedAt IS NULL AND sender <> 'user'\n"
-                                       "ORDER BY createdAt DESC LIMIT 1)");
+    SQLite::Statement select(db, "SELECT work.id AS conversationId, " + replyColumns + "\nFROM (SELECT id FROM asset WHERE "
+                                     + workAssetFilter().condition + ") AS work\nJOIN message ON message.rowid = "
+                                     + newestReplyRowid);
     bindTypes(select);
     const RowReader row(select);
     QHash<QString, WorkMessage> messages;
     while (select.executeStep()) {
-        const std::optional<QString> conversationId = row.optionalText("conversationId");
-        if (!conversationId)
-            continue;
-        messages.insert(*conversationId,
-                        WorkMessage{row.optionalText("processingStatus"),
-                                    WorkRecordProgress::fromJson(row.optionalText("progress")),
-                                    dateOr(row.optionalText("updatedAt"))});
+        if (const std::optional<QString> conversationId = row.optionalText("conversationId"))
+            messages.insert(*conversationId, messageOfRow(row));
     }
     return messages;
 }
@@ -268,7 +301,7 @@ QHash<QString, WorkMessage> fetchWorkMessages(SQLite::Database& db)
 WorkInput fetchWorkInput(SQLite::Database& db)
 {
     WorkInput input;
-    input.assets = fetchWorkAssets(db);
+    std::tie(input.assets, input.messages) = assetsAndReplies(db);
     input.tasks = fetchWorkTasks(db, input.assets);
     input.threadSubjects = fetchThreadSubjects(db);
     QSet<QString> memoryIds;
@@ -277,7 +310,6 @@ WorkInput fetchWorkInput(SQLite::Database& db)
             memoryIds.insert(*task.memoryId);
     }
     input.memoryTitles = fetchMemoryTitles(db, memoryIds);
-    input.messages = fetchWorkMessages(db);
     input.seen = fetchWorkSeen(db);
     return input;
 }

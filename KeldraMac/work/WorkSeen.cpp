@@ -48,7 +48,9 @@ WorkSeen fetchWorkSeen(SQLite::Database& db)
     WorkSeen seen = WorkSeen::empty();
     SQLite::Statement select(db, "SELECT assetId, seenAt FROM work_seen");
     while (select.executeStep()) {
-        const std::optional<Timestamp> at = parseServerDate(columnText(select, 1));
+        const SQLite::Column seenAt = select.getColumn(1);
+        const char* text = seenAt.getText();
+        const std::optional<Timestamp> at = parseServerDate(std::string_view(text, std::size_t(seenAt.getBytes())));
         if (!at)
             continue;
         const QString assetId = columnText(select, 0);

@@ -49,6 +49,9 @@ const DateCase dateCases[] = {
     {"2024-05-01 24:00:00", std::nullopt},
     {"2024-5-1 13:45:10", std::nullopt},
     {"2024-05-01 13:45:10Zjunk", std::nullopt},
+    // Longer than any fixed form, and not ASCII: read as text.
+    {"2024-05-01T13:45:10.123456789012345678901Z", utcAt(2024, 5, 1, 13, 45, 10, 123)},
+    {"2024-05-01 13:45:10.123\u00e9", std::nullopt},
 };
 
 void expectDates()
@@ -60,6 +63,8 @@ void expectDates()
         if (parsed) {
             EXPECT_EQ(*parsed, *c.expected);
         }
+        // A row's own bytes read the same.
+        EXPECT_EQ(parseServerDate(std::string_view(c.text)), parsed);
     }
 }
 

@@ -125,6 +125,7 @@ const std::map<std::string, std::string>& expectedIndexes()
         {"idx_asset_conversation_deleted_at", "asset(conversationId, deletedAt)"},
         {"idx_message_conversation_deleted_date", "message(conversationId, deletedAt, date DESC, createdAt DESC)"},
         {"idx_message_conversation_deleted_created", "message(conversationId, deletedAt, createdAt DESC, sender)"},
+        {"idx_message_newest_reply", "message(conversationId, createdAt DESC, sender, deletedAt)"},
         {"idx_asset_task_action_created", "asset(taskId, actionId, createdAt DESC)"},
         {"idx_asset_threadId", "asset(threadId, assetType, deletedAt)"},
         {"idx_codex_reply_atMs", "codex_reply(atMs)"},
@@ -233,9 +234,9 @@ TEST_F(DatabaseMigratorTest, NewFileHasExactlyTheSchemaTheIndexesAndTheRows)
     EXPECT_EQ(actualTables(db), expectedTables());
     EXPECT_EQ(actualIndexes(db), expectedIndexes());
     EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db), DatabaseMigrator::identifiers());
-    EXPECT_EQ(DatabaseMigrator::identifiers().size(), 28u);
+    EXPECT_EQ(DatabaseMigrator::identifiers().size(), 29u);
     EXPECT_EQ(DatabaseMigrator::identifiers().front(), QStringLiteral("v1_create_tables"));
-    EXPECT_EQ(DatabaseMigrator::identifiers().back(), QStringLiteral("v28_add_asset_step_index"));
+    EXPECT_EQ(DatabaseMigrator::identifiers().back(), QStringLiteral("v29_add_message_newest_reply_index"));
 
     EXPECT_EQ(db.execAndGet("SELECT assetId || '=' || seenAt FROM work_seen").getString(),
               "*floor*=2025-03-04 05:06:07.089");
@@ -256,7 +257,7 @@ TEST_F(DatabaseMigratorTest, ASecondRunAppliesNothingAndKeepsTheFloorRow)
     clock_.advance(std::chrono::hours(24));
     DatabaseMigrator::migrate(db, std::nullopt, clock_);
 
-    EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db).size(), 28u);
+    EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db).size(), 29u);
     EXPECT_EQ(db.execAndGet("SELECT seenAt FROM work_seen WHERE assetId = '*floor*'").getString(),
               "2025-03-04 05:06:07.089");
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM work_seen"), 1);
@@ -265,7 +266,7 @@ TEST_F(DatabaseMigratorTest, ASecondRunAppliesNothingAndKeepsTheFloorRow)
 // Files stopped after N steps upgrade to the same schema as a new file.
 TEST_F(DatabaseMigratorTest, OlderFilesUpgradeToTheFullSchema)
 {
-    for (const int stoppedAfter : {1, 11, 21, 22, 24, 25, 26}) {
+    for (const int stoppedAfter : {1, 11, 21, 22, 24, 25, 26, 28}) {
         SCOPED_TRACE(stoppedAfter);
         QTemporaryDir dir;
         SQLite::Database db(dir.filePath(QStringLiteral("old.sqlite")).toStdString(),

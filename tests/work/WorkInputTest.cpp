@@ -1,10 +1,18 @@
 #include "WorkDatabase.h"
 
+#include "core/Clock.h"
+#include "core/ServerDate.h"
+#include "storage/DatabaseMigrator.h"
 #include "work/WorkInput.h"
+
+#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace keldra {
 namespace {
@@ -143,6 +151,71 @@ TEST(WorkInputTest, TheNewestNonUserMessageOfEachConversation)
     EXPECT_EQ(input.messages.value(QStringLiteral("a")).processingStatus, QStringLiteral("processing"));
     EXPECT_EQ(timestamp::formatInternetDateTime(input.messages.value(QStringLiteral("a")).updatedAt),
               QStringLiteral("2026-06-12T01:00:00Z"));
+}
+
+// The newest replies as the read before the reply index found them, through the older index.
+QHash<QString, WorkMessage> repliesThroughTheOlderIndex(SQLite::Database& db)
+{
+    SQLite::Statement select(db, "SELECT work.id, message.processingStatus, message.updatedAt FROM (SELECT id FROM asset "
+                                 "WHERE deletedAt IS NULL AND assetType = 'memo') AS work JOIN message ON message.rowid = "
+                                 "(SELECT rowid FROM message WHERE conversationId = work.id AND deletedAt IS NULL AND "
+                                 "sender <> 'user' ORDER BY createdAt DESC LIMIT 1)");
+    QHash<QString, WorkMessage> replies;
+    while (select.executeStep()) {
+        replies.insert(QString::fromStdString(select.getColumn(0).getString()),
+                       WorkMessage{QString::fromStdString(select.getColumn(1).getString()), std::nullopt,
+                                   *parseServerDate(QString::fromStdString(select.getColumn(2).getString()))});
+    }
+    return replies;
+}
+
+// A file made before the reply index gets it at its next open and reads the same replies, ties
+// and deleted rows included.
+TEST(WorkInputTest, AnUpgradedFileReadsTheSameNewestReplies)
+{
+    QTemporaryDir dir;
+    SQLite::Database db(dir.filePath(QStringLiteral("old.sqlite")).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    const auto known = DatabaseMigrator::identifiers();
+    const int beforeReplyIndex = int(std::find(known.begin(), known.end(), QStringLiteral("v29_add_message_newest_reply_index")) - known.begin());
+    DatabaseMigrator::migrate(db, beforeReplyIndex, Clock::system());
+    const auto run = [&db](const char* sql, std::initializer_list<const char*> arguments) {
+        SQLite::Statement statement(db, sql);
+        int index = 0;
+        for (const char* argument : arguments)
+            argument ? statement.bind(++index, argument) : statement.bind(++index);
+        statement.exec();
+    };
+    const char* asset = "INSERT INTO asset (id, assetType, title, createdAt, updatedAt, deletedAt) VALUES (?, 'memo', ?, 'x', 'x', ?)";
+    for (const char* id : {"senders", "rows", "older", "mine", "gone"})
+        run(asset, {id, id, std::strcmp(id, "gone") == 0 ? "2026-06-20 00:00:00.000" : nullptr});
+    const char* message = "INSERT INTO message (id, type, sender, date, conversationId, processingStatus, createdAt, "
+                          "updatedAt, deletedAt) VALUES (?, 'text', ?, 'x', ?, ?, ?, ?, ?)";
+    const char* newest = "2026-06-12 00:00:00.000";
+    const char* older = "2026-06-10 00:00:00.000";
+    const char* deleted = "2026-06-15 00:00:00.000";
+    // Equal dates: the lower sender, then the earlier row, whatever the status.
+    run(message, {"s1", "assistant", "senders", "by-assistant", newest, "2026-06-12 01:00:00.000", nullptr});
+    run(message, {"s2", "agent", "senders", "by-agent", newest, "2026-06-12 02:00:00.000", nullptr});
+    run(message, {"r1", "assistant", "rows", "zeta", newest, "2026-06-12 03:00:00.000", nullptr});
+    run(message, {"r2", "assistant", "rows", "alpha", newest, "2026-06-12 04:00:00.000", nullptr});
+    // A newer user message and a newer deleted reply are passed over.
+    run(message, {"o1", "assistant", "older", "kept", older, older, nullptr});
+    run(message, {"o2", "user", "older", "mine", newest, newest, nullptr});
+    run(message, {"o3", "assistant", "older", "deleted", newest, newest, deleted});
+    run(message, {"m1", "user", "mine", "mine", newest, newest, nullptr});
+    run(message, {"m2", "assistant", "mine", "deleted", older, older, deleted});
+    run(message, {"g1", "assistant", "gone", "of-a-deleted-asset", newest, newest, nullptr});
+    const QHash<QString, WorkMessage> before = repliesThroughTheOlderIndex(db);
+
+    DatabaseMigrator::migrate(db, std::nullopt, Clock::system());
+    const QHash<QString, WorkMessage> after = fetchWorkMessages(db);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(fetchWorkInput(db).messages, before);
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after.value(QStringLiteral("senders")).processingStatus, QStringLiteral("by-agent"));
+    EXPECT_EQ(after.value(QStringLiteral("rows")).processingStatus, QStringLiteral("zeta"));
+    EXPECT_EQ(after.value(QStringLiteral("older")).processingStatus, QStringLiteral("kept"));
+    EXPECT_EQ(db.execAndGet("SELECT partial FROM pragma_index_list('message') WHERE name = 'idx_message_newest_reply'").getInt(), 1);
 }
 
 TEST(WorkInputTest, TheFloorRowAndMarksMakeTheSeenMarks)
