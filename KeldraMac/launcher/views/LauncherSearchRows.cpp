@@ -5,6 +5,7 @@
 #include "launcher/views/LauncherRowStagger.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/RoundedRectPixmap.h"
 #include "ui/Symbols.h"
 
 #include <QDateTime>
@@ -95,6 +96,23 @@ void paintItem(QPainter& painter, const QRect& rect, const MacBrowseItem& item, 
     if (!age.isEmpty())
         drawText(painter, QRect(rect.right() - ageWidth - 4, rect.top(), ageWidth, rect.height()), age, ageFont,
                  Palette::faintInk(), Qt::AlignRight | Qt::AlignVCenter);
+}
+
+// The selection's wash. Where it lies on whole pixels (at rest) it is copied: rasterising the
+// rounded shape wakes the paint threads, which every frame with a selection then waits for.
+void drawWash(QPainter& painter, const QRectF& shape, const QColor& fill)
+{
+    const QTransform transform = painter.combinedTransform();
+    const QRectF onDevice = transform.mapRect(shape);
+    if (transform.type() > QTransform::TxTranslate || onDevice != QRectF(onDevice.toRect())) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(shape, 10, 10);
+        return;
+    }
+    painter.translate(shape.topLeft());
+    RoundedRectPixmap{.size = shape.size(), .radius = 10, .fill = fill}.draw(painter);
+    painter.translate(-shape.topLeft());
 }
 
 QString emailSender(const EmailSearchItem& email)
@@ -306,9 +324,7 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
             fill.setAlphaF(0.12);
             painter->save();
             painter->setClipRect(option.rect);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(fill);
-            painter->drawRoundedRect(shape, 10, 10);
+            drawWash(*painter, shape, fill);
             painter->restore();
         }
     }
