@@ -12,16 +12,16 @@ namespace keldra {
 namespace {
 
 // Fusion, counting the scroll bars it draws.
-class CountingStyle : public QProxyStyle {
+class ScrollBarCountingStyle : public QProxyStyle {
 public:
-    CountingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    ScrollBarCountingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
     int drawn = 0;
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override
     {
         if (control == CC_ScrollBar)
-            ++const_cast<CountingStyle*>(this)->drawn;
+            ++const_cast<ScrollBarCountingStyle*>(this)->drawn;
         QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
 };
@@ -35,7 +35,7 @@ struct Bar {
     bool enabled;
 };
 
-void setUp(QScrollBar& bar, QStyle& style, const Bar& shape)
+void setUpBar(QScrollBar& bar, QStyle& style, const Bar& shape)
 {
     bar.setStyle(&style);
     bar.resize(shape.size);
@@ -57,12 +57,12 @@ TEST(KeptScrollBarTest, AtRestItCopiesWhatTheStyleDrewUntilWhatItShowsChanges)
         {Qt::Horizontal, QSize(300, 14), 900, 300, 120, true},
     };
     for (const Bar& shape : bars) {
-        CountingStyle plainStyle;
-        CountingStyle keptStyle;
+        ScrollBarCountingStyle plainStyle;
+        ScrollBarCountingStyle keptStyle;
         QScrollBar plain(shape.orientation);
         KeptScrollBar kept(shape.orientation);
-        setUp(plain, plainStyle, shape);
-        setUp(kept, keptStyle, shape);
+        setUpBar(plain, plainStyle, shape);
+        setUpBar(kept, keptStyle, shape);
         const QImage expected = plain.grab().toImage();
         EXPECT_EQ(kept.grab().toImage(), expected) << shape.maximum << " at " << shape.value;
         EXPECT_EQ(kept.grab().toImage(), expected);

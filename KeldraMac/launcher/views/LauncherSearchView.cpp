@@ -385,7 +385,7 @@ void LauncherSearchView::renderScopes()
     const std::vector<MacSearchScope>& scopes = shownScopes_;
     for (size_t i = 0; i < scopes.size(); ++i) {
         const MacSearchScope scope = scopes[i];
-        QPushButton* chip = Labels::plainButton(QStringLiteral("launcher-scope-") + mac_search_scope::rawValue(scope),
+        QPushButton* chip = Labels::keptButton(QStringLiteral("launcher-scope-") + mac_search_scope::rawValue(scope),
                                                 scopeTitle(scope), Fonts::system(12, QFont::Medium), this);
         chip->setToolTip(mac_search_scope::helpText(scope, int(i)));
         chip->setAccessibleName(scopeTitle(scope));
