@@ -1,5 +1,7 @@
 #include "ui/KeptPushButton.h"
 
+#include "ui/WidgetImage.h"
+
 #include <QPainter>
 #include <QStyle>
 
@@ -9,11 +11,10 @@ bool KeptPushButton::showsAsKept(const QStyleOptionButton& option, qreal ratio) 
 {
     const QStyleOptionButton& kept = keptOption_;
     return !kept_.isNull() && kept_.devicePixelRatio() == ratio && keptStyle_ == style() &&
-           keptStyleSheet_ == styleSheet() && option.rect == kept.rect && option.state == kept.state &&
-           option.direction == kept.direction && option.palette.cacheKey() == kept.palette.cacheKey() &&
-           font() == keptFont_ &&
-           option.features == kept.features && option.text == kept.text && option.iconSize == kept.iconSize &&
-           option.icon.cacheKey() == kept.icon.cacheKey();
+           keptStyleSheet_ == styleSheet() && font() == keptFont_ && option.rect == kept.rect &&
+           option.state == kept.state && option.direction == kept.direction &&
+           option.palette.cacheKey() == kept.palette.cacheKey() && option.features == kept.features &&
+           option.text == kept.text && option.iconSize == kept.iconSize && option.icon.cacheKey() == kept.icon.cacheKey();
 }
 
 void KeptPushButton::paintEvent(QPaintEvent*)
@@ -23,14 +24,9 @@ void KeptPushButton::paintEvent(QPaintEvent*)
     initStyleOption(&option);
     const qreal ratio = devicePixelRatioF();
     if (!showsAsKept(option, ratio)) {
-        kept_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        kept_.setDevicePixelRatio(ratio);
-        kept_.fill(Qt::transparent);
-        QPainter drawing(&kept_);
-        drawing.setPen(QPen(palette().brush(foregroundRole()), 1));
-        drawing.setFont(font());
-        style()->drawControl(QStyle::CE_PushButton, &option, &drawing, this);
-        drawing.end();
+        kept_ = widgetImage(*this, [&](QPainter& drawing) {
+            style()->drawControl(QStyle::CE_PushButton, &option, &drawing, this);
+        });
         keptOption_ = option;
         keptFont_ = font();
         keptStyleSheet_ = styleSheet();

@@ -1,5 +1,7 @@
 #include "ui/KeptScrollBar.h"
 
+#include "ui/WidgetImage.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QStyle>
@@ -40,14 +42,9 @@ void KeptScrollBar::paintEvent(QPaintEvent* event)
     option.activeSubControls = QStyle::SC_None;
     const qreal ratio = devicePixelRatioF();
     if (!showsAsKept(option, ratio)) {
-        kept_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        kept_.setDevicePixelRatio(ratio);
-        kept_.fill(Qt::transparent);
-        QPainter drawing(&kept_);
-        drawing.setPen(QPen(palette().brush(foregroundRole()), 1));
-        drawing.setFont(font());
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &drawing, this);
-        drawing.end();
+        kept_ = widgetImage(*this, [&](QPainter& drawing) {
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &drawing, this);
+        });
         keptOption_ = option;
         keptStyle_ = style();
     }
