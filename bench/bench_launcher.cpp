@@ -13,6 +13,7 @@
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherPanel.h"
 #include "launcher/views/LauncherSearchView.h"
+#include "search/MacBrowse.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -43,6 +44,9 @@ MacBrowseCatalog catalog(int count)
         catalog.items.emplace_back(kind, QStringLiteral("id%1").arg(i), title, QStringLiteral("Notes on ") + title,
                                    QString(), Timestamp{} + std::chrono::seconds(1'700'000'000 + i));
     }
+    // As the catalogue loader leaves it: without its index every keystroke would build one.
+    catalog.listOrder = mac_browse::listOrder(catalog.items);
+    catalog.index = MacBrowseSearchIndex(catalog.items);
     return catalog;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/Labels.h"
 
+#include "ui/KeptPushButton.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTextDocument>
@@ -15,9 +17,11 @@ QLabel* plainText(const QString& objectName, const QFont& font, QWidget* parent)
     return label;
 }
 
-QPushButton* plainButton(const QString& objectName, const QString& title, const QFont& font, QWidget* parent)
+namespace {
+
+QPushButton* setUpPlainButton(QPushButton* button, const QString& objectName, const QString& title, const QFont& font)
 {
-    auto* button = new QPushButton(menuText(title), parent);
+    button->setText(menuText(title));
     button->setObjectName(objectName);
     // No accessible name of its own: the button's is its text, with "&&" read as "&", and it
     // follows every later setText().
@@ -25,6 +29,18 @@ QPushButton* plainButton(const QString& objectName, const QString& title, const 
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
+}
+
+} // namespace
+
+QPushButton* plainButton(const QString& objectName, const QString& title, const QFont& font, QWidget* parent)
+{
+    return setUpPlainButton(new QPushButton(parent), objectName, title, font);
+}
+
+QPushButton* keptButton(const QString& objectName, const QString& title, const QFont& font, QWidget* parent)
+{
+    return setUpPlainButton(new KeptPushButton(parent), objectName, title, font);
 }
 
 void setTextColor(QWidget& widget, const QColor& color)

@@ -14,6 +14,8 @@ namespace keldra::Labels {
 QLabel* plainText(const QString& objectName, const QFont& font, QWidget* parent);
 // A button of its natural size in the font, its title shown as written; the caller styles it.
 QPushButton* plainButton(const QString& objectName, const QString& title, const QFont& font, QWidget* parent);
+// A plain button that paints from a copy while its look stays the same (a `KeptPushButton`).
+QPushButton* keptButton(const QString& objectName, const QString& title, const QFont& font, QWidget* parent);
 // The colour a widget draws its text in.
 void setTextColor(QWidget& widget, const QColor& color);
 // A text for a menu item or a menu button: every "&" doubled, so that it shows instead of marking a

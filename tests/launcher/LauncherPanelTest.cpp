@@ -214,7 +214,8 @@ TEST_F(LauncherPanelTest, AShowingStartsOverInTheUntouchedViewAndInANewOneOtherw
     EXPECT_TRUE(field()->text().isEmpty());
 }
 
-// Item rows are drawn once and then copied: a row is drawn again when what it shows changes.
+// Item rows, section titles and actions are drawn once and then copied: a line is drawn again
+// when what it shows changes.
 TEST_F(LauncherPanelTest, AnItemRowIsDrawnAgainOnlyWhenWhatItShowsChanges)
 {
     launcher.present(LauncherMode::search);

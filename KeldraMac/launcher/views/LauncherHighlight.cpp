@@ -2,11 +2,11 @@
 
 #include "launcher/views/LauncherMotion.h"
 #include "ui/Palette.h"
+#include "ui/RoundedRectPixmap.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -81,12 +81,10 @@ bool LauncherHighlight::eventFilter(QObject* watched, QEvent* event)
 void LauncherHighlight::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = Palette::accent();
     fill.setAlphaF(0.12);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), radius_, radius_);
-    painter.fillPath(shape, fill);
+    // Copied: rasterising a rounded shape wakes the paint threads, which a showing waits for.
+    RoundedRectPixmap{.size = QSizeF(size()), .radius = radius_, .fill = fill}.draw(painter);
 }
 
 } // namespace keldra

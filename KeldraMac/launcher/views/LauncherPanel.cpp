@@ -20,6 +20,7 @@
 #include <QGraphicsEffect>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -37,6 +38,14 @@ namespace {
 constexpr int cardRadius = 26;
 constexpr const char* cardMotion = "launcher-card-motion";
 
+// A backing store with an alpha channel hands each paint its region cleared (X11 with a
+// compositor, Wayland); one without (the offscreen platform) keeps what was drawn last.
+bool clearedBeforePaint(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    return device && device->devType() == QInternal::Image && static_cast<const QImage*>(device)->hasAlphaChannel();
+}
+
 // The card draws its own surface, unless its entrance or fade draws it. The resting shape is drawn
 // once per size and look and then copied: filling a shape that large hands its rows to the paint
 // threads, which costs a showing more than all its content.
@@ -45,8 +54,9 @@ public:
     using QWidget::QWidget;
     qreal opacity = 1.0;
 
-    // The surface over the area: copied at rest, drawn while the entrance stretches it.
-    void paintSurface(QPainter& painter, const QRectF& area) const
+    // The surface over the area: copied at rest, drawn while the entrance stretches it. Over a
+    // clear area the copy replaces what is there, which is the same as blending it and far cheaper.
+    void paintSurface(QPainter& painter, const QRectF& area, bool overClear = false) const
     {
         const QColor surface = surfaceColor();
         const QColor border = borderColor();
@@ -65,6 +75,8 @@ public:
             shapeSurface_ = surface;
             shapeBorder_ = border;
         }
+        if (overClear)
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(area.topLeft(), shape_);
     }
 
@@ -74,7 +86,8 @@ protected:
         if (graphicsEffect())
             return;
         QPainter painter(this);
-        paintSurface(painter, rect());
+        // Masked, the panel fills the area under the card; unmasked, it is clear or filled clear.
+        paintSurface(painter, rect(), parentWidget()->mask().isEmpty() && clearedBeforePaint(painter));
     }
 
 private:
@@ -421,8 +434,12 @@ void LauncherPanel::paintEvent(QPaintEvent*)
     // Without a compositor the clear area would be black: the window is masked to the card, and
     // under the mask's edge the card's own colour, so its rounded corners show no dark fringe.
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), mask().isEmpty() ? QColor(Qt::transparent) : Palette::pageBackground());
+    if (!mask().isEmpty()) {
+        painter.fillRect(rect(), Palette::pageBackground());
+    } else if (!clearedBeforePaint(painter)) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), Qt::transparent);
+    }
 }
 
 void LauncherPanel::showEvent(QShowEvent* event)

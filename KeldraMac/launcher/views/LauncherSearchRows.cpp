@@ -5,6 +5,7 @@
 #include "launcher/views/LauncherRowStagger.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/RoundedRectPixmap.h"
 #include "ui/Symbols.h"
 
 #include <QDateTime>
@@ -23,6 +24,9 @@ struct Overloaded : F... {
 };
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
+
+// Between the parts of a kept line's key.
+const QChar gap(0x1f);
 
 QString kindIcon(MacSearchKind kind)
 {
@@ -95,6 +99,23 @@ void paintItem(QPainter& painter, const QRect& rect, const MacBrowseItem& item, 
     if (!age.isEmpty())
         drawText(painter, QRect(rect.right() - ageWidth - 4, rect.top(), ageWidth, rect.height()), age, ageFont,
                  Palette::faintInk(), Qt::AlignRight | Qt::AlignVCenter);
+}
+
+// The selection's wash. Where it lies on whole pixels (at rest) it is copied: rasterising the
+// rounded shape wakes the paint threads, which every frame with a selection then waits for.
+void drawWash(QPainter& painter, const QRectF& shape, const QColor& fill)
+{
+    const QTransform transform = painter.combinedTransform();
+    const QRectF onDevice = transform.mapRect(shape);
+    if (transform.type() > QTransform::TxTranslate || onDevice != QRectF(onDevice.toRect())) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(shape, 10, 10);
+        return;
+    }
+    painter.translate(shape.topLeft());
+    RoundedRectPixmap{.size = shape.size(), .radius = 10, .fill = fill}.draw(painter);
+    painter.translate(-shape.topLeft());
 }
 
 QString emailSender(const EmailSearchItem& email)
@@ -288,7 +309,9 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         QString title = line.header->title.value_or(QString()).toUpper();
         if (line.header->detail)
             title += QStringLiteral("  · ") + *line.header->detail;
-        drawText(*painter, rect.adjusted(12, 8, -12, 0), title, Fonts::system(10, QFont::DemiBold), Palette::faintInk());
+        paintOnce(*painter, rect, QStringLiteral("header") + gap + title, [&title](QPainter& onto, const QRect& area) {
+            drawText(onto, area.adjusted(12, 8, -12, 0), title, Fonts::system(10, QFont::DemiBold), Palette::faintInk());
+        });
         painter->restore();
         return;
     }
@@ -306,15 +329,16 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
             fill.setAlphaF(0.12);
             painter->save();
             painter->setClipRect(option.rect);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(fill);
-            painter->drawRoundedRect(shape, 10, 10);
+            drawWash(*painter, shape, fill);
             painter->restore();
         }
     }
     std::visit(Overloaded{[&](const MacBrowseItem& item) { paintItemOnce(*painter, rect, item); },
                           [&](const MacSearchEmailRow& email) { paintEmail(*painter, rect, email); },
-                          [&](const MacSearchAction& action) { paintAction(*painter, rect, action); },
+                          [&](const MacSearchAction& action) {
+                              paintOnce(*painter, rect, QStringLiteral("action") + gap + action.icon() + gap + action.title() + gap + action.query,
+                                        [&action](QPainter& onto, const QRect& area) { paintAction(onto, area, action); });
+                          },
                           [&](const MacSearchInfo& info) { paintInfo(*painter, rect, info); },
                           [&](const MacSearchLoadingRow& loading) {
                               drawText(*painter, rect.adjusted(20, 0, -12, 0), loading.text, Fonts::system(12),
@@ -326,21 +350,27 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
 
 void LauncherSearchRowDelegate::paintItemOnce(QPainter& painter, const QRect& rect, const MacBrowseItem& item) const
 {
+    const QString age = ageText(item);
+    const QString key = item.id() + gap + item.displayTitle() + gap + item.statusLabel().value_or(QString()) + gap +
+                        item.subtitle + gap + age;
+    paintOnce(painter, rect, key, [&](QPainter& onto, const QRect& area) { paintItem(onto, area, item, age); });
+}
+
+void LauncherSearchRowDelegate::paintOnce(QPainter& painter, const QRect& rect, const QString& shown,
+                                          const std::function<void(QPainter&, const QRect&)>& paint) const
+{
     constexpr qsizetype kept = 256;
     const qreal ratio = painter.device()->devicePixelRatioF();
-    const QString age = ageText(item);
-    const QChar gap(0x1f);
-    const QString key = item.id() + gap + item.displayTitle() + gap + item.statusLabel().value_or(QString()) + gap +
-                        item.subtitle + gap + age + gap + QString::number(rect.width()) + gap +
-                        QString::number(rect.height()) + gap + QString::number(ratio);
-    auto found = itemImages_.find(key);
-    // A row seen once is drawn in place: while typing most rows show only once, and making their
+    const QString key = shown + gap + QString::number(rect.width()) + gap + QString::number(rect.height()) + gap +
+                        QString::number(ratio);
+    auto found = lineImages_.find(key);
+    // A line seen once is drawn in place: while typing most rows show only once, and making their
     // images would cost each keystroke more than it saves.
-    if (found == itemImages_.end()) {
-        if (itemImages_.size() >= kept)
-            itemImages_.clear();
-        itemImages_.insert(key, QImage());
-        paintItem(painter, rect, item, age);
+    if (found == lineImages_.end()) {
+        if (lineImages_.size() >= kept)
+            lineImages_.clear();
+        lineImages_.insert(key, QImage());
+        paint(painter, rect);
         return;
     }
     if (found->isNull()) {
@@ -349,7 +379,7 @@ void LauncherSearchRowDelegate::paintItemOnce(QPainter& painter, const QRect& re
         image.fill(Qt::transparent);
         QPainter drawing(&image);
         drawing.setRenderHint(QPainter::Antialiasing);
-        paintItem(drawing, QRect(QPoint(0, 0), rect.size()), item, age);
+        paint(drawing, QRect(QPoint(0, 0), rect.size()));
         drawing.end();
         *found = image;
     }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QStyledItemDelegate>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -75,12 +76,14 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    // An item's row as last drawn, by everything it shows, from its second drawing on (a null
-    // image until then): shaping its texts again costs a showing more than the rest of the list.
     void paintItemOnce(QPainter& painter, const QRect& rect, const MacBrowseItem& item) const;
+    // A line as last drawn, by everything it shows, from its second drawing on (a null image until
+    // then): shaping its texts again costs a showing more than the rest of the list.
+    void paintOnce(QPainter& painter, const QRect& rect, const QString& shown,
+                   const std::function<void(QPainter&, const QRect&)>& paint) const;
 
     LauncherRowStagger* stagger_;
-    mutable QHash<QString, QImage> itemImages_;
+    mutable QHash<QString, QImage> lineImages_;
 };
 
 } // namespace keldra

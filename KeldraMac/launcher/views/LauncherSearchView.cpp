@@ -19,6 +19,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "ui/Fonts.h"
+#include "ui/KeptScrollBar.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -142,6 +143,7 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     scopes_->setSpacing(4);
 
     list_->setObjectName(QStringLiteral("launcher-search-results"));
+    list_->setVerticalScrollBar(new KeptScrollBar(Qt::Vertical, list_));
     list_->setModel(rows_);
     list_->setItemDelegate(new LauncherSearchRowDelegate(stagger_, list_));
     connect(stagger_, &LauncherRowStagger::stepped, list_->viewport(), qOverload<>(&QWidget::update));
@@ -388,7 +390,7 @@ void LauncherSearchView::renderScopes()
     const std::vector<MacSearchScope>& scopes = shownScopes_;
     for (size_t i = 0; i < scopes.size(); ++i) {
         const MacSearchScope scope = scopes[i];
-        QPushButton* chip = Labels::plainButton(QStringLiteral("launcher-scope-") + mac_search_scope::rawValue(scope),
+        QPushButton* chip = Labels::keptButton(QStringLiteral("launcher-scope-") + mac_search_scope::rawValue(scope),
                                                 scopeTitle(scope), Fonts::system(12, QFont::Medium), this);
         chip->setToolTip(mac_search_scope::helpText(scope, int(i)));
         chip->setAccessibleName(scopeTitle(scope));
