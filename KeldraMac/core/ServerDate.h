@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 namespace keldra {
 
@@ -13,6 +14,8 @@ namespace keldra {
 // fraction, with or without a zone; no zone means UTC), then the internet date-time form on the text
 // as given. Never depends on the user's locale or time zone; never throws, never logs.
 std::optional<Timestamp> parseServerDate(const QString& text);
+// The same of UTF-8 text; the common forms are read without making a string.
+std::optional<Timestamp> parseServerDate(std::string_view utf8);
 
 // Cuts or pads the digits after the first "." to exactly three, dropping (not rounding) the rest.
 // Returns the text unchanged when there is no "." or no digits follow it.
