@@ -10,9 +10,12 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <QStringBuilder>
+#include <QThreadPool>
+
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -48,18 +51,11 @@ public:
             return std::nullopt;
         return value;
     }
-    // A short ASCII date is read through a view of a buffer here, so that no string is made for it.
     Timestamp date(const char* column)
     {
         const SQLite::Column value = statement_.getColumn(index(column));
         const char* text = value.getText();
-        const std::size_t bytes = std::strlen(text);
-        std::array<char16_t, 40> wide;
-        if (bytes > wide.size() || std::any_of(text, text + bytes, [](char c) { return c & 0x80; }))
-            return parseServerDate(required(column)).value_or(loadTime_);
-        std::copy(text, text + bytes, wide.begin());
-        return parseServerDate(QString::fromRawData(reinterpret_cast<const QChar*>(wide.data()), qsizetype(bytes)))
-            .value_or(loadTime_);
+        return parseServerDate(std::string_view(text, std::strlen(text))).value_or(loadTime_);
     }
     bool flag(const char* column)
     {
@@ -100,6 +96,24 @@ private:
     std::vector<std::pair<const char*, std::optional<int>>> flagIndices_;
 };
 
+// The words that are not empty, a space between each, made in one allocation.
+QString spaced(std::initializer_list<QStringView> words)
+{
+    qsizetype length = 0;
+    for (const QStringView word : words)
+        length += word.size() + 1;
+    QString joined;
+    joined.reserve(length);
+    for (const QStringView word : words) {
+        if (word.isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined += QLatin1Char(' ');
+        joined += word;
+    }
+    return joined.isEmpty() ? QString() : joined;
+}
+
 void readCommon(Rows& rows, MacBrowseItem& item)
 {
     item.isFavorite = rows.flag("isFavorite");
@@ -115,9 +129,8 @@ std::map<QString, QString> loadWorkspaces(SQLite::Database& db, Timestamp now)
     return workspaces;
 }
 
-std::vector<MacBrowseItem> loadThreads(SQLite::Database& db, Timestamp now)
+void loadThreads(SQLite::Database& db, std::vector<MacBrowseItem>& items, Timestamp now)
 {
-    std::vector<MacBrowseItem> items;
     Rows rows(db, "SELECT id, subject, summary, updatedAt, isFavorite, workspaceId FROM thread WHERE deletedAt IS NULL",
               now);
     while (rows.next()) {
@@ -128,7 +141,6 @@ std::vector<MacBrowseItem> loadThreads(SQLite::Database& db, Timestamp now)
                                rows.date("updatedAt"));
         readCommon(rows, item);
     }
-    return items;
 }
 
 std::vector<MacBrowseItem> loadDocuments(SQLite::Database& db, const std::unordered_map<QString, QString>& threadTitles,
@@ -156,24 +168,17 @@ std::vector<MacBrowseItem> loadDocuments(SQLite::Database& db, const std::unorde
             if (found != threadTitles.end())
                 lineage.threadSubject = found->second;
         }
-        QString words;
-        for (const QString& word :
-             {rows.required("summary"), label, assetType, lineage.threadSubject.value_or(QString())}) {
-            if (word.isEmpty())
-                continue;
-            if (!words.isEmpty())
-                words += QLatin1Char(' ');
-            words += word;
-        }
+        const QString summary = rows.required("summary");
         MacBrowseItem& item = items.emplace_back(
             MacSearchKind::document, rows.required("id"),
-            rows.filled("title").value_or(QStringLiteral("Untitled ") + label.toLower()), label, words,
+            rows.filled("title").value_or(QStringLiteral("Untitled ") + label.toLower()), label,
+            spaced({summary, label, assetType, lineage.threadSubject ? QStringView(*lineage.threadSubject) : QStringView()}),
             rows.date("updatedAt"));
         readCommon(rows, item);
         item.draftState = rows.text("draftState");
         item.documentType = assetType;
         if (!lineage.isEmpty())
-            item.lineage = lineage;
+            item.lineage = std::move(lineage);
         const std::optional<PacketRowSummary> packet = PacketRowSummary::decode(rows.text("packetSummary"));
         item.isPacketArchived = packet && packet->state == PacketState::archived;
     }
@@ -206,9 +211,8 @@ MacBrowseOutput outputOf(const MacBrowseItem& document)
     return {document.documentType.value_or(QString()), document.itemId(), document.title};
 }
 
-std::vector<MacBrowseItem> loadTasks(SQLite::Database& db, const OutputMap& outputs, Timestamp now)
+void loadTasks(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBrowseItem>& items, Timestamp now)
 {
-    std::vector<MacBrowseItem> items;
     Rows rows(db, "SELECT id, name, status, updatedAt, isFavorite, workspaceId FROM task WHERE deletedAt IS NULL", now);
     while (rows.next()) {
         const QString id = rows.required("id");
@@ -217,12 +221,11 @@ std::vector<MacBrowseItem> loadTasks(SQLite::Database& db, const OutputMap& outp
         QString searchText;
         if (output) {
             // "<thread subject> · <kind>: <title>" over "<title> <thread subject>"; the subject
-            // only for a document from a thread.
+            // only for a document from a thread. A document's subtitle is its kind's label.
             const std::optional<QString>& threadSubject = output->lineage->threadSubject;
-            const QString made =
-                mac_browse::kindLabel(output->documentType.value_or(QString())) + QStringLiteral(": ") + output->title;
-            line = threadSubject ? *threadSubject + QStringLiteral(" · ") + made : made;
-            searchText = threadSubject ? output->title + QLatin1Char(' ') + *threadSubject : output->title;
+            line = threadSubject ? QString(*threadSubject % u" · " % output->subtitle % u": " % output->title)
+                                 : QString(output->subtitle % u": " % output->title);
+            searchText = threadSubject ? QString(output->title % u' ' % *threadSubject) : output->title;
         }
         if (line.isEmpty())
             line = rows.required("status");
@@ -233,12 +236,10 @@ std::vector<MacBrowseItem> loadTasks(SQLite::Database& db, const OutputMap& outp
         if (output)
             item.output = outputOf(*output);
     }
-    return items;
 }
 
-std::vector<MacBrowseItem> loadChats(SQLite::Database& db, const OutputMap& outputs, Timestamp now)
+void loadChats(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBrowseItem>& items, Timestamp now)
 {
-    std::vector<MacBrowseItem> items;
     Rows rows(db,
               "SELECT id, name, editedName, updatedAt, isFavorite, workspaceId FROM conversation WHERE deletedAt IS NULL",
               now);
@@ -247,22 +248,17 @@ std::vector<MacBrowseItem> loadChats(SQLite::Database& db, const OutputMap& outp
         const MacBrowseItem* output = linked(outputs, id);
         const QString title =
             rows.filled("editedName").value_or(rows.filled("name").value_or(QStringLiteral("Untitled chat")));
-        const QString subtitle =
-            output ? QStringLiteral("Output conversation · ") +
-                         mac_browse::kindLabel(output->documentType.value_or(QString()))
-                   : QString();
+        const QString subtitle = output ? QString(u"Output conversation · " % output->subtitle) : QString();
         MacBrowseItem& item = items.emplace_back(MacSearchKind::chat, id, title, subtitle, QString(),
                                                  rows.date("updatedAt"));
         readCommon(rows, item);
         if (output)
             item.outputChat = outputOf(*output);
     }
-    return items;
 }
 
-std::vector<MacBrowseItem> loadMemories(SQLite::Database& db, Timestamp now)
+void loadMemories(SQLite::Database& db, std::vector<MacBrowseItem>& items, Timestamp now)
 {
-    std::vector<MacBrowseItem> items;
     Rows rows(db,
               "SELECT id, name, editedName, summary, date, updatedAt, isFavorite, workspaceId FROM transcript\n"
               "WHERE deletedAt IS NULL AND (isDeleted IS NULL OR isDeleted IN (0, 'f', 'false'))",
@@ -276,12 +272,10 @@ std::vector<MacBrowseItem> loadMemories(SQLite::Database& db, Timestamp now)
             items.emplace_back(MacSearchKind::memory, rows.required("id"), title, summary, summary, date);
         readCommon(rows, item);
     }
-    return items;
 }
 
-std::vector<MacBrowseItem> loadPlans(SQLite::Database& db, Timestamp now)
+void loadPlans(SQLite::Database& db, std::vector<MacBrowseItem>& items, Timestamp now)
 {
-    std::vector<MacBrowseItem> items;
     Rows rows(db,
               "SELECT asset.id, asset.title, asset.updatedAt, asset.isFavorite, asset.workspaceId, asset.taskId, "
               "asset.draftState,\n       asset.workSummary, task.name AS taskName\n"
@@ -300,20 +294,6 @@ std::vector<MacBrowseItem> loadPlans(SQLite::Database& db, Timestamp now)
         item.draftState = rows.text("draftState");
         item.planTaskId = rows.text("taskId");
     }
-    return items;
-}
-
-void append(std::vector<MacBrowseItem>& to, std::vector<MacBrowseItem>&& from)
-{
-    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
-}
-
-std::size_t sizeOf(std::initializer_list<const std::vector<MacBrowseItem>*> lists)
-{
-    std::size_t size = 0;
-    for (const std::vector<MacBrowseItem>* list : lists)
-        size += list->size();
-    return size;
 }
 
 } // namespace
@@ -323,26 +303,30 @@ MacBrowseCatalog load(SQLite::Database& db, const Clock& clock)
     const Timestamp now = clock.now();
     MacBrowseCatalog catalog;
     catalog.workspaces = loadWorkspaces(db, now);
-    std::vector<MacBrowseItem> threads = loadThreads(db, now);
+    // Items are read into the catalogue in its order, except the documents, which the tasks and
+    // chats read before them link to: they alone are moved.
+    std::vector<MacBrowseItem>& items = catalog.items;
+    loadThreads(db, items, now);
     std::unordered_map<QString, QString> threadTitles;
-    for (const MacBrowseItem& thread : threads)
+    threadTitles.reserve(items.size());
+    for (const MacBrowseItem& thread : items)
         threadTitles.emplace(thread.itemId(), thread.title);
     std::vector<MacBrowseItem> documents = loadDocuments(db, threadTitles, now);
-    std::vector<MacBrowseItem> tasks = loadTasks(db, outputsBy(documents, &MacBrowseLineage::taskId), now);
-    std::vector<MacBrowseItem> chats = loadChats(db, outputsBy(documents, &MacBrowseLineage::conversationId), now);
-    std::vector<MacBrowseItem> memories = loadMemories(db, now);
-    std::vector<MacBrowseItem> plans = loadPlans(db, now);
-    // Each item is moved once, into room made for all.
-    catalog.items.reserve(sizeOf({&threads, &memories, &chats, &tasks, &plans, &documents}));
-    append(catalog.items, std::move(threads));
-    append(catalog.items, std::move(memories));
-    append(catalog.items, std::move(chats));
-    append(catalog.items, std::move(tasks));
-    append(catalog.items, std::move(plans));
-    append(catalog.items, std::move(documents));
+    loadMemories(db, items, now);
+    loadChats(db, outputsBy(documents, &MacBrowseLineage::conversationId), items, now);
+    loadTasks(db, outputsBy(documents, &MacBrowseLineage::taskId), items, now);
+    loadPlans(db, items, now);
+    items.reserve(items.size() + documents.size());
+    items.insert(items.end(), std::make_move_iterator(documents.begin()), std::make_move_iterator(documents.end()));
     catalog.listOrder = mac_browse::listOrder(catalog.items);
     catalog.index = MacBrowseSearchIndex(catalog.items);
     return catalog;
+}
+
+void release(std::shared_ptr<const MacBrowseCatalog> catalog)
+{
+    if (catalog)
+        QThreadPool::globalInstance()->start([catalog = std::move(catalog)]() mutable { catalog.reset(); });
 }
 
 } // namespace keldra::mac_browse_catalog

@@ -3,6 +3,8 @@
 #include "core/Clock.h"
 #include "search/MacBrowseItem.h"
 
+#include <memory>
+
 namespace SQLite {
 class Database;
 }
@@ -13,5 +15,8 @@ namespace keldra::mac_browse_catalog {
 // read. A date that does not parse stands for the clock's now. Throws the database's first error;
 // nothing partial comes back.
 MacBrowseCatalog load(SQLite::Database& db, const Clock& clock = Clock::system());
+// Lets go of a catalogue on a worker thread, where freeing a large one keeps nobody waiting; it is
+// freed there when no one else holds it.
+void release(std::shared_ptr<const MacBrowseCatalog> catalog);
 
 } // namespace keldra::mac_browse_catalog

@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace keldra {
 
 namespace {
@@ -286,8 +288,9 @@ void LauncherSearchView::loadCatalog()
         if (now != database)
             co_return;
         // A failed read keeps the catalogue the model has (the cached one or none), which then counts as read.
+        std::shared_ptr<const MacBrowseCatalog> shown;
         if (catalog) {
-            launcher_.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(std::move(*catalog));
+            shown = std::exchange(launcher_.searchCatalogCache, std::make_shared<const MacBrowseCatalog>(std::move(*catalog)));
             model_.setCatalog(launcher_.searchCatalogCache);
             model_.refreshLocalSections();
         } else if (!launcher_.searchCatalogCache) {
@@ -295,6 +298,8 @@ void LauncherSearchView::loadCatalog()
         }
         catalogReady_ = true;
         render();
+        // Only once the new catalogue shows: freeing the one before takes a good part of a read.
+        mac_browse_catalog::release(std::move(shown));
     }, tag);
 }
 
