@@ -76,16 +76,10 @@ std::optional<Timestamp> readForm(QStringView text, const ServerDateForm& form)
     return instantOf(*t, millis, zone);
 }
 
-// Exactly `count` ASCII digits from `at` as a number, or -1.
-int digitsAt(std::string_view text, std::size_t at, int count)
+// The two digits at `at` as a number; the caller has checked that they are digits.
+int twoDigitsAt(std::string_view text, std::size_t at)
 {
-    int value = 0;
-    for (std::size_t i = at; i < at + std::size_t(count); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return -1;
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
 }
 
 // The forms the synced tables hold, read from their bytes: "YYYY-MM-DD hh:mm:ss" with an optional
@@ -93,24 +87,28 @@ int digitsAt(std::string_view text, std::size_t at, int count)
 std::optional<Timestamp> readPlainForm(std::string_view text)
 {
     constexpr std::size_t fieldsEnd = 19;
-    if (text.size() < fieldsEnd || text[4] != '-' || text[7] != '-' || text[13] != ':' || text[16] != ':')
+    constexpr std::array<std::size_t, 17> digitPlaces{0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22};
+    constexpr std::size_t fieldDigits = 14;
+    const auto isDigit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+    if (text.size() < fieldsEnd || text[4] != '-' || text[7] != '-' || text[13] != ':' || text[16] != ':' ||
+        !std::all_of(digitPlaces.begin(), digitPlaces.begin() + fieldDigits, isDigit))
         return std::nullopt;
     const char separator = text[10];
     std::size_t at = fieldsEnd;
     int millis = 0;
     if (at < text.size() && text[at] == '.') {
-        millis = text.size() >= at + 4 ? digitsAt(text, at + 1, 3) : -1;
+        if (text.size() < at + 4 || !std::all_of(digitPlaces.begin() + fieldDigits, digitPlaces.end(), isDigit))
+            return std::nullopt;
+        millis = (text[20] - '0') * 100 + twoDigitsAt(text, 21);
         at += 4;
     }
     const bool zone = at < text.size() && text[at] == 'Z';
     at += zone ? 1 : 0;
-    if (millis < 0 || at != text.size() || (separator != ' ' && (separator != 'T' || !zone)))
+    if (at != text.size() || (separator != ' ' && (separator != 'T' || !zone)))
         return std::nullopt;
-    const std::array<int, 6> f{digitsAt(text, 0, 4),  digitsAt(text, 5, 2),  digitsAt(text, 8, 2),
-                               digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2)};
-    if (std::any_of(f.begin(), f.end(), [](int field) { return field < 0; }))
-        return std::nullopt;
-    const DigitReader::DateTimeFields fields{f[0], f[1], f[2], f[3], f[4], f[5]};
+    const DigitReader::DateTimeFields fields{twoDigitsAt(text, 0) * 100 + twoDigitsAt(text, 2), twoDigitsAt(text, 5),
+                                             twoDigitsAt(text, 8), twoDigitsAt(text, 11), twoDigitsAt(text, 14),
+                                             twoDigitsAt(text, 17)};
     return instantOf(fields, millis, minutes{0});
 }
 
