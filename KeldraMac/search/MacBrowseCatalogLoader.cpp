@@ -36,10 +36,12 @@ public:
 
     std::optional<QString> text(const char* column)
     {
+        // No text is a null value but for an empty blob: the type is asked only then.
         const SQLite::Column value = statement_.getColumn(index(column));
-        if (value.isNull())
+        const char* text = value.getText(nullptr);
+        if (!text && value.isNull())
             return std::nullopt;
-        return QString::fromUtf8(value.getText());
+        return QString::fromUtf8(text ? text : "");
     }
     bool isNull(const char* column) { return statement_.getColumn(index(column)).isNull(); }
     QString required(const char* column) { return text(column).value_or(QString()); }

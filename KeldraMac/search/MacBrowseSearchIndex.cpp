@@ -26,8 +26,20 @@ bool appendLowered(std::string& to, std::initializer_list<const QString*> parts)
         if (!first)
             *out++ = ' ';
         first = false;
-        for (const QChar ch : *part) {
-            const char16_t c = ch.unicode();
+        const char16_t* const units = QStringView(*part).utf16();
+        const qsizetype count = part->size();
+        // Most parts are ASCII throughout: they are told and lowered without a branch per character.
+        char16_t seen = 0;
+        for (qsizetype i = 0; i < count; ++i)
+            seen |= units[i];
+        if (seen < 0x80) {
+            for (qsizetype i = 0; i < count; ++i)
+                out[i] = char(units[i] + (char16_t(units[i] - u'A') < 26 ? u'a' - u'A' : 0));
+            out += count;
+            continue;
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            const char16_t c = units[i];
             if (c < 0x80) {
                 *out++ = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
             } else if (QChar::isSurrogate(c) || QChar::toLower(char32_t(c)) != c) {
