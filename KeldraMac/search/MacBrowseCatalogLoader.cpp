@@ -26,76 +26,76 @@ namespace {
 
 using OutputMap = std::unordered_map<QString, const MacBrowseItem*>;
 
-// One statement's rows, read by column name. Each name is looked up once per statement: the
-// callers name columns by literals, so a name's address is its key.
+// One statement's rows, read by column name. Each name is looked up once per statement, and its
+// column kept: a column reads whichever row the statement is on. The callers name columns by
+// literals, so a name's address is its key.
 class Rows {
 public:
     Rows(SQLite::Database& db, const char* sql, Timestamp loadTime) : statement_(db, sql), loadTime_(loadTime) {}
 
     bool next() { return statement_.executeStep(); }
 
-    std::optional<QString> text(const char* column)
+    std::optional<QString> text(const char* name)
     {
         // No text is a null value but for an empty blob: the type is asked only then.
-        const SQLite::Column value = statement_.getColumn(index(column));
+        const SQLite::Column& value = column(name);
         const char* text = value.getText(nullptr);
         if (!text && value.isNull())
             return std::nullopt;
         return QString::fromUtf8(text ? text : "");
     }
-    bool isNull(const char* column) { return statement_.getColumn(index(column)).isNull(); }
-    QString required(const char* column) { return text(column).value_or(QString()); }
+    bool isNull(const char* name) { return column(name).isNull(); }
+    QString required(const char* name) { return text(name).value_or(QString()); }
     // Empty counts as absent.
-    std::optional<QString> filled(const char* column)
+    std::optional<QString> filled(const char* name)
     {
-        std::optional<QString> value = text(column);
+        std::optional<QString> value = text(name);
         if (value && value->isEmpty())
             return std::nullopt;
         return value;
     }
-    Timestamp date(const char* column)
+    Timestamp date(const char* name)
     {
-        const SQLite::Column value = statement_.getColumn(index(column));
-        const char* text = value.getText();
+        const char* text = column(name).getText();
         return parseServerDate(std::string_view(text, std::strlen(text))).value_or(loadTime_);
     }
-    bool flag(const char* column)
+    bool flag(const char* name)
     {
-        const std::optional<int> at = flagIndex(column);
-        return at && lenient_bool_column::boolValue(statement_.getColumn(*at));
+        const SQLite::Column* value = flagColumn(name);
+        return value && lenient_bool_column::boolValue(*value);
     }
 
 private:
-    int index(const char* column)
+    const SQLite::Column& column(const char* name)
     {
-        for (const auto& [name, at] : indices_) {
-            if (name == column)
-                return at;
+        for (const auto& [known, value] : columns_) {
+            if (known == name)
+                return value;
         }
-        const int at = statement_.getColumnIndex(column);
-        indices_.emplace_back(column, at);
-        return at;
+        return columns_.emplace_back(name, statement_.getColumn(statement_.getColumnIndex(name))).second;
     }
     // As the lenient reader finds it: the last column of the name, none when the selection lacks it.
-    std::optional<int> flagIndex(const char* column)
+    const SQLite::Column* flagColumn(const char* name)
     {
-        for (const auto& [name, at] : flagIndices_) {
-            if (name == column)
-                return at;
+        for (const auto& [known, value] : flagColumns_) {
+            if (known == name)
+                return value ? &*value : nullptr;
         }
         std::optional<int> found;
         for (int at = 0; at < statement_.getColumnCount(); ++at) {
-            if (std::strcmp(statement_.getColumnName(at), column) == 0)
+            if (std::strcmp(statement_.getColumnName(at), name) == 0)
                 found = at;
         }
-        flagIndices_.emplace_back(column, found);
-        return found;
+        auto& [known, value] = flagColumns_.emplace_back(name, std::nullopt);
+        if (found)
+            value = statement_.getColumn(*found);
+        return value ? &*value : nullptr;
     }
 
     SQLite::Statement statement_;
     Timestamp loadTime_;
-    std::vector<std::pair<const char*, int>> indices_;
-    std::vector<std::pair<const char*, std::optional<int>>> flagIndices_;
+    std::vector<std::pair<const char*, SQLite::Column>> columns_;
+    std::vector<std::pair<const char*, std::optional<SQLite::Column>>> flagColumns_;
 };
 
 // The words that are not empty, a space between each, made in one allocation.
