@@ -87,7 +87,7 @@ int twoDigitsAt(std::string_view text, std::size_t at)
 std::optional<Timestamp> readPlainForm(std::string_view text)
 {
     constexpr std::size_t fieldsEnd = 19;
-    constexpr std::array<std::size_t, 17> digitPlaces{0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22};
+    static constexpr std::array<std::size_t, 17> digitPlaces{0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22};
     constexpr std::size_t fieldDigits = 14;
     const auto isDigit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
     if (text.size() < fieldsEnd || text[4] != '-' || text[7] != '-' || text[13] != ':' || text[16] != ':' ||

@@ -3,6 +3,7 @@
 #include "search/MacBrowseItem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 
@@ -28,17 +29,26 @@ bool appendLowered(std::string& to, std::initializer_list<const QString*> parts)
         first = false;
         const char16_t* const units = QStringView(*part).utf16();
         const qsizetype count = part->size();
-        // Most parts are ASCII throughout: they are told and lowered without a branch per character.
-        char16_t seen = 0;
-        for (qsizetype i = 0; i < count; ++i)
-            seen |= units[i];
-        if (seen < 0x80) {
-            for (qsizetype i = 0; i < count; ++i)
-                out[i] = char(units[i] + (char16_t(units[i] - u'A') < 26 ? u'a' - u'A' : 0));
-            out += count;
-            continue;
+        qsizetype i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four ASCII characters at a time, lowered without a branch; the first group holding
+            // another character goes on one by one.
+            for (; i + 4 <= count; i += 4) {
+                std::uint64_t group;
+                std::memcpy(&group, units + i, sizeof group);
+                if (group & 0xff80ff80ff80ff80ull)
+                    break;
+                // Bit 7 of a unit's lane: at least "A", and not past "Z".
+                const std::uint64_t upper =
+                    (group + 0x003f003f003f003full) & ~(group + 0x0025002500250025ull) & 0x0080008000800080ull;
+                group |= upper >> 2;
+                const auto bytes = std::uint32_t((group & 0xff) | ((group >> 8) & 0xff00) | ((group >> 16) & 0xff0000) |
+                                                 ((group >> 24) & 0xff000000));
+                std::memcpy(out, &bytes, sizeof bytes);
+                out += sizeof bytes;
+            }
         }
-        for (qsizetype i = 0; i < count; ++i) {
+        for (; i < count; ++i) {
             const char16_t c = units[i];
             if (c < 0x80) {
                 *out++ = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
