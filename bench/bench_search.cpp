@@ -156,14 +156,15 @@ Account openAccount(const QString& folder, int rows)
 
 void catalogLoadRatio(const Account& account)
 {
-    // The program frees the catalogue shown before on a worker once the new one shows: each run's
-    // replaced catalogue is freed after its timing.
+    // As in the program, each read makes room for as many items as the catalogue read before (the
+    // account's), and the one it replaces is freed on a worker once it shows: here untimed.
     MacBrowseCatalog shown;
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
         const auto start = SteadyClock::now();
-        MacBrowseCatalog read =
-            account.database->dbQueue()->read([](SQLite::Database& db) { return mac_browse_catalog::load(db); });
+        MacBrowseCatalog read = account.database->dbQueue()->read([&account](SQLite::Database& db) {
+            return mac_browse_catalog::load(db, Clock::system(), account.catalog.items.size());
+        });
         times.push_back(secondsSince(start));
         shown = std::move(read);
     }

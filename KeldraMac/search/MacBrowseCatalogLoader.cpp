@@ -300,7 +300,7 @@ void loadPlans(SQLite::Database& db, std::vector<MacBrowseItem>& items, Timestam
 
 } // namespace
 
-MacBrowseCatalog load(SQLite::Database& db, const Clock& clock)
+MacBrowseCatalog load(SQLite::Database& db, const Clock& clock, std::size_t expectedItems)
 {
     const Timestamp now = clock.now();
     MacBrowseCatalog catalog;
@@ -308,6 +308,7 @@ MacBrowseCatalog load(SQLite::Database& db, const Clock& clock)
     // Items are read into the catalogue in its order, except the documents, which the tasks and
     // chats read before them link to: they alone are moved.
     std::vector<MacBrowseItem>& items = catalog.items;
+    items.reserve(expectedItems);
     loadThreads(db, items, now);
     std::unordered_map<QString, QString> threadTitles;
     threadTitles.reserve(items.size());

@@ -279,7 +279,9 @@ void LauncherSearchView::loadCatalog()
     if (!database)
         return;
     detach(this, [this, database](Bound bound) -> QCoro::Task<void> {
-        auto reading = database->dbQueue()->readAsync([](SQLite::Database& db) { return mac_browse_catalog::load(db); });
+        const std::size_t expected = launcher_.searchCatalogCache ? launcher_.searchCatalogCache->items.size() : 0;
+        auto reading = database->dbQueue()->readAsync(
+            [expected](SQLite::Database& db) { return mac_browse_catalog::load(db, Clock::system(), expected); });
         std::optional<MacBrowseCatalog> catalog;
         std::exception_ptr failure;
         co_await bound(keepingFailure(std::move(reading), catalog, failure));
