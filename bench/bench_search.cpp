@@ -1,7 +1,8 @@
 // The launcher's search over an account of 100,000 rows of every kind (threads, memories, chats,
 // tasks, documents, plans), and again of 10,000:
 //   catalog_load_ratio  loading the browse catalogue over stepping its seven statements' rows
-//                       with every column read as text
+//                       with every column read as text (the catalogue it replaces is freed
+//                       untimed, as the program frees it on a worker)
 //   keystroke_ratio     the seven keystrokes "b" … "budget q3" through the catalogue's matching
 //                       and ordering over a bare memmem scan of precomputed UTF-8 haystacks
 //   keystroke_scaling   the same keystrokes over 100,000 rows over 10,000 rows
@@ -155,9 +156,19 @@ Account openAccount(const QString& folder, int rows)
 
 void catalogLoadRatio(const Account& account)
 {
-    const double load = medianSeconds([&] {
-        account.database->dbQueue()->read([](SQLite::Database& db) { return mac_browse_catalog::load(db); });
-    });
+    // As in the program, each read makes room for as many items as the catalogue read before (the
+    // account's), and the one it replaces is freed on a worker once it shows: here untimed.
+    MacBrowseCatalog shown;
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = SteadyClock::now();
+        MacBrowseCatalog read = account.database->dbQueue()->read([&account](SQLite::Database& db) {
+            return mac_browse_catalog::load(db, Clock::system(), account.catalog.items.size());
+        });
+        times.push_back(secondsSince(start));
+        shown = std::move(read);
+    }
+    const double load = percentile(times, 0.5);
     static const char* statements[] = {
         "SELECT id, name FROM workspace WHERE deletedAt IS NULL",
         "SELECT id, subject, summary, updatedAt, isFavorite, workspaceId FROM thread WHERE deletedAt IS NULL",

@@ -43,6 +43,15 @@ bool marksFit(QStringView text, const ServerDateForm& form)
     return text.size() > separatorAt && text[separatorAt] == form.separator && dotted == form.fraction;
 }
 
+std::optional<Timestamp> instantOf(const DigitReader::DateTimeFields& t, int millis, minutes zone)
+{
+    const year_month_day date{year{t.year}, month{unsigned(t.month)}, day{unsigned(t.day)}};
+    if (!date.ok() || t.hour > 23 || t.minute > 59 || t.second > 59)
+        return std::nullopt;
+    const auto local = sys_days{date} + hours{t.hour} + minutes{t.minute} + seconds{t.second} + milliseconds{millis};
+    return time_point_cast<microseconds>(local - zone);
+}
+
 std::optional<Timestamp> readForm(QStringView text, const ServerDateForm& form)
 {
     DigitReader in(text);
@@ -65,12 +74,43 @@ std::optional<Timestamp> readForm(QStringView text, const ServerDateForm& form)
     }
     if (!in.atEnd())
         return std::nullopt;
+    return instantOf(*t, millis, zone);
+}
 
-    const year_month_day date{year{t->year}, month{unsigned(t->month)}, day{unsigned(t->day)}};
-    if (!date.ok() || t->hour > 23 || t->minute > 59 || t->second > 59)
+// The two digits at `at` as a number; the caller has checked that they are digits.
+int twoDigitsAt(std::string_view text, std::size_t at)
+{
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+// The forms the synced tables hold, read from their bytes: "YYYY-MM-DD hh:mm:ss" with an optional
+// ".fff" and an optional "Z", or with "T" and a "Z". Any other text has no value here.
+std::optional<Timestamp> readPlainForm(std::string_view text)
+{
+    constexpr std::size_t fieldsEnd = 19;
+    static constexpr std::array<std::size_t, 17> digitPlaces{0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22};
+    constexpr std::size_t fieldDigits = 14;
+    const auto isDigit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+    if (text.size() < fieldsEnd || text[4] != '-' || text[7] != '-' || text[13] != ':' || text[16] != ':' ||
+        !std::all_of(digitPlaces.begin(), digitPlaces.begin() + fieldDigits, isDigit))
         return std::nullopt;
-    const auto local = sys_days{date} + hours{t->hour} + minutes{t->minute} + seconds{t->second} + milliseconds{millis};
-    return time_point_cast<microseconds>(local - zone);
+    const char separator = text[10];
+    std::size_t at = fieldsEnd;
+    int millis = 0;
+    if (at < text.size() && text[at] == '.') {
+        if (text.size() < at + 4 || !std::all_of(digitPlaces.begin() + fieldDigits, digitPlaces.end(), isDigit))
+            return std::nullopt;
+        millis = (text[20] - '0') * 100 + twoDigitsAt(text, 21);
+        at += 4;
+    }
+    const bool zone = at < text.size() && text[at] == 'Z';
+    at += zone ? 1 : 0;
+    if (at != text.size() || (separator != ' ' && (separator != 'T' || !zone)))
+        return std::nullopt;
+    const DigitReader::DateTimeFields fields{twoDigitsAt(text, 0) * 100 + twoDigitsAt(text, 2), twoDigitsAt(text, 5),
+                                             twoDigitsAt(text, 8), twoDigitsAt(text, 11), twoDigitsAt(text, 14),
+                                             twoDigitsAt(text, 17)};
+    return instantOf(fields, millis, minutes{0});
 }
 
 std::optional<Timestamp> readForms(QStringView text)
@@ -128,6 +168,8 @@ std::optional<Timestamp> parseServerDate(const QString& text)
 
 std::optional<Timestamp> parseServerDate(std::string_view utf8)
 {
+    if (const std::optional<Timestamp> plain = readPlainForm(utf8))
+        return plain;
     // The fixed forms are ASCII and short: widened on the stack they need no text made.
     std::array<char16_t, 40> wide;
     bool ascii = utf8.size() <= wide.size();

@@ -14,8 +14,8 @@ namespace keldra {
 // fraction, with or without a zone; no zone means UTC), then the internet date-time form on the text
 // as given. Never depends on the user's locale or time zone; never throws, never logs.
 std::optional<Timestamp> parseServerDate(const QString& text);
-// The same for UTF-8 text as a database row holds it, read in place when it is one of the fixed
-// forms.
+// The same for UTF-8 text as a database row holds it; the fixed forms are read without making a
+// string.
 std::optional<Timestamp> parseServerDate(std::string_view utf8);
 
 // Cuts or pads the digits after the first "." to exactly three, dropping (not rounding) the rest.

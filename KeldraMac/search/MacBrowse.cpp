@@ -290,12 +290,15 @@ std::vector<std::uint32_t> listOrder(const std::vector<MacBrowseItem>& items)
     std::vector<Entry> entries(items.size());
     for (std::uint32_t at = 0; at < entries.size(); ++at)
         entries[at] = {items[at].date, idPrefix(items[at].id()), at};
-    std::stable_sort(entries.begin(), entries.end(), [&items](const Entry& a, const Entry& b) {
+    // Equal items keep their given order by their positions, which needs no stable sort.
+    std::sort(entries.begin(), entries.end(), [&items](const Entry& a, const Entry& b) {
         if (a.date != b.date)
             return a.date > b.date;
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
-        return items[a.at].id() < items[b.at].id();
+        const QString& aId = items[a.at].id();
+        const QString& bId = items[b.at].id();
+        return aId != bId ? aId < bId : a.at < b.at;
     });
     std::vector<std::uint32_t> order;
     order.reserve(entries.size());

@@ -10,9 +10,12 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <QStringBuilder>
+#include <QThreadPool>
+
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,82 +26,95 @@ namespace {
 
 using OutputMap = std::unordered_map<QString, const MacBrowseItem*>;
 
-// One statement's rows, read by column name. Each name is looked up once per statement: the
-// callers name columns by literals, so a name's address is its key.
+// One statement's rows, read by column name. Each name is looked up once per statement, and its
+// column kept: a column reads whichever row the statement is on. The callers name columns by
+// literals, so a name's address is its key.
 class Rows {
 public:
     Rows(SQLite::Database& db, const char* sql, Timestamp loadTime) : statement_(db, sql), loadTime_(loadTime) {}
 
     bool next() { return statement_.executeStep(); }
 
-    std::optional<QString> text(const char* column)
+    std::optional<QString> text(const char* name)
     {
-        const SQLite::Column value = statement_.getColumn(index(column));
-        if (value.isNull())
+        // No text is a null value but for an empty blob: the type is asked only then.
+        const SQLite::Column& value = column(name);
+        const char* text = value.getText(nullptr);
+        if (!text && value.isNull())
             return std::nullopt;
-        return QString::fromUtf8(value.getText());
+        return QString::fromUtf8(text ? text : "");
     }
-    bool isNull(const char* column) { return statement_.getColumn(index(column)).isNull(); }
-    QString required(const char* column) { return text(column).value_or(QString()); }
+    bool isNull(const char* name) { return column(name).isNull(); }
+    QString required(const char* name) { return text(name).value_or(QString()); }
     // Empty counts as absent.
-    std::optional<QString> filled(const char* column)
+    std::optional<QString> filled(const char* name)
     {
-        std::optional<QString> value = text(column);
+        std::optional<QString> value = text(name);
         if (value && value->isEmpty())
             return std::nullopt;
         return value;
     }
-    // A short ASCII date is read through a view of a buffer here, so that no string is made for it.
-    Timestamp date(const char* column)
+    Timestamp date(const char* name)
     {
-        const SQLite::Column value = statement_.getColumn(index(column));
-        const char* text = value.getText();
-        const std::size_t bytes = std::strlen(text);
-        std::array<char16_t, 40> wide;
-        if (bytes > wide.size() || std::any_of(text, text + bytes, [](char c) { return c & 0x80; }))
-            return parseServerDate(required(column)).value_or(loadTime_);
-        std::copy(text, text + bytes, wide.begin());
-        return parseServerDate(QString::fromRawData(reinterpret_cast<const QChar*>(wide.data()), qsizetype(bytes)))
-            .value_or(loadTime_);
+        const char* text = column(name).getText();
+        return parseServerDate(std::string_view(text, std::strlen(text))).value_or(loadTime_);
     }
-    bool flag(const char* column)
+    bool flag(const char* name)
     {
-        const std::optional<int> at = flagIndex(column);
-        return at && lenient_bool_column::boolValue(statement_.getColumn(*at));
+        const SQLite::Column* value = flagColumn(name);
+        return value && lenient_bool_column::boolValue(*value);
     }
 
 private:
-    int index(const char* column)
+    const SQLite::Column& column(const char* name)
     {
-        for (const auto& [name, at] : indices_) {
-            if (name == column)
-                return at;
+        for (const auto& [known, value] : columns_) {
+            if (known == name)
+                return value;
         }
-        const int at = statement_.getColumnIndex(column);
-        indices_.emplace_back(column, at);
-        return at;
+        return columns_.emplace_back(name, statement_.getColumn(statement_.getColumnIndex(name))).second;
     }
     // As the lenient reader finds it: the last column of the name, none when the selection lacks it.
-    std::optional<int> flagIndex(const char* column)
+    const SQLite::Column* flagColumn(const char* name)
     {
-        for (const auto& [name, at] : flagIndices_) {
-            if (name == column)
-                return at;
+        for (const auto& [known, value] : flagColumns_) {
+            if (known == name)
+                return value ? &*value : nullptr;
         }
         std::optional<int> found;
         for (int at = 0; at < statement_.getColumnCount(); ++at) {
-            if (std::strcmp(statement_.getColumnName(at), column) == 0)
+            if (std::strcmp(statement_.getColumnName(at), name) == 0)
                 found = at;
         }
-        flagIndices_.emplace_back(column, found);
-        return found;
+        auto& [known, value] = flagColumns_.emplace_back(name, std::nullopt);
+        if (found)
+            value = statement_.getColumn(*found);
+        return value ? &*value : nullptr;
     }
 
     SQLite::Statement statement_;
     Timestamp loadTime_;
-    std::vector<std::pair<const char*, int>> indices_;
-    std::vector<std::pair<const char*, std::optional<int>>> flagIndices_;
+    std::vector<std::pair<const char*, SQLite::Column>> columns_;
+    std::vector<std::pair<const char*, std::optional<SQLite::Column>>> flagColumns_;
 };
+
+// The words that are not empty, a space between each, made in one allocation.
+QString spaced(std::initializer_list<QStringView> words)
+{
+    qsizetype length = 0;
+    for (const QStringView word : words)
+        length += word.size() + 1;
+    QString joined;
+    joined.reserve(length);
+    for (const QStringView word : words) {
+        if (word.isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined += QLatin1Char(' ');
+        joined += word;
+    }
+    return joined.isEmpty() ? QString() : joined;
+}
 
 void readCommon(Rows& rows, MacBrowseItem& item)
 {
@@ -115,9 +131,8 @@ std::map<QString, QString> loadWorkspaces(SQLite::Database& db, Timestamp now)
     return workspaces;
 }
 
-std::vector<MacBrowseItem> loadThreads(SQLite::Database& db, Timestamp now)
+void loadThreads(SQLite::Database& db, std::vector<MacBrowseItem>& items, Timestamp now)
 {
-    std::vector<MacBrowseItem> items;
     Rows rows(db, "SELECT id, subject, summary, updatedAt, isFavorite, workspaceId FROM thread WHERE deletedAt IS NULL",
               now);
     while (rows.next()) {
@@ -128,7 +143,6 @@ std::vector<MacBrowseItem> loadThreads(SQLite::Database& db, Timestamp now)
                                rows.date("updatedAt"));
         readCommon(rows, item);
     }
-    return items;
 }
 
 std::vector<MacBrowseItem> loadDocuments(SQLite::Database& db, const std::unordered_map<QString, QString>& threadTitles,
@@ -156,24 +170,17 @@ std::vector<MacBrowseItem> loadDocuments(SQLite::Database& db, const std::unorde
             if (found != threadTitles.end())
                 lineage.threadSubject = found->second;
         }
-        QString words;
-        for (const QString& word :
-             {rows.required("summary"), label, assetType, lineage.threadSubject.value_or(QString())}) {
-            if (word.isEmpty())
-                continue;
-            if (!words.isEmpty())
-                words += QLatin1Char(' ');
-            words += word;
-        }
+        const QString summary = rows.required("summary");
         MacBrowseItem& item = items.emplace_back(
             MacSearchKind::document, rows.required("id"),
-            rows.filled("title").value_or(QStringLiteral("Untitled ") + label.toLower()), label, words,
+            rows.filled("title").value_or(QStringLiteral("Untitled ") + label.toLower()), label,
+            spaced({summary, label, assetType, lineage.threadSubject ? QStringView(*lineage.threadSubject) : QStringView()}),
             rows.date("updatedAt"));
         readCommon(rows, item);
         item.draftState = rows.text("draftState");
         item.documentType = assetType;
         if (!lineage.isEmpty())
-            item.lineage = lineage;
+            item.lineage = std::move(lineage);
         const std::optional<PacketRowSummary> packet = PacketRowSummary::decode(rows.text("packetSummary"));
         item.isPacketArchived = packet && packet->state == PacketState::archived;
     }
@@ -206,9 +213,8 @@ MacBrowseOutput outputOf(const MacBrowseItem& document)
     return {document.documentType.value_or(QString()), document.itemId(), document.title};
 }
 
-std::vector<MacBrowseItem> loadTasks(SQLite::Database& db, const OutputMap& outputs, Timestamp now)
+void loadTasks(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBrowseItem>& items, Timestamp now)
 {
-    std::vector<MacBrowseItem> items;
     Rows rows(db, "SELECT id, name, status, updatedAt, isFavorite, workspaceId FROM task WHERE deletedAt IS NULL", now);
     while (rows.next()) {
         const QString id = rows.required("id");
@@ -217,12 +223,11 @@ std::vector<MacBrowseItem> loadTasks(SQLite::Database& db, const OutputMap& outp
         QString searchText;
         if (output) {
             // "<thread subject> · <kind>: <title>" over "<title> <thread subject>"; the subject
-            // only for a document from a thread.
+            // only for a document from a thread. A document's subtitle is its kind's label.
             const std::optional<QString>& threadSubject = output->lineage->threadSubject;
-            const QString made =
-                mac_browse::kindLabel(output->documentType.value_or(QString())) + QStringLiteral(": ") + output->title;
-            line = threadSubject ? *threadSubject + QStringLiteral(" · ") + made : made;
-            searchText = threadSubject ? output->title + QLatin1Char(' ') + *threadSubject : output->title;
+            line = threadSubject ? QString(*threadSubject % u" · " % output->subtitle % u": " % output->title)
+                                 : QString(output->subtitle % u": " % output->title);
+            searchText = threadSubject ? QString(output->title % u' ' % *threadSubject) : output->title;
         }
         if (line.isEmpty())
             line = rows.required("status");
@@ -233,12 +238,10 @@ std::vector<MacBrowseItem> loadTasks(SQLite::Database& db, const OutputMap& outp
         if (output)
             item.output = outputOf(*output);
     }
-    return items;
 }
 
-std::vector<MacBrowseItem> loadChats(SQLite::Database& db, const OutputMap& outputs, Timestamp now)
+void loadChats(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBrowseItem>& items, Timestamp now)
 {
-    std::vector<MacBrowseItem> items;
     Rows rows(db,
               "SELECT id, name, editedName, updatedAt, isFavorite, workspaceId FROM conversation WHERE deletedAt IS NULL",
               now);
@@ -247,22 +250,17 @@ std::vector<MacBrowseItem> loadChats(SQLite::Database& db, const OutputMap& outp
         const MacBrowseItem* output = linked(outputs, id);
         const QString title =
             rows.filled("editedName").value_or(rows.filled("name").value_or(QStringLiteral("Untitled chat")));
-        const QString subtitle =
-            output ? QStringLiteral("Output conversation · ") +
-                         mac_browse::kindLabel(output->documentType.value_or(QString()))
-                   : QString();
+        const QString subtitle = output ? QString(u"Output conversation · " % output->subtitle) : QString();
         MacBrowseItem& item = items.emplace_back(MacSearchKind::chat, id, title, subtitle, QString(),
                                                  rows.date("updatedAt"));
         readCommon(rows, item);
         if (output)
             item.outputChat = outputOf(*output);
     }
-    return items;
 }
 
-std::vector<MacBrowseItem> loadMemories(SQLite::Database& db, Timestamp now)
+void loadMemories(SQLite::Database& db, std::vector<MacBrowseItem>& items, Timestamp now)
 {
-    std::vector<MacBrowseItem> items;
     Rows rows(db,
               "SELECT id, name, editedName, summary, date, updatedAt, isFavorite, workspaceId FROM transcript\n"
               "WHERE deletedAt IS NULL AND (isDeleted IS NULL OR isDeleted IN (0, 'f', 'false'))",
@@ -276,12 +274,10 @@ std::vector<MacBrowseItem> loadMemories(SQLite::Database& db, Timestamp now)
             items.emplace_back(MacSearchKind::memory, rows.required("id"), title, summary, summary, date);
         readCommon(rows, item);
     }
-    return items;
 }
 
-std::vector<MacBrowseItem> loadPlans(SQLite::Database& db, Timestamp now)
+void loadPlans(SQLite::Database& db, std::vector<MacBrowseItem>& items, Timestamp now)
 {
-    std::vector<MacBrowseItem> items;
     Rows rows(db,
               "SELECT asset.id, asset.title, asset.updatedAt, asset.isFavorite, asset.workspaceId, asset.taskId, "
               "asset.draftState,\n       asset.workSummary, task.name AS taskName\n"
@@ -300,49 +296,40 @@ std::vector<MacBrowseItem> loadPlans(SQLite::Database& db, Timestamp now)
         item.draftState = rows.text("draftState");
         item.planTaskId = rows.text("taskId");
     }
-    return items;
-}
-
-void append(std::vector<MacBrowseItem>& to, std::vector<MacBrowseItem>&& from)
-{
-    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
-}
-
-std::size_t sizeOf(std::initializer_list<const std::vector<MacBrowseItem>*> lists)
-{
-    std::size_t size = 0;
-    for (const std::vector<MacBrowseItem>* list : lists)
-        size += list->size();
-    return size;
 }
 
 } // namespace
 
-MacBrowseCatalog load(SQLite::Database& db, const Clock& clock)
+MacBrowseCatalog load(SQLite::Database& db, const Clock& clock, std::size_t expectedItems)
 {
     const Timestamp now = clock.now();
     MacBrowseCatalog catalog;
     catalog.workspaces = loadWorkspaces(db, now);
-    std::vector<MacBrowseItem> threads = loadThreads(db, now);
+    // Items are read into the catalogue in its order, except the documents, which the tasks and
+    // chats read before them link to: they alone are moved.
+    std::vector<MacBrowseItem>& items = catalog.items;
+    items.reserve(expectedItems);
+    loadThreads(db, items, now);
     std::unordered_map<QString, QString> threadTitles;
-    for (const MacBrowseItem& thread : threads)
+    threadTitles.reserve(items.size());
+    for (const MacBrowseItem& thread : items)
         threadTitles.emplace(thread.itemId(), thread.title);
     std::vector<MacBrowseItem> documents = loadDocuments(db, threadTitles, now);
-    std::vector<MacBrowseItem> tasks = loadTasks(db, outputsBy(documents, &MacBrowseLineage::taskId), now);
-    std::vector<MacBrowseItem> chats = loadChats(db, outputsBy(documents, &MacBrowseLineage::conversationId), now);
-    std::vector<MacBrowseItem> memories = loadMemories(db, now);
-    std::vector<MacBrowseItem> plans = loadPlans(db, now);
-    // Each item is moved once, into room made for all.
-    catalog.items.reserve(sizeOf({&threads, &memories, &chats, &tasks, &plans, &documents}));
-    append(catalog.items, std::move(threads));
-    append(catalog.items, std::move(memories));
-    append(catalog.items, std::move(chats));
-    append(catalog.items, std::move(tasks));
-    append(catalog.items, std::move(plans));
-    append(catalog.items, std::move(documents));
+    loadMemories(db, items, now);
+    loadChats(db, outputsBy(documents, &MacBrowseLineage::conversationId), items, now);
+    loadTasks(db, outputsBy(documents, &MacBrowseLineage::taskId), items, now);
+    loadPlans(db, items, now);
+    items.reserve(items.size() + documents.size());
+    items.insert(items.end(), std::make_move_iterator(documents.begin()), std::make_move_iterator(documents.end()));
     catalog.listOrder = mac_browse::listOrder(catalog.items);
     catalog.index = MacBrowseSearchIndex(catalog.items);
     return catalog;
+}
+
+void release(std::shared_ptr<const MacBrowseCatalog> catalog)
+{
+    if (catalog)
+        QThreadPool::globalInstance()->start([catalog = std::move(catalog)]() mutable { catalog.reset(); });
 }
 
 } // namespace keldra::mac_browse_catalog

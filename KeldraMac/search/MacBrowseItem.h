@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HeapOptional.h"
 #include "core/Timestamp.h"
 #include "search/LauncherAction.h"
 #include "search/MacBrowseSearchIndex.h"
@@ -65,9 +66,10 @@ public:
     std::optional<QString> workspaceId;
     // Documents only: the asset type as stored.
     std::optional<QString> documentType;
-    std::optional<MacBrowseLineage> lineage;
-    std::optional<MacBrowseOutput> output;
-    std::optional<MacBrowseOutput> outputChat;
+    // A pointer each: a catalogue holds every item, and only some documents, tasks and chats have these.
+    HeapOptional<MacBrowseLineage> lineage;
+    HeapOptional<MacBrowseOutput> output;
+    HeapOptional<MacBrowseOutput> outputChat;
     bool fromServer = false;
     std::optional<QString> draftState;
     bool isPacketArchived = false;

@@ -3,6 +3,7 @@
 #include "search/MacBrowseItem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 
@@ -26,8 +27,29 @@ bool appendLowered(std::string& to, std::initializer_list<const QString*> parts)
         if (!first)
             *out++ = ' ';
         first = false;
-        for (const QChar ch : *part) {
-            const char16_t c = ch.unicode();
+        const char16_t* const units = QStringView(*part).utf16();
+        const qsizetype count = part->size();
+        qsizetype i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four ASCII characters at a time, lowered without a branch; the first group holding
+            // another character goes on one by one.
+            for (; i + 4 <= count; i += 4) {
+                std::uint64_t group;
+                std::memcpy(&group, units + i, sizeof group);
+                if (group & 0xff80ff80ff80ff80ull)
+                    break;
+                // Bit 7 of a unit's lane: at least "A", and not past "Z".
+                const std::uint64_t upper =
+                    (group + 0x003f003f003f003full) & ~(group + 0x0025002500250025ull) & 0x0080008000800080ull;
+                group |= upper >> 2;
+                const auto bytes = std::uint32_t((group & 0xff) | ((group >> 8) & 0xff00) | ((group >> 16) & 0xff0000) |
+                                                 ((group >> 24) & 0xff000000));
+                std::memcpy(out, &bytes, sizeof bytes);
+                out += sizeof bytes;
+            }
+        }
+        for (; i < count; ++i) {
+            const char16_t c = units[i];
             if (c < 0x80) {
                 *out++ = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
             } else if (QChar::isSurrogate(c) || QChar::toLower(char32_t(c)) != c) {

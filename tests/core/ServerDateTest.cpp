@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <chrono>
+#include <string_view>
 
 namespace keldra {
 namespace {
@@ -34,6 +35,11 @@ const DateCase dateCases[] = {
     {"2024-05-01T13:45:10+00:00", utcAt(2024, 5, 1, 13, 45, 10)},
     {"2024-12-31T23:30:00-01:00", utcAt(2025, 1, 1, 0, 30, 0)},
     {"2024-02-29 00:00:00", utcAt(2024, 2, 29, 0, 0, 0)},
+    {"2024-05-01 13:45:10.123Z", utcAt(2024, 5, 1, 13, 45, 10, 123)},
+    {"2024-05-01T13:45:10.123Z", utcAt(2024, 5, 1, 13, 45, 10, 123)},
+    {"2024-05-01T13:45:10Z", utcAt(2024, 5, 1, 13, 45, 10)},
+    {"2024-05-01T13:45:10.12Z", utcAt(2024, 5, 1, 13, 45, 10, 120)},
+    {"2024-05-01 13:45:10.1234", utcAt(2024, 5, 1, 13, 45, 10, 123)},
     // No zone and a "T" is none of the forms.
     {"2024-05-01T13:45:10", std::nullopt},
     {"2024-05-01T13:45:10.123", std::nullopt},
@@ -48,6 +54,12 @@ const DateCase dateCases[] = {
     {"2024-13-01 00:00:00", std::nullopt},
     {"2024-05-01 24:00:00", std::nullopt},
     {"2024-5-1 13:45:10", std::nullopt},
+    {"2024-05-01 13:45:60", std::nullopt},
+    {"2024-05-01 13:60:10", std::nullopt},
+    {"2024-05-01x13:45:10Z", std::nullopt},
+    {"2024-05-01 13:45:10.12x", std::nullopt},
+    {"2024-05-01 13:45:1\u0661", std::nullopt},
+    {"+024-05-01 13:45:10", std::nullopt},
     {"2024-05-01 13:45:10Zjunk", std::nullopt},
     // Longer than any fixed form, and not ASCII: read as text.
     {"2024-05-01T13:45:10.123456789012345678901Z", utcAt(2024, 5, 1, 13, 45, 10, 123)},
@@ -58,13 +70,9 @@ void expectDates()
 {
     for (const auto& c : dateCases) {
         SCOPED_TRACE(c.text);
-        const auto parsed = parseServerDate(QString::fromUtf8(c.text));
-        ASSERT_EQ(parsed.has_value(), c.expected.has_value());
-        if (parsed) {
-            EXPECT_EQ(*parsed, *c.expected);
-        }
-        // A row's own bytes read the same.
-        EXPECT_EQ(parseServerDate(std::string_view(c.text)), parsed);
+        // The text and a row's own bytes read alike.
+        for (const auto& parsed : {parseServerDate(QString::fromUtf8(c.text)), parseServerDate(std::string_view(c.text))})
+            EXPECT_EQ(parsed, c.expected);
     }
 }
 

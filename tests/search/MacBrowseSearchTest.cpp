@@ -136,6 +136,26 @@ TEST(MacBrowseSearch, TheSearchIndexFindsWhatTheHaystacksHold)
     }
 }
 
+// The index lowers ASCII a group of characters at a time: every character, at every place in a
+// group, and a group cut short by another character, must come out as the haystack has it.
+TEST(MacBrowseSearch, TheSearchIndexLowersEveryCharacterAsTheHaystackDoes)
+{
+    QString ascii;
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+        ascii += QChar(c);
+    std::vector<MacBrowseItem> items;
+    for (int shift = 0; shift < 4; ++shift) {
+        const QString title = QString::number(shift) + QString(shift, QLatin1Char('Q')) + ascii;
+        items.emplace_back(MacSearchKind::thread, QString::number(shift), title, QStringLiteral("ABC\u00e9DEFGHIJ"),
+                           QStringLiteral("XYZ@[`{ \u00e9 AZaz"), searchNow);
+    }
+    const MacBrowseSearchIndex index(items);
+    for (std::uint32_t at = 0; at < items.size(); ++at) {
+        const std::vector<std::uint32_t> found = index.find({items[at].haystack()}, std::nullopt);
+        EXPECT_EQ(found, std::vector<std::uint32_t>{at}) << items[at].haystack().toStdString();
+    }
+}
+
 TEST(MacBrowseSearch, RefinementsApplyOnlyWhereTheScopeOffersThem)
 {
     MacBrowseItem chat = browseItem(MacSearchKind::chat, QStringLiteral("c1"), QStringLiteral("c"));

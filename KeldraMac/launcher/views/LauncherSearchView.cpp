@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace keldra {
 
 namespace {
@@ -280,7 +282,9 @@ void LauncherSearchView::loadCatalog()
     if (!database)
         return;
     detach(this, [this, database](Bound bound) -> QCoro::Task<void> {
-        auto reading = database->dbQueue()->readAsync([](SQLite::Database& db) { return mac_browse_catalog::load(db); });
+        const std::size_t expected = launcher_.searchCatalogCache ? launcher_.searchCatalogCache->items.size() : 0;
+        auto reading = database->dbQueue()->readAsync(
+            [expected](SQLite::Database& db) { return mac_browse_catalog::load(db, Clock::system(), expected); });
         std::optional<MacBrowseCatalog> catalog;
         std::exception_ptr failure;
         co_await bound(keepingFailure(std::move(reading), catalog, failure));
@@ -289,8 +293,9 @@ void LauncherSearchView::loadCatalog()
         if (now != database)
             co_return;
         // A failed read keeps the catalogue the model has (the cached one or none), which then counts as read.
+        std::shared_ptr<const MacBrowseCatalog> shown;
         if (catalog) {
-            launcher_.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(std::move(*catalog));
+            shown = std::exchange(launcher_.searchCatalogCache, std::make_shared<const MacBrowseCatalog>(std::move(*catalog)));
             model_.setCatalog(launcher_.searchCatalogCache);
             model_.refreshLocalSections();
         } else if (!launcher_.searchCatalogCache) {
@@ -298,6 +303,8 @@ void LauncherSearchView::loadCatalog()
         }
         catalogReady_ = true;
         render();
+        // Only once the new catalogue shows: freeing the one before takes a good part of a read.
+        mac_browse_catalog::release(std::move(shown));
     }, tag);
 }
 
