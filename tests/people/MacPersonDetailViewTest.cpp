@@ -60,6 +60,12 @@ protected:
                 found.append(label->text());
         return found;
     }
+    // Each section makes its line when its own reply comes, and the replies come in either order.
+    static QStringList inAnyOrder(QStringList lines)
+    {
+        lines.sort();
+        return lines;
+    }
     static std::vector<SearchRow*> rows(const QWidget& view, const char* name)
     {
         const auto all = view.findChildren<SearchRow*>(QString::fromLatin1(name));
@@ -125,8 +131,8 @@ TEST_F(MacPersonDetailViewTest, AStrangersPageShowsItsEmptyLines)
     EXPECT_EQ(view->model()->person().knownFrom, Person::KnownFrom::typed);
     EXPECT_EQ(texts(*view, "person-name"), QStringList{QStringLiteral("zed")});
     ASSERT_TRUE(waitUntil([&] { return texts(*view, "person-empty").size() == 3; }));
-    EXPECT_EQ(texts(*view, "person-empty"),
-              (QStringList{QStringLiteral("No Threads yet."), QStringLiteral("No Memories yet."),
+    EXPECT_EQ(inAnyOrder(texts(*view, "person-empty")),
+              (QStringList{QStringLiteral("No Memories yet."), QStringLiteral("No Threads yet."),
                            QStringLiteral("No emails with this person.")}));
     test::screenshotsLightAndDark(*view, QStringLiteral("person-page-empty"));
 }
@@ -143,7 +149,7 @@ TEST_F(MacPersonDetailViewTest, FailedSectionsOfferRetryWhereItCanHelp)
     backend.server().failNext("POST", pageSearchPath, disabled);
     auto view = shown(QStringLiteral("ann.lee@acme.io"));
     ASSERT_TRUE(waitUntil([&] { return settled(*view) && texts(*view, "person-problem-text").size() == 3; }));
-    EXPECT_EQ(texts(*view, "person-problem-text"),
+    EXPECT_EQ(inAnyOrder(texts(*view, "person-problem-text")),
               (QStringList{QStringLiteral("Couldn't load this person's Threads and Memories."),
                            QStringLiteral("Couldn't load this person's Threads and Memories."),
                            QStringLiteral("Email search isn't available yet.")}));
