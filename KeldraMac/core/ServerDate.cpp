@@ -170,21 +170,7 @@ std::optional<Timestamp> parseServerDate(std::string_view utf8)
 {
     if (const std::optional<Timestamp> plain = readPlainForm(utf8))
         return plain;
-    // The fixed forms are ASCII and short: widened on the stack they need no text made.
-    std::array<char16_t, 40> wide;
-    bool ascii = utf8.size() <= wide.size();
-    for (std::size_t index = 0; ascii && index < utf8.size(); ++index) {
-        const auto byte = static_cast<unsigned char>(utf8[index]);
-        ascii = byte < 0x80;
-        wide[index] = byte;
-    }
-    if (ascii) {
-        const QStringView text(wide.data(), qsizetype(utf8.size()));
-        if (hasServerFraction(text)) {
-            if (auto instant = readForms(text))
-                return instant;
-        }
-    }
+    // The plain reader knows every fixed form; the rest needs the text reader.
     return parseServerDate(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
