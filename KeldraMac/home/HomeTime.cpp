@@ -184,7 +184,7 @@ public:
         bool hasTime;
         bool subdued;
         HomeTimeItem::Target::Kind targetKind;
-        QUrl page;
+        std::optional<QUrl> page;
     };
 
     static std::size_t length(const Texts& texts)
@@ -207,13 +207,13 @@ public:
     }
 
     // An entry over texts appended to the block at `at`.
-    static HomeTimeItem make(const QString& block, std::uint32_t at, const Texts& texts, Shape shape)
+    static HomeTimeItem make(const QString& block, std::uint32_t at, const Texts& texts, Shape&& shape)
     {
-        HomeTimeItem item;
-        item.texts_ = block;
+        HomeTimeItem item(block);
         item.start_ = shape.start;
         item.end_ = shape.end.value_or(Timestamp{});
-        item.page_ = std::move(shape.page);
+        if (shape.page)
+            item.page_ = std::move(*shape.page);
         item.at_ = at;
         item.titleLength_ = length(texts.title);
         item.sourceIdLength_ = length(texts.sourceId);
@@ -430,7 +430,7 @@ private:
     HomeTimeItem make(const Pick& pick)
     {
         const Timestamp start = cuts_.starts().front() + pick.sinceWindowStart();
-        ItemMaker::Shape shape{Kind::thread, Kind::thread, start, std::nullopt, pick.hasTime(), pick.subdued(), TargetKind::thread, {}};
+        ItemMaker::Shape shape{Kind::thread, Kind::thread, start, std::nullopt, pick.hasTime(), pick.subdued(), TargetKind::thread, std::nullopt};
         switch (pick.source()) {
         case Source::meeting:
             shape.end = laterEnd(sources_.threads[pick.index()].nextMeeting->end, start);

@@ -127,6 +127,8 @@ public:
 private:
     friend class home_time::ItemMaker;
 
+    explicit HomeTimeItem(const QString& texts) : texts_(texts) {}
+
     enum Flag : std::uint8_t {
         hasTimeFlag = 1,
         subduedFlag = 2,
