@@ -137,7 +137,7 @@ std::optional<Timestamp> laterEnd(std::optional<Timestamp> end, Timestamp start)
 
 // The item id: a kind prefix and the source's id, made in one allocation of the exact size.
 template <std::size_t N>
-QString prefixedId(const char16_t (&prefix)[N], const QString& id)
+QString prefixedId(const char16_t (&prefix)[N], QStringView id)
 {
     constexpr qsizetype length = N - 1;
     QString result(length + id.size(), Qt::Uninitialized);
@@ -147,9 +147,9 @@ QString prefixedId(const char16_t (&prefix)[N], const QString& id)
     return result;
 }
 
-QString threadTitle(const QString& subject)
+QStringView threadTitle(const QString& subject)
 {
-    return subject.isEmpty() ? QStringLiteral("Untitled Thread") : subject;
+    return subject.isEmpty() ? QStringView(u"Untitled Thread") : QStringView(subject);
 }
 
 // An all-day event's day is its start's date in UTC, begun in the user's zone.
@@ -161,6 +161,79 @@ Timestamp effectiveStart(const HomeTimeSources::Event& event, const UserCalendar
     return calendar.startOfDay(utcDay).value_or(event.start);
 }
 
+} // namespace
+
+// Lays out entries' texts in a block shared by the entries of one build, and makes entries over it.
+class ItemMaker {
+public:
+    // The texts of one entry, as laid out in a block shared by the entries of one build.
+    struct Texts {
+        QStringView title;
+        QStringView sourceId;
+        // None when the target's id is the source's.
+        std::optional<QStringView> targetId;
+        std::optional<QStringView> detail;
+    };
+
+    // What an entry is besides its texts.
+    struct Shape {
+        HomeTimeItem::Kind sourceKind;
+        HomeTimeItem::Kind kind;
+        Timestamp start;
+        std::optional<Timestamp> end;
+        bool hasTime;
+        bool subdued;
+        HomeTimeItem::Target::Kind targetKind;
+        std::optional<QUrl> page;
+    };
+
+    static std::size_t length(const Texts& texts)
+    {
+        return texts.title.size() + texts.sourceId.size() + (texts.targetId ? texts.targetId->size() : 0)
+             + (texts.detail ? texts.detail->size() : 0);
+    }
+
+    // Writes the texts one after another; returns the end of what was written.
+    static QChar* write(QChar* out, const Texts& texts)
+    {
+        const auto add = [&](QStringView text) { out = std::copy(text.begin(), text.end(), out); };
+        add(texts.title);
+        add(texts.sourceId);
+        if (texts.targetId)
+            add(*texts.targetId);
+        if (texts.detail)
+            add(*texts.detail);
+        return out;
+    }
+
+    // An entry over texts appended to the block at `at`.
+    static HomeTimeItem make(const QString& block, std::uint32_t at, const Texts& texts, Shape&& shape)
+    {
+        HomeTimeItem item(block);
+        item.start_ = shape.start;
+        item.end_ = shape.end.value_or(Timestamp{});
+        if (shape.page)
+            item.page_ = std::move(*shape.page);
+        item.at_ = at;
+        item.titleLength_ = length(texts.title);
+        item.sourceIdLength_ = length(texts.sourceId);
+        item.targetIdLength_ = texts.targetId ? length(*texts.targetId) : 0;
+        item.detailLength_ = texts.detail ? length(*texts.detail) : 0;
+        item.kind_ = shape.kind;
+        item.sourceKind_ = shape.sourceKind;
+        item.targetKind_ = shape.targetKind;
+        item.flags_ = (shape.hasTime ? HomeTimeItem::hasTimeFlag : 0) | (shape.subdued ? HomeTimeItem::subduedFlag : 0)
+                    | (shape.end ? HomeTimeItem::hasEndFlag : 0) | (texts.detail ? HomeTimeItem::hasDetailFlag : 0)
+                    | (texts.targetId ? 0 : HomeTimeItem::targetIsSourceFlag);
+        return item;
+    }
+
+private:
+    static std::uint32_t length(QStringView text) { return static_cast<std::uint32_t>(text.size()); }
+};
+
+namespace {
+
 // The bits of a pick's rank: a week spans far fewer than 2^41 microseconds, under the subdued
 // and untimed flags and the day (at most seven, three bits).
 constexpr int timeBits = 41;
@@ -171,13 +244,19 @@ constexpr int rankBits = timeBits + 5;
 // item's day, start and timing too, so that a pick stays two words and is sorted as it is.
 struct Pick {
     enum class Source : std::uint8_t { thread, meeting, task, memory, event };
+    // Below the source's index, which leaves 2^29 sources a list.
+    static constexpr int sourceBits = 3;
 
     std::uint64_t rank;
-    std::uint32_t index;
-    Source source;
+    std::uint32_t reference;
+    // Where the item's texts begin in the build's block.
+    std::uint32_t textAt;
 
+    Source source() const { return Source(reference & ((1u << sourceBits) - 1)); }
+    std::size_t index() const { return reference >> sourceBits; }
     std::size_t day() const { return rank >> (timeBits + 2); }
     bool hasTime() const { return !(rank >> (timeBits + 1) & 1); }
+    bool subdued() const { return rank >> timeBits & 1; }
     microseconds sinceWindowStart() const { return microseconds(rank & ((std::uint64_t(1) << timeBits) - 1)); }
 };
 
@@ -200,8 +279,8 @@ void sortByRank(std::vector<Pick>& picks)
     }
 }
 
-// Picks each source the window shows with its place in the display order, then makes the items
-// once, in place in their days.
+// Picks each source the window shows with its place in the display order, copying its texts into
+// one block while the source is at hand, then makes the items once, in place in their days.
 class ItemBuilder {
 public:
     ItemBuilder(const HomeTimeSources& sources, const DayCuts& cuts, const UserCalendar& calendar)
@@ -259,6 +338,7 @@ public:
 
     std::vector<HomeTimeDay> days() &&
     {
+        writeTexts();
         sortByRank(picks_);
         std::vector<HomeTimeDay> days;
         days.reserve(counts_.size());
@@ -267,13 +347,14 @@ public:
             days.back().items.reserve(counts_[day]);
         }
         for (const Pick& pick : picks_)
-            make(pick, days[pick.day()].items);
+            days[pick.day()].items.push_back(make(pick));
         return days;
     }
 
 private:
     using Source = Pick::Source;
-    using Items = std::vector<HomeTimeItem>;
+    using Kind = HomeTimeItem::Kind;
+    using TargetKind = HomeTimeItem::Target::Kind;
 
     // A source whose time of day decides whether it is timed.
     void pickDated(Source source, std::size_t index, Timestamp start)
@@ -287,7 +368,9 @@ private:
         const auto since = static_cast<std::uint64_t>((start - cuts_.starts().front()).count());
         const std::uint64_t rank = std::uint64_t(day) << (timeBits + 2) | std::uint64_t(!hasTime) << (timeBits + 1)
                                  | std::uint64_t(subdued) << timeBits | since;
-        picks_.push_back({rank, static_cast<std::uint32_t>(index), source});
+        const auto reference = static_cast<std::uint32_t>(index << Pick::sourceBits | std::size_t(source));
+        picks_.push_back({rank, reference, 0});
+        textLength_ += ItemMaker::length(texts(picks_.back()));
         ++counts_[day];
     }
 
@@ -304,65 +387,85 @@ private:
         return true;
     }
 
-    void make(const Pick& pick, Items& items)
+    // Each picked source's texts, in the order of the sources, read as they were while picking.
+    void writeTexts()
     {
-        const Timestamp start = cuts_.starts().front() + pick.sinceWindowStart();
-        const bool hasTime = pick.hasTime();
-        switch (pick.source) {
+        texts_ = QString(static_cast<qsizetype>(textLength_), Qt::Uninitialized);
+        QChar* const begin = texts_.data();
+        QChar* out = begin;
+        for (Pick& pick : picks_) {
+            pick.textAt = static_cast<std::uint32_t>(out - begin);
+            out = ItemMaker::write(out, texts(pick));
+        }
+    }
+
+    ItemMaker::Texts texts(const Pick& pick) const
+    {
+        switch (pick.source()) {
         case Source::thread:
-        case Source::meeting:
-            return addThreadItem(sources_.threads[pick.index], pick.source == Source::meeting, start, hasTime, items);
-        case Source::task:
-            return addTaskItem(sources_.tasks[pick.index], start, hasTime, items);
-        case Source::memory:
-            return addMemoryItem(sources_.memories[pick.index], start, items);
+        case Source::meeting: {
+            const auto& thread = sources_.threads[pick.index()];
+            if (pick.source() == Source::thread)
+                return {threadTitle(thread.subject), thread.id, std::nullopt, std::nullopt};
+            const QString& title = thread.nextMeeting->title;
+            return {threadTitle(thread.subject), thread.id, std::nullopt,
+                    title.isEmpty() ? QStringView(u"Next meeting") : QStringView(title)};
+        }
+        case Source::task: {
+            const auto& task = sources_.tasks[pick.index()];
+            return {task.title, task.id, std::nullopt, QStringView(u"Due")};
+        }
+        case Source::memory: {
+            const auto& memory = sources_.memories[pick.index()];
+            return {memory.title, memory.id, std::nullopt, std::nullopt};
+        }
         case Source::event:
             break;
         }
-        addEventItem(sources_.events[pick.index], start, items);
+        const auto& event = sources_.events[pick.index()];
+        // A provider page has no id.
+        return {event.title, event.id, event.memoryId ? QStringView(*event.memoryId) : QStringView(), std::nullopt};
     }
 
-    static void addThreadItem(const HomeTimeSources::Thread& thread, bool meeting, Timestamp start, bool hasTime,
-                              Items& items)
+    HomeTimeItem make(const Pick& pick)
     {
-        HomeTimeItem& item = items.emplace_back(
-            HomeTimeItem::Source{HomeTimeItem::Kind::thread, thread.id}, HomeTimeItem::Kind::thread, threadTitle(thread.subject),
-            start, std::nullopt, hasTime, false, HomeTimeItem::Target{HomeTimeItem::Target::Kind::thread, thread.id, {}},
-            std::nullopt);
-        if (meeting) {
-            item.end = laterEnd(thread.nextMeeting->end, start);
-            const QString& title = thread.nextMeeting->title;
-            item.detail = title.isEmpty() ? QStringLiteral("Next meeting") : title;
+        const Timestamp start = cuts_.starts().front() + pick.sinceWindowStart();
+        ItemMaker::Shape shape{Kind::thread, Kind::thread, start, std::nullopt, pick.hasTime(), pick.subdued(), TargetKind::thread, std::nullopt};
+        switch (pick.source()) {
+        case Source::meeting:
+            shape.end = laterEnd(sources_.threads[pick.index()].nextMeeting->end, start);
+            break;
+        case Source::thread:
+            break;
+        case Source::task:
+            shape.sourceKind = shape.kind = Kind::action;
+            shape.targetKind = TargetKind::task;
+            break;
+        case Source::memory:
+            shape.sourceKind = shape.kind = Kind::memory;
+            shape.targetKind = TargetKind::memory;
+            shape.end = memoryEnd(sources_.memories[pick.index()]);
+            break;
+        case Source::event:
+            eventShape(sources_.events[pick.index()], shape);
+            break;
         }
+        return ItemMaker::make(texts_, pick.textAt, texts(pick), std::move(shape));
     }
 
-    static void addTaskItem(const HomeTimeSources::Task& task, Timestamp start, bool hasTime, Items& items)
+    void eventShape(const HomeTimeSources::Event& event, ItemMaker::Shape& shape)
     {
-        items.emplace_back(HomeTimeItem::Source{HomeTimeItem::Kind::action, task.id}, HomeTimeItem::Kind::action, task.title,
-                           start, std::nullopt, hasTime, false,
-                           HomeTimeItem::Target{HomeTimeItem::Target::Kind::task, task.id, {}}, QStringLiteral("Due"));
-    }
-
-    static void addMemoryItem(const HomeTimeSources::Memory& memory, Timestamp start, Items& items)
-    {
-        items.emplace_back(HomeTimeItem::Source{HomeTimeItem::Kind::memory, memory.id}, HomeTimeItem::Kind::memory,
-                           memory.title, start, memoryEnd(memory), true, false,
-                           HomeTimeItem::Target{HomeTimeItem::Target::Kind::memory, memory.id, {}}, std::nullopt);
-    }
-
-    void addEventItem(const HomeTimeSources::Event& event, Timestamp start, Items& items)
-    {
-        HomeTimeItem::Target target;
+        shape.sourceKind = Kind::event;
+        shape.end = event.isAllDay ? std::nullopt : laterEnd(event.end, event.start);
         if (event.memoryId) {
-            target = {HomeTimeItem::Target::Kind::memory, *event.memoryId, {}};
-        } else {
-            const bool usable = event.url && ExternalLinks::isOpenable(*event.url);
-            target = {HomeTimeItem::Target::Kind::provider, {}, usable ? *event.url : dayPage(event.start)};
+            shape.kind = Kind::memory;
+            shape.targetKind = TargetKind::memory;
+            return;
         }
-        items.emplace_back(HomeTimeItem::Source{HomeTimeItem::Kind::event, event.id},
-                           event.memoryId ? HomeTimeItem::Kind::memory : HomeTimeItem::Kind::event, event.title, start,
-                           event.isAllDay ? std::nullopt : laterEnd(event.end, event.start), !event.isAllDay,
-                           !event.memoryId, std::move(target), std::nullopt);
+        shape.kind = Kind::event;
+        shape.targetKind = TargetKind::provider;
+        const bool usable = event.url && ExternalLinks::isOpenable(*event.url);
+        shape.page = usable ? *event.url : dayPage(event.start);
     }
 
     // The web calendar's page of the instant's day, made once per day of the window.
@@ -394,6 +497,9 @@ private:
     std::vector<QUrl> dayPages_;
     std::vector<Pick> picks_;
     std::vector<std::size_t> counts_;
+    std::size_t textLength_ = 0;
+    // The items' texts, in the order of their sources.
+    QString texts_;
 };
 
 } // namespace
@@ -453,19 +559,80 @@ bool isClosedTaskStatus(const QString& status)
 
 } // namespace home_time
 
+HomeTimeItem::HomeTimeItem(const Source& source, Kind kind, const QString& title, Timestamp start,
+                           std::optional<Timestamp> end, bool hasTime, bool subdued, const Target& target,
+                           const std::optional<QString>& detail)
+{
+    home_time::ItemMaker::Texts texts{title, source.id, std::nullopt, std::nullopt};
+    if (target.id != source.id)
+        texts.targetId.emplace(target.id);
+    if (detail)
+        texts.detail.emplace(*detail);
+    QString block(static_cast<qsizetype>(home_time::ItemMaker::length(texts)), Qt::Uninitialized);
+    home_time::ItemMaker::write(block.data(), texts);
+    *this = home_time::ItemMaker::make(block, 0, texts, {source.kind, kind, start, end, hasTime, subdued, target.kind, target.url});
+}
+
 QString HomeTimeItem::id() const
 {
-    switch (source.kind) {
+    switch (sourceKind_) {
     case Kind::thread:
-        return home_time::prefixedId(u"thread:", source.id);
+        return home_time::prefixedId(u"thread:", sourceIdText());
     case Kind::action:
-        return home_time::prefixedId(u"action:", source.id);
+        return home_time::prefixedId(u"action:", sourceIdText());
     case Kind::memory:
-        return home_time::prefixedId(u"memory:", source.id);
+        return home_time::prefixedId(u"memory:", sourceIdText());
     case Kind::event:
-        return home_time::prefixedId(u"event:", source.id);
+        return home_time::prefixedId(u"event:", sourceIdText());
     }
-    return source.id;
+    return sourceIdText().toString();
+}
+
+HomeTimeItem::Source HomeTimeItem::source() const
+{
+    return {sourceKind_, sourceIdText().toString()};
+}
+
+QString HomeTimeItem::title() const
+{
+    return titleText().toString();
+}
+
+std::optional<Timestamp> HomeTimeItem::end() const
+{
+    return flags_ & hasEndFlag ? std::optional(end_) : std::nullopt;
+}
+
+HomeTimeItem::Target HomeTimeItem::target() const
+{
+    return {targetKind_, targetIdText().toString(), page_};
+}
+
+std::optional<QString> HomeTimeItem::detail() const
+{
+    return flags_ & hasDetailFlag ? std::optional(detailText().toString()) : std::nullopt;
+}
+
+bool HomeTimeItem::operator==(const HomeTimeItem& other) const
+{
+    constexpr std::uint8_t fieldFlags = hasTimeFlag | subduedFlag | hasEndFlag | hasDetailFlag;
+    return kind_ == other.kind_ && sourceKind_ == other.sourceKind_ && targetKind_ == other.targetKind_
+        && (flags_ & fieldFlags) == (other.flags_ & fieldFlags) && start_ == other.start_ && end() == other.end()
+        && page_ == other.page_ && titleText() == other.titleText() && sourceIdText() == other.sourceIdText()
+        && targetIdText() == other.targetIdText() && detailText() == other.detailText();
+}
+
+QStringView HomeTimeItem::targetIdText() const
+{
+    if (flags_ & targetIsSourceFlag)
+        return sourceIdText();
+    return text(at_ + titleLength_ + sourceIdLength_, targetIdLength_);
+}
+
+QStringView HomeTimeItem::detailText() const
+{
+    const std::uint32_t targetId = flags_ & targetIsSourceFlag ? 0 : targetIdLength_;
+    return text(at_ + titleLength_ + sourceIdLength_ + targetId, detailLength_);
 }
 
 } // namespace keldra

@@ -4,7 +4,10 @@
 #include "core/Timestamp.h"
 
 #include <QString>
+#include <QStringView>
 #include <QUrl>
+
+#include <cstdint>
 
 #include <optional>
 #include <vector>
@@ -72,11 +75,18 @@ struct HomeTimeSources {
     bool operator==(const HomeTimeSources&) const = default;
 };
 
-// One entry of the timeline.
-struct HomeTimeItem {
-    enum class Kind { thread, action, memory, event };
+namespace home_time {
+class ItemMaker;
+} // namespace home_time
+
+// One entry of the timeline. A week's build makes tens of thousands, so an entry keeps its texts
+// as a stretch of its build's one shared block: making and freeing one touches that block's count
+// alone, where a copy of each source's strings wrote into every source string's own count.
+class HomeTimeItem {
+public:
+    enum class Kind : std::uint8_t { thread, action, memory, event };
     struct Target {
-        enum class Kind { thread, task, memory, provider };
+        enum class Kind : std::uint8_t { thread, task, memory, provider };
         Kind kind = Kind::thread;
         // The Thread, task or memory id; empty for a provider page.
         QString id;
@@ -92,22 +102,64 @@ struct HomeTimeItem {
         bool operator==(const Source&) const = default;
     };
 
-    // "thread:", "action:", "memory:" or "event:" and the source's id. Made when asked: few items
-    // ever are, and a string of its own for each was a third of a week's build.
-    QString id() const;
+    HomeTimeItem() = default;
+    HomeTimeItem(const Source& source, Kind kind, const QString& title, Timestamp start, std::optional<Timestamp> end,
+                 bool hasTime, bool subdued, const Target& target, const std::optional<QString>& detail);
 
-    Source source;
-    Kind kind = Kind::thread;
-    QString title;
-    Timestamp start;
-    std::optional<Timestamp> end;
+    // "thread:", "action:", "memory:" or "event:" and the source's id, made when asked.
+    QString id() const;
+    Source source() const;
+    Kind kind() const { return kind_; }
+    QString title() const;
+    Timestamp start() const { return start_; }
+    // None when unknown or not later than the start.
+    std::optional<Timestamp> end() const;
     // False for all-day and date-only entries.
-    bool hasTime = false;
+    bool hasTime() const { return flags_ & hasTimeFlag; }
     // Calendar events no memory stands behind: drawn lighter, listed after the others.
-    bool subdued = false;
-    Target target;
-    std::optional<QString> detail;
-    bool operator==(const HomeTimeItem&) const = default;
+    bool subdued() const { return flags_ & subduedFlag; }
+    Target target() const;
+    std::optional<QString> detail() const;
+
+    // All nine fields.
+    bool operator==(const HomeTimeItem& other) const;
+
+private:
+    friend class home_time::ItemMaker;
+
+    explicit HomeTimeItem(const QString& texts) : texts_(texts) {}
+
+    enum Flag : std::uint8_t {
+        hasTimeFlag = 1,
+        subduedFlag = 2,
+        hasEndFlag = 4,
+        hasDetailFlag = 8,
+        // The target's id is the source's, held once.
+        targetIsSourceFlag = 16,
+    };
+
+    QStringView text(std::size_t from, std::uint32_t length) const { return QStringView(texts_).sliced(from, length); }
+    QStringView titleText() const { return text(at_, titleLength_); }
+    QStringView sourceIdText() const { return text(at_ + titleLength_, sourceIdLength_); }
+    QStringView targetIdText() const;
+    QStringView detailText() const;
+
+    // The build's texts, one after another: each entry's title, source id, target id when it is
+    // not the source's, and detail.
+    QString texts_;
+    Timestamp start_;
+    Timestamp end_;
+    // A provider target's page.
+    QUrl page_;
+    std::uint32_t at_ = 0;
+    std::uint32_t titleLength_ = 0;
+    std::uint32_t sourceIdLength_ = 0;
+    std::uint32_t targetIdLength_ = 0;
+    std::uint32_t detailLength_ = 0;
+    Kind kind_ = Kind::thread;
+    Kind sourceKind_ = Kind::thread;
+    Target::Kind targetKind_ = Target::Kind::thread;
+    std::uint8_t flags_ = 0;
 };
 
 // One day of the timeline: its first instant and its entries in display order.

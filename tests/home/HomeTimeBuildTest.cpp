@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -123,19 +124,19 @@ TEST(HomeTimeBuildTest, ADayListsItsEntriesInOrderWithoutDuplicates)
                                                   QStringLiteral("thread:t2"), QStringLiteral("action:k1"),
                                                   QStringLiteral("event:ev-day")}));
     const HomeTimeItem& meetingItem = days[0].items[0];
-    EXPECT_EQ(meetingItem.title, QStringLiteral("Untitled Thread"));
-    EXPECT_EQ(meetingItem.detail, QStringLiteral("Next meeting"));
-    EXPECT_EQ(meetingItem.end, std::nullopt);
-    EXPECT_TRUE(meetingItem.hasTime);
-    EXPECT_EQ(days[0].items[1].end, local(calendar, 2025, 3, 3, 12, 30));
-    EXPECT_TRUE(days[0].items[2].subdued);
-    EXPECT_FALSE(days[0].items[4].hasTime);
-    EXPECT_EQ(days[0].items[5].detail, QStringLiteral("Due"));
+    EXPECT_EQ(meetingItem.title(), QStringLiteral("Untitled Thread"));
+    EXPECT_EQ(meetingItem.detail(), QStringLiteral("Next meeting"));
+    EXPECT_EQ(meetingItem.end(), std::nullopt);
+    EXPECT_TRUE(meetingItem.hasTime());
+    EXPECT_EQ(days[0].items[1].end(), local(calendar, 2025, 3, 3, 12, 30));
+    EXPECT_TRUE(days[0].items[2].subdued());
+    EXPECT_FALSE(days[0].items[4].hasTime());
+    EXPECT_EQ(days[0].items[5].detail(), QStringLiteral("Due"));
     const HomeTimeItem& offsite = days[0].items[6];
-    EXPECT_EQ(offsite.start, local(calendar, 2025, 3, 3));
-    EXPECT_EQ(offsite.kind, HomeTimeItem::Kind::memory);
-    EXPECT_EQ(offsite.target, (HomeTimeItem::Target{HomeTimeItem::Target::Kind::memory, QStringLiteral("m1"), {}}));
-    EXPECT_FALSE(offsite.subdued);
+    EXPECT_EQ(offsite.start(), local(calendar, 2025, 3, 3));
+    EXPECT_EQ(offsite.kind(), HomeTimeItem::Kind::memory);
+    EXPECT_EQ(offsite.target(), (HomeTimeItem::Target{HomeTimeItem::Target::Kind::memory, QStringLiteral("m1"), {}}));
+    EXPECT_FALSE(offsite.subdued());
 
     const auto quiet = home_time::buildDays(sources, HomeTimeGrain::day, local(calendar, 2025, 3, 3), calendar, false);
     EXPECT_EQ(ids(quiet[0]), (std::vector<QString>{QStringLiteral("thread:t1"), QStringLiteral("memory:m2"),
@@ -183,7 +184,7 @@ TEST(HomeTimeBuildTest, AWeekHoldsItsDaysAsBuiltAlone)
         EXPECT_EQ(alone[0], day);
         for (const HomeTimeItem& item : day.items) {
             if (const auto source = dated.find(item.id()); source != dated.end()) {
-                EXPECT_EQ(item.start, source->second) << item.id().toStdString();
+                EXPECT_EQ(item.start(), source->second) << item.id().toStdString();
             }
         }
         EXPECT_FALSE(day.items.empty());
@@ -193,6 +194,117 @@ TEST(HomeTimeBuildTest, AWeekHoldsItsDaysAsBuiltAlone)
 }
 
 // A day that begins at 01:00 has no midnight: its first instant carries a time of day.
+// A build's items share one block of texts: each must read back exactly its own, next to items
+// whose texts are empty, long or not Latin.
+TEST(HomeTimeBuildTest, EachItemReadsBackAllItsFields)
+{
+    using Kind = HomeTimeItem::Kind;
+    using Target = HomeTimeItem::Target;
+    const UserCalendar calendar = in("Europe/Berlin");
+    const auto at = [&](int hour) { return local(calendar, 2025, 3, 3, hour); };
+    const QString longTitle = QString(300, QLatin1Char('x'));
+    const QUrl page(QStringLiteral("https://calendar.example.com/event/7?x=%C3%A9"));
+    HomeTimeSources sources;
+    ThreadNextMeeting meeting{QStringLiteral("s"), QStringLiteral("ev-m"), QStringLiteral("p"), QStringLiteral("c"),
+                              QStringLiteral("Standup"), QStringLiteral("2025-03-03T08:00:00Z"),
+                              QStringLiteral("2025-03-03T08:15:00Z"), std::nullopt};
+    sources.threads.push_back({QStringLiteral("t-meet"), QStringLiteral("Plan"), std::nullopt, meeting});
+    sources.threads.push_back({QStringLiteral("t-дата"), QString(), at(10), std::nullopt});
+    sources.tasks.push_back({QString(), QString(), QStringLiteral("todo"), at(11)});
+    sources.memories.push_back({QStringLiteral("m-long"), longTitle, at(12), 60.0});
+    sources.events.push_back({QStringLiteral("ev-linked"), QStringLiteral("Offsite"), at(13), at(15), false, page,
+                              QStringLiteral("m-other")});
+    sources.events.push_back({QStringLiteral("ev-page"), QStringLiteral("Dentist 🦷"), at(14), at(14), false, page,
+                              std::nullopt});
+    sources.events.push_back({QStringLiteral("ev-bare"), QString(), at(16), std::nullopt, false, std::nullopt,
+                              std::nullopt});
+
+    const auto days = home_time::buildDays(sources, HomeTimeGrain::day, at(12), calendar, true);
+    const QUrl dayPage(QStringLiteral("https://calendar.google.com/calendar/r/day/2025/3/3"));
+    const std::vector<HomeTimeItem> expected{
+        {{Kind::thread, QStringLiteral("t-meet")}, Kind::thread, QStringLiteral("Plan"), at(9), at(9) + minutes(15),
+         true, false, {Target::Kind::thread, QStringLiteral("t-meet"), {}}, QStringLiteral("Standup")},
+        {{Kind::thread, QStringLiteral("t-дата")}, Kind::thread, QStringLiteral("Untitled Thread"), at(10), std::nullopt,
+         true, false, {Target::Kind::thread, QStringLiteral("t-дата"), {}}, std::nullopt},
+        {{Kind::action, QString()}, Kind::action, QString(), at(11), std::nullopt, true, false,
+         {Target::Kind::task, QString(), {}}, QStringLiteral("Due")},
+        {{Kind::memory, QStringLiteral("m-long")}, Kind::memory, longTitle, at(12), at(12) + minutes(1), true, false,
+         {Target::Kind::memory, QStringLiteral("m-long"), {}}, std::nullopt},
+        {{Kind::event, QStringLiteral("ev-linked")}, Kind::memory, QStringLiteral("Offsite"), at(13), at(15), true,
+         false, {Target::Kind::memory, QStringLiteral("m-other"), {}}, std::nullopt},
+        {{Kind::event, QStringLiteral("ev-page")}, Kind::event, QStringLiteral("Dentist 🦷"), at(14), std::nullopt,
+         true, true, {Target::Kind::provider, QString(), page}, std::nullopt},
+        {{Kind::event, QStringLiteral("ev-bare")}, Kind::event, QString(), at(16), std::nullopt, true, true,
+         {Target::Kind::provider, QString(), dayPage}, std::nullopt},
+    };
+    ASSERT_EQ(days.size(), 1u);
+    ASSERT_EQ(days[0].items.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const HomeTimeItem& item = days[0].items[i];
+        SCOPED_TRACE(expected[i].id().toStdString());
+        EXPECT_EQ(item, expected[i]);
+        EXPECT_EQ(item.id(), expected[i].id());
+        EXPECT_EQ(item.source(), expected[i].source());
+        EXPECT_EQ(item.title(), expected[i].title());
+        EXPECT_EQ(item.target(), expected[i].target());
+        EXPECT_EQ(item.detail(), expected[i].detail());
+        EXPECT_EQ(item.end(), expected[i].end());
+    }
+    EXPECT_EQ(days[0].items[5].target().url, page);
+    EXPECT_EQ(days[0].items[1].id(), QStringLiteral("thread:t-дата"));
+    EXPECT_EQ(days[0].items[2].id(), QStringLiteral("action:"));
+}
+
+// Two items are equal exactly when all nine fields are: a change to any one of them tells them apart.
+TEST(HomeTimeBuildTest, ItemsDifferWhenAnyFieldDiffers)
+{
+    using Kind = HomeTimeItem::Kind;
+    using Target = HomeTimeItem::Target;
+    const Timestamp start = at("2025-03-03T09:00:00Z");
+    struct Fields {
+        HomeTimeItem::Source source{Kind::thread, QStringLiteral("t1")};
+        Kind kind = Kind::thread;
+        QString title = QStringLiteral("Plan");
+        Timestamp start;
+        std::optional<Timestamp> end;
+        bool hasTime = true;
+        bool subdued = false;
+        Target target{Target::Kind::thread, QStringLiteral("t1"), {}};
+        std::optional<QString> detail = QStringLiteral("Standup");
+        HomeTimeItem item() const { return {source, kind, title, start, end, hasTime, subdued, target, detail}; }
+    };
+    const Fields base{.start = start, .end = start + hours(1)};
+    const std::pair<const char*, std::function<void(Fields&)>> changes[] = {
+        {"source kind", [](Fields& f) { f.source.kind = Kind::event; }},
+        {"source id", [](Fields& f) { f.source.id = QStringLiteral("t2"); }},
+        {"kind", [](Fields& f) { f.kind = Kind::memory; }},
+        {"title", [](Fields& f) { f.title = QStringLiteral("Plans"); }},
+        {"start", [](Fields& f) { f.start += seconds(1); }},
+        {"end", [](Fields& f) { f.end = std::nullopt; }},
+        {"later end", [](Fields& f) { *f.end += seconds(1); }},
+        {"hasTime", [](Fields& f) { f.hasTime = false; }},
+        {"subdued", [](Fields& f) { f.subdued = true; }},
+        {"target kind", [](Fields& f) { f.target.kind = Target::Kind::memory; }},
+        {"target id", [](Fields& f) { f.target.id = QStringLiteral("m1"); }},
+        {"target url", [](Fields& f) { f.target.url = QUrl(QStringLiteral("https://example.com/")); }},
+        {"no detail", [](Fields& f) { f.detail = std::nullopt; }},
+        {"empty detail", [](Fields& f) { f.detail = QString(); }},
+        // The same characters in a row, split otherwise between the title and the ids.
+        {"texts moved", [](Fields& f) {
+             f.title = QStringLiteral("Plant");
+             f.source.id = f.target.id = QStringLiteral("1");
+         }},
+    };
+    EXPECT_EQ(base.item(), base.item());
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Fields changed = base;
+        change(changed);
+        EXPECT_NE(changed.item(), base.item());
+        EXPECT_EQ(changed.item(), changed.item());
+    }
+}
+
 TEST(HomeTimeBuildTest, TimeOfDayIsReadInTheUsersZone)
 {
     const UserCalendar santiago = in("America/Santiago");
@@ -209,8 +321,8 @@ TEST(HomeTimeBuildTest, TimeOfDayIsReadInTheUsersZone)
     ASSERT_EQ(days.size(), 7u);
     EXPECT_EQ(days[6].date, dayStart);
     ASSERT_EQ(days[6].items.size(), 2u);
-    EXPECT_TRUE(days[6].items[0].hasTime);
-    EXPECT_TRUE(days[6].items[1].hasTime);
+    EXPECT_TRUE(days[6].items[0].hasTime());
+    EXPECT_TRUE(days[6].items[1].hasTime());
 }
 
 TEST(HomeTimeBuildTest, AMemoryEndsOnlyAfterAUsableDuration)
@@ -225,8 +337,8 @@ TEST(HomeTimeBuildTest, AMemoryEndsOnlyAfterAUsableDuration)
     const auto days = home_time::buildDays(sources, HomeTimeGrain::day, start, calendar, true);
     ASSERT_EQ(days[0].items.size(), 6u);
     for (std::size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(days[0].items[i].end, std::nullopt) << i;
-    EXPECT_EQ(days[0].items[5].end, start + minutes(30));
+        EXPECT_EQ(days[0].items[i].end(), std::nullopt) << i;
+    EXPECT_EQ(days[0].items[5].end(), start + minutes(30));
 }
 
 // Only web pages open from an event; anything else falls back to the web calendar's day.
@@ -252,7 +364,7 @@ TEST(HomeTimeBuildTest, AnEventOpensOnlyItsWebPage)
         sources.events.push_back(*event);
         const auto days = home_time::buildDays(sources, HomeTimeGrain::day, event->start, calendar, true);
         ASSERT_EQ(days[0].items.size(), 1u);
-        const QUrl opened = days[0].items[0].target.url;
+        const QUrl opened = days[0].items[0].target().url;
         EXPECT_EQ(opened, c.kept ? QUrl(QString::fromLatin1(c.url))
                                  : QUrl(QStringLiteral("https://calendar.google.com/calendar/r/day/2025/3/3")));
     }

@@ -97,8 +97,8 @@ TEST_F(HomeTimeModelTest, ReadsTheWeeksRowsInEveryStoredDateForm)
                                                 QStringLiteral("thread:t-offset")}));
     ASSERT_EQ(model.days().size(), 7u);
     EXPECT_EQ(model.days()[6].date, local(3, 30));
-    EXPECT_EQ(model.days()[2].items[1].detail, QStringLiteral("Due"));
-    EXPECT_FALSE(model.days()[2].items[1].hasTime);
+    EXPECT_EQ(model.days()[2].items[1].detail(), QStringLiteral("Due"));
+    EXPECT_FALSE(model.days()[2].items[1].hasTime());
     EXPECT_FALSE(model.isLoading());
 }
 

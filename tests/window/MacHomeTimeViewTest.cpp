@@ -163,7 +163,7 @@ TEST_F(MacHomeTimeViewTest, TheWeekViewShowsSevenHeadedDaysAndOpensWhatARowStand
     row(QStringLiteral("event:ev-review"))->click();
     HomeTimeRow* dentist = row(QStringLiteral("event:ev-dentist"));
     ASSERT_NE(dentist, nullptr);
-    EXPECT_TRUE(dentist->item().subdued);
+    EXPECT_TRUE(dentist->item().subdued());
     dentist->click();
     click(QStringLiteral("home-time-calendar"));
     EXPECT_EQ(links.urls, (std::vector<QUrl>{QUrl(QStringLiteral("https://calendar.example.com/event/ev-review")),

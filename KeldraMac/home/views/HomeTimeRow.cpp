@@ -45,9 +45,9 @@ QFont rowTimeFont()
 
 QString accessibleText(const HomeTimeItem& item, const QString& time)
 {
-    QString text = time + QStringLiteral(", ") + item.title;
-    if (item.detail)
-        text += QStringLiteral(", ") + *item.detail;
+    QString text = time + QStringLiteral(", ") + item.title();
+    if (const auto detail = item.detail())
+        text += QStringLiteral(", ") + *detail;
     return text;
 }
 
@@ -68,9 +68,10 @@ QRect HomeTimeRow::titleRect(int width) const
 {
     const int left = horizontalPadding + timeWidth + spacing + symbolSize + spacing;
     const int available = std::max(20, width - left - horizontalPadding);
-    const QFontMetrics metrics(rowTitleFont(item_.subdued));
+    const QFontMetrics metrics(rowTitleFont(item_.subdued()));
+    const QString title = item_.title();
     QRect bounds = metrics.boundingRect(QRect(0, 0, available, metrics.lineSpacing() * 2), Qt::TextWordWrap,
-                                        item_.title.isEmpty() ? QStringLiteral(" ") : item_.title);
+                                        title.isEmpty() ? QStringLiteral(" ") : title);
     bounds.setHeight(std::min(bounds.height(), metrics.lineSpacing() * 2));
     return {left, verticalPadding, available, bounds.height()};
 }
@@ -78,7 +79,7 @@ QRect HomeTimeRow::titleRect(int width) const
 int HomeTimeRow::heightForWidth(int width) const
 {
     int height = verticalPadding + titleRect(width).height();
-    if (item_.detail)
+    if (item_.detail())
         height += detailGap + QFontMetrics(Fonts::system(10)).height();
     return height + verticalPadding;
 }
@@ -92,13 +93,13 @@ void HomeTimeRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!item_.subdued) {
+    if (!item_.subdued()) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 8, 8);
         painter.fillPath(shape, Palette::windowBackground());
     }
     const QRect title = titleRect(width());
-    const QFontMetrics titleMetrics(rowTitleFont(item_.subdued));
+    const QFontMetrics titleMetrics(rowTitleFont(item_.subdued()));
     const int baseline = title.top() + titleMetrics.ascent();
 
     painter.setFont(rowTimeFont());
@@ -107,20 +108,20 @@ void HomeTimeRow::paintEvent(QPaintEvent*)
     painter.drawText(QPoint(horizontalPadding, baseline),
                      timeMetrics.elidedText(timeText_, Qt::ElideRight, timeWidth));
 
-    const QColor symbolColor = item_.subdued ? Palette::faintInk() : Palette::accent();
+    const QColor symbolColor = item_.subdued() ? Palette::faintInk() : Palette::accent();
     const int symbolLeft = horizontalPadding + timeWidth + spacing;
-    Symbols::icon(symbolName(item_.kind), symbolSize, symbolColor)
+    Symbols::icon(symbolName(item_.kind()), symbolSize, symbolColor)
         .paint(&painter, QRect(symbolLeft, baseline - symbolSize + 1, symbolSize, symbolSize));
 
-    painter.setFont(rowTitleFont(item_.subdued));
-    painter.setPen(item_.subdued ? Palette::mutedInk() : Palette::ink());
-    painter.drawText(title, Qt::TextWordWrap, item_.title);
-    if (item_.detail) {
+    painter.setFont(rowTitleFont(item_.subdued()));
+    painter.setPen(item_.subdued() ? Palette::mutedInk() : Palette::ink());
+    painter.drawText(title, Qt::TextWordWrap, item_.title());
+    if (const auto detail = item_.detail()) {
         painter.setFont(Fonts::system(10));
         painter.setPen(Palette::faintInk());
         const QFontMetrics detailMetrics(painter.font());
         painter.drawText(QPoint(title.left(), title.bottom() + 1 + detailGap + detailMetrics.ascent()),
-                         detailMetrics.elidedText(*item_.detail, Qt::ElideRight, title.width()));
+                         detailMetrics.elidedText(*detail, Qt::ElideRight, title.width()));
     }
 }
 

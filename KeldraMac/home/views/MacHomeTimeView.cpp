@@ -261,10 +261,11 @@ void MacHomeTimeView::openCalendarWeb() const
 
 void MacHomeTimeView::open(const HomeTimeItem& item) const
 {
+    const HomeTimeItem::Target target = item.target();
     const auto show = [&](MacSection section) {
-        env_.appState.showInActiveTab(section, item.target.id, item.title, MacViewHint::default_);
+        env_.appState.showInActiveTab(section, target.id, item.title(), MacViewHint::default_);
     };
-    switch (item.target.kind) {
+    switch (target.kind) {
     case HomeTimeItem::Target::Kind::thread:
         show(MacSection::read);
         break;
@@ -275,7 +276,7 @@ void MacHomeTimeView::open(const HomeTimeItem& item) const
         show(MacSection::memories);
         break;
     case HomeTimeItem::Target::Kind::provider:
-        ExternalLinks::open(item.target.url);
+        ExternalLinks::open(target.url);
         break;
     }
 }
@@ -317,7 +318,7 @@ void MacHomeTimeView::addDay(const HomeTimeDay& day)
         return;
     }
     for (const HomeTimeItem& item : day.items) {
-        const QString time = item.hasTime ? date_formatter::shortTime(item.start, calendar_.zone, calendar_.locale)
+        const QString time = item.hasTime() ? date_formatter::shortTime(item.start(), calendar_.zone, calendar_.locale)
                                           : tr("All day");
         auto* row = new HomeTimeRow(item, time, list_);
         connect(row, &HomeTimeRow::clicked, this, [this, row] { open(row->item()); });
