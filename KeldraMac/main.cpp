@@ -16,6 +16,7 @@
 #include "search/GlobalShortcutStore.h"
 #include "search/HotKeyCenter.h"
 #include "ui/AppearancePreference.h"
+#include "window/views/MacLaunchLoadingView.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -168,6 +169,7 @@ int main(int argc, char** argv)
         return handOff(std::move(message));
     }
     prefetchForFirstPaint();
+    MacLaunchLoadingView::drawLogoAhead();
     const int exitCode = runApplication(instance, links, *shortcut, activationToken);
     keldra::CrashReporter::shared().waitForPending();
     return exitCode;
