@@ -158,6 +158,9 @@ int main(int argc, char** argv)
     }
 
     const QString activationToken = shortcut->isEmpty() ? QString() : takeActivationToken();
+    // The workers read while the instance check waits on its lock file and socket; a start that
+    // hands over to a running instance lets them finish before it exits.
+    prefetchForFirstPaint();
     SingleInstance instance;
     if (instance.start() == SingleInstance::Start::anotherInstanceRuns) {
         SingleInstance::Message message;
@@ -168,7 +171,6 @@ int main(int argc, char** argv)
         }
         return handOff(std::move(message));
     }
-    prefetchForFirstPaint();
     MacLaunchLoadingView::drawLogoAhead();
     const int exitCode = runApplication(instance, links, *shortcut, activationToken);
     keldra::CrashReporter::shared().waitForPending();
