@@ -2,8 +2,6 @@
 
 #include "platform/OpenedLibrary.h"
 
-#include <QtGlobal>
-
 #include <dlfcn.h>
 
 #include <optional>
@@ -33,11 +31,7 @@ std::optional<Functions> opened()
 
 const Functions& api()
 {
-    const Functions* functions = openedOnce<Functions, opened>();
-    if (!functions)
-        qFatal("The Markdown library %s could not be opened or lacks a function this program uses.",
-               KELDRA_CMARK_GFM_EXTENSIONS_SONAME);
-    return *functions;
+    return requiredOnce<Functions, opened>(KELDRA_CMARK_GFM_EXTENSIONS_SONAME);
 }
 
 } // namespace keldra::cmark
