@@ -16,6 +16,7 @@
 #include "search/GlobalShortcutStore.h"
 #include "search/HotKeyCenter.h"
 #include "ui/AppearancePreference.h"
+#include "window/views/MacLaunchLoadingView.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -157,6 +158,9 @@ int main(int argc, char** argv)
     }
 
     const QString activationToken = shortcut->isEmpty() ? QString() : takeActivationToken();
+    // The workers read while the instance check waits on its lock file and socket; a start that
+    // hands over to a running instance lets them finish before it exits.
+    prefetchForFirstPaint();
     SingleInstance instance;
     if (instance.start() == SingleInstance::Start::anotherInstanceRuns) {
         SingleInstance::Message message;
@@ -167,7 +171,7 @@ int main(int argc, char** argv)
         }
         return handOff(std::move(message));
     }
-    prefetchForFirstPaint();
+    MacLaunchLoadingView::drawLogoAhead();
     const int exitCode = runApplication(instance, links, *shortcut, activationToken);
     keldra::CrashReporter::shared().waitForPending();
     return exitCode;

@@ -55,6 +55,12 @@ const QRegularExpression& recordPreview()
 
 } // namespace
 
+void prepare()
+{
+    for (const QRegularExpression* pattern : {&queryString(), &bearer(), &namedSecret(), &tokenShaped()})
+        static_cast<void>(pattern->isValid());
+}
+
 QString redact(const QString& text)
 {
     QString result = text;

@@ -2,12 +2,12 @@
 
 #include "core/Defaults.h"
 #include "platform/FileManager.h"
+#include "platform/PlistLibrary.h"
 
 #include <QByteArray>
 #include <QFile>
 
 #include <nlohmann/json.hpp>
-#include <plist/plist.h>
 
 #include <algorithm>
 #include <climits>
@@ -102,11 +102,11 @@ json::Json plistDictionary(plist_t node)
 {
     json::Json object = json::Json::object();
     plist_dict_iter iterator = nullptr;
-    plist_dict_new_iter(node, &iterator);
+    plist::api().plist_dict_new_iter(node, &iterator);
     for (;;) {
         char* key = nullptr;
         plist_t value = nullptr;
-        plist_dict_next_item(node, iterator, &key, &value);
+        plist::api().plist_dict_next_item(node, iterator, &key, &value);
         if (!key)
             break;
         object[key] = plistValue(value);
@@ -119,8 +119,8 @@ json::Json plistDictionary(plist_t node)
 json::Json plistArray(plist_t node)
 {
     json::Json array = json::Json::array();
-    for (uint32_t index = 0; index < plist_array_get_size(node); ++index)
-        array.push_back(plistValue(plist_array_get_item(node, index)));
+    for (uint32_t index = 0; index < plist::api().plist_array_get_size(node); ++index)
+        array.push_back(plistValue(plist::api().plist_array_get_item(node, index)));
     return array;
 }
 
@@ -128,7 +128,7 @@ json::Json plistData(plist_t node)
 {
     char* bytes = nullptr;
     uint64_t length = 0;
-    plist_get_data_val(node, &bytes, &length);
+    plist::api().plist_get_data_val(node, &bytes, &length);
     const QByteArray data(bytes, static_cast<qsizetype>(length));
     std::free(bytes);
     // The defaults store keeps bytes in this form.
@@ -140,32 +140,32 @@ json::Json plistDate(plist_t node)
 {
     int32_t seconds = 0;
     int32_t microseconds = 0;
-    plist_get_date_val(node, &seconds, &microseconds);
+    plist::api().plist_get_date_val(node, &seconds, &microseconds);
     return static_cast<double>(seconds) + static_cast<double>(microseconds) / 1e6;
 }
 
 json::Json plistScalar(plist_t node)
 {
-    switch (plist_get_node_type(node)) {
+    switch (plist::api().plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t value = 0;
-        plist_get_bool_val(node, &value);
+        plist::api().plist_get_bool_val(node, &value);
         return value != 0;
     }
     case PLIST_UINT: {
         uint64_t value = 0;
-        plist_get_uint_val(node, &value);
+        plist::api().plist_get_uint_val(node, &value);
         // Negative integers arrive in two's complement.
         return static_cast<int64_t>(value);
     }
     case PLIST_REAL: {
         double value = 0;
-        plist_get_real_val(node, &value);
+        plist::api().plist_get_real_val(node, &value);
         return value;
     }
     case PLIST_STRING: {
         uint64_t length = 0;
-        const char* text = plist_get_string_ptr(node, &length);
+        const char* text = plist::api().plist_get_string_ptr(node, &length);
         return std::string(text ? text : "", static_cast<std::size_t>(length));
     }
     default:
@@ -175,7 +175,7 @@ json::Json plistScalar(plist_t node)
 
 json::Json plistValue(plist_t node)
 {
-    switch (plist_get_node_type(node)) {
+    switch (plist::api().plist_get_node_type(node)) {
     case PLIST_DICT:
         return plistDictionary(node);
     case PLIST_ARRAY:
@@ -269,9 +269,9 @@ std::map<QString, json::Json> StorageTransition::legacyPreferences() const
     if (bytes.isEmpty() || bytes.size() > INT_MAX)
         return {};
     plist_t parsed = nullptr;
-    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &parsed);
-    const PlistPointer root(parsed, &plist_free);
-    if (!root || plist_get_node_type(root.get()) != PLIST_DICT)
+    plist::api().plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &parsed);
+    const PlistPointer root(parsed, plist::api().plist_free);
+    if (!root || plist::api().plist_get_node_type(root.get()) != PLIST_DICT)
         return {};
     const json::Json all = plistDictionary(root.get());
     std::map<QString, json::Json> values;

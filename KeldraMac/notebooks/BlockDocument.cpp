@@ -2,8 +2,7 @@
 
 #include "charts/ScientificCellParser.h"
 #include "core/Fnv1a64.h"
-
-#include <cmark-gfm.h>
+#include "platform/CmarkLibrary.h"
 
 #include <memory>
 
@@ -12,7 +11,7 @@ namespace keldra {
 namespace {
 
 struct CmarkNodeFree {
-    void operator()(cmark_node* node) const { cmark_node_free(node); }
+    void operator()(cmark_node* node) const { cmark::api().cmark_node_free(node); }
 };
 
 QString chunkOfLines(const QStringList& lines, int start, int end)
@@ -95,15 +94,15 @@ QStringList BlockDocument::topLevelChunks(const QString& markdown)
     const QStringList lines = markdown.split(u'\n');
     const QByteArray utf8 = markdown.toUtf8();
     const std::unique_ptr<cmark_node, CmarkNodeFree> root(
-        cmark_parse_document(utf8.constData(), std::size_t(utf8.size()), CMARK_OPT_DEFAULT));
+        cmark::api().cmark_parse_document(utf8.constData(), std::size_t(utf8.size()), CMARK_OPT_DEFAULT));
     QStringList chunks;
-    for (cmark_node* child = cmark_node_first_child(root.get()); child; child = cmark_node_next(child)) {
-        const int start = cmark_node_get_start_line(child) - 1;
+    for (cmark_node* child = cmark::api().cmark_node_first_child(root.get()); child; child = cmark::api().cmark_node_next(child)) {
+        const int start = cmark::api().cmark_node_get_start_line(child) - 1;
         if (start < 0 || start >= lines.size())
             continue;
-        int end = cmark_node_get_end_line(child) - 1;
+        int end = cmark::api().cmark_node_get_end_line(child) - 1;
         // A block that ends before the first column of its last line does not cover that line.
-        if (cmark_node_get_end_column(child) == 0 && start < end)
+        if (cmark::api().cmark_node_get_end_column(child) == 0 && start < end)
             --end;
         end = std::min<int>(end, int(lines.size()) - 1);
         const QString chunk = chunkOfLines(lines, start, end);

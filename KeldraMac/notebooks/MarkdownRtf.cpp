@@ -1,6 +1,6 @@
 #include "notebooks/MarkdownRtf.h"
 
-#include <cmark-gfm.h>
+#include "platform/CmarkLibrary.h"
 
 #include <QUrl>
 
@@ -11,7 +11,7 @@ namespace keldra {
 namespace {
 
 struct RtfNodeFree {
-    void operator()(cmark_node* node) const { cmark_node_free(node); }
+    void operator()(cmark_node* node) const { cmark::api().cmark_node_free(node); }
 };
 
 void appendRtfText(QByteArray& rtf, const QString& text)
@@ -38,7 +38,7 @@ void appendRtfText(QByteArray& rtf, const QString& text)
 
 QString nodeLiteral(cmark_node* node)
 {
-    const char* literal = cmark_node_get_literal(node);
+    const char* literal = cmark::api().cmark_node_get_literal(node);
     return literal ? QString::fromUtf8(literal) : QString();
 }
 
@@ -71,7 +71,7 @@ public:
 private:
     void children(cmark_node* parent)
     {
-        for (cmark_node* child = cmark_node_first_child(parent); child; child = cmark_node_next(child))
+        for (cmark_node* child = cmark::api().cmark_node_first_child(parent); child; child = cmark::api().cmark_node_next(child))
             write(child);
     }
 
@@ -85,7 +85,7 @@ private:
 
     void link(cmark_node* node)
     {
-        const char* address = cmark_node_get_url(node);
+        const char* address = cmark::api().cmark_node_get_url(node);
         const QString url = address ? QString::fromUtf8(address) : QString();
         if (!isRtfLink(url)) {
             children(node);
@@ -101,9 +101,9 @@ private:
 
     void listItems(cmark_node* list)
     {
-        const bool ordered = cmark_node_get_list_type(list) == CMARK_ORDERED_LIST;
-        int number = cmark_node_get_list_start(list);
-        for (cmark_node* item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
+        const bool ordered = cmark::api().cmark_node_get_list_type(list) == CMARK_ORDERED_LIST;
+        int number = cmark::api().cmark_node_get_list_start(list);
+        for (cmark_node* item = cmark::api().cmark_node_first_child(list); item; item = cmark::api().cmark_node_next(item)) {
             rtf += ordered ? QByteArray::number(number++) + ".\\tab " : QByteArray("\\bullet\\tab ");
             children(item);
         }
@@ -111,13 +111,13 @@ private:
 
     void write(cmark_node* node)
     {
-        switch (cmark_node_get_type(node)) {
+        switch (cmark::api().cmark_node_get_type(node)) {
         case CMARK_NODE_PARAGRAPH:
             children(node);
             rtf += "\\par\n";
             break;
         case CMARK_NODE_HEADING:
-            rtf += "{\\b\\fs" + QByteArray::number(headingSize(cmark_node_get_heading_level(node))) + ' ';
+            rtf += "{\\b\\fs" + QByteArray::number(headingSize(cmark::api().cmark_node_get_heading_level(node))) + ' ';
             children(node);
             rtf += "}\\par\n";
             break;
@@ -174,7 +174,7 @@ std::optional<QByteArray> rtfData(const QString& markdown)
 {
     const QByteArray utf8 = markdown.toUtf8();
     const std::unique_ptr<cmark_node, RtfNodeFree> root(
-        cmark_parse_document(utf8.constData(), std::size_t(utf8.size()), CMARK_OPT_DEFAULT));
+        cmark::api().cmark_parse_document(utf8.constData(), std::size_t(utf8.size()), CMARK_OPT_DEFAULT));
     if (!root)
         return std::nullopt;
     RtfWriter writer;

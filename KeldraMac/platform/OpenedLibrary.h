@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <optional>
 
 namespace keldra {
@@ -11,6 +13,17 @@ const Functions* openedOnce()
 {
     static const std::optional<Functions> functions = open();
     return functions ? &*functions : nullptr;
+}
+
+// The same for a library the program cannot do without where it uses it: where it cannot be opened
+// the program stops with a message naming it, as the loader would have at start had it been linked.
+template <class Functions, std::optional<Functions> (*open)()>
+const Functions& requiredOnce(const char* soname)
+{
+    const Functions* functions = openedOnce<Functions, open>();
+    if (!functions)
+        qFatal("The library %s could not be opened or lacks a function this program uses.", soname);
+    return *functions;
 }
 
 // Takes one function from the library's symbol; false when the library has none of that name.

@@ -1,5 +1,7 @@
 #include "platform/StartupPrefetch.h"
 
+#include "core/LogRedactor.h"
+
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QImageReader>
@@ -17,6 +19,7 @@ void prefetchForFirstPaint()
         QImageReader(&bytes).format();
     });
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    QThreadPool::globalInstance()->start(&log_redactor::prepare);
 }
 
 } // namespace keldra

@@ -1,5 +1,6 @@
 #include "ui/InlineMarkdownText.h"
 
+#include "platform/CmarkLibrary.h"
 #include "ui/Appearance.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
@@ -16,7 +17,7 @@
 #include <QTextCursor>
 #include <QTextLayout>
 
-#include <cmark-gfm.h>
+#include "platform/CmarkLibrary.h"
 
 #include <cmath>
 #include <cstring>
@@ -81,8 +82,8 @@ private:
         const QString core = line.mid(start, end - start);
         if (!core.isEmpty()) {
             const MarkdownSyntaxTree tree(escapeBlockStart(core).toUtf8(), MarkdownSyntaxTree::Syntax::inlineOnly);
-            cmark_node* paragraph = cmark_node_first_child(tree.root());
-            if (paragraph && cmark_node_get_type(paragraph) == CMARK_NODE_PARAGRAPH && !cmark_node_next(paragraph))
+            cmark_node* paragraph = cmark::api().cmark_node_first_child(tree.root());
+            if (paragraph && cmark::api().cmark_node_get_type(paragraph) == CMARK_NODE_PARAGRAPH && !cmark::api().cmark_node_next(paragraph))
                 renderChildren(paragraph, {}, 0);
             else
                 insert(core, {});
@@ -92,17 +93,17 @@ private:
 
     void renderChildren(cmark_node* container, const RunFlags& flags, int depth)
     {
-        for (cmark_node* node = cmark_node_first_child(container); node; node = cmark_node_next(node))
+        for (cmark_node* node = cmark::api().cmark_node_first_child(container); node; node = cmark::api().cmark_node_next(node))
             render(node, flags, depth);
     }
 
     void render(cmark_node* node, const RunFlags& flags, int depth)
     {
         RunFlags inner = flags;
-        switch (cmark_node_get_type(node)) {
+        switch (cmark::api().cmark_node_get_type(node)) {
         case CMARK_NODE_TEXT:
         case CMARK_NODE_HTML_INLINE:
-            insert(QString::fromUtf8(cmark_node_get_literal(node)), flags);
+            insert(QString::fromUtf8(cmark::api().cmark_node_get_literal(node)), flags);
             return;
         case CMARK_NODE_SOFTBREAK:
             insert(QStringLiteral(" "), flags);
@@ -111,7 +112,7 @@ private:
             insert(QString(QChar::LineSeparator), flags);
             return;
         case CMARK_NODE_CODE:
-            insertCode(QString::fromUtf8(cmark_node_get_literal(node)), flags);
+            insertCode(QString::fromUtf8(cmark::api().cmark_node_get_literal(node)), flags);
             return;
         case CMARK_NODE_STRONG:
             inner.strong = true;
@@ -120,10 +121,10 @@ private:
             inner.emphasis = true;
             break;
         case CMARK_NODE_LINK:
-            inner.link = QString::fromUtf8(cmark_node_get_url(node));
+            inner.link = QString::fromUtf8(cmark::api().cmark_node_get_url(node));
             break;
         default:
-            if (const char* type = cmark_node_get_type_string(node); type && std::strcmp(type, "strikethrough") == 0)
+            if (const char* type = cmark::api().cmark_node_get_type_string(node); type && std::strcmp(type, "strikethrough") == 0)
                 inner.strikethrough = true;
             break;
         }

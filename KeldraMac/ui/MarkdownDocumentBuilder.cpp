@@ -1,5 +1,6 @@
 #include "ui/MarkdownDocumentBuilder.h"
 
+#include "platform/CmarkLibrary.h"
 #include "ui/MarkdownSyntaxTree.h"
 #include "ui/Palette.h"
 
@@ -8,9 +9,6 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
-
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm.h>
 
 #include <cstring>
 #include <map>
@@ -33,13 +31,13 @@ constexpr qreal inlineCodeScale = 0.85;
 
 bool isType(cmark_node* node, const char* name)
 {
-    const char* type = cmark_node_get_type_string(node);
+    const char* type = cmark::api().cmark_node_get_type_string(node);
     return type && std::strcmp(type, name) == 0;
 }
 
 QString literal(cmark_node* node)
 {
-    return QString::fromUtf8(cmark_node_get_literal(node));
+    return QString::fromUtf8(cmark::api().cmark_node_get_literal(node));
 }
 
 MarkdownRole headingRole(int level)
@@ -180,7 +178,7 @@ private:
     void renderChildren(cmark_node* container, const BlockContext& context, qreal firstMargin = 0)
     {
         bool first = true;
-        for (cmark_node* child = cmark_node_first_child(container); child; child = cmark_node_next(child)) {
+        for (cmark_node* child = cmark::api().cmark_node_first_child(container); child; child = cmark::api().cmark_node_next(child)) {
             renderBlock(child, context, first ? firstMargin : spacingBetween(context));
             first = false;
         }
@@ -192,7 +190,7 @@ private:
         italic_ = piece.italic;
         const BlockContext context;
         // An empty text still takes its line, as a document of its own would.
-        if (!cmark_node_first_child(tree.root()))
+        if (!cmark::api().cmark_node_first_child(tree.root()))
             startBlock(blockFormat(context, piece.spaceAbove), charFormat(MarkdownRole::body, context));
         renderChildren(tree.root(), context, piece.spaceAbove);
         flush();
@@ -207,12 +205,12 @@ private:
 
     void renderBlock(cmark_node* node, const BlockContext& context, qreal topMargin)
     {
-        switch (cmark_node_get_type(node)) {
+        switch (cmark::api().cmark_node_get_type(node)) {
         case CMARK_NODE_PARAGRAPH:
             renderTextBlock(node, MarkdownRole::body, context, topMargin);
             return;
         case CMARK_NODE_HEADING:
-            renderTextBlock(node, headingRole(cmark_node_get_heading_level(node)), context, topMargin);
+            renderTextBlock(node, headingRole(cmark::api().cmark_node_get_heading_level(node)), context, topMargin);
             return;
         case CMARK_NODE_CODE_BLOCK:
             renderCodeBlock(node, context, topMargin);
@@ -305,7 +303,7 @@ private:
         if (style_.quoteStyle == MarkdownQuoteStyle::plain) {
             inner.leftMargin += plainQuoteIndent;
             bool first = true;
-            for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
+            for (cmark_node* child = cmark::api().cmark_node_first_child(node); child; child = cmark::api().cmark_node_next(child)) {
                 renderBlock(child, inner, first ? topMargin : spacingBetween(inner));
                 first = false;
             }
@@ -338,21 +336,21 @@ private:
     void renderList(cmark_node* node, const BlockContext& context, qreal topMargin)
     {
         BlockContext inner = context;
-        inner.tight = cmark_node_get_list_tight(node) != 0;
+        inner.tight = cmark::api().cmark_node_get_list_tight(node) != 0;
         inner.depth = context.depth + 1;
         if (inner.depth > maxDepth) {
             renderFlat(node, context);
             return;
         }
-        const bool ordered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
-        const int start = cmark_node_get_list_start(node);
+        const bool ordered = cmark::api().cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
+        const int start = cmark::api().cmark_node_get_list_start(node);
         QTextListFormat listFormat;
         listFormat.setIndent(context.indent + 1);
         listFormat.setStyle(ordered ? QTextListFormat::ListDecimal : bulletStyle(context.indent));
         QTextList* list = nullptr;
         int number = start;
         bool first = true;
-        for (cmark_node* item = cmark_node_first_child(node); item; item = cmark_node_next(item), ++number) {
+        for (cmark_node* item = cmark::api().cmark_node_first_child(node); item; item = cmark::api().cmark_node_next(item), ++number) {
             const qreal itemMargin = first ? topMargin : spacingBetween(inner);
             first = false;
             BlockContext itemContext = inner;
@@ -375,10 +373,10 @@ private:
     void renderItem(cmark_node* item, const BlockContext& context, qreal topMargin, QTextList** list,
                     const QTextListFormat& listFormat, const QString& writtenMarker)
     {
-        cmark_node* firstChild = cmark_node_first_child(item);
+        cmark_node* firstChild = cmark::api().cmark_node_first_child(item);
         QTextBlockFormat block = blockFormat(context, topMargin);
         if (isType(item, "tasklist"))
-            block.setMarker(cmark_gfm_extensions_get_tasklist_item_checked(item) ? QTextBlockFormat::MarkerType::Checked
+            block.setMarker(cmark::api().cmark_gfm_extensions_get_tasklist_item_checked(item) ? QTextBlockFormat::MarkerType::Checked
                                                                                  : QTextBlockFormat::MarkerType::Unchecked);
         const QTextCharFormat chars = charFormat(MarkdownRole::body, context);
         if (list)
@@ -399,20 +397,20 @@ private:
             append(writtenMarker, chars);
         }
         cmark_node* rest = firstChild;
-        if (firstChild && cmark_node_get_type(firstChild) == CMARK_NODE_PARAGRAPH) {
+        if (firstChild && cmark::api().cmark_node_get_type(firstChild) == CMARK_NODE_PARAGRAPH) {
             renderInlines(firstChild, chars, context.depth);
-            rest = cmark_node_next(firstChild);
+            rest = cmark::api().cmark_node_next(firstChild);
         }
-        for (; rest; rest = cmark_node_next(rest))
+        for (; rest; rest = cmark::api().cmark_node_next(rest))
             renderBlock(rest, context, spacingBetween(context));
     }
 
     void renderTable(cmark_node* node, const BlockContext& context, qreal topMargin)
     {
-        const int columns = cmark_gfm_extensions_get_table_columns(node);
-        const uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(node);
+        const int columns = cmark::api().cmark_gfm_extensions_get_table_columns(node);
+        const uint8_t* alignments = cmark::api().cmark_gfm_extensions_get_table_alignments(node);
         int rows = 0;
-        for (cmark_node* row = cmark_node_first_child(node); row; row = cmark_node_next(row))
+        for (cmark_node* row = cmark::api().cmark_node_first_child(node); row; row = cmark::api().cmark_node_next(row))
             ++rows;
         if (rows == 0 || columns == 0)
             return;
@@ -431,12 +429,12 @@ private:
         QTextTableCellFormat shadedCell;
         shadedCell.setBackground(paletteColor(46));
         int rowIndex = 0;
-        for (cmark_node* row = cmark_node_first_child(node); row; row = cmark_node_next(row), ++rowIndex) {
-            const bool header = cmark_gfm_extensions_get_table_row_is_header(row) != 0;
+        for (cmark_node* row = cmark::api().cmark_node_first_child(node); row; row = cmark::api().cmark_node_next(row), ++rowIndex) {
+            const bool header = cmark::api().cmark_gfm_extensions_get_table_row_is_header(row) != 0;
             const QTextCharFormat chars = charFormat(header ? MarkdownRole::tableHeader : MarkdownRole::tableBody, context);
             int columnIndex = 0;
-            for (cmark_node* cell = cmark_node_first_child(row); cell && columnIndex < columns;
-                 cell = cmark_node_next(cell), ++columnIndex) {
+            for (cmark_node* cell = cmark::api().cmark_node_first_child(row); cell && columnIndex < columns;
+                 cell = cmark::api().cmark_node_next(cell), ++columnIndex) {
                 QTextTableCell tableCell = table->cellAt(rowIndex, columnIndex);
                 if (!header && rowIndex % 2 == 0)
                     tableCell.setFormat(shadedCell);
@@ -468,7 +466,7 @@ private:
 
     void renderInlines(cmark_node* container, const QTextCharFormat& format, int depth)
     {
-        for (cmark_node* node = cmark_node_first_child(container); node; node = cmark_node_next(node))
+        for (cmark_node* node = cmark::api().cmark_node_first_child(container); node; node = cmark::api().cmark_node_next(node))
             renderInline(node, format, depth);
     }
 
@@ -486,10 +484,10 @@ private:
     // Appends an inline that holds no others; false for one that does.
     bool appendLeafInline(cmark_node* node, const QTextCharFormat& format)
     {
-        switch (cmark_node_get_type(node)) {
+        switch (cmark::api().cmark_node_get_type(node)) {
         case CMARK_NODE_TEXT:
         case CMARK_NODE_HTML_INLINE:
-            append(cmark_node_get_literal(node), format);
+            append(cmark::api().cmark_node_get_literal(node), format);
             return true;
         case CMARK_NODE_SOFTBREAK:
             append(QStringLiteral(" "), format);
@@ -514,7 +512,7 @@ private:
         visitAll(container, [&](cmark_node* node) {
             if (appendLeafInline(node, chars))
                 return;
-            const cmark_node_type type = cmark_node_get_type(node);
+            const cmark_node_type type = cmark::api().cmark_node_get_type(node);
             const qreal margin = first ? 0 : spacingBetween(context);
             if (type == CMARK_NODE_PARAGRAPH || type == CMARK_NODE_HEADING || isType(node, "table_cell"))
                 startBlock(blockFormat(context, margin), chars);
@@ -530,11 +528,11 @@ private:
     template <typename Visit>
     static void visitAll(cmark_node* root, Visit visit)
     {
-        const std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark_iter_new(root), &cmark_iter_free);
-        for (cmark_event_type event = cmark_iter_next(iter.get()); event != CMARK_EVENT_DONE;
-             event = cmark_iter_next(iter.get())) {
+        const std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)> iter(cmark::api().cmark_iter_new(root), cmark::api().cmark_iter_free);
+        for (cmark_event_type event = cmark::api().cmark_iter_next(iter.get()); event != CMARK_EVENT_DONE;
+             event = cmark::api().cmark_iter_next(iter.get())) {
             if (event == CMARK_EVENT_ENTER)
-                visit(cmark_iter_get_node(iter.get()));
+                visit(cmark::api().cmark_iter_get_node(iter.get()));
         }
     }
 
@@ -553,7 +551,7 @@ private:
     QTextCharFormat styledFormat(cmark_node* node, const QTextCharFormat& format) const
     {
         QTextCharFormat styled = format;
-        switch (cmark_node_get_type(node)) {
+        switch (cmark::api().cmark_node_get_type(node)) {
         case CMARK_NODE_EMPH:
             styled.setFontItalic(true);
             break;
@@ -562,7 +560,7 @@ private:
             break;
         case CMARK_NODE_LINK:
             styled.setAnchor(true);
-            styled.setAnchorHref(QString::fromUtf8(cmark_node_get_url(node)));
+            styled.setAnchorHref(QString::fromUtf8(cmark::api().cmark_node_get_url(node)));
             styled.setForeground(paletteColor(102));
             break;
         case CMARK_NODE_IMAGE:

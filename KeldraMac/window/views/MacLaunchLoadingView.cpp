@@ -33,6 +33,11 @@ MacLaunchLoadingView::MacLaunchLoadingView(QWidget* parent)
     column->addWidget(spinner, 0, Qt::AlignHCenter);
 }
 
+void MacLaunchLoadingView::drawLogoAhead()
+{
+    LaunchLogo::drawAhead(launchLogoWidth);
+}
+
 void MacLaunchLoadingView::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), Palette::loginGreen());

@@ -12,6 +12,9 @@ class MacLaunchLoadingView : public QWidget {
 public:
     explicit MacLaunchLoadingView(QWidget* parent = nullptr);
 
+    // Draws the logo on a worker while start-up builds the window this view opens.
+    static void drawLogoAhead();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
