@@ -118,15 +118,11 @@ std::string assetSelection()
         + workAssetFilter().condition;
 }
 
-// The newest live message of the conversation `work.id` that the user did not send; of equal dates
-// the lower sender, then the earlier row. The index holds only such messages, so the first entry
-// is the one; it is named because the planner prefers the older index, whose lookup passes over
-// the user's messages.
-const std::string newestReplyRowid =
-    "(SELECT rowid FROM message INDEXED BY idx_message_newest_reply WHERE conversationId = work.id AND deletedAt "
-    "IS NULL AND sender <> 'user'\nORDER BY createdAt DESC, sender LIMIT 1)";
-const std::string replyColumns = "message.processingStatus AS replyStatus, message.progress AS replyProgress, "
-                                 "message.updatedAt AS replyUpdatedAt";
+// The newest live message of the conversation `work.id` that the user did not send, as the
+// database keeps it for each conversation.
+const std::string newestReplyJoin = "LEFT JOIN message_newest_reply AS reply ON reply.conversationId = work.id";
+const std::string replyColumns = "reply.conversationId IS NOT NULL AS hasReply, reply.processingStatus AS replyStatus, "
+                                 "reply.progress AS replyProgress, reply.updatedAt AS replyUpdatedAt";
 
 WorkMessage messageOfRow(const RowReader& row)
 {
@@ -138,9 +134,8 @@ WorkMessage messageOfRow(const RowReader& row)
 // the assets still gives its reply, as the separate reads did.
 std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> assetsAndReplies(SQLite::Database& db)
 {
-    SQLite::Statement select(db, "SELECT work.*, message.rowid AS replyRow, " + replyColumns + "\nFROM ("
-                                     + assetSelection() + ") AS work\nLEFT JOIN message ON message.rowid = "
-                                     + newestReplyRowid);
+    SQLite::Statement select(db, "SELECT work.*, " + replyColumns + "\nFROM ("
+                                     + assetSelection() + ") AS work\n" + newestReplyJoin);
     bindTypes(select);
     const RowReader row(select);
     std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> read;
@@ -154,7 +149,7 @@ std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> assetsAndReplies(
     while (select.executeStep()) {
         WorkAsset& asset = assets.emplace_back();
         const bool kept = readAsset(row, asset);
-        if (row.optionalInteger("replyRow")) {
+        if (row.lenientFlag("hasReply")) {
             if (std::optional<QString> id = kept ? std::optional<QString>(asset.id) : row.optionalText("id"))
                 messages.insert(*id, messageOfRow(row));
         }
@@ -286,8 +281,7 @@ QHash<QString, QString> fetchMemoryTitles(SQLite::Database& db, const QSet<QStri
 QHash<QString, WorkMessage> fetchWorkMessages(SQLite::Database& db)
 {
     SQLite::Statement select(db, "SELECT work.id AS conversationId, " + replyColumns + "\nFROM (SELECT id FROM asset WHERE "
-                                     + workAssetFilter().condition + ") AS work\nJOIN message ON message.rowid = "
-                                     + newestReplyRowid);
+                                     + workAssetFilter().condition + ") AS work\n" + newestReplyJoin + "\nWHERE hasReply");
     bindTypes(select);
     const RowReader row(select);
     QHash<QString, WorkMessage> messages;
