@@ -169,6 +169,17 @@ std::optional<qint64> RowReader::optionalInteger(const char* column) const
     return readInteger(*field->position->value, field->type, column, "Int64");
 }
 
+std::optional<std::string_view> RowReader::optionalTextBytes(const char* column) const
+{
+    const auto field = presentValue(column);
+    if (!field || field->type != SQLite::TEXT)
+        return std::nullopt;
+    // The bytes first, then their length, as SQLite asks.
+    const SQLite::Column& value = *field->position->value;
+    const auto* bytes = static_cast<const char*>(value.getBlob());
+    return std::string_view(bytes, std::size_t(value.getBytes()));
+}
+
 std::optional<Timestamp> RowReader::optionalServerDate(const char* column) const
 {
     const auto field = presentValue(column);

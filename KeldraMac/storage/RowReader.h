@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace keldra {
@@ -33,6 +34,9 @@ public:
     std::optional<QString> optionalText(const char* column) const;
     std::optional<double> optionalReal(const char* column) const;
     std::optional<qint64> optionalInteger(const char* column) const;
+    // The stored text's own bytes, valid until the next step; none when the column is missing, NULL
+    // or holds anything but text.
+    std::optional<std::string_view> optionalTextBytes(const char* column) const;
     // A timestamp as parseServerDate reads it, from SQLite's own bytes with no text made; none when
     // the column is missing, NULL or not such a date.
     std::optional<Timestamp> optionalServerDate(const char* column) const;

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
+#include <initializer_list>
 #include <tuple>
 
 namespace keldra {
@@ -60,8 +60,8 @@ json::Json parsedObject(const std::optional<QString>& text)
 }
 
 // A row whose required text is NULL, against the schema, is left out rather than failing the
-// whole list: false when one of the three is NULL. Each is read into its field, with no copy.
-bool readRequiredTexts(const RowReader& row, const std::array<std::pair<const char*, QString*>, 3>& fields)
+// whole list: false when one of them is NULL. Each is read into its field, with no copy.
+bool readRequiredTexts(const RowReader& row, std::initializer_list<std::pair<const char*, QString*>> fields)
 {
     for (const auto& [column, field] : fields) {
         std::optional<QString> text = row.optionalText(column);
@@ -72,11 +72,29 @@ bool readRequiredTexts(const RowReader& row, const std::array<std::pair<const ch
     return true;
 }
 
+// A kind's id as the role table holds it, shared rather than made again for every row; any other
+// type as stored.
+bool readAssetType(const RowReader& row, QString& type)
+{
+    if (const std::optional<std::string_view> bytes = row.optionalTextBytes("assetType")) {
+        if (const QString* known = workAssetTypeId(QLatin1StringView(bytes->data(), qsizetype(bytes->size())))) {
+            type = *known;
+            return true;
+        }
+    }
+    std::optional<QString> text = row.optionalText("assetType");
+    if (!text)
+        return false;
+    type = std::move(*text);
+    return true;
+}
+
 // Fills the asset the list has just made room for, so the large record is never moved; false when
 // the row is left out.
 bool readAsset(const RowReader& row, WorkAsset& asset)
 {
-    if (!readRequiredTexts(row, {{{"id", &asset.id}, {"assetType", &asset.assetType}, {"title", &asset.title}}}))
+    if (!readAssetType(row, asset.assetType)
+        || !readRequiredTexts(row, {{"id", &asset.id}, {"title", &asset.title}}))
         return false;
     asset.taskId = row.optionalText("taskId");
     asset.actionId = row.optionalText("actionId");
@@ -96,7 +114,7 @@ std::optional<WorkTask> taskOfRow(const RowReader& row)
 {
     std::optional<WorkTask> read(std::in_place);
     WorkTask& task = *read;
-    if (!readRequiredTexts(row, {{{"id", &task.id}, {"name", &task.name}, {"status", &task.status}}}))
+    if (!readRequiredTexts(row, {{"id", &task.id}, {"name", &task.name}, {"status", &task.status}}))
         return std::nullopt;
     const json::Json data = parsedObject(row.optionalText("data"));
     if (data.is_object()) {
