@@ -25,7 +25,9 @@ bool inProgress(const std::optional<QString>& processingStatus)
     return processingStatus == QLatin1String("pending") || processingStatus == QLatin1String("processing");
 }
 
-bool isStopped(const std::optional<WorkRecordProgress>& progress)
+// An asset's or message's progress (held apart) or a task's.
+template <class Progress>
+bool isStopped(const Progress& progress)
 {
     return progress && progress->phase == QLatin1String("stopped");
 }
@@ -42,14 +44,14 @@ bool isWaitingForComputer(const WorkAsset& asset)
            && asset.progress->stage == QLatin1String("waiting_for_computer");
 }
 
-QString waitingForWords(const std::optional<WorkRecordProgress>& progress)
+QString waitingForWords(const HeapOptional<WorkRecordProgress>& progress)
 {
     return QStringLiteral("Waiting for ") + progress->workerLabel.value_or(PlatformWords::local(QStringLiteral("your computer")));
 }
 
 QString workingWords(const WorkAsset& asset)
 {
-    const std::optional<WorkRecordProgress>& progress = asset.progress;
+    const HeapOptional<WorkRecordProgress>& progress = asset.progress;
     if (progress && progress->stage) {
         if (*progress->stage == QLatin1String("reading_code"))
             return QStringLiteral("Reading code");
@@ -127,7 +129,7 @@ std::optional<WorkStatusResult> WorkStatusResult::needsYou(const WorkAsset& asse
         return result(WorkStatus::needsYou, QStringLiteral("Shipped. Mark done?"));
     if (isWaitingForComputer(asset) && olderThan(asset.updatedAt, now, 120s))
         return result(WorkStatus::needsYou, waitingForWords(asset.progress));
-    for (const std::optional<WorkRecordProgress>* progress : {&asset.progress, message ? &message->progress : nullptr}) {
+    for (const HeapOptional<WorkRecordProgress>* progress : {&asset.progress, message ? &message->progress : nullptr}) {
         if (progress && *progress && (*progress)->phase == QLatin1String("awaiting_user"))
             return result(WorkStatus::needsYou, (*progress)->question.value_or(QStringLiteral("Waiting for you")));
     }
