@@ -49,9 +49,12 @@ private:
         const char* column;
         // None when the selection lacks the column; it reads whichever row is current.
         std::optional<SQLite::Column> value;
-        // The column's last short text, as stored and as decoded.
+        // The column's last short text kept, as stored and as decoded.
         std::string lastBytes;
         QString lastText;
+        // Rows since the kept text last matched: a column that does not repeat, such as an id,
+        // keeps a new text only now and then.
+        int misses = 0;
     };
 
     // A value of the current row: its column and SQLite's type of it.
