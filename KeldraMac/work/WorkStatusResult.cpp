@@ -124,8 +124,9 @@ std::optional<QString> WorkStatusResult::text() const
 
 std::optional<WorkStatusResult> WorkStatusResult::needsYou(const WorkAsset& asset, const WorkMessage* message, Timestamp now)
 {
-    if (workRole(asset.assetType) == WorkRole::local && asset.workSummary
-        && asset.workSummary->state == WorkSummary::ItemState::shipped && !asset.isArchived())
+    // The summary first: few assets have one, and the role is a lookup.
+    if (asset.workSummary && asset.workSummary->state == WorkSummary::ItemState::shipped
+        && workRole(asset.assetType) == WorkRole::local && !asset.isArchived())
         return result(WorkStatus::needsYou, QStringLiteral("Shipped. Mark done?"));
     if (isWaitingForComputer(asset) && olderThan(asset.updatedAt, now, 120s))
         return result(WorkStatus::needsYou, waitingForWords(asset.progress));
@@ -201,8 +202,8 @@ std::optional<QString> WorkStatusResult::secondaryOf(const WorkAsset& asset, con
         details.push_back(QStringLiteral("May be out of date"));
     if (const auto& packet = asset.packetSummary; packet && packet->total >= 1 && packet->state != PacketState::building)
         details.push_back(countText(packet->done, packet->total));
-    if (const auto& summary = asset.workSummary; workRole(asset.assetType) == WorkRole::local && summary && summary->done
-                                                  && summary->total && *summary->total > 0)
+    if (const auto& summary = asset.workSummary; summary && summary->done && summary->total && *summary->total > 0
+                                                  && workRole(asset.assetType) == WorkRole::local)
         details.push_back(countText(*summary->done, *summary->total));
     if (runtime.running.contains(asset.id))
         details.push_back(PlatformWords::local(QStringLiteral("Kernel running on this Mac")));
