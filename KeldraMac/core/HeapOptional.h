@@ -14,6 +14,7 @@ public:
     HeapOptional() = default;
     HeapOptional(std::nullopt_t) {}
     HeapOptional(T value) : value_(std::make_unique<T>(std::move(value))) {}
+    HeapOptional(std::optional<T> value) : value_(value ? std::make_unique<T>(std::move(*value)) : nullptr) {}
     HeapOptional(const HeapOptional& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
     HeapOptional(HeapOptional&&) noexcept = default;
     HeapOptional& operator=(const HeapOptional& other)
@@ -28,6 +29,9 @@ public:
         value_.reset();
         return *this;
     }
+
+    void reset() { value_.reset(); }
+    T value_or(T fallback) const { return value_ ? *value_ : std::move(fallback); }
 
     bool has_value() const { return value_ != nullptr; }
     explicit operator bool() const { return has_value(); }

@@ -536,6 +536,55 @@ void v29AddMessageNewestReplyIndex(SQLite::Database& db, const Clock&)
             R"(WHERE "deletedAt" IS NULL AND "sender" <> 'user')");
 }
 
+// The conversation's newest reply as the reply index gives it, of equal dates the lower sender,
+// then the earlier row, with what the work list reads of it. `also` narrows when it is looked for.
+std::string newestReplyOf(const std::string& conversation, const std::string& also = {})
+{
+    return "SELECT conversationId, processingStatus, progress, updatedAt FROM message INDEXED BY "
+           "idx_message_newest_reply WHERE conversationId = "
+        + conversation + " AND deletedAt IS NULL AND sender <> 'user'" + also
+        + " ORDER BY createdAt DESC, sender, rowid LIMIT 1";
+}
+
+// Sets the conversation's row again from its messages: none when it has no reply.
+std::string refreshNewestReply(const std::string& conversation, const std::string& also = {})
+{
+    return "DELETE FROM message_newest_reply WHERE conversationId = " + conversation + also
+        + ";\nINSERT INTO message_newest_reply " + newestReplyOf(conversation, also) + ";\n";
+}
+
+// Each conversation's newest reply, kept by triggers as messages are written, so the work list
+// reads it with one lookup by conversation instead of a search of the reply index and a read of
+// the message for each asset. A change of a column that chooses the reply or that the list reads
+// sets the conversation's row again. Filled from the messages the file already holds.
+void v30AddMessageNewestReply(SQLite::Database& db, const Clock&)
+{
+    db.exec(R"(CREATE TABLE IF NOT EXISTS "message_newest_reply" (
+  "conversationId" TEXT NOT NULL PRIMARY KEY,
+  "processingStatus" TEXT,
+  "progress" TEXT,
+  "updatedAt" TEXT NOT NULL
+) WITHOUT ROWID)");
+    // The same choice as the triggers', ranked over every conversation at once.
+    db.exec("INSERT INTO message_newest_reply\nSELECT conversationId, processingStatus, progress, updatedAt FROM (SELECT "
+            "*, row_number() OVER (PARTITION BY conversationId ORDER BY createdAt DESC, sender, rowid) AS place FROM "
+            "message WHERE conversationId IS NOT NULL AND deletedAt IS NULL AND sender <> 'user')\nWHERE place = 1");
+    const auto isReply = [](const std::string& row) {
+        return row + ".deletedAt IS NULL AND " + row + ".sender <> 'user' AND " + row + ".conversationId IS NOT NULL";
+    };
+    db.exec("CREATE TRIGGER IF NOT EXISTS message_newest_reply_insert AFTER INSERT ON message\nWHEN " + isReply("NEW")
+            + " BEGIN\n" + refreshNewestReply("NEW.conversationId") + "END");
+    db.exec("CREATE TRIGGER IF NOT EXISTS message_newest_reply_delete AFTER DELETE ON message\nWHEN " + isReply("OLD")
+            + " BEGIN\n" + refreshNewestReply("OLD.conversationId") + "END");
+    std::string changed;
+    for (const char* column : {"conversationId", "createdAt", "sender", "deletedAt", "processingStatus", "progress", "updatedAt"}) {
+        changed += std::string(changed.empty() ? "" : " OR ") + "OLD." + column + " IS NOT NEW." + column;
+    }
+    db.exec("CREATE TRIGGER IF NOT EXISTS message_newest_reply_update AFTER UPDATE ON message\nWHEN (" + isReply("OLD")
+            + " OR " + isReply("NEW") + ") AND (" + changed + ") BEGIN\n" + refreshNewestReply("OLD.conversationId")
+            + refreshNewestReply("NEW.conversationId", " AND NEW.conversationId IS NOT OLD.conversationId") + "END");
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> list{
@@ -568,6 +617,7 @@ const std::vector<Migration>& migrations()
         {"v27_add_message_newest_index", v27AddMessageNewestIndex},
         {"v28_add_asset_step_index", v28AddAssetStepIndex},
         {"v29_add_message_newest_reply_index", v29AddMessageNewestReplyIndex},
+        {"v30_add_message_newest_reply", v30AddMessageNewestReply},
     };
     return list;
 }

@@ -33,10 +33,17 @@ int keepDeletesVisible(void*, int action, const char* table, const char*, const 
     return SQLITE_OK;
 }
 
+// The schema's triggers keep message_newest_reply from the messages alone. Its rows have no rowid,
+// so the update hook never reports it: a read of it counts as a read of the messages.
+const char* changingTable(const char* table)
+{
+    return std::strcmp(table, "message_newest_reply") == 0 ? "message" : table;
+}
+
 int recordTableRead(void* tables, int action, const char* table, const char*, const char*, const char*)
 {
     if (action == SQLITE_READ && table && !isInternalTable(table))
-        static_cast<std::set<std::string>*>(tables)->insert(table);
+        static_cast<std::set<std::string>*>(tables)->insert(changingTable(table));
     return SQLITE_OK;
 }
 

@@ -17,6 +17,8 @@ namespace {
 // Texts up to this size are kept to share with the next row: statuses, sections, identifiers of a
 // few owners. Longer ones are rarely repeated and would cost a copy per row.
 constexpr int sharedTextLimit = 64;
+// After this many rows without a repeat a column keeps only every this many rows' text.
+constexpr int keptMissLimit = 16;
 
 DecodingError mismatch(const char* column, const char* typeName)
 {
@@ -58,7 +60,7 @@ RowReader::Position& RowReader::find(const char* column) const
         if (position.column == column || std::strcmp(position.column, column) == 0)
             return position;
     }
-    positions_.push_back(Position{column, lookUp(column), {}, {}});
+    positions_.push_back(Position{column, lookUp(column), {}, {}, 0});
     next_ = positions_.size();
     return positions_.back();
 }
@@ -121,8 +123,12 @@ QString RowReader::readText(const Field& field, const char* column) const
     if (size == 0 || size > sharedTextLimit)
         return QString::fromUtf8(bytes, size);
     Position& position = *field.position;
-    if (position.lastBytes.size() == std::size_t(size) && std::memcmp(position.lastBytes.data(), bytes, size) == 0)
+    if (position.lastBytes.size() == std::size_t(size) && std::memcmp(position.lastBytes.data(), bytes, size) == 0) {
+        position.misses = 0;
         return position.lastText;
+    }
+    if (++position.misses > keptMissLimit && position.misses % keptMissLimit != 0)
+        return QString::fromUtf8(bytes, size);
     position.lastBytes.assign(bytes, size);
     position.lastText = QString::fromUtf8(bytes, size);
     return position.lastText;
@@ -167,6 +173,17 @@ std::optional<qint64> RowReader::optionalInteger(const char* column) const
     if (!field)
         return std::nullopt;
     return readInteger(*field->position->value, field->type, column, "Int64");
+}
+
+std::optional<std::string_view> RowReader::optionalTextBytes(const char* column) const
+{
+    const auto field = presentValue(column);
+    if (!field || field->type != SQLite::TEXT)
+        return std::nullopt;
+    // The bytes first, then their length, as SQLite asks.
+    const SQLite::Column& value = *field->position->value;
+    const auto* bytes = static_cast<const char*>(value.getBlob());
+    return std::string_view(bytes, std::size_t(value.getBytes()));
 }
 
 std::optional<Timestamp> RowReader::optionalServerDate(const char* column) const

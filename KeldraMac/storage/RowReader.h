@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace keldra {
@@ -33,6 +34,9 @@ public:
     std::optional<QString> optionalText(const char* column) const;
     std::optional<double> optionalReal(const char* column) const;
     std::optional<qint64> optionalInteger(const char* column) const;
+    // The stored text's own bytes, valid until the next step; none when the column is missing, NULL
+    // or holds anything but text.
+    std::optional<std::string_view> optionalTextBytes(const char* column) const;
     // A timestamp as parseServerDate reads it, from SQLite's own bytes with no text made; none when
     // the column is missing, NULL or not such a date.
     std::optional<Timestamp> optionalServerDate(const char* column) const;
@@ -45,9 +49,12 @@ private:
         const char* column;
         // None when the selection lacks the column; it reads whichever row is current.
         std::optional<SQLite::Column> value;
-        // The column's last short text, as stored and as decoded.
+        // The column's last short text kept, as stored and as decoded.
         std::string lastBytes;
         QString lastText;
+        // Rows since the kept text last matched: a column that does not repeat, such as an id,
+        // keeps a new text only now and then.
+        int misses = 0;
     };
 
     // A value of the current row: its column and SQLite's type of it.

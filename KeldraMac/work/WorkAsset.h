@@ -2,6 +2,7 @@
 
 #include "api/models/PacketRowSummary.h"
 #include "api/models/WorkSummary.h"
+#include "core/HeapOptional.h"
 #include "core/Timestamp.h"
 #include "work/WorkRecordProgress.h"
 
@@ -25,10 +26,11 @@ struct WorkAsset {
     std::optional<QString> threadId;
     // "archived", "sent", "sent_edited" and others; none for a draft never sent.
     std::optional<QString> draftState;
-    std::optional<PacketRowSummary> packetSummary;
-    std::optional<WorkSummary> workSummary;
+    // Rarely set and large, so held apart: the list reads thousands of these at each change.
+    HeapOptional<PacketRowSummary> packetSummary;
+    HeapOptional<WorkSummary> workSummary;
     std::optional<QString> processingStatus;
-    std::optional<WorkRecordProgress> progress;
+    HeapOptional<WorkRecordProgress> progress;
     // The distant past when the column is missing or unreadable.
     Timestamp updatedAt = Timestamp::min();
     bool isFavorite = false;

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
+#include <initializer_list>
 #include <tuple>
 
 namespace keldra {
@@ -60,8 +60,8 @@ json::Json parsedObject(const std::optional<QString>& text)
 }
 
 // A row whose required text is NULL, against the schema, is left out rather than failing the
-// whole list: false when one of the three is NULL. Each is read into its field, with no copy.
-bool readRequiredTexts(const RowReader& row, const std::array<std::pair<const char*, QString*>, 3>& fields)
+// whole list: false when one of them is NULL. Each is read into its field, with no copy.
+bool readRequiredTexts(const RowReader& row, std::initializer_list<std::pair<const char*, QString*>> fields)
 {
     for (const auto& [column, field] : fields) {
         std::optional<QString> text = row.optionalText(column);
@@ -72,11 +72,29 @@ bool readRequiredTexts(const RowReader& row, const std::array<std::pair<const ch
     return true;
 }
 
+// A kind's id as the role table holds it, shared rather than made again for every row; any other
+// type as stored.
+bool readAssetType(const RowReader& row, QString& type)
+{
+    if (const std::optional<std::string_view> bytes = row.optionalTextBytes("assetType")) {
+        if (const QString* known = workAssetTypeId(QLatin1StringView(bytes->data(), qsizetype(bytes->size())))) {
+            type = *known;
+            return true;
+        }
+    }
+    std::optional<QString> text = row.optionalText("assetType");
+    if (!text)
+        return false;
+    type = std::move(*text);
+    return true;
+}
+
 // Fills the asset the list has just made room for, so the large record is never moved; false when
 // the row is left out.
 bool readAsset(const RowReader& row, WorkAsset& asset)
 {
-    if (!readRequiredTexts(row, {{{"id", &asset.id}, {"assetType", &asset.assetType}, {"title", &asset.title}}}))
+    if (!readAssetType(row, asset.assetType)
+        || !readRequiredTexts(row, {{"id", &asset.id}, {"title", &asset.title}}))
         return false;
     asset.taskId = row.optionalText("taskId");
     asset.actionId = row.optionalText("actionId");
@@ -96,7 +114,7 @@ std::optional<WorkTask> taskOfRow(const RowReader& row)
 {
     std::optional<WorkTask> read(std::in_place);
     WorkTask& task = *read;
-    if (!readRequiredTexts(row, {{{"id", &task.id}, {"name", &task.name}, {"status", &task.status}}}))
+    if (!readRequiredTexts(row, {{"id", &task.id}, {"name", &task.name}, {"status", &task.status}}))
         return std::nullopt;
     const json::Json data = parsedObject(row.optionalText("data"));
     if (data.is_object()) {
@@ -118,15 +136,11 @@ std::string assetSelection()
         + workAssetFilter().condition;
 }
 
-// The newest live message of the conversation `work.id` that the user did not send; of equal dates
-// the lower sender, then the earlier row. The index holds only such messages, so the first entry
-// is the one; it is named because the planner prefers the older index, whose lookup passes over
-// the user's messages.
-const std::string newestReplyRowid =
-    "(SELECT rowid FROM message INDEXED BY idx_message_newest_reply WHERE conversationId = work.id AND deletedAt "
-    "IS NULL AND sender <> 'user'\nORDER BY createdAt DESC, sender LIMIT 1)";
-const std::string replyColumns = "message.processingStatus AS replyStatus, message.progress AS replyProgress, "
-                                 "message.updatedAt AS replyUpdatedAt";
+// The newest live message of the conversation `work.id` that the user did not send, as the
+// database keeps it for each conversation.
+const std::string newestReplyJoin = "LEFT JOIN message_newest_reply AS reply ON reply.conversationId = work.id";
+const std::string replyColumns = "reply.conversationId IS NOT NULL AS hasReply, reply.processingStatus AS replyStatus, "
+                                 "reply.progress AS replyProgress, reply.updatedAt AS replyUpdatedAt";
 
 WorkMessage messageOfRow(const RowReader& row)
 {
@@ -138,9 +152,8 @@ WorkMessage messageOfRow(const RowReader& row)
 // the assets still gives its reply, as the separate reads did.
 std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> assetsAndReplies(SQLite::Database& db)
 {
-    SQLite::Statement select(db, "SELECT work.*, message.rowid AS replyRow, " + replyColumns + "\nFROM ("
-                                     + assetSelection() + ") AS work\nLEFT JOIN message ON message.rowid = "
-                                     + newestReplyRowid);
+    SQLite::Statement select(db, "SELECT work.*, " + replyColumns + "\nFROM ("
+                                     + assetSelection() + ") AS work\n" + newestReplyJoin);
     bindTypes(select);
     const RowReader row(select);
     std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> read;
@@ -154,7 +167,7 @@ std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> assetsAndReplies(
     while (select.executeStep()) {
         WorkAsset& asset = assets.emplace_back();
         const bool kept = readAsset(row, asset);
-        if (row.optionalInteger("replyRow")) {
+        if (row.lenientFlag("hasReply")) {
             if (std::optional<QString> id = kept ? std::optional<QString>(asset.id) : row.optionalText("id"))
                 messages.insert(*id, messageOfRow(row));
         }
@@ -286,8 +299,7 @@ QHash<QString, QString> fetchMemoryTitles(SQLite::Database& db, const QSet<QStri
 QHash<QString, WorkMessage> fetchWorkMessages(SQLite::Database& db)
 {
     SQLite::Statement select(db, "SELECT work.id AS conversationId, " + replyColumns + "\nFROM (SELECT id FROM asset WHERE "
-                                     + workAssetFilter().condition + ") AS work\nJOIN message ON message.rowid = "
-                                     + newestReplyRowid);
+                                     + workAssetFilter().condition + ") AS work\n" + newestReplyJoin + "\nWHERE hasReply");
     bindTypes(select);
     const RowReader row(select);
     QHash<QString, WorkMessage> messages;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HeapOptional.h"
 #include "core/Timestamp.h"
 #include "work/WorkRecordProgress.h"
 
@@ -12,7 +13,8 @@ namespace keldra {
 // The newest message of an asset's conversation that the user did not send.
 struct WorkMessage {
     std::optional<QString> processingStatus;
-    std::optional<WorkRecordProgress> progress;
+    // Held apart, as an asset's is.
+    HeapOptional<WorkRecordProgress> progress;
     // The distant past when unreadable.
     Timestamp updatedAt = Timestamp::min();
 

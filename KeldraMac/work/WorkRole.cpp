@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <array>
+#include <type_traits>
 #include <vector>
 
 namespace keldra {
@@ -36,15 +37,17 @@ public:
         }
     }
 
+    // An asset type read as a kind's shared id is that id itself: its characters are not compared.
     const WorkRole* find(QStringView type) const
     {
-        if (type.isEmpty())
-            return nullptr;
-        for (const Entry& entry : buckets_[bucketOf(type)]) {
-            if (entry.id == type)
-                return &entry.role;
-        }
-        return nullptr;
+        const Entry* entry = entryOf(type);
+        return entry ? &entry->role : nullptr;
+    }
+
+    const QString* id(QLatin1StringView type) const
+    {
+        const Entry* entry = entryOf(type);
+        return entry ? &entry->id : nullptr;
     }
 
     QSet<QString> ids() const
@@ -63,9 +66,26 @@ private:
         WorkRole role;
     };
 
-    static std::size_t bucketOf(QStringView type)
+    template <class Text>
+    const Entry* entryOf(Text type) const
     {
-        return (std::size_t(type.size()) * 7 + type.front().unicode() + type.back().unicode() * 3) % bucketCount;
+        if (type.isEmpty())
+            return nullptr;
+        for (const Entry& entry : buckets_[bucketOf(type)]) {
+            if constexpr (std::is_same_v<Text, QStringView>) {
+                if (entry.id.constData() == type.data() && entry.id.size() == type.size())
+                    return &entry;
+            }
+            if (entry.id == type)
+                return &entry;
+        }
+        return nullptr;
+    }
+
+    template <class Text>
+    static std::size_t bucketOf(Text type)
+    {
+        return (std::size_t(type.size()) * 7 + QChar(type.front()).unicode() + QChar(type.back()).unicode() * 3) % bucketCount;
     }
 
     static constexpr std::size_t bucketCount = 64;
@@ -89,6 +109,11 @@ std::optional<WorkRole> workRole(const QString& assetType)
     if (!found)
         return std::nullopt;
     return *found;
+}
+
+const QString* workAssetTypeId(QLatin1StringView type)
+{
+    return roleTable().id(type);
 }
 
 const QSet<QString>& workAssetTypeIDs()

@@ -14,6 +14,9 @@ enum class WorkRole { hosted, plan, local };
 // and unknown types.
 std::optional<WorkRole> workRole(const QString& assetType);
 
+// The id of the kind with a work role whose id is exactly this text, shared by every caller; none
+// for any other text.
+const QString* workAssetTypeId(QLatin1StringView type);
 // The ids of every kind that has a work role.
 const QSet<QString>& workAssetTypeIDs();
 

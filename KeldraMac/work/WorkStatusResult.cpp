@@ -25,7 +25,9 @@ bool inProgress(const std::optional<QString>& processingStatus)
     return processingStatus == QLatin1String("pending") || processingStatus == QLatin1String("processing");
 }
 
-bool isStopped(const std::optional<WorkRecordProgress>& progress)
+// An asset's or message's progress (held apart) or a task's.
+template <class Progress>
+bool isStopped(const Progress& progress)
 {
     return progress && progress->phase == QLatin1String("stopped");
 }
@@ -42,14 +44,14 @@ bool isWaitingForComputer(const WorkAsset& asset)
            && asset.progress->stage == QLatin1String("waiting_for_computer");
 }
 
-QString waitingForWords(const std::optional<WorkRecordProgress>& progress)
+QString waitingForWords(const HeapOptional<WorkRecordProgress>& progress)
 {
     return QStringLiteral("Waiting for ") + progress->workerLabel.value_or(PlatformWords::local(QStringLiteral("your computer")));
 }
 
 QString workingWords(const WorkAsset& asset)
 {
-    const std::optional<WorkRecordProgress>& progress = asset.progress;
+    const HeapOptional<WorkRecordProgress>& progress = asset.progress;
     if (progress && progress->stage) {
         if (*progress->stage == QLatin1String("reading_code"))
             return QStringLiteral("Reading code");
@@ -122,12 +124,13 @@ std::optional<QString> WorkStatusResult::text() const
 
 std::optional<WorkStatusResult> WorkStatusResult::needsYou(const WorkAsset& asset, const WorkMessage* message, Timestamp now)
 {
-    if (workRole(asset.assetType) == WorkRole::local && asset.workSummary
-        && asset.workSummary->state == WorkSummary::ItemState::shipped && !asset.isArchived())
+    // The summary first: few assets have one, and the role is a lookup.
+    if (asset.workSummary && asset.workSummary->state == WorkSummary::ItemState::shipped
+        && workRole(asset.assetType) == WorkRole::local && !asset.isArchived())
         return result(WorkStatus::needsYou, QStringLiteral("Shipped. Mark done?"));
     if (isWaitingForComputer(asset) && olderThan(asset.updatedAt, now, 120s))
         return result(WorkStatus::needsYou, waitingForWords(asset.progress));
-    for (const std::optional<WorkRecordProgress>* progress : {&asset.progress, message ? &message->progress : nullptr}) {
+    for (const HeapOptional<WorkRecordProgress>* progress : {&asset.progress, message ? &message->progress : nullptr}) {
         if (progress && *progress && (*progress)->phase == QLatin1String("awaiting_user"))
             return result(WorkStatus::needsYou, (*progress)->question.value_or(QStringLiteral("Waiting for you")));
     }
@@ -199,8 +202,8 @@ std::optional<QString> WorkStatusResult::secondaryOf(const WorkAsset& asset, con
         details.push_back(QStringLiteral("May be out of date"));
     if (const auto& packet = asset.packetSummary; packet && packet->total >= 1 && packet->state != PacketState::building)
         details.push_back(countText(packet->done, packet->total));
-    if (const auto& summary = asset.workSummary; workRole(asset.assetType) == WorkRole::local && summary && summary->done
-                                                  && summary->total && *summary->total > 0)
+    if (const auto& summary = asset.workSummary; summary && summary->done && summary->total && *summary->total > 0
+                                                  && workRole(asset.assetType) == WorkRole::local)
         details.push_back(countText(*summary->done, *summary->total));
     if (runtime.running.contains(asset.id))
         details.push_back(PlatformWords::local(QStringLiteral("Kernel running on this Mac")));

@@ -110,6 +110,8 @@ const std::map<std::string, Columns>& expectedTables()
           "attachedBy TEXT NOT NULL", "createdAt TEXT NOT NULL", "uploadedAt TEXT"}},
         {"work_seen", {"assetId TEXT NOT NULL PK", "seenAt DATETIME NOT NULL"}},
         {"database_origin", {"id INTEGER PK", "server TEXT NOT NULL"}},
+        {"message_newest_reply",
+         {"conversationId TEXT NOT NULL PK", "processingStatus TEXT", "progress TEXT", "updatedAt TEXT NOT NULL"}},
         // Ours and SQLite's: the bookkeeping table and AUTOINCREMENT's counters.
         {"keldra_migrations", {"identifier TEXT NOT NULL PK"}},
         {"sqlite_sequence", {"name ", "seq "}},
@@ -234,9 +236,9 @@ TEST_F(DatabaseMigratorTest, NewFileHasExactlyTheSchemaTheIndexesAndTheRows)
     EXPECT_EQ(actualTables(db), expectedTables());
     EXPECT_EQ(actualIndexes(db), expectedIndexes());
     EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db), DatabaseMigrator::identifiers());
-    EXPECT_EQ(DatabaseMigrator::identifiers().size(), 29u);
+    EXPECT_EQ(DatabaseMigrator::identifiers().size(), 30u);
     EXPECT_EQ(DatabaseMigrator::identifiers().front(), QStringLiteral("v1_create_tables"));
-    EXPECT_EQ(DatabaseMigrator::identifiers().back(), QStringLiteral("v29_add_message_newest_reply_index"));
+    EXPECT_EQ(DatabaseMigrator::identifiers().back(), QStringLiteral("v30_add_message_newest_reply"));
 
     EXPECT_EQ(db.execAndGet("SELECT assetId || '=' || seenAt FROM work_seen").getString(),
               "*floor*=2025-03-04 05:06:07.089");
@@ -257,7 +259,7 @@ TEST_F(DatabaseMigratorTest, ASecondRunAppliesNothingAndKeepsTheFloorRow)
     clock_.advance(std::chrono::hours(24));
     DatabaseMigrator::migrate(db, std::nullopt, clock_);
 
-    EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db).size(), 29u);
+    EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db).size(), 30u);
     EXPECT_EQ(db.execAndGet("SELECT seenAt FROM work_seen WHERE assetId = '*floor*'").getString(),
               "2025-03-04 05:06:07.089");
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM work_seen"), 1);
@@ -266,7 +268,7 @@ TEST_F(DatabaseMigratorTest, ASecondRunAppliesNothingAndKeepsTheFloorRow)
 // Files stopped after N steps upgrade to the same schema as a new file.
 TEST_F(DatabaseMigratorTest, OlderFilesUpgradeToTheFullSchema)
 {
-    for (const int stoppedAfter : {1, 11, 21, 22, 24, 25, 26, 28}) {
+    for (const int stoppedAfter : {1, 11, 21, 22, 24, 25, 26, 28, 29}) {
         SCOPED_TRACE(stoppedAfter);
         QTemporaryDir dir;
         SQLite::Database db(dir.filePath(QStringLiteral("old.sqlite")).toStdString(),

@@ -260,6 +260,10 @@ TEST_F(RowRecordTest, OneReaderKeptForEveryRowReadsEachRowAsAFreshOne)
             "('t2', 'Same', 'abd', 'none', '42', replace(hex(zeroblob(50)), '0', 'x'), 'c', 'u'), "
             "('t3', 'Same', NULL, '', '42', replace(hex(zeroblob(50)), '0', 'y'), 'c', 'u'), "
             "('t4', 'Same', 'abd', '', 4.5, NULL, 'c', 'u')");
+    // Then summaries that do not repeat for many rows, which the reader stops keeping, and repeat again.
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 59) INSERT INTO \"thread\" "
+            "(\"id\", \"subject\", \"summary\", \"createdAt\", \"updatedAt\") SELECT printf('u%02d', i), 'Same', "
+            "CASE WHEN i < 40 THEN 'once ' || i ELSE 'again' || (i % 2) END, 'c', 'u' FROM n");
     const char* sql = "SELECT * FROM \"thread\" ORDER BY \"id\"";
     SQLite::Statement kept(db, sql);
     SQLite::Statement fresh(db, sql);
@@ -271,7 +275,13 @@ TEST_F(RowRecordTest, OneReaderKeptForEveryRowReadsEachRowAsAFreshOne)
         EXPECT_TRUE(record == ThreadRecord::fromRow(fresh)) << record.id.toStdString();
         summaries.push_back(record.summary);
     }
-    EXPECT_EQ(summaries, (std::vector<std::optional<QString>>{"abc", "abd", std::nullopt, "abd"}));
+    ASSERT_EQ(summaries.size(), 64u);
+    EXPECT_EQ(std::vector(summaries.begin(), summaries.begin() + 4),
+              (std::vector<std::optional<QString>>{"abc", "abd", std::nullopt, "abd"}));
+    for (std::size_t row = 4; row < summaries.size(); ++row) {
+        const std::size_t i = row - 4;
+        EXPECT_EQ(summaries[row], i < 40 ? QStringLiteral("once %1").arg(i) : QStringLiteral("again%1").arg(i % 2)) << row;
+    }
 }
 
 TEST_F(RowRecordTest, TranscriptInsertWritesEveryColumnAndNeverReplaces)

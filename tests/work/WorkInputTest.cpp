@@ -156,15 +156,17 @@ TEST(WorkInputTest, TheNewestNonUserMessageOfEachConversation)
 // The newest replies as the read before the reply index found them, through the older index.
 QHash<QString, WorkMessage> repliesThroughTheOlderIndex(SQLite::Database& db)
 {
-    SQLite::Statement select(db, "SELECT work.id, message.processingStatus, message.updatedAt FROM (SELECT id FROM asset "
+    SQLite::Statement select(db, "SELECT work.id, message.processingStatus, message.updatedAt, message.progress FROM (SELECT id FROM asset "
                                  "WHERE deletedAt IS NULL AND assetType = 'memo') AS work JOIN message ON message.rowid = "
                                  "(SELECT rowid FROM message WHERE conversationId = work.id AND deletedAt IS NULL AND "
                                  "sender <> 'user' ORDER BY createdAt DESC LIMIT 1)");
     QHash<QString, WorkMessage> replies;
     while (select.executeStep()) {
-        replies.insert(QString::fromStdString(select.getColumn(0).getString()),
-                       WorkMessage{QString::fromStdString(select.getColumn(1).getString()), std::nullopt,
-                                   *parseServerDate(QString::fromStdString(select.getColumn(2).getString()))});
+        const auto text = [&select](int column) {
+            return select.getColumn(column).isNull() ? std::nullopt
+                                                     : std::optional<QString>(QString::fromStdString(select.getColumn(column).getString()));
+        };
+        replies.insert(*text(0), WorkMessage{text(1), WorkRecordProgress::fromJson(text(3)), *parseServerDate(*text(2))});
     }
     return replies;
 }
@@ -216,6 +218,47 @@ TEST(WorkInputTest, AnUpgradedFileReadsTheSameNewestReplies)
     EXPECT_EQ(after.value(QStringLiteral("rows")).processingStatus, QStringLiteral("zeta"));
     EXPECT_EQ(after.value(QStringLiteral("older")).processingStatus, QStringLiteral("kept"));
     EXPECT_EQ(db.execAndGet("SELECT partial FROM pragma_index_list('message') WHERE name = 'idx_message_newest_reply'").getInt(), 1);
+
+    // The kept replies follow every later write as the sync makes them: each step is read both ways.
+    const char* upsert = "INSERT INTO message (id, type, sender, date, conversationId, processingStatus, progress, createdAt, "
+                         "updatedAt, deletedAt) VALUES (?, 'text', ?, 'x', ?, ?, ?, ?, ?, ?)\nON CONFLICT(id) DO UPDATE SET "
+                         "sender = excluded.sender, conversationId = excluded.conversationId, processingStatus = "
+                         "excluded.processingStatus, progress = excluded.progress, createdAt = excluded.createdAt, "
+                         "updatedAt = excluded.updatedAt, deletedAt = excluded.deletedAt";
+    const char* later = "2026-06-13 00:00:00.000";
+    const char* phase = R"({"phase": "writing"})";
+    const struct {
+        const char* step;
+        const char* sql;
+        std::initializer_list<const char*> arguments;
+    } writes[] = {
+        {"an older reply made newest", upsert, {"o1", "assistant", "older", "kept", nullptr, later, later, nullptr}},
+        {"its progress changes", upsert, {"o1", "assistant", "older", "kept", phase, later, later, nullptr}},
+        {"a newer reply of the user's", upsert, {"o4", "user", "older", "mine", nullptr, "2026-06-14 00:00:00.000", later, nullptr}},
+        {"the newest reply marked deleted", "UPDATE message SET deletedAt = ? WHERE id = ?", {deleted, "s2"}},
+        {"a deleted reply restored", "UPDATE message SET deletedAt = NULL WHERE id = ?", {"o3"}},
+        {"an equal date by a lower sender", upsert, {"r0", "agent", "rows", "by-agent", nullptr, newest, newest, nullptr}},
+        {"the newest reply removed", "DELETE FROM message WHERE id = ?", {"r0"}},
+        {"a reply moved to another conversation", "UPDATE message SET conversationId = ? WHERE id = ?", {"mine", "r1"}},
+        {"the user's message becomes a reply", "UPDATE message SET sender = 'assistant' WHERE id = ?", {"m1"}},
+        {"a reply's date set back", "UPDATE message SET createdAt = ? WHERE id = ?", {older, "o1"}},
+        {"a reply of a new asset's conversation", upsert, {"n1", "assistant", "new", "first", nullptr, newest, newest, nullptr}},
+        {"the new asset arrives", asset, {"new", "new", nullptr}},
+        {"the only reply removed", "DELETE FROM message WHERE id = ?", {"m2"}},
+        {"every reply of a conversation removed", "DELETE FROM message WHERE conversationId = ?", {"senders"}},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.step);
+        run(write.sql, write.arguments);
+        const QHash<QString, WorkMessage> expected = repliesThroughTheOlderIndex(db);
+        EXPECT_EQ(fetchWorkMessages(db), expected);
+        EXPECT_EQ(fetchWorkInput(db).messages, expected);
+    }
+    const QHash<QString, WorkMessage> last = fetchWorkMessages(db);
+    EXPECT_FALSE(last.contains(QStringLiteral("senders")));
+    EXPECT_EQ(last.value(QStringLiteral("older")).processingStatus, QStringLiteral("deleted"));
+    EXPECT_EQ(last.value(QStringLiteral("new")).processingStatus, QStringLiteral("first"));
+    EXPECT_EQ(last.value(QStringLiteral("mine")).processingStatus, QStringLiteral("zeta"));
 }
 
 TEST(WorkInputTest, TheFloorRowAndMarksMakeTheSeenMarks)

@@ -44,6 +44,10 @@ TEST(WorkListViewModelTest, StartsLoadingAndFollowsTheDatabase)
     insertAsset(*database, "memo", "memo");
     ASSERT_TRUE(waitUntil([&] { return holds(fixture.model, "memo"); }));
     EXPECT_EQ(fixture.model.findChildren<QTimer*>().size(), 1);
+    // A reply is read from the table the messages' triggers keep, which a commit never names.
+    test::execute(*database, "INSERT INTO message (id, type, sender, date, conversationId, processingStatus, createdAt, "
+                             "updatedAt) VALUES ('m', 'text', 'assistant', 'x', 'memo', 'done', 'x', 'x')");
+    EXPECT_TRUE(waitUntil([&] { return fixture.model.input().messages.contains(QStringLiteral("memo")); }));
 }
 
 TEST(WorkListViewModelTest, AnotherDatabaseReplacesTheFirst)
