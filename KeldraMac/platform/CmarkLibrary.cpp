@@ -2,29 +2,22 @@
 
 #include "platform/OpenedLibrary.h"
 
-#include <dlfcn.h>
-
 #include <optional>
 
 namespace keldra::cmark {
 
 namespace {
 
-// The library stays open for the rest of the process, as a linked one would; its own dependency,
-// the core library, answers the core functions through the same handle.
+// Its own dependency, the core library, answers the core functions through the same handle.
 std::optional<Functions> opened()
 {
-    void* handle = dlopen(KELDRA_CMARK_GFM_EXTENSIONS_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return std::nullopt;
-    Functions functions;
-    bool complete = true;
-#define KELDRA_CMARK_RESOLVE(name) complete = takeFunction(functions.name, dlsym(handle, #name)) && complete;
-    KELDRA_CMARK_FUNCTIONS(KELDRA_CMARK_RESOLVE)
+    return openFunctions<Functions>(KELDRA_CMARK_GFM_EXTENSIONS_SONAME, [](Functions& functions, auto take) {
+        bool complete = true;
+#define KELDRA_CMARK_RESOLVE(name) complete = take(functions.name, #name) && complete;
+        KELDRA_CMARK_FUNCTIONS(KELDRA_CMARK_RESOLVE)
 #undef KELDRA_CMARK_RESOLVE
-    if (!complete)
-        return std::nullopt;
-    return functions;
+        return complete;
+    });
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <dlfcn.h>
+
 #include <optional>
 
 namespace keldra {
@@ -32,6 +34,22 @@ bool takeFunction(Pointer& function, void* symbol)
 {
     function = reinterpret_cast<Pointer>(symbol);
     return function != nullptr;
+}
+
+// Opens the library by its soname and takes each function `resolve` names through `take(pointer,
+// name)`; none when the library is missing or `resolve` reports a function it lacks. The library
+// stays open for the rest of the process, as a linked one would.
+template <class Functions, class Resolve>
+std::optional<Functions> openFunctions(const char* soname, Resolve resolve)
+{
+    void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return std::nullopt;
+    Functions functions;
+    const auto take = [handle](auto& function, const char* name) { return takeFunction(function, dlsym(handle, name)); };
+    if (!resolve(functions, take))
+        return std::nullopt;
+    return functions;
 }
 
 } // namespace keldra
