@@ -20,6 +20,13 @@ constexpr int sharedTextLimit = 64;
 // After this many rows without a repeat a column keeps only every this many rows' text.
 constexpr int keptMissLimit = 16;
 
+// A value's stored bytes with no text made: the bytes first, then their length, as SQLite asks.
+std::string_view storedBytes(const SQLite::Column& value)
+{
+    const auto* bytes = static_cast<const char*>(value.getBlob());
+    return std::string_view(bytes, std::size_t(value.getBytes()));
+}
+
 DecodingError mismatch(const char* column, const char* typeName)
 {
     return DecodingError::typeMismatch(QString::fromUtf8(column), QString::fromLatin1(typeName));
@@ -180,10 +187,7 @@ std::optional<std::string_view> RowReader::optionalTextBytes(const char* column)
     const auto field = presentValue(column);
     if (!field || field->type != SQLite::TEXT)
         return std::nullopt;
-    // The bytes first, then their length, as SQLite asks.
-    const SQLite::Column& value = *field->position->value;
-    const auto* bytes = static_cast<const char*>(value.getBlob());
-    return std::string_view(bytes, std::size_t(value.getBytes()));
+    return storedBytes(*field->position->value);
 }
 
 std::optional<Timestamp> RowReader::optionalServerDate(const char* column) const
@@ -193,10 +197,7 @@ std::optional<Timestamp> RowReader::optionalServerDate(const char* column) const
         return std::nullopt;
     if (field->type != SQLite::TEXT && field->type != SQLite::BLOB)
         return parseServerDate(readText(*field, column));
-    // The bytes first, then their length, as SQLite asks.
-    const SQLite::Column& value = *field->position->value;
-    const auto* bytes = static_cast<const char*>(value.getBlob());
-    return parseServerDate(std::string_view(bytes, std::size_t(value.getBytes())));
+    return parseServerDate(storedBytes(*field->position->value));
 }
 
 bool RowReader::lenientFlag(const char* column) const
