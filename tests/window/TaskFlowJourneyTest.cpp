@@ -116,8 +116,10 @@ TEST_F(TaskFlowJourneyTest, AThreadActionOpensItsTaskOnTheActionSurface)
 TEST_F(TaskFlowJourneyTest, TheRouteDecidesBetweenThePlanAndTheSurface)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
-    exec("INSERT INTO task (id, name, createdAt, updatedAt, data) VALUES "
-         "('t-mail', 'Mail', 'c', 'u', '{\"capabilityId\":\"email-draft\"}'), ('t-plan', 'Plan', 'c', 'u', NULL)");
+    // Of the current generation, as synced tasks are: the task shape's first snapshot, which may land
+    // after the Thread the sign-in waits for, removes older ones.
+    exec("INSERT INTO task (id, name, createdAt, updatedAt, data, generation) VALUES "
+         "('t-mail', 'Mail', 'c', 'u', '{\"capabilityId\":\"email-draft\"}', 1), ('t-plan', 'Plan', 'c', 'u', NULL, 1)");
     exec("INSERT INTO asset (id, assetType, title, createdAt, updatedAt, taskId) VALUES "
          "('p-mail', 'taskplan', 'Plan', 'c', 'u', 't-mail'), ('p-plan', 'taskplan', 'Plan', 'c', 'u', 't-plan')");
     struct Case {
