@@ -10,8 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 namespace keldra {
 
@@ -148,28 +153,90 @@ WorkMessage messageOfRow(const RowReader& row)
                        row.optionalServerDate("replyUpdatedAt").value_or(Timestamp::min())};
 }
 
+// Every conversation's newest reply from one pass over the table that keeps them, in the order of
+// their ids, looked up by an id's bytes. Cheaper than a lookup per asset while the replies are
+// not many more than the assets.
+class ReplyTable {
+public:
+    ReplyTable(SQLite::Database& db, std::int64_t rows)
+    {
+        entries_.reserve(std::size_t(rows));
+        SQLite::Statement select(db, "SELECT conversationId, processingStatus AS replyStatus, progress AS replyProgress, "
+                                     "updatedAt AS replyUpdatedAt FROM message_newest_reply ORDER BY conversationId");
+        const RowReader row(select);
+        while (select.executeStep()) {
+            const std::optional<std::string_view> id = row.optionalTextBytes("conversationId");
+            if (!id)
+                continue;
+            entries_.push_back(Entry{ids_.size(), id->size(), messageOfRow(row)});
+            ids_.append(*id);
+        }
+    }
+
+    const WorkMessage* find(std::string_view conversationId) const
+    {
+        const auto found = std::lower_bound(entries_.begin(), entries_.end(), conversationId,
+                                            [this](const Entry& entry, std::string_view id) { return idOf(entry) < id; });
+        return found != entries_.end() && idOf(*found) == conversationId ? &found->message : nullptr;
+    }
+
+private:
+    struct Entry {
+        std::size_t offset;
+        std::size_t size;
+        WorkMessage message;
+    };
+
+    std::string_view idOf(const Entry& entry) const { return std::string_view(ids_).substr(entry.offset, entry.size); }
+
+    // Every id's bytes one after another: one block rather than a text per reply.
+    std::string ids_;
+    std::vector<Entry> entries_;
+};
+
+// The reply table read whole while its rows are few enough: a lookup of an asset's reply costs
+// several times a row of the table.
+std::optional<ReplyTable> replyTable(SQLite::Database& db, std::int64_t assetRows)
+{
+    const std::int64_t rows = db.execAndGet("SELECT count(*) FROM message_newest_reply").getInt64();
+    if (rows > 4 * assetRows)
+        return std::nullopt;
+    return std::optional<ReplyTable>(std::in_place, db, rows);
+}
+
 // The work assets and each one's newest reply in one pass over the asset table. A row left out of
 // the assets still gives its reply, as the separate reads did.
 std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> assetsAndReplies(SQLite::Database& db)
 {
-    SQLite::Statement select(db, "SELECT work.*, " + replyColumns + "\nFROM ("
-                                     + assetSelection() + ") AS work\n" + newestReplyJoin);
-    bindTypes(select);
-    const RowReader row(select);
-    std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> read;
-    auto& [assets, messages] = read;
     // Room for every row up front, counted from the table's pages: growing would move each large
     // record into a new block several times. The room left over when most rows are not work is
     // given back below.
     const auto rows = db.execAndGet("SELECT count(*) FROM asset").getInt64();
+    const std::optional<ReplyTable> replies = replyTable(db, rows);
+    // The id again under a name of its own, asked after the record's fields, so the reader's guess of
+    // the next column holds on every row.
+    SQLite::Statement select(db, "SELECT work.*, " + (replies ? "work.id AS replyKey" : replyColumns) + "\nFROM ("
+                                     + assetSelection() + ") AS work" + (replies ? "" : "\n" + newestReplyJoin));
+    bindTypes(select);
+    const RowReader row(select);
+    std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> read;
+    auto& [assets, messages] = read;
     assets.reserve(std::size_t(rows));
     messages.reserve(qsizetype(rows));
     while (select.executeStep()) {
         WorkAsset& asset = assets.emplace_back();
         const bool kept = readAsset(row, asset);
-        if (row.lenientFlag("hasReply")) {
+        std::optional<WorkMessage> reply;
+        if (replies) {
+            const std::optional<std::string_view> id = row.optionalTextBytes("replyKey");
+            if (const WorkMessage* found = id ? replies->find(*id) : nullptr)
+                reply = *found;
+        } else if (row.lenientFlag("hasReply")) {
+            reply = messageOfRow(row);
+        }
+        if (reply) {
             if (std::optional<QString> id = kept ? std::optional<QString>(asset.id) : row.optionalText("id"))
-                messages.insert(*id, messageOfRow(row));
+                messages.insert(*id, std::move(*reply));
         }
         if (!kept)
             assets.pop_back();

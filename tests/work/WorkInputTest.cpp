@@ -129,28 +129,39 @@ TEST(WorkInputTest, OneTasksAssetsAndTheMemoriesOfLiveTranscripts)
     EXPECT_EQ(readInput(*database).memoryTitles, (QHash<QString, QString>{{QStringLiteral("kept"), QStringLiteral("Edited")}}));
 }
 
+// Read the same whether the kept replies are read whole (as many as the assets) or looked up for
+// each asset (many more, from chats), with replies of other conversations on both sides of the ids.
 TEST(WorkInputTest, TheNewestNonUserMessageOfEachConversation)
 {
-    const auto database = test::freshWorkDatabase();
-    insertAsset(*database, "a", "memo");
-    insertAsset(*database, "mine", "memo");
-    const char* insert = "INSERT INTO message (id, type, sender, date, conversationId, processingStatus, createdAt, updatedAt) "
-                         "VALUES (?, 'text', ?, 'x', ?, ?, ?, ?)";
-    execute(*database, insert, {"m1", "assistant", "a", "done", "2026-06-10 00:00:00.000", "2026-06-10 00:00:00.000"});
-    execute(*database, insert, {"m2", "assistant", "a", "processing", "2026-06-12 00:00:00.000", "2026-06-12 01:00:00.000"});
-    execute(*database, insert, {"m3", "user", "a", "done", "2026-06-13 00:00:00.000", "2026-06-13 00:00:00.000"});
-    execute(*database, insert, {"m4", "user", "mine", "done", "2026-06-13 00:00:00.000", "2026-06-13 00:00:00.000"});
-    // A newer deleted one, and an older one written last, are passed over.
-    execute(*database, "INSERT INTO message (id, type, sender, date, conversationId, processingStatus, createdAt, updatedAt, "
-                       "deletedAt) VALUES ('m5', 'text', 'assistant', 'x', 'a', 'done', '2026-06-14 00:00:00.000', "
-                       "'2026-06-14 00:00:00.000', '2026-06-15 00:00:00.000')");
-    execute(*database, insert, {"m0", "assistant", "a", "done", "2026-06-01 00:00:00.000", "2026-06-20 00:00:00.000"});
+    for (const int chats : {0, 1, 12}) {
+        SCOPED_TRACE(std::to_string(chats) + " chats");
+        const auto database = test::freshWorkDatabase();
+        insertAsset(*database, "a", "memo");
+        insertAsset(*database, "mine", "memo");
+        const char* insert = "INSERT INTO message (id, type, sender, date, conversationId, processingStatus, createdAt, updatedAt) "
+                             "VALUES (?, 'text', ?, 'x', ?, ?, ?, ?)";
+        for (int chat = 0; chat < chats; ++chat) {
+            const std::string conversation = (chat % 2 ? "0-chat-" : "z-chat-") + std::to_string(chat);
+            execute(*database, insert, {("c" + std::to_string(chat)).c_str(), "assistant", conversation.c_str(), "done",
+                                        "2026-06-10 00:00:00.000", "2026-06-10 00:00:00.000"});
+        }
+        execute(*database, insert, {"m1", "assistant", "a", "done", "2026-06-10 00:00:00.000", "2026-06-10 00:00:00.000"});
+        execute(*database, insert, {"m2", "assistant", "a", "processing", "2026-06-12 00:00:00.000", "2026-06-12 01:00:00.000"});
+        execute(*database, insert, {"m3", "user", "a", "done", "2026-06-13 00:00:00.000", "2026-06-13 00:00:00.000"});
+        execute(*database, insert, {"m4", "user", "mine", "done", "2026-06-13 00:00:00.000", "2026-06-13 00:00:00.000"});
+        // A newer deleted one, and an older one written last, are passed over.
+        execute(*database, "INSERT INTO message (id, type, sender, date, conversationId, processingStatus, createdAt, updatedAt, "
+                           "deletedAt) VALUES ('m5', 'text', 'assistant', 'x', 'a', 'done', '2026-06-14 00:00:00.000', "
+                           "'2026-06-14 00:00:00.000', '2026-06-15 00:00:00.000')");
+        execute(*database, insert, {"m0", "assistant", "a", "done", "2026-06-01 00:00:00.000", "2026-06-20 00:00:00.000"});
 
-    const WorkInput input = readInput(*database);
-    ASSERT_EQ(input.messages.size(), 1);
-    EXPECT_EQ(input.messages.value(QStringLiteral("a")).processingStatus, QStringLiteral("processing"));
-    EXPECT_EQ(timestamp::formatInternetDateTime(input.messages.value(QStringLiteral("a")).updatedAt),
-              QStringLiteral("2026-06-12T01:00:00Z"));
+        const WorkInput input = readInput(*database);
+        ASSERT_EQ(input.messages.size(), 1);
+        EXPECT_EQ(input.messages.value(QStringLiteral("a")).processingStatus, QStringLiteral("processing"));
+        EXPECT_EQ(timestamp::formatInternetDateTime(input.messages.value(QStringLiteral("a")).updatedAt),
+                  QStringLiteral("2026-06-12T01:00:00Z"));
+        EXPECT_EQ(input.messages, database->dbQueue()->read([](SQLite::Database& db) { return fetchWorkMessages(db); }));
+    }
 }
 
 // The newest replies as the read before the reply index found them, through the older index.
