@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace keldra::bench {
@@ -26,6 +27,24 @@ inline double medianSeconds(int runs, const std::function<void()>& work)
         times.push_back(secondsSince(start));
     }
     return percentile(times, 0.5);
+}
+
+// The median wall times of two pieces of work run in turns, so that a slow stretch of the machine
+// slows both sides of their ratio rather than one.
+inline std::pair<double, double> alternatingMedianSeconds(int runs, const std::function<void()>& first,
+                                                          const std::function<void()>& second)
+{
+    std::vector<double> firstTimes;
+    std::vector<double> secondTimes;
+    for (int run = 0; run < runs; ++run) {
+        auto start = SteadyClock::now();
+        first();
+        firstTimes.push_back(secondsSince(start));
+        start = SteadyClock::now();
+        second();
+        secondTimes.push_back(secondsSince(start));
+    }
+    return {percentile(firstTimes, 0.5), percentile(secondTimes, 0.5)};
 }
 
 // The CPU time the calling thread has used, in seconds.

@@ -7,6 +7,7 @@
 //                     the server's several date forms
 
 #include "BenchStats.h"
+#include "BenchTiming.h"
 
 #include "home/HomeTime.h"
 #include "home/HomeTimeModel.h"
@@ -121,12 +122,9 @@ int main(int argc, char** argv)
 
     const HomeTimeSources sources = weekSources();
     const Timestamp wednesday = weekStart() + hours(2 * 24 + 12);
-    const double week = medianSeconds([&] {
-        home_time::buildDays(sources, HomeTimeGrain::week, wednesday, berlin, true);
-    });
-    const double day = medianSeconds([&] {
-        home_time::buildDays(sources, HomeTimeGrain::day, wednesday, berlin, true);
-    });
+    const auto [week, day] = bench::alternatingMedianSeconds(
+        runs, [&] { home_time::buildDays(sources, HomeTimeGrain::week, wednesday, berlin, true); },
+        [&] { home_time::buildDays(sources, HomeTimeGrain::day, wednesday, berlin, true); });
     std::printf("week_day_ratio: %.3f\n", bench::printedRatio("build_week", week, "build_day", day));
 
     QTemporaryDir folder;

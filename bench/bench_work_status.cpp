@@ -1,5 +1,5 @@
 // The work statuses over 2,000 work assets, 400 tasks, 30,000 messages and 1,500 seen marks, each
-// figure against a measure taken in the same run:
+// figure against a measure taken in the same run (the fetch and the scan in turns):
 //   fetch_ratio              fetchWorkInput over a plain scan of the asset table
 //   status_ratio             every asset's and task's status over that fetch
 //   filter_ratio             a one-letter search of the list over copying its items
@@ -118,18 +118,20 @@ WorkInput fetch(AppDatabase& database)
 
 void statusFigures(AppDatabase& database)
 {
-    const double scan = bench::medianSeconds(runs, [&] {
-        database.dbQueue()->read([](SQLite::Database& db) {
-            SQLite::Statement select(db, "SELECT * FROM asset");
-            while (select.executeStep())
-                sink += select.getColumn(0).size();
-        });
-    });
     WorkInput input;
-    const double fetching = bench::medianSeconds(runs, [&] {
-        input = fetch(database);
-        sink += input.assets.size();
-    });
+    const auto [fetching, scan] = bench::alternatingMedianSeconds(
+        runs,
+        [&] {
+            input = fetch(database);
+            sink += input.assets.size();
+        },
+        [&] {
+            database.dbQueue()->read([](SQLite::Database& db) {
+                SQLite::Statement select(db, "SELECT * FROM asset");
+                while (select.executeStep())
+                    sink += select.getColumn(0).size();
+            });
+        });
     std::printf("fetch_ratio: %.3f\n", bench::printedRatio("fetch_work_input", fetching, "asset_scan", scan));
 
     const Timestamp now = Clock::system().now();
