@@ -115,11 +115,13 @@ bool readAsset(const RowReader& row, WorkAsset& asset)
     return true;
 }
 
-std::optional<WorkTask> taskOfRow(const RowReader& row)
+// The task of a row whose id the caller has read.
+std::optional<WorkTask> taskOfRow(const RowReader& row, QString id)
 {
     std::optional<WorkTask> read(std::in_place);
     WorkTask& task = *read;
-    if (!readRequiredTexts(row, {{"id", &task.id}, {"name", &task.name}, {"status", &task.status}}))
+    task.id = std::move(id);
+    if (!readRequiredTexts(row, {{"name", &task.name}, {"status", &task.status}}))
         return std::nullopt;
     const json::Json data = parsedObject(row.optionalText("data"));
     if (data.is_object()) {
@@ -246,6 +248,49 @@ std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> assetsAndReplies(
     return read;
 }
 
+const char* const taskColumns = "SELECT id, name, status, data, processingStatus, progress, "
+                                "coalesce(memoryId, transcriptId) AS memoryId FROM task\nWHERE deletedAt IS NULL";
+
+// Adds the task of the current row when it reads.
+void addTask(const RowReader& row, QString id, std::vector<WorkTask>& tasks)
+{
+    if (auto task = taskOfRow(row, std::move(id)))
+        tasks.push_back(std::move(*task));
+}
+
+std::vector<WorkTask> namedTasksOfTable(SQLite::Database& db, const QSet<QString>& named)
+{
+    SQLite::Statement select(db, taskColumns);
+    const RowReader row(select);
+    std::vector<WorkTask> tasks;
+    tasks.reserve(std::size_t(named.size()));
+    while (select.executeStep()) {
+        std::optional<QString> id = row.optionalText("id");
+        if (id && named.contains(*id))
+            addTask(row, std::move(*id), tasks);
+    }
+    return tasks;
+}
+
+// Each id once, as SQLite indexes every value of the list before it looks the tasks up.
+std::vector<WorkTask> namedTasksLookedUp(SQLite::Database& db, const QSet<QString>& named)
+{
+    std::vector<std::string> ids;
+    ids.reserve(named.size());
+    for (const QString& id : named)
+        ids.push_back(id.toStdString());
+    std::sort(ids.begin(), ids.end());
+    SQLite::Statement select(db, std::string(taskColumns) + " AND id IN (SELECT value FROM json_each(?))");
+    select.bind(1, json::Json(ids).dump());
+    const RowReader row(select);
+    std::vector<WorkTask> tasks;
+    while (select.executeStep()) {
+        if (std::optional<QString> id = row.optionalText("id"))
+            addTask(row, std::move(*id), tasks);
+    }
+    return tasks;
+}
+
 json::Json planObject(const QString& text)
 {
     json::Json parsed = json::Json::parse(text.toStdString(), nullptr, false);
@@ -300,27 +345,19 @@ std::vector<WorkAsset> fetchWorkAssets(SQLite::Database& db, const std::optional
 
 std::vector<WorkTask> fetchWorkTasks(SQLite::Database& db, const std::vector<WorkAsset>& assets)
 {
-    // The ids the assets already read name, rather than a second scan of the asset table; each
-    // once, as SQLite indexes every value of the list before it looks the tasks up.
+    // The ids the assets already read name, rather than a second scan of the asset table.
     QSet<QString> named;
     for (const WorkAsset& asset : assets) {
         if (asset.taskId)
             named.insert(*asset.taskId);
     }
-    std::vector<std::string> ids;
-    ids.reserve(named.size());
-    for (const QString& id : named)
-        ids.push_back(id.toStdString());
-    std::sort(ids.begin(), ids.end());
-    SQLite::Statement select(db, "SELECT id, name, status, data, processingStatus, progress, coalesce(memoryId, transcriptId) "
-                                 "AS memoryId FROM task\nWHERE deletedAt IS NULL AND id IN (SELECT value FROM json_each(?))");
-    select.bind(1, json::Json(ids).dump());
-    const RowReader row(select);
-    std::vector<WorkTask> tasks;
-    while (select.executeStep()) {
-        if (auto task = taskOfRow(row))
-            tasks.push_back(std::move(*task));
-    }
+    if (named.isEmpty())
+        return {};
+    // A lookup of a task costs several times a row of a pass over the table, so the table is read
+    // whole while it holds not many more rows than the ids.
+    const bool whole = db.execAndGet("SELECT count(*) FROM task").getInt64() <= 3 * std::int64_t(named.size());
+    std::vector<WorkTask> tasks = whole ? namedTasksOfTable(db, named) : namedTasksLookedUp(db, named);
+    std::sort(tasks.begin(), tasks.end(), [](const WorkTask& a, const WorkTask& b) { return a.id < b.id; });
     return tasks;
 }
 

@@ -35,28 +35,38 @@ std::vector<QString> assetIds(const WorkInput& input)
     return ids;
 }
 
+// The same whether the task table is read whole (few tasks besides the named ones) or the named
+// tasks are looked up (many more).
 TEST(WorkInputTest, OnlyLiveWorkAssetsAndTheirTasksAreRead)
 {
-    const auto database = test::freshWorkDatabase();
-    insertTask(*database, "t-work");
-    insertTask(*database, "t-evidence");
-    insertTask(*database, "t-gone");
-    insertTask(*database, "a-report");
-    insertAsset(*database, "memo", "memo", "t-work");
-    insertAsset(*database, "plan", "TaskPlan", "t-work");
-    insertAsset(*database, "report", "REPORT", "a-report");
-    for (const char* kind : {"note", "document", "import", "agent-thread-update", "work-snapshot"})
-        insertAsset(*database, kind, kind, "t-evidence");
-    insertAsset(*database, "gone", "email", "t-gone");
-    execute(*database, "UPDATE asset SET deletedAt = '2026-06-01' WHERE id = 'gone'");
+    for (const int unnamed : {0, 12}) {
+        SCOPED_TRACE(std::to_string(unnamed) + " tasks no work names");
+        const auto database = test::freshWorkDatabase();
+        insertTask(*database, "t-work");
+        insertTask(*database, "t-evidence");
+        insertTask(*database, "t-gone");
+        insertTask(*database, "a-report");
+        insertTask(*database, "t-deleted");
+        execute(*database, "UPDATE task SET deletedAt = '2026-06-01' WHERE id = 't-deleted'");
+        for (int task = 0; task < unnamed; ++task)
+            insertTask(*database, ("other-" + std::to_string(task)).c_str());
+        insertAsset(*database, "memo", "memo", "t-work");
+        insertAsset(*database, "plan", "TaskPlan", "t-work");
+        insertAsset(*database, "report", "REPORT", "a-report");
+        insertAsset(*database, "of-deleted", "memo", "t-deleted");
+        for (const char* kind : {"note", "document", "import", "agent-thread-update", "work-snapshot"})
+            insertAsset(*database, kind, kind, "t-evidence");
+        insertAsset(*database, "gone", "email", "t-gone");
+        execute(*database, "UPDATE asset SET deletedAt = '2026-06-01' WHERE id = 'gone'");
 
-    const WorkInput input = readInput(*database);
-    EXPECT_EQ(assetIds(input), (std::vector<QString>{"memo", "plan", "report"}));
-    // Each task once, however many assets name it, in the order of the ids.
-    std::vector<QString> taskIds;
-    for (const WorkTask& task : input.tasks)
-        taskIds.push_back(task.id);
-    EXPECT_EQ(taskIds, (std::vector<QString>{"a-report", "t-work"}));
+        const WorkInput input = readInput(*database);
+        EXPECT_EQ(assetIds(input), (std::vector<QString>{"memo", "of-deleted", "plan", "report"}));
+        // Each live task once, however many assets name it, in the order of the ids.
+        std::vector<QString> taskIds;
+        for (const WorkTask& task : input.tasks)
+            taskIds.push_back(task.id);
+        EXPECT_EQ(taskIds, (std::vector<QString>{"a-report", "t-work"}));
+    }
 }
 
 TEST(WorkInputTest, PlanStepsAreReadFromPlanDataOnlyOnceOrTwiceEncoded)
