@@ -34,9 +34,8 @@ Timestamp WorkSeen::lastSeen(const WorkAsset& asset) const
 namespace {
 
 // Straight from SQLite's buffer, with no std::string copied between.
-QString columnText(const SQLite::Statement& row, int index)
+QString columnText(const SQLite::Column& column)
 {
-    const SQLite::Column column = row.getColumn(index);
     const char* text = column.getText();
     return QString::fromUtf8(text, column.getBytes());
 }
@@ -46,19 +45,24 @@ QString columnText(const SQLite::Statement& row, int index)
 WorkSeen fetchWorkSeen(SQLite::Database& db)
 {
     WorkSeen seen = WorkSeen::empty();
+    seen.seenAt.reserve(qsizetype(db.execAndGet("SELECT count(*) FROM work_seen").getInt64()));
     SQLite::Statement select(db, "SELECT assetId, seenAt FROM work_seen");
-    while (select.executeStep()) {
-        const SQLite::Column seenAt = select.getColumn(1);
+    if (!select.executeStep())
+        return seen;
+    // Each column taken once, at the first row: it reads whichever row is current.
+    const SQLite::Column id = select.getColumn(0);
+    const SQLite::Column seenAt = select.getColumn(1);
+    do {
         const char* text = seenAt.getText();
         const std::optional<Timestamp> at = parseServerDate(std::string_view(text, std::size_t(seenAt.getBytes())));
         if (!at)
             continue;
-        const QString assetId = columnText(select, 0);
+        const QString assetId = columnText(id);
         if (assetId == QLatin1String(workSeenFloorId))
             seen.floor = *at;
         else
             seen.seenAt.insert(assetId, *at);
-    }
+    } while (select.executeStep());
     return seen;
 }
 
