@@ -64,6 +64,14 @@ protected:
         });
     }
 
+    // The row's name as the list shows it: the backend echoes a rename as the edited name and may
+    // bring the former name back with it.
+    std::optional<QString> shownName(const QString& id) const
+    {
+        const std::optional<QString> edited = column("editedName", id);
+        return edited && !edited->isEmpty() ? edited : column("name", id);
+    }
+
     bool listed(const QString& id) const
     {
         const auto& all = memories().memories();
@@ -141,7 +149,7 @@ TEST_F(MemoriesListJourneyTest, SeededMemoriesAreListedFilteredAndChangedOverSyn
     list->renameDialog()->findChild<QPushButton*>("memory-rename")->click();
     EXPECT_TRUE(waitUntil([&] {
         return server->requests("PUT", "/api/private/mobile/memories/mem-this-week/title").size() == 1
-            && column("name", "mem-this-week") == "Standup, Thursday";
+            && shownName("mem-this-week") == "Standup, Thursday";
     }));
     EXPECT_TRUE(list->filteredMemories().size() > 0);
 
