@@ -22,15 +22,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <random>
-#include <vector>
 
 namespace {
 
 using namespace keldra;
 using namespace std::chrono;
-using SteadyClock = steady_clock;
 
 constexpr int sourceCount = 20'000;
 constexpr int rowCount = 50'000;
@@ -69,17 +66,6 @@ HomeTimeSources weekSources()
         }
     }
     return sources;
-}
-
-double medianSeconds(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = SteadyClock::now();
-        work();
-        times.push_back(duration<double>(SteadyClock::now() - start).count());
-    }
-    return bench::percentile(times, 0.5);
 }
 
 // Minute `minute` of 2025 in one of the server's forms, by turns.
@@ -132,10 +118,10 @@ int main(int argc, char** argv)
                                    [](SQLite::Database& db) { AppDatabase::runMigrations(db); });
     pool->write(fill);
     const HomeTimeWindow window = home_time::interval(HomeTimeGrain::week, wednesday, berlin);
-    const double read = medianSeconds([&] {
+    const double read = bench::medianSeconds(runs, [&] {
         pool->read([&](SQLite::Database& db) { return HomeTimeModel::readLocalSources(db, window, {}); });
     });
-    const double count = medianSeconds([&] {
+    const double count = bench::medianSeconds(runs, [&] {
         pool->read([](SQLite::Database& db) {
             return db.execAndGet("SELECT (SELECT count(*) FROM thread) + (SELECT count(*) FROM task)"
                                  " + (SELECT count(*) FROM transcript)").getInt();

@@ -3,6 +3,8 @@
 // cmark-gfm's functions as this program uses them, from its extensions library (which brings the
 // core library with it) opened on first use: start-up does not load either.
 
+#include "platform/FunctionTable.h"
+
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
@@ -43,9 +45,7 @@
 namespace keldra::cmark {
 
 struct Functions {
-#define KELDRA_CMARK_POINTER(name) decltype(&::name) name = nullptr;
-    KELDRA_CMARK_FUNCTIONS(KELDRA_CMARK_POINTER)
-#undef KELDRA_CMARK_POINTER
+    KELDRA_CMARK_FUNCTIONS(KELDRA_FUNCTION_POINTER)
 };
 
 // Opens the libraries once, from any thread. Markdown is read everywhere text is shown: where they

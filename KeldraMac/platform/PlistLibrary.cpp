@@ -10,13 +10,7 @@ namespace {
 
 std::optional<Functions> opened()
 {
-    return openFunctions<Functions>(KELDRA_LIBPLIST_SONAME, [](Functions& functions, auto take) {
-        bool complete = true;
-#define KELDRA_PLIST_RESOLVE(name) complete = take(functions.name, #name) && complete;
-        KELDRA_PLIST_FUNCTIONS(KELDRA_PLIST_RESOLVE)
-#undef KELDRA_PLIST_RESOLVE
-        return complete;
-    });
+    return openFunctions<Functions>(KELDRA_LIBPLIST_SONAME, KELDRA_TAKE_FUNCTIONS(KELDRA_PLIST_FUNCTIONS));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // libplist's functions as this program uses them (reading the older edition's preferences), from
 // the library opened on first use: start-up does not load it.
 
+#include "platform/FunctionTable.h"
+
 #include <plist/plist.h>
 
 #define KELDRA_PLIST_FUNCTIONS(X) \
@@ -23,9 +25,7 @@
 namespace keldra::plist {
 
 struct Functions {
-#define KELDRA_PLIST_POINTER(name) decltype(&::name) name = nullptr;
-    KELDRA_PLIST_FUNCTIONS(KELDRA_PLIST_POINTER)
-#undef KELDRA_PLIST_POINTER
+    KELDRA_PLIST_FUNCTIONS(KELDRA_FUNCTION_POINTER)
 };
 
 // Opens the library once, from any thread; where it cannot be opened the program stops with a

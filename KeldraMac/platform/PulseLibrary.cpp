@@ -10,13 +10,7 @@ namespace {
 
 std::optional<Functions> opened()
 {
-    return openFunctions<Functions>(KELDRA_LIBPULSE_SONAME, [](Functions& functions, auto take) {
-        bool complete = true;
-#define KELDRA_PULSE_RESOLVE(name) complete = take(functions.name, #name) && complete;
-        KELDRA_PULSE_FUNCTIONS(KELDRA_PULSE_RESOLVE)
-#undef KELDRA_PULSE_RESOLVE
-        return complete;
-    });
+    return openFunctions<Functions>(KELDRA_LIBPULSE_SONAME, KELDRA_TAKE_FUNCTIONS(KELDRA_PULSE_FUNCTIONS));
 }
 
 } // namespace

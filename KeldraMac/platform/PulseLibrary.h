@@ -3,6 +3,8 @@
 // PulseAudio's client functions as this program uses them, from the library opened on first use:
 // start-up does not load libpulse and the sound-file and codec libraries it pulls in.
 
+#include "platform/FunctionTable.h"
+
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
@@ -71,9 +73,7 @@
 namespace keldra::pulse {
 
 struct Functions {
-#define KELDRA_PULSE_POINTER(name) decltype(&::name) name = nullptr;
-    KELDRA_PULSE_FUNCTIONS(KELDRA_PULSE_POINTER)
-#undef KELDRA_PULSE_POINTER
+    KELDRA_PULSE_FUNCTIONS(KELDRA_FUNCTION_POINTER)
 };
 
 // Opens the library once, from any thread; none when it or a function is missing.
