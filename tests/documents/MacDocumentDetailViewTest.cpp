@@ -80,6 +80,7 @@ TEST_F(MacDocumentDetailViewTest, AServerTextMergesIntoTheEditsAndTheMergeIsWhat
     ASSERT_TRUE(waitUntil([&] { return tab().text().base == QStringLiteral("One\nTwo\nThree"); }, syncWait));
     view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
     typeInto(*view.editor(), QStringLiteral("One\nTwo, edited\nThree"));
+    tab().autosave().cancelDebounce(); // still typing when the server's text comes
 
     serverWrites("asset-demo-brief", QStringLiteral("One\nTwo\nThree\nFour"));
     const QString merged = QStringLiteral("One\nTwo, edited\nThree\nFour");
@@ -257,6 +258,7 @@ TEST_F(MacDocumentDetailViewTest, AnotherWritersChangeMergesIntoTheOpenEditor)
     cursor.movePosition(QTextCursor::EndOfBlock);
     view.editor()->setTextCursor(cursor);
     QTest::keyClicks(view.editor(), QStringLiteral(" and tape"));
+    tab().autosave().cancelDebounce(); // still typing when the other writer's change comes
     EXPECT_EQ(view.editor()->markdownText(), QStringLiteral("Boxes by Friday and tape\nKeys to reception\nDesks labelled"));
 
     ASSERT_TRUE(server->writeDocumentContent("asset-demo-notes", "Boxes by Friday\nKeys to reception\nDesks labelled by team"));
