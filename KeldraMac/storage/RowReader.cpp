@@ -19,6 +19,8 @@ namespace {
 constexpr int sharedTextLimit = 64;
 // After this many rows without a repeat a column keeps only every this many rows' text.
 constexpr int keptMissLimit = 16;
+// The distinct texts a column shares at most: enough for the owners of a large table's rows.
+constexpr std::size_t sharedTextCount = 4096;
 
 // A value's stored bytes with no text made: the bytes first, then their length, as SQLite asks.
 std::string_view storedBytes(const SQLite::Column& value)
@@ -55,20 +57,24 @@ double readReal(const SQLite::Column& value, int type, const char* column)
 
 } // namespace
 
-RowReader::Position& RowReader::find(const char* column) const
+// A record that reads some fields only on some rows starts the next row from its first: the
+// search goes from the start, by the names' pointers before their texts.
+RowReader::Position& RowReader::search(const char* column) const
 {
-    // Records ask for their fields in the same order on every row, so the guess nearly always holds.
-    if (next_ == positions_.size())
-        next_ = 0;
-    for (std::size_t tried = 0; tried < positions_.size(); ++tried) {
-        Position& position = positions_[next_];
-        if (++next_ == positions_.size())
-            next_ = 0;
-        if (position.column == column || std::strcmp(position.column, column) == 0)
-            return position;
+    const auto found = [&](std::size_t index) -> Position& {
+        next_ = index + 1 == positions_.size() ? 0 : index + 1;
+        return positions_[index];
+    };
+    for (std::size_t index = 0; index < positions_.size(); ++index) {
+        if (positions_[index].column == column)
+            return found(index);
     }
-    positions_.push_back(Position{column, lookUp(column), {}, {}, 0});
-    next_ = positions_.size();
+    for (std::size_t index = 0; index < positions_.size(); ++index) {
+        if (std::strcmp(positions_[index].column, column) == 0)
+            return found(index);
+    }
+    positions_.push_back(Position{column, lookUp(column), {}, {}, 0, {}});
+    next_ = 0;
     return positions_.back();
 }
 
@@ -164,6 +170,23 @@ std::optional<QString> RowReader::optionalText(const char* column) const
     if (!field)
         return std::nullopt;
     return readText(*field, column);
+}
+
+std::optional<QString> RowReader::optionalSharedText(const char* column) const
+{
+    const auto field = presentValue(column);
+    if (!field)
+        return std::nullopt;
+    if (field->type != SQLite::TEXT)
+        return readText(*field, column);
+    const std::string_view bytes = storedBytes(*field->position->value);
+    auto& shared = field->position->shared;
+    if (const auto known = shared.find(bytes); known != shared.end())
+        return known->second;
+    QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    if (bytes.size() <= std::size_t(sharedTextLimit) && shared.size() < sharedTextCount)
+        shared.emplace(std::string(bytes), text);
+    return text;
 }
 
 std::optional<double> RowReader::optionalReal(const char* column) const

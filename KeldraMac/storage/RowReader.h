@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace keldra {
@@ -32,6 +33,9 @@ public:
     bool flag(const char* column) const;
 
     std::optional<QString> optionalText(const char* column) const;
+    // A short text that recurs across the rows, not only in runs (an owner's id that many rows
+    // name): each distinct one is made once and shared by the rows that hold it.
+    std::optional<QString> optionalSharedText(const char* column) const;
     std::optional<double> optionalReal(const char* column) const;
     std::optional<qint64> optionalInteger(const char* column) const;
     // The stored text's own bytes, valid until the next step; none when the column is missing, NULL
@@ -45,6 +49,11 @@ public:
     bool lenientFlag(const char* column) const;
 
 private:
+    struct BytesHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+    };
+
     struct Position {
         const char* column;
         // None when the selection lacks the column; it reads whichever row is current.
@@ -55,6 +64,8 @@ private:
         // Rows since the kept text last matched: a column that does not repeat, such as an id,
         // keeps a new text only now and then.
         int misses = 0;
+        // The shared texts of a column read with optionalSharedText, by their stored bytes.
+        std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> shared;
     };
 
     // A value of the current row: its column and SQLite's type of it.
@@ -63,7 +74,18 @@ private:
         int type;
     };
 
-    Position& find(const char* column) const;
+    // Records ask for their fields in the same order on every row, so the guess nearly always holds
+    // and is checked here, where it costs no call.
+    Position& find(const char* column) const
+    {
+        if (next_ < positions_.size() && positions_[next_].column == column) {
+            Position& position = positions_[next_];
+            next_ = next_ + 1 == positions_.size() ? 0 : next_ + 1;
+            return position;
+        }
+        return search(column);
+    }
+    Position& search(const char* column) const;
     std::optional<SQLite::Column> lookUp(const char* column) const;
     // The field, or none when the selection lacks it or it is NULL.
     std::optional<Field> presentValue(const char* column) const;

@@ -7,12 +7,17 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <sqlite3.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <mutex>
+#include <numeric>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -22,39 +27,8 @@ namespace keldra {
 
 namespace {
 
-// The work asset condition and its arguments, sorted so the text is the same for every read.
-struct AssetFilter {
-    std::string condition;
-    std::vector<std::string> types;
-};
-
-const AssetFilter& workAssetFilter()
-{
-    static const AssetFilter filter = [] {
-        AssetFilter built;
-        // NOCASE folds ASCII letters as lower() does, without making a text per row; a type with
-        // capitals, which lower() never yields, stays out.
-        for (const QString& type : workAssetTypeIDs()) {
-            if (type == type.toLower())
-                built.types.push_back(type.toStdString());
-        }
-        std::sort(built.types.begin(), built.types.end());
-        std::string marks;
-        for (std::size_t index = 0; index < built.types.size(); ++index)
-            marks += index == 0 ? "?" : ", ?";
-        built.condition = "deletedAt IS NULL AND assetType COLLATE NOCASE IN (" + marks + ")";
-        return built;
-    }();
-    return filter;
-}
-
-int bindTypes(SQLite::Statement& statement)
-{
-    int index = 0;
-    for (const std::string& type : workAssetFilter().types)
-        statement.bind(++index, type);
-    return index;
-}
+// Named apart from SQLite's own functions and any an extension might bring.
+const std::string workKindFunction = "keldra_is_work_kind";
 
 json::Json parsedObject(const std::optional<QString>& text)
 {
@@ -75,6 +49,68 @@ bool readRequiredTexts(const RowReader& row, std::initializer_list<std::pair<con
         *field = std::move(*text);
     }
     return true;
+}
+
+// Whether a stored type names a work kind, its ASCII capitals folded as SQLite's NOCASE folds them.
+bool isWorkKind(std::string_view type)
+{
+    if (workAssetTypeId(QLatin1StringView(type.data(), qsizetype(type.size()))))
+        return true;
+    const auto isCapital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (std::none_of(type.begin(), type.end(), isCapital))
+        return false;
+    std::string folded(type);
+    for (char& c : folded)
+        c = isCapital(c) ? char(c - 'A' + 'a') : c;
+    return workAssetTypeId(QLatin1StringView(folded.data(), qsizetype(folded.size()))) != nullptr;
+}
+
+void isWorkKindFunction(sqlite3_context* context, int, sqlite3_value** values)
+{
+    sqlite3_value* type = values[0];
+    const auto* bytes = sqlite3_value_type(type) == SQLITE_TEXT ? sqlite3_value_text(type) : nullptr;
+    sqlite3_result_int(context, bytes && isWorkKind(std::string_view(reinterpret_cast<const char*>(bytes),
+                                                                     std::size_t(sqlite3_value_bytes(type)))));
+}
+
+// The connections that know the function, each until it closes.
+struct KindFunctionConnections {
+    std::mutex mutex;
+    std::set<sqlite3*> handles;
+};
+
+KindFunctionConnections& kindFunctionConnections()
+{
+    static KindFunctionConnections connections;
+    return connections;
+}
+
+void forgetConnection(void* handle)
+{
+    KindFunctionConnections& known = kindFunctionConnections();
+    const std::lock_guard lock(known.mutex);
+    known.handles.erase(static_cast<sqlite3*>(handle));
+}
+
+// SQLite's own test of a type against the list of work kinds seeks that list for every row; this
+// function asks the kind table instead, for a fraction of that. Each connection learns it once:
+// learning it again would expire the connection's prepared statements.
+void teachWorkKind(SQLite::Database& db)
+{
+    sqlite3* handle = db.getHandle();
+    KindFunctionConnections& known = kindFunctionConnections();
+    {
+        const std::lock_guard lock(known.mutex);
+        if (known.handles.contains(handle))
+            return;
+    }
+    const int result = sqlite3_create_function_v2(handle, workKindFunction.c_str(), 1,
+                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, handle,
+                                                  isWorkKindFunction, nullptr, nullptr, forgetConnection);
+    if (result != SQLITE_OK)
+        throw SQLite::Exception(handle, result);
+    const std::lock_guard lock(known.mutex);
+    known.handles.insert(handle);
 }
 
 // A kind's id as the role table holds it, shared rather than made again for every row; any other
@@ -101,7 +137,7 @@ bool readAsset(const RowReader& row, WorkAsset& asset)
     if (!readAssetType(row, asset.assetType)
         || !readRequiredTexts(row, {{"id", &asset.id}, {"title", &asset.title}}))
         return false;
-    asset.taskId = row.optionalText("taskId");
+    asset.taskId = row.optionalSharedText("taskId");
     asset.actionId = row.optionalText("actionId");
     asset.threadId = row.optionalText("threadId");
     asset.draftState = row.optionalText("draftState");
@@ -135,12 +171,18 @@ std::optional<WorkTask> taskOfRow(const RowReader& row, QString id)
     return read;
 }
 
+// The live work assets, on a connection that knows the work kind function.
+std::string workAssetCondition()
+{
+    return "deletedAt IS NULL AND " + workKindFunction + "(assetType)";
+}
+
 std::string assetSelection()
 {
     return "SELECT id, assetType, title, taskId, actionId, threadId, draftState, packetSummary, workSummary, "
            "processingStatus, progress,\n       updatedAt, isFavorite, CASE WHEN assetType = 'taskplan' COLLATE NOCASE "
            "THEN data END AS planData\nFROM asset WHERE "
-        + workAssetFilter().condition;
+        + workAssetCondition();
 }
 
 // The newest live message of the conversation `work.id` that the user did not send, as the
@@ -213,13 +255,13 @@ std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> assetsAndReplies(
     // Room for every row up front, counted from the table's pages: growing would move each large
     // record into a new block several times. The room left over when most rows are not work is
     // given back below.
+    teachWorkKind(db);
     const auto rows = db.execAndGet("SELECT count(*) FROM asset").getInt64();
     const std::optional<ReplyTable> replies = replyTable(db, rows);
     // The id again under a name of its own, asked after the record's fields, so the reader's guess of
     // the next column holds on every row.
     SQLite::Statement select(db, "SELECT work.*, " + (replies ? "work.id AS replyKey" : replyColumns) + "\nFROM ("
                                      + assetSelection() + ") AS work" + (replies ? "" : "\n" + newestReplyJoin));
-    bindTypes(select);
     const RowReader row(select);
     std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> read;
     auto& [assets, messages] = read;
@@ -291,6 +333,19 @@ std::vector<WorkTask> namedTasksLookedUp(SQLite::Database& db, const QSet<QStrin
     return tasks;
 }
 
+// Each task moved once, into its place: sorting the records themselves would move each many times.
+std::vector<WorkTask> sortedById(std::vector<WorkTask> tasks)
+{
+    std::vector<std::size_t> order(tasks.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return tasks[a].id < tasks[b].id; });
+    std::vector<WorkTask> sorted;
+    sorted.reserve(tasks.size());
+    for (const std::size_t index : order)
+        sorted.push_back(std::move(tasks[index]));
+    return sorted;
+}
+
 json::Json planObject(const QString& text)
 {
     json::Json parsed = json::Json::parse(text.toStdString(), nullptr, false);
@@ -327,13 +382,13 @@ std::optional<QString> currentPlanAssetId(SQLite::Database& db, const QString& t
 
 std::vector<WorkAsset> fetchWorkAssets(SQLite::Database& db, const std::optional<QString>& taskId)
 {
+    teachWorkKind(db);
     std::string sql = assetSelection();
     if (taskId)
         sql += " AND taskId = ?";
     SQLite::Statement select(db, sql);
-    const int bound = bindTypes(select);
     if (taskId)
-        select.bind(bound + 1, taskId->toStdString());
+        select.bind(1, taskId->toStdString());
     const RowReader row(select);
     std::vector<WorkAsset> assets;
     while (select.executeStep()) {
@@ -356,9 +411,7 @@ std::vector<WorkTask> fetchWorkTasks(SQLite::Database& db, const std::vector<Wor
     // A lookup of a task costs several times a row of a pass over the table, so the table is read
     // whole while it holds not many more rows than the ids.
     const bool whole = db.execAndGet("SELECT count(*) FROM task").getInt64() <= 3 * std::int64_t(named.size());
-    std::vector<WorkTask> tasks = whole ? namedTasksOfTable(db, named) : namedTasksLookedUp(db, named);
-    std::sort(tasks.begin(), tasks.end(), [](const WorkTask& a, const WorkTask& b) { return a.id < b.id; });
-    return tasks;
+    return sortedById(whole ? namedTasksOfTable(db, named) : namedTasksLookedUp(db, named));
 }
 
 QHash<QString, QString> fetchThreadSubjects(SQLite::Database& db)
@@ -402,9 +455,9 @@ QHash<QString, QString> fetchMemoryTitles(SQLite::Database& db, const QSet<QStri
 
 QHash<QString, WorkMessage> fetchWorkMessages(SQLite::Database& db)
 {
+    teachWorkKind(db);
     SQLite::Statement select(db, "SELECT work.id AS conversationId, " + replyColumns + "\nFROM (SELECT id FROM asset WHERE "
-                                     + workAssetFilter().condition + ") AS work\n" + newestReplyJoin + "\nWHERE hasReply");
-    bindTypes(select);
+                                     + workAssetCondition() + ") AS work\n" + newestReplyJoin + "\nWHERE hasReply");
     const RowReader row(select);
     QHash<QString, WorkMessage> messages;
     while (select.executeStep()) {

@@ -284,6 +284,33 @@ TEST_F(RowRecordTest, OneReaderKeptForEveryRowReadsEachRowAsAFreshOne)
     }
 }
 
+// Texts that recur apart, read as shared texts, and a record that asks some fields only on some
+// rows: each row still reads its own values.
+TEST_F(RowRecordTest, SharedTextsAndFieldsAskedOnlyOnSomeRowsReadEachRowsOwnValues)
+{
+    db.exec("INSERT INTO \"thread\" (\"id\", \"summary\", \"subject\", \"createdAt\", \"updatedAt\") VALUES "
+            "('t1', 'task-a', 's1', 'c', 'u'), ('t2', 'task-b', 's2', 'c', 'u'), ('t3', 'task-a', '', 'c', 'u'), "
+            "('t4', NULL, 's4', 'c', 'u'), ('t5', 42, 's5', 'c', 'u'), ('t6', 'task-b', 's6', 'c', 'u'), "
+            "('t7', 'task-a', 's7', 'c', 'u')");
+    SQLite::Statement select(db, "SELECT id, summary, subject FROM \"thread\" ORDER BY \"id\"");
+    const RowReader row(select);
+    std::vector<std::optional<QString>> shared;
+    std::vector<std::optional<QString>> subjects;
+    while (select.executeStep()) {
+        const std::optional<QString> id = row.optionalText("id");
+        shared.push_back(row.optionalSharedText("summary"));
+        // The subject only of every other row, so the reader's guess of the next field misses.
+        if (shared.size() % 2 == 1)
+            subjects.push_back(row.optionalText("subject"));
+        EXPECT_EQ(id, QStringLiteral("t%1").arg(shared.size()));
+    }
+    EXPECT_EQ(shared, (std::vector<std::optional<QString>>{"task-a", "task-b", "task-a", std::nullopt, "42", "task-b",
+                                                            "task-a"}));
+    EXPECT_EQ(subjects, (std::vector<std::optional<QString>>{"s1", "", "s5", "s7"}));
+    EXPECT_EQ(shared[0]->constData(), shared[2]->constData()) << "one text for the rows that hold it";
+    EXPECT_EQ(shared[1]->constData(), shared[5]->constData());
+}
+
 TEST_F(RowRecordTest, TranscriptInsertWritesEveryColumnAndNeverReplaces)
 {
     const TranscriptRecord recording{.id = "m1", .name = "Standup", .status = "recording", .duration = 12.5,

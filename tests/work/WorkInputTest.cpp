@@ -5,6 +5,8 @@
 #include "storage/DatabaseMigrator.h"
 #include "work/WorkInput.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -54,7 +56,9 @@ TEST(WorkInputTest, OnlyLiveWorkAssetsAndTheirTasksAreRead)
         insertAsset(*database, "plan", "TaskPlan", "t-work");
         insertAsset(*database, "report", "REPORT", "a-report");
         insertAsset(*database, "of-deleted", "memo", "t-deleted");
-        for (const char* kind : {"note", "document", "import", "agent-thread-update", "work-snapshot"})
+        // Other kinds, and texts near a work kind's that SQLite's NOCASE would not fold into one.
+        for (const char* kind : {"note", "document", "import", "agent-thread-update", "work-snapshot", "memos",
+                                 " memo", "MÉMO", "repor"})
             insertAsset(*database, kind, kind, "t-evidence");
         insertAsset(*database, "gone", "email", "t-gone");
         execute(*database, "UPDATE asset SET deletedAt = '2026-06-01' WHERE id = 'gone'");
@@ -119,6 +123,26 @@ TEST(WorkInputTest, ColumnsBecomeTheirValues)
     EXPECT_TRUE(task.pendingOperations.empty());
     EXPECT_EQ(input.memoryTitles.value(QStringLiteral("tr")), QStringLiteral("Recorded"));
     EXPECT_EQ(input.threadSubjects, (QHash<QString, QString>{{QStringLiteral("th"), QStringLiteral("Budget")}}));
+}
+
+// Connections opened one after another, often where a closed one was, each read the work assets.
+TEST(WorkInputTest, EveryConnectionReadsTheWorkAssetsThoughOthersClosedBefore)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QStringLiteral("work.sqlite")).toStdString();
+    {
+        SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        DatabaseMigrator::migrate(db);
+        db.exec("INSERT INTO asset (id, assetType, title, createdAt, updatedAt) VALUES ('m', 'Memo', 'M', 'x', 'x'), "
+                "('n', 'note', 'N', 'x', 'x')");
+    }
+    for (int connection = 0; connection < 4; ++connection) {
+        SQLite::Database db(path, SQLite::OPEN_READONLY);
+        const WorkInput input = fetchWorkInput(db);
+        ASSERT_EQ(input.assets.size(), 1u) << connection;
+        EXPECT_EQ(input.assets[0].assetType, QStringLiteral("Memo"));
+        EXPECT_EQ(fetchWorkAssets(db, std::nullopt).size(), 1u);
+    }
 }
 
 TEST(WorkInputTest, OneTasksAssetsAndTheMemoriesOfLiveTranscripts)
