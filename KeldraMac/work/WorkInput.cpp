@@ -1,5 +1,6 @@
 #include "work/WorkInput.h"
 
+#include "storage/ConnectionFunction.h"
 #include "storage/RowReader.h"
 #include "work/WorkRole.h"
 #include "work/WorkRow.h"
@@ -7,17 +8,13 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <sqlite3.h>
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
-#include <mutex>
 #include <numeric>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -51,70 +48,23 @@ bool readRequiredTexts(const RowReader& row, std::initializer_list<std::pair<con
     return true;
 }
 
-// Whether a stored type names a work kind, its ASCII capitals folded as SQLite's NOCASE folds them.
-bool isWorkKind(std::string_view type)
-{
-    if (workAssetTypeId(QLatin1StringView(type.data(), qsizetype(type.size()))))
-        return true;
-    const auto isCapital = [](char c) { return c >= 'A' && c <= 'Z'; };
-    if (std::none_of(type.begin(), type.end(), isCapital))
-        return false;
-    std::string folded(type);
-    for (char& c : folded)
-        c = isCapital(c) ? char(c - 'A' + 'a') : c;
-    return workAssetTypeId(QLatin1StringView(folded.data(), qsizetype(folded.size()))) != nullptr;
-}
-
 void isWorkKindFunction(sqlite3_context* context, int, sqlite3_value** values)
 {
     sqlite3_value* type = values[0];
     const auto* bytes = sqlite3_value_type(type) == SQLITE_TEXT ? sqlite3_value_text(type) : nullptr;
-    sqlite3_result_int(context, bytes && isWorkKind(std::string_view(reinterpret_cast<const char*>(bytes),
-                                                                     std::size_t(sqlite3_value_bytes(type)))));
-}
-
-// The connections that know the function, each until it closes.
-struct KindFunctionConnections {
-    std::mutex mutex;
-    std::set<sqlite3*> handles;
-};
-
-KindFunctionConnections& kindFunctionConnections()
-{
-    static KindFunctionConnections connections;
-    return connections;
-}
-
-void forgetConnection(void* handle)
-{
-    KindFunctionConnections& known = kindFunctionConnections();
-    const std::lock_guard lock(known.mutex);
-    known.handles.erase(static_cast<sqlite3*>(handle));
+    sqlite3_result_int(context, bytes && isWorkAssetType(std::string_view(reinterpret_cast<const char*>(bytes),
+                                                                          std::size_t(sqlite3_value_bytes(type)))));
 }
 
 // SQLite's own test of a type against the list of work kinds seeks that list for every row; this
-// function asks the kind table instead, for a fraction of that. Each connection learns it once:
-// learning it again would expire the connection's prepared statements.
-void teachWorkKind(SQLite::Database& db)
+// function asks the kind table instead, for a fraction of that.
+void defineWorkKind(SQLite::Database& db)
 {
-    sqlite3* handle = db.getHandle();
-    KindFunctionConnections& known = kindFunctionConnections();
-    {
-        const std::lock_guard lock(known.mutex);
-        if (known.handles.contains(handle))
-            return;
-    }
-    const int result = sqlite3_create_function_v2(handle, workKindFunction.c_str(), 1,
-                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, handle,
-                                                  isWorkKindFunction, nullptr, nullptr, forgetConnection);
-    if (result != SQLITE_OK)
-        throw SQLite::Exception(handle, result);
-    const std::lock_guard lock(known.mutex);
-    known.handles.insert(handle);
+    defineFunctionOnce(db, workKindFunction.c_str(), isWorkKindFunction);
 }
 
-// A kind's id as the role table holds it, shared rather than made again for every row; any other
-// type as stored.
+// A kind's id as the role table holds it, shared rather than made again for every row; a kind stored
+// with capitals as stored.
 bool readAssetType(const RowReader& row, QString& type)
 {
     if (const std::optional<std::string_view> bytes = row.optionalTextBytes("assetType")) {
@@ -255,7 +205,7 @@ std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> assetsAndReplies(
     // Room for every row up front, counted from the table's pages: growing would move each large
     // record into a new block several times. The room left over when most rows are not work is
     // given back below.
-    teachWorkKind(db);
+    defineWorkKind(db);
     const auto rows = db.execAndGet("SELECT count(*) FROM asset").getInt64();
     const std::optional<ReplyTable> replies = replyTable(db, rows);
     // The id again under a name of its own, asked after the record's fields, so the reader's guess of
@@ -382,7 +332,7 @@ std::optional<QString> currentPlanAssetId(SQLite::Database& db, const QString& t
 
 std::vector<WorkAsset> fetchWorkAssets(SQLite::Database& db, const std::optional<QString>& taskId)
 {
-    teachWorkKind(db);
+    defineWorkKind(db);
     std::string sql = assetSelection();
     if (taskId)
         sql += " AND taskId = ?";
@@ -455,7 +405,7 @@ QHash<QString, QString> fetchMemoryTitles(SQLite::Database& db, const QSet<QStri
 
 QHash<QString, WorkMessage> fetchWorkMessages(SQLite::Database& db)
 {
-    teachWorkKind(db);
+    defineWorkKind(db);
     SQLite::Statement select(db, "SELECT work.id AS conversationId, " + replyColumns + "\nFROM (SELECT id FROM asset WHERE "
                                      + workAssetCondition() + ") AS work\n" + newestReplyJoin + "\nWHERE hasReply");
     const RowReader row(select);

@@ -4,7 +4,9 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -120,6 +122,19 @@ const QSet<QString>& workAssetTypeIDs()
 {
     static const QSet<QString> ids = roleTable().ids();
     return ids;
+}
+
+bool isWorkAssetType(std::string_view type)
+{
+    if (workAssetTypeId(QLatin1StringView(type.data(), qsizetype(type.size()))))
+        return true;
+    const auto isCapital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (std::none_of(type.begin(), type.end(), isCapital))
+        return false;
+    std::string folded(type);
+    for (char& c : folded)
+        c = isCapital(c) ? char(c - 'A' + 'a') : c;
+    return workAssetTypeId(QLatin1StringView(folded.data(), qsizetype(folded.size()))) != nullptr;
 }
 
 } // namespace keldra
