@@ -2,10 +2,13 @@
 
 #include "core/DecodingError.h"
 #include "core/ServerDate.h"
+#include "storage/StatementHandle.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QLocale>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <cstring>
@@ -23,10 +26,10 @@ constexpr int keptMissLimit = 16;
 constexpr std::size_t sharedTextCount = 4096;
 
 // A value's stored bytes with no text made: the bytes first, then their length, as SQLite asks.
-std::string_view storedBytes(const SQLite::Column& value)
+std::string_view storedBytes(sqlite3_value* value)
 {
-    const auto* bytes = static_cast<const char*>(value.getBlob());
-    return std::string_view(bytes, std::size_t(value.getBytes()));
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+    return std::string_view(bytes, std::size_t(sqlite3_value_bytes(value)));
 }
 
 DecodingError mismatch(const char* column, const char* typeName)
@@ -34,12 +37,12 @@ DecodingError mismatch(const char* column, const char* typeName)
     return DecodingError::typeMismatch(QString::fromUtf8(column), QString::fromLatin1(typeName));
 }
 
-qint64 readInteger(const SQLite::Column& value, int type, const char* column, const char* typeName)
+qint64 readInteger(sqlite3_value* value, int type, const char* column, const char* typeName)
 {
-    if (type == SQLite::INTEGER)
-        return value.getInt64();
-    if (type == SQLite::FLOAT) {
-        const double number = value.getDouble();
+    if (type == SQLITE_INTEGER)
+        return sqlite3_value_int64(value);
+    if (type == SQLITE_FLOAT) {
+        const double number = sqlite3_value_double(value);
         // 2^63 itself is out of range; anything below it converts exactly once integral.
         constexpr double limit = 9223372036854775808.0;
         if (std::isfinite(number) && number == std::trunc(number) && number >= -limit && number < limit)
@@ -48,14 +51,16 @@ qint64 readInteger(const SQLite::Column& value, int type, const char* column, co
     throw mismatch(column, typeName);
 }
 
-double readReal(const SQLite::Column& value, int type, const char* column)
+double readReal(sqlite3_value* value, int type, const char* column)
 {
-    if (type == SQLite::FLOAT || type == SQLite::INTEGER)
-        return value.getDouble();
+    if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
+        return sqlite3_value_double(value);
     throw mismatch(column, "Double");
 }
 
 } // namespace
+
+RowReader::RowReader(SQLite::Statement& row) : row_(row), handle_(statementHandle(row)) {}
 
 // A record that reads some fields only on some rows starts the next row from its first: the
 // search goes from the start, by the names' pointers before their texts.
@@ -78,11 +83,11 @@ RowReader::Position& RowReader::search(const char* column) const
     return positions_.back();
 }
 
-std::optional<SQLite::Column> RowReader::lookUp(const char* column) const
+std::optional<int> RowReader::lookUp(const char* column) const
 {
     for (int index = row_.getColumnCount() - 1; index >= 0; --index) {
         if (std::strcmp(row_.getColumnName(index), column) == 0)
-            return row_.getColumn(index);
+            return index;
     }
     return std::nullopt;
 }
@@ -94,45 +99,51 @@ void RowReader::requireRow() const
         throw SQLite::Exception("No row to get a column from.");
 }
 
+// One call for the value, whose type and bytes are then read off it; a column's own calls would
+// look the value up again for each.
+RowReader::Field RowReader::field(Position& position) const
+{
+    requireRow();
+    sqlite3_value* value = sqlite3_column_value(handle_, *position.index);
+    return Field{&position, value, sqlite3_value_type(value)};
+}
+
 std::optional<RowReader::Field> RowReader::presentValue(const char* column) const
 {
     Position& position = find(column);
-    if (!position.value)
+    if (!position.index)
         return std::nullopt;
-    requireRow();
-    const int type = position.value->getType();
-    if (type == SQLite::Null)
+    const Field read = field(position);
+    if (read.type == SQLITE_NULL)
         return std::nullopt;
-    return Field{&position, type};
+    return read;
 }
 
 RowReader::Field RowReader::requiredValue(const char* column, const char* typeName) const
 {
     Position& position = find(column);
     const auto name = [column] { return QString::fromUtf8(column); };
-    if (!position.value)
+    if (!position.index)
         throw DecodingError::keyNotFound(name(), name());
-    requireRow();
-    const int type = position.value->getType();
-    if (type == SQLite::Null) {
+    const Field read = field(position);
+    if (read.type == SQLITE_NULL) {
         throw DecodingError(DecodingError::Kind::valueNotFound, name(),
                             QStringLiteral("Expected %1 value but found null instead.").arg(QString::fromLatin1(typeName)));
     }
-    return Field{&position, type};
+    return read;
 }
 
 QString RowReader::readText(const Field& field, const char* column) const
 {
-    const SQLite::Column& value = *field.position->value;
-    if (field.type == SQLite::INTEGER)
-        return QString::number(value.getInt64());
-    if (field.type == SQLite::FLOAT)
-        return QString::number(value.getDouble(), 'g', QLocale::FloatingPointShortest);
-    if (field.type != SQLite::TEXT && field.type != SQLite::BLOB)
+    if (field.type == SQLITE_INTEGER)
+        return QString::number(sqlite3_value_int64(field.value));
+    if (field.type == SQLITE_FLOAT)
+        return QString::number(sqlite3_value_double(field.value), 'g', QLocale::FloatingPointShortest);
+    if (field.type != SQLITE_TEXT && field.type != SQLITE_BLOB)
         throw mismatch(column, "String");
-    // The bytes first, then their length, as SQLite asks.
-    const auto* bytes = static_cast<const char*>(value.getBlob());
-    const int size = value.getBytes();
+    const std::string_view stored = storedBytes(field.value);
+    const char* bytes = stored.data();
+    const int size = int(stored.size());
     if (size == 0 || size > sharedTextLimit)
         return QString::fromUtf8(bytes, size);
     Position& position = *field.position;
@@ -155,13 +166,13 @@ QString RowReader::text(const char* column) const
 qint64 RowReader::integer(const char* column) const
 {
     const Field field = requiredValue(column, "Int64");
-    return readInteger(*field.position->value, field.type, column, "Int64");
+    return readInteger(field.value, field.type, column, "Int64");
 }
 
 bool RowReader::flag(const char* column) const
 {
     const Field field = requiredValue(column, "Bool");
-    return readInteger(*field.position->value, field.type, column, "Bool") != 0;
+    return readInteger(field.value, field.type, column, "Bool") != 0;
 }
 
 std::optional<QString> RowReader::optionalText(const char* column) const
@@ -177,9 +188,9 @@ std::optional<QString> RowReader::optionalSharedText(const char* column) const
     const auto field = presentValue(column);
     if (!field)
         return std::nullopt;
-    if (field->type != SQLite::TEXT)
+    if (field->type != SQLITE_TEXT)
         return readText(*field, column);
-    const std::string_view bytes = storedBytes(*field->position->value);
+    const std::string_view bytes = storedBytes(field->value);
     auto& shared = field->position->shared;
     if (const auto known = shared.find(bytes); known != shared.end())
         return known->second;
@@ -194,7 +205,7 @@ std::optional<double> RowReader::optionalReal(const char* column) const
     const auto field = presentValue(column);
     if (!field)
         return std::nullopt;
-    return readReal(*field->position->value, field->type, column);
+    return readReal(field->value, field->type, column);
 }
 
 std::optional<qint64> RowReader::optionalInteger(const char* column) const
@@ -202,15 +213,15 @@ std::optional<qint64> RowReader::optionalInteger(const char* column) const
     const auto field = presentValue(column);
     if (!field)
         return std::nullopt;
-    return readInteger(*field->position->value, field->type, column, "Int64");
+    return readInteger(field->value, field->type, column, "Int64");
 }
 
 std::optional<std::string_view> RowReader::optionalTextBytes(const char* column) const
 {
     const auto field = presentValue(column);
-    if (!field || field->type != SQLite::TEXT)
+    if (!field || field->type != SQLITE_TEXT)
         return std::nullopt;
-    return storedBytes(*field->position->value);
+    return storedBytes(field->value);
 }
 
 std::optional<Timestamp> RowReader::optionalServerDate(const char* column) const
@@ -218,9 +229,9 @@ std::optional<Timestamp> RowReader::optionalServerDate(const char* column) const
     const auto field = presentValue(column);
     if (!field)
         return std::nullopt;
-    if (field->type != SQLite::TEXT && field->type != SQLite::BLOB)
+    if (field->type != SQLITE_TEXT && field->type != SQLITE_BLOB)
         return parseServerDate(readText(*field, column));
-    return parseServerDate(storedBytes(*field->position->value));
+    return parseServerDate(storedBytes(field->value));
 }
 
 bool RowReader::lenientFlag(const char* column) const
@@ -228,12 +239,11 @@ bool RowReader::lenientFlag(const char* column) const
     const auto field = presentValue(column);
     if (!field)
         return false;
-    const SQLite::Column& value = *field->position->value;
-    if (field->type == SQLite::INTEGER)
-        return value.getInt64() != 0;
-    if (field->type == SQLite::FLOAT)
-        return value.getDouble() != 0;
-    if (field->type != SQLite::TEXT)
+    if (field->type == SQLITE_INTEGER)
+        return sqlite3_value_int64(field->value) != 0;
+    if (field->type == SQLITE_FLOAT)
+        return sqlite3_value_double(field->value) != 0;
+    if (field->type != SQLITE_TEXT)
         return false;
     const QString text = readText(*field, column).toLower();
     return text == QLatin1String("t") || text == QLatin1String("true") || text == QLatin1String("1")

@@ -2,8 +2,6 @@
 
 #include "core/Timestamp.h"
 
-#include <SQLiteCpp/Column.h>
-
 #include <QString>
 
 #include <optional>
@@ -11,6 +9,13 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+struct sqlite3_stmt;
+struct sqlite3_value;
+
+namespace SQLite {
+class Statement;
+}
 
 namespace keldra {
 
@@ -26,7 +31,7 @@ namespace keldra {
 // reader: pass string literals.
 class RowReader {
 public:
-    explicit RowReader(SQLite::Statement& row) : row_(row) {}
+    explicit RowReader(SQLite::Statement& row);
 
     QString text(const char* column) const;
     qint64 integer(const char* column) const;
@@ -56,8 +61,8 @@ private:
 
     struct Position {
         const char* column;
-        // None when the selection lacks the column; it reads whichever row is current.
-        std::optional<SQLite::Column> value;
+        // The column's index in the selection; none when the selection lacks it.
+        std::optional<int> index;
         // The column's last short text kept, as stored and as decoded.
         std::string lastBytes;
         QString lastText;
@@ -68,9 +73,10 @@ private:
         std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> shared;
     };
 
-    // A value of the current row: its column and SQLite's type of it.
+    // A value of the current row, valid until the next step: its column, the value and its type.
     struct Field {
         Position* position;
+        sqlite3_value* value;
         int type;
     };
 
@@ -86,14 +92,16 @@ private:
         return search(column);
     }
     Position& search(const char* column) const;
-    std::optional<SQLite::Column> lookUp(const char* column) const;
+    std::optional<int> lookUp(const char* column) const;
     // The field, or none when the selection lacks it or it is NULL.
     std::optional<Field> presentValue(const char* column) const;
+    Field field(Position& position) const;
     Field requiredValue(const char* column, const char* typeName) const;
     QString readText(const Field& field, const char* column) const;
     void requireRow() const;
 
     SQLite::Statement& row_;
+    sqlite3_stmt* const handle_;
     // Positions in the order the fields are asked for; `next_` guesses the next one.
     mutable std::vector<Position> positions_;
     mutable std::size_t next_ = 0;
