@@ -71,6 +71,12 @@ CachedStatement::~CachedStatement()
     *busy_ = false;
 }
 
+std::int64_t cachedInteger(SQLite::Database& db, const std::string& sql)
+{
+    const CachedStatement statement(db, sql);
+    return statement->executeStep() ? statement->getColumn(0).getInt64() : 0;
+}
+
 void kept_statements::keep(SQLite::Database& db)
 {
     std::lock_guard lock(registry().mutex);

@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,9 @@ private:
     SQLite::Statement* statement_;
     bool* busy_ = nullptr;
 };
+
+// The one integer a kept statement's first row holds, such as a count of rows; 0 when it has none.
+std::int64_t cachedInteger(SQLite::Database& db, const std::string& sql);
 
 // For the pool: which connections keep statements. A connection's statements are finalized when it
 // stops keeping them, which it must before it closes. A read that notes its tables through an

@@ -1,5 +1,6 @@
 #include "work/WorkInput.h"
 
+#include "storage/CachedStatement.h"
 #include "storage/ConnectionFunction.h"
 #include "storage/RowReader.h"
 #include "work/WorkRole.h"
@@ -155,10 +156,10 @@ public:
     ReplyTable(SQLite::Database& db, std::int64_t rows)
     {
         entries_.reserve(std::size_t(rows));
-        SQLite::Statement select(db, "SELECT conversationId, processingStatus AS replyStatus, progress AS replyProgress, "
-                                     "updatedAt AS replyUpdatedAt FROM message_newest_reply ORDER BY conversationId");
-        const RowReader row(select);
-        while (select.executeStep()) {
+        const CachedStatement select(db, "SELECT conversationId, processingStatus AS replyStatus, progress AS replyProgress, "
+                                         "updatedAt AS replyUpdatedAt FROM message_newest_reply ORDER BY conversationId");
+        const RowReader row(*select);
+        while (select->executeStep()) {
             const std::optional<std::string_view> id = row.optionalTextBytes("conversationId");
             if (!id)
                 continue;
@@ -192,7 +193,7 @@ private:
 // several times a row of the table.
 std::optional<ReplyTable> replyTable(SQLite::Database& db, std::int64_t assetRows)
 {
-    const std::int64_t rows = db.execAndGet("SELECT count(*) FROM message_newest_reply").getInt64();
+    const std::int64_t rows = cachedInteger(db, "SELECT count(*) FROM message_newest_reply");
     if (rows > 4 * assetRows)
         return std::nullopt;
     return std::optional<ReplyTable>(std::in_place, db, rows);
@@ -206,18 +207,18 @@ std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> assetsAndReplies(
     // record into a new block several times. The room left over when most rows are not work is
     // given back below.
     defineWorkKind(db);
-    const auto rows = db.execAndGet("SELECT count(*) FROM asset").getInt64();
+    const auto rows = cachedInteger(db, "SELECT count(*) FROM asset");
     const std::optional<ReplyTable> replies = replyTable(db, rows);
     // The id again under a name of its own, asked after the record's fields, so the reader's guess of
     // the next column holds on every row.
-    SQLite::Statement select(db, "SELECT work.*, " + (replies ? "work.id AS replyKey" : replyColumns) + "\nFROM ("
-                                     + assetSelection() + ") AS work" + (replies ? "" : "\n" + newestReplyJoin));
-    const RowReader row(select);
+    const CachedStatement select(db, "SELECT work.*, " + (replies ? "work.id AS replyKey" : replyColumns) + "\nFROM ("
+                                         + assetSelection() + ") AS work" + (replies ? "" : "\n" + newestReplyJoin));
+    const RowReader row(*select);
     std::pair<std::vector<WorkAsset>, QHash<QString, WorkMessage>> read;
     auto& [assets, messages] = read;
     assets.reserve(std::size_t(rows));
     messages.reserve(qsizetype(rows));
-    while (select.executeStep()) {
+    while (select->executeStep()) {
         WorkAsset& asset = assets.emplace_back();
         const bool kept = readAsset(row, asset);
         std::optional<WorkMessage> reply;
@@ -252,11 +253,11 @@ void addTask(const RowReader& row, QString id, std::vector<WorkTask>& tasks)
 
 std::vector<WorkTask> namedTasksOfTable(SQLite::Database& db, const QSet<QString>& named)
 {
-    SQLite::Statement select(db, taskColumns);
-    const RowReader row(select);
+    const CachedStatement select(db, taskColumns);
+    const RowReader row(*select);
     std::vector<WorkTask> tasks;
     tasks.reserve(std::size_t(named.size()));
-    while (select.executeStep()) {
+    while (select->executeStep()) {
         std::optional<QString> id = row.optionalText("id");
         if (id && named.contains(*id))
             addTask(row, std::move(*id), tasks);
@@ -360,16 +361,16 @@ std::vector<WorkTask> fetchWorkTasks(SQLite::Database& db, const std::vector<Wor
         return {};
     // A lookup of a task costs several times a row of a pass over the table, so the table is read
     // whole while it holds not many more rows than the ids.
-    const bool whole = db.execAndGet("SELECT count(*) FROM task").getInt64() <= 3 * std::int64_t(named.size());
+    const bool whole = cachedInteger(db, "SELECT count(*) FROM task") <= 3 * std::int64_t(named.size());
     return sortedById(whole ? namedTasksOfTable(db, named) : namedTasksLookedUp(db, named));
 }
 
 QHash<QString, QString> fetchThreadSubjects(SQLite::Database& db)
 {
-    SQLite::Statement select(db, "SELECT id, subject FROM thread WHERE deletedAt IS NULL");
-    const RowReader row(select);
+    const CachedStatement select(db, "SELECT id, subject FROM thread WHERE deletedAt IS NULL");
+    const RowReader row(*select);
     QHash<QString, QString> subjects;
-    while (select.executeStep()) {
+    while (select->executeStep()) {
         const std::optional<QString> id = row.optionalText("id");
         const std::optional<QString> subject = row.optionalText("subject");
         if (id && subject && !subject->isEmpty())

@@ -2,6 +2,7 @@
 
 #include "core/ServerDate.h"
 #include "storage/AppDatabase.h"
+#include "storage/CachedStatement.h"
 #include "storage/DatabasePool.h"
 #include "work/WorkAsset.h"
 
@@ -45,13 +46,13 @@ QString columnText(const SQLite::Column& column)
 WorkSeen fetchWorkSeen(SQLite::Database& db)
 {
     WorkSeen seen = WorkSeen::empty();
-    seen.seenAt.reserve(qsizetype(db.execAndGet("SELECT count(*) FROM work_seen").getInt64()));
-    SQLite::Statement select(db, "SELECT assetId, seenAt FROM work_seen");
-    if (!select.executeStep())
+    seen.seenAt.reserve(qsizetype(cachedInteger(db, "SELECT count(*) FROM work_seen")));
+    const CachedStatement select(db, "SELECT assetId, seenAt FROM work_seen");
+    if (!select->executeStep())
         return seen;
     // Each column taken once, at the first row: it reads whichever row is current.
-    const SQLite::Column id = select.getColumn(0);
-    const SQLite::Column seenAt = select.getColumn(1);
+    const SQLite::Column id = select->getColumn(0);
+    const SQLite::Column seenAt = select->getColumn(1);
     do {
         const char* text = seenAt.getText();
         const std::optional<Timestamp> at = parseServerDate(std::string_view(text, std::size_t(seenAt.getBytes())));
@@ -62,7 +63,7 @@ WorkSeen fetchWorkSeen(SQLite::Database& db)
             seen.floor = *at;
         else
             seen.seenAt.insert(assetId, *at);
-    } while (select.executeStep());
+    } while (select->executeStep());
     return seen;
 }
 
