@@ -27,16 +27,16 @@ bool hasActiveRun(const WorkAsset& asset)
 
 WorkListOrderKey WorkListOrderKey::of(const WorkListItem& item)
 {
-    return WorkListOrderKey{item.placement.section, item.lastChange, &item.row.id};
+    return WorkListOrderKey{item.placement.section, item.lastChange, item.row.id};
 }
 
-bool WorkListOrderKey::operator<(const WorkListOrderKey& other) const
+std::weak_ordering WorkListOrderKey::operator<=>(const WorkListOrderKey& other) const
 {
     if (section != other.section)
-        return section < other.section;
+        return section <=> other.section;
     if (lastChange != other.lastChange)
-        return lastChange > other.lastChange;
-    return *rowId < *other.rowId;
+        return other.lastChange <=> lastChange;
+    return rowId.compare(other.rowId) <=> 0;
 }
 
 bool WorkListItem::precedes(const WorkListItem& first, const WorkListItem& second)

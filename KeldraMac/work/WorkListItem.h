@@ -7,7 +7,9 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
+#include <compare>
 #include <optional>
 #include <vector>
 
@@ -20,11 +22,13 @@ struct WorkListItem;
 struct WorkListOrderKey {
     WorkSection section = WorkSection::needsYou;
     Timestamp lastChange = Timestamp::min();
-    // The item's row id; the item must outlive the key.
-    const QString* rowId = nullptr;
+    // The item's row id, its text read in place: the item must outlive the key.
+    QStringView rowId;
 
     static WorkListOrderKey of(const WorkListItem& item);
-    bool operator<(const WorkListOrderKey& other) const;
+    // One pass over the fields, so a sort asks each pair once rather than both ways round.
+    std::weak_ordering operator<=>(const WorkListOrderKey& other) const;
+    bool operator<(const WorkListOrderKey& other) const { return (*this <=> other) < 0; }
 };
 
 // One entry of the work list.

@@ -79,10 +79,11 @@ std::vector<WorkListItem> WorkListSnapshot::build(const WorkInput& input, const 
     std::vector<WorkStatusResult> members;
     for (std::size_t index = 0; index < rows.size(); ++index) {
         parts.push_back(partsOfRow(rows[index], input, localRuntime, now, members));
-        order.emplace_back(WorkListOrderKey{parts.back().placement.section, parts.back().lastChange, &rows[index].id}, index);
+        order.emplace_back(WorkListOrderKey{parts.back().placement.section, parts.back().lastChange, rows[index].id}, index);
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
+        const std::weak_ordering keys = a.first <=> b.first;
+        return keys < 0 || (keys == 0 && a.second < b.second);
     });
     std::vector<WorkListItem> items;
     items.reserve(rows.size());
