@@ -175,16 +175,31 @@ public:
         std::optional<QStringView> detail;
     };
 
-    // What an entry is besides its texts.
+    // What an entry is besides its texts, start and page.
     struct Shape {
-        HomeTimeItem::Kind sourceKind;
-        HomeTimeItem::Kind kind;
-        Timestamp start;
+        HomeTimeItem::Kind sourceKind = HomeTimeItem::Kind::thread;
+        HomeTimeItem::Kind kind = HomeTimeItem::Kind::thread;
         std::optional<Timestamp> end;
-        bool hasTime;
-        bool subdued;
-        HomeTimeItem::Target::Kind targetKind;
-        std::optional<QUrl> page;
+        bool hasTime = false;
+        bool subdued = false;
+        HomeTimeItem::Target::Kind targetKind = HomeTimeItem::Target::Kind::thread;
+    };
+
+    // An entry but its start and page, with its texts' place in the block: small, so a build notes
+    // one for every source it picks while the source is at hand.
+    struct Layout {
+        Timestamp end;
+        std::uint32_t at = 0;
+        std::uint32_t titleLength = 0;
+        std::uint32_t sourceIdLength = 0;
+        std::uint32_t targetIdLength = 0;
+        std::uint32_t detailLength = 0;
+        // The build's page of a provider target; none below zero.
+        std::int32_t page = -1;
+        HomeTimeItem::Kind kind = HomeTimeItem::Kind::thread;
+        HomeTimeItem::Kind sourceKind = HomeTimeItem::Kind::thread;
+        HomeTimeItem::Target::Kind targetKind = HomeTimeItem::Target::Kind::thread;
+        std::uint8_t flags = 0;
     };
 
     static std::size_t length(const Texts& texts)
@@ -206,25 +221,39 @@ public:
         return out;
     }
 
-    // An entry over texts appended to the block at `at`.
-    static HomeTimeItem make(const QString& block, std::uint32_t at, const Texts& texts, Shape&& shape)
+    static Layout layout(std::uint32_t at, const Texts& texts, const Shape& shape)
+    {
+        Layout layout;
+        layout.end = shape.end.value_or(Timestamp{});
+        layout.at = at;
+        layout.titleLength = length(texts.title);
+        layout.sourceIdLength = length(texts.sourceId);
+        layout.targetIdLength = texts.targetId ? length(*texts.targetId) : 0;
+        layout.detailLength = texts.detail ? length(*texts.detail) : 0;
+        layout.kind = shape.kind;
+        layout.sourceKind = shape.sourceKind;
+        layout.targetKind = shape.targetKind;
+        layout.flags = (shape.hasTime ? HomeTimeItem::hasTimeFlag : 0) | (shape.subdued ? HomeTimeItem::subduedFlag : 0)
+                     | (shape.end ? HomeTimeItem::hasEndFlag : 0) | (texts.detail ? HomeTimeItem::hasDetailFlag : 0)
+                     | (texts.targetId ? 0 : HomeTimeItem::targetIsSourceFlag);
+        return layout;
+    }
+
+    static HomeTimeItem make(const QString& block, Timestamp start, const Layout& layout, const QUrl& page)
     {
         HomeTimeItem item(block);
-        item.start_ = shape.start;
-        item.end_ = shape.end.value_or(Timestamp{});
-        if (shape.page)
-            item.page_ = std::move(*shape.page);
-        item.at_ = at;
-        item.titleLength_ = length(texts.title);
-        item.sourceIdLength_ = length(texts.sourceId);
-        item.targetIdLength_ = texts.targetId ? length(*texts.targetId) : 0;
-        item.detailLength_ = texts.detail ? length(*texts.detail) : 0;
-        item.kind_ = shape.kind;
-        item.sourceKind_ = shape.sourceKind;
-        item.targetKind_ = shape.targetKind;
-        item.flags_ = (shape.hasTime ? HomeTimeItem::hasTimeFlag : 0) | (shape.subdued ? HomeTimeItem::subduedFlag : 0)
-                    | (shape.end ? HomeTimeItem::hasEndFlag : 0) | (texts.detail ? HomeTimeItem::hasDetailFlag : 0)
-                    | (texts.targetId ? 0 : HomeTimeItem::targetIsSourceFlag);
+        item.start_ = start;
+        item.end_ = layout.end;
+        item.page_ = page;
+        item.at_ = layout.at;
+        item.titleLength_ = layout.titleLength;
+        item.sourceIdLength_ = layout.sourceIdLength;
+        item.targetIdLength_ = layout.targetIdLength;
+        item.detailLength_ = layout.detailLength;
+        item.kind_ = layout.kind;
+        item.sourceKind_ = layout.sourceKind;
+        item.targetKind_ = layout.targetKind;
+        item.flags_ = layout.flags;
         return item;
     }
 
@@ -241,22 +270,13 @@ constexpr int rankBits = timeBits + 5;
 
 // A source the window shows, with the key of its place packed into one rank: its day, timed
 // first, subdued events after the others, then its time within the window. The rank holds the
-// item's day, start and timing too, so that a pick stays two words and is sorted as it is.
+// item's day and start too, so that a pick stays two words and is sorted as it is.
 struct Pick {
-    enum class Source : std::uint8_t { thread, meeting, task, memory, event };
-    // Below the source's index, which leaves 2^29 sources a list.
-    static constexpr int sourceBits = 3;
-
     std::uint64_t rank;
-    std::uint32_t reference;
-    // Where the item's texts begin in the build's block.
-    std::uint32_t textAt;
+    // The pick's layout among the build's, in the order of the sources.
+    std::uint32_t layout;
 
-    Source source() const { return Source(reference & ((1u << sourceBits) - 1)); }
-    std::size_t index() const { return reference >> sourceBits; }
     std::size_t day() const { return rank >> (timeBits + 2); }
-    bool hasTime() const { return !(rank >> (timeBits + 1) & 1); }
-    bool subdued() const { return rank >> timeBits & 1; }
     microseconds sinceWindowStart() const { return microseconds(rank & ((std::uint64_t(1) << timeBits) - 1)); }
 };
 
@@ -279,32 +299,38 @@ void sortByRank(std::vector<Pick>& picks)
     }
 }
 
-// Picks each source the window shows with its place in the display order, copying its texts into
-// one block while the source is at hand, then makes the items once, in place in their days.
+// Picks each source the window shows with its place in the display order, noting its texts in one
+// block and its layout while the source is at hand, then makes the items once, in place in their
+// days, from the layouts alone: in display order the sources lie scattered.
 class ItemBuilder {
 public:
     ItemBuilder(const HomeTimeSources& sources, const DayCuts& cuts, const UserCalendar& calendar)
         : sources_(sources), cuts_(cuts), calendar_(calendar), counts_(cuts.starts().size())
     {
-        picks_.reserve(sources.threads.size() + sources.tasks.size() + sources.memories.size() + sources.events.size());
+        const std::size_t count = sources.threads.size() + sources.tasks.size() + sources.memories.size() + sources.events.size();
+        picks_.reserve(count);
+        layouts_.reserve(count);
     }
 
     void addThreads()
     {
-        for (std::size_t i = 0; i < sources_.threads.size(); ++i) {
-            const auto& thread = sources_.threads[i];
-            if (!addMeeting(thread, i) && thread.date && cuts_.contains(*thread.date))
-                pickDated(Source::thread, i, *thread.date);
+        for (const auto& thread : sources_.threads) {
+            if (addMeeting(thread) || !thread.date || !cuts_.contains(*thread.date))
+                continue;
+            Shape shape;
+            pickDated(*thread.date, {threadTitle(thread.subject), thread.id, std::nullopt, std::nullopt}, shape);
         }
     }
 
     void addTasks()
     {
-        for (std::size_t i = 0; i < sources_.tasks.size(); ++i) {
-            const auto& task = sources_.tasks[i];
+        for (const auto& task : sources_.tasks) {
             if (isClosedTaskStatus(task.status) || !task.dueDate || !cuts_.contains(*task.dueDate))
                 continue;
-            pickDated(Source::task, i, *task.dueDate);
+            Shape shape;
+            shape.sourceKind = shape.kind = Kind::action;
+            shape.targetKind = TargetKind::task;
+            pickDated(*task.dueDate, {task.title, task.id, std::nullopt, QStringView(u"Due")}, shape);
         }
     }
 
@@ -315,30 +341,33 @@ public:
             if (event.memoryId)
                 linked.insert(*event.memoryId);
         }
-        for (std::size_t i = 0; i < sources_.memories.size(); ++i) {
-            const auto& memory = sources_.memories[i];
+        for (const auto& memory : sources_.memories) {
             if (linked.contains(memory.id) || !memory.date || !cuts_.contains(*memory.date))
                 continue;
-            pick(Source::memory, i, *memory.date, cuts_.dayOf(*memory.date), true, false);
+            Shape shape;
+            shape.sourceKind = shape.kind = Kind::memory;
+            shape.targetKind = TargetKind::memory;
+            shape.end = memoryEnd(memory);
+            shape.hasTime = true;
+            pick(*memory.date, cuts_.dayOf(*memory.date), {memory.title, memory.id, std::nullopt, std::nullopt}, shape);
         }
     }
 
     void addEvents(bool showOtherEvents)
     {
-        for (std::size_t i = 0; i < sources_.events.size(); ++i) {
-            const auto& event = sources_.events[i];
+        for (const auto& event : sources_.events) {
             if (meetingEvents_.contains(event.id))
                 continue;
             const Timestamp start = effectiveStart(event, calendar_);
             if (!cuts_.contains(start) || (!event.memoryId && !showOtherEvents))
                 continue;
-            pick(Source::event, i, start, cuts_.dayOf(start), !event.isAllDay, !event.memoryId);
+            addEvent(event, start);
         }
     }
 
     std::vector<HomeTimeDay> days() &&
     {
-        writeTexts();
+        texts_.truncate(textsUsed_);
         sortByRank(picks_);
         std::vector<HomeTimeDay> days;
         days.reserve(counts_.size());
@@ -346,35 +375,53 @@ public:
             days.push_back(HomeTimeDay{cuts_.starts()[day], {}});
             days.back().items.reserve(counts_[day]);
         }
-        for (const Pick& pick : picks_)
-            days[pick.day()].items.push_back(make(pick));
+        const QUrl noPage;
+        for (const Pick& pick : picks_) {
+            const ItemMaker::Layout& layout = layouts_[pick.layout];
+            const QUrl& page = layout.page < 0 ? noPage : pages_[std::size_t(layout.page)];
+            days[pick.day()].items.push_back(
+                ItemMaker::make(texts_, cuts_.starts().front() + pick.sinceWindowStart(), layout, page));
+        }
         return days;
     }
 
 private:
-    using Source = Pick::Source;
     using Kind = HomeTimeItem::Kind;
     using TargetKind = HomeTimeItem::Target::Kind;
+    using Shape = ItemMaker::Shape;
 
     // A source whose time of day decides whether it is timed.
-    void pickDated(Source source, std::size_t index, Timestamp start)
+    void pickDated(Timestamp start, const ItemMaker::Texts& texts, Shape& shape)
     {
         const std::size_t day = cuts_.dayOf(start);
-        pick(source, index, start, day, cuts_.hasTime(start, day), false);
+        shape.hasTime = cuts_.hasTime(start, day);
+        pick(start, day, texts, shape);
     }
 
-    void pick(Source source, std::size_t index, Timestamp start, std::size_t day, bool hasTime, bool subdued)
+    void pick(Timestamp start, std::size_t day, const ItemMaker::Texts& texts, const Shape& shape,
+              std::int32_t page = -1)
     {
         const auto since = static_cast<std::uint64_t>((start - cuts_.starts().front()).count());
-        const std::uint64_t rank = std::uint64_t(day) << (timeBits + 2) | std::uint64_t(!hasTime) << (timeBits + 1)
-                                 | std::uint64_t(subdued) << timeBits | since;
-        const auto reference = static_cast<std::uint32_t>(index << Pick::sourceBits | std::size_t(source));
-        picks_.push_back({rank, reference, 0});
-        textLength_ += ItemMaker::length(texts(picks_.back()));
+        const std::uint64_t rank = std::uint64_t(day) << (timeBits + 2) | std::uint64_t(!shape.hasTime) << (timeBits + 1)
+                                 | std::uint64_t(shape.subdued) << timeBits | since;
+        picks_.push_back({rank, static_cast<std::uint32_t>(layouts_.size())});
+        layouts_.push_back(ItemMaker::layout(appendTexts(texts), texts, shape));
+        layouts_.back().page = page;
         ++counts_[day];
     }
 
-    bool addMeeting(const HomeTimeSources::Thread& thread, std::size_t index)
+    // Copies the texts to the end of the block, which doubles when full; returns where they begin.
+    std::uint32_t appendTexts(const ItemMaker::Texts& texts)
+    {
+        const auto length = static_cast<qsizetype>(ItemMaker::length(texts));
+        if (textsUsed_ + length > texts_.size())
+            texts_.resize(std::max(2 * texts_.size(), std::max<qsizetype>(textsUsed_ + length, 4096)));
+        const auto at = static_cast<std::uint32_t>(textsUsed_);
+        textsUsed_ = ItemMaker::write(texts_.data() + at, texts) - texts_.constData();
+        return at;
+    }
+
+    bool addMeeting(const HomeTimeSources::Thread& thread)
     {
         if (!thread.nextMeeting)
             return false;
@@ -383,101 +430,55 @@ private:
         if (!start || !cuts_.contains(*start))
             return false;
         meetingEvents_.insert(meeting.eventId);
-        pick(Source::meeting, index, *start, cuts_.dayOf(*start), true, false);
+        Shape shape;
+        shape.end = laterEnd(meeting.end, *start);
+        shape.hasTime = true;
+        const QString& title = meeting.title;
+        pick(*start, cuts_.dayOf(*start),
+             {threadTitle(thread.subject), thread.id, std::nullopt,
+              title.isEmpty() ? QStringView(u"Next meeting") : QStringView(title)},
+             shape);
         return true;
     }
 
-    // Each picked source's texts, in the order of the sources, read as they were while picking.
-    void writeTexts()
+    void addEvent(const HomeTimeSources::Event& event, Timestamp start)
     {
-        texts_ = QString(static_cast<qsizetype>(textLength_), Qt::Uninitialized);
-        QChar* const begin = texts_.data();
-        QChar* out = begin;
-        for (Pick& pick : picks_) {
-            pick.textAt = static_cast<std::uint32_t>(out - begin);
-            out = ItemMaker::write(out, texts(pick));
-        }
-    }
-
-    ItemMaker::Texts texts(const Pick& pick) const
-    {
-        switch (pick.source()) {
-        case Source::thread:
-        case Source::meeting: {
-            const auto& thread = sources_.threads[pick.index()];
-            if (pick.source() == Source::thread)
-                return {threadTitle(thread.subject), thread.id, std::nullopt, std::nullopt};
-            const QString& title = thread.nextMeeting->title;
-            return {threadTitle(thread.subject), thread.id, std::nullopt,
-                    title.isEmpty() ? QStringView(u"Next meeting") : QStringView(title)};
-        }
-        case Source::task: {
-            const auto& task = sources_.tasks[pick.index()];
-            return {task.title, task.id, std::nullopt, QStringView(u"Due")};
-        }
-        case Source::memory: {
-            const auto& memory = sources_.memories[pick.index()];
-            return {memory.title, memory.id, std::nullopt, std::nullopt};
-        }
-        case Source::event:
-            break;
-        }
-        const auto& event = sources_.events[pick.index()];
-        // A provider page has no id.
-        return {event.title, event.id, event.memoryId ? QStringView(*event.memoryId) : QStringView(), std::nullopt};
-    }
-
-    HomeTimeItem make(const Pick& pick)
-    {
-        const Timestamp start = cuts_.starts().front() + pick.sinceWindowStart();
-        ItemMaker::Shape shape{Kind::thread, Kind::thread, start, std::nullopt, pick.hasTime(), pick.subdued(), TargetKind::thread, std::nullopt};
-        switch (pick.source()) {
-        case Source::meeting:
-            shape.end = laterEnd(sources_.threads[pick.index()].nextMeeting->end, start);
-            break;
-        case Source::thread:
-            break;
-        case Source::task:
-            shape.sourceKind = shape.kind = Kind::action;
-            shape.targetKind = TargetKind::task;
-            break;
-        case Source::memory:
-            shape.sourceKind = shape.kind = Kind::memory;
-            shape.targetKind = TargetKind::memory;
-            shape.end = memoryEnd(sources_.memories[pick.index()]);
-            break;
-        case Source::event:
-            eventShape(sources_.events[pick.index()], shape);
-            break;
-        }
-        return ItemMaker::make(texts_, pick.textAt, texts(pick), std::move(shape));
-    }
-
-    void eventShape(const HomeTimeSources::Event& event, ItemMaker::Shape& shape)
-    {
+        Shape shape;
         shape.sourceKind = Kind::event;
         shape.end = event.isAllDay ? std::nullopt : laterEnd(event.end, event.start);
+        shape.hasTime = !event.isAllDay;
+        shape.subdued = !event.memoryId;
+        // A provider page has no id.
+        const ItemMaker::Texts texts{event.title, event.id, event.memoryId ? QStringView(*event.memoryId) : QStringView(),
+                                     std::nullopt};
         if (event.memoryId) {
             shape.kind = Kind::memory;
             shape.targetKind = TargetKind::memory;
+            pick(start, cuts_.dayOf(start), texts, shape);
             return;
         }
         shape.kind = Kind::event;
         shape.targetKind = TargetKind::provider;
         const bool usable = event.url && ExternalLinks::isOpenable(*event.url);
-        shape.page = usable ? *event.url : dayPage(event.start);
+        pick(start, cuts_.dayOf(start), texts, shape, usable ? addPage(*event.url) : dayPage(event.start));
+    }
+
+    std::int32_t addPage(const QUrl& page)
+    {
+        pages_.push_back(page);
+        return static_cast<std::int32_t>(pages_.size() - 1);
     }
 
     // The web calendar's page of the instant's day, made once per day of the window.
-    QUrl dayPage(Timestamp instant)
+    std::int32_t dayPage(Timestamp instant)
     {
         if (!cuts_.contains(instant))
-            return googleCalendarURL(HomeTimeGrain::day, instant, calendar_);
+            return addPage(googleCalendarURL(HomeTimeGrain::day, instant, calendar_));
         const std::size_t day = cuts_.dayOf(instant);
         if (dayPages_.size() <= day)
-            dayPages_.resize(cuts_.starts().size());
-        if (dayPages_[day].isEmpty())
-            dayPages_[day] = googleCalendarURL(HomeTimeGrain::day, cuts_.starts()[day], calendar_);
+            dayPages_.resize(cuts_.starts().size(), -1);
+        if (dayPages_[day] < 0)
+            dayPages_[day] = addPage(googleCalendarURL(HomeTimeGrain::day, cuts_.starts()[day], calendar_));
         return dayPages_[day];
     }
 
@@ -494,12 +495,14 @@ private:
     const DayCuts& cuts_;
     const UserCalendar& calendar_;
     QSet<QString> meetingEvents_;
-    std::vector<QUrl> dayPages_;
+    std::vector<QUrl> pages_;
+    std::vector<std::int32_t> dayPages_;
     std::vector<Pick> picks_;
+    std::vector<ItemMaker::Layout> layouts_;
     std::vector<std::size_t> counts_;
-    std::size_t textLength_ = 0;
-    // The items' texts, in the order of their sources.
+    // The items' texts, in the order of their sources; the first `textsUsed_` characters are written.
     QString texts_;
+    qsizetype textsUsed_ = 0;
 };
 
 } // namespace
@@ -563,14 +566,16 @@ HomeTimeItem::HomeTimeItem(const Source& source, Kind kind, const QString& title
                            std::optional<Timestamp> end, bool hasTime, bool subdued, const Target& target,
                            const std::optional<QString>& detail)
 {
-    home_time::ItemMaker::Texts texts{title, source.id, std::nullopt, std::nullopt};
+    using home_time::ItemMaker;
+    ItemMaker::Texts texts{title, source.id, std::nullopt, std::nullopt};
     if (target.id != source.id)
         texts.targetId.emplace(target.id);
     if (detail)
         texts.detail.emplace(*detail);
-    QString block(static_cast<qsizetype>(home_time::ItemMaker::length(texts)), Qt::Uninitialized);
-    home_time::ItemMaker::write(block.data(), texts);
-    *this = home_time::ItemMaker::make(block, 0, texts, {source.kind, kind, start, end, hasTime, subdued, target.kind, target.url});
+    QString block(static_cast<qsizetype>(ItemMaker::length(texts)), Qt::Uninitialized);
+    ItemMaker::write(block.data(), texts);
+    const ItemMaker::Layout layout = ItemMaker::layout(0, texts, {source.kind, kind, end, hasTime, subdued, target.kind});
+    *this = ItemMaker::make(block, start, layout, target.url);
 }
 
 QString HomeTimeItem::id() const
