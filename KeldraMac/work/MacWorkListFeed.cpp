@@ -60,8 +60,8 @@ std::optional<FrontWork> MacWorkListFeed::frontWork(const std::optional<MacTab>&
     } else {
         return std::nullopt;
     }
-    const auto status = item ? item->memberStatus.constFind(assetId) : QHash<QString, WorkStatusResult>::const_iterator();
-    const bool isReady = item && status != item->memberStatus.constEnd() && status->status == WorkStatus::ready;
+    const WorkStatusResult* status = item ? item->memberStatus.find(assetId) : nullptr;
+    const bool isReady = status && status->status == WorkStatus::ready;
     return FrontWork{assetId, isReady};
 }
 

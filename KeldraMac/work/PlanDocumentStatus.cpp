@@ -11,8 +11,7 @@ WorkStatusResult planDocumentStatus(const WorkAsset& document, const QString& ta
 {
     if (const std::shared_ptr<WorkListViewModel>& model = SharedWorkList::of(appState).model()) {
         if (const std::optional<WorkListItem> entry = workListItemForTaskID(taskId, model->snapshot().items)) {
-            const auto found = entry->memberStatus.constFind(document.id);
-            if (found != entry->memberStatus.constEnd())
+            if (const WorkStatusResult* found = entry->memberStatus.find(document.id))
                 return *found;
         }
     }

@@ -50,7 +50,7 @@ WorkStatusResult WorkListItem::statusExcluding(const QString& excludedAssetId) c
     const auto addMember = [&](const WorkAsset& asset) {
         if (asset.id == excludedAssetId)
             return;
-        if (const auto found = memberStatus.constFind(asset.id); found != memberStatus.constEnd())
+        if (const WorkStatusResult* found = memberStatus.find(asset.id))
             candidates.push_back(*found);
     };
     addMember(row.root);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Timestamp.h"
+#include "work/WorkMemberStatus.h"
 #include "work/WorkPlacement.h"
 #include "work/WorkRow.h"
 #include "work/WorkStatusResult.h"
@@ -37,7 +38,7 @@ struct WorkListItem {
     // The headline status of the row.
     WorkStatusResult status;
     // One status per asset of the root and the children; the hidden plan has none.
-    QHash<QString, WorkStatusResult> memberStatus;
+    WorkMemberStatus memberStatus;
     WorkPlacement placement;
     // The latest change of the root, the children and their newest messages.
     Timestamp lastChange = Timestamp::min();

@@ -31,7 +31,7 @@ void forEachMember(const WorkRow& row, Visit visit)
 // An item's parts besides its row, worked out before the list order is known.
 struct WorkItemParts {
     WorkStatusResult status;
-    QHash<QString, WorkStatusResult> memberStatus;
+    WorkMemberStatus memberStatus;
     WorkPlacement placement;
     Timestamp lastChange = Timestamp::min();
 };
@@ -46,9 +46,11 @@ WorkItemParts partsOfRow(const WorkRow& row, const WorkInput& input, const WorkL
         members.push_back(WorkStatusResult::forAsset(member, messageOf(input.messages, member.id), input.seen, runtime, now));
     });
     parts.status = WorkStatusResult::forRow(row, members);
-    parts.memberStatus.reserve(qsizetype(members.size()));
+    std::vector<WorkMemberStatus::Entry> entries;
+    entries.reserve(members.size());
     auto status = members.begin();
-    forEachMember(row, [&](const WorkAsset& member) { parts.memberStatus.insert(member.id, std::move(*status++)); });
+    forEachMember(row, [&](const WorkAsset& member) { entries.emplace_back(member.id, std::move(*status++)); });
+    parts.memberStatus = WorkMemberStatus(std::move(entries));
     parts.lastChange = workLastChange(row, input.messages);
     parts.placement = WorkPlacement::decide(row, parts.status.status, parts.lastChange, now);
     return parts;

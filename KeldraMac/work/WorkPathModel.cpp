@@ -22,8 +22,8 @@ std::optional<WorkAsset> hostedDocument(const WorkRow& row, const std::optional<
 
 WorkStatusResult memberStatusOf(const WorkListItem& item, const QString& assetId)
 {
-    const auto found = item.memberStatus.constFind(assetId);
-    return found == item.memberStatus.constEnd() ? WorkStatusResult::none() : *found;
+    const WorkStatusResult* found = item.memberStatus.find(assetId);
+    return found ? *found : WorkStatusResult::none();
 }
 
 } // namespace

@@ -98,20 +98,17 @@ std::vector<WorkRow> WorkRow::build(const std::vector<WorkAsset>& assets, const 
     QHash<QString, const WorkTask*> tasksById;
     for (const WorkTask& task : tasks)
         tasksById.insert(task.id, tasksById.value(task.id, &task));
-    std::vector<WorkRow> rows;
-    rows.reserve(assets.size());
     std::vector<QString> taskOrder;
     // By address: each asset is copied once, into its row.
     QHash<QString, std::vector<const WorkAsset*>> gathered;
+    std::vector<std::pair<const WorkAsset*, WorkRow::Kind>> singles;
     for (const WorkAsset& asset : assets) {
         const std::optional<WorkRole> role = workRole(asset.assetType);
         const std::optional<QString> taskId = nonEmpty(asset.taskId);
         if (!role || (*role == WorkRole::plan && !taskId))
             continue;
         if (*role == WorkRole::local || !taskId) {
-            const WorkRow::Kind kind = *role == WorkRole::local ? Kind::workItem : Kind::document;
-            fillSingleRow(rows.emplace_back(), kind, asset, taskId, taskId ? tasksById.value(*taskId) : nullptr);
-            fillOrigin(rows.back(), threadSubjects, memoryTitles);
+            singles.emplace_back(&asset, *role == WorkRole::local ? Kind::workItem : Kind::document);
             continue;
         }
         auto list = gathered.find(*taskId);
@@ -120,6 +117,15 @@ std::vector<WorkRow> WorkRow::build(const std::vector<WorkAsset>& assets, const 
             taskOrder.push_back(*taskId);
         }
         list->push_back(&asset);
+    }
+    // Room for the rows there are: a row is over a kilobyte, and room for one per asset is
+    // several times what a list of task groups needs.
+    std::vector<WorkRow> rows;
+    rows.reserve(singles.size() + taskOrder.size());
+    for (const auto& [asset, kind] : singles) {
+        const std::optional<QString> taskId = nonEmpty(asset->taskId);
+        fillSingleRow(rows.emplace_back(), kind, *asset, taskId, taskId ? tasksById.value(*taskId) : nullptr);
+        fillOrigin(rows.back(), threadSubjects, memoryTitles);
     }
     for (const QString& taskId : taskOrder) {
         if (!fillTaskGroup(rows.emplace_back(), taskId, *gathered.find(taskId), tasksById.value(taskId), threadSubjects,

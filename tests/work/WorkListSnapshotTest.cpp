@@ -151,6 +151,32 @@ TEST(WorkListSnapshotTest, EveryMemberHasAStatusWithItsOwnDetails)
     EXPECT_EQ(item.status.secondary, notebook.secondary);
 }
 
+TEST(WorkListSnapshotTest, MemberStatusesAreFoundByIdWhateverOrderTheyCameIn)
+{
+    const auto statusOf = [](WorkStatus status, const char* asset) {
+        return WorkStatusResult{status, std::nullopt, std::nullopt, QString::fromLatin1(asset)};
+    };
+    const WorkMemberStatus built({{QStringLiteral("m"), statusOf(WorkStatus::working, "m")},
+                                  {QStringLiteral("b"), statusOf(WorkStatus::ready, "b")},
+                                  {QStringLiteral("m"), statusOf(WorkStatus::ready, "m")},
+                                  {QStringLiteral("z"), statusOf(WorkStatus::none, "z")}});
+    ASSERT_EQ(built.size(), 3);
+    // Of two entries for one asset the later holds, as a hash's insert would have it.
+    EXPECT_EQ(built.value(QStringLiteral("m")).status, WorkStatus::ready);
+    EXPECT_EQ(built.find(QStringLiteral("a")), nullptr);
+    EXPECT_EQ(built.find(QStringLiteral("zz")), nullptr);
+    EXPECT_EQ(built.value(QStringLiteral("a")), WorkStatusResult{});
+
+    WorkMemberStatus inserted;
+    for (const char* asset : {"z", "m", "b"})
+        inserted.insert(QString::fromLatin1(asset), statusOf(WorkStatus::working, asset));
+    EXPECT_NE(inserted, built);
+    inserted.insert(QStringLiteral("m"), statusOf(WorkStatus::ready, "m"));
+    inserted.insert(QStringLiteral("b"), statusOf(WorkStatus::ready, "b"));
+    inserted.insert(QStringLiteral("z"), statusOf(WorkStatus::none, "z"));
+    EXPECT_EQ(inserted, built);
+}
+
 WorkListItem placed(const char* id, WorkSection section, std::optional<QString> taskId = std::nullopt,
                     WorkRow::Kind kind = WorkRow::Kind::document)
 {

@@ -134,8 +134,7 @@ void MacWorkCard::addDocuments(QVBoxLayout& column)
             showMenu(target, button->mapToGlobal(at));
         });
         column.addWidget(button);
-        const auto status = item_.memberStatus.constFind(asset.id);
-        if (status != item_.memberStatus.constEnd())
+        if (const WorkStatusResult* status = item_.memberStatus.find(asset.id))
             column.addWidget(new WorkStatusLine(*status, this));
         documentRows_.push_back(button);
     }
