@@ -43,14 +43,21 @@ std::vector<WorkListSection> WorkListFilter::visibleSections(const WorkListSnaps
 {
     const QString query = queryOf(searchText);
     std::vector<WorkListSection> visible;
-    // Only the kept items are copied, straight from the snapshot.
+    // Only the kept items are copied, straight from the snapshot, each once: an item is over a
+    // kilobyte, so the section's room is made for them up front rather than grown.
+    std::vector<const WorkListItem*> matches;
     for (const WorkSection section : workScopeSections(scope)) {
-        WorkListSection kept{section, {}};
+        matches.clear();
         for (const WorkListItem& item : snapshot.items)
             if (item.placement.section == section && keeps(item, query))
-                kept.items.push_back(item);
-        if (!kept.items.empty())
-            visible.push_back(std::move(kept));
+                matches.push_back(&item);
+        if (matches.empty())
+            continue;
+        WorkListSection kept{section, {}};
+        kept.items.reserve(matches.size());
+        for (const WorkListItem* item : matches)
+            kept.items.push_back(*item);
+        visible.push_back(std::move(kept));
     }
     return visible;
 }
