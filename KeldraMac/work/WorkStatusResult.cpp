@@ -162,14 +162,20 @@ std::optional<WorkStatusResult> WorkStatusResult::ready(const WorkAsset& asset, 
 {
     if (asset.isSettled())
         return std::nullopt;
+    const bool finished = asset.workSummary && asset.workSummary->finishedAt;
+    const bool replied = message && message->processingStatus == QLatin1String("done");
+    const bool built = asset.packetSummary && asset.packetSummary->state == PacketState::done;
+    // The seen mark is looked up only for work that has something to have seen.
+    if (!finished && !replied && !built)
+        return std::nullopt;
     const Timestamp lastSeen = seen.lastSeen(asset);
-    if (asset.workSummary && asset.workSummary->finishedAt && *asset.workSummary->finishedAt > lastSeen)
-        return result(WorkStatus::ready, asset.assetType.toLower() == QLatin1String("scientific")
+    if (finished && *asset.workSummary->finishedAt > lastSeen)
+        return result(WorkStatus::ready, asset.assetType.compare(QLatin1String("scientific"), Qt::CaseInsensitive) == 0
                                              ? QStringLiteral("Run finished")
                                              : QStringLiteral("Draft ready"));
-    if (message && message->processingStatus == QLatin1String("done") && message->updatedAt > lastSeen)
+    if (replied && message->updatedAt > lastSeen)
         return result(WorkStatus::ready, QStringLiteral("Reply ready"));
-    if (asset.packetSummary && asset.packetSummary->state == PacketState::done && asset.updatedAt > lastSeen)
+    if (built && asset.updatedAt > lastSeen)
         return result(WorkStatus::ready, QStringLiteral("Built"));
     return std::nullopt;
 }
