@@ -185,22 +185,7 @@ public:
         HomeTimeItem::Target::Kind targetKind = HomeTimeItem::Target::Kind::thread;
     };
 
-    // An entry but its start and page, with its texts' place in the block: small, so a build notes
-    // one for every source it picks while the source is at hand.
-    struct Layout {
-        Timestamp end;
-        std::uint32_t at = 0;
-        std::uint32_t titleLength = 0;
-        std::uint32_t sourceIdLength = 0;
-        std::uint32_t targetIdLength = 0;
-        std::uint32_t detailLength = 0;
-        // The build's page of a provider target; none below zero.
-        std::int32_t page = -1;
-        HomeTimeItem::Kind kind = HomeTimeItem::Kind::thread;
-        HomeTimeItem::Kind sourceKind = HomeTimeItem::Kind::thread;
-        HomeTimeItem::Target::Kind targetKind = HomeTimeItem::Target::Kind::thread;
-        std::uint8_t flags = 0;
-    };
+    using Layout = HomeTimeItem::Layout;
 
     static std::size_t length(const Texts& texts)
     {
@@ -243,17 +228,8 @@ public:
     {
         HomeTimeItem item(block);
         item.start_ = start;
-        item.end_ = layout.end;
         item.page_ = page;
-        item.at_ = layout.at;
-        item.titleLength_ = layout.titleLength;
-        item.sourceIdLength_ = layout.sourceIdLength;
-        item.targetIdLength_ = layout.targetIdLength;
-        item.detailLength_ = layout.detailLength;
-        item.kind_ = layout.kind;
-        item.sourceKind_ = layout.sourceKind;
-        item.targetKind_ = layout.targetKind;
-        item.flags_ = layout.flags;
+        item.layout_ = layout;
         return item;
     }
 
@@ -273,8 +249,8 @@ constexpr int rankBits = timeBits + 5;
 // item's day and start too, so that a pick stays two words and is sorted as it is.
 struct Pick {
     std::uint64_t rank;
-    // The pick's layout among the build's, in the order of the sources.
-    std::uint32_t layout;
+    // The pick's note among the build's, in the order of the sources.
+    std::uint32_t note;
 
     std::size_t day() const { return rank >> (timeBits + 2); }
     microseconds sinceWindowStart() const { return microseconds(rank & ((std::uint64_t(1) << timeBits) - 1)); }
@@ -309,7 +285,7 @@ public:
     {
         const std::size_t count = sources.threads.size() + sources.tasks.size() + sources.memories.size() + sources.events.size();
         picks_.reserve(count);
-        layouts_.reserve(count);
+        notes_.reserve(count);
     }
 
     void addThreads()
@@ -377,10 +353,10 @@ public:
         }
         const QUrl noPage;
         for (const Pick& pick : picks_) {
-            const ItemMaker::Layout& layout = layouts_[pick.layout];
-            const QUrl& page = layout.page < 0 ? noPage : pages_[std::size_t(layout.page)];
+            const Note& note = notes_[pick.note];
+            const QUrl& page = note.page < 0 ? noPage : pages_[std::size_t(note.page)];
             days[pick.day()].items.push_back(
-                ItemMaker::make(texts_, cuts_.starts().front() + pick.sinceWindowStart(), layout, page));
+                ItemMaker::make(texts_, cuts_.starts().front() + pick.sinceWindowStart(), note.layout, page));
         }
         return days;
     }
@@ -389,6 +365,13 @@ private:
     using Kind = HomeTimeItem::Kind;
     using TargetKind = HomeTimeItem::Target::Kind;
     using Shape = ItemMaker::Shape;
+
+    // A picked source's item but its start, noted while the source is at hand; its page is the
+    // build's page of a provider target, none below zero.
+    struct Note {
+        ItemMaker::Layout layout;
+        std::int32_t page;
+    };
 
     // A source whose time of day decides whether it is timed.
     void pickDated(Timestamp start, const ItemMaker::Texts& texts, Shape& shape)
@@ -404,9 +387,8 @@ private:
         const auto since = static_cast<std::uint64_t>((start - cuts_.starts().front()).count());
         const std::uint64_t rank = std::uint64_t(day) << (timeBits + 2) | std::uint64_t(!shape.hasTime) << (timeBits + 1)
                                  | std::uint64_t(shape.subdued) << timeBits | since;
-        picks_.push_back({rank, static_cast<std::uint32_t>(layouts_.size())});
-        layouts_.push_back(ItemMaker::layout(appendTexts(texts), texts, shape));
-        layouts_.back().page = page;
+        picks_.push_back({rank, static_cast<std::uint32_t>(notes_.size())});
+        notes_.push_back({ItemMaker::layout(appendTexts(texts), texts, shape), page});
         ++counts_[day];
     }
 
@@ -498,7 +480,7 @@ private:
     std::vector<QUrl> pages_;
     std::vector<std::int32_t> dayPages_;
     std::vector<Pick> picks_;
-    std::vector<ItemMaker::Layout> layouts_;
+    std::vector<Note> notes_;
     std::vector<std::size_t> counts_;
     // The items' texts, in the order of their sources; the first `textsUsed_` characters are written.
     QString texts_;
@@ -580,7 +562,7 @@ HomeTimeItem::HomeTimeItem(const Source& source, Kind kind, const QString& title
 
 QString HomeTimeItem::id() const
 {
-    switch (sourceKind_) {
+    switch (layout_.sourceKind) {
     case Kind::thread:
         return home_time::prefixedId(u"thread:", sourceIdText());
     case Kind::action:
@@ -595,7 +577,7 @@ QString HomeTimeItem::id() const
 
 HomeTimeItem::Source HomeTimeItem::source() const
 {
-    return {sourceKind_, sourceIdText().toString()};
+    return {layout_.sourceKind, sourceIdText().toString()};
 }
 
 QString HomeTimeItem::title() const
@@ -605,39 +587,40 @@ QString HomeTimeItem::title() const
 
 std::optional<Timestamp> HomeTimeItem::end() const
 {
-    return flags_ & hasEndFlag ? std::optional(end_) : std::nullopt;
+    return layout_.flags & hasEndFlag ? std::optional(layout_.end) : std::nullopt;
 }
 
 HomeTimeItem::Target HomeTimeItem::target() const
 {
-    return {targetKind_, targetIdText().toString(), page_};
+    return {layout_.targetKind, targetIdText().toString(), page_};
 }
 
 std::optional<QString> HomeTimeItem::detail() const
 {
-    return flags_ & hasDetailFlag ? std::optional(detailText().toString()) : std::nullopt;
+    return layout_.flags & hasDetailFlag ? std::optional(detailText().toString()) : std::nullopt;
 }
 
 bool HomeTimeItem::operator==(const HomeTimeItem& other) const
 {
     constexpr std::uint8_t fieldFlags = hasTimeFlag | subduedFlag | hasEndFlag | hasDetailFlag;
-    return kind_ == other.kind_ && sourceKind_ == other.sourceKind_ && targetKind_ == other.targetKind_
-        && (flags_ & fieldFlags) == (other.flags_ & fieldFlags) && start_ == other.start_ && end() == other.end()
+    return layout_.kind == other.layout_.kind && layout_.sourceKind == other.layout_.sourceKind
+        && layout_.targetKind == other.layout_.targetKind && (layout_.flags & fieldFlags) == (other.layout_.flags & fieldFlags)
+        && start_ == other.start_ && end() == other.end()
         && page_ == other.page_ && titleText() == other.titleText() && sourceIdText() == other.sourceIdText()
         && targetIdText() == other.targetIdText() && detailText() == other.detailText();
 }
 
 QStringView HomeTimeItem::targetIdText() const
 {
-    if (flags_ & targetIsSourceFlag)
+    if (layout_.flags & targetIsSourceFlag)
         return sourceIdText();
-    return text(at_ + titleLength_ + sourceIdLength_, targetIdLength_);
+    return text(layout_.at + layout_.titleLength + layout_.sourceIdLength, layout_.targetIdLength);
 }
 
 QStringView HomeTimeItem::detailText() const
 {
-    const std::uint32_t targetId = flags_ & targetIsSourceFlag ? 0 : targetIdLength_;
-    return text(at_ + titleLength_ + sourceIdLength_ + targetId, detailLength_);
+    const std::uint32_t targetId = layout_.flags & targetIsSourceFlag ? 0 : layout_.targetIdLength;
+    return text(layout_.at + layout_.titleLength + layout_.sourceIdLength + targetId, layout_.detailLength);
 }
 
 } // namespace keldra

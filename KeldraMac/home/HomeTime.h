@@ -109,15 +109,15 @@ public:
     // "thread:", "action:", "memory:" or "event:" and the source's id, made when asked.
     QString id() const;
     Source source() const;
-    Kind kind() const { return kind_; }
+    Kind kind() const { return layout_.kind; }
     QString title() const;
     Timestamp start() const { return start_; }
     // None when unknown or not later than the start.
     std::optional<Timestamp> end() const;
     // False for all-day and date-only entries.
-    bool hasTime() const { return flags_ & hasTimeFlag; }
+    bool hasTime() const { return layout_.flags & hasTimeFlag; }
     // Calendar events no memory stands behind: drawn lighter, listed after the others.
-    bool subdued() const { return flags_ & subduedFlag; }
+    bool subdued() const { return layout_.flags & subduedFlag; }
     Target target() const;
     std::optional<QString> detail() const;
 
@@ -139,27 +139,32 @@ private:
     };
 
     QStringView text(std::size_t from, std::uint32_t length) const { return QStringView(texts_).sliced(from, length); }
-    QStringView titleText() const { return text(at_, titleLength_); }
-    QStringView sourceIdText() const { return text(at_ + titleLength_, sourceIdLength_); }
+    QStringView titleText() const { return text(layout_.at, layout_.titleLength); }
+    QStringView sourceIdText() const { return text(layout_.at + layout_.titleLength, layout_.sourceIdLength); }
     QStringView targetIdText() const;
     QStringView detailText() const;
+
+    // Where the entry's texts lie in the block, and what it is besides its texts, start and page.
+    struct Layout {
+        Timestamp end;
+        std::uint32_t at = 0;
+        std::uint32_t titleLength = 0;
+        std::uint32_t sourceIdLength = 0;
+        std::uint32_t targetIdLength = 0;
+        std::uint32_t detailLength = 0;
+        Kind kind = Kind::thread;
+        Kind sourceKind = Kind::thread;
+        Target::Kind targetKind = Target::Kind::thread;
+        std::uint8_t flags = 0;
+    };
 
     // The build's texts, one after another: each entry's title, source id, target id when it is
     // not the source's, and detail.
     QString texts_;
     Timestamp start_;
-    Timestamp end_;
     // A provider target's page.
     QUrl page_;
-    std::uint32_t at_ = 0;
-    std::uint32_t titleLength_ = 0;
-    std::uint32_t sourceIdLength_ = 0;
-    std::uint32_t targetIdLength_ = 0;
-    std::uint32_t detailLength_ = 0;
-    Kind kind_ = Kind::thread;
-    Kind sourceKind_ = Kind::thread;
-    Target::Kind targetKind_ = Target::Kind::thread;
-    std::uint8_t flags_ = 0;
+    Layout layout_;
 };
 
 // One day of the timeline: its first instant and its entries in display order.
