@@ -6,7 +6,6 @@
 #include "work/WorkRow.h"
 #include "work/WorkStatusResult.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringView>
 

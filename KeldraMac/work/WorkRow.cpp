@@ -101,14 +101,19 @@ std::vector<WorkRow> WorkRow::build(const std::vector<WorkAsset>& assets, const 
     std::vector<QString> taskOrder;
     // By address: each asset is copied once, into its row.
     QHash<QString, std::vector<const WorkAsset*>> gathered;
-    std::vector<std::pair<const WorkAsset*, WorkRow::Kind>> singles;
+    struct Single {
+        const WorkAsset* asset;
+        WorkRow::Kind kind;
+        std::optional<QString> taskId;
+    };
+    std::vector<Single> singles;
     for (const WorkAsset& asset : assets) {
         const std::optional<WorkRole> role = workRole(asset.assetType);
         const std::optional<QString> taskId = nonEmpty(asset.taskId);
         if (!role || (*role == WorkRole::plan && !taskId))
             continue;
         if (*role == WorkRole::local || !taskId) {
-            singles.emplace_back(&asset, *role == WorkRole::local ? Kind::workItem : Kind::document);
+            singles.push_back({&asset, *role == WorkRole::local ? Kind::workItem : Kind::document, taskId});
             continue;
         }
         auto list = gathered.find(*taskId);
@@ -122,9 +127,9 @@ std::vector<WorkRow> WorkRow::build(const std::vector<WorkAsset>& assets, const 
     // several times what a list of task groups needs.
     std::vector<WorkRow> rows;
     rows.reserve(singles.size() + taskOrder.size());
-    for (const auto& [asset, kind] : singles) {
-        const std::optional<QString> taskId = nonEmpty(asset->taskId);
-        fillSingleRow(rows.emplace_back(), kind, *asset, taskId, taskId ? tasksById.value(*taskId) : nullptr);
+    for (const Single& single : singles) {
+        const std::optional<QString>& taskId = single.taskId;
+        fillSingleRow(rows.emplace_back(), single.kind, *single.asset, taskId, taskId ? tasksById.value(*taskId) : nullptr);
         fillOrigin(rows.back(), threadSubjects, memoryTitles);
     }
     for (const QString& taskId : taskOrder) {
