@@ -158,10 +158,10 @@ int main(int argc, char** argv)
     }
 
     const QString activationToken = shortcut->isEmpty() ? QString() : takeActivationToken();
-    // The workers read while the instance check waits on its lock file and socket; a start that
-    // hands over to a running instance lets them finish before it exits.
+    // The workers read while the instance check waits on its lock file and socket.
     prefetchForFirstPaint();
     SingleInstance instance;
+    int exitCode = 0;
     if (instance.start() == SingleInstance::Start::anotherInstanceRuns) {
         SingleInstance::Message message;
         message.urls = links;
@@ -169,10 +169,12 @@ int main(int argc, char** argv)
             message.shortcut = *shortcut;
             message.activationToken = activationToken;
         }
-        return handOff(std::move(message));
+        exitCode = handOff(std::move(message));
+    } else {
+        MacLaunchLoadingView::drawLogoAhead();
+        exitCode = runApplication(instance, links, *shortcut, activationToken);
+        keldra::CrashReporter::shared().waitForPending();
     }
-    MacLaunchLoadingView::drawLogoAhead();
-    const int exitCode = runApplication(instance, links, *shortcut, activationToken);
-    keldra::CrashReporter::shared().waitForPending();
+    waitForStartupPrefetch();
     return exitCode;
 }

@@ -22,4 +22,9 @@ void prefetchForFirstPaint()
     QThreadPool::globalInstance()->start(&log_redactor::prepare);
 }
 
+void waitForStartupPrefetch()
+{
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 } // namespace keldra

@@ -9,4 +9,8 @@ namespace keldra {
 // one of them first, it waits for the worker's reading instead of doing it again.
 void prefetchForFirstPaint();
 
+// Waits for those readings. A start that hands over exits at once, maybe before the font list is
+// read; the reading must end while the application object it asks is still there.
+void waitForStartupPrefetch();
+
 } // namespace keldra
