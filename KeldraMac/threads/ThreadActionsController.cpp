@@ -145,12 +145,14 @@ void ThreadActionsController::trashOwnAction(const APIThreadAction& action)
 {
     if (!client_)
         return;
+    // The screens redraw at once, and the action may live in what they drop.
+    const QString taskId = action.taskId;
     actionDeleteError_.reset();
-    removedActionIds_.insert(action.taskId);
+    removedActionIds_.insert(taskId);
     emit changed();
     detach(
         this,
-        [this, taskId = action.taskId](Bound bound) -> QCoro::Task<void> {
+        [this, taskId](Bound bound) -> QCoro::Task<void> {
             std::exception_ptr failure;
             co_await bound(keepingFailure(trashTask(client_, taskId), failure));
             if (failure) {

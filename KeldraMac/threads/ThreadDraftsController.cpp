@@ -57,10 +57,12 @@ void ThreadDraftsController::setDraftArchived(const ActionDraft& draft, bool arc
 {
     if (!client_)
         return;
+    // The screens redraw as the error clears, and the draft may live in what they drop.
+    const QString id = draft.id;
     setDraftDeleteError(std::nullopt);
     detach(
         this,
-        [this, id = draft.id, archived, client = client_, pool = pool_](Bound bound) -> QCoro::Task<void> {
+        [this, id, archived, client = client_, pool = pool_](Bound bound) -> QCoro::Task<void> {
             std::exception_ptr failure;
             auto change = archived ? ActionDrafts::archive(id, client, pool) : ActionDrafts::unarchive(id, client, pool);
             co_await bound(keepingFailure(std::move(change), failure));
@@ -74,12 +76,13 @@ void ThreadDraftsController::trashDraft(const ActionDraft& draft)
 {
     if (!client_)
         return;
+    const QString id = draft.id;
     draftDeleteError_.reset();
-    removedDraftIds_.insert(draft.id);
+    removedDraftIds_.insert(id);
     emit changed();
     detach(
         this,
-        [this, id = draft.id, client = client_, pool = pool_](Bound bound) -> QCoro::Task<void> {
+        [this, id, client = client_, pool = pool_](Bound bound) -> QCoro::Task<void> {
             std::exception_ptr failure;
             auto deletion = ActionDrafts::delete_(id, client, pool);
             co_await bound(keepingFailure(std::move(deletion), failure));

@@ -1,6 +1,7 @@
 #include "actions/ActionDrafts.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
+#include "support/ContextMenus.h"
 #include "support/PageBackground.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
@@ -308,7 +309,8 @@ TEST_F(ThreadActionsControllerTest, SectionDrawsTheThreeBlocksAndDropsATrashedRo
     ASSERT_EQ(own[0]->actions().size(), 1);
 
     backend.server().failNext("DELETE", "/api/private/mobile/tasks/task-demo-1", scriptedReply(500, "{}"));
-    own[0]->actions()[0]->trigger();
+    section.show();
+    chooseFromContextMenu(*own[0], "trash");
     EXPECT_TRUE(section.findChildren<ThreadActionRow*>("thread-own-action").isEmpty());
     EXPECT_EQ(headerCount(section, "thread-your-actions"), "");
     ASSERT_TRUE(waitUntil([&] { return section.findChild<QLabel*>("thread-action-delete-error") != nullptr; }));

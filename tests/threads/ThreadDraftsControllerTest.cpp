@@ -1,6 +1,7 @@
 #include "actions/ActionDrafts.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
+#include "support/ContextMenus.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
@@ -202,6 +203,32 @@ TEST_F(ThreadDraftsControllerTest, GroupListsOpenDraftsAndFoldsTheSentOnesAtFirs
     EXPECT_EQ(menuItems(*rows[1]), (QStringList{"arrow.uturn.backward", "trash"}));
     EXPECT_TRUE(rows[1]->label().subtitle->startsWith("Archived "));
     EXPECT_FALSE(rows[0]->label().subtitle.has_value());
+}
+
+TEST_F(ThreadDraftsControllerTest, ChoosingFromARowsMenuRemovesTheRowAndReachesTheBackend)
+{
+    addDraft("d/later", "NULL", "2026-12-17 11:00:00");
+    ThreadDraftsController& drafts = start();
+    QWidget page;
+    new ThreadDraftsGroup(&drafts, {}, Clock::system(), &page);
+    page.show();
+    struct Case {
+        QString item;
+        std::string id;
+        std::string column;
+    };
+    // The newest open draft comes first.
+    for (const Case& test : {Case{"archivebox", "d/later", "draftState"}, Case{"trash", "d/open", "deletedAt"}}) {
+        SCOPED_TRACE(test.item.toStdString());
+        const QList<ThreadActionRow*> rows = page.findChildren<ThreadActionRow*>("thread-draft");
+        ASSERT_FALSE(rows.isEmpty());
+        chooseFromContextMenu(*rows[0], test.item);
+        ASSERT_TRUE(waitUntil([&] { return serverColumn(test.id, test.column).has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return localColumn(test.id, test.column).has_value(); }));
+        deliverDrafts();
+        EXPECT_EQ(drafts.draftDeleteError(), std::nullopt);
+    }
+    EXPECT_TRUE(page.findChildren<ThreadActionRow*>("thread-draft").isEmpty());
 }
 
 TEST_F(ThreadDraftsControllerTest, RowLabelsNameUntitledDraftsAndWarnOfStaleOnes)

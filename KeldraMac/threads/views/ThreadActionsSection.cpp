@@ -8,6 +8,7 @@
 #include "ui/CollapsibleSectionHeader.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
@@ -134,7 +135,8 @@ void ThreadActionsSection::rebuild()
     // The field outlives the lists it sits under.
     addRow_->setParent(this);
     addRow_->hide();
-    delete content_;
+    // A row's menu item may be what asked for this: the row holds its open menu, so it goes later.
+    discardWidget(content_);
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);

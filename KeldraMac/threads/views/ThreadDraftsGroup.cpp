@@ -8,6 +8,7 @@
 #include "ui/CollapsibleSectionHeader.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -64,7 +65,8 @@ ThreadActionRow::Label ThreadDraftsGroup::rowLabel(const ActionDraft& draft) con
 
 void ThreadDraftsGroup::rebuild()
 {
-    delete content_;
+    // A row's menu item may be what asked for this: the row holds its open menu, so it goes later.
+    discardWidget(content_);
     content_ = new QWidget(this);
     auto* stack = new QVBoxLayout(content_);
     stack->setContentsMargins(0, 0, 0, 0);
