@@ -310,7 +310,7 @@ TEST_F(ThreadActionsControllerTest, SectionDrawsTheThreeBlocksAndDropsATrashedRo
 
     backend.server().failNext("DELETE", "/api/private/mobile/tasks/task-demo-1", scriptedReply(500, "{}"));
     section.show();
-    chooseFromContextMenu(*own[0], "trash");
+    chooseFromContextMenu(*own[0], "trash", MenuChoice::assistiveTechnology);
     EXPECT_TRUE(section.findChildren<ThreadActionRow*>("thread-own-action").isEmpty());
     EXPECT_EQ(headerCount(section, "thread-your-actions"), "");
     ASSERT_TRUE(waitUntil([&] { return section.findChild<QLabel*>("thread-action-delete-error") != nullptr; }));

@@ -11,6 +11,7 @@
 #include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/RowMenu.h"
 #include "ui/Symbols.h"
 
 #include <QAction>
@@ -135,7 +136,7 @@ void ThreadActionsSection::rebuild()
     // The field outlives the lists it sits under.
     addRow_->setParent(this);
     addRow_->hide();
-    // A row's menu item may be what asked for this: the row holds its open menu, so it goes later.
+    // A row's menu item may be what asked for this: the row goes once control returns to the loop.
     discardWidget(content_);
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
@@ -215,7 +216,7 @@ void ThreadActionsSection::addOwnActions(QVBoxLayout& block, const Shown& shown)
         auto* row = new ThreadActionRow({symbol, action.title, std::nullopt, false},
                                         QStringLiteral("thread-own-action"), card);
         connect(row, &QAbstractButton::clicked, this, [this, action] { controller_->openOwnAction(action); });
-        row->setContextMenuPolicy(Qt::ActionsContextMenu);
+        showActionsAsContextMenu(*row);
         auto* trash = new QAction(Symbols::icon(QStringLiteral("trash"), 13, Palette::red()),
                                   QStringLiteral("Move to Trash"), row);
         trash->setObjectName(QStringLiteral("trash"));

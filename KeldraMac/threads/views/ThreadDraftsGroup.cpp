@@ -10,6 +10,7 @@
 #include "ui/Labels.h"
 #include "ui/LayoutItems.h"
 #include "ui/Palette.h"
+#include "ui/RowMenu.h"
 #include "ui/Symbols.h"
 
 #include <QAction>
@@ -65,7 +66,7 @@ ThreadActionRow::Label ThreadDraftsGroup::rowLabel(const ActionDraft& draft) con
 
 void ThreadDraftsGroup::rebuild()
 {
-    // A row's menu item may be what asked for this: the row holds its open menu, so it goes later.
+    // A row's menu item may be what asked for this: the row goes once control returns to the loop.
     discardWidget(content_);
     content_ = new QWidget(this);
     auto* stack = new QVBoxLayout(content_);
@@ -122,7 +123,7 @@ QWidget* ThreadDraftsGroup::makeRow(const ActionDraft& draft, QWidget* parent)
     auto* card = new ThreadActionCard(parent);
     auto* row = new ThreadActionRow(rowLabel(draft), QStringLiteral("thread-draft"), card);
     card->rows().addWidget(row);
-    row->setContextMenuPolicy(Qt::ActionsContextMenu);
+    showActionsAsContextMenu(*row);
     connect(row, &QAbstractButton::clicked, this, [this, draft] {
         if (openDraft_)
             openDraft_(draft.id, draft.title.isEmpty() ? QStringLiteral("Draft") : draft.title);
