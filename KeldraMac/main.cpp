@@ -16,6 +16,7 @@
 #include "search/GlobalShortcutStore.h"
 #include "search/HotKeyCenter.h"
 #include "ui/AppearancePreference.h"
+#include "ui/ApplicationAccessible.h"
 #include "window/views/MacLaunchLoadingView.h"
 
 #include <QApplication>
@@ -150,6 +151,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("keldra"));
     QApplication::setApplicationDisplayName(QStringLiteral("Keldra"));
     QGuiApplication::setDesktopFileName(QStringLiteral("keldra"));
+    ApplicationAccessible::install();
     const QList<QUrl> links = linkArguments(QCoreApplication::arguments());
     const std::optional<QString> shortcut = shortcutArgument(QCoreApplication::arguments());
     if (!shortcut) {

@@ -1,7 +1,9 @@
 #include "ui/AccessibilityHiding.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QHash>
 #include <QWidget>
 
@@ -33,10 +35,41 @@ public:
     QAccessibleInterface* child(int) const override { return nullptr; }
 };
 
+// Drops an item view's interface, with its rows', whenever the view shows or hides, so that the
+// next query asks the factory again. Only views that assistive technology asked for are followed.
+class ItemViewVisibility : public QObject {
+public:
+    static ItemViewVisibility& shared()
+    {
+        static ItemViewVisibility follower;
+        return follower;
+    }
+
+    // Qt keeps one entry per filter, however often it is installed.
+    void follow(QAbstractItemView& view) { view.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+            if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(watched))
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+        }
+        return false;
+    }
+};
+
 QAccessibleInterface* hiddenFactory(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
-    return widget && isHidden(widget) ? new HiddenWidgetAccessible(widget) : nullptr;
+    if (!widget)
+        return nullptr;
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+        ItemViewVisibility::shared().follow(*view);
+        if (!view->isVisible())
+            return new HiddenWidgetAccessible(widget);
+    }
+    return isHidden(widget) ? new HiddenWidgetAccessible(widget) : nullptr;
 }
 
 // Drops the cached interfaces of the subtree so that the next query goes through the factory again.
@@ -54,13 +87,18 @@ void forgetInterfaces(QWidget* widget)
 
 } // namespace
 
-void setHidden(QWidget* widget, bool hidden)
+void install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(hiddenFactory);
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void setHidden(QWidget* widget, bool hidden)
+{
+    install();
     auto& marked = hiddenWidgets();
     if (marked.contains(widget) == hidden)
         return;

@@ -9,5 +9,8 @@ namespace keldra::accessibility {
 void setHidden(QWidget* widget, bool hidden);
 // Whether the widget or one of its ancestors is hidden from assistive technology.
 bool isHidden(const QWidget* widget);
+// Reads the hidden widgets above as hidden, and every item view that is not on screen (Qt reads
+// the rows of a hidden view as showing wherever they lie inside its rectangle); once is enough.
+void install();
 
 } // namespace keldra::accessibility

@@ -53,7 +53,9 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        state.invisible = !isValid();
+        // A row of a hidden widget, or one scrolled out of it, is not on screen.
+        state.invisible = !isValid() || !widget_->isVisible()
+            || !widget_->rect().intersects(paintedRowsOf(widget_)->paintedRowRect(position_));
         state.readOnly = true;
         return state;
     }

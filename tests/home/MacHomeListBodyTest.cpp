@@ -205,6 +205,20 @@ TEST_F(MacHomeListBodyTest, RowsTellAScreenReaderWhatTheyPaint)
     for (const QString& painted : {QStringLiteral("A short summary of where things stand."),
                                    MacThreadRow::draftsLabel(2), QStringLiteral("Today · 3:05 PM")})
         EXPECT_TRUE(row->contains(painted)) << row->toStdString() << " lacks " << painted.toStdString();
+
+    // The empty state reads its title, and the line under it as its description.
+    threads.setThreads({});
+    ASSERT_EQ(body->model().rows().size(), 1u);
+    const auto* empty = std::get_if<HomeListEmptyState>(&body->model().rows().front());
+    ASSERT_NE(empty, nullptr);
+    ASSERT_FALSE(empty->subtitle.isEmpty());
+    // Without a running screen reader the view tells no interface of the change: ask anew.
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(list));
+    list = QAccessible::queryAccessibleInterface(body->listView());
+    QStringList texts;
+    for (int i = 0; i < list->childCount(); ++i)
+        texts << list->child(i)->text(QAccessible::Name) + u'|' + list->child(i)->text(QAccessible::Description);
+    EXPECT_TRUE(texts.contains(empty->title + u'|' + empty->subtitle)) << texts.join(u';').toStdString();
 }
 
 TEST_F(MacHomeListBodyTest, AnArchivedRowLeavesTheModelAtOnceAndItsSpaceClosesOverTheAnimation)

@@ -8,6 +8,7 @@
 #include "imports/ImportCoordinator.h"
 #include "memories/MemoriesViewModel.h"
 #include "memories/MemoryTabState.h"
+#include "memories/views/MacMemoriesListModel.h"
 #include "memories/views/MacMemoriesListView.h"
 #include "memories/views/MacMemoryCategoryMenu.h"
 #include "memories/views/MacMemoryRow.h"
@@ -277,6 +278,15 @@ TEST_F(MacMemoriesListViewTest, EmptyStateNamesWhatFilteredEverythingOut)
         EXPECT_EQ(MacMemoriesListView::emptyTitle(c.hasMemories, c.category), c.title) << c.name;
         EXPECT_EQ(MacMemoriesListView::emptySubtitle(c.hasMemories, c.favoritesOnly, search), c.subtitle) << c.name;
     }
+}
+
+TEST(MacMemoriesListModelTest, TheEmptyStateReadsBothItsLines)
+{
+    MacMemoriesListModel model;
+    model.setRows({MemoriesEmptyRow{QStringLiteral("No memories yet"), QStringLiteral("Start capturing to build your memory.")}});
+    const QModelIndex empty = model.index(0);
+    EXPECT_EQ(empty.data(Qt::AccessibleTextRole).toString(), "No memories yet");
+    EXPECT_EQ(empty.data(Qt::AccessibleDescriptionRole).toString(), "Start capturing to build your memory.");
 }
 
 TEST_F(MacMemoriesListViewTest, ClicksOpenOrSelectAndTheBulkTrashAsksFirst)

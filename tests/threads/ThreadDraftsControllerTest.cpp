@@ -11,6 +11,7 @@
 
 #include "core/Clock.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 
@@ -202,6 +203,8 @@ TEST_F(ThreadDraftsControllerTest, GroupListsOpenDraftsAndFoldsTheSentOnesAtFirs
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(menuItems(*rows[1]), (QStringList{"arrow.uturn.backward", "trash"}));
     EXPECT_TRUE(rows[1]->label().subtitle->startsWith("Archived "));
+    // The painted state line is read as the row's description.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(rows[1])->text(QAccessible::Description), *rows[1]->label().subtitle);
     EXPECT_FALSE(rows[0]->label().subtitle.has_value());
 }
 
@@ -214,15 +217,17 @@ TEST_F(ThreadDraftsControllerTest, ChoosingFromARowsMenuRemovesTheRowAndReachesT
     page.show();
     struct Case {
         QString item;
+        MenuChoice how;
         std::string id;
         std::string column;
     };
     // The newest open draft comes first.
-    for (const Case& test : {Case{"archivebox", "d/later", "draftState"}, Case{"trash", "d/open", "deletedAt"}}) {
+    for (const Case& test : {Case{"archivebox", MenuChoice::keys, "d/later", "draftState"},
+                             Case{"trash", MenuChoice::assistiveTechnology, "d/open", "deletedAt"}}) {
         SCOPED_TRACE(test.item.toStdString());
         const QList<ThreadActionRow*> rows = page.findChildren<ThreadActionRow*>("thread-draft");
         ASSERT_FALSE(rows.isEmpty());
-        chooseFromContextMenu(*rows[0], test.item);
+        chooseFromContextMenu(*rows[0], test.item, test.how);
         ASSERT_TRUE(waitUntil([&] { return serverColumn(test.id, test.column).has_value(); }));
         ASSERT_TRUE(waitUntil([&] { return localColumn(test.id, test.column).has_value(); }));
         deliverDrafts();

@@ -51,7 +51,7 @@ int textHeight(const QFont& font)
 
 void paintLoadingMore(QPainter& painter, const QRect& rect)
 {
-    const QString text = QStringLiteral("Loading more\u2026");
+    const QString& text = MacHomeListModel::loadingMoreText;
     const QFont font = Fonts::system(12);
     const int spinner = 12;
     const int width = spinner + 8 + QFontMetrics(font).horizontalAdvance(text);

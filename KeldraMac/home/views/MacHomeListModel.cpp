@@ -99,6 +99,14 @@ QVariant MacHomeListModel::data(const QModelIndex& index, int role) const
             return MacThreadRow::accessibleText(*track, MacThreadRowState::of(*track, false));
         if (const auto* header = std::get_if<HomeSectionRow>(&value))
             return MacPinnedSectionHeader::title(header->section) + QStringLiteral(", ") + QString::number(header->count);
+        if (std::holds_alternative<HomeLoadingMoreRow>(value))
+            return loadingMoreText;
+        if (const auto* empty = std::get_if<HomeListEmptyState>(&value))
+            return empty->title;
+    }
+    if (role == Qt::AccessibleDescriptionRole) {
+        if (const auto* empty = std::get_if<HomeListEmptyState>(&value))
+            return empty->subtitle;
     }
     if (role == Qt::DisplayRole) {
         if (const auto* track = std::get_if<ThreadTrack>(&value))

@@ -16,6 +16,8 @@ class MacHomeListModel : public QAbstractListModel {
 
 public:
     enum class Kind { digest, section, thread, archived, loadingMore, empty };
+    // What the row under the list says while the next page loads.
+    static inline const QString loadingMoreText = QStringLiteral("Loading more\u2026");
 
     explicit MacHomeListModel(QObject* parent = nullptr);
 

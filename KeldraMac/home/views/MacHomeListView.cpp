@@ -124,6 +124,7 @@ QWidget* MacHomeListView::makeHeader()
 
     auto* more = new QToolButton(trailing);
     more->setObjectName(QStringLiteral("home-more"));
+    more->setAccessibleName(tr("More"));
     more->setAutoRaise(true);
     more->setFixedSize(28, 28);
     more->setIcon(Symbols::icon(QStringLiteral("ellipsis"), 14, Palette::mutedInk()));

@@ -107,7 +107,6 @@ MacMemoriesEmptyView::MacMemoriesEmptyView(Defaults& defaults, AppState& appStat
     , hardware_(hardware)
 {
     setObjectName(QStringLiteral("landing-import-drop-area"));
-    setAccessibleName(QStringLiteral("landing-import-drop-area"));
     setAcceptDrops(true);
 
     auto* content = new QWidget;

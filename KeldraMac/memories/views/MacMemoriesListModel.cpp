@@ -62,6 +62,8 @@ QVariant MacMemoriesListModel::data(const QModelIndex& index, int role) const
     } else if (const auto* empty = std::get_if<MemoriesEmptyRow>(&value)) {
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
             return empty->title;
+        if (role == Qt::AccessibleDescriptionRole)
+            return empty->subtitle;
     }
     return {};
 }

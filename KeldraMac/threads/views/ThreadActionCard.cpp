@@ -77,6 +77,9 @@ ThreadActionRow::ThreadActionRow(Label label, const QString& objectName, QWidget
 {
     setObjectName(objectName);
     setAccessibleName(label_.title);
+    // The second line is painted: read it as the row's description.
+    if (label_.subtitle)
+        setAccessibleDescription(*label_.subtitle);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

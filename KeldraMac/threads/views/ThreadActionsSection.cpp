@@ -79,6 +79,7 @@ QWidget* ThreadActionsSection::makeAddRow()
     line->addWidget(field_, 1);
     send_ = new QToolButton(row);
     send_->setObjectName(QStringLiteral("thread-add-action"));
+    send_->setAccessibleName(QStringLiteral("Add Action"));
     send_->setAutoRaise(true);
     send_->setIconSize(QSize(sendPoints, sendPoints));
     send_->setFixedSize(sendPoints, sendPoints);
