@@ -1,8 +1,11 @@
 #include "sync/ShapeRowWriter.h"
 
 #include "core/Console.h"
+#include "api/models/StoredMediaFile.h"
 #include "core/JsonCoder.h"
 #include "sync/ShapeSyncError.h"
+
+#include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -284,6 +287,60 @@ const ShapeObject& guardAssetContent(SQLite::Database& db, const ShapeObject& va
     return guarded;
 }
 
+// Whether a stored file record names a file on this computer.
+bool namesLocalFile(const std::optional<QString>& json)
+{
+    const std::optional<StoredMediaFile> file = StoredMediaFile::decoded(json);
+    return file && file->originalPath.startsWith(QLatin1Char('/')) && QFileInfo::exists(file->originalPath);
+}
+
+std::optional<QString> fileRecordText(const ShapeValue& value)
+{
+    if (const QString* text = value.string())
+        return *text;
+    if (!std::holds_alternative<ShapeValue::Object>(value.value))
+        return std::nullopt;
+    json::Json j;
+    value.encode(j);
+    return QString::fromStdString(j.dump());
+}
+
+bool isFalse(const ShapeValue& value)
+{
+    const QString* text = value.string();
+    const auto* flag = std::get_if<bool>(&value.value);
+    const auto* number = std::get_if<std::int64_t>(&value.value);
+    return (flag && !*flag) || (number && *number == 0)
+        || (text && (*text == QLatin1String("false") || *text == QLatin1String("f") || *text == QLatin1String("0")));
+}
+
+// A memory recorded here keeps its local file: the server may know nothing of it yet (or only another
+// machine's path), and a sync must not make this computer forget where its own recording lies.
+const ShapeObject& guardLocalRecording(SQLite::Database& db, const ShapeObject& value, ShapeObject& guarded)
+{
+    const QString* id = findString(value, u"id");
+    const ShapeValue* file = findEntry(value, u"file");
+    const ShapeValue* fileExists = findEntry(value, u"fileExists");
+    const bool threatensFile = file && !namesLocalFile(fileRecordText(*file));
+    if (!id || (!threatensFile && !(fileExists && isFalse(*fileExists))))
+        return value;
+    try {
+        SQLite::Statement read(db, "SELECT file FROM transcript WHERE id = ?");
+        read.bind(1, id->toStdString());
+        if (!read.executeStep() || read.getColumn(0).isNull()
+            || !namesLocalFile(QString::fromStdString(read.getColumn(0).getString())))
+            return value;
+    } catch (const std::exception&) {
+        return value;
+    }
+    guarded = value;
+    std::erase_if(guarded, [threatensFile](const auto& entry) {
+        return entry.first == QLatin1String("fileExists") ? isFalse(entry.second)
+                                                          : threatensFile && entry.first == QLatin1String("file");
+    });
+    return guarded;
+}
+
 void bindOptional(SQLite::Statement& statement, int index, const std::optional<QString>& text)
 {
     if (text)
@@ -316,9 +373,12 @@ void applyShapeBatch(SQLite::Database& db, const QString& localTable, const QStr
         BatchContext batch{db, localTable, quotedIdentifier(localTable), columnKinds(db, localTable),
                            StatementCache(db)};
         const bool guardContent = detailMode && keepAssetContent && localTable == QLatin1String("asset");
+        const bool guardRecording = localTable == QLatin1String("transcript");
         ShapeObject guarded;
         for (const ShapeOperation& operation : operations) {
-            const ShapeObject& value = guardContent ? guardAssetContent(db, operation.value, guarded) : operation.value;
+            const ShapeObject& value = guardContent ? guardAssetContent(db, operation.value, guarded)
+                : guardRecording                    ? guardLocalRecording(db, operation.value, guarded)
+                                                    : operation.value;
             if (operation.operation == QLatin1String("insert") && !detailMode)
                 upsert(batch, value);
             else if (operation.operation == QLatin1String("insert") || operation.operation == QLatin1String("update"))

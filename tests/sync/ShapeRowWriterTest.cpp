@@ -4,6 +4,10 @@
 #include "sync/ShapeRowWriter.h"
 #include "sync/ShapeSyncError.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
 #include <sqlite3.h>
 
 namespace keldra::test {
@@ -156,6 +160,45 @@ TEST_F(ShapeRowWriterTest, AnEmptyAssetContentKeepsTheStoredOneOnlyWhenAsked)
     EXPECT_EQ(cell("asset", "content", "a1").second, "server");
     apply(QStringLiteral("asset"), {op("update", R"({"id": "a1", "content": ""})")}, true, false);
     EXPECT_EQ(cell("asset", "content", "a1").second, "");
+}
+
+TEST_F(ShapeRowWriterTest, ARecordingsLocalFileOutlivesASyncThatDoesNotNameIt)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("recording-A.m4a"));
+    QFile audio(path);
+    ASSERT_TRUE(audio.open(QIODevice::WriteOnly));
+    audio.close();
+    const std::string local =
+        json::Json{{"originalPath", path.toStdString()}, {"url", QUrl::fromLocalFile(path).toString().toStdString()}}
+            .dump();
+    apply(QStringLiteral("transcript"), {op("insert", R"({"id": "m1", "createdAt": "c", "updatedAt": "u"})")});
+    database->dbQueue()->write([&](SQLite::Database& db) {
+        SQLite::Statement record(db, "UPDATE transcript SET file = ?, fileExists = 1 WHERE id = 'm1'");
+        record.bind(1, local);
+        record.exec();
+    });
+
+    const char* others[] = {
+        R"({"id": "m1", "file": null, "rawOutput": "[]"})",
+        R"({"id": "m1", "file": {"originalPath": "/Users/someone/recording-A.m4a", "url": "file:///Users/someone/recording-A.m4a"}})",
+        R"({"id": "m1", "file": "not a file record"})",
+    };
+    for (const char* value : others) {
+        SCOPED_TRACE(value);
+        apply(QStringLiteral("transcript"), {op("update", value)}, true);
+        EXPECT_EQ(cell("transcript", "file", "m1").second, local);
+    }
+    EXPECT_EQ(cell("transcript", "rawOutput", "m1").second, "[]");
+    apply(QStringLiteral("transcript"), {op("insert", R"({"id": "m1", "fileExists": "false", "name": "n", "createdAt": "c", "updatedAt": "u"})")});
+    EXPECT_EQ(cell("transcript", "fileExists", "m1").second, "1");
+    EXPECT_EQ(cell("transcript", "name", "m1").second, "n");
+
+    // Once the file is gone from this computer, the server's word holds again.
+    ASSERT_TRUE(QFile::remove(path));
+    apply(QStringLiteral("transcript"), {op("update", R"({"id": "m1", "file": null, "fileExists": "false"})")}, true);
+    EXPECT_EQ(cell("transcript", "file", "m1").first, SQLITE_NULL);
+    EXPECT_EQ(cell("transcript", "fileExists", "m1").second, "0");
 }
 
 TEST_F(ShapeRowWriterTest, PurgeRemovesRowsMissingFromManyIds)
