@@ -457,14 +457,14 @@ Reply setCapture(Store& store, ShapeLog& shapes, const RouteRequest& request)
     if (!captureType || captureType->empty() || !body->contains("captureInputs")
         || !isCaptureInputs((*body)["captureInputs"]))
         return badRequest();
+    const std::string inputs = captureInputsText((*body)["captureInputs"]);
     if (!updateMemory(store, request, "capture_type = ?, capture_inputs = ?", [&](SQLite::Statement& update) {
             update.bind(1, *captureType);
-            update.bind(2, (*body)["captureInputs"].dump());
+            update.bind(2, inputs);
             return 3;
         }))
         return memoryNotFound();
-    mirrorRouteChange(store, shapes, request,
-                       {{"captureType", *captureType}, {"captureInputs", (*body)["captureInputs"].dump()}});
+    mirrorRouteChange(store, shapes, request, {{"captureType", *captureType}, {"captureInputs", inputs}});
     return jsonReply(200, ordered_json{{"success", true}});
 }
 
@@ -623,7 +623,7 @@ Reply summarize(Store& store, MemoryJobs& jobs, const RouteRequest& request)
     MemoryJobs::Job job{MemoryJobs::Kind::summary, request.userId, request.params.at("id")};
     job.captureType = captureType;
     if (body->contains("captureInputs"))
-        job.captureInputs = (*body)["captureInputs"].dump();
+        job.captureInputs = captureInputsText((*body)["captureInputs"]);
     jobs.start(std::move(job));
     return jsonReply(200, ordered_json{{"ok", true}});
 }

@@ -47,7 +47,8 @@ CREATE TABLE IF NOT EXISTS memories (
     output TEXT,
     data TEXT,
     processing_status TEXT NOT NULL DEFAULT 'completed',
-    progress TEXT
+    progress TEXT,
+    file TEXT
 );
 CREATE TABLE IF NOT EXISTS memory_audio (
     memory_id TEXT NOT NULL REFERENCES memories(id) ON DELETE CASCADE,
@@ -80,10 +81,11 @@ INSERT INTO memories (id, user_id, type, title, status, notes, attendees, is_fav
 )sql";
 
 // Columns that later versions added: a data folder made by an older build gains them.
-constexpr std::array<std::pair<const char*, const char*>, 11> addedColumns{{{"workspace_id", "TEXT"},
+constexpr std::array<std::pair<const char*, const char*>, 12> addedColumns{{{"workspace_id", "TEXT"},
     {"deleted_at", "TEXT"}, {"meeting", "TEXT"}, {"is_undated", "INTEGER NOT NULL DEFAULT 0"},
     {"edited_title", "TEXT"}, {"raw_output", "TEXT"}, {"edited_output", "TEXT"}, {"output", "TEXT"},
-    {"data", "TEXT"}, {"processing_status", "TEXT NOT NULL DEFAULT 'completed'"}, {"progress", "TEXT"}}};
+    {"data", "TEXT"}, {"processing_status", "TEXT NOT NULL DEFAULT 'completed'"}, {"progress", "TEXT"},
+    {"file", "TEXT"}}};
 
 void addMissingMemoryColumns(SQLite::Database& db)
 {
@@ -151,13 +153,13 @@ void ensureMemoryTables(SQLite::Database& db)
 ShapeLog::Row memoryDetailColumns(SQLite::Database& db, const std::string& memoryId)
 {
     SQLite::Statement row(db,
-        "SELECT raw_output, edited_output, output, meeting, attendees, data, notes FROM memories WHERE id = ?");
+        "SELECT raw_output, edited_output, output, meeting, attendees, data, notes, file FROM memories WHERE id = ?");
     row.bind(1, memoryId);
     if (!row.executeStep())
         return {};
     const std::vector<DetailColumn> columns{{"rawOutput", optionalText(row.getColumn(0))},
         {"editedOutput", optionalText(row.getColumn(1))}, {"output", optionalText(row.getColumn(2))},
-        {"meeting", servedMeeting(row.getColumn(3), row.getColumn(4))}, {"file", std::nullopt},
+        {"meeting", servedMeeting(row.getColumn(3), row.getColumn(4))}, {"file", optionalText(row.getColumn(7))},
         {"data", optionalText(row.getColumn(5))}, {"userNotes", optionalText(row.getColumn(6))}};
     ShapeLog::Row served(columns.begin(), columns.end());
     // A row without any detail names no version: the program would take it for a detail still to come.
@@ -191,6 +193,20 @@ std::string captionLines(const ordered_json& segments)
             + captionTime(segment.value("endSeconds", ordered_json())) + "] " + segment.value("text", ""));
     }
     return lines.dump();
+}
+
+std::string captureInputsText(const ordered_json& inputs)
+{
+    // nlohmann's plain json keeps object members sorted.
+    const std::string sorted = nlohmann::json::parse(inputs.dump()).dump();
+    std::string escaped;
+    escaped.reserve(sorted.size());
+    for (const char c : sorted) {
+        if (c == '/')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
 }
 
 std::vector<ShapeLog::Row> memoryShapeRows(Store& store, const std::string& userId)

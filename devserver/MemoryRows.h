@@ -35,6 +35,10 @@ void mirrorMemoryChange(Store& store, ShapeLog& shapes, const std::string& userI
 // the raw caption lines "[HH:MM:SS.mmm --> HH:MM:SS.mmm] text" of the "rawOutput" column, in JSON.
 std::string captionLines(const nlohmann::ordered_json& segments);
 
+// Capture inputs as the program keeps them in its own rows: the members of every object in ascending
+// key order, no white space, "/" escaped as "\/".
+std::string captureInputsText(const nlohmann::ordered_json& inputs);
+
 // The user's memories as rows of the shape service's "Transcript" table, so that every listed
 // memory opens and its edits come back over sync.
 std::vector<ShapeLog::Row> memoryShapeRows(Store& store, const std::string& userId);

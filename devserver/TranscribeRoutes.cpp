@@ -219,6 +219,18 @@ std::optional<std::string> textMember(const ordered_json& body, const char* key)
     return it != body.end() && it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt;
 }
 
+std::optional<std::string> committedFile(const ordered_json& body)
+{
+    const auto it = body.find("file");
+    return it != body.end() && it->is_object() ? std::optional(it->dump()) : std::nullopt;
+}
+
+std::optional<std::string> committedInputs(const ordered_json& body)
+{
+    const auto it = body.find("captureInputs");
+    return it != body.end() && it->is_object() ? std::optional(captureInputsText(*it)) : std::nullopt;
+}
+
 // The memory's row changes of one commit, as the shape service sends them.
 ShapeLog::Row committedRow(const ordered_json& body, const std::string& rawOutput, const std::string& now)
 {
@@ -226,8 +238,8 @@ ShapeLog::Row committedRow(const ordered_json& body, const std::string& rawOutpu
         {"processingStatus", "completed"}, {"updatedAt", now}};
     if (const auto captureType = textMember(body, "captureType"))
         row["captureType"] = *captureType;
-    if (body.contains("captureInputs") && body["captureInputs"].is_object())
-        row["captureInputs"] = body["captureInputs"].dump();
+    if (const auto captureInputs = committedInputs(body))
+        row["captureInputs"] = *captureInputs;
     return row;
 }
 
@@ -260,16 +272,15 @@ Reply commitTranscript(Store& store, ShapeLog& shapes, const RouteRequest& reque
         SQLite::Statement memory(db,
             "UPDATE memories SET status = 'done', capture_type = coalesce(?, capture_type), "
             "capture_inputs = coalesce(?, capture_inputs), updated_at = ?, raw_output = ?, "
-            "duration_seconds = coalesce(?, duration_seconds) WHERE id = ?");
+            "duration_seconds = coalesce(?, duration_seconds), file = coalesce(?, file) WHERE id = ?");
         bindOptional(memory, 1, textMember(*body, "captureType"));
-        bindOptional(memory, 2, body->contains("captureInputs") && (*body)["captureInputs"].is_object()
-                ? std::optional((*body)["captureInputs"].dump())
-                : std::nullopt);
+        bindOptional(memory, 2, committedInputs(*body));
         memory.bind(3, now);
         memory.bind(4, lines.dump());
         if (const auto spoken = spokenSeconds(lines))
             memory.bind(5, static_cast<int64_t>(*spoken));
-        memory.bind(6, memoryId);
+        bindOptional(memory, 6, committedFile(*body));
+        memory.bind(7, memoryId);
         memory.exec();
         transaction.commit();
     });

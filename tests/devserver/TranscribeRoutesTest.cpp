@@ -266,6 +266,23 @@ TEST_F(TranscribeRoutesTest, CommitSentTwiceLeavesOneMemoryAndOneRow)
     EXPECT_EQ(ordered_json::parse(detail->body)["status"], "done");
 }
 
+// The program's row keeps its file and its inputs as it wrote them; what the shape serves must agree.
+TEST_F(TranscribeRoutesTest, ACommittedRecordingServesItsFileAndSortedCaptureInputs)
+{
+    ASSERT_EQ(sendChunk("mem-file", 0, speech)->status, 200);
+    const ordered_json file{{"originalPath", "/tmp/rec/a.m4a"}, {"url", "file:///tmp/rec/a.m4a"}};
+    ASSERT_EQ(commit({{"memoryId", "mem-file"}, {"action", "commit"}, {"file", file},
+                         {"captureInputs", {{"counterpart", {{"name", "Dana Reyes"}, {"email", "dana@example.com"}}},
+                                               {"company", "A/B"}}}})
+                  ->status,
+        200);
+    const auto rows = transcriptRows("mem-file");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value.at("file"), file.dump());
+    EXPECT_EQ(rows[0].value.at("captureInputs"),
+        R"({"company":"A\/B","counterpart":{"email":"dana@example.com","name":"Dana Reyes"}})");
+}
+
 TEST_F(TranscribeRoutesTest, CommitRefusesMalformedBodiesAndAnotherUsersMemory)
 {
     ASSERT_EQ(commit({{"memoryId", "mem-theirs"}, {"action", "commit"}}, "other-token")->status, 200);
