@@ -137,6 +137,14 @@ std::vector<NewAsset> seededDocuments()
     return documents;
 }
 
+std::optional<std::string> seededRunKind(const std::string& assetId)
+{
+    static const std::map<std::string, std::string> kinds{
+        {"asset-seed-0010", "summary"}, {"asset-seed-0011", "brief"}, {"asset-seed-0014", "email"}};
+    const auto found = kinds.find(assetId);
+    return found == kinds.end() ? std::nullopt : std::optional(found->second);
+}
+
 void markDocumentStates(std::vector<ShapeLog::Row>& rows)
 {
     const std::map<std::string, DocumentState> states = documentStates();

@@ -3,6 +3,8 @@
 #include "devserver/DocumentRoutes.h"
 #include "devserver/ShapeLog.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace keldra::devserver {
@@ -16,5 +18,9 @@ std::vector<NewAsset> seededDocuments();
 // and one stopped part-way under a task's action, the outcomes and out-of-date marks of drafts,
 // Gmail drafts and stored editor state, so that every notice of the document screen can be reached.
 void markDocumentStates(std::vector<ShapeLog::Row>& rows);
+
+// The kind of a generated document whose run the seed sets: a kind the Work list shows, as a draft
+// written for an action is. None for the others.
+std::optional<std::string> seededRunKind(const std::string& assetId);
 
 } // namespace keldra::devserver

@@ -7,6 +7,7 @@
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 #include "devserver/ShapeLog.h"
+#include "devserver/SpeechRoutes.h"
 #include "devserver/StorageRoutes.h"
 #include "devserver/Store.h"
 #include "devserver/UploadSigner.h"
@@ -790,6 +791,21 @@ void storeSeededMemories(Store& store, const std::string& userId, const std::vec
             insert.reset();
         }
         transaction.commit();
+    });
+}
+
+void giveSeededMeetingsAudio(Store& store, const std::string& userId)
+{
+    static const std::string objectPath = "memory-audio/seed/recording.wav";
+    if (!store.object(objectPath))
+        store.putObject(objectPath, "audio/wav", speechTone());
+    store.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement insert(db,
+            "INSERT OR IGNORE INTO memory_audio (memory_id, kind, object_path, content_type) "
+            "SELECT id, 'recording', ?, 'audio/wav' FROM memories WHERE user_id = ? AND type = 'meeting'");
+        insert.bind(1, objectPath);
+        insert.bind(2, userId);
+        insert.exec();
     });
 }
 

@@ -41,5 +41,8 @@ struct SeededMemory {
 nlohmann::ordered_json newestMemoryItems(Store& store, const std::string& userId, std::int64_t limit);
 // Stores the memories for the user; an id already stored keeps what it has.
 void storeSeededMemories(Store& store, const std::string& userId, const std::vector<SeededMemory>& memories);
+// Every recorded meeting of the user without audio gets the seed's recording (one stored object),
+// so a seeded memory plays.
+void giveSeededMeetingsAudio(Store& store, const std::string& userId);
 
 } // namespace keldra::devserver

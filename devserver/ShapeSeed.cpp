@@ -277,7 +277,8 @@ void storeGeneratedAssets(Store& store, const std::string& userId, int count)
 {
     std::vector<NewAsset> assets;
     for (int i = 0; i < count; ++i) {
-        assets.push_back({numbered("asset-seed", i), std::nullopt, std::nullopt, pick(assetTypes, i),
+        const std::string id = numbered("asset-seed", i);
+        assets.push_back({id, std::nullopt, std::nullopt, seededRunKind(id).value_or(pick(assetTypes, i)),
             pick(subjects, i) + " brief", "# " + pick(subjects, i) + "\n\nThe brief's text.",
             daysAgo(i / 2, i)});
     }
@@ -382,6 +383,7 @@ void seedMemories(ShapeLog& log, Store& store, const std::string& userId,
     storeSeededMemories(store, userId, featured);
     const auto stored = static_cast<int>(memoryShapeRows(store, userId).size());
     storeSeededMemories(store, userId, generatedMemories(std::max(0, memoryCount - stored)));
+    giveSeededMeetingsAudio(store, userId);
     // The calendar knows every link a meeting JSON holds, and the rows carry the linked event.
     std::vector<Row> rows = memoryShapeRows(store, userId);
     for (Row& row : rows) {

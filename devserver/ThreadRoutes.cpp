@@ -294,6 +294,11 @@ ordered_json detailJSON(const ThreadStore& threads, const ThreadStore::Thread& t
         messages.push_back(incomingMessageJSON(mail, state == messageStates.end() ? "new" : state->second));
     }
     detail["incomingMessages"] = std::move(messages);
+    const std::set<std::string> unlinked = threads.unlinkedSampleWork(thread.id);
+    auto& linked = detail["work"]["linked"];
+    linked.erase(std::remove_if(linked.begin(), linked.end(),
+                     [&](const ordered_json& item) { return unlinked.contains(item["id"].get<std::string>()); }),
+        linked.end());
     for (const auto& link : threads.workLinks(thread.id)) {
         detail["work"]["linked"].push_back({{"id", link.workItemId}, {"title", link.title}, {"source", link.source},
             {"state", "active"}, {"devices", ordered_json::array()}, {"looksDone", false}});
@@ -781,10 +786,18 @@ Reply syncWork(ThreadStore& threads, ShapeLog& shapes, const RouteRequest& reque
     return jsonReply(200, ordered_json{{"data", {{"items", std::move(items)}}}});
 }
 
+bool isSampleWork(const std::string& workItemId)
+{
+    const auto& linked = detailSample()["work"]["linked"];
+    return std::any_of(linked.begin(), linked.end(), [&](const ordered_json& item) { return item["id"] == workItemId; });
+}
+
 Reply unlinkWork(ThreadStore& threads, const RouteRequest& request)
 {
     const std::string& workItemId = request.params.at("id");
-    if (!threads.unlinkWork(request.userId, workItemId))
+    const bool unlinked = threads.unlinkWork(request.userId, workItemId).has_value()
+        || (isSampleWork(workItemId) && threads.unlinkSampleWork(request.userId, workItemId));
+    if (!unlinked)
         return notFound();
     return workItemReply(workItemId, std::nullopt);
 }

@@ -61,6 +61,11 @@ CREATE TABLE IF NOT EXISTS thread_work_links (
     title TEXT NOT NULL,
     source TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS thread_sample_unlinks (
+    user_id TEXT NOT NULL,
+    work_item_id TEXT NOT NULL,
+    PRIMARY KEY (user_id, work_item_id)
+);
 CREATE TABLE IF NOT EXISTS thread_signals (
     thread_id TEXT PRIMARY KEY REFERENCES threads(id) ON DELETE CASCADE,
     signal TEXT NOT NULL
@@ -522,6 +527,29 @@ std::optional<ThreadStore::WorkLink> ThreadStore::unlinkWork(const std::string& 
         remove.bind(1, workItemId);
         remove.exec();
         return link;
+    });
+}
+
+bool ThreadStore::unlinkSampleWork(const std::string& userId, const std::string& workItemId)
+{
+    return store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement insert(db, "INSERT OR IGNORE INTO thread_sample_unlinks (user_id, work_item_id) VALUES (?, ?)");
+        insert.bind(1, userId);
+        insert.bind(2, workItemId);
+        return insert.exec() > 0;
+    });
+}
+
+std::set<std::string> ThreadStore::unlinkedSampleWork(const std::string& threadId) const
+{
+    return store_.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement query(db,
+            "SELECT u.work_item_id FROM thread_sample_unlinks u JOIN threads t ON t.user_id = u.user_id WHERE t.id = ?");
+        query.bind(1, threadId);
+        std::set<std::string> unlinked;
+        while (query.executeStep())
+            unlinked.insert(query.getColumn(0).getString());
+        return unlinked;
     });
 }
 

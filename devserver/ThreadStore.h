@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,10 @@ public:
     // Removes the user's link; none when there is no such work item.
     std::optional<WorkLink> unlinkWork(const std::string& userId, const std::string& workItemId);
     std::vector<WorkLink> workLinks(const std::string& threadId) const;
+    // The sample detail's own linked work, which every Thread shows until its user unlinks it: false
+    // when it was unlinked already.
+    bool unlinkSampleWork(const std::string& userId, const std::string& workItemId);
+    std::set<std::string> unlinkedSampleWork(const std::string& threadId) const;
     std::optional<WorkLink> workLinkOfKey(const std::string& userId, const std::string& key) const;
 
     std::vector<StartedAction> startedActions(const std::string& threadId) const;

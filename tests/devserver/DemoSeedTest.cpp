@@ -91,6 +91,16 @@ TEST_F(DemoSeedTest, EveryListedMemoryOpensAsItsRowDescribesIt)
         EXPECT_EQ(detail["captureType"], *row.at("captureType"));
         EXPECT_EQ(get("/api/private/adapter/transcript/" + id).second["deletedAt"],
             row.at("deletedAt") ? ordered_json(*row.at("deletedAt")) : ordered_json());
+        // A row that says it has a recording plays one; a note answers that it has none.
+        const auto [audioStatus, audio] = get(std::string(listPath) + "/" + segment(id) + "/audio");
+        if (row.at("fileExists") == "true") {
+            ASSERT_EQ(audioStatus, 200) << audio.dump();
+            const std::string url = audio["url"];
+            EXPECT_EQ(client->Get(url.substr(server.baseURL().size()))->status, 200);
+        } else {
+            EXPECT_EQ(audioStatus, 404);
+            EXPECT_EQ(audio["message"], "This memory has no audio") << audio.dump();
+        }
     }
     for (const char* id : {"mem-demo-1", "mem-demo-2", "mem-seed-0000", "mem-today", "mem-linked"})
         EXPECT_TRUE(rows.contains(id)) << id;
@@ -228,8 +238,14 @@ TEST_F(DemoSeedTest, EveryWorkStateHasARow)
     EXPECT_EQ(drafts.count("archived"), 1u);
     bool writing = false;
     for (const auto& [id, row] : assets)
-        writing = writing || (row.at("assetType") == "email_draft" && row.at("processingStatus") == "processing");
+        writing = writing || (row.at("assetType") == "email" && row.at("processingStatus") == "processing");
     EXPECT_TRUE(writing) << "an e-mail being written";
+    // The drafts the seed gives a run are of kinds the Work list shows.
+    const ShapeLog::Row& stopped = assets.at("asset-seed-0011");
+    EXPECT_EQ(stopped.at("title"), "Hiring a designer brief");
+    EXPECT_EQ(stopped.at("assetType"), "brief");
+    EXPECT_EQ(stopped.at("progress"), R"({"phase":"stopped"})");
+    EXPECT_EQ(assets.at("asset-seed-0010").at("assetType"), "summary");
 
     const auto done = client->Post("/api/private/mobile/assets/work-demo-shipped/mark-done", as("owner-token"), "{}",
                                    "application/json");

@@ -547,6 +547,12 @@ TEST_F(HomeListRoutesTest, WorkLinksShowInTheDetailAndKeepTheirIdPerKey)
     EXPECT_EQ(answer("DELETE", unlink)["data"]["item"]["link"], nullptr);
     EXPECT_EQ(linkedTitles(), (std::vector<std::string>{"Budget slides"}));
     answer("DELETE", unlink, 404);
+
+    // The seeded detail's own item unlinks too, once.
+    const std::string seeded = "/api/private/cli/v1/work/items/work-demo-1/link";
+    EXPECT_EQ(answer("DELETE", seeded)["data"]["item"]["link"], nullptr);
+    EXPECT_TRUE(linkedTitles().empty());
+    answer("DELETE", seeded, 404);
 }
 
 // The items the Threads point at (their drafts, their action's task and transcript) are rows of the
