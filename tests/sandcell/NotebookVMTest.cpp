@@ -428,6 +428,19 @@ TEST(NotebookVMChartTest, TheGuestDrawsAChartOrGivesItsReason)
     ASSERT_TRUE(points && points->array());
     ASSERT_EQ(points->array()->size(), 2u);
 
+    // The readout names a value as its axis does: "Sum of v", not Vega's "sum_v".
+    const KernelChannel::Outcome summed = renderInSandbox(
+        info, R"({"data":[],"parquet":{},"spec":"{\"data\":{\"values\":[{\"g\":\"a\",\"v\":1},{\"g\":\"a\",\"v\":2}]},)"
+              R"(\"mark\":\"bar\",\"encoding\":{\"x\":{\"field\":\"g\",\"type\":\"nominal\"},)"
+              R"(\"y\":{\"aggregate\":\"sum\",\"field\":\"v\",\"type\":\"quantitative\"}}}","width":480})");
+    ASSERT_EQ(summed.status, KernelChannel::Status::ok) << printedText(summed).toStdString();
+    ASSERT_EQ(summed.outputs.rows().size(), 1u);
+    const JSONValue* summedRender = member(*summed.outputs.rows()[0].data, ExecutionOutputs::chartRenderMIME);
+    ASSERT_TRUE(summedRender);
+    const JSONValue* summedHover = (*summedRender)[QStringLiteral("hover")];
+    ASSERT_TRUE(summedHover);
+    EXPECT_EQ(field(*summedHover, "rows"), R"([[["g","a"],["Sum of v","3"]]])");
+
     const struct {
         const char* argument;
         const char* reason;

@@ -28,26 +28,67 @@ const sized = (definition, width) => ({
 });
 
 const draw = async (definition, config) => {
-  const view = new vega.View(vega.parse(compile(definition, { config }).spec), { renderer: 'none' });
+  const { spec } = compile(definition, { config });
+  const view = new vega.View(vega.parse(spec), { renderer: 'none' });
   const svg = await view.toSVG();
-  return { view, svg };
+  return { view, svg, spec };
 };
 
 const number = (svg, name) => Number((svg.match(new RegExp(`<svg[^>]*\\s${name}="([0-9.]+)"`)) ?? [])[1] ?? 0);
 
 const text = (value) => (value instanceof Date ? value.toISOString() : String(value));
 
+const stackBase = (name) => name.replace(/_(start|end)$/, '');
+
 // The fields of a point's data row as [name, value] pairs, without Vega's own or the stack's
-// bounds of a field the row has.
-const fieldsOf = (datum) => {
+// bounds of a field the row has. A field a guide shows is named by that guide's title, as the chart
+// reads it ("Sum of v", not "sum_v").
+const fieldsOf = (datum, titles) => {
   const names = Object.keys(datum ?? {});
-  const stackBound = (name) => /_(start|end)$/.test(name) && names.includes(name.replace(/_(start|end)$/, ''));
-  return names.filter((name) => !name.startsWith('_vg') && !stackBound(name)).map((name) => [name, text(datum[name])]);
+  const stackBound = (name) => /_(start|end)$/.test(name) && names.includes(stackBase(name));
+  return names
+    .filter((name) => !name.startsWith('_vg') && !stackBound(name))
+    .map((name) => [titles.get(name) ?? name, text(datum[name])]);
+};
+
+const domainFields = (domain) => {
+  if (!domain || typeof domain !== 'object' || Array.isArray(domain)) return [];
+  const fields = typeof domain.field === 'string' ? [domain.field] : [];
+  for (const entry of domain.fields ?? []) {
+    if (typeof entry === 'string') fields.push(entry);
+    else fields.push(...domainFields(entry));
+  }
+  return fields;
+};
+
+const legendChannels = ['fill', 'stroke', 'size', 'shape', 'opacity', 'strokeDash', 'strokeWidth', 'angle'];
+
+// Field -> the title of the axis or legend that shows it, from the compiled Vega spec; a guide
+// whose title is no plain text (a signal) names nothing.
+const guideTitles = (spec) => {
+  const titles = new Map();
+  const scales = new Map();
+  const name = (scaleName, title) => {
+    const label = Array.isArray(title) ? title.join(' ') : title;
+    if (typeof label !== 'string' || !label) return;
+    for (const field of domainFields(scales.get(scaleName)?.domain)) {
+      for (const key of [field, stackBase(field)]) if (!titles.has(key)) titles.set(key, label);
+    }
+  };
+  const walk = (node) => {
+    for (const scale of node.scales ?? []) scales.set(scale.name, scale);
+    for (const axis of node.axes ?? []) name(axis.scale, axis.title);
+    for (const legend of node.legends ?? []) for (const channel of legendChannels) if (legend[channel]) name(legend[channel], legend.title);
+    for (const mark of node.marks ?? []) if (mark.type === 'group') walk(mark);
+  };
+  walk(spec);
+  return titles;
 };
 
 const colorFieldOf = (definition) => definition.encoding?.color?.field ?? (definition.layer ?? []).map((unit) => unit.encoding?.color?.field).find(Boolean);
 
-const hoverIndex = (view, definition) => {
+const hoverIndex = (view, spec, definition) => {
+  const titles = guideTitles(spec);
   const [originX, originY] = view.origin();
   const series = [];
   const seriesIndex = new Map();
@@ -73,7 +114,7 @@ const hoverIndex = (view, definition) => {
       const point = [x, y, seriesIndex.get(key), rows.length];
       if (mark.marktype === 'area' && item.y2 !== undefined) point.push(dy + item.y2);
       points.push(point);
-      rows.push(fieldsOf(item.datum));
+      rows.push(fieldsOf(item.datum, titles));
     }
   };
   // The root group's items sit at the view's origin, which the renderer adds.
@@ -91,7 +132,7 @@ try {
     dark: dark.svg,
     width: number(light.svg, 'width'),
     height: number(light.svg, 'height'),
-    hover: hoverIndex(light.view, chart),
+    hover: hoverIndex(light.view, light.spec, chart),
   }));
 } catch (error) {
   process.stderr.write(String(error?.message ?? error));
