@@ -81,7 +81,7 @@ public:
 
     // Throws: the chunk processor's RecordingFileError, AudioRecorderError, or the engine's error.
     QCoro::Task<void> startRecording();
-    // Never fails; does nothing unless recording.
+    // Never fails; does nothing unless recording. A stop asked for while one runs ends with it.
     QCoro::Task<void> stop();
     void pause();
     // Throws when the microphone cannot start again; the recording then stays paused.
@@ -122,6 +122,7 @@ public:
 
 signals:
     void recordingStateChanged();
+    void stopFinished();
     void meterChanged();
     void devicesChanged();
     void filesChanged();
@@ -160,6 +161,7 @@ private:
     void rebuildMic(const QString& reason);
 
     // Stop.
+    QCoro::Task<void> stopOnce();
     void tearDownMicrophone();
     void tearDownSystemAudio();
     void setAudioFileURL(const std::optional<QString>& url);
@@ -244,6 +246,7 @@ private:
     MeterUpdate onMeterUpdate_;
     double pausedDuration_ = 0;
     std::chrono::steady_clock::time_point stopStageMark_;
+    bool isStopping_ = false;
 };
 
 } // namespace keldra

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QUrl>
 
+#include <QCoroSignal>
 #include <qcorotimer.h>
 
 #include <coroutine>
@@ -60,8 +61,21 @@ private:
 
 QCoro::Task<void> AudioRecorder::stop()
 {
+    // A second stop (Cancel pressed twice, the screen going during its Cancel) waits for the one
+    // running: tearing down and ending the processor again would race it, and its late result
+    // would point the recording at the WAV file the first stop had encoded away.
+    while (isStopping_)
+        co_await qCoro(this, &AudioRecorder::stopFinished);
     if (!isRecording_)
         co_return;
+    isStopping_ = true;
+    co_await stopOnce();
+    isStopping_ = false;
+    emit stopFinished();
+}
+
+QCoro::Task<void> AudioRecorder::stopOnce()
+{
     stopStageMark_ = clock_.monotonicNow();
     tearDownMicrophone();
     logStopStage(QStringLiteral("mic engine"));

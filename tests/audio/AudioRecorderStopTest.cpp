@@ -133,6 +133,31 @@ TEST(AudioRecorderStopTest, MixerRecordingEndsAsTwoM4AFilesWithEveryChunkDeliver
     EXPECT_TRUE(rig.output.lines().isEmpty()) << "a second stop does nothing";
 }
 
+// Cancel pressed twice: the second stop comes while the first waits for the processor. It waits for
+// that stop instead of tearing down and ending the processor again, so the recording ends once, as
+// its M4A file, with each chunk delivered once.
+TEST(AudioRecorderStopTest, AStopDuringAStopEndsWithIt)
+{
+    StartStopRig rig;
+    rig.start();
+    rig.feed(1.5, 0.25f, 8000);
+    rig.output.clear();
+    QCoro::Task<void> first = rig.recorder.stop();
+    ASSERT_TRUE(rig.recorder.isRecording()) << "the first stop waits for the processor";
+    QCoro::Task<void> second = rig.recorder.stop();
+    runTask(std::move(second));
+    EXPECT_FALSE(rig.recorder.isRecording()) << "the second stop ends with the first";
+    runTask(std::move(first));
+
+    EXPECT_EQ(stageNames(rig.output).count(QStringLiteral("chunk processor stop")), 1);
+    EXPECT_EQ(stageNames(rig.output).count(QStringLiteral("M4A encode")), 1);
+    const QString file = rig.recorder.audioFileURL().value_or(QString());
+    EXPECT_TRUE(file.endsWith(QStringLiteral(".m4a"))) << file.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    ASSERT_EQ(rig.chunks.size(), 2u);
+    EXPECT_EQ(rig.chunks[1].index, 1);
+}
+
 // Capture keeps running on its own thread while the stop proceeds: once the processor has
 // stopped, a block handed to it would never be delivered and its delivery would stay owing.
 TEST(AudioRecorderStopTest, CaptureRunningDuringTheStopLeavesNoDeliveryOwing)
