@@ -2,10 +2,10 @@
 
 #include "core/Defaults.h"
 #include "core/Detached.h"
+#include "core/NewChatItem.h"
 #include "launcher/LauncherHosting.h"
 #include "launcher/LauncherPresenting.h"
 
-#include <QUuid>
 
 #include <utility>
 
@@ -108,8 +108,7 @@ void LauncherController::carryOut(const LauncherAction& action)
                    },
                    [&](const StartChat& chat) {
                        const QString tab = to.openTab(MacSection::home, std::nullopt, newChatTitle, MacViewHint::default_);
-                       const QString id = QStringLiteral("new-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-                       to.replaceTabItem(tab, id, newChatTitle, chat.message);
+                       to.replaceTabItem(tab, new_chat_item::make(), newChatTitle, chat.message);
                    },
                    [&](const NewDocument& document) { to.newDocument(document.type); },
                    [&](const PlanTask&) {},

@@ -6,6 +6,7 @@
 #include "app/KeldraMacApp.h"
 #include "app/views/MacAppScenes.h"
 #include "launcher/LauncherController.h"
+#include "search/MacSearchModel.h"
 #include "app/MacTabSession.h"
 #include "chat/ChatTabState.h"
 #include "chat/ChatViewModel.h"
@@ -23,7 +24,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QUuid>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -308,12 +308,15 @@ TEST_F(NewChatJourneyTest, ANewChatOpensAPageThatTakesTheFirstQuestion)
     MacAppScenes scenes(program);
     showRoot({1400, 900});
 
-    // A new chat's item: its page takes the first message.
+    // The launcher's "New chat", with Threads to land on: it opens the page, not a Thread or the digest.
+    MacSearchModel search;
     const auto openNewChat = [&] {
-        app().openTab(MacSection::home, QStringLiteral("new-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
-                      QStringLiteral("New Chat"), MacViewHint::default_);
+        search.setSelection(0);
+        const std::optional<LauncherAction> action = search.open(*search.selectedRow());
+        ASSERT_TRUE(action);
+        model->launcher()->perform(*action);
     };
-    // A new chat opens its page.
+    ASSERT_TRUE(waitUntil([&] { return app().hasDailyDigest(); }));
     openNewChat();
     QApplication::processEvents();
     const QString tabId = app().activeTabId().value_or(QString());

@@ -13,7 +13,7 @@ void registerChatScreens(ScreenRegistry& registry)
 {
     registry.registerItemScreen(MacSection::home, [](const MacViewEnvironment& env, const MacTab& tab,
                                                      const std::shared_ptr<MacTabSession>& session, QWidget* parent) {
-        if (!tab.initialMessage && tab.itemId->startsWith(QLatin1String("new-")))
+        if (tab.isNewChatPage())
             return new MacChatView(env, {.tabId = tab.id, .session = session, .startsNewChat = true}, parent);
         return new MacChatView(env,
                                {.conversationId = tab.initialMessage ? std::nullopt : tab.itemId,

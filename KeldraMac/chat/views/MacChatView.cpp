@@ -5,6 +5,7 @@
 #include "app/AppState.h"
 #include "app/MacTab.h"
 #include "app/MacTabSession.h"
+#include "core/NewChatItem.h"
 #include "app/MacWindowDefaults.h"
 #include "auth/AuthState.h"
 #include "chat/ChatComposeFlow.h"
@@ -32,7 +33,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -227,17 +227,12 @@ void MacChatView::submit(const QString& message, const std::optional<QString>& c
         // The pane replaces this page once the tab holds the chat, so the tab changes after the
         // send button's click has returned.
         QTimer::singleShot(0, &env_.appState,
-                           [state = &env_.appState, tabId = arguments_.tabId, item = newChatItemId(), text] {
+                           [state = &env_.appState, tabId = arguments_.tabId, item = new_chat_item::make(), text] {
                                state->replaceTabItem(tabId, item, QStringLiteral("New Chat"), text);
                            });
         return;
     }
     chat().sendMessage(text, selectedModelId(), command);
-}
-
-QString MacChatView::newChatItemId()
-{
-    return QStringLiteral("new-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
 void MacChatView::conversationDidChange(const std::optional<QString>& conversationId)

@@ -85,9 +85,6 @@ public:
     static QString outgoingText(const QString& message, const QString& attachmentBlock, bool hasCommand);
     // Dictated text joins the draft after one space.
     static QString appendDictation(const QString& draft, const QString& dictated);
-    // The new chat a first message from the page of an empty tab opens in that tab: a new item
-    // id ("new-" and an upper-case UUID) and the message to send once.
-    static QString newChatItemId();
     // Points the tab that made this chat at the conversation once the model knows its id.
     void conversationDidChange(const std::optional<QString>& conversationId);
     // Opens a generated document in a writing tab.

@@ -8,6 +8,7 @@
 #include "chat/views/MacMinimizableChatBar.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
+#include "core/NewChatItem.h"
 #include "home/HomeViewModel.h"
 #include "home/views/DigestCardSurface.h"
 #include "ui/TintedChip.h"
@@ -26,7 +27,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QSvgRenderer>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -239,8 +239,7 @@ void MacHomeEmptyView::send()
     const std::optional<QString> tab = env_.appState.activeTabId();
     if (!tab)
         return;
-    env_.appState.replaceTabItem(*tab, QStringLiteral("new-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
-                                 QStringLiteral("New Chat"), text);
+    env_.appState.replaceTabItem(*tab, new_chat_item::make(), QStringLiteral("New Chat"), text);
 }
 
 bool MacHomeEmptyView::isWelcomeShown() const

@@ -73,8 +73,7 @@ QString MacDetailPaneView::screenIdentity(const MacTab& tab)
     // A home tab keeps its chat as the chat's item changes; a new chat's page gives way to the chat
     // its first message starts.
     if (tab.section == MacSection::home) {
-        const bool newChatPage = !tab.initialMessage && tab.itemId && tab.itemId->startsWith(QLatin1String("new-"));
-        return newChatPage ? tab.id + QStringLiteral("-new") : tab.id;
+        return tab.isNewChatPage() ? tab.id + QStringLiteral("-new") : tab.id;
     }
     return tab.id + QLatin1Char('-') + tab.itemId.value_or(QString()) + QLatin1Char('-') +
            mac_view_hint::toRaw(tab.viewHint);
