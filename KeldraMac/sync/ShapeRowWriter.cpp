@@ -316,7 +316,7 @@ bool isFalse(const ShapeValue& value)
 
 // A memory recorded here keeps its local file: the server may know nothing of it yet (or only another
 // machine's path), and a sync must not make this computer forget where its own recording lies.
-const ShapeObject& guardLocalRecording(SQLite::Database& db, const ShapeObject& value, ShapeObject& guarded)
+const ShapeObject& guardLocalRecording(StatementCache& statements, const ShapeObject& value, ShapeObject& guarded)
 {
     const QString* id = findString(value, u"id");
     const ShapeValue* file = findEntry(value, u"file");
@@ -325,7 +325,7 @@ const ShapeObject& guardLocalRecording(SQLite::Database& db, const ShapeObject& 
     if (!id || (!threatensFile && !(fileExists && isFalse(*fileExists))))
         return value;
     try {
-        SQLite::Statement read(db, "SELECT file FROM transcript WHERE id = ?");
+        SQLite::Statement& read = statements.get(QStringLiteral("SELECT file FROM transcript WHERE id = ?"));
         read.bind(1, id->toStdString());
         if (!read.executeStep() || read.getColumn(0).isNull()
             || !namesLocalFile(QString::fromStdString(read.getColumn(0).getString())))
@@ -377,7 +377,7 @@ void applyShapeBatch(SQLite::Database& db, const QString& localTable, const QStr
         ShapeObject guarded;
         for (const ShapeOperation& operation : operations) {
             const ShapeObject& value = guardContent ? guardAssetContent(db, operation.value, guarded)
-                : guardRecording                    ? guardLocalRecording(db, operation.value, guarded)
+                : guardRecording                    ? guardLocalRecording(batch.statements, operation.value, guarded)
                                                     : operation.value;
             if (operation.operation == QLatin1String("insert") && !detailMode)
                 upsert(batch, value);
