@@ -21,6 +21,7 @@
 #include "memories/views/RecordingCalendarEventChip.h"
 #include "recording/views/RecordingBanner.h"
 #include "support/RunTask.h"
+#include "support/SplitRemoteLog.h"
 #include "support/Screenshot.h"
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
@@ -474,12 +475,30 @@ TEST_F(MacRecordingViewTest, LeavingDuringTheStartLeavesNoCapture)
     }
 }
 
-// Cancel of a running recording stops and deletes it and ends the recording state.
+// Cancel of a running recording stops and deletes it and ends the recording state, once however
+// often it is pressed meanwhile.
 TEST_F(MacRecordingViewTest, CancelEndsARunningRecording)
 {
+    class DeletedEvents final : public test::SplitRemoteLog {
+    public:
+        void evented(const QString& name, const QString&) override
+        {
+            count += name == QStringLiteral("User deleted recording") ? 1 : 0;
+        }
+        int count = 0;
+    };
+    const auto events = std::make_shared<DeletedEvents>();
+    RemoteLog::install(events);
+    const struct Uninstall {
+        ~Uninstall() { RemoteLog::install(nullptr); }
+    } uninstall;
     const auto view = makeRunningView();
     child(*view, "recording-cancel")->click();
+    child(*view, "recording-cancel")->click();
     ASSERT_TRUE(waitUntil([&] { return !appState.account().isRecording(); }));
+    ASSERT_TRUE(waitUntil([&] { return events->count > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events->count, 1);
     EXPECT_FALSE(view->recorder().isRecording());
     EXPECT_EQ(openLeases(), 0u);
     EXPECT_EQ(appState.account().activeTranscriptId(), std::nullopt);

@@ -484,6 +484,8 @@ CaptureMissingInputsSheet* MacRecordingView::missingInputsSheet() const
 
 void MacRecordingView::cancelRecording()
 {
+    // Pressed again while the recording stops, it would delete it a second time.
+    cancel_->setEnabled(false);
     startCancel_.request_stop();
     silenceAlert_->cancel();
     detach(this, [this, model = model_](Bound bound) -> QCoro::Task<void> {
