@@ -151,6 +151,26 @@ TEST_F(CodebaseStepSectionTest, ConnectsAFolderAndShowsWhatStillBlocksIt)
     ASSERT_TRUE(QDir().rename(moved + QStringLiteral("/project"), checkout.path()));
 }
 
+// A sign-out closes the window, with the plan's section and its open folder panel in it.
+TEST_F(CodebaseStepSectionTest, AWindowClosedWhileItsFolderPanelRunsEndsThePanelAsCancelled)
+{
+    auto* window = new QWidget;
+    controller->setPicker(std::make_unique<OpenPanelPicker>(window));
+    auto* section = new CodebaseStepSection(*controller, context(), window);
+    window->resize(640, 360);
+    window->show();
+    std::function<void()> closeWhenShown = [&] {
+        if (qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            delete window;
+        else
+            QTimer::singleShot(10, closeWhenShown);
+    };
+    QTimer::singleShot(0, closeWhenShown);
+    choose(*section, QStringLiteral("Choose Folder…"));
+    EXPECT_EQ(controller->connection(context().stepKey()), std::nullopt);
+    EXPECT_TRUE(controller->store().connections().empty());
+}
+
 TEST_F(CodebaseStepSectionTest, WritingWithoutTheCodeKeepsTheChoice)
 {
     const QString key = context().stepKey();

@@ -314,17 +314,18 @@ QWidget* CodebaseStepSection::needPanel(const CodebaseConnection& connection, co
     return panel;
 }
 
-// A cancelled panel changes nothing.
+// A cancelled panel changes nothing. The section may be gone when the panel returns (a sign-out
+// closes the plan meanwhile): nothing of it is read after the panel.
 void CodebaseStepSection::chooseFolder()
 {
-    CodebasePicking* picker = controller_.picker();
+    CodebaseDesignController* controller = &controller_;
+    const QString key = key_;
+    CodebasePicking* picker = controller->picker();
     if (!picker)
         return;
     const std::optional<QString> folder = picker->chooseFolder(CodebaseDesignController::chooseFolderMessage);
     if (!folder)
         return;
-    CodebaseDesignController* controller = &controller_;
-    const QString key = key_;
     detach(controller, [controller, key, folder = *folder](Bound bound) {
         return bound(controller->connectFolder(folder, key));
     }, QStringLiteral("CodebaseStepSection"));

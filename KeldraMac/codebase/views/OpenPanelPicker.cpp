@@ -2,24 +2,32 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 
 namespace keldra {
 
 namespace {
 
+// The panel lives on the heap: the window it belongs to may be closed while it runs (a sign-out
+// replaces it), and deletes it then; that ends the panel as cancelled.
 std::optional<QString> runOpenPanel(QWidget* parent, const QString& message, bool folders)
 {
-    QFileDialog panel(parent, message);
-    panel.setAcceptMode(QFileDialog::AcceptOpen);
-    panel.setFileMode(folders ? QFileDialog::Directory : QFileDialog::ExistingFile);
-    panel.setOption(QFileDialog::ShowDirsOnly, folders);
-    panel.setFilter(folders ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    panel.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    QPointer<QFileDialog> panel = new QFileDialog(parent, message);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setFileMode(folders ? QFileDialog::Directory : QFileDialog::ExistingFile);
+    panel->setOption(QFileDialog::ShowDirsOnly, folders);
+    panel->setFilter(folders ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
     // Else it opens on the folder the program was started from.
-    panel.setDirectory(QDir::homePath());
-    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+    panel->setDirectory(QDir::homePath());
+    const bool accepted = panel->exec() == QDialog::Accepted;
+    if (!panel)
         return std::nullopt;
-    return panel.selectedFiles().constFirst();
+    const QStringList chosen = panel->selectedFiles();
+    delete panel.data();
+    if (!accepted || chosen.isEmpty())
+        return std::nullopt;
+    return chosen.constFirst();
 }
 
 } // namespace
