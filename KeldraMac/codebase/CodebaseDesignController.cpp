@@ -56,6 +56,8 @@ CodebaseDesignController::CodebaseDesignController(ManagedCodebaseService& servi
                                                                 GroundedDesignCoordinator::Timing{});
         connect(grounded_.get(), &GroundedDesignCoordinator::runsChanged, this, &CodebaseDesignController::stepsChanged);
     }
+    // The store is ours, so it never calls this after the controller is gone.
+    store_.willForget = [this](CodebaseConnection connection) { return prepareToForget(std::move(connection)); };
 }
 
 CodebaseDesignController::~CodebaseDesignController() = default;
@@ -235,11 +237,21 @@ QCoro::Task<void> CodebaseDesignController::chooseCodex()
 QCoro::Task<void> CodebaseDesignController::forget(CodebaseConnection connection)
 {
     const Bound bound(this);
-    co_await bound(codingAgents_->forget(connection.id));
-    co_await bound(asks_->forget(connection.id));
     co_await bound(store_.forget(connection.id));
     if (std::erase_if(selections_, [&connection](const auto& entry) { return entry.second == connection.id; }) > 0)
         emit stepsChanged();
+}
+
+// A draft still running goes on without the folder: the service lets go of its design.
+QCoro::Task<void> CodebaseDesignController::prepareToForget(CodebaseConnection connection)
+{
+    const Bound bound(this);
+    co_await bound(codingAgents_->forget(connection.id));
+    co_await bound(asks_->forget(connection.id));
+    if (!grounded_)
+        co_return;
+    for (const QUuid& design : grounded_->liveDesigns(connection.id))
+        co_await bound(service_.releaseRun(design, ServiceCommandReleaseRunReason::released));
 }
 
 // Works on the list as it stands now: connections added or removed meanwhile wait for the next pass.

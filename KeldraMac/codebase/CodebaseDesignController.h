@@ -96,6 +96,7 @@ public:
     // Asks for the folder's new place and moves the connection there.
     QCoro::Task<void> locate(CodebaseConnection connection);
     QCoro::Task<void> chooseCodex();
+    // Whatever reads the folder stops first: its chat sessions and its running drafts.
     QCoro::Task<void> forget(CodebaseConnection connection);
     // Codex looked for unless it is ready, then every stored connection checked, one after another.
     QCoro::Task<void> refreshChecks();
@@ -124,6 +125,7 @@ signals:
     void codexLogChanged();
 
 private:
+    QCoro::Task<void> prepareToForget(CodebaseConnection connection);
     void setLastProblem(const QString& stepKey, std::optional<QString> problem);
     QCoro::Task<void> openCodingAgent(QString assetID, QString repository);
     QCoro::Task<void> openAsk(QString conversationID);

@@ -92,6 +92,16 @@ bool GroundedDesignCoordinator::isLive(const QUuid& designID) const
     return found != runs_.end() && !isTerminal(found->second.phase);
 }
 
+std::vector<QUuid> GroundedDesignCoordinator::liveDesigns(const QUuid& folderID) const
+{
+    std::vector<QUuid> designs;
+    for (const auto& [designID, run] : runs_) {
+        if (run.folderID == folderID && !isTerminal(run.phase))
+            designs.push_back(designID);
+    }
+    return designs;
+}
+
 void GroundedDesignCoordinator::change(const QUuid& designID, const std::function<void(GroundedRunState&)>& edit)
 {
     const auto found = runs_.find(designID);

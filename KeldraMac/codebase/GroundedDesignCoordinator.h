@@ -45,6 +45,8 @@ public:
     const std::map<QUuid, GroundedRunState>& runs() const { return runs_; }
     // The newest run of the step.
     std::optional<GroundedRunState> run(const QString& stepKey) const;
+    // The designs of the runs still going that read the folder.
+    std::vector<QUuid> liveDesigns(const QUuid& folderID) const;
 
     QCoro::Task<GroundedStartResult> start(GroundedDesignInputs inputs);
     // False when the step has no running run with an asset, or the backend did not cancel it.

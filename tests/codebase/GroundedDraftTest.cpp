@@ -81,6 +81,22 @@ TEST_F(GroundedDraftTest, AStepIsWrittenFromItsCheckoutAndFollowedToItsGrounding
     EXPECT_TRUE(test::waitUntil([&] { return service->designs().empty(); })) << "the design is released once written";
 }
 
+TEST_F(GroundedDraftTest, ForgettingTheFolderStopsTheDraftReadingIt)
+{
+    const CodebaseDraftStart start = runTask(controller->startDraft(context));
+    ASSERT_TRUE(std::holds_alternative<CodebaseDraftStart::Started>(start.value));
+    const QUuid design = QUuid::fromString(std::get<CodebaseDraftStart::Started>(start.value).assetID);
+    ASSERT_TRUE(service->designs().contains(design));
+
+    runTask(controller->forget(*controller->connection(context.stepKey())));
+    EXPECT_FALSE(service->designs().contains(design)) << "the service still serves the forgotten folder";
+    EXPECT_TRUE(localWork.active().empty()) << "its lease holds an update back";
+    const std::optional<GroundedRunState> run = controller->grounded()->run(context.stepKey());
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->lostCodebase);
+    EXPECT_TRUE(controller->store().connections().empty());
+}
+
 TEST_F(GroundedDraftTest, StopCancelsTheBackendsRunAndAFailedStopSaysSo)
 {
     const CodebaseDraftStart start = runTask(controller->startDraft(context));
