@@ -66,5 +66,18 @@ TEST(StuckServiceAlertTest, OnlyEndItsWorkGoesOnQuitting)
     }
 }
 
+// A click arrives from the event loop, which deletes the closed box before anything queued on it.
+TEST(StuckServiceAlertTest, AnAnswerGivenFromTheEventLoopReachesTheQuit)
+{
+    for (const QString title : {QStringLiteral("End Its Work and Quit"), QStringLiteral("Keep Keldra Open")}) {
+        SCOPED_TRACE(title.toStdString());
+        auto answer = StuckServiceAlert::ask(nullptr);
+        ASSERT_TRUE(test::waitUntil([] { return openAlert() != nullptr; }));
+        QTimer::singleShot(0, [title] { button(openAlert(), title)->click(); });
+        const Choice expected = title == QStringLiteral("Keep Keldra Open") ? Choice::cancelQuit : Choice::endOwnedProcesses;
+        EXPECT_EQ(test::runTask(std::move(answer), std::chrono::seconds(5)), expected);
+    }
+}
+
 } // namespace
 } // namespace keldra

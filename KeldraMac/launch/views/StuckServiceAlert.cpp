@@ -2,10 +2,12 @@
 
 #include "core/PlatformWords.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QMessageBox>
-#include <QPointer>
+#include <QPromise>
 #include <QPushButton>
+
+#include <memory>
 
 namespace keldra {
 
@@ -29,16 +31,30 @@ QMessageBox* StuckServiceAlert::make(QWidget* parent)
     return box;
 }
 
+// The answer is taken while the box still exists: a click inside the event loop deletes the box
+// before a queued wake-up on it would run, and the quit would wait for ever.
 QCoro::Task<DirectQuitCoordinator::StuckServiceChoice> StuckServiceAlert::ask(QWidget* parent)
 {
-    QPointer<QMessageBox> box = make(parent);
+    using Choice = DirectQuitCoordinator::StuckServiceChoice;
+    auto answer = std::make_shared<QPromise<Choice>>();
+    answer->start();
+    const auto settle = [answer](Choice choice) {
+        if (answer->future().isFinished())
+            return;
+        answer->addResult(choice);
+        answer->finish();
+    };
+    QMessageBox* box = make(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-    co_await qCoro(box.data(), &QMessageBox::finished);
     // Only "End Its Work and Quit" goes on quitting; a closed alert keeps the program open.
-    const bool endWork = box && box->clickedButton() && box->buttonRole(box->clickedButton()) == QMessageBox::DestructiveRole;
-    co_return endWork ? DirectQuitCoordinator::StuckServiceChoice::endOwnedProcesses
-                      : DirectQuitCoordinator::StuckServiceChoice::cancelQuit;
+    QObject::connect(box, &QMessageBox::finished, box, [box, settle] {
+        QAbstractButton* clicked = box->clickedButton();
+        settle(clicked && box->buttonRole(clicked) == QMessageBox::DestructiveRole ? Choice::endOwnedProcesses
+                                                                                     : Choice::cancelQuit);
+    });
+    QObject::connect(box, &QObject::destroyed, [settle] { settle(Choice::cancelQuit); });
+    box->open();
+    co_return co_await answer->future();
 }
 
 } // namespace keldra
