@@ -8,6 +8,7 @@
 #include "core/AppStorageRoots.h"
 #include "core/BundleInfo.h"
 #include "core/Detached.h"
+#include "core/ServerEnvironment.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -32,6 +33,8 @@ ManagedCodebaseService::Setup sharedSetup()
     setup.work = &LocalWork::shared();
     setup.appVersion = BundleInfo::shared().string(QStringLiteral("CFBundleShortVersionString")).value_or(QStringLiteral("0"));
     setup.parentEnvironment = processEnvironment();
+    // Compared with the scope before each use: a changed server rebinds the tool.
+    setup.originProvider = [] { return normalizedServer(server_environment::currentBaseURL().toString()); };
     return setup;
 }
 
@@ -255,7 +258,7 @@ QCoro::Task<ManagedCodebaseService::StopOutcome> ManagedCodebaseService::stopCon
     const std::shared_ptr<ServiceConnection> connection = connection_;
     const ServiceConnection::StopOutcome outcome = co_await bound(connection->stop(reason, setup_.timing.gracefulStop));
     if (outcome.kind == ServiceConnection::StopOutcome::Kind::timedOut) {
-        setProblem(CodebaseServiceError::failed(QStringLiteral("The codebase tool did not stop in time.")));
+        setProblem(CodebaseServiceError::failed(stopTimedOut));
         co_return StopOutcome::didNotStop;
     }
     std::vector<OwnedExecution> executions = ownedExecutions_;
@@ -274,6 +277,9 @@ QCoro::Task<void> ManagedCodebaseService::endWork()
     if (connection)
         connection->close(ServiceConnection::CloseReason::closed());
     resetConnectionState();
+    // The tool is meant to exit at the end of its input; only one that does not is ended by force.
+    if (connection)
+        co_await bound(connection->shutdownProcess());
     co_await bound(reap(std::move(executions)));
 }
 

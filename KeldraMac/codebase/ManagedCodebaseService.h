@@ -75,6 +75,8 @@ public:
         std::map<QString, QString> parentEnvironment;
     };
 
+    static inline const QString stopTimedOut = QStringLiteral("The codebase tool did not stop in time.");
+
     static ManagedCodebaseService& shared();
     explicit ManagedCodebaseService(Setup setup, QObject* parent = nullptr);
     ~ManagedCodebaseService() override;
@@ -113,7 +115,8 @@ public:
     QCoro::Task<void> ensureRunning();
     QCoro::Task<void> refreshOrigin();
     QCoro::Task<StopOutcome> stop(ServiceCommandStopReason reason, bool manual);
-    // Closes the connection at once, then reaps what the tool ran.
+    // Closes the connection at once, gives the tool the time to exit on the end of its input that a
+    // stop gives it (then SIGTERM, then SIGKILL), then reaps what it ran.
     QCoro::Task<void> endWork();
     void endDesign(const QUuid& designID);
     // A chat or draft session changed its design (attached its run, say); only a prepared design

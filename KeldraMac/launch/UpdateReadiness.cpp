@@ -1,5 +1,8 @@
 #include "launch/UpdateReadiness.h"
 
+#include "codebase/ManagedCodebaseService.h"
+#include "launch/OwnedCodebaseService.h"
+
 #include <QCoreApplication>
 
 namespace keldra {
@@ -8,7 +11,13 @@ UpdateReadiness::UpdateReadiness(LocalWork& work, QObject* parent) : QObject(par
 
 UpdateReadiness& UpdateReadiness::shared()
 {
-    static auto* readiness = new UpdateReadiness(LocalWork::shared(), QCoreApplication::instance());
+    static UpdateReadiness* readiness = [] {
+        auto* made = new UpdateReadiness(LocalWork::shared(), QCoreApplication::instance());
+        // Its prepared designs hold local-work leases: it is drained and stopped before an install.
+        static OwnedCodebaseService codebase(ManagedCodebaseService::shared());
+        made->registerService(codebase);
+        return made;
+    }();
     return *readiness;
 }
 

@@ -3,6 +3,9 @@
 #include "codebase/ServiceEnvironment.h"
 #include "codebase/ServiceLauncher.h"
 #include "core/JsonFwd.h"
+#include "core/ServerEnvironment.h"
+#include "launch/OwnedCodebaseService.h"
+#include "launch/UpdateReadiness.h"
 #include "support/GitCheckout.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
@@ -183,6 +186,60 @@ TEST_F(ManagedCodebaseServiceTest, AToolThatWillNotStopHasItsWorkEndedBeforeAnot
     EXPECT_EQ(service->phase(), Phase::stopped);
     EXPECT_EQ(service->scope(), bob);
     EXPECT_THROW(runTask(service->request(ServiceCommand{ServiceCommandStatus{}})), CodebaseServiceError);
+}
+
+TEST_F(ManagedCodebaseServiceTest, EndingItsWorkLetsTheToolExitAtTheEndOfItsInput)
+{
+    const QString log = bundle.filePath(QStringLiteral("tool.log"));
+    scenario(R"({"lingerAfterInput":0.3,"log":")" + log.toUtf8() + "\"}");
+    auto service = started();
+    ASSERT_EQ(service->phase(), Phase::running);
+    runTask(service->endWork());
+    EXPECT_EQ(service->phase(), Phase::stopped);
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the tool was killed before it could exit";
+    EXPECT_TRUE(file.readAll().contains("exited at the end of its input"));
+}
+
+TEST_F(ManagedCodebaseServiceTest, AnUpdateDrainsTheServiceStopsItAndEndsItsLeases)
+{
+    const QString log = bundle.filePath(QStringLiteral("tool.log"));
+    scenario(R"({"fakePrepare":true,"log":")" + log.toUtf8() + "\"}");
+    auto service = started();
+    runTask(service->prepare(QUuid::createUuid(), SessionSummaryPurpose::draft, bundle.path(), std::nullopt, QStringLiteral("Desk")));
+    ASSERT_FALSE(work.active().empty());
+    UpdateReadiness readiness(work);
+    OwnedCodebaseService owned(*service);
+    readiness.registerService(owned);
+    EXPECT_EQ(runTask(readiness.prepareForInstall()), ReadinessOutcome::ready());
+    EXPECT_TRUE(service->isDraining());
+    EXPECT_EQ(service->phase(), Phase::stopped);
+    EXPECT_TRUE(work.active().empty());
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("stop update"));
+}
+
+// The program's own supervisor: drained by the program's update readiness, and bound again when
+// the server it works for is no longer the one the program talks to.
+TEST(ManagedCodebaseServiceSharedTest, IsDrainedForUpdatesAndFollowsTheServer)
+{
+    ManagedCodebaseService& service = ManagedCodebaseService::shared();
+    EXPECT_EQ(runTask(UpdateReadiness::shared().prepareForInstall()), ReadinessOutcome::ready());
+    EXPECT_TRUE(service.isDraining());
+    UpdateReadiness::shared().cancel();
+    EXPECT_FALSE(service.isDraining());
+
+    runTask(service.bind(CodebaseServiceScope{QStringLiteral("alice"), QStringLiteral("https://elsewhere.example")},
+                         nullptr, ServiceCommandStopReason::accountChange));
+    const qint64 generation = service.generation();
+    runTask(service.refreshOrigin());
+    ASSERT_TRUE(service.scope());
+    EXPECT_EQ(service.scope()->origin, normalizedServer(server_environment::currentBaseURL().toString()));
+    EXPECT_EQ(service.generation(), generation + 1);
+    runTask(service.refreshOrigin());
+    EXPECT_EQ(service.generation(), generation + 1) << "the same server binds nothing again";
+    runTask(service.bind(std::nullopt, nullptr, ServiceCommandStopReason::signOut));
 }
 
 TEST_F(ManagedCodebaseServiceTest, FollowsTheToolsMessages)
