@@ -151,22 +151,32 @@ RuntimeProvisioner::State ManifestProvisioner::state() const
     return state_;
 }
 
-void ManifestProvisioner::observe(std::function<void(State)> callback)
+QUuid ManifestProvisioner::observe(std::function<void(State)> callback)
 {
+    const QUuid token = QUuid::createUuid();
+    {
+        const std::lock_guard held(lock_);
+        observers_.emplace(token, callback);
+    }
     callback(state());
+    return token;
+}
+
+void ManifestProvisioner::stopObserving(const QUuid& token)
+{
     const std::lock_guard held(lock_);
-    observers_.push_back(std::move(callback));
+    observers_.erase(token);
 }
 
 void ManifestProvisioner::publish(const State& state)
 {
-    std::vector<std::function<void(State)>> observers;
+    std::map<QUuid, std::function<void(State)>> observers;
     {
         const std::lock_guard held(lock_);
         state_ = state;
         observers = observers_;
     }
-    for (const auto& observer : observers)
+    for (const auto& [token, observer] : observers)
         observer(state);
 }
 
@@ -178,11 +188,11 @@ void ManifestProvisioner::publishProgress(qint64 completed, qint64 total)
         publish(Working{Phase::downloading, completed, total});
 }
 
-QCoro::Task<void> ManifestProvisioner::ensureReady()
+QCoro::Task<PreparedRuntime> ManifestProvisioner::ensureReady()
 {
     const State now = state();
-    if (std::holds_alternative<Ready>(now))
-        co_return;
+    if (const auto* ready = std::get_if<Ready>(&now))
+        co_return ready->runtime;
     if (const auto* unsupported = std::get_if<Unsupported>(&now))
         throw SetupError::unsupported(unsupported->reason);
     Waiter<Outcome> outcome;
@@ -195,6 +205,7 @@ QCoro::Task<void> ManifestProvisioner::ensureReady()
     const Outcome ended = co_await outcome;
     if (const auto* failure = std::get_if<std::exception_ptr>(&ended))
         std::rethrow_exception(*failure);
+    co_return std::get<PreparedRuntime>(ended);
 }
 
 QCoro::Task<void> ManifestProvisioner::runAttempt(std::shared_ptr<ManifestProvisioner> self)

@@ -5,6 +5,7 @@
 #include "sandcell/RuntimeProvisioner.h"
 
 #include <exception>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -18,8 +19,9 @@ public:
                         VerifiedDownloader downloader, FreeSpace freeSpace, QString registryScheme);
 
     State state() const override;
-    void observe(std::function<void(State)> callback) override;
-    QCoro::Task<void> ensureReady() override;
+    QUuid observe(std::function<void(State)> callback) override;
+    void stopObserving(const QUuid& token) override;
+    QCoro::Task<PreparedRuntime> ensureReady() override;
 
 private:
     // A prepared runtime, or the error of the attempt.
@@ -52,7 +54,7 @@ private:
     QString registryScheme_;
     mutable std::mutex lock_;
     State state_;
-    std::vector<std::function<void(State)>> observers_;
+    std::map<QUuid, std::function<void(State)>> observers_;
     bool running_ = false;
     std::vector<Waiter<Outcome>> waiting_;
 };

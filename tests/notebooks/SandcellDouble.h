@@ -44,29 +44,33 @@ public:
     int ensureCalls = 0;
 
     State state() const override { return current; }
-    void observe(std::function<void(State)> callback) override
+    QUuid observe(std::function<void(State)> callback) override
     {
-        observers.push_back(callback);
+        const QUuid token = QUuid::createUuid();
+        observers.emplace(token, callback);
         callback(current);
+        return token;
     }
-    QCoro::Task<void> ensureReady() override
+    void stopObserving(const QUuid& token) override { observers.erase(token); }
+    QCoro::Task<sandcell::PreparedRuntime> ensureReady() override
     {
         ++ensureCalls;
         if (setupFailure) {
             report(Failed{*setupFailure, std::nullopt});
             throw SandcellDoubleError(*setupFailure);
         }
-        report(Ready{{QStringLiteral("1"), QStringLiteral("/rt")}});
-        co_return;
+        const Ready ready{{QStringLiteral("1"), QStringLiteral("/rt")}};
+        report(ready);
+        co_return ready.runtime;
     }
     void report(State state)
     {
         current = state;
-        for (const auto& observer : observers)
+        for (const auto& [token, observer] : observers)
             observer(state);
     }
 
-    std::vector<std::function<void(State)>> observers;
+    std::map<QUuid, std::function<void(State)>> observers;
 };
 
 class DoubleHost : public sandcell::KernelHost {

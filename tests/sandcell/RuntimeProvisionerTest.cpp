@@ -67,10 +67,11 @@ protected:
         return provisioner;
     }
     // Runs an attempt and lets the progress reports still queued land.
-    void ensureReady(Provisioner& provisioner)
+    PreparedRuntime ensureReady(Provisioner& provisioner)
     {
-        runTask(provisioner.ensureReady());
+        PreparedRuntime runtime = runTask(provisioner.ensureReady());
         QCoreApplication::processEvents();
+        return runtime;
     }
     std::string failureOf(Provisioner& provisioner)
     {
@@ -99,7 +100,13 @@ protected:
 TEST_F(RuntimeProvisionerTest, AFirstSetupPassesEveryPhaseAndARelaunchStartsReady)
 {
     const auto provisioner = make();
-    ensureReady(*provisioner);
+    std::vector<Provisioner::State> seenUntilGivenBack;
+    const QUuid token = provisioner->observe([&](Provisioner::State state) { seenUntilGivenBack.push_back(std::move(state)); });
+    EXPECT_EQ(seenUntilGivenBack, std::vector<Provisioner::State>{Provisioner::NeedsSetup{manifest.downloadBytes()}});
+    provisioner->stopObserving(token);
+    provisioner->stopObserving(QUuid::createUuid());
+    const PreparedRuntime returned = ensureReady(*provisioner);
+    EXPECT_EQ(seenUntilGivenBack.size(), 1u) << "an observer given back is told nothing more";
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), Provisioner::State(Provisioner::NeedsSetup{manifest.downloadBytes()}));
     EXPECT_EQ(seen[1], Provisioner::State(Provisioner::Working{Phase::checking, 0, manifest.downloadBytes()}));
@@ -108,6 +115,7 @@ TEST_F(RuntimeProvisionerTest, AFirstSetupPassesEveryPhaseAndARelaunchStartsRead
     const auto* ready = std::get_if<Provisioner::Ready>(&seen.back());
     ASSERT_TRUE(ready);
     const PreparedRuntime& runtime = ready->runtime;
+    EXPECT_EQ(returned, runtime);
     EXPECT_EQ(runtime.folder, layout.version("1.0.0"));
     EXPECT_EQ(runtime.downloadedBytes, total() - planned());
     EXPECT_GT(runtime.peakBytes, 0);
@@ -124,20 +132,21 @@ TEST_F(RuntimeProvisionerTest, AFirstSetupPassesEveryPhaseAndARelaunchStartsRead
     seen.clear();
     const auto relaunched = make();
     EXPECT_EQ(seen, std::vector<Provisioner::State>{Provisioner::Ready{runtime}});
-    ensureReady(*relaunched);
+    EXPECT_EQ(ensureReady(*relaunched), runtime);
     EXPECT_TRUE(standIn.server->requests().empty());
 }
 
 TEST_F(RuntimeProvisionerTest, CallersDuringAnAttemptShareIt)
 {
     const auto provisioner = make();
-    auto both = [&]() -> QCoro::Task<void> {
+    auto both = [&]() -> QCoro::Task<bool> {
         auto first = provisioner->ensureReady();
         auto second = provisioner->ensureReady();
-        co_await first;
-        co_await second;
+        const PreparedRuntime one = co_await first;
+        const PreparedRuntime other = co_await second;
+        co_return one == other;
     };
-    runTask(both());
+    EXPECT_TRUE(runTask(both())) << "both callers get the attempt's record";
     EXPECT_EQ(standIn.server->requests("GET", "/runtime/vmlinux").size(), 1u);
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
                             [](const auto& state) { return std::holds_alternative<Provisioner::Ready>(state); }),

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QUuid>
 
 #include <QtGlobal>
 #include <functional>
@@ -92,11 +93,13 @@ public:
     virtual ~RuntimeProvisioner() = default;
 
     virtual State state() const = 0;
-    // Reports the current state at once, then every change, on the provisioner's own thread, for
-    // the life of the provisioner.
-    virtual void observe(std::function<void(State)> callback) = 0;
-    // Brings the runtime to ready; throws with a sentence when it cannot.
-    virtual QCoro::Task<void> ensureReady() = 0;
+    // Reports the current state before it returns, then every change, on the provisioner's own
+    // thread, until the token is given back.
+    virtual QUuid observe(std::function<void(State)> callback) = 0;
+    // A token never issued, or given back already, changes nothing.
+    virtual void stopObserving(const QUuid& token) = 0;
+    // Brings the runtime to ready and gives it; throws with a sentence when it cannot.
+    virtual QCoro::Task<PreparedRuntime> ensureReady() = 0;
 };
 
 } // namespace sandcell
