@@ -171,6 +171,31 @@ TEST_F(CodebaseStepSectionTest, AWindowClosedWhileItsFolderPanelRunsEndsThePanel
     EXPECT_TRUE(controller->store().connections().empty());
 }
 
+// Another account signed in while the panel ran: the folder chosen is not connected for it.
+TEST_F(CodebaseStepSectionTest, AFolderChosenAcrossAnAccountSwitchIsNotConnected)
+{
+    test::GitCheckout checkout;
+    auto* window = new QWidget;
+    const auto closing = qScopeGuard([window] { delete window; });
+    controller->setPicker(std::make_unique<OpenPanelPicker>(window));
+    CodebaseStepSection section(*controller, context());
+    std::function<void()> switchWhenShown = [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel) {
+            QTimer::singleShot(10, switchWhenShown);
+            return;
+        }
+        controller->setScope(storeBob);
+        panel->selectFile(checkout.path());
+        static_cast<QDialog*>(panel)->accept();
+    };
+    QTimer::singleShot(0, switchWhenShown);
+    choose(section, QStringLiteral("Choose Folder…"));
+    // Nothing marks a connection that is never made: what a wrong one would take is waited out.
+    EXPECT_FALSE(test::waitUntil([&] { return !controller->store().connections().empty(); }, std::chrono::seconds(2)))
+        << "bob got alice's folder";
+}
+
 TEST_F(CodebaseStepSectionTest, WritingWithoutTheCodeKeepsTheChoice)
 {
     const QString key = context().stepKey();

@@ -315,16 +315,18 @@ QWidget* CodebaseStepSection::needPanel(const CodebaseConnection& connection, co
 }
 
 // A cancelled panel changes nothing. The section may be gone when the panel returns (a sign-out
-// closes the plan meanwhile): nothing of it is read after the panel.
+// or an account switch closes the plan meanwhile): nothing of it is read after the panel, and a
+// folder chosen for another account's step is not connected to this one's.
 void CodebaseStepSection::chooseFolder()
 {
     CodebaseDesignController* controller = &controller_;
     const QString key = key_;
+    const std::optional<CodebaseServiceScope> scope = controller->scope();
     CodebasePicking* picker = controller->picker();
     if (!picker)
         return;
     const std::optional<QString> folder = picker->chooseFolder(CodebaseDesignController::chooseFolderMessage);
-    if (!folder)
+    if (!folder || controller->scope() != scope)
         return;
     detach(controller, [controller, key, folder = *folder](Bound bound) {
         return bound(controller->connectFolder(folder, key));
