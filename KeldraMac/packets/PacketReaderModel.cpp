@@ -58,7 +58,7 @@ void PacketReaderModel::applyLoad(const std::optional<PacketDocument>& document,
     }
     if (isCancellation(failure) || std::holds_alternative<Packet>(phase_))
         return;
-    setPhase(Failed{userFacingMessage(failure, tr("Something went wrong. Try again."))});
+    setPhase(Failed{describe(failure)});
 }
 
 QCoro::Task<void> PacketReaderModel::load(std::shared_ptr<PacketFetching> fetcher, QString assetID)
@@ -101,7 +101,12 @@ QCoro::Task<PacketFileSave> PacketReaderModel::saveFile(std::shared_ptr<PacketFi
     std::optional<std::optional<PacketDocument>> current;
     std::exception_ptr readFailure;
     co_await Bound(this)(keepingFailure(fetcher->packet(std::move(assetID)), current, readFailure));
-    co_return PacketFileSave{PacketFileSave::Conflict{current && *current ? fileHash(**current, path) : std::nullopt}};
+    if (!current || !*current)
+        co_return PacketFileSave{PacketFileSave::Conflict{std::nullopt}};
+    // The draft is saved over what is there now, so that is what the user sees beside it.
+    std::optional<QString> currentHash = fileHash(**current, path);
+    showChanged(std::move(**current));
+    co_return PacketFileSave{PacketFileSave::Conflict{std::move(currentHash)}};
 }
 
 QCoro::Task<std::optional<QString>> PacketReaderModel::setTask(std::shared_ptr<PacketFileEditing> editing, QString assetID,

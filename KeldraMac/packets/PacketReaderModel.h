@@ -58,8 +58,8 @@ public:
     QCoro::Task<std::optional<QString>> editPullRequest(std::shared_ptr<PacketPullRequestEditing> editing,
                                                         QString assetID, PacketPullRequestAction action, QString url);
 
-    // Saved shows the packet the answer carries. A conflict reads the packet again for the file's
-    // current hash; the packet shown stays.
+    // Saved shows the packet the answer carries. A conflict reads the packet again and shows it,
+    // with the file's current hash; when that read fails the packet shown stays.
     QCoro::Task<PacketFileSave> saveFile(std::shared_ptr<PacketFileEditing> editing, std::shared_ptr<PacketFetching> fetcher,
                                          QString assetID, QString path, QString content, QString baseHash);
     // Shows the new state at once as an override until the backend answers; none on success, else

@@ -143,7 +143,7 @@ TEST_F(PacketReaderHostTest, AFailedFirstLoadNotesItAboveTheDocumentAndALaterOne
     ASSERT_EQ(fetcher->calls.size(), 1u);
     GatedFetcher::fail(*fetcher->calls[0], serverError(500));
     EXPECT_TRUE(shown.failureNote()->isVisible());
-    EXPECT_TRUE(shown.failureNote()->text().startsWith("This draft's packet couldn't be read: "));
+    EXPECT_EQ(shown.failureNote()->text(), "This draft's packet couldn't be read: Server error (500): Nope");
     EXPECT_TRUE(shown.classic()->isVisible());
 
     shown.setRevision(QStringLiteral("1700000001.0"));
@@ -230,6 +230,10 @@ TEST_F(PacketReaderHostTest, TheDesignSavesThroughTheReaderAndAStaleHashReadsAsA
     EXPECT_TRUE(sections->isEditing());
     EXPECT_EQ(sections->draft(), "Mine.");
     EXPECT_NE(sections->baseHash(), current);
+    // What saving would replace is on screen beside the draft, with the same view.
+    EXPECT_EQ(shown.reader()->document().files[1].content, "Theirs.");
+    EXPECT_EQ(sections->baseHash(), shown.reader()->document().files[1].contentHash);
+    EXPECT_EQ(shown.reader()->sections(), sections);
     sections->save();
     ASSERT_TRUE(waitUntil([&] { return !sections->isEditing(); }));
     EXPECT_EQ(shown.reader()->document().files[1].content, "Mine.");
