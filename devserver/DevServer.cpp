@@ -227,7 +227,7 @@ struct DevServer::Impl {
         addContactRoutes(router, store);
         addSpeechAudioRoute(router, store);
         addTaskRoutes(router, shapes);
-        addTrashRoutes(router, shapes);
+        addTrashRoutes(router, shapes, this->options.emptySeenReplies);
         addImportRoutes(router, store, signer, shapes, this->options.clock, pushes);
         addShapeRoutes(router, shapes, this->options.shapes);
     }

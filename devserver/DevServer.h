@@ -81,6 +81,8 @@ public:
         // Whether queued notebook runs are answered at once by the simulated runner rather than
         // left for a claim.
         bool simulatedNotebookRuns = false;
+        // Whether a posted seen mark is answered with "{}", as the backend may, rather than its time.
+        bool emptySeenReplies = false;
         // Whether the same routes are also served over https on a second port, its certificate
         // made at start and written to the data folder.
         bool tls = false;

@@ -67,7 +67,7 @@ Reply dismissOutdated(ShapeLog& shapes, const RouteRequest& request)
 }
 
 // The user saw the work: its summary keeps the later of the stored and the new time.
-Reply markSeen(ShapeLog& shapes, const RouteRequest& request)
+Reply markSeen(ShapeLog& shapes, const RouteRequest& request, bool emptyReply)
 {
     const std::string& id = request.params.at("id");
     const std::optional<ShapeLog::Row> row =
@@ -85,7 +85,9 @@ Reply markSeen(ShapeLog& shapes, const RouteRequest& request)
     if (!summary.contains("seenAt") || !summary["seenAt"].is_string() || summary["seenAt"].get<std::string>() < now)
         summary["seenAt"] = now;
     shapes.update(request.userId, "Asset", {{"id", id}, {"workSummary", summary.dump()}});
-    return jsonReply(200, nlohmann::ordered_json{{"success", true}, {"seenAt", summary["seenAt"]}});
+    if (emptyReply)
+        return jsonReply(200, nlohmann::ordered_json::object());
+    return jsonReply(200, nlohmann::ordered_json{{"seenAt", summary["seenAt"]}});
 }
 
 // The live assets of the row the asset heads: every asset of its task, else the asset alone.
@@ -184,7 +186,7 @@ bool asksForRow(const RouteRequest& request)
 
 } // namespace
 
-void addTrashRoutes(Router& router, ShapeLog& shapes)
+void addTrashRoutes(Router& router, ShapeLog& shapes, bool emptySeenReplies)
 {
     router.add("DELETE", "/api/private/mobile/chat/{id}", true,
                [&shapes](const RouteRequest& request) { return trash(shapes, request, "Conversation"); });
@@ -204,7 +206,9 @@ void addTrashRoutes(Router& router, ShapeLog& shapes)
     router.add("POST", "/api/private/mobile/assets/{id}/mark-done", true,
                [&shapes](const RouteRequest& request) { return setDraftState(shapes, request, "archived"); });
     router.add("POST", "/api/private/mobile/assets/{id}/seen", true,
-               [&shapes](const RouteRequest& request) { return markSeen(shapes, request); });
+               [&shapes, emptySeenReplies](const RouteRequest& request) {
+                   return markSeen(shapes, request, emptySeenReplies);
+               });
     router.add("POST", "/api/private/mobile/assets/{id}/outdated/dismiss", true,
                [&shapes](const RouteRequest& request) { return dismissOutdated(shapes, request); });
 }

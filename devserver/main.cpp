@@ -49,7 +49,7 @@ struct Arguments {
 {
     std::cerr << "usage: keldra-devserver --port N --data DIR [--token TOKEN]... [--speech THREAD=OUTCOME]...\n"
                  "                       [--mail THREAD] [--transcript TEXT] [--notebook-runs simulated|queued]\n"
-                 "                       [--generation-fault failed]\n"
+                 "                       [--generation-fault failed] [--seen-reply empty]\n"
                  "                       [--runtime GUEST_DIR [--runtime-out DIR] [--tls-port N]]\n"
                  "                       [--digest none|quiet|full|pending|signed|unsafe] [--seed demo|none]\n"
                  "                       [--seed-large N] [--email-semantic ready|no_index|unavailable]\n"
@@ -68,6 +68,7 @@ struct Arguments {
                  "  --mail: each SIGUSR1 brings the demo account new mail on THREAD, pushed to its devices\n"
                  "  --transcript: the text every transcribed chunk with sound comes back as\n"
                  "  --generation-fault: the first document written starts and then fails\n"
+                 "  --seen-reply empty: a posted seen mark is answered with \"{}\" rather than its seenAt\n"
                  "  --notebook-runs: answer queued notebook runs at once with fixed results (simulated) or\n"
                  "                   leave them for a claim (queued, the default)\n"
                  "  --runtime: serve a notebook runtime made from GUEST_DIR over https and write its\n"
@@ -183,6 +184,8 @@ Arguments parseArguments(int argc, char** argv)
             arguments.ingestOrg = value;
         } else if (name == "--ingest-fault") {
             arguments.ingestFaults.push_back(parseIngestFault(value));
+        } else if (name == "--seen-reply" && value == "empty") {
+            arguments.options.emptySeenReplies = true;
         } else if (name == "--generation-fault" && value == "failed") {
             arguments.failNextGeneration = true;
         } else if (name == "--update-release" && value.find(':') != std::string::npos) {

@@ -1,5 +1,7 @@
 #include "work/WorkSeenReporter.h"
 
+#include <algorithm>
+
 namespace keldra {
 
 QCoro::Task<void> WorkSeenReporter::report(QString assetId)
@@ -10,7 +12,8 @@ QCoro::Task<void> WorkSeenReporter::report(QString assetId)
 QCoro::Task<void> WorkSeenReporter::flushPending()
 {
     const std::shared_ptr<State> state = state_;
-    const QSet<QString> waiting = state->pending;
+    QStringList waiting = state->pending.values();
+    std::sort(waiting.begin(), waiting.end());
     for (const QString& assetId : waiting) {
         QCoro::Task<void> posting = reportTo(state, assetId);
         co_await std::move(posting);
@@ -21,19 +24,19 @@ QCoro::Task<void> WorkSeenReporter::reportTo(std::shared_ptr<State> state, QStri
 {
     if (state->inFlight.contains(assetId))
         co_return;
-    state->pending.insert(assetId);
-    if (!state->post)
+    if (!state->post) {
+        state->pending.insert(assetId);
         co_return;
-    state->pending.remove(assetId);
+    }
     state->inFlight.insert(assetId);
     try {
         QCoro::Task<void> posting = state->post(assetId);
         co_await std::move(posting);
-        state->inFlight.remove(assetId);
+        state->pending.remove(assetId);
     } catch (...) {
-        state->inFlight.remove(assetId);
         state->pending.insert(assetId);
     }
+    state->inFlight.remove(assetId);
 }
 
 } // namespace keldra

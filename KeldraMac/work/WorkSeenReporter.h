@@ -22,7 +22,7 @@ public:
     // Queues the mark and posts it; a failed post keeps it pending for a later flush. Never throws.
     // A post still running when the reporter goes finishes on the sets it started with.
     QCoro::Task<void> report(QString assetId);
-    // Posts every pending mark again, one after another.
+    // Posts every pending mark again, one after another in ascending order.
     QCoro::Task<void> flushPending();
 
 private:

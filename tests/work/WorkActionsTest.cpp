@@ -255,6 +255,29 @@ TEST_F(WorkActionsTest, ASeenMarkTheBackendRefusedIsSentAgainAtTheNextFlush)
     ASSERT_EQ(backend.server().requests("POST", seenPath).size(), 2u);
 }
 
+TEST_F(WorkActionsTest, ASeenMarkTakesTheBackendsDocumentedRepliesAsSuccess)
+{
+    backend.server().seedDemoShapes("demo-user");
+    const QString assetId = QStringLiteral("asset-demo-output-kinds");
+    const std::string seenPath = assets + assetId.toStdString() + "/seen";
+    struct Case {
+        const char* reply; // none: the stand-in's own, which carries only "seenAt"
+        bool posted;
+    };
+    const Case cases[] = {{nullptr, true}, {"{}", true}, {R"({"seenAt":"2026-06-15T00:00:00Z"})", true}, {"[]", false}};
+    for (const Case& test : cases) {
+        WorkSeenReporter reporter;
+        reporter.setPost([api = backend.sharedClient()](QString id) -> QCoro::Task<void> {
+            auto posting = DocumentEndpoints(*api).markWorkSeen(id);
+            co_await std::move(posting);
+        });
+        if (test.reply)
+            backend.server().failNext("POST", seenPath, scriptedReply(200, test.reply));
+        runTask(reporter.report(assetId));
+        EXPECT_EQ(reporter.pending().isEmpty(), test.posted) << (test.reply ? test.reply : "the stand-in's reply");
+    }
+}
+
 TEST(WorkRunSweepTest, TheFirstLookSweepsThenOnlyActiveRunsAMinuteApart)
 {
     const Timestamp start = test::workNow();

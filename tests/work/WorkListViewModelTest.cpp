@@ -4,6 +4,8 @@
 #include "support/RunTask.h"
 #include "work/WorkListViewModel.h"
 
+#include <QCoroTimer>
+#include <algorithm>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -167,6 +169,28 @@ TEST(WorkListViewModelTest, AReporterKeepsWhatItCouldNotPost)
     reporter.setPost([](QString) -> QCoro::Task<void> { co_return; });
     runTask(reporter.report(QStringLiteral("b")));
     EXPECT_EQ(reporter.pending(), QSet<QString>{QStringLiteral("a")});
+}
+
+TEST(WorkListViewModelTest, AFlushPostsThePendingMarksOneAtATimeInAscendingOrder)
+{
+    WorkSeenReporter reporter;
+    QStringList ids;
+    for (int i = 11; i >= 0; --i)
+        ids << QStringLiteral("asset-%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (const QString& id : ids)
+        runTask(reporter.report(id));
+    QStringList posted;
+    int running = 0;
+    reporter.setPost([&](QString assetId) -> QCoro::Task<void> {
+        EXPECT_EQ(++running, 1) << "posts overlap";
+        posted << assetId;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        --running;
+    });
+    runTask(reporter.flushPending());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(posted, ids);
+    EXPECT_TRUE(reporter.pending().isEmpty());
 }
 
 TEST(WorkListViewModelTest, AssetIsGoneReadsTheRow)

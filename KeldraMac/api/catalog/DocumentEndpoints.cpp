@@ -6,6 +6,7 @@
 
 #include "api/models/AssetsResponse.h"
 #include "api/models/PlanEditsBody.h"
+#include "api/models/WorkSeenAnswer.h"
 #include "core/JsonCoder.h"
 
 namespace keldra {
@@ -146,7 +147,7 @@ QCoro::Task<DraftChangeResponse> DocumentEndpoints::archiveAsset(QString id) con
 QCoro::Task<void> DocumentEndpoints::markWorkSeen(QString id) const
 {
     const EmptyBody body;
-    co_await client_.post<MutationResponse>(assetPath(id) + QStringLiteral("/seen"), body);
+    co_await client_.post<WorkSeenAnswer>(assetPath(id) + QStringLiteral("/seen"), body);
 }
 
 QCoro::Task<DraftChangeResponse> DocumentEndpoints::dismissOutdatedAsset(QString id) const
