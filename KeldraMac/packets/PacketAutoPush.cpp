@@ -13,6 +13,8 @@ PacketAutoPush::PacketAutoPush(const Clock& clock, QObject* parent)
       debounce_(new QTimer(this)), tick_(new QTimer(this))
 {
     debounce_->setSingleShot(true);
+    // A coarse timer may end up to a twentieth early; the quiet period is a lower bound.
+    debounce_->setTimerType(Qt::PreciseTimer);
     connect(debounce_, &QTimer::timeout, this, [this] {
         if (copy_)
             coalescedPush();

@@ -6,6 +6,7 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@ public:
     QCoro::Task<PacketPushOutcome> push(QString packetID) override
     {
         ids.push_back(packetID);
+        times.push_back(std::chrono::steady_clock::now());
         ++running;
         // Polled: awaiting a timer's private timeout signal is undefined behaviour to UBSan.
         const int waitingSince = releases;
@@ -38,6 +40,7 @@ public:
     void release() { ++releases; }
 
     std::vector<QString> ids;
+    std::vector<std::chrono::steady_clock::time_point> times;
     int running = 0;
     bool held = false;
     int releases = 0;
@@ -138,6 +141,25 @@ TEST_F(PacketAutoPushTest, StartingPushesOnceAndABurstOfSavesPushesOnceAfterTheQ
     autoPush.folderChanged();
     settle(300ms);
     EXPECT_EQ(pusher->ids.size(), 2u);
+}
+
+TEST_F(PacketAutoPushTest, TheQuietPeriodIsNeverCutShort)
+{
+    startOn();
+    autoPush.setDebounceInterval(1000ms);
+    // Begun just after a whole second of the monotonic clock, where a timer allowed to end a
+    // twentieth early would round its end down to that second.
+    const auto sinceSecond = [] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return now - std::chrono::duration_cast<std::chrono::seconds>(now);
+    };
+    while (sinceSecond() < 10ms || sinceSecond() > 30ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const auto changed = std::chrono::steady_clock::now();
+    write(path("tasks.md"), "- [x] T-1 Start\n");
+    autoPush.folderChanged();
+    ASSERT_TRUE(test::waitUntil([&] { return pusher->ids.size() == 2; }));
+    EXPECT_GE(pusher->times[1] - changed, 1000ms);
 }
 
 TEST_F(PacketAutoPushTest, ChangesDuringAPushGiveExactlyOneMorePush)

@@ -114,6 +114,9 @@ MacWorkListView::MacWorkListView(const MacViewEnvironment& env, QWidget* parent)
     connect(&env_.appState, &AppState::activeTabIdChanged, this, &MacWorkListView::watchTab);
     connect(&env_.appState, &AppState::tabsChanged, this, &MacWorkListView::rebuild);
     sweepTimer_.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(WorkRunSweepThrottle::interval));
+    // A coarse timer may wake a few seconds early, when the throttle still says no, and the sweep
+    // then waits a whole second pause.
+    sweepTimer_.setTimerType(Qt::PreciseTimer);
     connect(&sweepTimer_, &QTimer::timeout, this, &MacWorkListView::sweepPass);
     watchModel();
     watchTab();
