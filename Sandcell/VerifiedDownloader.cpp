@@ -83,22 +83,20 @@ public:
         buffer_.reserve(VerifiedDownloader::readChunkBytes);
     }
 
+    // The whole buffer goes at once: a body that would pass the size is refused before any of
+    // that flush is written.
     void add(const QByteArray& bytes, int fd)
     {
         buffer_ += bytes;
-        qsizetype done = 0;
-        while (buffer_.size() - done >= VerifiedDownloader::flushBytes) {
-            write(fd, buffer_.constData() + done, VerifiedDownloader::flushBytes);
-            done += VerifiedDownloader::flushBytes;
-        }
-        buffer_.remove(0, done);
+        if (buffer_.size() >= VerifiedDownloader::flushBytes)
+            flushRest(fd);
     }
 
     void flushRest(int fd)
     {
         if (!buffer_.isEmpty())
             write(fd, buffer_.constData(), buffer_.size());
-        buffer_.clear();
+        buffer_.resize(0);
     }
 
 private:

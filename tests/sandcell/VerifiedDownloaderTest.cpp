@@ -61,8 +61,14 @@ TEST_F(VerifiedDownloaderTest, AFreshDownloadIsCheckedAndTakesItsName)
     EXPECT_EQ(fetch(url, sha256Hex(body), body.size()), to);
     EXPECT_EQ(readWholeFile(to), body);
     EXPECT_FALSE(QFileInfo::exists(partial));
-    // The empty partial file, the start from zero, then whole flushes and the rest.
-    EXPECT_EQ(deltas, (std::vector<qint64>{0, 0, 262144, 262144, 75712}));
+    // The empty partial file, the start from zero, then each flush of the whole buffer once it holds
+    // 256 KiB, however the body arrives, and the rest.
+    ASSERT_GE(deltas.size(), 3u);
+    EXPECT_EQ(deltas[0], 0);
+    EXPECT_EQ(deltas[1], 0);
+    EXPECT_EQ(reported(), body.size());
+    for (std::size_t i = 2; i + 1 < deltas.size(); ++i)
+        EXPECT_GE(deltas[i], VerifiedDownloader::flushBytes);
     const auto sent = standIn.server->requests("GET", "/runtime/vmlinux");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].header("Accept-Encoding"), "identity");
@@ -144,8 +150,14 @@ TEST_F(VerifiedDownloaderTest, AnswersThatCannotBeTheFileAreRefused)
     EXPECT_EQ(QFileInfo(partial).size(), 0);
     standIn.registry().answerPartialUnasked(false);
 
-    // Past the size at the first whole flush that passes it.
-    EXPECT_EQ(failure<DownloadError>(url, sha256Hex(body), 300000), DownloadError::tooLarge(524288));
+    // Past the size at the first flush that passes it, which is the whole buffer: nothing of it is
+    // written, and the error carries the length it would have reached.
+    deltas.clear();
+    const DownloadError tooLarge = failure<DownloadError>(url, sha256Hex(body), 300000);
+    EXPECT_EQ(tooLarge.kind(), DownloadError::Kind::tooLarge);
+    EXPECT_GT(tooLarge.bytes(), 300000);
+    EXPECT_LE(reported(), 300000);
+    EXPECT_GE(tooLarge.bytes() - reported(), VerifiedDownloader::flushBytes);
     EXPECT_FALSE(QFileInfo::exists(partial));
 
     const QByteArray shorter = body.left(1000);
