@@ -166,9 +166,9 @@ TEST_F(MacWorkListViewTest, OpeningACardMovesTheHighlightAndACollapsedCardStaysC
     test::screenshotsLightAndDark(*view, QStringLiteral("work-list"));
 }
 
-// A title that wraps gets the height of all its lines, below the card's kind row, at the list's
-// width (a cut title drew its lines over the kind row).
-TEST_F(MacWorkListViewTest, AWrappedTitleShowsAllItsLinesBelowTheKindRow)
+// A long title keeps to one line cut at the list's width, above the status and kind line, and never
+// widens the card.
+TEST_F(MacWorkListViewTest, ALongTitleKeepsToOneLineWithinTheCard)
 {
     test::execute(*database, "UPDATE asset SET title = 'Prepare the quarterly budget review for the whole "
                              "leadership team' WHERE id = 'notes'");
@@ -179,12 +179,14 @@ TEST_F(MacWorkListViewTest, AWrappedTitleShowsAllItsLinesBelowTheKindRow)
     ASSERT_TRUE(waitUntil([&] { return view->card(QStringLiteral("notes")) != nullptr; }));
     QCoreApplication::processEvents();
     MacWorkCard* card = view->card(QStringLiteral("notes"));
-    auto* title = card->findChild<QLabel*>(QStringLiteral("work-card-title"));
-    auto* kind = card->findChild<QLabel*>(QStringLiteral("work-card-kind"));
+    auto* title = card->findChild<QLabel*>(QStringLiteral("work-row-title"));
+    auto* kind = card->findChild<QLabel*>(QStringLiteral("work-row-kind"));
     ASSERT_TRUE(title && kind);
-    EXPECT_GT(title->heightForWidth(title->width()), title->fontMetrics().height() * 3 / 2) << "the title wraps";
-    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
-    EXPECT_GE(title->mapTo(card, QPoint(0, 0)).y(), kind->mapTo(card, QPoint(0, kind->height())).y());
+    EXPECT_LE(card->width(), 300);
+    EXPECT_LE(title->mapTo(card, QPoint(title->width(), 0)).x(), card->width());
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+    EXPECT_LT(title->height(), title->fontMetrics().height() * 2);
+    EXPECT_LE(title->mapTo(card, QPoint(0, title->height())).y(), kind->mapTo(card, QPoint(0, 0)).y());
 }
 
 TEST_F(MacWorkListViewTest, TheAlertAndTheArchiveQuestionShowOutsideWordsAsWritten)

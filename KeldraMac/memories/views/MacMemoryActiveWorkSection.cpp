@@ -37,7 +37,7 @@ void MacMemoryActiveWorkSection::rebuild()
 {
     discardLayoutItems(*cards_);
     for (const WorkListItem& item : items_) {
-        auto* card = new MacWorkCard(item, false, true, [] {}, open_, menu_, this);
+        auto* card = new MacWorkCard(nullptr, item, false, true, [] {}, {}, open_, menu_, this);
         if (item.placement.section == WorkSection::archived) {
             auto* fade = new QGraphicsOpacityEffect(card);
             fade->setOpacity(archivedOpacity);

@@ -1,172 +1,84 @@
 #include "work/views/MacWorkCard.h"
 
+#include "app/AccountState.h"
+#include "app/AppState.h"
 #include "ui/Appearance.h"
-#include "ui/Fonts.h"
-#include "ui/Labels.h"
 #include "ui/MacMenuItemLabel.h"
 #include "ui/Palette.h"
 #include "work/MacWorkMenuState.h"
 #include "work/OpenWork.h"
 #include "work/WorkRole.h"
-#include "ui/FavoriteStarButton.h"
-#include "work/views/WorkStatusLine.h"
+#include "work/views/MacWorkChildRow.h"
+#include "work/views/MacWorkDocumentsDisclosure.h"
+#include "work/views/MacWorkRow.h"
 
 #include <QContextMenuEvent>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace keldra {
 
-namespace {
-
-QString workCardDetail(const WorkRow& row)
-{
-    const std::size_t documents = row.assets().size();
-    if (row.taskId)
-        return documents == 1 ? QStringLiteral("Task · 1 document") : QStringLiteral("Task · %1 documents").arg(documents);
-    return QStringLiteral("Document");
-}
-
-} // namespace
-
-MacWorkCard::MacWorkCard(WorkListItem item, bool isSelected, bool isExpanded, std::function<void()> onToggle,
-                         Open onOpen, Menu menu, QWidget* parent)
+MacWorkCard::MacWorkCard(const AppState* appState, WorkListItem item, bool isSelected, bool isExpanded,
+                         std::function<void()> onToggle, std::function<void()> onToggleFavorite, Open onOpen, Menu menu,
+                         QWidget* parent)
     : QWidget(parent)
     , item_(std::move(item))
     , isSelected_(isSelected)
-    , isExpanded_(isExpanded)
-    , onToggle_(std::move(onToggle))
     , onOpen_(std::move(onOpen))
     , menu_(std::move(menu))
-    , title_(Labels::plainText(QStringLiteral("work-card-title"), Fonts::system(14, QFont::DemiBold), this))
-    , detail_(Labels::plainText(QStringLiteral("work-card-detail"), Fonts::system(12), this))
+    , row_(new MacWorkRow(item_, isSelected, std::move(onToggleFavorite), this))
 {
     setObjectName(QStringLiteral("work-card"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(title(item_));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(4);
-    column->addWidget(makeHead());
-    title_->setText(title(item_));
-    title_->setWordWrap(true);
-    // The card's width decides the wrapped title's height; a policy without height-for-width gave it
-    // one line's height and cut the rest.
-    QSizePolicy titlePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titlePolicy.setHeightForWidth(true);
-    title_->setSizePolicy(titlePolicy);
-    column->addWidget(title_);
-    if (item_.row.threadSubject && !item_.row.threadSubject->isEmpty()) {
-        thread_ = Labels::plainText(QStringLiteral("work-card-thread"), Fonts::system(12), this);
-        thread_->setText(*item_.row.threadSubject);
-        column->addWidget(thread_);
-    }
-    column->addWidget(new WorkStatusLine(item_.status, this));
-    if (item_.status.secondary) {
-        secondary_ = Labels::plainText(QStringLiteral("work-card-secondary"), Fonts::system(11), this);
-        secondary_->setText(*item_.status.secondary);
-        column->addWidget(secondary_);
-    }
-    detail_->setText(workCardDetail(item_.row));
-    detail_->setVisible(isExpanded_);
-    column->addWidget(detail_);
-    addDocuments(*column);
-    connect(&Appearance::shared(), &Appearance::changed, this, &MacWorkCard::applyColors);
-    applyColors();
-}
-
-QWidget* MacWorkCard::makeHead()
-{
-    auto* head = new QWidget(this);
-    head_ = new QHBoxLayout(head);
-    head_->setContentsMargins(0, 0, 0, 0);
-    head_->setSpacing(6);
-    kind_ = Labels::plainText(QStringLiteral("work-card-kind"), Fonts::system(11, QFont::Medium), head);
-    kind_->setText(item_.row.kind == WorkRow::Kind::workItem ? QStringLiteral("Work item") : item_.row.root.kindLabel());
-    head_->addWidget(kind_);
-    head_->addStretch(1);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    column->addWidget(row_);
+    actOn(*row_, WorkTarget{item_, std::nullopt});
     if (!item_.row.children.empty()) {
-        const int count = int(item_.row.children.size()) + 1;
-        const QString text = (isExpanded_ ? QStringLiteral("Hide documents (%1)") : QStringLiteral("Show documents (%1)")).arg(count);
-        auto* button = Labels::plainButton(QStringLiteral("work-card-disclosure"), text, Fonts::system(11), head);
-        button->setFlat(true);
-        button->setAccessibleName(text);
-        connect(button, &QPushButton::clicked, this, [this] {
-            if (onToggle_)
-                onToggle_();
-        });
-        disclosure_ = button;
-        head_->addWidget(button);
+        disclosure_ = new MacWorkDocumentsDisclosure(int(item_.row.children.size()), isExpanded, isSelected,
+                                                     std::move(onToggle), this);
+        column->addWidget(disclosure_);
+        if (isExpanded)
+            addDocuments(*column, appState ? openDocumentId(*appState) : std::nullopt);
     }
-    return head;
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
 
-void MacWorkCard::addDocuments(QVBoxLayout& column)
+std::optional<QString> MacWorkCard::openDocumentId(const AppState& appState)
 {
-    if (!isExpanded_ || item_.row.children.empty())
-        return;
-    std::vector<WorkAsset> documents{item_.row.root};
-    documents.insert(documents.end(), item_.row.children.begin(), item_.row.children.end());
-    for (const WorkAsset& asset : documents) {
-        const QString text = asset.kindLabel() + QStringLiteral(" · ") + asset.displayTitle();
-        auto* button = Labels::plainButton(QStringLiteral("work-card-document"), text, Fonts::system(12), this);
-        button->setFlat(true);
-        button->setAccessibleName(text);
-        // A long title is cut by the card's width, never widens the card.
-        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        button->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
-        button->setContextMenuPolicy(Qt::CustomContextMenu);
-        const WorkTarget target{item_, asset};
-        connect(button, &QPushButton::clicked, this, [this, target] {
-            if (onOpen_)
-                onOpen_(target);
-        });
-        connect(button, &QWidget::customContextMenuRequested, this, [this, button, target](const QPoint& at) {
-            showMenu(target, button->mapToGlobal(at));
-        });
-        column.addWidget(button);
-        if (const WorkStatusResult* status = item_.memberStatus.find(asset.id))
-            column.addWidget(new WorkStatusLine(*status, this));
-        documentRows_.push_back(button);
+    const std::optional<MacTab> tab = appState.activeTab();
+    if (!tab || tab->section != MacSection::write)
+        return std::nullopt;
+    return appState.isShowingRecordingTab() ? appState.account().activeTranscriptId() : tab->itemId;
+}
+
+void MacWorkCard::addDocuments(QVBoxLayout& column, const std::optional<QString>& openId)
+{
+    for (const WorkAsset& asset : item_.row.children) {
+        const WorkStatusResult* status = item_.memberStatus.find(asset.id);
+        auto* document = new MacWorkChildRow(asset, status ? *status : WorkStatusResult::none(), isSelected_,
+                                             openId == asset.id, this);
+        actOn(*document, WorkTarget{item_, asset});
+        column.addWidget(document);
+        documentRows_.push_back(document);
     }
 }
 
-void MacWorkCard::setOnToggleFavorite(std::function<void()> onToggleFavorite)
+void MacWorkCard::actOn(QAbstractButton& button, const WorkTarget& target)
 {
-    if (star_)
-        return;
-    star_ = new FavoriteStarButton(item_.row.root.isFavorite, StarPosition::titleRow, std::move(onToggleFavorite), this);
-    star_->setObjectName(QStringLiteral("work-card-star"));
-    star_->setAccessibleName(item_.row.root.isFavorite ? QStringLiteral("Unfavorite") : QStringLiteral("Favorite"));
-    head_->addWidget(star_);
-}
-
-QString MacWorkCard::title(const WorkListItem& item)
-{
-    const WorkRow& row = item.row;
-    if (row.taskId)
-        return row.planTitle();
-    return row.root.title.isEmpty() ? QStringLiteral("Untitled") : row.root.title;
-}
-
-void MacWorkCard::applyColors()
-{
-    Labels::setTextColor(*title_, Palette::primaryText());
-    Labels::setTextColor(*detail_, Palette::mutedInk());
-    Labels::setTextColor(*kind_, Palette::accent());
-    for (QLabel* muted : {thread_, secondary_})
-        if (muted)
-            Labels::setTextColor(*muted, Palette::secondaryText());
-    update();
+    button.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&button, &QAbstractButton::clicked, this, [this, target] {
+        if (onOpen_)
+            onOpen_(target);
+    });
+    connect(&button, &QWidget::customContextMenuRequested, this, [this, &button, target](const QPoint& at) {
+        showMenu(target, button.mapToGlobal(at));
+    });
 }
 
 void MacWorkCard::paintEvent(QPaintEvent*)
@@ -176,24 +88,18 @@ void MacWorkCard::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     painter.fillPath(shape, isSelected_ ? Palette::selectedSurface() : Palette::cardBackground());
-    painter.setPen(QPen(hasFocus() ? Palette::accent() : Palette::cardBorder(), 1));
+    if (isSelected_)
+        return;
+    painter.setPen(QPen(Palette::cardBorder(), 1));
     painter.drawPath(shape);
 }
 
 void MacWorkCard::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The padding around the head row opens the row and gives its menu as well.
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onOpen_)
         onOpen_(WorkTarget{item_, std::nullopt});
     QWidget::mouseReleaseEvent(event);
-}
-
-void MacWorkCard::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && onOpen_) {
-        onOpen_(WorkTarget{item_, std::nullopt});
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void MacWorkCard::contextMenuEvent(QContextMenuEvent* event)

@@ -11,18 +11,19 @@
 #include <vector>
 
 class QAbstractButton;
-class QHBoxLayout;
-class QLabel;
 class QVBoxLayout;
 class QMenu;
 
 namespace keldra {
 
 class AppState;
+class MacWorkChildRow;
+class MacWorkDocumentsDisclosure;
 class MacWorkMenuState;
+class MacWorkRow;
 
-// One work item as a card: the plan or document title, what the item holds, and the menu of the
-// item. Clicking the card opens the item; the menu acts on it.
+// One work item as a card: its head row, and its documents behind a disclosure. A click on the
+// head row or a document opens it; the menu acts on it. The screen decides what each does.
 class MacWorkCard : public QWidget {
     Q_OBJECT
 
@@ -31,18 +32,21 @@ public:
     // Fills the context menu for a target.
     using Menu = std::function<void(QMenu&, const WorkTarget&)>;
 
-    MacWorkCard(WorkListItem item, bool isSelected, bool isExpanded, std::function<void()> onToggle, Open onOpen,
-                Menu menu, QWidget* parent = nullptr);
+    // The app state, when given, marks the document its active tab shows. Without onToggleFavorite
+    // the star is not offered.
+    MacWorkCard(const AppState* appState, WorkListItem item, bool isSelected, bool isExpanded,
+                std::function<void()> onToggle, std::function<void()> onToggleFavorite, Open onOpen, Menu menu,
+                QWidget* parent = nullptr);
 
     const WorkListItem& item() const { return item_; }
-    // Shows the star of the root asset; a click calls back and the card follows the model.
-    void setOnToggleFavorite(std::function<void()> onToggleFavorite);
-    QAbstractButton* star() const { return star_; }
-    QAbstractButton* disclosure() const { return disclosure_; }
-    // The buttons of the child documents, shown while expanded.
-    const std::vector<QAbstractButton*>& documentRows() const { return documentRows_; }
-    // The title the card shows.
-    static QString title(const WorkListItem& item);
+    MacWorkRow* row() const { return row_; }
+    // None for a row without documents.
+    MacWorkDocumentsDisclosure* disclosure() const { return disclosure_; }
+    // The rows of the documents, shown while expanded.
+    const std::vector<MacWorkChildRow*>& documentRows() const { return documentRows_; }
+    // The item id the active tab shows when it is of the write section; the transcript while the
+    // recording tab is the active one.
+    static std::optional<QString> openDocumentId(const AppState& appState);
 
 signals:
     // A context menu, filled and about to show; tests read it here.
@@ -51,30 +55,21 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void applyColors();
-    QWidget* makeHead();
-    void addDocuments(QVBoxLayout& column);
+    void addDocuments(QVBoxLayout& column, const std::optional<QString>& openId);
+    // A click opens the target and the context menu is its menu.
+    void actOn(QAbstractButton& button, const WorkTarget& target);
     void showMenu(const WorkTarget& target, const QPoint& at);
 
     WorkListItem item_;
     bool isSelected_;
-    bool isExpanded_;
-    std::function<void()> onToggle_;
     Open onOpen_;
     Menu menu_;
-    QLabel* title_;
-    QLabel* detail_;
-    QLabel* kind_ = nullptr;
-    QLabel* thread_ = nullptr;
-    QLabel* secondary_ = nullptr;
-    QHBoxLayout* head_ = nullptr;
-    QAbstractButton* star_ = nullptr;
-    QAbstractButton* disclosure_ = nullptr;
-    std::vector<QAbstractButton*> documentRows_;
+    MacWorkRow* row_;
+    MacWorkDocumentsDisclosure* disclosure_ = nullptr;
+    std::vector<MacWorkChildRow*> documentRows_;
 };
 
 // The menu of a work target: one item per action it offers, in the fixed order. Archive and Move

@@ -350,18 +350,18 @@ MacWorkCard* MacWorkListView::makeCard(const WorkListItem& item, bool selected, 
 {
     const QString rowId = item.row.id;
     auto open = [appState = &env_.appState](const WorkTarget& target) { openWork(target, *appState); };
-    auto* card = new MacWorkCard(
-        item, selected, expanded, [this, rowId, expanded] { toggle(rowId, expanded); }, open,
+    auto toggleFavorite = [this, target = WorkTarget{item, std::nullopt}] {
+        if (const std::optional<WorkActions> services = actions())
+            menuState_->run([services = *services, target] { return services.toggleFavorite(target); });
+    };
+    return new MacWorkCard(
+        &env_.appState, item, selected, expanded, [this, rowId, expanded] { toggle(rowId, expanded); },
+        std::move(toggleFavorite), open,
         [this](QMenu& menu, const WorkTarget& target) {
             MacWorkMenuItems::fill(menu, target, *menuState_,
                                    {&env_.appState, MacContainerOrigin::workList(), [this] { return actions(); }});
         },
         parent);
-    card->setOnToggleFavorite([this, target = WorkTarget{item, std::nullopt}] {
-        if (const std::optional<WorkActions> services = actions())
-            menuState_->run([services = *services, target] { return services.toggleFavorite(target); });
-    });
-    return card;
 }
 
 QWidget* MacWorkListView::makeEmptyState(QWidget* parent)

@@ -10,7 +10,7 @@ MacWorkScopeMenu::MacWorkScopeMenu(Binding<WorkScope> scope, QWidget* parent)
     : MacPillMenu(parent)
     , scope_(std::move(scope))
 {
-    setObjectName(QStringLiteral("work-scope-menu"));
+    setObjectName(QStringLiteral("work-scope"));
     refresh();
 }
 
@@ -24,7 +24,7 @@ QString MacWorkScopeMenu::title(WorkScope scope)
 {
     switch (scope) {
     case WorkScope::all:
-        return QStringLiteral("All work");
+        return QStringLiteral("All");
     case WorkScope::needsYou:
         return QStringLiteral("Needs you");
     case WorkScope::working:
@@ -41,17 +41,25 @@ QString MacWorkScopeMenu::title(WorkScope scope)
 
 QString MacWorkScopeMenu::labelText() const
 {
-    return title(scope_.get());
+    const WorkScope scope = scope_.get();
+    if (scope == WorkScope::all)
+        return title(scope);
+    return title(scope) + QStringLiteral(" \u00B7 ") + QString::number(countOf(scope));
+}
+
+int MacWorkScopeMenu::countOf(WorkScope scope) const
+{
+    const auto count = counts_.find(scope);
+    return count == counts_.end() ? 0 : count->second;
 }
 
 void MacWorkScopeMenu::buildMenu(QMenu& menu)
 {
     const WorkScope current = scope_.get();
     for (WorkScope scope : allWorkScopes) {
-        const auto count = counts_.find(scope);
         QAction* action = menu.addAction(QString());
         action->setObjectName(QStringLiteral("work-scope-") + workScopeText(scope));
-        MacScopeChoiceLabel(title(scope), count == counts_.end() ? 0 : count->second, scope == current, std::nullopt, false)
+        MacScopeChoiceLabel(title(scope), countOf(scope), scope == current, std::nullopt, false)
             .apply(*action);
         connect(action, &QAction::triggered, this, [this, scope] {
             scope_.set(scope);

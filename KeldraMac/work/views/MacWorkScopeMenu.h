@@ -8,7 +8,8 @@
 
 namespace keldra {
 
-// The scope pill of the work list: the current scope, and a menu of every scope with its count.
+// The scope pill of the work list: the current scope with its count ("All" alone), and a menu of
+// every scope with its count.
 class MacWorkScopeMenu : public MacPillMenu {
     Q_OBJECT
 
@@ -22,10 +23,13 @@ public:
     QString labelText() const override;
     void buildMenu(QMenu& menu) override;
 
-    // "All work", "Needs you" and so on.
+    // "All", "Needs you" and so on.
     static QString title(WorkScope scope);
 
 private:
+    // 0 for a scope the counts leave out.
+    int countOf(WorkScope scope) const;
+
     Binding<WorkScope> scope_;
     std::map<WorkScope, int> counts_;
 };

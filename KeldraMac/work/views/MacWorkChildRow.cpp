@@ -1,0 +1,63 @@
+#include "work/views/MacWorkChildRow.h"
+
+#include "api/models/AssetKindDefinition.h"
+#include "core/PlainTextFromMarkdown.h"
+#include "ui/Fonts.h"
+#include "ui/LineLimitedLabel.h"
+#include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+#include "work/views/WorkStatusLine.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace keldra {
+
+MacWorkChildRow::MacWorkChildRow(const WorkAsset& asset, const WorkStatusResult& status, bool isSelected, bool isOpen,
+                                 QWidget* parent)
+    : QAbstractButton(parent)
+    , assetId_(asset.id)
+    , isOpen_(isOpen)
+{
+    setObjectName(QStringLiteral("work-child-row"));
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(accessibleLabel(asset, status));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    QLabel* symbol =
+        PaletteWidgets::symbol(AssetKindDefinition::symbolFor(asset.assetType.toLower()), 10, &Palette::mutedInk, this);
+    symbol->setFixedWidth(22);
+    symbol->setAlignment(Qt::AlignCenter);
+    row->addWidget(symbol);
+    auto* title = new LineLimitedLabel(1, this);
+    title->setObjectName(QStringLiteral("work-child-title"));
+    title->setFont(Fonts::system(12, isOpen ? QFont::DemiBold : QFont::Normal));
+    title->setFullText(plainTextFromMarkdown(asset.displayTitle()));
+    // The title takes the room the kind and the status leave, and is cut there; it never widens the
+    // card.
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    PaletteWidgets::followTextColour(*title, isSelected ? &Palette::accentText : &Palette::primaryText);
+    title_ = title;
+    row->addWidget(title, 1);
+    QLabel* kind = PaletteWidgets::text(QStringLiteral("work-child-kind"), Fonts::system(10), &Palette::tertiaryLabel, this);
+    kind->setText(asset.kindLabel());
+    row->addWidget(kind);
+    row->addWidget(new WorkStatusLine(status, this));
+}
+
+QString MacWorkChildRow::accessibleLabel(const WorkAsset& asset, const WorkStatusResult& status)
+{
+    QStringList parts{asset.displayTitle(), asset.kindLabel()};
+    if (const std::optional<QString> text = status.text())
+        parts << *text;
+    if (status.secondary)
+        parts << *status.secondary;
+    return parts.join(QStringLiteral(", "));
+}
+
+void MacWorkChildRow::paintEvent(QPaintEvent*)
+{
+}
+
+} // namespace keldra

@@ -1,0 +1,76 @@
+#include "work/views/MacWorkDocumentsDisclosure.h"
+
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace keldra {
+
+namespace {
+
+constexpr int disclosureChevronFrame = 22;
+constexpr int disclosureGap = 6;
+
+QFont disclosureFont()
+{
+    return Fonts::system(11, QFont::Medium);
+}
+
+} // namespace
+
+MacWorkDocumentsDisclosure::MacWorkDocumentsDisclosure(int count, bool isExpanded, bool isSelected,
+                                                       std::function<void()> onToggle, QWidget* parent)
+    : QAbstractButton(parent)
+    , isExpanded_(isExpanded)
+    , isSelected_(isSelected)
+{
+    setObjectName(QStringLiteral("work-row-disclosure"));
+    setCursor(Qt::PointingHandCursor);
+    setText(countText(count));
+    setAccessibleName(isExpanded ? QStringLiteral("Hide documents") : QStringLiteral("Show documents"));
+    // The count is what the control holds; the name says what pressing it does.
+    setAccessibleDescription(text());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [onToggle = std::move(onToggle)] {
+        if (onToggle)
+            onToggle();
+    });
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+QString MacWorkDocumentsDisclosure::countText(int count)
+{
+    return count == 1 ? QStringLiteral("1 document") : QStringLiteral("%1 documents").arg(count);
+}
+
+QSize MacWorkDocumentsDisclosure::sizeHint() const
+{
+    const QFontMetrics metrics(disclosureFont());
+    return {disclosureChevronFrame + disclosureGap + metrics.horizontalAdvance(text()), std::max(18, metrics.height())};
+}
+
+void MacWorkDocumentsDisclosure::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = isSelected_ ? Palette::accentSecondaryText() : Palette::mutedInk();
+    const QPixmap chevron =
+        Symbols::pixmap(QStringLiteral("chevron.right"), 9, colour, devicePixelRatioF());
+    const QSizeF size = chevron.deviceIndependentSize();
+    painter.save();
+    painter.translate(disclosureChevronFrame / 2.0, height() / 2.0);
+    if (isExpanded_)
+        painter.rotate(90);
+    painter.drawPixmap(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), chevron, QRectF(chevron.rect()));
+    painter.restore();
+    painter.setFont(disclosureFont());
+    painter.setPen(colour);
+    painter.drawText(QRect(disclosureChevronFrame + disclosureGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     text());
+}
+
+} // namespace keldra

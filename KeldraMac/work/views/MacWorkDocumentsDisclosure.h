@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <functional>
+
+class QLabel;
+
+namespace keldra {
+
+// Shows or hides a work card's documents: a chevron that turns down while they show, and how
+// many there are.
+class MacWorkDocumentsDisclosure : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    MacWorkDocumentsDisclosure(int count, bool isExpanded, bool isSelected, std::function<void()> onToggle,
+                               QWidget* parent = nullptr);
+
+    bool isExpanded() const { return isExpanded_; }
+    // "1 document", "3 documents".
+    static QString countText(int count);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool isExpanded_;
+    bool isSelected_;
+};
+
+} // namespace keldra

@@ -1,0 +1,190 @@
+// The work card, its head row, its documents and the scope pill, as real widgets offscreen.
+
+#include "WorkFixtures.h"
+
+#include "app/AppState.h"
+#include "core/Clock.h"
+#include "ui/Binding.h"
+#include "ui/FavoriteStarButton.h"
+#include "work/views/MacWorkCard.h"
+#include "work/views/MacWorkChildRow.h"
+#include "work/views/MacWorkDocumentsDisclosure.h"
+#include "work/views/MacWorkRow.h"
+#include "work/views/MacWorkScopeMenu.h"
+#include "work/views/WorkStatusLine.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+WorkListItem taskItem(int documents)
+{
+    WorkListItem item;
+    item.row.id = QStringLiteral("task:t1");
+    item.row.kind = WorkRow::Kind::taskGroup;
+    item.row.taskId = test::t1;
+    item.row.root = test::workAsset(QStringLiteral("root"), QStringLiteral("memo"), test::t1);
+    item.row.root.title = QStringLiteral("**Launch** plan");
+    for (int i = 0; i < documents; ++i)
+        item.row.children.push_back(test::workAsset(QStringLiteral("doc-%1").arg(i), QStringLiteral("email"), test::t1));
+    item.lastChange = test::workNow();
+    return item;
+}
+
+std::unique_ptr<MacWorkCard> cardOf(const WorkListItem& item, bool expanded, const AppState* appState = nullptr,
+                                    std::function<void()> onToggleFavorite = {},
+                                    std::vector<WorkTarget>* opened = nullptr)
+{
+    auto card = std::make_unique<MacWorkCard>(
+        appState, item, false, expanded, [] {}, std::move(onToggleFavorite),
+        [opened](const WorkTarget& target) {
+            if (opened)
+                opened->push_back(target);
+        },
+        MacWorkCard::Menu{});
+    card->resize(360, card->sizeHint().height());
+    return card;
+}
+
+TEST(MacWorkCardTest, TheDisclosureCountsTheDocumentsAlone)
+{
+    struct Case {
+        int documents;
+        bool expanded;
+        const char* count; // none: no disclosure
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, true, nullptr, nullptr},
+        {1, false, "1 document", "Show documents"},
+        {2, true, "2 documents", "Hide documents"},
+        {3, false, "3 documents", "Show documents"},
+    };
+    for (const Case& test : cases) {
+        const WorkListItem item = taskItem(test.documents);
+        const auto card = cardOf(item, test.expanded);
+        const QString label = QStringLiteral("%1 documents, expanded %2").arg(test.documents).arg(test.expanded);
+        if (!test.count) {
+            EXPECT_EQ(card->disclosure(), nullptr) << label.toStdString();
+            EXPECT_TRUE(card->documentRows().empty()) << label.toStdString();
+            continue;
+        }
+        ASSERT_NE(card->disclosure(), nullptr) << label.toStdString();
+        EXPECT_EQ(card->disclosure()->text(), test.count);
+        EXPECT_EQ(card->disclosure()->accessibleName(), test.name);
+        EXPECT_EQ(card->disclosure()->accessibleDescription(), test.count);
+        std::vector<QString> listed;
+        for (const MacWorkChildRow* row : card->documentRows())
+            listed.push_back(row->assetId());
+        std::vector<QString> children;
+        if (test.expanded)
+            for (const WorkAsset& child : item.row.children)
+                children.push_back(child.id);
+        EXPECT_EQ(listed, children) << "the root is never listed among its documents";
+    }
+}
+
+TEST(MacWorkCardTest, TheDocumentTheActiveTabShowsIsSemiboldAndADocumentWithoutStatusEndsBare)
+{
+    WorkListItem item = taskItem(2);
+    item.memberStatus.insert(QStringLiteral("doc-0"), WorkStatusResult{.status = WorkStatus::ready,
+                                                                      .words = QStringLiteral("Draft ready")});
+    AppState appState;
+    appState.open(MacSection::write, QStringLiteral("doc-1"), QStringLiteral("Title doc-1"), MacViewHint::default_);
+    const auto card = cardOf(item, true, &appState);
+    ASSERT_EQ(card->documentRows().size(), 2u);
+    const MacWorkChildRow* ready = card->documentRows()[0];
+    const MacWorkChildRow* open = card->documentRows()[1];
+    EXPECT_FALSE(ready->isOpen());
+    EXPECT_TRUE(open->isOpen());
+    EXPECT_EQ(open->titleLabel()->font().weight(), QFont::DemiBold);
+    EXPECT_EQ(ready->titleLabel()->font().weight(), QFont::Normal);
+    EXPECT_EQ(ready->accessibleName(), "Title doc-0, Email, Ready: Draft ready");
+    EXPECT_EQ(open->findChild<WorkStatusLine*>()->status(), WorkStatusResult::none());
+    EXPECT_EQ(open->accessibleName(), "Title doc-1, Email");
+
+    appState.open(MacSection::tasks, test::t1, QStringLiteral("Task"), MacViewHint::default_);
+    EXPECT_FALSE(cardOf(item, true, &appState)->documentRows()[1]->isOpen()) << "only a write tab marks its document";
+}
+
+TEST(MacWorkCardTest, TheHeadRowSaysWhatItShowsAndOffersTheStarOnlyWhenAsked)
+{
+    WorkListItem item = taskItem(0);
+    item.row.root.isFavorite = true;
+    item.row.threadSubject = QStringLiteral("Launch _thread_");
+    item.status = WorkStatusResult{.status = WorkStatus::needsYou, .words = QStringLiteral("Reply waiting"),
+                                   .secondary = QStringLiteral("2 drafts")};
+    const QString ago = MacWorkRow::relativeTime(item.lastChange, Clock::system().now());
+    EXPECT_EQ(MacWorkRow::accessibleLabel(item, ago),
+              QStringLiteral("**Launch** plan, Memo, Favorite, Thread: Launch _thread_, Needs you: Reply waiting, 2 drafts, ")
+                  + ago);
+
+    auto card = cardOf(item, false);
+    MacWorkRow* row = card->row();
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("work-row-title"))->text(), "Launch plan");
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("work-thread-subject-text"))->text(), "Launch thread");
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("work-secondary"))->text(), "2 drafts");
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("work-row-kind"))->text(), "Memo");
+    EXPECT_EQ(row->star(), nullptr);
+    EXPECT_NE(row->findChild<QLabel*>(QStringLiteral("work-row-favorite-mark")), nullptr) << "a plain star";
+
+    int toggles = 0;
+    card = cardOf(item, false, nullptr, [&] { ++toggles; });
+    ASSERT_NE(card->row()->star(), nullptr);
+    EXPECT_EQ(card->row()->star()->accessibleName(), "Unfavorite");
+    card->row()->star()->click();
+    EXPECT_EQ(toggles, 1);
+
+    item.row.root.isFavorite = false;
+    item.row.threadSubject = QString();
+    item.status = WorkStatusResult::none();
+    card = cardOf(item, false);
+    EXPECT_EQ(card->row()->findChild<QWidget*>(QStringLiteral("work-row-favorite-mark")), nullptr);
+    EXPECT_EQ(card->row()->findChild<QWidget*>(QStringLiteral("work-thread-subject")), nullptr);
+    EXPECT_EQ(card->row()->findChild<QWidget*>(QStringLiteral("work-secondary")), nullptr);
+    EXPECT_FALSE(card->row()->accessibleName().contains(QStringLiteral("Thread:")));
+}
+
+TEST(MacWorkCardTest, TheHeadRowOpensTheRowAndADocumentRowItsDocument)
+{
+    std::vector<WorkTarget> opened;
+    const auto card = cardOf(taskItem(2), true, nullptr, {}, &opened);
+    card->show();
+    QTest::mouseClick(card->row(), Qt::LeftButton);
+    QTest::mouseClick(card->documentRows()[1], Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].child, std::nullopt);
+    ASSERT_TRUE(opened[1].child);
+    EXPECT_EQ(opened[1].child->id, "doc-1");
+}
+
+TEST(MacWorkScopeMenuTest, ThePillReadsTheScopeWithItsCountAndTheMenuPicksAScope)
+{
+    WorkScope scope = WorkScope::all;
+    MacWorkScopeMenu menu({[&] { return scope; }, [&](WorkScope chosen) { scope = chosen; }});
+    menu.setCounts({{WorkScope::all, 7}, {WorkScope::needsYou, 3}});
+    EXPECT_EQ(menu.labelText(), "All") << "all goes without a count";
+    EXPECT_EQ(menu.objectName(), "work-scope");
+    scope = WorkScope::quiet;
+    EXPECT_EQ(menu.labelText(), "Quiet \u00B7 0") << "a scope the counts leave out counts 0";
+
+    QMenu items;
+    menu.buildMenu(items);
+    QStringList names;
+    for (QAction* action : items.actions())
+        names << action->objectName();
+    EXPECT_EQ(names, (QStringList{"work-scope-all", "work-scope-needsYou", "work-scope-working", "work-scope-inProgress",
+                                  "work-scope-quiet", "work-scope-archived"}));
+    items.actions()[1]->trigger();
+    EXPECT_EQ(scope, WorkScope::needsYou);
+    EXPECT_EQ(menu.labelText(), "Needs you \u00B7 3");
+    EXPECT_EQ(menu.accessibleName(), "Needs you \u00B7 3");
+}
+
+} // namespace
+} // namespace keldra
