@@ -6,7 +6,7 @@
 #include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
-#include "work/views/WorkStatusLine.h"
+#include "work/views/MacWorkRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +43,7 @@ MacWorkChildRow::MacWorkChildRow(const WorkAsset& asset, const WorkStatusResult&
     QLabel* kind = PaletteWidgets::text(QStringLiteral("work-child-kind"), Fonts::system(10), &Palette::tertiaryLabel, this);
     kind->setText(asset.kindLabel());
     row->addWidget(kind);
-    row->addWidget(new WorkStatusLine(status, this));
+    row->addWidget(MacWorkRow::statusLine(status, this));
 }
 
 QString MacWorkChildRow::accessibleLabel(const WorkAsset& asset, const WorkStatusResult& status)

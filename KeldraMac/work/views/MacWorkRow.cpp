@@ -12,6 +12,7 @@
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
+#include "ui/StatusDot.h"
 #include "ui/Symbols.h"
 #include "work/views/WorkStatusLine.h"
 
@@ -150,7 +151,7 @@ QWidget* MacWorkRow::makeBottomLine(const WorkListItem& item, const QString& rel
     QHBoxLayout* line = workRowLine(6);
     line->setContentsMargins(0, 2, 0, 0);
     bottom->setLayout(line);
-    line->addWidget(new WorkStatusLine(item.status, bottom));
+    line->addWidget(statusLine(item.status, bottom));
     auto* chip = new RoundedFill(8, &Palette::mutedSurface, bottom);
     auto* chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(6, 2, 6, 2);
@@ -161,6 +162,15 @@ QWidget* MacWorkRow::makeBottomLine(const WorkListItem& item, const QString& rel
     line->addWidget(workRowText(QStringLiteral("work-row-time"), relativeTime, Fonts::system(11), &Palette::tertiaryLabel,
                                 bottom));
     return bottom;
+}
+
+QWidget* MacWorkRow::statusLine(const WorkStatusResult& status, QWidget* parent)
+{
+    auto* line = new WorkStatusLine(status, parent);
+    if (const auto* words = line->findChild<QLabel*>(QStringLiteral("work-status-words")))
+        line->setMinimumWidth(line->layout()->spacing() + line->dot()->sizeHint().width()
+                              + words->fontMetrics().horizontalAdvance(words->text()) + 2);
+    return line;
 }
 
 QString MacWorkRow::relativeTime(Timestamp lastChange, Timestamp now)

@@ -27,6 +27,8 @@ public:
 
     // How long ago the change was, in the locale's short units ("3 hr. ago").
     static QString relativeTime(Timestamp lastChange, Timestamp now);
+    // The status's dot and words, as wide as its words: the line's other parts give way first.
+    static QWidget* statusLine(const WorkStatusResult& status, QWidget* parent);
     // What the row says to assistive technology, its parts joined by ", ".
     static QString accessibleLabel(const WorkListItem& item, const QString& relativeTime);
 
