@@ -113,9 +113,11 @@ MacWorkListView::MacWorkListView(const MacViewEnvironment& env, QWidget* parent)
     });
     connect(&env_.appState, &AppState::activeTabIdChanged, this, &MacWorkListView::watchTab);
     connect(&env_.appState, &AppState::tabsChanged, this, &MacWorkListView::rebuild);
+    // The pause follows each pass: a repeating timer keeps its own beat, so a pass it ran late left
+    // the next one just short of the minute, the throttle said no, and the sweep waited a whole
+    // second pause. A coarse timer may wake a little early just the same.
+    sweepTimer_.setSingleShot(true);
     sweepTimer_.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(WorkRunSweepThrottle::interval));
-    // A coarse timer may wake a few seconds early, when the throttle still says no, and the sweep
-    // then waits a whole second pause.
     sweepTimer_.setTimerType(Qt::PreciseTimer);
     connect(&sweepTimer_, &QTimer::timeout, this, &MacWorkListView::sweepPass);
     watchModel();
@@ -412,9 +414,9 @@ void MacWorkListView::sweepPass()
         // Bound to the screen: a sweep still out when it goes ends with it.
         detach(this, [api](Bound bound) { return bound(sweepNotebookRuns(api)); }, QStringLiteral("Work"));
     }
-    if (hasActiveRuns && !sweepTimer_.isActive())
+    if (hasActiveRuns)
         sweepTimer_.start();
-    else if (!hasActiveRuns)
+    else
         sweepTimer_.stop();
 }
 
