@@ -1,8 +1,9 @@
 // keldra-devserver: the local stand-in backend on 127.0.0.1 until SIGINT or SIGTERM; SIGUSR1 brings
-// new mail when --mail names a Thread.
+// new mail when --mail names a Thread, SIGUSR2 finishes the work --finish-work names.
 
 #include "devserver/DevServer.h"
 #include "devserver/LogIngest.h"
+#include "devserver/Reply.h"
 #include "devserver/StandInRuntime.h"
 #include "devserver/StandInUpdates.h"
 
@@ -29,6 +30,7 @@ struct Arguments {
     std::vector<std::string> tokens;
     std::vector<std::pair<std::string, keldra::devserver::SpeechOutcome>> speech;
     std::string mailThread; // the Thread each SIGUSR1 brings new mail to; none when empty
+    std::vector<std::string> finishWork; // the assets each SIGUSR2 marks as finished now
     std::string transcript; // what every chunk with sound is heard as; the default when empty
     std::filesystem::path runtimeGuest; // the guest folder the runtime is made from; none when empty
     std::filesystem::path runtimeOut;   // where its manifest and the certificate go; the data folder when empty
@@ -49,7 +51,7 @@ struct Arguments {
 {
     std::cerr << "usage: keldra-devserver --port N --data DIR [--token TOKEN]... [--speech THREAD=OUTCOME]...\n"
                  "                       [--mail THREAD] [--transcript TEXT] [--notebook-runs simulated|queued]\n"
-                 "                       [--generation-fault failed] [--seen-reply empty]\n"
+                 "                       [--generation-fault failed] [--seen-reply empty] [--finish-work ID]...\n"
                  "                       [--runtime GUEST_DIR [--runtime-out DIR] [--tls-port N]]\n"
                  "                       [--digest none|quiet|full|pending|signed|unsafe] [--seed demo|none]\n"
                  "                       [--seed-large N] [--email-semantic ready|no_index|unavailable]\n"
@@ -69,6 +71,8 @@ struct Arguments {
                  "  --transcript: the text every transcribed chunk with sound comes back as\n"
                  "  --generation-fault: the first document written starts and then fails\n"
                  "  --seen-reply empty: a posted seen mark is answered with \"{}\" rather than its seenAt\n"
+                 "  --finish-work: each SIGUSR2 stamps the asset's work summary finished now, so it is ready\n"
+                 "                 and not yet seen\n"
                  "  --notebook-runs: answer queued notebook runs at once with fixed results (simulated) or\n"
                  "                   leave them for a claim (queued, the default)\n"
                  "  --runtime: serve a notebook runtime made from GUEST_DIR over https and write its\n"
@@ -184,6 +188,8 @@ Arguments parseArguments(int argc, char** argv)
             arguments.ingestOrg = value;
         } else if (name == "--ingest-fault") {
             arguments.ingestFaults.push_back(parseIngestFault(value));
+        } else if (name == "--finish-work") {
+            arguments.finishWork.push_back(value);
         } else if (name == "--seen-reply" && value == "empty") {
             arguments.options.emptySeenReplies = true;
         } else if (name == "--generation-fault" && value == "failed") {
@@ -231,6 +237,7 @@ int main(int argc, char** argv)
     sigaddset(&handledSignals, SIGINT);
     sigaddset(&handledSignals, SIGTERM);
     sigaddset(&handledSignals, SIGUSR1);
+    sigaddset(&handledSignals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &handledSignals, nullptr);
 
     try {
@@ -277,7 +284,13 @@ int main(int argc, char** argv)
 
         int received = 0;
         int mails = 0;
-        while (sigwait(&handledSignals, &received) == 0 && received == SIGUSR1) {
+        while (sigwait(&handledSignals, &received) == 0 && (received == SIGUSR1 || received == SIGUSR2)) {
+            if (received == SIGUSR2) {
+                for (const std::string& assetId : arguments.finishWork)
+                    if (!server.setWorkSummary(assetId, R"({"finishedAt":")" + keldra::devserver::internetNow() + R"("})"))
+                        std::cerr << "keldra-devserver: no asset " << assetId << '\n';
+                continue;
+            }
             if (arguments.mailThread.empty())
                 continue;
             const std::string number = std::to_string(++mails);

@@ -159,6 +159,21 @@ TEST_F(PacketReaderHostTest, AFailedFirstLoadNotesItAboveTheDocumentAndALaterOne
     EXPECT_EQ(shown.reader()->document().packet.name, "drafts");
 }
 
+TEST_F(PacketReaderHostTest, AFailedReadIsReadAgainWhenTheDocumentComesBack)
+{
+    auto fetcher = std::make_shared<GatedFetcher>();
+    PacketReaderHost& shown = host(fetcher);
+    GatedFetcher::fail(*fetcher->calls[0], serverError(500));
+    ASSERT_TRUE(shown.failureNote()->isVisible());
+    shown.hide();
+    shown.show();
+    ASSERT_EQ(fetcher->calls.size(), 2u);
+    GatedFetcher::answer(*fetcher->calls[1], packetNamed(QStringLiteral("drafts")));
+    EXPECT_FALSE(shown.failureNote()->isVisible());
+    ASSERT_TRUE(shown.reader());
+    EXPECT_EQ(shown.reader()->document().packet.name, "drafts");
+}
+
 TEST_F(PacketReaderHostTest, OnlyANewRevisionReloadsAndASupersededAnswerIsDropped)
 {
     auto fetcher = std::make_shared<GatedFetcher>();
