@@ -20,6 +20,8 @@ MacWorkChildRow::MacWorkChildRow(const WorkAsset& asset, const WorkStatusResult&
     , isOpen_(isOpen)
 {
     setObjectName(QStringLiteral("work-child-row"));
+    // Reached by Tab; a click leaves focus alone, as the card it rebuilds would hand it on.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(accessibleLabel(asset, status));
     auto* row = new QHBoxLayout(this);
@@ -58,6 +60,7 @@ QString MacWorkChildRow::accessibleLabel(const WorkAsset& asset, const WorkStatu
 
 void MacWorkChildRow::paintEvent(QPaintEvent*)
 {
+    MacWorkRow::paintFocusRing(*this);
 }
 
 } // namespace keldra

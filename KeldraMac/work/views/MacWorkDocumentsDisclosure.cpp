@@ -29,6 +29,8 @@ MacWorkDocumentsDisclosure::MacWorkDocumentsDisclosure(int count, bool isExpande
     , isSelected_(isSelected)
 {
     setObjectName(QStringLiteral("work-row-disclosure"));
+    // Reached by Tab; a click leaves focus alone, as the card it rebuilds would hand it on.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setText(countText(count));
     setAccessibleName(isExpanded ? QStringLiteral("Hide documents") : QStringLiteral("Show documents"));
@@ -71,6 +73,10 @@ void MacWorkDocumentsDisclosure::paintEvent(QPaintEvent*)
     painter.setPen(colour);
     painter.drawText(QRect(disclosureChevronFrame + disclosureGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
+    if (hasFocus()) {
+        painter.setPen(QPen(Palette::accent(), 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
 }
 
 } // namespace keldra

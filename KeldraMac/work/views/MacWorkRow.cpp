@@ -80,6 +80,8 @@ MacWorkRow::MacWorkRow(const WorkListItem& item, bool isSelected, std::function<
     : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("work-row"));
+    // Reached by Tab; a click leaves focus alone, as the card it rebuilds would hand it on.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     const QString ago = relativeTime(item.lastChange, Clock::system().now());
     setAccessibleName(accessibleLabel(item, ago));
@@ -196,12 +198,17 @@ QString MacWorkRow::accessibleLabel(const WorkListItem& item, const QString& rel
 
 void MacWorkRow::paintEvent(QPaintEvent*)
 {
-    if (!hasFocus())
+    paintFocusRing(*this);
+}
+
+void MacWorkRow::paintFocusRing(QWidget& row)
+{
+    if (!row.hasFocus())
         return;
-    QPainter painter(this);
+    QPainter painter(&row);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Palette::accent(), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.drawRoundedRect(QRectF(row.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 
 } // namespace keldra

@@ -29,6 +29,8 @@ public:
     static QString relativeTime(Timestamp lastChange, Timestamp now);
     // The status's dot and words, as wide as its words: the line's other parts give way first.
     static QWidget* statusLine(const WorkStatusResult& status, QWidget* parent);
+    // The accent outline a row of the card shows while it has the keyboard focus.
+    static void paintFocusRing(QWidget& row);
     // What the row says to assistive technology, its parts joined by ", ".
     static QString accessibleLabel(const WorkListItem& item, const QString& relativeTime);
 
