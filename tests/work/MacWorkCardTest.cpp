@@ -11,8 +11,10 @@
 #include "work/views/MacWorkDocumentsDisclosure.h"
 #include "work/views/MacWorkRow.h"
 #include "work/views/MacWorkScopeMenu.h"
+#include "ui/StatusDot.h"
 #include "work/views/WorkStatusLine.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -148,6 +150,25 @@ TEST(MacWorkCardTest, TheHeadRowSaysWhatItShowsAndOffersTheStarOnlyWhenAsked)
     EXPECT_EQ(card->row()->findChild<QWidget*>(QStringLiteral("work-thread-subject")), nullptr);
     EXPECT_EQ(card->row()->findChild<QWidget*>(QStringLiteral("work-secondary")), nullptr);
     EXPECT_FALSE(card->row()->accessibleName().contains(QStringLiteral("Thread:")));
+}
+
+TEST(MacWorkCardTest, LongWordsGiveWayWithinTheCardAndShortOnesShowWhole)
+{
+    WorkListItem item = taskItem(1);
+    item.row.root.title = QStringLiteral("Prepare the quarterly budget review for the whole leadership team");
+    item.status = WorkStatusResult{.status = WorkStatus::needsYou,
+                                   .words = QStringLiteral("Shipped and waiting for the release notes. Mark done?")};
+    item.memberStatus.insert(QStringLiteral("doc-0"), WorkStatusResult{.status = WorkStatus::ready,
+                                                                      .words = QStringLiteral("Draft ready")});
+    const auto card = cardOf(item, true);
+    EXPECT_LE(card->minimumSizeHint().width(), 240) << "nothing on the card asks for more than a narrow list";
+    card->resize(400, card->heightForWidth(400) > 0 ? card->heightForWidth(400) : card->sizeHint().height());
+    card->show();
+    QCoreApplication::processEvents();
+    const auto* documentStatus = card->documentRows()[0]->findChild<WorkStatusLine*>();
+    EXPECT_GE(documentStatus->width(), MacWorkRow::wordsWidth(*documentStatus)) << "a document's status shows whole";
+    const auto* rowStatus = card->row()->findChild<WorkStatusLine*>();
+    EXPECT_GT(rowStatus->width(), rowStatus->dot()->width()) << "the row's words get room beside the dot";
 }
 
 TEST(MacWorkCardTest, TheHeadRowOpensTheRowAndADocumentRowItsDocument)

@@ -7,6 +7,7 @@
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "work/views/MacWorkRow.h"
+#include "work/views/WorkStatusLine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,10 @@ MacWorkChildRow::MacWorkChildRow(const WorkAsset& asset, const WorkStatusResult&
     QLabel* kind = PaletteWidgets::text(QStringLiteral("work-child-kind"), Fonts::system(10), &Palette::tertiaryLabel, this);
     kind->setText(asset.kindLabel());
     row->addWidget(kind);
-    row->addWidget(MacWorkRow::statusLine(status, this));
+    // A document's status is short; its title gives way to it.
+    auto* statusLine = new WorkStatusLine(status, this);
+    statusLine->setMinimumWidth(MacWorkRow::wordsWidth(*statusLine));
+    row->addWidget(statusLine);
 }
 
 QString MacWorkChildRow::accessibleLabel(const WorkAsset& asset, const WorkStatusResult& status)

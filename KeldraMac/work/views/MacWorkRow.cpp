@@ -23,6 +23,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace keldra {
 
 namespace {
@@ -153,7 +155,10 @@ QWidget* MacWorkRow::makeBottomLine(const WorkListItem& item, const QString& rel
     QHBoxLayout* line = workRowLine(6);
     line->setContentsMargins(0, 2, 0, 0);
     bottom->setLayout(line);
-    line->addWidget(statusLine(item.status, bottom));
+    // The words take their width when there is room and give way first when there is not.
+    auto* status = new WorkStatusLine(item.status, bottom);
+    status->setMaximumWidth(std::max(wordsWidth(*status), 1));
+    line->addWidget(status, 100);
     auto* chip = new RoundedFill(8, &Palette::mutedSurface, bottom);
     auto* chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(6, 2, 6, 2);
@@ -166,13 +171,13 @@ QWidget* MacWorkRow::makeBottomLine(const WorkListItem& item, const QString& rel
     return bottom;
 }
 
-QWidget* MacWorkRow::statusLine(const WorkStatusResult& status, QWidget* parent)
+int MacWorkRow::wordsWidth(const WorkStatusLine& line)
 {
-    auto* line = new WorkStatusLine(status, parent);
-    if (const auto* words = line->findChild<QLabel*>(QStringLiteral("work-status-words")))
-        line->setMinimumWidth(line->layout()->spacing() + line->dot()->sizeHint().width()
-                              + words->fontMetrics().horizontalAdvance(words->text()) + 2);
-    return line;
+    const auto* words = line.findChild<QLabel*>(QStringLiteral("work-status-words"));
+    if (!words)
+        return 0;
+    return line.layout()->spacing() + line.dot()->sizeHint().width() + words->fontMetrics().horizontalAdvance(words->text())
+        + 2;
 }
 
 QString MacWorkRow::relativeTime(Timestamp lastChange, Timestamp now)

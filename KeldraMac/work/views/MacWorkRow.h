@@ -11,6 +11,7 @@ class QLabel;
 namespace keldra {
 
 class FavoriteStarButton;
+class WorkStatusLine;
 
 // The head row of a work card: the kind badge, the title with the star, the thread, the status's
 // second line, and the status with the kind chip and how long ago the item last changed. The
@@ -27,8 +28,8 @@ public:
 
     // How long ago the change was, in the locale's short units ("3 hr. ago").
     static QString relativeTime(Timestamp lastChange, Timestamp now);
-    // The status's dot and words, as wide as its words: the line's other parts give way first.
-    static QWidget* statusLine(const WorkStatusResult& status, QWidget* parent);
+    // The width a status line needs to show its words, which it does not ask for itself; 0 for none.
+    static int wordsWidth(const WorkStatusLine& line);
     // The accent outline a row of the card shows while it has the keyboard focus.
     static void paintFocusRing(QWidget& row);
     // What the row says to assistive technology, its parts joined by ", ".
