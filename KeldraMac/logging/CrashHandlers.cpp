@@ -22,6 +22,8 @@ namespace keldra {
 namespace {
 
 std::atomic<int> logDescriptor{-1};
+// The log's path as the handlers open it; written once, before the first handler is installed.
+char logPath[4096];
 constexpr int maxStackLines = 20;
 
 void openLog(const QString& path)
@@ -29,11 +31,40 @@ void openLog(const QString& path)
     if (logDescriptor.load() >= 0)
         return;
     PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= qsizetype(sizeof logPath))
+        return;
+    std::memcpy(logPath, name.constData(), size_t(name.size()) + 1);
+    const int fd = ::open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     int expected = -1;
     if (fd >= 0 && !logDescriptor.compare_exchange_strong(expected, fd))
         ::close(fd);
 }
+
+// The log is deleted while the program runs (after shipping, at sign-out, when it grows too big), so
+// a crash opens it by its path again; open() is async-signal-safe. The descriptor kept from the
+// start serves when no descriptor is left to open one.
+class CrashLogFile {
+public:
+    CrashLogFile() : fd_(::open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)), owned_(fd_ >= 0)
+    {
+        if (!owned_)
+            fd_ = logDescriptor.load();
+    }
+    ~CrashLogFile()
+    {
+        if (owned_)
+            ::close(fd_);
+    }
+    CrashLogFile(const CrashLogFile&) = delete;
+    CrashLogFile& operator=(const CrashLogFile&) = delete;
+
+    int descriptor() const { return fd_; }
+
+private:
+    int fd_;
+    bool owned_;
+};
 
 void writeAll(int fd, const char* text, size_t length)
 {
@@ -69,8 +100,8 @@ int currentTime(char* out)
 
 void onFatalSignal(int number)
 {
-    const int fd = logDescriptor.load();
-    if (fd >= 0) {
+    if (const CrashLogFile log; log.descriptor() >= 0) {
+        const int fd = log.descriptor();
         char line[96];
         int length = 0;
         std::memcpy(line, "[SIGNAL] ", 9);
@@ -110,8 +141,8 @@ QByteArray exceptionDescription()
 
 [[noreturn]] void onTerminate()
 {
-    const int fd = logDescriptor.load();
-    if (fd >= 0) {
+    if (const CrashLogFile log; log.descriptor() >= 0) {
+        const int fd = log.descriptor();
         char time[32];
         const int timeLength = currentTime(time);
         QByteArray record = "[CRASH] " + QByteArray(time, timeLength) + '\n' + exceptionDescription() + "Stack: ";

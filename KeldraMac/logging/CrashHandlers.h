@@ -7,8 +7,9 @@
 namespace keldra {
 
 // Process-wide safety nets that write to the error log when the program dies: a terminate handler
-// for exceptions nobody caught and handlers for the fatal signals. The log file is opened once at
-// installation, so that a signal handler only formats into a stack buffer and calls write().
+// for exceptions nobody caught and handlers for the fatal signals. The path is taken at installation;
+// a handler opens the log by it afresh (the log is deleted while the program runs), formats into a
+// stack buffer and calls write().
 class CrashHandlers {
 public:
     // The fatal signals, in the order their handlers are installed.

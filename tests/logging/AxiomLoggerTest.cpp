@@ -1,7 +1,9 @@
 #include "logging/AxiomLogger.h"
 
+#include "auth/SessionCleanup.h"
 #include "devserver/DevServer.h"
 #include "devserver/LogIngest.h"
+#include "logging/CrashHandlers.h"
 #include "logging/CrashReporter.h"
 #include "support/RunTask.h"
 #include "support/TestClock.h"
@@ -17,6 +19,11 @@
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
+
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace keldra {
 namespace {
@@ -61,7 +68,11 @@ protected:
 
     std::unique_ptr<AxiomLogger> makeLogger(const LogSettings& settings)
     {
-        return std::make_unique<AxiomLogger>(settings, caches.path() + u'/', *crashes, clock);
+        return makeLogger(settings, *crashes);
+    }
+    std::unique_ptr<AxiomLogger> makeLogger(const LogSettings& settings, CrashReporter& reporter)
+    {
+        return std::make_unique<AxiomLogger>(settings, caches.path() + u'/', reporter, clock);
     }
 
     // Lets the queued entries reach the buffer and the pending file.
@@ -308,6 +319,92 @@ TEST_F(AxiomLoggerTest, StartShipsCrashRecordsAndDeletesTheLogButKeepsPlainRecor
     EXPECT_EQ(QString::fromStdString(messages[1]).size(), 2000);
     EXPECT_EQ(server->logIngest().entries(dataset)[0].at("category"), "CRASH");
     EXPECT_FALSE(QFile::exists(crashes->logFilePath()));
+}
+
+// A running program as its crash handlers see it: a child with them installed on a log, waiting to
+// be killed.
+class HandledChild {
+public:
+    explicit HandledChild(const QString& logPath)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            CrashHandlers::installUncaughtExceptionHandler(logPath);
+            CrashHandlers::installSignalHandlers(logPath);
+            const char byte = 1;
+            [[maybe_unused]] const auto written = ::write(ready[1], &byte, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ready_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+
+    bool isReady() const { return ready_; }
+
+    // The signal the child died of, or 0.
+    int killWith(int signal) const
+    {
+        int status = 0;
+        if (::kill(pid_, signal) != 0 || ::waitpid(pid_, &status, 0) != pid_)
+            return 0;
+        return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// Shipping the last run's crash, sign-out and the size limit each delete the log while the program
+// runs; a crash after any of them still reaches the log and goes out at the next start.
+TEST_F(AxiomLoggerTest, ACrashAfterTheLogWasDeletedIsShippedAtTheNextStart)
+{
+    const auto writeLog = [](CrashReporter& reporter, const QByteArray& bytes) {
+        QFile log(reporter.logFilePath());
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(bytes);
+    };
+    struct Case {
+        const char* name;
+        CrashReporter& reporter;
+        std::function<void(CrashReporter&)> deleteLog;
+    };
+    const Case cases[] = {
+        {"shipping the last run's crash", *crashes,
+         [&](CrashReporter& reporter) {
+             writeLog(reporter, "[SIGNAL] 2025-06-15T15:01:00Z Signal: 6\n---\n");
+             runTask(makeLogger(configured(), reporter)->start());
+         }},
+        {"sign-out", CrashReporter::shared(),
+         [&](CrashReporter& reporter) {
+             writeLog(reporter, "[HTTP] 2025-06-15T15:00:00Z GET /api/x -> 500\n");
+             runTask(ProgramSessionCleanup().clearCrashLog());
+         }},
+        {"the size limit", *crashes,
+         [&](CrashReporter& reporter) {
+             writeLog(reporter, QByteArray(CrashReporter::maxLogSize + 1, 'x'));
+             reporter.record(QStringLiteral("HTTP"), QStringLiteral("GET /api/y -> 500"), std::nullopt, std::nullopt);
+             reporter.waitForPending();
+         }},
+    };
+    for (const Case& c : cases) {
+        const HandledChild child(c.reporter.logFilePath());
+        ASSERT_TRUE(child.isReady()) << c.name;
+        c.deleteLog(c.reporter);
+        EXPECT_EQ(child.killWith(SIGSEGV), SIGSEGV) << c.name;
+        const std::size_t before = ingestedMessages().size();
+        runTask(makeLogger(configured(), c.reporter)->start());
+        const auto messages = ingestedMessages();
+        ASSERT_EQ(messages.size(), before + 1) << c.name;
+        EXPECT_TRUE(QString::fromStdString(messages.back()).endsWith(QStringLiteral(" Signal: 11"))) << c.name;
+        EXPECT_EQ(server->logIngest().entries(dataset).back().at("category"), "CRASH") << c.name;
+    }
 }
 
 // What leaves the machine has signed queries, tokens and addresses masked.
