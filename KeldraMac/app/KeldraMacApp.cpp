@@ -10,6 +10,7 @@
 #include "core/Defaults.h"
 #include "core/Detached.h"
 #include "core/PrivateFiles.h"
+#include "launch/DirectQuitCoordinator.h"
 #include "logging/AxiomLogger.h"
 #include "logging/CrashHandlers.h"
 #include "logging/CrashReporter.h"
@@ -67,10 +68,11 @@ void KeldraMacApp::installProcessHandlers()
     CrashHandlers::installSignalHandlers(logPath);
     if (TerminationSignal::isInstalled())
         return;
-    // The handler itself only wakes the main loop; the release and the exit happen here.
+    // The handler itself only wakes the main loop; the release happens here, and the quit takes the
+    // same road as the user's, so the codebase tool, notebooks and a waiting update end in order.
     connect(&TerminationSignal::install(), &TerminationSignal::received, this, [] {
         SystemAudioCapturer::releaseRecordedResources();
-        QCoreApplication::exit(0);
+        DirectQuitCoordinator::requestTermination(DirectQuitCoordinator::Origin::system);
     });
 }
 

@@ -1,11 +1,13 @@
 #include "DirectQuitCoordinator.h"
 
 #include "codebase/ManagedCodebaseService.h"
+#include "core/Console.h"
 #include "core/Detached.h"
 #include "launch/DirectUpdater.h"
 #include "notebooks/SandcellService.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace keldra {
 
@@ -61,15 +63,43 @@ bool DirectQuitCoordinator::workRemains() const
     return service_.isActive() || updater_.shouldDrainBeforeQuit() || (notebooks_ && notebooks_->hasOpenNotebooks());
 }
 
-DirectQuitCoordinator::Answer DirectQuitCoordinator::shouldTerminate(Reply reply)
+DirectQuitCoordinator::Answer DirectQuitCoordinator::shouldTerminate(Reply reply, Origin origin)
 {
-    if (isQuitting_)
+    if (origin == Origin::system)
+        printLine(lcApp, QtInfoMsg, QStringLiteral("[DirectQuitCoordinator] quit requested by the system"));
+    if (isQuitting_) {
+        // A log-out while the user's quit runs (perhaps at the stuck-service alert) takes it over.
+        if (origin == Origin::system && !fromSystem_) {
+            fromSystem_ = true;
+            startSystemGrace();
+        }
         return Answer::terminateLater;
+    }
     if (!workRemains())
         return Answer::terminateNow;
     isQuitting_ = true;
-    detach([this, reply = std::move(reply)]() { return quit(reply); }, QStringLiteral("quit"));
+    fromSystem_ = origin == Origin::system;
+    pendingReply_ = std::make_shared<Reply>(std::move(reply));
+    if (fromSystem_)
+        startSystemGrace();
+    Reply once = [slot = pendingReply_](bool terminate) {
+        if (const Reply given = std::exchange(*slot, nullptr))
+            given(terminate);
+    };
+    detach([this, once = std::move(once)]() { return quit(once); }, QStringLiteral("quit"));
     return Answer::terminateLater;
+}
+
+void DirectQuitCoordinator::startSystemGrace()
+{
+    QTimer::singleShot(systemQuitGrace, QCoreApplication::instance(), [slot = pendingReply_] {
+        const Reply given = std::exchange(*slot, nullptr);
+        if (!given)
+            return;
+        printLine(lcApp, QtWarningMsg,
+                  QStringLiteral("[DirectQuitCoordinator] the system's quit grace ran out; quitting with work still running"));
+        given(true);
+    });
 }
 
 QCoro::Task<void> DirectQuitCoordinator::quit(Reply reply)
@@ -77,8 +107,10 @@ QCoro::Task<void> DirectQuitCoordinator::quit(Reply reply)
     if (service_.isActive()) {
         const QuitManagedService::StopResult result = co_await service_.stop(ServiceCommandStopReason::quit, false);
         if (result == QuitManagedService::StopResult::timedOut) {
-            const StuckServiceChoice choice = co_await chooseWhenStuck();
-            if (choice == StuckServiceChoice::cancelQuit) {
+            StuckServiceChoice choice = StuckServiceChoice::endOwnedProcesses;
+            if (!fromSystem_)
+                choice = co_await chooseWhenStuck();
+            if (choice == StuckServiceChoice::cancelQuit && !fromSystem_) {
                 isQuitting_ = false;
                 reply(false);
                 co_return;
@@ -91,16 +123,17 @@ QCoro::Task<void> DirectQuitCoordinator::quit(Reply reply)
     if (updater_.shouldDrainBeforeQuit())
         co_await updater_.drainBeforeQuit();
     isQuitting_ = false;
+    fromSystem_ = false;
     reply(true);
 }
 
-void DirectQuitCoordinator::requestTermination()
+void DirectQuitCoordinator::requestTermination(Origin origin)
 {
     const auto reply = [](bool terminate) {
         if (terminate)
             QCoreApplication::quit();
     };
-    if (shared().shouldTerminate(reply) == Answer::terminateNow)
+    if (shared().shouldTerminate(reply, origin) == Answer::terminateNow)
         QCoreApplication::quit();
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace keldra {
 
@@ -42,6 +43,9 @@ class DirectQuitCoordinator {
 public:
     enum class Answer { terminateNow, terminateLater };
     enum class StuckServiceChoice { cancelQuit, endOwnedProcesses };
+    // A quit from the system (SIGTERM at a desktop log-out) cannot be cancelled and nobody is there
+    // to answer: a stuck service has its work ended, and the program ends within the grace.
+    enum class Origin { user, system };
     using Reply = std::function<void(bool terminate)>;
 
     static constexpr std::chrono::milliseconds notebookShutdownLimit{5000};
@@ -53,19 +57,27 @@ public:
     // the function the views install (keeping the program open when none is installed).
     std::function<QCoro::Task<StuckServiceChoice>()> chooseWhenStuck;
 
+    // How long a quit from the system may take before it replies whatever still runs: well inside
+    // the 90 seconds systemd gives a stopping session before it kills what is left.
+    std::chrono::milliseconds systemQuitGrace{std::chrono::seconds(20)};
+
     bool isQuitting() const { return isQuitting_; }
-    Answer shouldTerminate(Reply reply);
+    Answer shouldTerminate(Reply reply, Origin origin = Origin::user);
     // The application's request to end: it ends the event loop now or when the work has ended.
-    static void requestTermination();
+    static void requestTermination(Origin origin = Origin::user);
     QCoro::Task<void> quit(Reply reply);
 
 private:
     bool workRemains() const;
+    void startSystemGrace();
 
     QuitManagedService& service_;
     QuitUpdateWait& updater_;
     QuitSandcell* notebooks_;
     bool isQuitting_ = false;
+    bool fromSystem_ = false;
+    // The running sequence's reply, emptied once given: the sequence and the system's grace race for it.
+    std::shared_ptr<Reply> pendingReply_;
 };
 
 } // namespace keldra

@@ -26,11 +26,15 @@ class FakeService final : public QuitManagedService {
 public:
     explicit FakeService(Log& log) : log_(log) {}
     bool active = false;
+    // While set, a stop does not end: a tool that takes longer than anyone waits.
+    bool hold = false;
     StopResult result = StopResult::stopped;
     bool isActive() const override { return active; }
     QCoro::Task<StopResult> stop(ServiceCommandStopReason reason, bool byUser) override
     {
-        co_await aTurn();
+        do
+            co_await aTurn();
+        while (hold);
         log_.steps << QStringLiteral("stop quit=%1 user=%2").arg(reason == ServiceCommandStopReason::quit).arg(byUser);
         co_return result;
     }
@@ -144,6 +148,47 @@ TEST_F(DirectQuitCoordinatorTest, EachKindOfWorkEndsInOrderBeforeOneReply)
         EXPECT_EQ(replies, QList<bool>{c.terminate}) << c.name;
         EXPECT_EQ(log.steps, c.steps) << c.name;
         EXPECT_FALSE(coordinator.isQuitting()) << c.name;
+    }
+}
+
+// A log-out cannot be cancelled and nobody answers an alert: a stuck tool has its work ended.
+TEST_F(DirectQuitCoordinatorTest, AQuitFromTheSystemEndsAStuckServiceWithoutAsking)
+{
+    service.active = true;
+    service.result = QuitManagedService::StopResult::timedOut;
+    notebooks.open = true;
+    updater.waiting = true;
+    chooseWhenStuck(DirectQuitCoordinator::StuckServiceChoice::cancelQuit);
+    EXPECT_EQ(coordinator.shouldTerminate(reply, DirectQuitCoordinator::Origin::system),
+              DirectQuitCoordinator::Answer::terminateLater);
+    ASSERT_TRUE(waitUntil([&] { return !replies.isEmpty(); }));
+    EXPECT_EQ(replies, QList<bool>{true});
+    EXPECT_EQ(log.steps, (QStringList{"stop quit=1 user=0", "endWork", "shutdown 5000", "drain"}));
+}
+
+// The desktop kills what is left after its grace: the program ends on time, and the sequence that
+// finishes later gives no second reply.
+TEST_F(DirectQuitCoordinatorTest, AQuitFromTheSystemRepliesWithinTheGrace)
+{
+    const auto origins = {DirectQuitCoordinator::Origin::system, DirectQuitCoordinator::Origin::user};
+    for (const auto first : origins) {
+        log.steps.clear();
+        replies.clear();
+        service.active = true;
+        service.hold = true;
+        coordinator.systemQuitGrace = std::chrono::milliseconds(20);
+        EXPECT_EQ(coordinator.shouldTerminate(reply, first), DirectQuitCoordinator::Answer::terminateLater);
+        // A log-out that comes while the user's quit waits takes it over.
+        if (first == DirectQuitCoordinator::Origin::user)
+            coordinator.shouldTerminate(reply, DirectQuitCoordinator::Origin::system);
+        ASSERT_TRUE(waitUntil([&] { return !replies.isEmpty(); }));
+        EXPECT_EQ(replies, QList<bool>{true});
+        EXPECT_TRUE(log.steps.isEmpty());
+        service.hold = false;
+        ASSERT_TRUE(waitUntil([&] { return !coordinator.isQuitting(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(replies, QList<bool>{true});
+        EXPECT_EQ(log.steps, QStringList{"stop quit=1 user=0"});
     }
 }
 
