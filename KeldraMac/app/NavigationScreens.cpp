@@ -28,6 +28,23 @@ std::optional<OpenedObject> openedObject(const Screen& screen)
     return std::nullopt;
 }
 
+// The object a tab of the section shows; tasks, emails and people are not among the kinds.
+std::optional<SearchKind> openedKind(MacSection section)
+{
+    switch (section) {
+    case MacSection::read:
+        return SearchKind::thread;
+    case MacSection::memories:
+        return SearchKind::memory;
+    case MacSection::write:
+        return SearchKind::draft;
+    case MacSection::home:
+        return SearchKind::chat;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 void Navigation::setNavigationPath(QList<Screen> path)
@@ -42,11 +59,22 @@ void Navigation::recordRecentlyOpened(const Screen& screen)
 {
     navigationPath_.append(screen);
     emit navigationPathChanged();
-    if (const std::optional<OpenedObject> object = openedObject(screen)) {
-        Defaults& defaults = recentlyOpenedDefaults_ ? *recentlyOpenedDefaults_ : Defaults::shared();
-        const Clock& clock = recentlyOpenedClock_ ? *recentlyOpenedClock_ : Clock::system();
-        RecentlyOpened(defaults).record(*object, clock.now());
-    }
+    if (const std::optional<OpenedObject> object = openedObject(screen))
+        noteOpened(*object);
+}
+
+void Navigation::recordOpenedTabItem(MacSection section, const std::optional<QString>& itemId)
+{
+    const std::optional<SearchKind> kind = openedKind(section);
+    if (kind && itemId && !itemId->isEmpty())
+        noteOpened(OpenedObject{*kind, *itemId, std::nullopt, std::nullopt});
+}
+
+void Navigation::noteOpened(const OpenedObject& object)
+{
+    Defaults& defaults = recentlyOpenedDefaults_ ? *recentlyOpenedDefaults_ : Defaults::shared();
+    const Clock& clock = recentlyOpenedClock_ ? *recentlyOpenedClock_ : Clock::system();
+    RecentlyOpened(defaults).record(object, clock.now());
 }
 
 void Navigation::navigate(const Screen& screen)

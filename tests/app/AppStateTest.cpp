@@ -7,6 +7,7 @@
 #include "home/HomeViewModel.h"
 #include "people/PersonPageCache.h"
 #include "providers/CalendarSettingsModel.h"
+#include "search/RecentlyOpened.h"
 #include "settings/InboxDepthSetting.h"
 #include "support/TestClock.h"
 #include "threads/ThreadNextMeetingsStore.h"
@@ -273,6 +274,47 @@ TEST(AppStateTest, RecentlyOpenedNotesTheObjectsScreensShow)
                           + (entry.contains("conversationId") ? "@" + entry["conversationId"].get<std::string>() : ""));
     EXPECT_EQ(objects, (std::vector<std::string>{"memory:mem-1", "draft:doc-1@conv-2", "chat:conv-1"}));
     EXPECT_EQ(state.navigation().navigationPath().size(), 6);
+}
+
+// Threads, memories, chats and documents opened in tabs (from the launcher, the lists, a link) are
+// noted as they are shown, newest first, twelve at most, and are there after a restart.
+TEST(AppStateTest, ItemsOpenedInTabsAreRecentlyOpenedObjects)
+{
+    QTemporaryDir folder;
+    const QString file = folder.path() + "/defaults.json";
+    std::vector<std::string> objects;
+    {
+        Defaults defaults(file);
+        test::TestClock clock;
+        AppState state;
+        state.navigation().setRecentlyOpenedStore(&defaults, &clock);
+        state.open(MacSection::read, QString("thread-1"), QString("One"), MacViewHint::default_);
+        state.openTab(MacSection::memories, QString("mem-1"), "Standup", MacViewHint::default_);
+        state.showInActiveTab(MacSection::memories, QString("mem-2"), "Review", MacViewHint::default_);
+        state.openTab(MacSection::home, QString("conv-1"), "Chat", MacViewHint::default_);
+        state.openTab(MacSection::write, QString("doc-1"), "Draft", MacViewHint::default_);
+        // Tasks, emails, people and a section's empty page are no such objects.
+        state.openTab(MacSection::tasks, QString("task-1"), "Task", MacViewHint::default_);
+        state.openTab(MacSection::email, QString("mail-1"), "Email", MacViewHint::default_);
+        state.openTab(MacSection::read, std::nullopt, "Threads", MacViewHint::default_);
+        // Opening the first thread again brings its tab forward and its entry to the front.
+        state.open(MacSection::read, QString("thread-1"), std::nullopt, MacViewHint::default_);
+    }
+    Defaults reopened(file);
+    for (const OpenedObject& object : RecentlyOpened(reopened).load())
+        objects.push_back(search_kind::rawValue(object.kind).toStdString() + ":" + object.id.toStdString());
+    EXPECT_EQ(objects, (std::vector<std::string>{"thread:thread-1", "draft:doc-1", "chat:conv-1", "memory:mem-2",
+                                                 "memory:mem-1"}));
+
+    test::TestClock clock;
+    AppState state;
+    state.navigation().setRecentlyOpenedStore(&reopened, &clock);
+    for (int i = 0; i < 13; ++i)
+        state.openTab(MacSection::read, QString("t-%1").arg(i), "Thread", MacViewHint::default_);
+    const auto kept = RecentlyOpened(reopened).load();
+    ASSERT_EQ(kept.size(), RecentlyOpened::limit);
+    EXPECT_EQ(kept.front().id, "t-12");
+    EXPECT_EQ(kept.back().id, "t-1");
 }
 
 } // namespace
