@@ -1,10 +1,12 @@
 #include "home/HomeViewModel.h"
 
+#include "api/APIError.h"
 #include "api/catalog/HomeEndpoints.h"
 #include "app/AppState.h"
 #include "core/Console.h"
 #include "core/Detached.h"
 #include "core/Error.h"
+#include "logging/RemoteLog.h"
 #include "storage/CacheManager.h"
 
 #include <QCoroFuture>
@@ -40,6 +42,17 @@ QString failureText(const std::exception_ptr& failure)
     } catch (...) {
         return QStringLiteral("The home page could not be loaded.");
     }
+}
+
+// A failed side read keeps its old value and goes to the structured log; a cancelled one is no failure.
+void logSideReadFailure(const QString& message, const std::exception_ptr& failure)
+{
+    if (!failure || isCancellation(failure))
+        return;
+    printLine(lcApp, QtWarningMsg, QStringLiteral("[Home] ") + message + QStringLiteral(": ") + failureText(failure));
+    if (const auto log = RemoteLog::current())
+        log->logFields(RemoteLog::Level::warning, message, QStringLiteral("Home"),
+                       {{QStringLiteral("error"), describe(failure)}});
 }
 
 QCoro::Task<BootstrapResponse> fetchBootstrap(std::shared_ptr<APIClient> client)
@@ -192,12 +205,12 @@ QCoro::Task<void> HomeViewModel::loadStatsAndWorkspaces(std::shared_ptr<APIClien
     if (stats->value)
         setProfileStats(std::move(stats->value));
     else
-        printLine(lcApp, QtWarningMsg, QStringLiteral("[Home] Failed to load profile stats: ") + failureText(stats->failure));
+        logSideReadFailure(QStringLiteral("Failed to load profile stats"), stats->failure);
     co_await bound(std::move(readingWorkspaces));
     if (workspaces->value)
         setWorkspaces(std::move(workspaces->value->items));
     else
-        printLine(lcApp, QtWarningMsg, QStringLiteral("[Home] Failed to load workspaces: ") + failureText(workspaces->failure));
+        logSideReadFailure(QStringLiteral("Failed to load workspaces"), workspaces->failure);
 }
 
 void HomeViewModel::setProfileStats(std::optional<UserStatsResponse> stats)

@@ -2,7 +2,10 @@
 #include "core/JsonCoder.h"
 #include "home/HomeViewModel.h"
 #include "support/RunTask.h"
+#include "support/SplitRemoteLog.h"
 #include "support/TestBackend.h"
+
+#include <QCoroTask>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +17,21 @@ using namespace keldra::test;
 namespace {
 
 const char statsPath[] = "/api/private/mobile/profile/stats";
+const char workspacesPath[] = "/api/private/mobile/workspaces";
+
+// The entries with fields, as "level|message|category|key=value".
+class FieldLog final : public SplitRemoteLog {
+public:
+    QStringList entries;
+    void fielded(Level level, const QString& message, const QString& category,
+                 const QMap<QString, QString>& fields) override
+    {
+        QString entry = QString::number(int(level)) + u'|' + message + u'|' + category;
+        for (auto field = fields.begin(); field != fields.end(); ++field)
+            entry += u'|' + field.key() + u'=' + (field.value().isEmpty() ? QString() : QStringLiteral("…"));
+        entries << entry;
+    }
+};
 
 nlohmann::json stats()
 {
@@ -83,4 +101,36 @@ TEST(HomeProfileStatsTest, TheHomeModelKeepsItsStatisticsWhenAReadFails)
     EXPECT_EQ(backend.server().requests("GET", statsPath).size(), 2u);
     ASSERT_TRUE(model.profileStats());
     EXPECT_EQ(model.profileStats()->dayStreak, 4);
+}
+
+// A failed statistics or workspaces read is a warning of the home page in the structured log; a read
+// cancelled because its owner went is none.
+TEST(HomeProfileStatsTest, FailedSideReadsAreLoggedAndCancelledOnesAreNot)
+{
+    TestBackend backend;
+    const auto log = std::make_shared<FieldLog>();
+    RemoteLog::install(log);
+    HomeViewModel model;
+    model.setApiClient(backend.sharedClient());
+    backend.server().failNext("GET", statsPath, {.status = 500, .body = R"({"error":"down"})"});
+    backend.server().failNext("GET", workspacesPath, {.status = 503, .body = R"({"error":"down"})"});
+    runTask(model.load(true));
+    const QString warning = QString::number(int(RemoteLog::Level::warning));
+    EXPECT_EQ(log->entries, (QStringList{warning + "|Failed to load profile stats|Home|error=…",
+                                         warning + "|Failed to load workspaces|Home|error=…"}));
+
+    log->entries.clear();
+    auto owner = std::make_unique<QObject>();
+    model.setApiClient(std::make_shared<APIClient>(backend.client().ownedBy(owner.get())));
+    backend.server().failNext("GET", statsPath, {.delay = std::chrono::seconds(60)});
+    backend.server().failNext("GET", workspacesPath, {.delay = std::chrono::seconds(60)});
+    QCoro::Task<void> loading = model.load(true);
+    ASSERT_TRUE(waitUntil([&] {
+        return backend.server().requests("GET", statsPath).size() == 2
+            && backend.server().requests("GET", workspacesPath).size() == 2;
+    }));
+    owner.reset();
+    runTask(std::move(loading));
+    EXPECT_TRUE(log->entries.isEmpty()) << log->entries.join(u'\n').toStdString();
+    RemoteLog::install(nullptr);
 }
