@@ -58,6 +58,9 @@ public:
     void step(int days);
     void openThread(const QString& ref, const QString& id, const QString& name);
     QCoro::Task<void> play(APIDailyDigest digest);
+    // A listen request for a screen already built: the shown digest plays (a paused queue resumes);
+    // before a digest has loaded, the load starts it as a listening screen's does.
+    void listenNow();
 
     // The player section's words for the digest.
     QString listenLabel(const APIDailyDigest& digest) const;

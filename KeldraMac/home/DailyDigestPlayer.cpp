@@ -110,11 +110,12 @@ void DailyDigestPlayer::start(QByteArray audio, quint64 source)
 
 void DailyDigestPlayer::togglePlayPause()
 {
-    if (!player_)
+    // While a track's audio is still on its way the choice is kept, and the track starts as it was left.
+    if (!player_ && !current())
         return;
-    if (isPlaying_)
+    if (player_ && isPlaying_)
         player_->pause();
-    else
+    else if (player_)
         player_->play();
     isPlaying_ = !isPlaying_;
     emit changed();

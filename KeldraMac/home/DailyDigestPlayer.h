@@ -40,6 +40,7 @@ public:
     bool hasPlatformPlayer() const { return player_ != nullptr; }
 
     void playCurrent();
+    // Also while the current track's audio is being fetched: it then starts paused.
     void togglePlayPause();
     void next();
     // A fraction of the current track; nothing while its duration is unknown.

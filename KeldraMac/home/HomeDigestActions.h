@@ -2,6 +2,7 @@
 
 #include "api/models/APIDailyDigest.h"
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,18 @@ class AppState;
 // The date of a digest tab that is to start listening when it comes on screen; set by the home
 // list's open action, taken by the digest screen. Main thread only.
 std::optional<QString>& pendingDigestListenDate();
+
+// Tells the digest screens that a listen date was left: one already on screen shows no more and
+// would otherwise never take it. Main thread only.
+class DigestListenRequests : public QObject {
+    Q_OBJECT
+
+public:
+    static DigestListenRequests& shared();
+
+signals:
+    void left();
+};
 
 // The home list's open action for a digest: shows it in the active tab, listening when asked.
 void openDigest(AppState& state, const QString& date, bool listen);

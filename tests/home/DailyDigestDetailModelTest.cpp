@@ -128,6 +128,30 @@ TEST_F(DailyDigestDetailModelTest, ADayWithoutDigestDisablesBothStepsAndListensO
     EXPECT_EQ(played.size(), 1u) << "listening starts once";
 }
 
+// A second listen link for a digest already on screen: it plays, or a paused queue resumes.
+TEST_F(DailyDigestDetailModelTest, AListenRequestForABuiltScreenStartsOrResumesListening)
+{
+    backend.server().scriptDigest({.audio = devserver::DigestAudio::signedParts});
+    const auto model = makeModel(std::nullopt);
+    load(*model, std::nullopt);
+    ASSERT_EQ(model->state(), State::loaded);
+    EXPECT_TRUE(played.empty());
+    model->listenNow();
+    ASSERT_TRUE(waitUntil([&] { return played.size() == 1 && player.isPlaying(); }));
+    player.togglePlayPause();
+    model->listenNow();
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(played.size(), 1u) << "the paused part resumes, nothing starts over";
+
+    // Before a digest has loaded, the load starts listening.
+    const auto early = makeModel(std::nullopt);
+    early->listenNow();
+    player.stop();
+    played.clear();
+    load(*early, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return played.size() == 1; }));
+}
+
 TEST_F(DailyDigestDetailModelTest, WithoutOwnAudioItPlaysTheReadyBriefingsOfTheOwedThreads)
 {
     backend.server().scriptDigest({.fullSections = true, .audio = devserver::DigestAudio::pending});

@@ -95,6 +95,32 @@ TEST_F(DailyDigestPlayerTest, PlaysTheQueueInOrderFromMemoryAndEmptiesAtTheEnd)
     EXPECT_EQ(player.index(), 0);
 }
 
+// The pause button works before the audio is in: the track then arrives paused, and resuming plays it.
+TEST_F(DailyDigestPlayerTest, PausingWhileATrackDownloadsStartsItPaused)
+{
+    DailyDigestPlayer player(fetch(), makePlayer());
+    const DailyDigestTrack slow = track("slow");
+    audio.emplace(slow.url, "slow");
+    held.insert(slow.url);
+    player.setTracks({slow});
+    player.playCurrent();
+    ASSERT_TRUE(waitUntil([&] { return fetched.size() == 1; }));
+    player.togglePlayPause();
+    EXPECT_FALSE(player.isPlaying());
+    held.clear();
+    ASSERT_TRUE(waitUntil([&] { return player.hasPlatformPlayer(); }));
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(players.last().calls->plays, 0);
+    player.togglePlayPause();
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(players.last().calls->plays, 1);
+
+    // With nothing queued there is nothing to pause.
+    player.stop();
+    player.togglePlayPause();
+    EXPECT_FALSE(player.isPlaying());
+}
+
 TEST_F(DailyDigestPlayerTest, StaleFetchesAndEndsOfEarlierTracksAreDropped)
 {
     DailyDigestPlayer player(fetch(), makePlayer());

@@ -6,7 +6,9 @@
 #include "auth/AuthState.h"
 #include "auth/KeychainTokenStore.h"
 #include "core/Defaults.h"
+#include "home/DailyDigestDetailModel.h"
 #include "home/HomeDigestActions.h"
+#include "home/views/DailyDigestDetailView.h"
 #include "home/views/MacDigestDetailView.h"
 #include "home/views/MacHomeEmptyView.h"
 #include "home/views/MacHomeLandingView.h"
@@ -142,6 +144,21 @@ TEST_F(MacHomeLandingViewTest, ADigestTabListensOnlyWhenItsDateWasLeftToListenTo
     EXPECT_TRUE(mine.listen());
     EXPECT_NE(mine.screen(), nullptr);
     EXPECT_EQ(pendingDigestListenDate(), std::nullopt);
+}
+
+// A listen link for the digest already on screen: no view comes on screen again, yet it listens.
+TEST_F(MacHomeLandingViewTest, AListenRequestForTheDigestOnScreenStartsIt)
+{
+    openDigest(state, QStringLiteral("2024-03-05"), false);
+    MacDigestDetailView shown(env, QStringLiteral("2024-03-05"), QStringLiteral("T1"));
+    shown.show();
+    ASSERT_NE(shown.screen(), nullptr);
+    EXPECT_FALSE(shown.screen()->model().listen());
+    MacDigestDetailView hidden(env, QStringLiteral("2024-03-05"), QStringLiteral("T2"));
+    openDigest(state, QStringLiteral("2024-03-05"), true);
+    EXPECT_TRUE(shown.screen()->model().listen());
+    EXPECT_EQ(pendingDigestListenDate(), std::nullopt);
+    EXPECT_EQ(hidden.screen(), nullptr) << "a digest tab not on screen builds nothing";
 }
 
 } // namespace

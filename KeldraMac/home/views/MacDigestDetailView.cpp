@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "core/Clock.h"
+#include "home/DailyDigestDetailModel.h"
 #include "home/HomeDigestActions.h"
 #include "home/views/DailyDigestDetailView.h"
 #include "ui/Palette.h"
@@ -20,14 +21,29 @@ MacDigestDetailView::MacDigestDetailView(const MacViewEnvironment& env, QString 
     setObjectName(QStringLiteral("digest-tab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    connect(&DigestListenRequests::shared(), &DigestListenRequests::left, this, &MacDigestDetailView::listenOnScreen);
+}
+
+bool MacDigestDetailView::takeListenRequest() const
+{
+    std::optional<QString>& pending = pendingDigestListenDate();
+    if (pending != date_)
+        return false;
+    pending.reset();
+    return true;
+}
+
+void MacDigestDetailView::listenOnScreen()
+{
+    if (screen_ && isVisible() && takeListenRequest())
+        screen_->model().listenNow();
 }
 
 void MacDigestDetailView::showEvent(QShowEvent* event)
 {
-    std::optional<QString>& pending = pendingDigestListenDate();
-    const bool listen = pending == date_;
-    if (listen)
-        pending.reset();
+    const bool listen = takeListenRequest();
+    if (screen_ && listen)
+        screen_->model().listenNow();
     if (!screen_) {
         listen_ = listen;
         AppState* state = &env_.appState;

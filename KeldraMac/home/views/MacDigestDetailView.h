@@ -11,6 +11,7 @@ class DailyDigestDetailView;
 
 // The daily digest of one date in a tab. When it first comes on screen it settles whether to start
 // listening (the home list left that date to listen to), and only then builds the digest screen.
+// Coming on screen again, or a listen request while on screen, starts the built screen listening.
 class MacDigestDetailView : public QWidget {
     Q_OBJECT
 
@@ -28,6 +29,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Takes the pending listen date when it is this view's.
+    bool takeListenRequest() const;
+    void listenOnScreen();
+
     MacViewEnvironment env_;
     QString date_;
     QString tabId_;
