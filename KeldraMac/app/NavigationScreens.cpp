@@ -28,18 +28,20 @@ std::optional<OpenedObject> openedObject(const Screen& screen)
     return std::nullopt;
 }
 
-// The object a tab of the section shows; tasks, emails and people are not among the kinds.
-std::optional<SearchKind> openedKind(MacSection section)
+// The object a tab shows; tasks, emails and people are not among the kinds, and neither a day's
+// digest nor a chat not started yet ("new-" and an id) is an object.
+std::optional<OpenedObject> openedTabObject(MacSection section, const QString& itemId)
 {
+    const auto object = [&](SearchKind kind) { return OpenedObject{kind, itemId, std::nullopt, std::nullopt}; };
     switch (section) {
     case MacSection::read:
-        return SearchKind::thread;
+        return itemId.startsWith(QLatin1String("digest:")) ? std::nullopt : std::optional(object(SearchKind::thread));
     case MacSection::memories:
-        return SearchKind::memory;
+        return object(SearchKind::memory);
     case MacSection::write:
-        return SearchKind::draft;
+        return object(SearchKind::draft);
     case MacSection::home:
-        return SearchKind::chat;
+        return itemId.startsWith(QLatin1String("new-")) ? std::nullopt : std::optional(object(SearchKind::chat));
     default:
         return std::nullopt;
     }
@@ -65,9 +67,10 @@ void Navigation::recordRecentlyOpened(const Screen& screen)
 
 void Navigation::recordOpenedTabItem(MacSection section, const std::optional<QString>& itemId)
 {
-    const std::optional<SearchKind> kind = openedKind(section);
-    if (kind && itemId && !itemId->isEmpty())
-        noteOpened(OpenedObject{*kind, *itemId, std::nullopt, std::nullopt});
+    if (!itemId || itemId->isEmpty())
+        return;
+    if (const std::optional<OpenedObject> object = openedTabObject(section, *itemId))
+        noteOpened(*object);
 }
 
 void Navigation::noteOpened(const OpenedObject& object)

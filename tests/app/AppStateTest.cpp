@@ -293,8 +293,10 @@ TEST(AppStateTest, ItemsOpenedInTabsAreRecentlyOpenedObjects)
         state.showInActiveTab(MacSection::memories, QString("mem-2"), "Review", MacViewHint::default_);
         state.openTab(MacSection::home, QString("conv-1"), "Chat", MacViewHint::default_);
         state.openTab(MacSection::write, QString("doc-1"), "Draft", MacViewHint::default_);
-        // Tasks, emails, people and a section's empty page are no such objects.
+        // Tasks, emails, a day's digest, a chat not started and a section's empty page are no such objects.
         state.openTab(MacSection::tasks, QString("task-1"), "Task", MacViewHint::default_);
+        state.openTab(MacSection::read, QString("digest:2024-03-05"), "Daily digest", MacViewHint::default_);
+        state.openTab(MacSection::home, QString("new-C0FFEE"), "New Chat", MacViewHint::default_);
         state.openTab(MacSection::email, QString("mail-1"), "Email", MacViewHint::default_);
         state.openTab(MacSection::read, std::nullopt, "Threads", MacViewHint::default_);
         // Opening the first thread again brings its tab forward and its entry to the front.
