@@ -125,14 +125,20 @@ void LauncherController::carryOut(const LauncherAction& action)
 
 void LauncherController::startPlan(LauncherDeliverable deliverable, QString title)
 {
-    detach(this, [this, deliverable, title = std::move(title)](Bound bound) -> QCoro::Task<void> {
-        co_await bound(runPlan(deliverable, title));
-    }, QStringLiteral("Launcher"));
+    // From the event loop: a plan that fails at once shows Create New again, which replaces the view
+    // whose key or click handed the plan over while that handler still runs.
+    QMetaObject::invokeMethod(
+        this,
+        [this, deliverable, title = std::move(title), account = account_] {
+            detach(this, [this, deliverable, title, account](Bound bound) -> QCoro::Task<void> {
+                co_await bound(runPlan(deliverable, title, account));
+            }, QStringLiteral("Launcher"));
+        },
+        Qt::QueuedConnection);
 }
 
-QCoro::Task<void> LauncherController::runPlan(LauncherDeliverable deliverable, QString title)
+QCoro::Task<void> LauncherController::runPlan(LauncherDeliverable deliverable, QString title, quint64 account)
 {
-    const quint64 account = account_;
     bool planned = false;
     if (planTask)
         planned = co_await planTask(deliverable, title);

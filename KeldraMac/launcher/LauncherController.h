@@ -89,7 +89,9 @@ private:
     void setShowsShortcutHint(bool shows);
     void carryOut(const LauncherAction& action);
     void startPlan(LauncherDeliverable deliverable, QString title);
-    QCoro::Task<void> runPlan(LauncherDeliverable deliverable, QString title);
+    // The account is the one that typed the line: a plan of an account that signed out meanwhile
+    // brings nothing back.
+    QCoro::Task<void> runPlan(LauncherDeliverable deliverable, QString title, quint64 account);
 
     LauncherMode mode_ = LauncherMode::hidden;
     LauncherMode displayedMode_ = LauncherMode::search;

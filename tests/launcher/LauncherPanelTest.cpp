@@ -272,6 +272,36 @@ TEST_F(LauncherPanelTest, ThePanelsKeysReachTheControllerAndTheMode)
     }
 }
 
+// Ctrl and a digit picks a scope in Search; Create New and Import have none, and the key goes on to
+// the focused control.
+TEST_F(LauncherPanelTest, CtrlAndADigitGoOnWhereThereAreNoScopes)
+{
+    struct KeysReaching : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_3)
+                ++count;
+            return false;
+        }
+    };
+    const struct {
+        LauncherMode mode;
+        int reaching;
+    } cases[] = {{LauncherMode::search, 0}, {LauncherMode::create, 1}, {LauncherMode::importFile, 1}};
+    for (const auto& c : cases) {
+        launcher.present(c.mode);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel()));
+        QWidget* focus = QApplication::focusWidget();
+        KeysReaching keys;
+        (focus ? focus : &panel())->installEventFilter(&keys);
+        press(Qt::Key_3, Qt::ControlModifier);
+        EXPECT_EQ(keys.count, c.reaching) << int(c.mode);
+        EXPECT_EQ(launcher.mode(), c.mode);
+        (focus ? focus : &panel())->removeEventFilter(&keys);
+    }
+}
+
 TEST_F(LauncherPanelTest, TypingFindsAnItemAndReturnOpensIt)
 {
     struct Host : LauncherHosting {
@@ -371,6 +401,32 @@ TEST_F(LauncherPanelTest, AFailedPlanOpensTheTaskStageWithItsLineAndTheFailure)
     EXPECT_EQ(launcher.mode(), LauncherMode::create);
     press(Qt::Key_Escape);
     EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+}
+
+// A plan that fails before the panel was ordered out: the launcher closes, and Create New comes back
+// on the line with the failure, not on the tiles.
+TEST_F(LauncherPanelTest, APlanThatFailsAtOnceBringsBackItsLineAndTheFailure)
+{
+    const LauncherDeliverable document{TaskActionType::summary};
+    int plans = 0;
+    launcher.planTask = [&plans](LauncherDeliverable, QString) -> QCoro::Task<bool> {
+        ++plans;
+        co_return false;
+    };
+    launcher.setTaskDraft(QStringLiteral("Draft the summary"), document);
+    launcher.setTaskFailure(document);
+    launcher.present(LauncherMode::create);
+    auto* before = qobject_cast<LauncherCreateView*>(panel().content());
+    ASSERT_NE(before, nullptr);
+    QTest::keyClick(before->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return plans == 1 && launcher.mode() == LauncherMode::create; }))
+        << plans << " plans, mode " << int(launcher.mode());
+    QCoreApplication::processEvents();
+    auto* create = qobject_cast<LauncherCreateView*>(panel().content());
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->stage(), document);
+    EXPECT_EQ(create->field()->text(), QStringLiteral("Draft the summary"));
+    EXPECT_TRUE(panel().findChild<QLabel*>(QStringLiteral("launcher-task-failure"))->isVisibleTo(&panel()));
 }
 
 // The open menu lies over the mode: it takes the keys (but the panel's mode keys) and every click

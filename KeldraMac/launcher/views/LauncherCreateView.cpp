@@ -180,6 +180,9 @@ QString LauncherCreateView::singleLine(const QString& text)
 
 void LauncherCreateView::syncStage()
 {
+    if (syncedPresentation_ == launcher_.presentationID())
+        return;
+    syncedPresentation_ = launcher_.presentationID();
     const std::optional<LauncherDeliverable> failure = launcher_.taskFailure();
     if (!failure) {
         failedType_.reset();

@@ -83,6 +83,9 @@ private:
     int shownCount_ = -1;
     // Stage changes after the first are animated.
     bool built_ = false;
+    // The showing the stage was last settled for: a view built while the showing's signals go out
+    // has settled it already and must not settle it again without the failure it took.
+    int syncedPresentation_ = -1;
 };
 
 } // namespace keldra

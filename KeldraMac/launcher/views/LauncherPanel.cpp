@@ -384,12 +384,11 @@ bool LauncherPanel::handleKey(QKeyEvent& event)
     if (menu && menu->isOpen() && !search && !(control && event.key() == Qt::Key_N))
         return menu->handleKey(event);
     if (control) {
-        if (search || event.key() == Qt::Key_N) {
-            // Queued: another mode replaces the view whose field is receiving this key.
-            const LauncherMode mode = search ? LauncherMode::search : LauncherMode::create;
-            QMetaObject::invokeMethod(&launcher_, [this, mode] { launcher_.present(mode); }, Qt::QueuedConnection);
-        } else if (launcher_.onScopeNumberKey)
-            return launcher_.onScopeNumberKey(event.key() - Qt::Key_0);
+        if (!search && event.key() != Qt::Key_N)
+            return launcher_.onScopeNumberKey && launcher_.onScopeNumberKey(event.key() - Qt::Key_0);
+        // Queued: another mode replaces the view whose field is receiving this key.
+        const LauncherMode mode = search ? LauncherMode::search : LauncherMode::create;
+        QMetaObject::invokeMethod(&launcher_, [this, mode] { launcher_.present(mode); }, Qt::QueuedConnection);
         return true;
     }
     if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) {

@@ -19,8 +19,8 @@ class LauncherController;
 // The launcher's window: a frameless, translucent tool window over the others, 680 by 580, never a
 // main window. It draws one card 640 wide, 20 below its top, holding the displayed mode's view (or
 // the sign-in row), made anew for each showing. Keys it takes before the focused field: Ctrl+K and
-// Ctrl+F (Search), Ctrl+N (Create New), Ctrl+1 to Ctrl+9 (a scope), Tab and Shift+Tab (scopes),
-// then the mode's own keys, then Escape. A click beside the card and losing activation close it.
+// Ctrl+F (Search), Ctrl+N (Create New), Ctrl+1 to Ctrl+9 (a scope, in Search only), Tab and
+// Shift+Tab (scopes), then the mode's own keys, then Escape. A click beside the card and losing activation close it.
 class LauncherPanel : public QWidget {
     Q_OBJECT
 
