@@ -1,5 +1,7 @@
 #include "core/PlatformWords.h"
 
+#include <QDir>
+
 namespace keldra::PlatformWords {
 
 namespace {
@@ -28,6 +30,9 @@ constexpr Mapping mappings[] = {
     {"Keychain", "the keyring"},
     {"a private VM", "a private sandbox"},
     {"macOS", "Linux"},
+    // The edition whose data the storage transition brings over.
+    {"App Store Version", "Earlier Version"},
+    {"App Store version", "earlier version"},
     // The on-device engines here: pocketsphinx for the platform's recogniser, whisper on the processor.
     {"Apple Speech (On-Device)", "PocketSphinx (On-Device)"},
     {"Metal-accelerated, fully on-device", "Runs on the processor, fully on-device"},
@@ -38,6 +43,17 @@ constexpr Mapping mappings[] = {
 std::span<const Mapping> table()
 {
     return mappings;
+}
+
+QString folder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (clean == home)
+        return QStringLiteral("~");
+    if (home != u'/' && clean.startsWith(home + u'/'))
+        return u'~' + clean.mid(home.size());
+    return clean;
 }
 
 QString local(const QString& text)

@@ -19,4 +19,7 @@ std::span<const Mapping> table();
 // go over the wire or into stored files never pass through here.
 QString local(const QString& text);
 
+// A folder as a user here writes it: below the home folder as "~/…".
+QString folder(const QString& path);
+
 } // namespace keldra::PlatformWords

@@ -112,6 +112,11 @@ QString DirectLaunch::chooseFolderStart() const
     return QDir::cleanPath(legacyLibrary_ + QStringLiteral("/../.."));
 }
 
+QString DirectLaunch::transitionFolder() const
+{
+    return destination_.applicationSupport + QLatin1String(StorageTransition::folderName);
+}
+
 void DirectLaunch::apply(const StorageTransition::Outcome& outcome)
 {
     if (const auto* moved = std::get_if<StorageTransition::Moved>(&outcome)) {

@@ -49,6 +49,8 @@ public:
     // The open panel's message and the folder it opens at: the older edition's container.
     QString chooseFolderMessage() const;
     QString chooseFolderStart() const;
+    // Where a transition keeps its journal and what it set aside.
+    QString transitionFolder() const;
     void finish();
 
     // The older edition's Library folder for a folder the user chose.

@@ -1,5 +1,7 @@
 #include "core/PlatformWords.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace keldra {
@@ -34,9 +36,26 @@ TEST(PlatformWordsTest, EveryTextNamingThePlatformReadsAsThisDesktop)
         {"Apple Speech (On-Device)", "PocketSphinx (On-Device)"},
         {"Metal-accelerated, fully on-device", "Runs on the processor, fully on-device"},
         {"Machine learning on a MacBook", "Machine learning on a MacBook"},
+        {"Use the App Store Version's Data", "Use the Earlier Version's Data"},
+        {"Nothing was changed, and the App Store version's data is untouched.",
+         "Nothing was changed, and the earlier version's data is untouched."},
     };
     for (const auto& [written, shown] : cases)
         EXPECT_EQ(PlatformWords::local(QString::fromUtf8(written)), QString::fromUtf8(shown)) << written;
+}
+
+TEST(PlatformWordsTest, FoldersBelowTheHomeFolderAreWrittenFromTilde)
+{
+    const QString home = QDir::cleanPath(QDir::homePath());
+    const std::pair<QString, QString> cases[] = {
+        {home + "/Library/Containers/ai.keldraapp.mac", "~/Library/Containers/ai.keldraapp.mac"},
+        {home + "/.local/share/ai.keldraapp.mac/.storage-transition/", "~/.local/share/ai.keldraapp.mac/.storage-transition"},
+        {home, "~"},
+        {home + "x/data", home + "x/data"},
+        {"/opt/keldra//data", "/opt/keldra/data"},
+    };
+    for (const auto& [path, written] : cases)
+        EXPECT_EQ(PlatformWords::folder(path), written) << path.toStdString();
 }
 
 TEST(PlatformWordsTest, NoShownPhraseIsWrittenAgainAndLongerPhrasesComeFirst)

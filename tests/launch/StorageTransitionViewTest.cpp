@@ -1,11 +1,13 @@
 #include "launch/views/StorageTransitionView.h"
 
 #include "auth/LocalWork.h"
+#include "core/PlatformWords.h"
 #include "launch/DirectLaunch.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -71,26 +73,27 @@ TEST_F(StorageTransitionViewTest, EachStateShowsItsTextsAndButtons)
     const std::vector<Case> cases{
         {"preparing", DirectLaunch::State::preparing, {}, {}, {}, {}},
         {"moving", DirectLaunch::State::moving, {}, QStringLiteral("Moving your Keldra data"),
-         QStringLiteral("Keldra is bringing over your notes, recordings and settings from the App Store version. Your "
+         QStringLiteral("Keldra is bringing over your notes, recordings and settings from the earlier version. Your "
                         "originals stay where they are."),
          {}},
         {"needs-access", DirectLaunch::State::needsAccess, {QStringLiteral("/x/Library/")},
          QStringLiteral("Keldra needs your permission"),
-         QStringLiteral("Linux didn't let Keldra read the App Store version's data. Choose its folder (Library \u25b8 "
-                        "Containers \u25b8 com.tovarine.ios) to move it. Nothing is deleted from it."),
+         QStringLiteral("Linux didn't let Keldra read the earlier version's data. Choose its folder (%1) to move it. "
+                        "Nothing is deleted from it.")
+             .arg(PlatformWords::folder(QFileInfo(folder.path()).path())),
          {QStringLiteral("Choose Folder\u2026"), QStringLiteral("Try Again"), QStringLiteral("Start Without It")}},
         {"conflicts-one", DirectLaunch::State::conflicts, {QStringLiteral("a")},
          QStringLiteral("This Computer already has Keldra data"),
-         QStringLiteral("Both the App Store version and this version have data on this computer (1 file). Choose which "
+         QStringLiteral("Both the earlier version and this version have data on this computer (1 file). Choose which "
                         "to keep. The other is kept, not deleted."),
-         {QStringLiteral("Use the App Store Version's Data"), QStringLiteral("Keep This Version's Data")}},
+         {QStringLiteral("Use the Earlier Version's Data"), QStringLiteral("Keep This Version's Data")}},
         {"conflicts", DirectLaunch::State::conflicts, {QStringLiteral("a"), QStringLiteral("b")}, {},
-         QStringLiteral("Both the App Store version and this version have data on this computer (2 files). Choose "
+         QStringLiteral("Both the earlier version and this version have data on this computer (2 files). Choose "
                         "which to keep. The other is kept, not deleted."),
-         {QStringLiteral("Use the App Store Version's Data"), QStringLiteral("Keep This Version's Data")}},
+         {QStringLiteral("Use the Earlier Version's Data"), QStringLiteral("Keep This Version's Data")}},
         {"failed", DirectLaunch::State::failed, {QStringLiteral("Keldra couldn't copy the previous install's data: full.")},
          QStringLiteral("Keldra couldn't move your data"),
-         QStringLiteral("Keldra couldn't copy the previous install's data: full. Nothing was changed, and the App Store "
+         QStringLiteral("Keldra couldn't copy the previous install's data: full. Nothing was changed, and the earlier "
                         "version's data is untouched."),
          {QStringLiteral("Try Again"), QStringLiteral("Choose Folder\u2026"), QStringLiteral("Quit Keldra")}},
     };
@@ -109,13 +112,25 @@ TEST_F(StorageTransitionViewTest, EachStateShowsItsTextsAndButtons)
     }
 }
 
+// The screens name the folders this program reads and writes here, not another platform's.
+TEST_F(StorageTransitionViewTest, TheConflictNoteNamesTheFolderItSetsAsideInto)
+{
+    view.show();
+    launch.setState(DirectLaunch::State::conflicts, {QStringLiteral("a")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(label("footnote"),
+              QStringLiteral("Using the earlier version's data moves this version's files into a folder named "
+                             "\u201creplaced\u201d inside %1.")
+                  .arg(PlatformWords::folder(folder.path() + QStringLiteral("/d/ai.test/.storage-transition"))));
+}
+
 // Each button starts a run with its decision; a run that ends in ready leaves only the spinner.
 TEST_F(StorageTransitionViewTest, ButtonsRunTheGateWithTheirDecision)
 {
     view.show();
     launch.setState(DirectLaunch::State::conflicts, {QStringLiteral("a")});
     next = StorageTransition::Conflicts{{QStringLiteral("a")}};
-    button(QStringLiteral("Use the App Store Version's Data"))->click();
+    button(QStringLiteral("Use the Earlier Version's Data"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return decisions.size() == 1 && !launch.isRunning(); }));
     next = StorageTransition::Ready{};
     button(QStringLiteral("Keep This Version's Data"))->click();

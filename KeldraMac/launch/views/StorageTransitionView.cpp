@@ -134,8 +134,10 @@ void StorageTransitionView::rebuild()
         break;
     case State::needsAccess:
         addTitle(QStringLiteral("Keldra needs your permission"));
-        addBody(QStringLiteral("macOS didn't let Keldra read the App Store version's data. Choose its folder (Library "
-                               "\u25b8 Containers \u25b8 com.tovarine.ios) to move it. Nothing is deleted from it."),
+        // The folders are the ones this program looks in and writes to here.
+        addBody(QStringLiteral("macOS didn't let Keldra read the App Store version's data. Choose its folder (%1) to "
+                               "move it. Nothing is deleted from it.")
+                    .arg(PlatformWords::folder(launch_.chooseFolderStart())),
                 15, 0.75, QStringLiteral("body"));
         addButton(QStringLiteral("Choose Folder\u2026"), true, [this] { chooseFolder(); });
         addButton(QStringLiteral("Try Again"), false, [this] { runWith(std::nullopt); });
@@ -150,8 +152,8 @@ void StorageTransitionView::rebuild()
         addButton(QStringLiteral("Use the App Store Version's Data"), true, [this] { runWith(false); });
         addButton(QStringLiteral("Keep This Version's Data"), false, [this] { runWith(true); });
         addBody(QStringLiteral("Using the App Store version's data moves this version's files into a folder named "
-                               "\u201creplaced\u201d inside Application Support \u25b8 com.tovarine.ios \u25b8 "
-                               ".storage-transition."),
+                               "\u201creplaced\u201d inside %1.")
+                    .arg(PlatformWords::folder(launch_.transitionFolder())),
                 12, 0.5, QStringLiteral("footnote"));
         break;
     case State::failed:
