@@ -112,7 +112,9 @@ void UserNotificationCenter::onClosed(quint32 id, quint32)
 {
     for (auto it = shown_.begin(); it != shown_.end(); ++it) {
         if (it->second.first == id) {
+            const QString identifier = it->first;
             shown_.erase(it);
+            emit closed(identifier);
             return;
         }
     }

@@ -57,6 +57,8 @@ public:
 
 signals:
     void actionInvoked(const QString& requestIdentifier, const QString& categoryIdentifier, const QString& action);
+    // The notification left the screen: dismissed, expired or closed.
+    void closed(const QString& requestIdentifier);
 
 private slots:
     void onActionInvoked(quint32 id, const QString& action);

@@ -72,6 +72,7 @@ void PushRegistration::publishCategories(UserNotificationCenter& center)
         categories.push_back(local.category);
     center.setNotificationCategories(std::move(categories));
     connect(&center, &UserNotificationCenter::actionInvoked, this, &PushRegistration::answer, Qt::UniqueConnection);
+    connect(&center, &UserNotificationCenter::closed, this, &PushRegistration::forget, Qt::UniqueConnection);
 }
 
 void PushRegistration::installDelegate(UserNotificationCenter* center)
@@ -294,7 +295,17 @@ void PushRegistration::present(const PushEvent& event)
         return;
     const QString identifier = QStringLiteral("push-%1").arg(++presentedCount_);
     presented_[identifier] = event.userInfo;
-    center_->add({identifier, event.category.value_or(QString()), event.title, event.body.toHtmlEscaped()});
+    // One the desktop refused never comes back with a click.
+    center_->add({identifier, event.category.value_or(QString()), event.title, event.body.toHtmlEscaped()},
+                 [this, self = QPointer(this), identifier](std::optional<QString> error) {
+                     if (self && error)
+                         presented_.erase(identifier);
+                 });
+}
+
+void PushRegistration::forget(const QString& requestIdentifier)
+{
+    presented_.erase(requestIdentifier);
 }
 
 void PushRegistration::answer(const QString& requestIdentifier, const QString& categoryIdentifier, const QString& action)

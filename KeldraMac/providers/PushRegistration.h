@@ -119,10 +119,13 @@ public:
     // Shows a push as a desktop notification (its body escaped: notification servers read markup);
     // a click on it is routed by its payload.
     void present(const PushEvent& event);
+    // Pushes on screen whose payload a click still needs; one leaves with its notification.
+    std::size_t shownPayloadCount() const { return presented_.size(); }
     PushChannel& channel() { return *channel_; }
 
 private slots:
     void answer(const QString& requestIdentifier, const QString& categoryIdentifier, const QString& action);
+    void forget(const QString& requestIdentifier);
 
 private:
     PushRegistration();

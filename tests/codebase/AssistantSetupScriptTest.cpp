@@ -230,6 +230,8 @@ TEST_F(SetupScriptRunTest, TheSetupViewSavesAnOwnerOnlyScriptAndTellsWhatHappene
     view.show();
     EXPECT_TRUE(view.subtitle().endsWith(QStringLiteral(". Skills are not included.")));
     EXPECT_FALSE(view.subtitle().contains(QStringLiteral("://")));
+    EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("assistant-setup-copy"))->accessibleName(),
+              QStringLiteral("Copy all commands"));
     auto* status = view.findChild<QLabel*>(QStringLiteral("assistant-setup-status"));
     auto* save = view.findChild<QPushButton*>(QStringLiteral("assistant-setup-save"));
     save->click();

@@ -235,6 +235,18 @@ TEST_F(PushRegistrationTest, APushBecomesANotificationWhoseClickOpensIt)
     bus.server->invoke(1, QStringLiteral("default"));
     ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened, (std::vector<QString>{"imp-1"}));
+    EXPECT_EQ(push.shownPayloadCount(), 0u);
+
+    // A notification dismissed without a click takes its payload with it.
+    backend.server().sendPush("demo-user", {{"title", "Another import"}, {"body", "Ready"},
+                                            {"category", "IMPORT_READY"}, {"userInfo", {{"importId", "imp-2"}}}});
+    ASSERT_TRUE(waitUntil([&] { return push.shownPayloadCount() == 1; }));
+    // Sent again until the center has heard the server's id for it.
+    ASSERT_TRUE(waitUntil([&] {
+        bus.server->close(2);
+        return push.shownPayloadCount() == 0;
+    }));
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 // New mail on a Thread is pushed naming the Thread and its account; the click switches to that

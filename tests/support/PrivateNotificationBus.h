@@ -40,6 +40,16 @@ public:
         bus_.send(signal);
     }
 
+    // The notification leaves the screen; 2 is the user's dismissal.
+    void close(quint32 id, quint32 reason = 2)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("NotificationClosed"));
+        signal << id << reason;
+        bus_.send(signal);
+    }
+
     std::size_t callsNamed(const char* member) const
     {
         return std::count_if(calls.begin(), calls.end(),

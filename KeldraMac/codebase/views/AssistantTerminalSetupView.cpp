@@ -67,7 +67,7 @@ AssistantTerminalSetupView::AssistantTerminalSetupView(AssistantGuide guide, QSt
             saveButton_->setEnabled(false);
             detach(this, [this, text](Bound bound) { return bound(saveScript(text)); }, QStringLiteral("AssistantTerminalSetupView"));
         });
-    auto* copy = new AssistantCopyButton(guide_.commands.join(QLatin1Char('\n')), tr("commands"), tr("Copy commands"), this);
+    auto* copy = new AssistantCopyButton(guide_.commands.join(QLatin1Char('\n')), tr("all commands"), tr("Copy commands"), this);
     copy->setObjectName(QStringLiteral("assistant-setup-copy"));
     row->addWidget(saveButton_);
     row->addWidget(copy);
