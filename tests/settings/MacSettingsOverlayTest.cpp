@@ -158,6 +158,9 @@ TEST_F(MacSettingsOverlayTest, OnlyTheDimmedAreaAndTheCloseButtonClose)
     const QRect frame = panel().geometry();
     clickOverlay(frame.center());
     EXPECT_EQ(appState.navigation().settingsSection(), SettingsSection::updates);
+    // The strip at the top moves the window; it is no part of the dimmed area.
+    clickOverlay(QPoint(frame.center().x(), MacSettingsOverlay::dragStripHeight / 2));
+    EXPECT_EQ(appState.navigation().settingsSection(), SettingsSection::updates);
     clickOverlay(QPoint(frame.left() / 2, frame.center().y()));
     EXPECT_EQ(appState.navigation().settingsSection(), std::nullopt);
 
@@ -180,9 +183,9 @@ struct GeometryCase {
 TEST_F(MacSettingsOverlayTest, ThePanelIsCentredAndKeepsItsLimits)
 {
     const GeometryCase cases[] = {
-        {"roomy window", {1100, 800}, false, {0, 0, 1100, 800}, {170, 100, 760, 600}},
-        {"small window", {500, 400}, false, {0, 0, 500, 400}, {12, 12, 476, 376}},
-        {"beside the sidebar", {1100, 800}, true, {80, 0, 1020, 800}, {130, 100, 760, 600}},
+        {"roomy window", {1100, 800}, false, {0, 0, 1100, 800}, {170, 122, 760, 600}},
+        {"small window", {500, 400}, false, {0, 0, 500, 400}, {12, 56, 476, 332}},
+        {"beside the sidebar", {1100, 800}, true, {80, 0, 1020, 800}, {130, 122, 760, 600}},
     };
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,13 +7,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace keldra {
 
 namespace {
 
 constexpr QSize panelMaximum(760, 600);
-constexpr QMargins panelInsets(12, 12, 12, 12);
+constexpr QMargins panelInsets(12, 4, 12, 12);
 
 // The panel's shadow, black at 18 % blurred over 24 points and 8 points down, approximated by
 // stacked translucent outlines. Painted here, not as a graphics effect on the panel: that effect
@@ -77,7 +78,7 @@ void MacSettingsOverlay::followParent()
 
 void MacSettingsOverlay::layoutPanel()
 {
-    const QRect room = rect().marginsRemoved(panelInsets);
+    const QRect room = rect().adjusted(0, dragStripHeight, 0, 0).marginsRemoved(panelInsets);
     const QSize size = room.size().boundedTo(panelMaximum).expandedTo(QSize(0, 0));
     QRect frame(QPoint(0, 0), size);
     frame.moveCenter(room.center());
@@ -100,12 +101,27 @@ void MacSettingsOverlay::resizeEvent(QResizeEvent* event)
 void MacSettingsOverlay::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    if (event->button() != Qt::LeftButton || panel_->geometry().contains(at)) {
-        event->accept();
+    event->accept();
+    if (event->button() != Qt::LeftButton || panel_->geometry().contains(at))
+        return;
+    // The strip at the top still moves the window while the settings cover it.
+    if (at.y() < dragStripHeight) {
+        if (QWindow* window = this->window()->windowHandle())
+            window->startSystemMove();
         return;
     }
     close();
+}
+
+void MacSettingsOverlay::mouseDoubleClickEvent(QMouseEvent* event)
+{
     event->accept();
+    if (event->button() != Qt::LeftButton || event->position().y() >= dragStripHeight
+        || panel_->geometry().contains(event->position().toPoint()))
+        return;
+    // As on the desktop's own title bars: a double click maximises or restores the window.
+    QWidget* top = window();
+    top->setWindowState(top->windowState() ^ Qt::WindowMaximized);
 }
 
 void MacSettingsOverlay::keyPressEvent(QKeyEvent* event)

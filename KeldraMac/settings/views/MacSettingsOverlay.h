@@ -9,15 +9,16 @@ namespace keldra {
 
 class Navigation;
 
-// Lies over its host while a settings section is open: dims the host, centres the settings panel,
-// closes the settings on Escape or a click on the dimmed area, and gives the keyboard focus back
-// when it goes. The overlay covers its
-// parent widget and follows its size.
+// Lies over its host while a settings section is open: dims the host, centres the settings panel
+// below a strip that still moves the window, closes the settings on Escape or a click on the dimmed
+// area, and gives the keyboard focus back when it goes. The overlay covers its parent widget and
+// follows its size.
 class MacSettingsOverlay : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int sidebarInset = 80;
+    static constexpr int dragStripHeight = 52;
 
     // besideSidebar: the host is the main window, whose sidebar stays uncovered on the leading side.
     MacSettingsOverlay(Navigation& navigation, bool besideSidebar, MacSettingsView::PageFactory pageFactory,
@@ -33,6 +34,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
