@@ -122,6 +122,13 @@ TEST_F(StorageTransitionViewTest, TheConflictNoteNamesTheFolderItSetsAsideInto)
               QStringLiteral("Using the earlier version's data moves this version's files into a folder named "
                              "\u201creplaced\u201d inside %1.")
                   .arg(PlatformWords::folder(folder.path() + QStringLiteral("/d/ai.test/.storage-transition"))));
+    // Every wrapped line is shown: no text is cut off at the foot of its label.
+    QCoreApplication::processEvents();
+    for (const char* name : {"storage-transition.body", "storage-transition.footnote"}) {
+        const auto* text = view.findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << name;
+    }
 }
 
 // Each button starts a run with its decision; a run that ends in ready leaves only the spinner.

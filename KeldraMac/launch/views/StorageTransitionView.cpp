@@ -177,6 +177,13 @@ void StorageTransitionView::addTitle(const QString& text)
     label->setStyleSheet(QStringLiteral("color: white"));
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
+    addWrapped(label);
+}
+
+void StorageTransitionView::addWrapped(QLabel* label)
+{
+    // The column is centred, so its layout asks no height for its width: each wrapped line is given room.
+    label->setMinimumHeight(label->heightForWidth(contentWidth));
     contentColumn_->addWidget(label);
 }
 
@@ -189,7 +196,7 @@ void StorageTransitionView::addBody(const QString& text, int pointSize, double o
     label->setStyleSheet(QStringLiteral("color: %1").arg(white(opacity).name(QColor::HexArgb)));
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
-    contentColumn_->addWidget(label);
+    addWrapped(label);
 }
 
 void StorageTransitionView::addSpinner()

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QLabel;
 class QVBoxLayout;
 
 namespace keldra {
@@ -30,6 +31,7 @@ private:
     void rebuild();
     void addTitle(const QString& text);
     void addBody(const QString& text, int pointSize, double opacity, const QString& name);
+    void addWrapped(QLabel* label);
     void addSpinner();
     void addButton(const QString& title, bool prominent, const std::function<void()>& action);
     void chooseFolder();
