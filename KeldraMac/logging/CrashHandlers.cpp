@@ -23,7 +23,7 @@ namespace {
 
 std::atomic<int> logDescriptor{-1};
 // The log's path as the handlers open it; written once, before the first handler is installed.
-char logPath[4096];
+char crashLogPath[4096];
 constexpr int maxStackLines = 20;
 
 void openLog(const QString& path)
@@ -32,10 +32,10 @@ void openLog(const QString& path)
         return;
     PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
     const QByteArray name = QFile::encodeName(path);
-    if (name.size() >= qsizetype(sizeof logPath))
+    if (name.size() >= qsizetype(sizeof crashLogPath))
         return;
-    std::memcpy(logPath, name.constData(), size_t(name.size()) + 1);
-    const int fd = ::open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    std::memcpy(crashLogPath, name.constData(), size_t(name.size()) + 1);
+    const int fd = ::open(crashLogPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     int expected = -1;
     if (fd >= 0 && !logDescriptor.compare_exchange_strong(expected, fd))
         ::close(fd);
@@ -46,7 +46,7 @@ void openLog(const QString& path)
 // start serves when no descriptor is left to open one.
 class CrashLogFile {
 public:
-    CrashLogFile() : fd_(::open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)), owned_(fd_ >= 0)
+    CrashLogFile() : fd_(::open(crashLogPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)), owned_(fd_ >= 0)
     {
         if (!owned_)
             fd_ = logDescriptor.load();
