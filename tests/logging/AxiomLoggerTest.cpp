@@ -22,6 +22,7 @@
 
 #include <functional>
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -340,25 +341,38 @@ public:
                 ::pause();
         }
         ::close(ready[1]);
+        // A generous deadline: a child forked from a busy test process fails rather than hangs it.
+        pollfd readable{ready[0], POLLIN, 0};
         char byte = 0;
-        ready_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+        ready_ = pid_ > 0 && ::poll(&readable, 1, 30000) == 1 && ::read(ready[0], &byte, 1) == 1;
         ::close(ready[0]);
     }
+    ~HandledChild()
+    {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    HandledChild(const HandledChild&) = delete;
+    HandledChild& operator=(const HandledChild&) = delete;
 
     bool isReady() const { return ready_; }
 
     // The signal the child died of, or 0.
-    int killWith(int signal) const
+    int killWith(int signal)
     {
         int status = 0;
         if (::kill(pid_, signal) != 0 || ::waitpid(pid_, &status, 0) != pid_)
             return 0;
+        reaped_ = true;
         return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
 
 private:
     pid_t pid_ = -1;
     bool ready_ = false;
+    bool reaped_ = false;
 };
 
 // Shipping the last run's crash, sign-out and the size limit each delete the log while the program
@@ -394,7 +408,7 @@ TEST_F(AxiomLoggerTest, ACrashAfterTheLogWasDeletedIsShippedAtTheNextStart)
          }},
     };
     for (const Case& c : cases) {
-        const HandledChild child(c.reporter.logFilePath());
+        HandledChild child(c.reporter.logFilePath());
         ASSERT_TRUE(child.isReady()) << c.name;
         c.deleteLog(c.reporter);
         EXPECT_EQ(child.killWith(SIGSEGV), SIGSEGV) << c.name;
