@@ -175,6 +175,7 @@ void TaskPlanViewModel::applyPlan(TaskPlan plan)
 void TaskPlanViewModel::cancelLoad()
 {
     loadStop_.request_stop();
+    loadStop_ = std::stop_source();
 }
 
 QCoro::Task<void> TaskPlanViewModel::pause(std::chrono::milliseconds duration)
@@ -186,23 +187,23 @@ QCoro::Task<void> TaskPlanViewModel::pause(std::chrono::milliseconds duration)
 QCoro::Task<void> TaskPlanViewModel::load()
 {
     const Bound bound(this);
-    loadStop_ = std::stop_source();
+    const std::stop_token stop = loadStop_.get_token();
     startDocumentsObservation();
     startPlanAvailabilityObservation();
     if (co_await bound(tryLoadPlanFromDB()) || error_)
         co_return;
     const bool rowSeen = co_await bound(planAssetExists());
     if (rowSeen) {
-        co_await bound(loadAfterSeeingRow(2500ms));
+        co_await bound(loadAfterSeeingRow(2500ms, stop));
         if (plan_)
             co_return;
     } else {
         for (int check = 1; check <= 8; ++check) {
-            if (loadCancelled())
+            if (stop.stop_requested())
                 co_return;
             co_await pause(250ms);
             if (database_ && co_await bound(planAssetExists())) {
-                co_await bound(loadAfterSeeingRow(2000ms));
+                co_await bound(loadAfterSeeingRow(2000ms, stop));
                 if (plan_)
                     co_return;
                 break;
@@ -212,21 +213,23 @@ QCoro::Task<void> TaskPlanViewModel::load()
     if (co_await bound(loadPlanFromAPI()))
         co_return;
     if (rowSeen || co_await bound(planAssetExists())) {
-        if (co_await bound(waitForPlan(3000ms)) || co_await bound(loadPlanFromAPI()))
+        if (co_await bound(waitForPlan(3000ms, stop)) || co_await bound(loadPlanFromAPI()))
             co_return;
         setError(QStringLiteral("Couldn't load this task plan. Try again."));
         co_return;
     }
-    co_await bound(generatePlan());
+    // A load cancelled meanwhile starts no generation: the load that replaced it decides.
+    if (!stop.stop_requested())
+        co_await bound(generatePlan(stop));
 }
 
 // The row is there: the plan observation gets the time given to bring its plan, then the row is
 // read once directly.
-QCoro::Task<void> TaskPlanViewModel::loadAfterSeeingRow(std::chrono::milliseconds wait)
+QCoro::Task<void> TaskPlanViewModel::loadAfterSeeingRow(std::chrono::milliseconds wait, std::stop_token stop)
 {
     const Bound bound(this);
     co_await bound(loadPlanFromLocalDB());
-    if (!co_await bound(waitForPlan(wait)))
+    if (!co_await bound(waitForPlan(wait, stop)))
         co_await bound(tryLoadPlanFromDB());
 }
 
@@ -293,13 +296,13 @@ QCoro::Task<void> TaskPlanViewModel::loadPlanFromLocalDB()
         printPlanModel(QStringLiteral("No task plan asset in the local database for task ") + taskId_);
 }
 
-QCoro::Task<bool> TaskPlanViewModel::waitForPlan(std::chrono::milliseconds timeout)
+QCoro::Task<bool> TaskPlanViewModel::waitForPlan(std::chrono::milliseconds timeout, std::stop_token stop)
 {
     const auto deadline = clock_->monotonicNow() + timeout;
     while (clock_->monotonicNow() < deadline) {
         if (plan_)
             co_return true;
-        if (loadCancelled())
+        if (stop.stop_requested())
             co_return false;
         co_await pause(200ms);
     }

@@ -84,9 +84,11 @@ public:
     void setClock(const Clock& clock) { clock_ = &clock; }
 
     // The whole load; ends with a plan, an error text, a generation run, or when cancelLoad() is
-    // called (then without an error).
+    // called (then without an error). A load started after cancelLoad() runs on its own.
     QCoro::Task<void> load();
     void cancelLoad();
+    // The pause the loads wait with; the screen waits for the database with it too.
+    const Sleep& sleep() const { return sleep_; }
     // Asks the backend for a plan and follows the task row until the plan row arrives; without a
     // backend, the sample plan.
     QCoro::Task<void> generatePlan();
@@ -137,14 +139,13 @@ private:
     void setSaveError(std::optional<QString> error);
     void changeEditable(const std::function<void(EditablePlanHeader&)>& change);
     void applyPlan(TaskPlan plan);
-    bool loadCancelled() const { return loadStop_.stop_requested(); }
 
     QCoro::Task<bool> tryLoadPlanFromDB();
     QCoro::Task<bool> planAssetExists();
     QCoro::Task<void> loadPlanFromLocalDB();
-    QCoro::Task<bool> waitForPlan(std::chrono::milliseconds timeout);
+    QCoro::Task<bool> waitForPlan(std::chrono::milliseconds timeout, std::stop_token stop);
     QCoro::Task<bool> loadPlanFromAPI();
-    QCoro::Task<void> loadAfterSeeingRow(std::chrono::milliseconds wait);
+    QCoro::Task<void> loadAfterSeeingRow(std::chrono::milliseconds wait, std::stop_token stop);
     QCoro::Task<std::optional<QString>> findPlanAssetId();
     QCoro::Task<void> pause(std::chrono::milliseconds duration);
 
@@ -159,12 +160,13 @@ private:
     void requestForcedRefetch(const QString& assetId, const QString& detailVersion);
     void stopObservations();
 
-    QCoro::Task<void> generateSamplePlan();
-    QCoro::Task<void> waitThroughBackend();
+    QCoro::Task<void> generatePlan(std::stop_token stop);
+    QCoro::Task<void> generateSamplePlan(std::stop_token stop);
+    QCoro::Task<void> waitThroughBackend(std::stop_token stop);
     void followStatus();
     QCoro::Task<void> handleStatusChange(ProcessingStatusChange change);
-    QCoro::Task<void> finishGenerationAfterDone();
-    QCoro::Task<void> waitForPlanAsset(int attempts, std::chrono::milliseconds interval);
+    QCoro::Task<void> finishGenerationAfterDone(std::stop_token stop);
+    QCoro::Task<void> waitForPlanAsset(int attempts, std::chrono::milliseconds interval, std::stop_token stop);
     QCoro::Task<std::optional<QString>> readTaskStatus();
 
     QCoro::Task<void> saveHeaderField(EditablePlanHeader::Field field);
@@ -190,6 +192,7 @@ private:
     std::shared_ptr<Observation> documentsObservation_;
     std::optional<QString> planAssetId_;
     std::vector<WorkAsset> documents_;
+    // Each load takes the token of the source of its time: a cancel stops those and makes a new one.
     std::stop_source loadStop_;
     Sleep sleep_;
     const Clock* clock_;

@@ -54,9 +54,14 @@ void triggerGeneration(std::shared_ptr<APIClient> client, QString taskId, std::o
 
 QCoro::Task<void> TaskPlanViewModel::generatePlan()
 {
+    return generatePlan(loadStop_.get_token());
+}
+
+QCoro::Task<void> TaskPlanViewModel::generatePlan(std::stop_token stop)
+{
     const Bound bound(this);
     if (!apiClient_) {
-        co_await bound(generateSamplePlan());
+        co_await bound(generateSamplePlan(stop));
         co_return;
     }
     setGenerating(true);
@@ -68,12 +73,12 @@ QCoro::Task<void> TaskPlanViewModel::generatePlan()
     }
     triggerGeneration(apiClient_, taskId_, threadId_);
     if (!database_) {
-        co_await bound(waitThroughBackend());
+        co_await bound(waitThroughBackend(stop));
         co_return;
     }
     const std::optional<QString> status = co_await bound(readTaskStatus());
     if (status == QStringLiteral("done")) {
-        co_await bound(finishGenerationAfterDone());
+        co_await bound(finishGenerationAfterDone(stop));
     } else if (status == QStringLiteral("failed")) {
         noTranscript_ = false;
         setError(QStringLiteral("Plan generation previously failed. Try again."));
@@ -98,10 +103,13 @@ QCoro::Task<std::optional<QString>> TaskPlanViewModel::readTaskStatus()
     co_return status.value_or(std::nullopt);
 }
 
-QCoro::Task<void> TaskPlanViewModel::waitThroughBackend()
+// A cancelled wait ends without a word: the load that replaced it tells what became of the plan.
+QCoro::Task<void> TaskPlanViewModel::waitThroughBackend(std::stop_token stop)
 {
     const Bound bound(this);
-    for (int attempt = 1; attempt <= 10 && !loadCancelled(); ++attempt) {
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        if (stop.stop_requested())
+            co_return;
         co_await pause(1s);
         if (co_await bound(loadPlanFromAPI())) {
             setGenerating(false);
@@ -131,7 +139,8 @@ QCoro::Task<void> TaskPlanViewModel::handleStatusChange(ProcessingStatusChange c
     if (change.status == QStringLiteral("done")) {
         statusObserver_->stop();
         setStep(std::nullopt);
-        detach(this, [this](Bound bound) { return bound(finishGenerationAfterDone()); }, QStringLiteral("TaskPlanViewModel"));
+        detach(this, [this, stop = loadStop_.get_token()](Bound bound) { return bound(finishGenerationAfterDone(stop)); },
+               QStringLiteral("TaskPlanViewModel"));
     } else if (change.status == QStringLiteral("failed")) {
         statusObserver_->stop();
         const auto progress = progressData(change.progress.value_or(QStringLiteral("{}")));
@@ -148,21 +157,22 @@ QCoro::Task<void> TaskPlanViewModel::handleStatusChange(ProcessingStatusChange c
     co_return;
 }
 
-QCoro::Task<void> TaskPlanViewModel::finishGenerationAfterDone()
+QCoro::Task<void> TaskPlanViewModel::finishGenerationAfterDone(std::stop_token stop)
 {
     const Bound bound(this);
-    co_await bound(waitForPlanAsset(6, 500ms));
+    co_await bound(waitForPlanAsset(6, 500ms, stop));
     if (!plan_)
         co_await bound(loadPlanFromAPI());
     setGenerating(false);
 }
 
-QCoro::Task<void> TaskPlanViewModel::waitForPlanAsset(int attempts, std::chrono::milliseconds interval)
+QCoro::Task<void> TaskPlanViewModel::waitForPlanAsset(int attempts, std::chrono::milliseconds interval,
+                                                       std::stop_token stop)
 {
     const Bound bound(this);
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         co_await bound(loadPlanFromLocalDB());
-        if (plan_ || loadCancelled())
+        if (plan_ || stop.stop_requested())
             co_return;
         if (attempt < attempts) {
             printGeneration(QStringLiteral("Plan asset not yet synced (attempt %1/%2), retrying...").arg(attempt).arg(attempts));
@@ -174,12 +184,12 @@ QCoro::Task<void> TaskPlanViewModel::waitForPlanAsset(int attempts, std::chrono:
         setError(QStringLiteral("Plan completed but not yet available. Try again."));
 }
 
-QCoro::Task<void> TaskPlanViewModel::generateSamplePlan()
+QCoro::Task<void> TaskPlanViewModel::generateSamplePlan(std::stop_token stop)
 {
     setGenerating(true);
     setError(std::nullopt);
     co_await pause(1200ms);
-    if (!loadCancelled())
+    if (!stop.stop_requested())
         applyPlan(sampleTaskPlan(taskId_, taskTitle_, clock_->now()));
     setGenerating(false);
 }

@@ -180,6 +180,9 @@ TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)
     plan.show();
     ASSERT_TRUE(waitUntil([&] { return plan.findChild<QAbstractButton*>(QStringLiteral("plan-step-act-demo-brief")) != nullptr; },
                           std::chrono::seconds(30)));
+    // The recommended step opened first; closed, it leaves the brief alone.
+    ASSERT_TRUE(plan.isStepOpen(QStringLiteral("act-demo-email")));
+    plan.findChild<QAbstractButton*>(QStringLiteral("plan-step-act-demo-email"))->click();
     plan.findChild<QAbstractButton*>(QStringLiteral("plan-step-act-demo-brief"))->click();
     ASSERT_TRUE(plan.isStepOpen(QStringLiteral("act-demo-brief")));
     PlanStepView* step = plan.stepView(QStringLiteral("act-demo-brief"));

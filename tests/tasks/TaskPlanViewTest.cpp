@@ -1,11 +1,17 @@
 #include "tasks/views/TaskPlanView.h"
 
+#include "FreshDatabase.h"
+#include "api/APITransport.h"
+#include "devserver/TaskPlanRows.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
 #include "ui/InlineEditableText.h"
 #include "app/AppState.h"
+#include "app/AccountState.h"
 #include "app/MacTabSession.h"
+#include "sync/ShapeSyncFixture.h"
+#include "sync/ShapeSyncManager.h"
 #include "tasks/TaskTabState.h"
 #include "tasks/views/PlanStepView.h"
 #include "work/SharedWorkList.h"
@@ -26,6 +32,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace keldra {
 namespace {
@@ -34,20 +41,22 @@ using test::waitUntil;
 
 constexpr char planUserId[] = "demo-user";
 
+// A model whose pauses only let the event loop turn, so the backend-only waits end at once.
+std::unique_ptr<TaskPlanViewModel> quickModel(const char* taskId)
+{
+    auto made = std::make_unique<TaskPlanViewModel>(taskId, "Offsite", false, std::nullopt);
+    made->setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> {
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        co_await turn;
+    });
+    return made;
+}
+
 class TaskPlanViewTest : public ::testing::Test {
 protected:
-    // A model whose pauses only let the event loop turn, so the backend-only waits end at once.
-    std::unique_ptr<TaskPlanViewModel> model(const char* taskId)
-    {
-        auto made = std::make_unique<TaskPlanViewModel>(taskId, "Offsite", false, std::nullopt);
-        made->setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> {
-            QTimer turn;
-            turn.setSingleShot(true);
-            turn.start(0);
-            co_await turn;
-        });
-        return made;
-    }
+    std::unique_ptr<TaskPlanViewModel> model(const char* taskId) { return quickModel(taskId); }
 
     // Moves the stand-in's run on by that many steps, once it has taken the trigger (its request is
     // logged before the run starts).
@@ -128,7 +137,9 @@ TEST_F(TaskPlanViewTest, AFailedGenerationOffersTryAgain)
     ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
 }
 
-TEST_F(TaskPlanViewTest, TheOpenStepsStayWithTheTabWhenThePlanIsMadeAgain)
+// The first showing opens the recommended step; the tab remembers the open steps in plan order,
+// none at all too, and the plan shown again opens exactly those, brought to the top.
+TEST_F(TaskPlanViewTest, TheTabRemembersTheOpenStepsAndThePlanOpensThemAgain)
 {
     addTask("t5");
     MacTabSession session("tab", MacSection::tasks, QString("t5"), true);
@@ -138,16 +149,68 @@ TEST_F(TaskPlanViewTest, TheOpenStepsStayWithTheTabWhenThePlanIsMadeAgain)
         view.setOpenStepsState(&tabState);
         advanceRun(4);
         ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+        EXPECT_TRUE(view.isStepOpen(QStringLiteral("step-1"))) << "the recommended step opens first";
+        EXPECT_EQ(tabState.planOpenSteps().at("t5"), QStringList{"step-1"});
+        view.setStep(QStringLiteral("step-1"), false);
+        view.setStep(QStringLiteral("step-3"), true);
         view.setStep(QStringLiteral("step-2"), true);
-        EXPECT_EQ(tabState.planOpenSteps().at("t5"), QStringList{"step-2"});
+        EXPECT_EQ(tabState.planOpenSteps().at("t5"), (QStringList{"step-2", "step-3"})) << "in plan order";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TaskPlanView again(model("t5"), backend.sharedClient(), nullptr);
     again.setOpenStepsState(&tabState);
+    again.resize(720, 300);
+    again.show();
+    ASSERT_TRUE(waitUntil([&] { return again.stepView(QStringLiteral("step-3")) != nullptr; }));
     EXPECT_TRUE(again.isStepOpen(QStringLiteral("step-2")));
-    ASSERT_TRUE(waitUntil([&] { return again.stepView(QStringLiteral("step-2")) != nullptr; }));
+    EXPECT_FALSE(again.isStepOpen(QStringLiteral("step-1"))) << "the memory wins over the recommendation";
+    const auto scrolledTo = [&again](const char* row) {
+        auto* scroll = again.findChild<QScrollArea*>(QStringLiteral("plan-sections"));
+        const QWidget* step = scroll->widget()->findChild<QWidget*>(QString::fromLatin1(row));
+        return scroll->verticalScrollBar()->value() == step->mapTo(scroll->widget(), QPoint()).y();
+    };
+    EXPECT_TRUE(waitUntil([&] { return scrolledTo("plan-step-step-2"); })) << "the first open step in plan order";
+
     again.setStep(QStringLiteral("step-2"), false);
-    EXPECT_FALSE(tabState.planOpenSteps().contains("t5")) << "a task with no open step leaves no entry";
-    // The closed step goes once the loop turns, while the backend it talks to is still there.
+    again.setStep(QStringLiteral("step-3"), false);
+    EXPECT_EQ(tabState.planOpenSteps().at("t5"), QStringList{}) << "every step closed is a memory too";
+    TaskPlanView third(model("t5"), backend.sharedClient(), nullptr);
+    third.setOpenStepsState(&tabState);
+    ASSERT_TRUE(waitUntil([&] { return third.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+    EXPECT_FALSE(third.isStepOpen(QStringLiteral("step-1")));
+    // The closed steps go once the loop turns, while the backend they talk to is still there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// "Open Plan" elsewhere leaves the step to open: it is taken once the plan has it, and again while
+// the plan is shown; a step the plan lacks waits.
+TEST_F(TaskPlanViewTest, AStepAskedForElsewhereOpensOnceThePlanHasIt)
+{
+    addTask("t9");
+    AppState state;
+    state.account().setPendingPlanSteps({{"t9", "step-3"}, {"other", "step-1"}});
+    TaskPlanView view(model("t9"), backend.sharedClient(), nullptr);
+    view.setWorkList(&state);
+    view.resize(720, 300);
+    view.show();
+    advanceRun(4);
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+    EXPECT_TRUE(view.isStepOpen(QStringLiteral("step-3")));
+    EXPECT_FALSE(view.isStepOpen(QStringLiteral("step-1"))) << "the step asked for is the first choice";
+    EXPECT_EQ(state.account().pendingPlanSteps(), (std::map<QString, QString>{{"other", "step-1"}}));
+    auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("plan-sections"));
+    EXPECT_TRUE(waitUntil([&] {
+        const QWidget* row = scroll->widget()->findChild<QWidget*>(QStringLiteral("plan-step-step-3"));
+        return scroll->verticalScrollBar()->value() == row->mapTo(scroll->widget(), QPoint()).y()
+            && scroll->verticalScrollBar()->value() > 0;
+    }));
+
+    state.account().setPendingPlanSteps({{"t9", "step-9"}});
+    EXPECT_EQ(state.account().pendingPlanSteps().size(), 1u) << "not in the plan: it waits";
+    state.account().setPendingPlanSteps({{"t9", "step-2"}});
+    EXPECT_TRUE(view.isStepOpen(QStringLiteral("step-2")));
+    EXPECT_TRUE(view.isStepOpen(QStringLiteral("step-3"))) << "a step asked for is added to the open ones";
+    EXPECT_TRUE(state.account().pendingPlanSteps().empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -216,13 +279,13 @@ TEST_F(TaskPlanViewTest, AnOpenStepListsItsLinkedWorkAndTheDocumentsThatComeLate
     EXPECT_FALSE(pane->isVisible()) << "nothing to list yet";
 
     WorkInput input;
-    input.assets = {workItem("for-two", "t6", QStringLiteral("step-2")), workItem("for-one", "t6", QStringLiteral("step-1"))};
+    input.assets = {workItem("for-two", "t6", QStringLiteral("step-2")), workItem("for-three", "t6", QStringLiteral("step-3"))};
     workList->setSnapshot(WorkListSnapshot{WorkListSnapshot::build(input, WorkLocalRuntime::empty(), Timestamp{})});
     EXPECT_EQ(view.stepView(QStringLiteral("step-2")), step) << "the step keeps its state";
     EXPECT_EQ(view.documentsPane(QStringLiteral("step-2")), pane);
     ASSERT_EQ(pane->linkedRows().size(), 1u);
     EXPECT_TRUE(pane->isVisible());
-    EXPECT_FALSE(view.documentsPane(QStringLiteral("step-1"))) << "a closed step shows linked work only once it has documents";
+    EXPECT_FALSE(view.documentsPane(QStringLiteral("step-3"))) << "a closed step shows linked work only once it has documents";
 
     view.setStep(QStringLiteral("step-2"), false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -279,9 +342,51 @@ TEST_F(TaskPlanViewTest, AMadeAgainPlanKeepsItsScrollAndTheFocusInAnOpenStep)
     bar()->setValue(bar()->maximum());
     const int scrolled = bar()->value();
 
-    view.setStep(QStringLiteral("step-1"), true);
+    ASSERT_FALSE(view.isStepOpen(QStringLiteral("step-2")));
+    view.setStep(QStringLiteral("step-2"), true);
     ASSERT_TRUE(waitUntil([&] { return bar()->value() == scrolled; })) << bar()->value();
     EXPECT_EQ(QApplication::focusWidget(), control);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The account's sync manager, whose database opens only when the test says so.
+class TaskPlanViewLateDatabaseTest : public test::ShapeSyncFixture {
+protected:
+    TaskPlanViewLateDatabaseTest()
+    {
+        database->dbQueue()->close();
+        database = test::freshTaskDatabase(QStringLiteral("plan-view-"));
+    }
+
+    ~TaskPlanViewLateDatabaseTest() override
+    {
+        manager->stopAll();
+        manager->waitForStoppedSyncs();
+    }
+
+    std::shared_ptr<ShapeSyncManager> manager = std::make_shared<ShapeSyncManager>(ShapeSyncManager::Options{
+        &clock, [](std::chrono::milliseconds, std::stop_token) -> QCoro::Task<void> { co_return; }, &monitor});
+    std::shared_ptr<APIClient> client = std::make_shared<APIClient>(std::make_shared<APITransport>(builder, tokens), builder);
+};
+
+// The plan went on without the database and ended without a plan; the database that opens later
+// gives the plan once its row arrives.
+TEST_F(TaskPlanViewLateDatabaseTest, ThePlanLoadsAgainOnceTheAccountDatabaseOpens)
+{
+    log().upsert(user, "Task", {{"id", "late"}, {"name", "Offsite"}, {"status", "todo"},
+                                {"createdAt", "2026-01-01T00:00:00.000Z"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}});
+    TaskPlanView view(quickModel("late"), client, manager);
+    ASSERT_TRUE(waitUntil([&] { return view.viewModel().error().has_value(); }));
+    EXPECT_EQ(view.viewModel().error(), "Local sync unavailable");
+
+    const nlohmann::ordered_json plan{
+        {"taskId", "late"},
+        {"header", {{"title", "Offsite"}, {"context", "The venue is booked."}, {"importance", "The team meets."}}},
+        {"actions", nlohmann::ordered_json::array({{{"id", "a1"}, {"type", "brief"}, {"title", "Book the room"}}})}};
+    devserver::writePlanRow(log(), user, plan);
+    manager->setDatabase(database, builder, tokens);
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+    EXPECT_TRUE(view.isStepOpen(QStringLiteral("a1")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -1,11 +1,13 @@
 #include "tasks/views/TaskPlanView.h"
 
+#include "app/AccountState.h"
+#include "app/AppState.h"
 #include "codebase/CodebaseDesignCapability.h"
 #include "core/Clock.h"
 #include "core/Detached.h"
-#include "core/TimerSleep.h"
 #include "sync/ShapeSyncManager.h"
 #include "tasks/PlanHeaderText.h"
+#include "tasks/PlanStepContent.h"
 #include "tasks/TaskActionTypeStyle.h"
 #include "tasks/TaskTabState.h"
 #include "tasks/views/PlanStepRow.h"
@@ -87,19 +89,36 @@ TaskPlanView::TaskPlanView(std::unique_ptr<TaskPlanViewModel> viewModel, std::sh
 
 TaskPlanView::~TaskPlanView() = default;
 
-// The account's database may still be opening: up to five seconds, then the load goes on without.
+// The account's database may still be opening: up to five seconds, then the load goes on without,
+// and starts again once it opens.
 void TaskPlanView::connectAndLoad()
 {
     if (!apiClient_)
         return;
     detach(this, [this](Bound bound) -> QCoro::Task<void> {
+        const TaskPlanViewModel::Sleep sleep = viewModel_->sleep();
         for (int wait = 0; shapeSyncManager_ && wait < 50 && !shapeSyncManager_->database(); ++wait)
-            co_await bound(timerSleep(100ms));
+            co_await bound(sleep(100ms));
         viewModel_->setApiClient(apiClient_);
         viewModel_->setDatabase(shapeSyncManager_ ? shapeSyncManager_->database() : nullptr);
         viewModel_->setShapeSyncManager(shapeSyncManager_.get());
+        if (shapeSyncManager_ && !shapeSyncManager_->database())
+            reloadWhenDatabaseOpens();
         co_await bound(viewModel_->load());
     }, QStringLiteral("TaskPlanView"));
+}
+
+void TaskPlanView::reloadWhenDatabaseOpens()
+{
+    if (databaseWait_)
+        return;
+    databaseWait_ = connect(shapeSyncManager_.get(), &ShapeSyncManager::databaseChanged, this, [this] {
+        if (!shapeSyncManager_->database())
+            return;
+        disconnect(std::exchange(databaseWait_, {}));
+        viewModel_->cancelLoad();
+        connectAndLoad();
+    });
 }
 
 void TaskPlanView::showState()
@@ -110,6 +129,7 @@ void TaskPlanView::showState()
     if (focused && !isAncestorOf(focused))
         focused = nullptr;
     const QString focusedRow = qobject_cast<PlanStepRow*>(focused.data()) ? focused->objectName() : QString();
+    followPlanActions();
     auto* oldScroll = qobject_cast<QScrollArea*>(content_);
     const int scrolled = oldScroll ? oldScroll->verticalScrollBar()->value() : 0;
     // The old content leaves the tree at once: an editor that committed may still be running in it.
@@ -135,6 +155,111 @@ void TaskPlanView::showState()
     layout_->addWidget(content_);
     content_->show();
     restorePlace(focused, focusedRow, oldScroll ? std::optional<int>(scrolled) : std::nullopt);
+    if (auto* scroll = qobject_cast<QScrollArea*>(content_); scroll && scrollTarget_)
+        scrollToTarget(*scroll);
+}
+
+// The step is brought to the top as soon as the plan is laid out tall enough, after the old place is
+// restored, also when the plan is made again meanwhile; the user's own scrolling ends the wait.
+void TaskPlanView::scrollToTarget(QScrollArea& scroll)
+{
+    QScrollBar* bar = scroll.verticalScrollBar();
+    const auto bringUp = [this, &scroll, bar] {
+        if (!scrollTarget_)
+            return;
+        const QWidget* row = scroll.widget()->findChild<QWidget*>(QStringLiteral("plan-step-") + *scrollTarget_);
+        const int top = row ? row->mapTo(scroll.widget(), QPoint()).y() : bar->value();
+        bar->setValue(top);
+        if (bar->value() == top)
+            scrollTarget_.reset();
+    };
+    // A new range is the plan laid out anew; before that every row is still at the top.
+    connect(bar, &QScrollBar::rangeChanged, bar, bringUp);
+    connect(bar, &QScrollBar::actionTriggered, bar, [this] { scrollTarget_.reset(); });
+}
+
+void TaskPlanView::followPlanActions()
+{
+    const std::vector<TaskPlanAction> actions = viewModel_->plan() ? viewModel_->plan()->actions : std::vector<TaskPlanAction>{};
+    QStringList ids;
+    for (const TaskPlanAction& action : actions)
+        ids << action.id;
+    if (ids == planActionIds_)
+        return;
+    planActionIds_ = ids;
+    applyInitialSteps(actions);
+}
+
+// Chosen once per screen: a plan made again keeps the user's open steps, and only a step asked for
+// opens one after that.
+void TaskPlanView::applyInitialSteps(const std::vector<TaskPlanAction>& actions)
+{
+    if (consumePendingStep(actions) || choseInitialStep_ || actions.empty())
+        return;
+    choseInitialStep_ = true;
+    if (const std::optional<QStringList> saved = savedOpenSteps()) {
+        openSteps_.clear();
+        for (const TaskPlanAction& action : actions) {
+            if (!saved->contains(action.id))
+                continue;
+            openSteps_.insert(action.id);
+            if (!scrollTarget_)
+                scrollTarget_ = action.id;
+        }
+    } else if (const std::optional<QString> first = initialStepId(actions, std::nullopt)) {
+        openSteps_ = {*first};
+    }
+    rememberOpenSteps();
+}
+
+// A step another screen asked for is taken once the plan has it; until then it waits.
+bool TaskPlanView::consumePendingStep(const std::vector<TaskPlanAction>& actions)
+{
+    if (!appState_)
+        return false;
+    const std::map<QString, QString>& pending = appState_->account().pendingPlanSteps();
+    const auto found = pending.find(viewModel_->taskId());
+    if (found == pending.end())
+        return false;
+    const QString stepId = found->second;
+    if (std::none_of(actions.begin(), actions.end(), [&](const TaskPlanAction& action) { return action.id == stepId; }))
+        return false;
+    appState_->account().takePendingPlanSteps(viewModel_->taskId());
+    choseInitialStep_ = true;
+    openSteps_.insert(stepId);
+    scrollTarget_ = stepId;
+    rememberOpenSteps();
+    return true;
+}
+
+void TaskPlanView::setOpenStepsState(TaskTabState* state)
+{
+    openStepsState_ = state;
+}
+
+std::optional<QStringList> TaskPlanView::savedOpenSteps() const
+{
+    if (!openStepsState_)
+        return std::nullopt;
+    const auto kept = openStepsState_->planOpenSteps().find(viewModel_->taskId());
+    if (kept == openStepsState_->planOpenSteps().end())
+        return std::nullopt;
+    return kept->second;
+}
+
+// In plan order; an empty list is kept too: every step was closed.
+void TaskPlanView::rememberOpenSteps()
+{
+    if (!choseInitialStep_ || !openStepsState_)
+        return;
+    QStringList open;
+    for (const QString& id : planActionIds_) {
+        if (openSteps_.contains(id))
+            open << id;
+    }
+    std::map<QString, QStringList> kept = openStepsState_->planOpenSteps();
+    kept[viewModel_->taskId()] = open;
+    openStepsState_->setPlanOpenSteps(std::move(kept));
 }
 
 void TaskPlanView::restorePlace(QPointer<QWidget> focused, const QString& focusedRow, std::optional<int> scrolled)
@@ -328,6 +453,10 @@ void TaskPlanView::setWorkList(AppState* appState)
         };
         connect(&shared, &SharedWorkList::modelChanged, this, follow);
         follow();
+        connect(&appState_->account(), &AccountState::pendingPlanStepsChanged, this, [this] {
+            if (viewModel_->plan() && consumePendingStep(viewModel_->plan()->actions))
+                showState();
+        });
     }
     showState();
 }
@@ -457,26 +586,7 @@ void TaskPlanView::setStep(const QString& actionId, bool open)
         stepViews_.erase(actionId);
         stepDocumentsPanes_.erase(actionId);
     }
-    if (openStepsState_) {
-        std::map<QString, QStringList> kept = openStepsState_->planOpenSteps();
-        QStringList& steps = kept[viewModel_->taskId()];
-        steps = QStringList(openSteps_.begin(), openSteps_.end());
-        if (steps.isEmpty())
-            kept.erase(viewModel_->taskId());
-        openStepsState_->setPlanOpenSteps(std::move(kept));
-    }
-    showState();
-}
-
-void TaskPlanView::setOpenStepsState(TaskTabState* state)
-{
-    openStepsState_ = state;
-    if (!state)
-        return;
-    const auto kept = state->planOpenSteps().find(viewModel_->taskId());
-    if (kept == state->planOpenSteps().end())
-        return;
-    openSteps_ = std::set<QString>(kept->second.begin(), kept->second.end());
+    rememberOpenSteps();
     showState();
 }
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace keldra {
@@ -52,8 +53,8 @@ public:
     std::vector<WorkListItem> linkedWork(const std::optional<QString>& stepId) const;
     // The documents pane of the plan (none), or of a step, closed or open; none when it shows no pane.
     MacPlanDocumentList* documentsPane(const std::optional<QString>& stepId) const;
-    // The tab's state, which keeps the steps the user opened while the plan is made anew; none keeps
-    // them in this view only.
+    // The tab's state, which remembers the steps the user opened for the plan shown again in the tab;
+    // none keeps them in this view only. Set before the plan arrives.
     void setOpenStepsState(TaskTabState* state);
     // A step opens under its row and keeps its state while the plan is shown again.
     void setStep(const QString& actionId, bool open);
@@ -62,7 +63,16 @@ public:
 
 private:
     void connectAndLoad();
+    void reloadWhenDatabaseOpens();
     void showState();
+    // The first choice of open steps, once the plan has actions: a step another screen asked for,
+    // else the ones the tab remembers, else the recommended (or first) one.
+    void followPlanActions();
+    void applyInitialSteps(const std::vector<TaskPlanAction>& actions);
+    bool consumePendingStep(const std::vector<TaskPlanAction>& actions);
+    std::optional<QStringList> savedOpenSteps() const;
+    void rememberOpenSteps();
+    void scrollToTarget(QScrollArea& scroll);
     void restorePlace(QPointer<QWidget> focused, const QString& focusedRow, std::optional<int> scrolled);
     QWidget* planSections();
     void addCodebaseRow(const TaskPlan& plan, const TaskPlanAction& action, QVBoxLayout& column, QWidget* parent);
@@ -88,6 +98,12 @@ private:
     QWidget* content_ = nullptr;
     std::function<void(const QString&)> onOpenDraft_;
     std::set<QString> openSteps_;
+    bool choseInitialStep_ = false;
+    // The action ids the open steps were last chosen for, in plan order.
+    QStringList planActionIds_;
+    // The step brought to the top once the plan is laid out.
+    std::optional<QString> scrollTarget_;
+    QMetaObject::Connection databaseWait_;
     std::map<QString, QPointer<PlanStepView>> stepViews_;
     std::map<QString, TaskActionType> typeOverrides_;
     AppState* appState_ = nullptr;
