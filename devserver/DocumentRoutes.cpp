@@ -808,13 +808,15 @@ std::optional<std::string> assetStatus(Store& store, const std::string& userId, 
     return row ? std::optional<std::string>(row->status) : std::nullopt;
 }
 
-// The checkout plan is under way: engaged, with its report of two steps of five done.
+// The checkout plan is under way: engaged, with its report of two steps of five done. The launch
+// plan was engaged without a step done, so the work list shows it though nothing is written yet.
 void seedDemoPlans(ShapeLog& shapes, const std::string& userId)
 {
     const ordered_json engaged{{"engagedAt", "2025-01-09T09:30:00.000Z"}, {"state", "active"}, {"done", 2}, {"total", 5}};
+    const ordered_json launchEngaged{{"engagedAt", "2025-01-10T12:05:00.000Z"}, {"state", "active"}, {"done", 0}, {"total", 2}};
     writePlanRow(shapes, userId, ordered_json::parse(budgetPlan));
     writePlanRow(shapes, userId, ordered_json::parse(designPlan), {{"workSummary", engaged.dump()}});
-    writePlanRow(shapes, userId, ordered_json::parse(launchPlan));
+    writePlanRow(shapes, userId, ordered_json::parse(launchPlan), {{"workSummary", launchEngaged.dump()}});
 }
 
 void addDocumentRoutes(Router& router, Store& store, ShapeLog& shapes, DocumentGenerations& generations)

@@ -100,6 +100,13 @@ QCoro::Task<void> writeQuietly(const std::shared_ptr<DatabasePool>& pool, std::f
     }
 }
 
+bool hasLivePlanRow(SQLite::Database& db, const QString& taskId)
+{
+    SQLite::Statement plan(db, "SELECT 1 AS found FROM asset WHERE taskId = ? AND assetType = 'taskplan' AND deletedAt IS NULL LIMIT 1");
+    plan.bind(1, taskId.toStdString());
+    return plan.executeStep();
+}
+
 } // namespace
 
 
@@ -164,7 +171,8 @@ std::optional<ActionDraft> ActionDrafts::fetchDraft(SQLite::Database& db, const 
 std::optional<ActionDraft> ActionDrafts::fetchDraftForTask(SQLite::Database& db, const QString& taskId)
 {
     const std::optional<TaskPlan> plan = fetchLocalTaskPlan(db, taskId);
-    if (plan && plan->actions.size() > 1)
+    // A plan row whose body has not synced yet may list several actions: the plan screen decides.
+    if (plan ? plan->actions.size() > 1 : hasLivePlanRow(db, taskId))
         return std::nullopt;
     return preferredDraft(fetchDrafts(db, Condition::taskId, taskId));
 }
@@ -187,9 +195,7 @@ ActionDrafts::TaskRouteFacts ActionDrafts::taskRouteFacts(SQLite::Database& db, 
     task.bind(1, taskId.toStdString());
     if (task.executeStep() && !task.getColumn(0).isNull())
         facts.emailDraftTask = isEmailDraftTaskData(QString::fromStdString(task.getColumn(0).getString()));
-    SQLite::Statement plan(db, "SELECT 1 AS found FROM asset WHERE taskId = ? AND assetType = 'taskplan' AND deletedAt IS NULL LIMIT 1");
-    plan.bind(1, taskId.toStdString());
-    facts.hasLocalPlan = plan.executeStep();
+    facts.hasLocalPlan = hasLivePlanRow(db, taskId);
     return facts;
 }
 

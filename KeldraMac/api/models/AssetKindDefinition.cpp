@@ -110,13 +110,15 @@ const std::set<QString>& rewritableKinds()
     return kinds;
 }
 
+// The rich text kinds only, in ascending order: a task's plan, its work items and the evidence
+// kinds are never drafts.
 AssetKindFilter assetKindFilterSQL(const QString& column)
 {
     AssetKindFilter filter;
     QStringList placeholders;
-    for (const AssetKindDefinition& kind : AssetKindDefinition::all()) {
+    for (const QString& kind : richTextKinds()) {
         placeholders.append(QStringLiteral("?"));
-        filter.arguments.push_back(kind.id);
+        filter.arguments.push_back(kind);
     }
     filter.sql = QStringLiteral("lower(%1) IN (%2)").arg(column, placeholders.join(QStringLiteral(", ")));
     return filter;
