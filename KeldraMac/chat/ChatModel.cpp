@@ -1,7 +1,5 @@
 #include "chat/ChatModel.h"
 
-#include "core/Defaults.h"
-
 #include <algorithm>
 #include <iterator>
 
@@ -77,13 +75,6 @@ ChatModel ChatModel::resolve(const QString& storedId)
     if (auto model = lookup(defaultId()))
         return *model;
     return selectable().front();
-}
-
-QString ChatModel::chosenId()
-{
-    const QString stored =
-        Defaults::shared().string(QStringLiteral("keldra_selected_chat_model")).value_or(defaultId());
-    return currentId(stored);
 }
 
 } // namespace keldra

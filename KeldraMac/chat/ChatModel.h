@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/ChatModelChoice.h"
+
 #include <QString>
 
 #include <map>
@@ -25,15 +27,7 @@ struct ChatModel {
     static const std::vector<ChatModel>& selectable();
 
     // Retired model ids and the current ids that replace them. Built once, on first use.
-    static const std::map<QString, QString>& legacyAliases()
-    {
-        static const std::map<QString, QString> aliases{
-            {QStringLiteral("claude-haiku-4-6-20260414"), QStringLiteral("claude-haiku-4-5")},
-            {QStringLiteral("claude-haiku-4-6"), QStringLiteral("claude-haiku-4-5")},
-            {QStringLiteral("claude-sonnet-4-6-20260414"), QStringLiteral("claude-sonnet-4-6")},
-        };
-        return aliases;
-    }
+    static const std::map<QString, QString>& legacyAliases() { return chat_model_choice::legacyAliases(); }
 
     // The catalogue entry of an id, retired ids through their replacement; ids compare exactly.
     static std::optional<ChatModel> lookup(const QString& id);
@@ -42,18 +36,13 @@ struct ChatModel {
     static ChatModel resolve(const QString& storedId);
 
     // The id every surface falls back to when the stored choice is unknown or unset.
-    static QString defaultId() { return QStringLiteral("gpt-6-sol"); }
+    static QString defaultId() { return chat_model_choice::defaultId(); }
 
     // The user's chosen model as its current id; "gpt-6-sol" when none is stored.
-    static QString chosenId();
+    static QString chosenId() { return chat_model_choice::chosenId(); }
 
     // The id that replaces a retired one (exact match); any other id as it is.
-    static QString currentId(const QString& id)
-    {
-        const auto& aliases = legacyAliases();
-        const auto alias = aliases.find(id);
-        return alias == aliases.end() ? id : alias->second;
-    }
+    static QString currentId(const QString& id) { return chat_model_choice::currentId(id); }
 };
 
 } // namespace keldra

@@ -5,7 +5,6 @@
 #include "api/catalog/DocumentEndpoints.h"
 #include "api/catalog/GenerationEndpoints.h"
 #include "codebase/CodebaseServiceError.h"
-#include "core/Defaults.h"
 #include "core/Detached.h"
 #include "core/Error.h"
 
@@ -20,8 +19,7 @@ public:
     QCoro::Task<AssetGenerationAcknowledgment> generateAsset(AssetGenerateRequest request) override
     {
         const std::shared_ptr<APIClient> client = client_;
-        const QString model = Defaults::shared().string(QStringLiteral("keldra_selected_chat_model")).value_or(QString());
-        auto generating = GenerationEndpoints(*client).generateAsset(std::move(request), model);
+        auto generating = GenerationEndpoints(*client).generateAsset(std::move(request));
         co_return co_await std::move(generating);
     }
 

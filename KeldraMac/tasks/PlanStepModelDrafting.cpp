@@ -155,11 +155,10 @@ QCoro::Task<void> PlanStepModel::sendGeneration(AssetGenerateRequest request)
     const APIClient client = deps_->apiClient->ownedBy(this);
     std::exception_ptr failure;
     std::optional<AssetGenerationAcknowledgment> acknowledged;
-    const QString chosenModel;
     const QString assetId = request.assetId;
     sendingAssetId_ = assetId;
     stopWhenSent_ = false;
-    auto generating = GenerationEndpoints(client).generateAsset(std::move(request), chosenModel);
+    auto generating = GenerationEndpoints(client).generateAsset(std::move(request));
     co_await Bound(this)(keepingFailure(std::move(generating), acknowledged, failure));
     sendingAssetId_.reset();
     const bool stopAsked = std::exchange(stopWhenSent_, false) && writingAssetId_ == assetId;

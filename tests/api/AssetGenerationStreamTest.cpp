@@ -3,7 +3,6 @@
 #include "api/models/AssetGenerationError.h"
 #include "api/models/AssetGenerationRefusal.h"
 #include "api/models/AssetsResponse.h"
-#include "chat/ChatModel.h"
 #include "core/Defaults.h"
 #include "core/JsonCoder.h"
 #include "platform/URLError.h"
@@ -55,7 +54,7 @@ std::string data(const std::string& event)
 std::string outcomeOf(const GenerationEndpoints& generation, const AssetGenerateRequest& request)
 {
     try {
-        const AssetGenerationAcknowledgment ack = runTask(generation.generateAsset(request, ChatModel::chosenId()));
+        const AssetGenerationAcknowledgment ack = runTask(generation.generateAsset(request));
         std::string text = "ack " + ack.assetID.toStdString();
         if (ack.workflow)
             text += " workflow " + ack.workflow->workflowID.toStdString();
@@ -83,7 +82,7 @@ protected:
 
 TEST_F(AssetGenerationStreamTest, SendsOneEventStreamPostAndReturnsAtTheStartedEvent)
 {
-    const AssetGenerationAcknowledgment ack = runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest(), ChatModel::chosenId()));
+    const AssetGenerationAcknowledgment ack = runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest()));
     EXPECT_EQ(ack, (AssetGenerationAcknowledgment{QStringLiteral("a1"), std::nullopt, false}));
 
     const auto requests = backend.server().requests();
@@ -122,14 +121,14 @@ TEST_F(AssetGenerationStreamTest, ModelComesFromTheRequestOrTheStoredChoiceThrou
         // Each generation names a document of its own, as the program's do.
         request.assetId = QStringLiteral("model-case-%1").arg(++made);
         request.model = c.requested;
-        runTask(GenerationEndpoints(backend.client()).generateAsset(request, ChatModel::chosenId()));
+        runTask(GenerationEndpoints(backend.client()).generateAsset(request));
         EXPECT_EQ(lastBody().value("model", ""), c.sent) << c.stored.value_or(QStringLiteral("(none)")).toStdString();
     }
 }
 
 TEST_F(AssetGenerationStreamTest, GroundedGenerationReturnsTheWorkflowThatStarted)
 {
-    const AssetGenerationAcknowledgment ack = runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest(true), ChatModel::chosenId()));
+    const AssetGenerationAcknowledgment ack = runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest(true)));
     const WorkflowStartAcknowledgment workflow{
         QStringLiteral("a1"), QStringLiteral("wf-a1"), QStringLiteral("m3"), QStringLiteral("w1"), reading()};
     EXPECT_EQ(ack, (AssetGenerationAcknowledgment{QStringLiteral("a1"), workflow, false}));
@@ -209,7 +208,7 @@ TEST_F(AssetGenerationStreamTest, TransportAndReadingFailuresPassUnchanged)
     refused.body = R"({"message":"Busy","code":"BUSY","retryable":true})";
     backend.server().failNext("POST", generatePath, refused);
     try {
-        runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest(), ChatModel::chosenId()));
+        runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest()));
         ADD_FAILURE() << "no error";
     } catch (const APIError& error) {
         EXPECT_EQ(error.kind(), APIError::Kind::serverError);
@@ -221,7 +220,7 @@ TEST_F(AssetGenerationStreamTest, TransportAndReadingFailuresPassUnchanged)
     FaultServer dropping(FaultServer::Behaviour::partialReplyThenClose);
     backend.pointAt(dropping.baseURL());
     try {
-        runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest(), ChatModel::chosenId()));
+        runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest()));
         ADD_FAILURE() << "no error";
     } catch (const URLError& error) {
         EXPECT_EQ(error.code(), URLError::Code::networkConnectionLost);
@@ -231,7 +230,7 @@ TEST_F(AssetGenerationStreamTest, TransportAndReadingFailuresPassUnchanged)
 
 TEST_F(AssetGenerationStreamTest, StandInWritesTheGeneratedDocumentForTheAction)
 {
-    runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest(), ChatModel::chosenId()));
+    runTask(GenerationEndpoints(backend.client()).generateAsset(generationRequest()));
     const auto assets = runTask(
         backend.client().get<AssetsResponse>(QStringLiteral("/api/private/mobile/assets?taskId=t1&actionId=x1")));
     ASSERT_EQ(assets.items.size(), 1u);
@@ -249,7 +248,7 @@ TEST_F(AssetGenerationStreamTest, StandInRefusesARequestWithoutAnAsset)
     AssetGenerateRequest request = generationRequest();
     request.assetId.clear();
     try {
-        runTask(GenerationEndpoints(backend.client()).generateAsset(request, ChatModel::chosenId()));
+        runTask(GenerationEndpoints(backend.client()).generateAsset(request));
         ADD_FAILURE() << "no error";
     } catch (const APIError& error) {
         EXPECT_EQ(error.statusCode(), 400);

@@ -161,6 +161,7 @@ TEST_F(PlanStepBackendTest, AWriteIsFollowedThroughItsRowToTheDraft)
     EXPECT_EQ(sent["assetId"], assetId.toStdString());
     EXPECT_EQ(sent["actionType"], "brief");
     EXPECT_EQ(sent["prompt"]["instruction"], "One page on spend against plan.");
+    EXPECT_EQ(sent["model"], "gpt-6-sol") << "the chosen chat model, its default while none is stored";
     ASSERT_TRUE(waitUntil([&] {
         server->advanceGenerations();
         return !model.isExecutingAction();

@@ -1,6 +1,7 @@
 #include "api/catalog/GenerationEndpoints.h"
 
 #include "api/APIClient.h"
+#include "api/ChatModelChoice.h"
 
 #include "api/models/AssetGenerateRequest.h"
 #include "api/models/AssetGenerationAcknowledgment.h"
@@ -99,11 +100,10 @@ std::optional<AssetGenerationAcknowledgment> settleChunk(EventStreamReader& even
 
 } // namespace
 
-QCoro::Task<AssetGenerationAcknowledgment> GenerationEndpoints::generateAsset(AssetGenerateRequest request,
-                                                                    QString chosenModel) const
+QCoro::Task<AssetGenerationAcknowledgment> GenerationEndpoints::generateAsset(AssetGenerateRequest request) const
 {
     if (!request.model)
-        request.model = std::move(chosenModel);
+        request.model = chat_model_choice::chosenId();
     GenerationOutcome outcome(request.codebase.has_value());
     Endpoint endpoint = generationEndpoint(std::move(request));
     const StreamReply reply = co_await client_.transport().sendStreaming(std::move(endpoint));

@@ -16,10 +16,10 @@ class GenerationEndpoints {
 public:
     explicit GenerationEndpoints(const APIClient& client) : client_(client) {}
 
-    // A request without a model takes chosenModel, the user's chosen chat model. Throws
-    // AssetGenerationRefusal when the backend fails the generation, and AssetGenerationError when
-    // the stream ends (or a line grows past 1 MiB) before an outcome.
-    QCoro::Task<AssetGenerationAcknowledgment> generateAsset(AssetGenerateRequest request, QString chosenModel) const;
+    // A request without a model takes the user's chosen chat model. Throws AssetGenerationRefusal
+    // when the backend fails the generation, and AssetGenerationError when the stream ends (or a
+    // line grows past 1 MiB) before an outcome.
+    QCoro::Task<AssetGenerationAcknowledgment> generateAsset(AssetGenerateRequest request) const;
 
 private:
     const APIClient& client_;

@@ -29,7 +29,7 @@ std::shared_ptr<DatabasePool> draftActionsPool(const std::shared_ptr<ShapeSyncMa
 QCoro::Task<void> generateDocument(std::shared_ptr<APIClient> client, AssetGenerateRequest request)
 {
     const GenerationEndpoints generation(*client);
-    auto generating = generation.generateAsset(std::move(request), QString());
+    auto generating = generation.generateAsset(std::move(request));
     co_await std::move(generating);
 }
 
