@@ -2,6 +2,8 @@
 
 namespace keldra {
 
+void CodebaseDesignCapability::whenStepsChange(QObject*, std::function<void()>) {}
+
 void CodebaseDesignCapability::refreshCodingAgent(const QString&, const std::optional<QString>&) {}
 
 void CodebaseDesignCapability::closeCodingAgent(const QString&) {}

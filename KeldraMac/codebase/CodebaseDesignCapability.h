@@ -46,6 +46,8 @@ public:
     virtual bool usesCodebase(const QString& stepKey) const = 0;
     virtual QCoro::Task<CodebaseDraftStart> startDraft(CodebaseStepContext context) = 0;
     virtual std::optional<CodebaseStepProgress> progress(const QString& stepKey) const = 0;
+    // Calls changed, while context lives, whenever what progress reads may have changed.
+    virtual void whenStepsChange(QObject* context, std::function<void()> changed);
     // The packet view of the document, or the classic view given.
     virtual QWidget* packetDocument(const QString& assetID, const QString& revision, QWidget* classic) = 0;
 

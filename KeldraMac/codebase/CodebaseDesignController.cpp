@@ -419,6 +419,11 @@ std::optional<LocalCodingStatus> CodebaseDesignController::localCodingStatus(con
     return asks_->status(conversationID);
 }
 
+void CodebaseDesignController::whenStepsChange(QObject* context, std::function<void()> changed)
+{
+    connect(this, &CodebaseDesignController::stepsChanged, context, std::move(changed));
+}
+
 void CodebaseDesignController::whenCodingStatusChanges(QObject* context, std::function<void()> changed)
 {
     connect(asks_.get(), &ChatAskSessions::changed, context, changed);

@@ -106,6 +106,7 @@ public:
     bool usesCodebase(const QString& stepKey) const override;
     QCoro::Task<CodebaseDraftStart> startDraft(CodebaseStepContext context) override;
     std::optional<CodebaseStepProgress> progress(const QString& stepKey) const override;
+    void whenStepsChange(QObject* context, std::function<void()> changed) override;
     QWidget* packetDocument(const QString& assetID, const QString& revision, QWidget* classic) override;
     std::vector<CodexLogLine> codexLines(const std::vector<QString>& designIDs, Timestamp since) const override;
     void refreshCodingAgent(const QString& assetID, const std::optional<QString>& repository) override;

@@ -305,6 +305,11 @@ std::optional<CodebaseStepProgress> RemoteCodebaseDesigns::progress(const QStrin
     return run == runs_.end() ? std::nullopt : std::optional(run->second);
 }
 
+void RemoteCodebaseDesigns::whenStepsChange(QObject* context, std::function<void()> changed)
+{
+    connect(this, &RemoteCodebaseDesigns::changed, context, std::move(changed));
+}
+
 QWidget* RemoteCodebaseDesigns::packetDocument(const QString& assetID, const QString& revision, QWidget* classic)
 {
     return viewFactory().packetDocument ? viewFactory().packetDocument(*this, assetID, revision, classic) : classic;

@@ -87,6 +87,7 @@ public:
     bool usesCodebase(const QString& stepKey) const override;
     QCoro::Task<CodebaseDraftStart> startDraft(CodebaseStepContext context) override;
     std::optional<CodebaseStepProgress> progress(const QString& stepKey) const override;
+    void whenStepsChange(QObject* context, std::function<void()> changed) override;
     // The read-only packet reader of the document, or the classic view when no views were installed.
     QWidget* packetDocument(const QString& assetID, const QString& revision, QWidget* classic) override;
 

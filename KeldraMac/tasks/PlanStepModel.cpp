@@ -1,6 +1,7 @@
 #include "tasks/PlanStepModel.h"
 
 #include "api/models/ActionPromptPayload.h"
+#include "codebase/CodebaseDesignCapability.h"
 #include "core/Detached.h"
 #include "sync/ProcessingStatusObserver.h"
 #include "tasks/MiniPlanControl.h"
@@ -38,6 +39,11 @@ PlanStepModel::PlanStepModel(Inputs inputs, std::optional<Dependencies> deps, QO
     }
     if (inputs_.control)
         inputs_.control->setWrite([this] { performPrimaryAction(); });
+    // A run already going when the step is shown keeps the step writing until it ends.
+    if (inputs_.codebase && !inputs_.mini) {
+        inputs_.codebase->whenStepsChange(this, [this] { codebaseProgressChanged(); });
+        codebaseProgressChanged();
+    }
 }
 
 PlanStepModel::~PlanStepModel()
@@ -72,6 +78,33 @@ void PlanStepModel::surfaceChanged()
     if (effectivePhase() == Phase::writes)
         detach(this, [this](Bound bound) { return bound(loadStances()); }, QStringLiteral("PlanStepModel"));
     notify();
+}
+
+void PlanStepModel::codebaseProgressChanged()
+{
+    std::optional<CodebaseStepProgress> progress = inputs_.codebase->progress(stepKey());
+    if (progress == codebaseProgress_)
+        return;
+    codebaseProgress_ = std::move(progress);
+    if (!codebaseProgress_)
+        return;
+    if (codebaseProgress_->isRunning && !isExecutingAction_) {
+        setExecuting(true);
+        return;
+    }
+    if (!isExecutingAction_)
+        return;
+    if (const std::optional<QString> finished = codebaseProgress_->finishedAssetID) {
+        resolvedAssetId_ = finished;
+        setExecuting(false);
+        inputs_.onOpenDraft(*finished);
+    } else if (codebaseProgress_->failure) {
+        loadError_ = codebaseProgress_->failure;
+        setExecuting(false);
+    } else if (codebaseProgress_->wasStopped) {
+        wasStopped_ = true;
+        setExecuting(false);
+    }
 }
 
 TaskPlanAction PlanStepModel::effectiveAction() const

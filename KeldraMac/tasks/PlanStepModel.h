@@ -2,6 +2,7 @@
 
 #include "api/models/StanceProposal.h"
 #include "api/models/TaskPlan.h"
+#include "codebase/CodebaseStepRecords.h"
 #include "tasks/MiniPlanControl.h"
 #include "tasks/PlanStepSurface.h"
 
@@ -175,6 +176,8 @@ private:
     void setExecuting(bool executing);
     void setLoadError(std::optional<QString> error);
     void surfaceChanged();
+    // A grounded draft of the step, once started, ends the write when its run ends.
+    void codebaseProgressChanged();
 
     QCoro::Task<void> persist(PlanStepEdits edits);
     void startSave(PlanStepEdits edits, std::function<void()> then = {});
@@ -234,6 +237,7 @@ private:
 
     QTimer ownWordsTimer_;
     std::unique_ptr<ProcessingStatusObserver> statusObserver_;
+    std::optional<CodebaseStepProgress> codebaseProgress_;
 };
 
 } // namespace keldra

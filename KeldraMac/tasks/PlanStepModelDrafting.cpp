@@ -87,14 +87,14 @@ QCoro::Task<void> PlanStepModel::writeEmail()
     setExecuting(false);
 }
 
-// A grounded draft is followed by the step's codebase row, which offers Stop; the step opens the
-// document once it is known.
+// A grounded draft is followed by the step's codebase row, which offers Stop, and by the step's
+// codebase progress, which opens the document once the run has written it.
 QCoro::Task<void> PlanStepModel::writeGrounded()
 {
     CodebaseDesignCapability* codebase = inputs_.codebase;
     const TaskPlanAction action = effectiveAction();
     CodebaseStepContext context{inputs_.taskId, action.id, task_action_type::toRaw(action.type), action.title,
-                                promptPayload(), std::nullopt, std::nullopt,
+                                promptPayload(), pickedStance_, stanceText_,
                                 task_action_type::displayName(action.type).toLower()};
     if (!codebase || !codebase->usesCodebase(context.stepKey())) {
         writeDocument();
@@ -104,13 +104,18 @@ QCoro::Task<void> PlanStepModel::writeGrounded()
     const CodebaseDraftStart start = co_await Bound(this)(std::move(starting));
     if (std::holds_alternative<CodebaseDraftStart::NotGrounded>(start.value)) {
         writeDocument();
-        co_return;
-    }
-    if (const auto* existing = std::get_if<CodebaseDraftStart::ExistingDraft>(&start.value)) {
+    } else if (std::holds_alternative<CodebaseDraftStart::Started>(start.value)) {
+        // The step stays writing: its codebase progress ends the write.
+        wasStopped_ = false;
+        notify();
+    } else if (const auto* existing = std::get_if<CodebaseDraftStart::ExistingDraft>(&start.value)) {
         resolvedAssetId_ = existing->assetID;
+        setExecuting(false);
         inputs_.onOpenDraft(existing->assetID);
+    } else if (const auto* blocked = std::get_if<CodebaseDraftStart::Blocked>(&start.value)) {
+        loadError_ = blocked->message;
+        setExecuting(false);
     }
-    setExecuting(false);
 }
 
 void PlanStepModel::writeDocument()

@@ -12,6 +12,7 @@
 #include "sync/ShapeSyncManager.h"
 #include "tasks/LocalTaskPlan.h"
 
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
 

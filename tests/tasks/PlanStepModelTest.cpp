@@ -4,10 +4,13 @@
 #include "tasks/PlanStepModel.h"
 
 #include "api/catalog/DocumentEndpoints.h"
+#include "codebase/CodebaseDesignCapability.h"
 #include "tasks/LocalTaskPlan.h"
 #include "tasks/PlanStepFixture.h"
 #include "tasks/views/ActionStepSurface.h"
 #include "tasks/MiniPlanControl.h"
+
+#include <QPointer>
 
 #include <nlohmann/json.hpp>
 
@@ -50,6 +53,116 @@ TEST(PlanStepStateTest, RequirementsAreTheTrimmedNonEmptyLinesAndTheUsersOwnStay
     prompt.prompt = ActionPromptDetail{std::nullopt, std::nullopt, std::nullopt, std::vector<QString>{QStringLiteral("Other")}};
     model.seedRequirements(prompt);
     EXPECT_EQ(model.editedRequirements(), QStringLiteral("First\n\n   Second  \n"));
+}
+
+// A codebase host that writes every step from its code, whose runs move when the test says.
+class ScriptedCodebase : public CodebaseDesignCapability {
+public:
+    QWidget* stepSection(const CodebaseStepContext&, QWidget*) override { return nullptr; }
+    bool usesCodebase(const QString&) const override { return true; }
+    QCoro::Task<CodebaseDraftStart> startDraft(CodebaseStepContext context) override
+    {
+        contexts.push_back(std::move(context));
+        co_return start;
+    }
+    std::optional<CodebaseStepProgress> progress(const QString& stepKey) const override
+    {
+        return stepKey == QStringLiteral("task-demo-1/act-demo-brief") ? current : std::nullopt;
+    }
+    void whenStepsChange(QObject* context, std::function<void()> changed) override
+    {
+        watchers.emplace_back(context, std::move(changed));
+    }
+    QWidget* packetDocument(const QString&, const QString&, QWidget* classic) override { return classic; }
+
+    void report(std::optional<CodebaseStepProgress> progress)
+    {
+        current = std::move(progress);
+        for (const auto& [context, changed] : watchers) {
+            if (context)
+                changed();
+        }
+    }
+
+    CodebaseDraftStart start{CodebaseDraftStart::Started{QStringLiteral("draft-1")}};
+    std::optional<CodebaseStepProgress> current;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> watchers;
+    std::vector<CodebaseStepContext> contexts;
+};
+
+CodebaseStepProgress runProgress(bool running)
+{
+    CodebaseStepProgress progress;
+    progress.summary = QStringLiteral("Codex is reading the code");
+    progress.isRunning = running;
+    return progress;
+}
+
+// A step written from its codebase stays writing through the run, then opens the draft, shows the
+// failure or offers to write again; a start the host refuses shows why.
+TEST(PlanStepStateTest, AStepWrittenFromItsCodebaseFollowsTheRunToItsEnd)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CodebaseStepProgress&)> end;
+        std::optional<QString> opened;
+        std::optional<QString> error;
+        QString title;
+    };
+    const std::vector<Case> cases = {
+        {"finished", [](CodebaseStepProgress& p) { p.finishedAssetID = QStringLiteral("draft-1"); },
+         QStringLiteral("draft-1"), std::nullopt, QStringLiteral("Open")},
+        {"failed", [](CodebaseStepProgress& p) { p.failure = QStringLiteral("Codex couldn't read the folder."); },
+         std::nullopt, QStringLiteral("Codex couldn't read the folder."), QStringLiteral("Write")},
+        {"stopped", [](CodebaseStepProgress& p) { p.wasStopped = true; }, std::nullopt, std::nullopt,
+         QStringLiteral("Write again")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedCodebase codebase;
+        std::vector<QString> opened;
+        PlanStepModel::Inputs inputs = briefInputs();
+        inputs.codebase = &codebase;
+        inputs.onOpenDraft = [&opened](const QString& id) { opened.push_back(id); };
+        PlanStepModel model(inputs, std::nullopt);
+        model.pickStance(QStringLiteral("Direct"));
+        model.performPrimaryAction();
+        ASSERT_TRUE(waitUntil([&] { return !codebase.contexts.empty(); }));
+        EXPECT_EQ(codebase.contexts[0].stanceOption, QStringLiteral("Direct"));
+        EXPECT_TRUE(model.isExecutingAction()) << "Write stays away while the run goes";
+        codebase.report(runProgress(true));
+        EXPECT_TRUE(model.isExecutingAction());
+        CodebaseStepProgress ended = runProgress(false);
+        c.end(ended);
+        codebase.report(ended);
+        EXPECT_FALSE(model.isExecutingAction());
+        EXPECT_EQ(opened, c.opened ? std::vector<QString>{*c.opened} : std::vector<QString>{});
+        EXPECT_EQ(model.loadError(), c.error);
+        EXPECT_EQ(model.primaryTitle(), c.title);
+    }
+
+    ScriptedCodebase blocking;
+    blocking.start = CodebaseDraftStart{CodebaseDraftStart::Blocked{QStringLiteral("Choose the folder again.")}};
+    PlanStepModel::Inputs inputs = briefInputs();
+    inputs.codebase = &blocking;
+    PlanStepModel blocked(inputs, std::nullopt);
+    blocked.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return !blocked.isExecutingAction(); }));
+    EXPECT_EQ(blocked.loadError(), QStringLiteral("Choose the folder again."));
+
+    // A step shown while its run goes is writing; a finished run it did not start opens nothing.
+    ScriptedCodebase running;
+    running.current = runProgress(true);
+    inputs.codebase = &running;
+    PlanStepModel shown(inputs, std::nullopt);
+    EXPECT_TRUE(shown.isExecutingAction());
+    ScriptedCodebase idle;
+    inputs.codebase = &idle;
+    PlanStepModel other(inputs, std::nullopt);
+    CodebaseStepProgress done = runProgress(false);
+    done.finishedAssetID = QStringLiteral("draft-9");
+    idle.report(done);
+    EXPECT_FALSE(other.resolvedAssetId());
 }
 
 TEST(PlanStepStateTest, TheHostsDraftIdIsFollowedButAnotherOpenedDraftStays)
