@@ -349,6 +349,23 @@ TEST_F(TaskPlanViewTest, AMadeAgainPlanKeepsItsScrollAndTheFocusInAnOpenStep)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST_F(TaskPlanViewTest, APlanWithoutActionsSaysSoWithoutACount)
+{
+    addTask("t10");
+    const nlohmann::ordered_json plan{
+        {"taskId", "t10"},
+        {"header", {{"title", "Offsite"}, {"context", "The venue is booked."}, {"importance", "The team meets."}}},
+        {"actions", nlohmann::ordered_json::array()}};
+    devserver::writePlanRow(backend.server().shapeLog(), planUserId, plan);
+    TaskPlanView view(model("t10"), backend.sharedClient(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("plan-actions-heading"))->text(), "Actions");
+    auto* none = view.findChild<QLabel*>(QStringLiteral("plan-no-actions"));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->text(), "No suggested actions yet.");
+    EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("plan-skeleton-action")));
+}
+
 // The account's sync manager, whose database opens only when the test says so.
 class TaskPlanViewLateDatabaseTest : public test::ShapeSyncFixture {
 protected:

@@ -58,6 +58,21 @@ QLabel* textLabel(const QString& text, int pointSize, bool bold, const QColor& c
     return label;
 }
 
+// A step's row while the plan is written: its type tile and its title, greyed.
+QWidget* skeletonActionRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("plan-skeleton-action"));
+    row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 8, 0, 8);
+    line->setSpacing(8);
+    line->addWidget(new SkeletonShape(16, 16, 4, row));
+    line->addWidget(new SkeletonShape(280, 14, 6, row));
+    line->addStretch();
+    return row;
+}
+
 // Recommended steps first, each group in plan order.
 std::vector<TaskPlanAction> displayOrder(std::vector<TaskPlanAction> actions)
 {
@@ -314,9 +329,10 @@ QWidget* TaskPlanView::loadingSkeleton()
         column->addWidget(new SkeletonShape(std::nullopt, 12, 6, skeleton));
         column->addWidget(new SkeletonShape(320, 12, 6, skeleton));
     }
+    column->addSpacing(12);
     column->addWidget(textLabel(tr("Actions"), 13, true, Palette::secondaryLabel(), skeleton));
     for (int row = 0; row < 3; ++row)
-        column->addWidget(new SkeletonShape(280, 14, 6, skeleton));
+        column->addWidget(skeletonActionRow(skeleton));
     column->addStretch();
     return skeleton;
 }
@@ -413,8 +429,20 @@ QWidget* TaskPlanView::planSections()
     column->addWidget(why);
     if (const auto& saveError = viewModel_->saveError())
         column->addWidget(saveErrorRow(*saveError, sections));
-    column->addWidget(textLabel(tr("Actions") + QStringLiteral(" · %1").arg(plan.actions.size()), 13, true,
-                                Palette::secondaryLabel(), sections));
+    // A plan without actions has no count: its steps are still being written, or there are none.
+    const QString actionsTitle =
+        plan.actions.empty() ? tr("Actions") : tr("Actions") + QStringLiteral(" · %1").arg(plan.actions.size());
+    auto* actionsHeading = textLabel(actionsTitle, 13, true, Palette::secondaryLabel(), sections);
+    actionsHeading->setObjectName(QStringLiteral("plan-actions-heading"));
+    column->addWidget(actionsHeading);
+    if (plan.actions.empty() && viewModel_->isGenerating()) {
+        for (int row = 0; row < 3; ++row)
+            column->addWidget(skeletonActionRow(sections));
+    } else if (plan.actions.empty()) {
+        auto* none = textLabel(tr("No suggested actions yet."), 13, false, Palette::secondaryLabel(), sections);
+        none->setObjectName(QStringLiteral("plan-no-actions"));
+        column->addWidget(none);
+    }
     documentsPanes_.clear();
     const std::map<QString, std::vector<WorkAsset>> byAction = viewModel_->documentsByAction().first;
     for (const TaskPlanAction& action : displayOrder(plan.actions)) {
@@ -575,6 +603,8 @@ PlanStepView* TaskPlanView::stepView(const QString& actionId) const
 
 void TaskPlanView::setStep(const QString& actionId, bool open)
 {
+    // The user's own choice of steps ends the wait to bring one to the top.
+    scrollTarget_.reset();
     if (open == openSteps_.contains(actionId))
         return;
     if (open) {
