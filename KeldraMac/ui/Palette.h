@@ -80,6 +80,13 @@ public:
         static constexpr std::size_t tertiaryLabel = 8;
         static constexpr std::size_t systemGreen = 11;
         static constexpr std::size_t brightGreen = 70;
+        // The plan sections' names for entries above, and the violet of their documents.
+        static constexpr std::size_t orangeWash = orangeTint;
+        static constexpr std::size_t amberWash = badgeFill;
+        static constexpr std::size_t amberInk = badgeText;
+        static constexpr std::size_t blueWash = blueTint;
+        static constexpr std::size_t blue = strongBlue;
+        static constexpr std::size_t violet = 78;
     };
 
     // Each named entry's colour in the current appearance.

@@ -7,6 +7,7 @@
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
 #include "ui/InlineEditableText.h"
+#include "ui/PlanSectionHeader.h"
 #include "app/AppState.h"
 #include "app/AccountState.h"
 #include "app/MacTabSession.h"
@@ -102,6 +103,7 @@ TEST_F(TaskPlanViewTest, ShowsTheSkeletonThenTheWrittenPlanRecommendedFirst)
     ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
     EXPECT_EQ(stepNames(view).value(0), "plan-step-step-1") << "the recommended step leads";
     EXPECT_EQ(stepNames(view).size(), 3);
+    EXPECT_EQ(view.findChild<PlanSectionHeader*>(QStringLiteral("plan-actions-heading"))->count(), 3);
     test::screenshotsLightAndDark(view, QStringLiteral("task-plan-plan"));
 
     // Why it matters is edited in place: two paragraphs become importance and cost of inaction.
@@ -251,9 +253,10 @@ TEST_F(TaskPlanViewTest, LinkedWorkGoesToItsStepOrToThePlansDocuments)
     };
     EXPECT_EQ(ids(view.linkedWork(QStringLiteral("step-1"))), QStringList{"on-step"});
     EXPECT_EQ(ids(view.linkedWork(std::nullopt)), (QStringList{"gone-step", "no-step"}));
-    auto* heading = view.findChild<QLabel*>(QStringLiteral("plan-documents-heading"));
+    auto* heading = view.findChild<PlanSectionHeader*>(QStringLiteral("plan-documents-heading"));
     ASSERT_TRUE(heading);
-    EXPECT_EQ(heading->text(), "Documents · 2");
+    EXPECT_EQ(heading->shownTitle(), "DOCUMENTS");
+    EXPECT_EQ(heading->count(), 2);
     ASSERT_TRUE(view.documentsPane(std::nullopt));
     EXPECT_EQ(view.documentsPane(std::nullopt)->linkedRows().size(), 2u);
 }
@@ -359,7 +362,10 @@ TEST_F(TaskPlanViewTest, APlanWithoutActionsSaysSoWithoutACount)
     devserver::writePlanRow(backend.server().shapeLog(), planUserId, plan);
     TaskPlanView view(model("t10"), backend.sharedClient(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
-    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("plan-actions-heading"))->text(), "Actions");
+    auto* heading = view.findChild<PlanSectionHeader*>(QStringLiteral("plan-actions-heading"));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->shownTitle(), "ACTIONS");
+    EXPECT_EQ(heading->count(), std::nullopt) << "no count for none";
     auto* none = view.findChild<QLabel*>(QStringLiteral("plan-no-actions"));
     ASSERT_TRUE(none);
     EXPECT_EQ(none->text(), "No suggested actions yet.");

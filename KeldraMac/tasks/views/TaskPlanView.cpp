@@ -17,6 +17,7 @@
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "ui/PlanButtons.h"
+#include "ui/PlanSectionHeader.h"
 #include "ui/SkeletonShape.h"
 #include "work/MacWorkMenuState.h"
 #include "work/PlanDocumentStatus.h"
@@ -330,7 +331,7 @@ QWidget* TaskPlanView::loadingSkeleton()
         column->addWidget(new SkeletonShape(320, 12, 6, skeleton));
     }
     column->addSpacing(12);
-    column->addWidget(textLabel(tr("Actions"), 13, true, Palette::secondaryLabel(), skeleton));
+    column->addWidget(new PlanSectionHeader(tr("Actions"), PlanSectionStyle::actions(), std::nullopt, skeleton));
     for (int row = 0; row < 3; ++row)
         column->addWidget(skeletonActionRow(skeleton));
     column->addStretch();
@@ -414,14 +415,14 @@ QWidget* TaskPlanView::planSections()
     column->setSpacing(12);
     const QString title = plan.header.title.isEmpty() ? viewModel_->taskTitle() : plan.header.title;
     column->addWidget(textLabel(title, 20, true, Palette::label(), sections));
-    column->addWidget(textLabel(tr("Context"), 13, true, Palette::secondaryLabel(), sections));
+    column->addWidget(new PlanSectionHeader(tr("Context"), PlanSectionStyle::context(), std::nullopt, sections));
     const QFont serif = Fonts::named(QStringLiteral("Charter-Roman"), 15);
     auto* context = new InlineEditableText(header.context, tr("Add context"), serif, [this](const QString& text) {
         commitContext(text);
     }, {}, sections);
     context->setObjectName(QStringLiteral("plan-context"));
     column->addWidget(context);
-    column->addWidget(textLabel(tr("Why it matters"), 13, true, Palette::secondaryLabel(), sections));
+    column->addWidget(new PlanSectionHeader(tr("Why it matters"), PlanSectionStyle::why(), std::nullopt, sections));
     auto* why = new InlineEditableText(whyItMattersText(header), tr("Add why it matters"), serif, [this](const QString& text) {
         commitWhyItMatters(text);
     }, {}, sections);
@@ -430,9 +431,9 @@ QWidget* TaskPlanView::planSections()
     if (const auto& saveError = viewModel_->saveError())
         column->addWidget(saveErrorRow(*saveError, sections));
     // A plan without actions has no count: its steps are still being written, or there are none.
-    const QString actionsTitle =
-        plan.actions.empty() ? tr("Actions") : tr("Actions") + QStringLiteral(" · %1").arg(plan.actions.size());
-    auto* actionsHeading = textLabel(actionsTitle, 13, true, Palette::secondaryLabel(), sections);
+    auto* actionsHeading = new PlanSectionHeader(
+        tr("Actions"), PlanSectionStyle::actions(),
+        plan.actions.empty() ? std::nullopt : std::optional<int>(int(plan.actions.size())), sections);
     actionsHeading->setObjectName(QStringLiteral("plan-actions-heading"));
     column->addWidget(actionsHeading);
     if (plan.actions.empty() && viewModel_->isGenerating()) {
@@ -541,7 +542,7 @@ QWidget* TaskPlanView::documentsSection(QWidget* parent)
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(8);
-    auto* heading = textLabel(tr("Documents") + QStringLiteral(" · %1").arg(count), 13, true, Palette::secondaryLabel(), section);
+    auto* heading = new PlanSectionHeader(tr("Documents"), PlanSectionStyle::documents(), int(count), section);
     heading->setObjectName(QStringLiteral("plan-documents-heading"));
     column->addWidget(heading);
     column->addWidget(makeDocumentsPane(std::nullopt, std::move(documents), section));
