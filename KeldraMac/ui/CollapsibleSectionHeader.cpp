@@ -21,13 +21,6 @@ constexpr qreal spacing = 8;
 constexpr qreal verticalInset = 4;
 constexpr qreal caretSize = 11;
 
-QFont titleFont()
-{
-    QFont font = Fonts::system(11, QFont::Bold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    return font;
-}
-
 QFont countFont()
 {
     return Fonts::system(10, QFont::Medium);
@@ -81,7 +74,7 @@ void CollapsibleSectionHeader::updateHint()
 
 QRectF CollapsibleSectionHeader::badgeRect() const
 {
-    const qreal titleWidth = QFontMetricsF(titleFont()).horizontalAdvance(shownTitle());
+    const qreal titleWidth = QFontMetricsF(Fonts::sectionTitle()).horizontalAdvance(shownTitle());
     const QFontMetricsF metrics(countFont());
     const QSizeF size(metrics.horizontalAdvance(countText()) + 12, metrics.height() + 4);
     const qreal x = tileSide + spacing + titleWidth + spacing;
@@ -90,7 +83,7 @@ QRectF CollapsibleSectionHeader::badgeRect() const
 
 QSize CollapsibleSectionHeader::sizeHint() const
 {
-    qreal width = tileSide + spacing + QFontMetricsF(titleFont()).horizontalAdvance(shownTitle()) + spacing + caretSize;
+    qreal width = tileSide + spacing + QFontMetricsF(Fonts::sectionTitle()).horizontalAdvance(shownTitle()) + spacing + caretSize;
     if (count_)
         width += spacing + QFontMetricsF(countFont()).horizontalAdvance(countText()) + 12;
     return {int(std::ceil(width)), int(tileSide + 2 * verticalInset)};
@@ -116,7 +109,7 @@ void CollapsibleSectionHeader::paintEvent(QPaintEvent*)
 
     const qreal titleX = tileSide + spacing;
     const qreal caretX = width() - caretSize;
-    painter.setFont(titleFont());
+    painter.setFont(Fonts::sectionTitle());
     painter.setPen(Palette::mutedInk());
     const QRectF titleRect(titleX, 0, std::max(0.0, caretX - titleX), height());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());

@@ -72,4 +72,11 @@ QFont named(const QString& postScriptName, qreal pointSize)
     return font;
 }
 
+QFont sectionTitle()
+{
+    QFont font = system(11, QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+    return font;
+}
+
 } // namespace keldra::Fonts

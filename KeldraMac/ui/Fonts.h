@@ -12,4 +12,7 @@ QFont system(qreal pointSize, QFont::Weight weight = QFont::Normal);
 // packaged face of the same family, falling back to the system face when it is missing.
 QFont named(const QString& postScriptName, qreal pointSize);
 
+// The capitals of a section's header: the 11-point bold system face, tracked by 1 point.
+QFont sectionTitle();
+
 } // namespace keldra::Fonts

@@ -18,13 +18,6 @@ namespace {
 constexpr qreal sectionTileSide = 24;
 constexpr qreal sectionSpacing = 8;
 
-QFont sectionTitleFont()
-{
-    QFont font = Fonts::system(11, QFont::Bold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    return font;
-}
-
 QFont sectionCountFont()
 {
     return Fonts::system(10, QFont::Medium);
@@ -83,14 +76,14 @@ QRectF PlanSectionHeader::badgeRect() const
 {
     const QFontMetricsF metrics(sectionCountFont());
     const QSizeF size(metrics.horizontalAdvance(QString::number(count_.value_or(0))) + 12, metrics.height() + 4);
-    const qreal x = titleX() + QFontMetricsF(sectionTitleFont()).horizontalAdvance(shownTitle()) + sectionSpacing;
+    const qreal x = titleX() + QFontMetricsF(Fonts::sectionTitle()).horizontalAdvance(shownTitle()) + sectionSpacing;
     return {x, (height() - size.height()) / 2, size.width(), size.height()};
 }
 
 QSize PlanSectionHeader::sizeHint() const
 {
-    const qreal height = std::max(sectionTileSide, QFontMetricsF(sectionTitleFont()).height());
-    qreal width = titleX() + QFontMetricsF(sectionTitleFont()).horizontalAdvance(shownTitle());
+    const qreal height = std::max(sectionTileSide, QFontMetricsF(Fonts::sectionTitle()).height());
+    qreal width = titleX() + QFontMetricsF(Fonts::sectionTitle()).horizontalAdvance(shownTitle());
     if (count_)
         width += sectionSpacing + QFontMetricsF(sectionCountFont()).horizontalAdvance(QString::number(*count_)) + 12;
     return {int(std::ceil(width)), int(std::ceil(height))};
@@ -115,7 +108,7 @@ void PlanSectionHeader::paintEvent(QPaintEvent*)
         const QSizeF size = symbol.deviceIndependentSize();
         painter.drawPixmap(tile.center() - QPointF(size.width() / 2, size.height() / 2), symbol);
     }
-    painter.setFont(sectionTitleFont());
+    painter.setFont(Fonts::sectionTitle());
     painter.setPen(Palette::mutedInk());
     painter.drawText(QRectF(titleX(), 0, std::max(0.0, width() - titleX()), height()), Qt::AlignLeft | Qt::AlignVCenter,
                      shownTitle());
