@@ -35,7 +35,7 @@ bool isUnknownChat(const std::exception_ptr& failure)
 
 LocalCodingStatus notReadyStatus(QString reason, QString fix, const std::optional<QString>& device)
 {
-    return {false, std::move(reason), PlatformWords::local(fix), std::nullopt, device, false};
+    return {false, std::move(reason), std::move(fix), std::nullopt, device, false};
 }
 
 // Rule 5 of the readiness: what a Codex setup that cannot run yet tells the user, none otherwise.
@@ -387,7 +387,8 @@ LocalCodingStatus ChatAskSessions::status(const std::optional<QString>& conversa
     }
     const auto& stored = store_.connections();
     if (stored.empty())
-        return notReadyStatus(QStringLiteral("folder_missing"), QStringLiteral("Connect a codebase in Settings › Codebase on this Mac."), device_);
+        return notReadyStatus(QStringLiteral("folder_missing"),
+                              PlatformWords::local(QStringLiteral("Connect a codebase in Settings › Codebase on this Mac.")), device_);
     if (std::none_of(stored.begin(), stored.end(), [](const auto& c) { return c.isAuthorized(); }))
         return notReadyStatus(QStringLiteral("not_authorized"),
                        QStringLiteral("Allow Keldra to use the codebase folder in Settings › Codebase."), device_);

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/JsonCoder.h"
+#include "core/PlatformWords.h"
 #include "platform/FileManager.h"
 
 #include <QDir>
@@ -18,9 +19,9 @@ namespace {
 
 using Outcome = StorageTransition::Outcome;
 
-StorageTransition::Failed failure(const char* where, const std::exception_ptr& error)
+StorageTransition::Failed failure(const QString& where, const std::exception_ptr& error)
 {
-    return {QString::fromUtf8(where) + describe(error)};
+    return {where + describe(error)};
 }
 
 } // namespace
@@ -62,7 +63,7 @@ StorageTransition::Outcome StorageTransition::finish(bool skipped) const
         writeJournal(journal);
         return Ready{};
     } catch (...) {
-        return failure("Keldra couldn't record its storage state: ", std::current_exception());
+        return failure(QStringLiteral("Keldra couldn't record its storage state: "), std::current_exception());
     }
 }
 
@@ -74,7 +75,7 @@ StorageTransition::Outcome StorageTransition::run(std::optional<bool> keepCurren
         try {
             return Moved{commit(*journal)};
         } catch (...) {
-            return failure("Moving your data into place stopped: ", std::current_exception());
+            return failure(QStringLiteral("Moving your data into place stopped: "), std::current_exception());
         }
     }
     const auto refused = [this, keepCurrent]() -> Outcome {
@@ -94,7 +95,7 @@ StorageTransition::Outcome StorageTransition::run(std::optional<bool> keepCurren
     } catch (...) {
         if (isPermissionDenied(std::current_exception()))
             return refused();
-        return failure("Keldra couldn't read the previous install's data: ", std::current_exception());
+        return failure(QStringLiteral("Keldra couldn't read the previous install's data: "), std::current_exception());
     }
     if (planned.empty() && legacyPreferences().empty())
         return finish(false);
@@ -123,7 +124,8 @@ StorageTransition::Outcome StorageTransition::move(const std::vector<Item>& plan
         try {
             start.replacedTo = setAside(conflicting);
         } catch (...) {
-            return failure("Keldra couldn't set this Mac's existing data aside: ", std::current_exception());
+            return failure(PlatformWords::local(QStringLiteral("Keldra couldn't set this Mac's existing data aside: ")),
+                           std::current_exception());
         }
     }
     std::exception_ptr error;
@@ -144,7 +146,7 @@ StorageTransition::Outcome StorageTransition::move(const std::vector<Item>& plan
     }
     if (isPermissionDenied(error) && !keepCurrent)
         return NeedsAccess{legacyLibrary};
-    return failure("Keldra couldn't copy the previous install's data: ", error);
+    return failure(QStringLiteral("Keldra couldn't copy the previous install's data: "), error);
 }
 
 } // namespace keldra

@@ -15,10 +15,10 @@ QString pushSyncedText(Timestamp at, Timestamp now)
 {
     const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(now - at).count();
     if (minutes < 1)
-        return QStringLiteral("Synced from this Mac just now");
+        return PlatformWords::local(QStringLiteral("Synced from this Mac just now"));
     if (minutes > 59)
-        return QStringLiteral("Synced from this Mac %1 h ago").arg(minutes / 60);
-    return QStringLiteral("Synced from this Mac %1 min ago").arg(minutes);
+        return PlatformWords::local(QStringLiteral("Synced from this Mac %1 h ago")).arg(minutes / 60);
+    return PlatformWords::local(QStringLiteral("Synced from this Mac %1 min ago")).arg(minutes);
 }
 
 // The first `count` characters as the user sees them.
@@ -78,24 +78,23 @@ PacketPushOutcome pushErrorOutcome(const QJsonObject& error)
 
 QString PacketPushOutcome::statusText(Timestamp now) const
 {
-    const QString text = std::visit(
+    return std::visit(
         [now](const auto& outcome) -> QString {
             using Case = std::decay_t<decltype(outcome)>;
             if constexpr (std::is_same_v<Case, Synced>)
                 return pushSyncedText(outcome.at, now);
             else if constexpr (std::is_same_v<Case, Failed>)
-                return QStringLiteral("Couldn't sync from this Mac: ") + outcome.message;
+                return PlatformWords::local(QStringLiteral("Couldn't sync from this Mac: ")) + outcome.message;
             else if constexpr (std::is_same_v<Case, Conflict>)
-                return QStringLiteral("Changed in Keldra and on this Mac. Open Hand-off");
+                return PlatformWords::local(QStringLiteral("Changed in Keldra and on this Mac. Open Hand-off"));
             else if constexpr (std::is_same_v<Case, Invalid>)
-                return QStringLiteral("This Mac's copy has errors Keldra won't take");
+                return PlatformWords::local(QStringLiteral("This Mac's copy has errors Keldra won't take"));
             else if constexpr (std::is_same_v<Case, NotSignedIn>)
                 return QStringLiteral("Sign the keldra CLI in to sync");
             else
                 return QStringLiteral("Sign the command line tool in to this account in Settings › Profile to sync");
         },
         value);
-    return PlatformWords::local(text);
 }
 
 PacketPushOutcome PacketPushOutcome::parse(const QByteArray& output, Timestamp now)

@@ -71,8 +71,8 @@ private:
 
 QString conflictsBody(qsizetype count)
 {
-    return QStringLiteral("Both the App Store version and this version have data on this Mac (%1 %2). Choose which to "
-                          "keep. The other is kept, not deleted.")
+    return PlatformWords::local(QStringLiteral("Both the App Store version and this version have data on this Mac (%1 %2). "
+                                               "Choose which to keep. The other is kept, not deleted."))
         .arg(count)
         .arg(count == 1 ? QStringLiteral("file") : QStringLiteral("files"));
 }
@@ -135,8 +135,8 @@ void StorageTransitionView::rebuild()
     case State::needsAccess:
         addTitle(QStringLiteral("Keldra needs your permission"));
         // The folders are the ones this program looks in and writes to here.
-        addBody(QStringLiteral("macOS didn't let Keldra read the App Store version's data. Choose its folder (%1) to "
-                               "move it. Nothing is deleted from it.")
+        addBody(PlatformWords::local(QStringLiteral("macOS didn't let Keldra read the App Store version's data. Choose "
+                                                    "its folder (%1) to move it. Nothing is deleted from it."))
                     .arg(PlatformWords::folder(launch_.chooseFolderStart())),
                 15, 0.75, QStringLiteral("body"));
         addButton(QStringLiteral("Choose Folder\u2026"), true, [this] { chooseFolder(); });
@@ -147,7 +147,7 @@ void StorageTransitionView::rebuild()
                 12, 0.5, QStringLiteral("footnote"));
         break;
     case State::conflicts:
-        addTitle(QStringLiteral("This Mac already has Keldra data"));
+        addTitle(PlatformWords::local(QStringLiteral("This Mac already has Keldra data")));
         addBody(conflictsBody(payload.size()), 15, 0.75, QStringLiteral("body"));
         addButton(QStringLiteral("Use the App Store Version's Data"), true, [this] { runWith(false); });
         addButton(QStringLiteral("Keep This Version's Data"), false, [this] { runWith(true); });
@@ -170,7 +170,7 @@ void StorageTransitionView::rebuild()
 
 void StorageTransitionView::addTitle(const QString& text)
 {
-    auto* label = new QLabel(PlatformWords::local(text), content_);
+    auto* label = new QLabel(text, content_);
     label->setObjectName(QStringLiteral("storage-transition.title"));
     label->setTextFormat(Qt::PlainText);
     label->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 24));
@@ -189,7 +189,7 @@ void StorageTransitionView::addWrapped(QLabel* label)
 
 void StorageTransitionView::addBody(const QString& text, int pointSize, double opacity, const QString& name)
 {
-    auto* label = new QLabel(PlatformWords::local(text), content_);
+    auto* label = new QLabel(text, content_);
     label->setObjectName(QStringLiteral("storage-transition.") + name);
     label->setTextFormat(Qt::PlainText);
     label->setFont(pointSize == 15 ? Fonts::named(QStringLiteral("Charter-Roman"), pointSize) : Fonts::system(pointSize));
@@ -208,7 +208,7 @@ void StorageTransitionView::addSpinner()
 
 void StorageTransitionView::addButton(const QString& title, bool prominent, const std::function<void()>& action)
 {
-    QAbstractButton* button = actionButton(PlatformWords::local(title), prominent, content_);
+    QAbstractButton* button = actionButton(title, prominent, content_);
     connect(button, &QAbstractButton::clicked, this, action);
     contentColumn_->addWidget(button, 0, Qt::AlignHCenter);
 }

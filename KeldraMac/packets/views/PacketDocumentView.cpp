@@ -222,9 +222,8 @@ QWidget* PacketDocumentView::makeRefreshButton(QWidget* parent)
     auto* button = new MacRefreshButton(false, [this] { refresh(); }, parent);
     button->setObjectName(QStringLiteral("packet-refresh"));
     const auto showHelp = [this, button] {
-        const QString help = autoPush_.isOn() ? tr("Send this Mac's changes and read the packet again")
-                                              : tr("Read the packet again");
-        button->setToolTip(PlatformWords::local(help));
+        button->setToolTip(autoPush_.isOn() ? PlatformWords::local(tr("Send this Mac's changes and read the packet again"))
+                                            : tr("Read the packet again"));
         button->setAccessibleName(button->toolTip());
     };
     showHelp();

@@ -169,14 +169,15 @@ QWidget* PacketHandoffStart::makeWhereThingsGo()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     const auto line = [&](const QString& text, QFont::Weight weight = QFont::Normal) {
-        column->addWidget(packet_views::label(QStringLiteral("packet-where-line"), PlatformWords::local(text),
+        column->addWidget(packet_views::label(QStringLiteral("packet-where-line"), text,
                                               Fonts::system(11, weight), Palette::secondaryText, block, true));
     };
     line(tr("Where things go"), QFont::DemiBold);
     if (checkoutFolder_)
         line(tr("It runs in %1.").arg(tildePath(*checkoutFolder_)));
     else if (document_.packet.repo)
-        line(tr("No folder of %1 is connected on this Mac, so run it from your checkout.").arg(document_.packet.repo->identity));
+        line(PlatformWords::local(tr("No folder of %1 is connected on this Mac, so run it from your checkout."))
+                 .arg(document_.packet.repo->identity));
     else
         line(tr("Run it from the project's checkout."));
     if (root_)
