@@ -83,8 +83,28 @@ int twoDigitsAt(std::string_view text, std::size_t at)
     return (text[at] - '0') * 10 + (text[at + 1] - '0');
 }
 
+// A zone designator that ends the text at `at`: "Z", or "+hh:mm", "-hh:mm" with or without the
+// colon; its offset in minutes, none when it is anything else.
+std::optional<int> plainZoneAt(std::string_view text, std::size_t at)
+{
+    if (text.size() == at + 1 && text[at] == 'Z')
+        return 0;
+    if (text.size() < at + 5 || (text[at] != '+' && text[at] != '-'))
+        return std::nullopt;
+    const std::size_t minutesAt = text[at + 3] == ':' ? at + 4 : at + 3;
+    const auto isDigit = [&](std::size_t place) { return text[place] >= '0' && text[place] <= '9'; };
+    if (text.size() != minutesAt + 2 || !isDigit(at + 1) || !isDigit(at + 2) || !isDigit(minutesAt) ||
+        !isDigit(minutesAt + 1))
+        return std::nullopt;
+    const int hh = twoDigitsAt(text, at + 1);
+    const int mm = twoDigitsAt(text, minutesAt);
+    if (hh > 23 || mm > 59)
+        return std::nullopt;
+    return (text[at] == '-' ? -1 : 1) * (hh * 60 + mm);
+}
+
 // The forms the synced tables hold, read from their bytes: "YYYY-MM-DD hh:mm:ss" with an optional
-// ".fff" and an optional "Z", or with "T" and a "Z". Any other text has no value here.
+// ".fff" and an optional zone, or with "T" and a zone. Any other text has no value here.
 std::optional<Timestamp> readPlainForm(std::string_view text)
 {
     constexpr std::size_t fieldsEnd = 19;
@@ -103,14 +123,14 @@ std::optional<Timestamp> readPlainForm(std::string_view text)
         millis = (text[20] - '0') * 100 + twoDigitsAt(text, 21);
         at += 4;
     }
-    const bool zone = at < text.size() && text[at] == 'Z';
-    at += zone ? 1 : 0;
-    if (at != text.size() || (separator != ' ' && (separator != 'T' || !zone)))
+    const std::optional<int> zone = at < text.size() ? plainZoneAt(text, at) : std::optional(0);
+    const bool zoned = at < text.size();
+    if (!zone || (separator != ' ' && (separator != 'T' || !zoned)))
         return std::nullopt;
     const DigitReader::DateTimeFields fields{twoDigitsAt(text, 0) * 100 + twoDigitsAt(text, 2), twoDigitsAt(text, 5),
                                              twoDigitsAt(text, 8), twoDigitsAt(text, 11), twoDigitsAt(text, 14),
                                              twoDigitsAt(text, 17)};
-    return instantOf(fields, millis, minutes{0});
+    return instantOf(fields, millis, minutes{*zone});
 }
 
 std::optional<Timestamp> readForms(QStringView text)

@@ -28,10 +28,13 @@ std::optional<QString> textColumn(SQLite::Statement& row, int index)
     return text(column);
 }
 
+// Read from the row's own bytes: the stored forms need no string made.
 std::optional<Timestamp> dateColumn(SQLite::Statement& row, int index)
 {
-    const auto text = textColumn(row, index);
-    return text ? parseServerDate(*text) : std::nullopt;
+    const SQLite::Column column = row.getColumn(index);
+    if (column.isNull())
+        return std::nullopt;
+    return parseServerDate(std::string_view(column.getText(), static_cast<std::size_t>(column.getBytes())));
 }
 
 void bindWindow(SQLite::Statement& query, const std::string& from, const std::string& to)
@@ -40,16 +43,18 @@ void bindWindow(SQLite::Statement& query, const std::string& from, const std::st
     query.bind(2, to);
 }
 
-// The date test comes first: it turns away nearly every row of a full scan before anything else
-// is read. The meeting Threads' clause is left out when there are none.
+// Each query is one range of its table's live-date index. The meeting Threads outside the window
+// are read by their ids in a second part, left out when there are none.
 std::vector<HomeTimeSources::Thread> readThreads(SQLite::Database& db, const std::string& from, const std::string& to,
                                                  const QSet<QString>& meetingThreadIds)
 {
     const bool withMeetings = !meetingThreadIds.isEmpty();
+    const std::string inWindow =
+        R"(SELECT "id", "subject", "date" FROM "thread" WHERE "date" >= ?1 AND "date" < ?2 AND "deletedAt" IS NULL)";
     SQLite::Statement query(db, withMeetings
-        ? R"(SELECT "id", "subject", "date" FROM "thread" WHERE (("date" >= ? AND "date" < ?))"
-          R"( OR "id" IN (SELECT value FROM json_each(?))) AND "deletedAt" IS NULL)"
-        : R"(SELECT "id", "subject", "date" FROM "thread" WHERE "date" >= ? AND "date" < ? AND "deletedAt" IS NULL)");
+        ? inWindow + R"( UNION ALL SELECT "id", "subject", "date" FROM "thread" WHERE "id" IN (SELECT value FROM json_each(?3)))"
+                     R"( AND "deletedAt" IS NULL AND NOT coalesce("date" >= ?1 AND "date" < ?2, 0))"
+        : inWindow);
     bindWindow(query, from, to);
     if (withMeetings) {
         nlohmann::json ids = nlohmann::json::array();

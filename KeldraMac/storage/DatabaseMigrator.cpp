@@ -585,6 +585,19 @@ void v30AddMessageNewestReply(SQLite::Database& db, const Clock&)
             + refreshNewestReply("NEW.conversationId", " AND NEW.conversationId IS NOT OLD.conversationId") + "END");
 }
 
+// Home's day and week read the live rows of a window by their stored date texts: each index holds
+// only live rows, ordered by that text, with every column the read takes or tests, so a window is
+// one range of one index and no row of the table is read.
+void v31AddHomeTimeIndexes(SQLite::Database& db, const Clock&)
+{
+    db.exec(R"(CREATE INDEX IF NOT EXISTS "idx_thread_live_date" ON "thread"("date", "id", "subject", "deletedAt") )"
+            R"(WHERE "deletedAt" IS NULL)");
+    db.exec(R"(CREATE INDEX IF NOT EXISTS "idx_task_live_due_date" ON "task"("dueDate", "id", "name", "status", )"
+            R"("deletedAt") WHERE "deletedAt" IS NULL)");
+    db.exec(R"(CREATE INDEX IF NOT EXISTS "idx_transcript_live_date" ON "transcript"("date", "id", "editedName", "name", )"
+            R"("duration", "deletedAt", "isDeleted") WHERE "deletedAt" IS NULL AND "isDeleted" = 0)");
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> list{
@@ -618,6 +631,7 @@ const std::vector<Migration>& migrations()
         {"v28_add_asset_step_index", v28AddAssetStepIndex},
         {"v29_add_message_newest_reply_index", v29AddMessageNewestReplyIndex},
         {"v30_add_message_newest_reply", v30AddMessageNewestReply},
+        {"v31_add_home_time_indexes", v31AddHomeTimeIndexes},
     };
     return list;
 }

@@ -1,3 +1,4 @@
+#include "home/HomeTime.h"
 #include "home/HomeTimeModel.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -7,6 +8,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace keldra;
 using namespace keldra::test;
@@ -136,4 +139,30 @@ TEST_F(HomeTimeModelTest, ASupersededLoadPublishesNothing)
     ASSERT_EQ(model.days().size(), 7u);
     EXPECT_EQ(model.days().front().date, local(3, 31));
     EXPECT_FALSE(model.isLoading());
+}
+
+// A Thread with a next meeting is read once whether or not its date falls in the window, and also
+// without a date; a deleted one never.
+TEST_F(HomeTimeModelTest, EachMeetingThreadIsReadOnce)
+{
+    exec(R"(INSERT INTO thread (id, subject, date, createdAt, updatedAt, deletedAt) VALUES
+        ('t-in', 'In the week', '2025-03-25 09:00:00', 'c', 'u', NULL),
+        ('t-old', 'Old', '2025-01-02 09:00:00', 'c', 'u', NULL),
+        ('t-undated', 'Undated', NULL, 'c', 'u', NULL),
+        ('t-gone', 'Deleted', '2025-01-02 09:00:00', 'c', 'u', '2025-01-03 09:00:00'),
+        ('t-far', 'Far', '2025-06-01 09:00:00', 'c', 'u', NULL))");
+    const HomeTimeWindow week = home_time::interval(HomeTimeGrain::week, local(3, 26, 12), berlin);
+    const QSet<QString> meetingIds{QStringLiteral("t-in"), QStringLiteral("t-old"), QStringLiteral("t-undated"),
+                                   QStringLiteral("t-gone")};
+    for (const QSet<QString>& withMeetings : {meetingIds, QSet<QString>{}}) {
+        const HomeTimeSources sources = database->dbQueue()->read(
+            [&](SQLite::Database& db) { return HomeTimeModel::readLocalSources(db, week, withMeetings); });
+        std::vector<QString> read;
+        for (const auto& thread : sources.threads)
+            read.push_back(thread.id);
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(read, withMeetings.isEmpty() ? std::vector<QString>{QStringLiteral("t-in")}
+                                               : (std::vector<QString>{QStringLiteral("t-in"), QStringLiteral("t-old"),
+                                                                       QStringLiteral("t-undated")}));
+    }
 }

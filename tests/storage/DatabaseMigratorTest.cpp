@@ -131,6 +131,9 @@ const std::map<std::string, std::string>& expectedIndexes()
         {"idx_asset_task_action_created", "asset(taskId, actionId, createdAt DESC)"},
         {"idx_asset_threadId", "asset(threadId, assetType, deletedAt)"},
         {"idx_codex_reply_atMs", "codex_reply(atMs)"},
+        {"idx_thread_live_date", "thread(date, id, subject, deletedAt)"},
+        {"idx_task_live_due_date", "task(dueDate, id, name, status, deletedAt)"},
+        {"idx_transcript_live_date", "transcript(date, id, editedName, name, duration, deletedAt, isDeleted)"},
         {"notebook_cell_on_assetId", "notebook_cell(assetId)"},
         {"kernel_session_on_assetId", "kernel_session(assetId)"},
         {"notebook_run_on_assetId", "notebook_run(assetId)"},
@@ -236,9 +239,9 @@ TEST_F(DatabaseMigratorTest, NewFileHasExactlyTheSchemaTheIndexesAndTheRows)
     EXPECT_EQ(actualTables(db), expectedTables());
     EXPECT_EQ(actualIndexes(db), expectedIndexes());
     EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db), DatabaseMigrator::identifiers());
-    EXPECT_EQ(DatabaseMigrator::identifiers().size(), 30u);
+    EXPECT_EQ(DatabaseMigrator::identifiers().size(), 31u);
     EXPECT_EQ(DatabaseMigrator::identifiers().front(), QStringLiteral("v1_create_tables"));
-    EXPECT_EQ(DatabaseMigrator::identifiers().back(), QStringLiteral("v30_add_message_newest_reply"));
+    EXPECT_EQ(DatabaseMigrator::identifiers().back(), QStringLiteral("v31_add_home_time_indexes"));
 
     EXPECT_EQ(db.execAndGet("SELECT assetId || '=' || seenAt FROM work_seen").getString(),
               "*floor*=2025-03-04 05:06:07.089");
@@ -259,7 +262,7 @@ TEST_F(DatabaseMigratorTest, ASecondRunAppliesNothingAndKeepsTheFloorRow)
     clock_.advance(std::chrono::hours(24));
     DatabaseMigrator::migrate(db, std::nullopt, clock_);
 
-    EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db).size(), 30u);
+    EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db).size(), 31u);
     EXPECT_EQ(db.execAndGet("SELECT seenAt FROM work_seen WHERE assetId = '*floor*'").getString(),
               "2025-03-04 05:06:07.089");
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM work_seen"), 1);
