@@ -25,6 +25,26 @@ std::optional<QString> outputDisplayId(const JSONValue& content)
     return transient ? outputString(*transient, "display_id") : std::nullopt;
 }
 
+// The length of the text in UTF-8, as toUtf8() would write it (an unpaired surrogate as "?"),
+// without writing it.
+qsizetype utf8Length(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80)
+            bytes += 1;
+        else if (unit < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else
+            bytes += QChar::isSurrogate(unit) ? 1 : 3;
+    }
+    return bytes;
+}
+
 qsizetype bundleBytes(const JSONValue::Object& bundle)
 {
     return JSONValue(bundle).byteCount();
@@ -132,7 +152,7 @@ void ExecutionOutputs::addStream(const JSONValue& content)
     const QString name = outputString(content, "name").value_or(QStringLiteral("stdout"));
     const JSONValue* textValue = content["text"];
     const QString text = textValue ? textValue->text().value_or(QString()) : QString();
-    const qsizetype bytes = text.toUtf8().size();
+    const qsizetype bytes = utf8Length(text);
     if (!roomFor(bytes))
         return;
 

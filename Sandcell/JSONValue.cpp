@@ -5,14 +5,31 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 namespace sandcell {
 
 namespace {
 
+// A member name as a shared string: the bridge's lines repeat the same few names, so each thread
+// keeps the ones it met instead of making a string for every member.
+QString internedKey(const std::string& name)
+{
+    static constexpr std::size_t keptNames = 1024;
+    thread_local std::unordered_map<std::string, QString> names;
+    if (const auto found = names.find(name); found != names.end())
+        return found->second;
+    QString key = QString::fromStdString(name);
+    if (names.size() < keptNames)
+        names.emplace(name, key);
+    return key;
+}
+
 // Builds the value straight from the parser's events, refusing documents nested too deeply.
 class JSONValueBuilder : public nlohmann::json_sax<nlohmann::json> {
 public:
+    JSONValueBuilder() { frames_.reserve(8); }
+
     JSONValue result;
 
     bool null() override { return add(JSONValue()); }
@@ -25,7 +42,7 @@ public:
     bool start_object(std::size_t) override { return open(JSONValue(JSONValue::Object())); }
     bool key(string_t& value) override
     {
-        frames_.back().key = QString::fromStdString(value);
+        frames_.back().key = internedKey(value);
         return true;
     }
     bool end_object() override { return close(); }
@@ -68,7 +85,7 @@ private:
         if (JSONValue::Array* array = top.value.array())
             array->push_back(std::move(value));
         else
-            top.value.object()->insert_or_assign(top.key, std::move(value));
+            top.value.object()->insert_or_assign(std::move(top.key), std::move(value));
         return true;
     }
 };
@@ -180,13 +197,27 @@ qsizetype JSONValue::byteCount() const
     }
 }
 
-const JSONValue* JSONValue::operator[](const QString& key) const
+namespace {
+
+template <class Key>
+const JSONValue* memberOf(const JSONValue::Object* members, const Key& key)
 {
-    const Object* members = object();
     if (!members)
         return nullptr;
     const auto found = members->find(key);
     return found == members->end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+const JSONValue* JSONValue::operator[](const QString& key) const
+{
+    return memberOf(object(), key);
+}
+
+const JSONValue* JSONValue::operator[](QLatin1StringView key) const
+{
+    return memberOf(object(), key);
 }
 
 std::optional<QString> JSONValue::string() const

@@ -61,6 +61,20 @@ TEST(ExecutionOutputs, CutsALongStreamAtItsByteLimitAndStartsANewRow)
     EXPECT_EQ(outputs.rows()[1].index, 1);
 }
 
+// Three- and four-byte characters and unpaired surrogates, each written as "?", fill the row exactly.
+TEST(ExecutionOutputs, CountsEachCharactersUtf8BytesAgainstTheLimit)
+{
+    ExecutionOutputs outputs;
+    const QString wide = QChar(0xDC00) + QStringLiteral("\u20AC\U0001F600") + QChar(0xD800);
+    ASSERT_EQ(wide.toUtf8().size(), 9);
+    outputs.add("stream", streamOf("stdout", QString(ExecutionOutputs::maxTextBytes - 9, u'x')));
+    outputs.add("stream", streamOf("stdout", wide));
+    ASSERT_EQ(outputs.rows().size(), 1u);
+    EXPECT_FALSE(outputs.rows()[0].truncated) << "exactly at the limit";
+    outputs.add("stream", streamOf("stdout", QStringLiteral("y")));
+    EXPECT_TRUE(outputs.rows()[0].truncated);
+}
+
 TEST(ExecutionOutputs, ClearsNowOrAtTheNextOutput)
 {
     ExecutionOutputs outputs;

@@ -17,7 +17,8 @@ namespace sandcell {
 class JSONValue {
 public:
     using Array = std::vector<JSONValue>;
-    using Object = std::map<QString, JSONValue>;
+    // Looked up by QString or by a Latin-1 name without making a string.
+    using Object = std::map<QString, JSONValue, std::less<>>;
 
     // Thrown by parse for malformed or too deeply nested text; never quotes the input.
     class ParseError : public std::runtime_error {
@@ -51,6 +52,9 @@ public:
 
     // The member under the key of an object; none for a missing key and for every other case.
     const JSONValue* operator[](const QString& key) const;
+    const JSONValue* operator[](QLatin1StringView key) const;
+    // A Latin-1 name, as written in the code.
+    const JSONValue* operator[](const char* key) const { return (*this)[QLatin1StringView(key)]; }
     std::optional<QString> string() const;
     // A string, or the strings of an array joined with nothing between them.
     std::optional<QString> text() const;
