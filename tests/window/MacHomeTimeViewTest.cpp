@@ -15,6 +15,8 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -200,6 +202,43 @@ TEST_F(MacHomeTimeViewTest, ATaskOrThreadRowOpensInTheActiveTab)
     EXPECT_EQ(app().activeTab()->section, MacSection::read);
     EXPECT_EQ(app().activeTab()->itemId, QStringLiteral("thread-dated"));
     EXPECT_EQ(app().activeTab()->title, QStringLiteral("Launch plan"));
+}
+
+// A day of hundreds of Threads builds the rows near the view, and the rest as the list scrolls on.
+TEST_F(MacHomeTimeViewTest, ALongDayBuildsItsRowsAsTheyScrollIntoView)
+{
+    constexpr int busy = 300;
+    for (int i = 0; i < busy; ++i) {
+        const std::string at = QStringLiteral("2025-03-26 %1:%2:00.000")
+                                   .arg(8 + i / 60, 2, 10, QLatin1Char('0'))
+                                   .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                   .toStdString();
+        server->shapeLog().upsert("demo-user", "Thread",
+                                  {{"id", "busy-" + std::to_string(i)}, {"subject", "Busy " + std::to_string(i)},
+                                   {"date", at}, {"createdAt", "2025-01-01T00:00:00.000Z"},
+                                   {"updatedAt", "2025-01-01T00:00:00.000Z"}, {"isFavorite", "false"},
+                                   {"messageCount", "0"}, {"newEmailCount", "0"}, {"ttsStatus", "none"},
+                                   {"listSection", "other"}});
+    }
+    auto database = model->deps()->shapeSyncManager()->database();
+    ASSERT_NE(database, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        return database->dbQueue()->read([](SQLite::Database& db) {
+            return db.execAndGet(R"(SELECT count(*) FROM thread WHERE id LIKE 'busy-%')").getInt();
+        }) == busy;
+    }));
+    MacHomeTimeView& day = showView(HomeTimeGrain::day);
+    ASSERT_EQ(day.model().days().size(), 1u);
+    const std::size_t items = day.model().days().front().items.size();
+    ASSERT_GT(items, std::size_t(busy));
+    ASSERT_TRUE(waitUntil([&] { return !rows().empty(); }));
+    EXPECT_LT(rows().size(), std::size_t(busy)) << "only the rows near the view are built";
+    QScrollBar* bar = day.findChild<QScrollArea*>(QStringLiteral("home-time-scroll"))->verticalScrollBar();
+    EXPECT_TRUE(waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return rows().size() == items;
+    }));
+    EXPECT_NE(row(QStringLiteral("thread:busy-299")), nullptr);
 }
 
 // Failed calendar reads never hide the local entries; the settings are asked again on the next run.

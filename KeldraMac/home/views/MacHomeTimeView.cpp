@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,6 +68,7 @@ MacHomeTimeView::MacHomeTimeView(HomeTimeGrain grain, const MacViewEnvironment& 
     , model_(new HomeTimeModel(this))
     , title_(new LineLimitedLabel(1, this))
     , spinner_(new ProgressSpinner(Palette::secondaryText(), this, 12))
+    , scroll_(new QScrollArea(this))
     , list_(new QWidget)
     , listLayout_(new QVBoxLayout(list_))
 {
@@ -85,12 +87,14 @@ MacHomeTimeView::MacHomeTimeView(HomeTimeGrain grain, const MacViewEnvironment& 
 
     listLayout_->setContentsMargins(8, 8, 8, 8);
     listLayout_->setSpacing(8);
-    auto* scroll = new QScrollArea(this);
+    QScrollArea* scroll = scroll_;
     scroll->setObjectName(QStringLiteral("home-time-scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list_);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &MacHomeTimeView::buildNearEnd);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &MacHomeTimeView::buildNearEnd);
     list_->setAutoFillBackground(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -300,29 +304,54 @@ void MacHomeTimeView::rebuildList()
         notice->setObjectName(QStringLiteral("home-time-unavailable"));
         listLayout_->addWidget(notice);
     }
-    for (const HomeTimeDay& day : model_->days())
-        addDay(day);
     listLayout_->addStretch(1);
+    builtDays_ = 0;
+    builtItems_ = -1;
+    buildNearEnd();
 }
 
-void MacHomeTimeView::addDay(const HomeTimeDay& day)
+void MacHomeTimeView::buildNearEnd()
 {
-    if (grain_ == HomeTimeGrain::week)
-        listLayout_->addWidget(new MacSectionHeader(dayTitle(day.date), static_cast<int>(day.items.size()), list_));
-    if (day.items.empty()) {
+    constexpr int batch = 40;
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    // Until the list overflows the view its range stays empty: each layout pass asks again.
+    if (bar->maximum() > 0 && bar->value() < bar->maximum() - 2 * bar->pageStep())
+        return;
+    for (int added = 0; added < batch && builtDays_ < model_->days().size(); ++added)
+        addNextEntry();
+}
+
+void MacHomeTimeView::addEntry(QWidget* entry)
+{
+    // Before the closing stretch.
+    listLayout_->insertWidget(listLayout_->count() - 1, entry);
+}
+
+void MacHomeTimeView::addNextEntry()
+{
+    const HomeTimeDay& day = model_->days()[builtDays_];
+    if (builtItems_ < 0) {
+        builtItems_ = 0;
+        if (grain_ == HomeTimeGrain::week)
+            addEntry(new MacSectionHeader(dayTitle(day.date), static_cast<int>(day.items.size()), list_));
+        if (!day.items.empty())
+            return;
         auto* nothing = timeViewLabel(grain_ == HomeTimeGrain::day ? tr("Nothing on this day.") : tr("Nothing"),
-                                   Fonts::system(12), Palette::faintInk(), list_);
+                                      Fonts::system(12), Palette::faintInk(), list_);
         nothing->setObjectName(QStringLiteral("home-time-nothing"));
         nothing->setContentsMargins(12, 4, 12, 4);
-        listLayout_->addWidget(nothing);
-        return;
-    }
-    for (const HomeTimeItem& item : day.items) {
+        addEntry(nothing);
+    } else {
+        const HomeTimeItem& item = day.items[static_cast<std::size_t>(builtItems_++)];
         const QString time = item.hasTime() ? date_formatter::shortTime(item.start(), calendar_.zone, calendar_.locale)
-                                          : tr("All day");
+                                            : tr("All day");
         auto* row = new HomeTimeRow(item, time, list_);
         connect(row, &HomeTimeRow::clicked, this, [this, row] { open(row->item()); });
-        listLayout_->addWidget(row);
+        addEntry(row);
+    }
+    if (builtItems_ >= static_cast<int>(day.items.size())) {
+        ++builtDays_;
+        builtItems_ = -1;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace keldra {
@@ -59,7 +60,11 @@ private:
     void reloadIfKeyChanged();
     QCoro::Task<void> load(Bound bound);
     void rebuildList();
-    void addDay(const HomeTimeDay& day);
+    // Builds the next days' headers and rows, a batch at a time, while the list's end is near the
+    // bottom of the view: a week of thousands of items builds only what is scrolled to.
+    void buildNearEnd();
+    void addEntry(QWidget* entry);
+    void addNextEntry();
 
     HomeTimeGrain grain_;
     MacViewEnvironment env_;
@@ -69,8 +74,12 @@ private:
     HomeTimeModel* model_;
     LineLimitedLabel* title_;
     ProgressSpinner* spinner_;
+    QScrollArea* scroll_;
     QWidget* list_;
     QVBoxLayout* listLayout_;
+    // Where building stopped: the day, and within it the next item (-1 for the day's header).
+    std::size_t builtDays_ = 0;
+    int builtItems_ = -1;
     QString loadedKey_;
     std::uint64_t run_ = 0;
 };
