@@ -260,7 +260,9 @@ private:
         startBlock(block, charFormat(MarkdownRole::body, context));
     }
 
-    // Code is a run of shaded blocks rather than a frame: frames make every later insertion dearer.
+    // Code is one shaded block rather than a frame (frames make every later insertion dearer), its
+    // lines held apart by line separators: a block per line would cost the document two insertions
+    // a line.
     void renderCodeBlock(cmark_node* node, const BlockContext& context, qreal topMargin)
     {
         QTextBlockFormat block = blockFormat(context, topMargin);
@@ -271,15 +273,9 @@ private:
         QString code = literal(node);
         if (code.endsWith(u'\n'))
             code.chop(1);
+        code.replace(u'\n', QChar::LineSeparator);
         startBlock(block, chars);
-        block.setTopMargin(0);
-        qsizetype start = 0;
-        for (qsizetype end = code.indexOf(u'\n'); end >= 0; end = code.indexOf(u'\n', start)) {
-            append(code.mid(start, end - start), chars);
-            startBlock(block, chars);
-            start = end + 1;
-        }
-        append(code.mid(start), chars);
+        append(code, chars);
     }
 
     // Moves on past a frame or table just written; what follows starts a new block there.
