@@ -12,11 +12,22 @@ BridgeMessageStream::~BridgeMessageStream()
     context_->deleteLater();
 }
 
-void BridgeMessageStream::push(KernelBridgeClient::Message message)
+void BridgeMessageStream::push(std::vector<KernelBridgeClient::Message>& messages)
 {
+    // A wake with nothing queued would read as the stream's end.
+    if (messages.empty())
+        return;
     std::unique_lock held(lock_);
-    roomFreed_.wait(held, [this] { return abandoned_ || queue_.size() < maxQueued; });
-    queue_.push_back(std::move(message));
+    for (KernelBridgeClient::Message& message : messages) {
+        if (!abandoned_ && queue_.size() >= maxQueued) {
+            // The consumer may still be waiting for the first of these: wake it before waiting.
+            wake(held);
+            held.lock();
+        }
+        roomFreed_.wait(held, [this] { return abandoned_ || queue_.size() < maxQueued; });
+        queue_.push_back(std::move(message));
+    }
+    messages.clear();
     wake(held);
 }
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
+#include <vector>
 
 namespace sandcell {
 
@@ -20,8 +21,9 @@ public:
     BridgeMessageStream();
     ~BridgeMessageStream();
 
-    // Producer side (the reader thread).
-    void push(KernelBridgeClient::Message message);
+    // Producer side (the reader thread): the messages of one read, handed over together so that
+    // the consumer is woken once for them rather than once a line. Leaves `messages` empty.
+    void push(std::vector<KernelBridgeClient::Message>& messages);
     void finish();
     // The consumer has gone: the producer no longer waits.
     void abandon();

@@ -112,19 +112,22 @@ void readBridgeLines(int fd, std::shared_ptr<BridgeMessageStream> stream)
 {
     std::vector<char> buffer(65536);
     BridgeLineSplitter lines;
+    std::vector<Client::Message> read;
     for (;;) {
         const ssize_t count = ::read(fd, buffer.data(), buffer.size());
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             break;
-        lines.feed(buffer.data(), count, [&stream](const QByteArray& line) {
+        lines.feed(buffer.data(), count, [&read](const QByteArray& line) {
             if (auto message = KernelBridgeClient::decodeLine(line))
-                stream->push(std::move(*message));
+                read.push_back(std::move(*message));
         });
+        stream->push(read);
     }
     ::close(fd);
-    stream->push(Client::Closed{});
+    read.push_back(Client::Closed{});
+    stream->push(read);
     stream->finish();
 }
 
