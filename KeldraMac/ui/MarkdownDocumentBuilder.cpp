@@ -422,6 +422,7 @@ private:
         flush();
         QTextTable* table = cursor_.insertTable(rows, columns, format);
         freshBlock_ = false;
+        alignColumns(*table, alignments);
         QTextTableCellFormat shadedCell;
         shadedCell.setBackground(paletteColor(46));
         int rowIndex = 0;
@@ -436,16 +437,25 @@ private:
                     tableCell.setFormat(shadedCell);
                 flush();
                 cursor_.setPosition(tableCell.firstPosition());
-                const Qt::Alignment alignment = cellAlignment(alignments ? alignments[columnIndex] : 0);
-                if (alignment != Qt::AlignLeft) {
-                    QTextBlockFormat block;
-                    block.setAlignment(alignment);
-                    cursor_.setBlockFormat(block);
-                }
                 renderInlines(cell, chars, context.depth);
             }
         }
         leave(table);
+    }
+
+    // An aligned column takes its alignment in one change over all its cells, not one a cell.
+    void alignColumns(QTextTable& table, const uint8_t* alignments)
+    {
+        for (int column = 0; alignments && column < table.columns(); ++column) {
+            const Qt::Alignment alignment = cellAlignment(alignments[column]);
+            if (alignment == Qt::AlignLeft)
+                continue;
+            cursor_.setPosition(table.cellAt(0, column).firstPosition());
+            cursor_.setPosition(table.cellAt(table.rows() - 1, column).lastPosition(), QTextCursor::KeepAnchor);
+            QTextBlockFormat block;
+            block.setAlignment(alignment);
+            cursor_.setBlockFormat(block);
+        }
     }
 
     static Qt::Alignment cellAlignment(uint8_t alignment)
