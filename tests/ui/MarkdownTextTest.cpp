@@ -81,6 +81,19 @@ TEST(MarkdownTextTest, InputsChooseFontsHeadingsAndQuotes)
     EXPECT_EQ(document.lineSpacing, 3);
 }
 
+// A code block's lines stay one shaded block, and read back line by line with the blank one kept.
+TEST(MarkdownTextTest, ACodeBlockIsOneShadedBlockOfItsLines)
+{
+    QTextDocument document;
+    build({"Before\n\n```\nlet x = 1\n\nprint(x)\n```\n\nAfter", false, 0, std::nullopt, false}, document);
+    EXPECT_EQ(document.toPlainText(), "Before\nlet x = 1\n\nprint(x)\nAfter");
+    const QTextBlock code = blockWith(document, "let x");
+    EXPECT_EQ(code.text(), QStringLiteral("let x = 1") + QChar(QChar::LineSeparator) + QChar(QChar::LineSeparator) + "print(x)");
+    EXPECT_NE(code.blockFormat().background().style(), Qt::NoBrush);
+    EXPECT_EQ(code.next().text(), "After");
+    EXPECT_EQ(code.next().blockFormat().background().style(), Qt::NoBrush);
+}
+
 TEST(MarkdownTextTest, InputsCompareByAllFive)
 {
     const MarkdownText::Inputs base{"text", true, 2, std::nullopt, true};
