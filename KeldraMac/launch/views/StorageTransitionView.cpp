@@ -127,8 +127,8 @@ void StorageTransitionView::rebuild()
         break;
     case State::moving:
         addTitle(QStringLiteral("Moving your Keldra data"));
-        addBody(QStringLiteral("Keldra is bringing over your notes, recordings and settings from the App Store version. "
-                               "Your originals stay where they are."),
+        addBody(PlatformWords::local(QStringLiteral("Keldra is bringing over your notes, recordings and settings from "
+                                                    "the App Store version. Your originals stay where they are.")),
                 15, 0.75, QStringLiteral("body"));
         addSpinner();
         break;
@@ -142,23 +142,25 @@ void StorageTransitionView::rebuild()
         addButton(QStringLiteral("Choose Folder\u2026"), true, [this] { chooseFolder(); });
         addButton(QStringLiteral("Try Again"), false, [this] { runWith(std::nullopt); });
         addButton(QStringLiteral("Start Without It"), false, [this] { runWith(true); });
-        addBody(QStringLiteral("Starting without it leaves the App Store version's data untouched. Recordings that were "
-                               "never uploaded stay only there."),
+        addBody(PlatformWords::local(QStringLiteral("Starting without it leaves the App Store version's data untouched. "
+                                                    "Recordings that were never uploaded stay only there.")),
                 12, 0.5, QStringLiteral("footnote"));
         break;
     case State::conflicts:
         addTitle(PlatformWords::local(QStringLiteral("This Mac already has Keldra data")));
         addBody(conflictsBody(payload.size()), 15, 0.75, QStringLiteral("body"));
-        addButton(QStringLiteral("Use the App Store Version's Data"), true, [this] { runWith(false); });
+        addButton(PlatformWords::local(QStringLiteral("Use the App Store Version's Data")), true, [this] { runWith(false); });
         addButton(QStringLiteral("Keep This Version's Data"), false, [this] { runWith(true); });
-        addBody(QStringLiteral("Using the App Store version's data moves this version's files into a folder named "
-                               "\u201creplaced\u201d inside %1.")
+        addBody(PlatformWords::local(QStringLiteral("Using the App Store version's data moves this version's files "
+                                                    "into a folder named \u201creplaced\u201d inside %1."))
                     .arg(PlatformWords::folder(launch_.transitionFolder())),
                 12, 0.5, QStringLiteral("footnote"));
         break;
     case State::failed:
         addTitle(QStringLiteral("Keldra couldn't move your data"));
-        addBody(payload.value(0) + QStringLiteral(" Nothing was changed, and the App Store version's data is untouched."),
+        addBody(payload.value(0)
+                    + PlatformWords::local(QStringLiteral(" Nothing was changed, and the App Store version's data is "
+                                                          "untouched.")),
                 15, 0.75, QStringLiteral("body"));
         addButton(QStringLiteral("Try Again"), true, [this] { runWith(std::nullopt); });
         addButton(QStringLiteral("Choose Folder\u2026"), false, [this] { chooseFolder(); });
