@@ -171,10 +171,13 @@ QCoro::Task<void> ImportCoordinator::runStaging(QString path, QString id, std::o
     const ImportStager stager = *stager_;
     std::optional<StagedImportFile> staged;
     std::exception_ptr failure;
-    auto staging = keepingFailure(stager.stage(path, id), staged, failure);
+    auto staging = keepingFailure(stager.stage(path, id, stop), staged, failure);
     co_await bound(std::move(staging));
-    if (stop.stop_requested())
+    // The import was dropped meanwhile, its folder perhaps before the worker made it.
+    if (stop.stop_requested()) {
+        stager.remove(id);
         co_return;
+    }
     tasks_.erase(id);
     if (failure) {
         changeItem(id, [&](ImportItem& item) { item.stage = ImportItem::Stage::failed(importErrorSentence(failure)); });

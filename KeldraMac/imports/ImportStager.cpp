@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <stop_token>
 #include <vector>
 
 namespace keldra {
@@ -40,8 +41,8 @@ bool isRegularFile(const QString& path)
 }
 
 // Copies at most limit + 1 bytes: a file that grows while it is copied still fails the size check
-// after the copy instead of filling the disk.
-bool copyAtMost(const QString& from, const QString& to, qint64 limit)
+// after the copy instead of filling the disk. A stop ends it between pieces, as a failure.
+bool copyAtMost(const QString& from, const QString& to, qint64 limit, const std::stop_token& stop)
 {
     if (!isRegularFile(from))
         return false;
@@ -52,6 +53,8 @@ bool copyAtMost(const QString& from, const QString& to, qint64 limit)
     std::vector<char> buffer(stagingCopyPiece);
     qint64 copied = 0;
     while (copied <= limit) {
+        if (stop.stop_requested())
+            return false;
         const qint64 read = source.read(buffer.data(), std::min(stagingCopyPiece, limit + 1 - copied));
         if (read < 0)
             return false;
@@ -104,7 +107,8 @@ ImportPreview textPreview(const QString& stagedPath, const QString& name)
     return preview;
 }
 
-StagedImportFile stageNow(const QString& root, const QString& folder, const QString& sourcePath)
+StagedImportFile stageNow(const QString& root, const QString& folder, const QString& sourcePath,
+                          const std::stop_token& stop)
 {
     using Kind = ImportIntakeError::Kind;
     const QFileInfo source(sourcePath);
@@ -123,7 +127,7 @@ StagedImportFile stageNow(const QString& root, const QString& folder, const QStr
     removeStagingFolder(folder);
     makeFolder(folder);
     const QString stagedPath = folder + QStringLiteral("/source.") + extension;
-    if (!copyAtMost(sourcePath, stagedPath, limit)) {
+    if (!copyAtMost(sourcePath, stagedPath, limit, stop)) {
         removeStagingFolder(folder);
         throw ImportIntakeError(Kind::unreadable, name);
     }
@@ -143,11 +147,12 @@ StagedImportFile stageNow(const QString& root, const QString& folder, const QStr
     return staged;
 }
 
-QFuture<StagingOutcome> startStaging(const QString& root, const QString& folder, const QString& sourcePath)
+QFuture<StagingOutcome> startStaging(const QString& root, const QString& folder, const QString& sourcePath,
+                                     std::stop_token stop)
 {
-    return QtConcurrent::run([root, folder, sourcePath]() -> StagingOutcome {
+    return QtConcurrent::run([root, folder, sourcePath, stop]() -> StagingOutcome {
         try {
-            return {stageNow(root, folder, sourcePath), nullptr};
+            return {stageNow(root, folder, sourcePath, stop), nullptr};
         } catch (...) {
             return {std::nullopt, std::current_exception()};
         }
@@ -186,11 +191,11 @@ QString ImportStager::folderOf(const QString& id) const
     return root_ + u'/' + id;
 }
 
-QCoro::Task<StagedImportFile> ImportStager::stage(QString sourcePath, QString id) const
+QCoro::Task<StagedImportFile> ImportStager::stage(QString sourcePath, QString id, std::stop_token stop) const
 {
     if (!isImportId(id))
         throw ImportIntakeError(ImportIntakeError::Kind::unreadable, QFileInfo(sourcePath).fileName());
-    QFuture<StagingOutcome> staging = startStaging(root_, folderOf(id), sourcePath);
+    QFuture<StagingOutcome> staging = startStaging(root_, folderOf(id), sourcePath, std::move(stop));
     StagingOutcome outcome = co_await staging;
     if (outcome.error)
         std::rethrow_exception(outcome.error);

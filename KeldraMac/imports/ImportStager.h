@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QSet>
 
+#include <stop_token>
+
 namespace keldra {
 
 // An import id is a lower-case UUID: it names a folder, so nothing else is let near the disk.
@@ -27,8 +29,9 @@ public:
 
     // Checks the file and copies it as root/<id>/source.<extension>, with its digest and preview,
     // on a worker. Throws ImportIntakeError for the checks, FileSystemError when a folder cannot be
-    // made or the copy cannot be read back.
-    QCoro::Task<StagedImportFile> stage(QString sourcePath, QString id) const;
+    // made or the copy cannot be read back. A stop ends the copy early; what is left on disk is the
+    // caller's to remove once the task ends.
+    QCoro::Task<StagedImportFile> stage(QString sourcePath, QString id, std::stop_token stop = {}) const;
     // Never fails. A link is never followed: only the import's own folder goes.
     void remove(const QString& id) const;
     // Deletes every staging folder whose name is not kept; files in the root and links stay.

@@ -14,12 +14,15 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace keldra;
@@ -230,6 +233,23 @@ TEST_F(ImportFlowTest, ADuplicateFileReturnsToPreviewWithTheOffer)
     imports.remove(second);
     EXPECT_FALSE(imports.item(second));
     EXPECT_FALSE(QFileInfo::exists(folderOf(second)));
+}
+
+// A staging dropped before its worker runs leaves nothing on disk: the worker finds the import gone.
+TEST_F(ImportFlowTest, AStagingCancelledBeforeItsWorkerRunsLeavesNothing)
+{
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore held;
+    const int workers = pool.maxThreadCount();
+    for (int i = 0; i < workers; ++i)
+        pool.start([&held] { held.acquire(); });
+    imports.importFiles({writeFile(QStringLiteral("Dropped.md"), "# dropped\n")}, std::nullopt);
+    const QString id = imports.items().back().id;
+    imports.sheetDidClose();
+    held.release(workers);
+    pool.waitForDone();
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(folderOf(id)); }));
+    EXPECT_TRUE(imports.items().empty());
 }
 
 // Edits carry the revision they were made against; a stale one is refused with the backend's draft,

@@ -224,6 +224,10 @@ TEST_F(MacMainViewTest, TheImportSheetAndNoticeFollowTheCoordinator)
     imports.setSelectedId(QStringLiteral("imp-2"));
     imports.setPresentedIds({});
     EXPECT_EQ(imports.selectedId(), QStringLiteral("imp-2")) << "the coordinator's own emptying is no close";
+    imports.present({QStringLiteral("imp-3")}, QStringLiteral("imp-3"));
+    ASSERT_NE(view->importSheet(), nullptr) << "an import presented right after the sheet went gets a sheet";
+    EXPECT_TRUE(view->importSheet()->isVisible());
+    imports.setPresentedIds({});
 
     imports.setNotice(QStringLiteral("2 files could not be imported"));
     ASSERT_NE(view->noticeAlert(), nullptr);

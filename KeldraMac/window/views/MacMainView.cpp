@@ -42,6 +42,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <utility>
 
 namespace keldra {
 
@@ -289,7 +290,10 @@ void MacMainView::presentedImportsChanged()
         sheet->setFixedSize(content->sheetSize());
         connect(content, &ImportSheetView::sizeChanged, sheet, [sheet, content] { sheet->setFixedSize(content->sheetSize()); });
         connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
-        connect(sheet, &QDialog::finished, this, [this] { env_.imports->sheetDidClose(); });
+        connect(sheet, &QDialog::finished, this, [this] {
+            importSheet_ = nullptr;
+            env_.imports->sheetDidClose();
+        });
         // The sheet blocks the window's shortcuts, but quitting (an upload comes back at the next
         // start) stays one key away.
         for (QAction* action : window()->actions()) {
@@ -303,11 +307,13 @@ void MacMainView::presentedImportsChanged()
     }
 }
 
+// Forgotten at once: imports presented before the deferred deletion get a sheet of their own.
 void MacMainView::closeImportSheet()
 {
-    disconnect(importSheet_, nullptr, this, nullptr);
-    importSheet_->close();
-    importSheet_->deleteLater();
+    QDialog* closing = std::exchange(importSheet_, nullptr);
+    disconnect(closing, nullptr, this, nullptr);
+    closing->close();
+    closing->deleteLater();
 }
 
 // The alert's title is the notice; dismissing it in any way clears the notice.
