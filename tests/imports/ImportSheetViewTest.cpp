@@ -15,6 +15,9 @@
 #include "support/TestBackend.h"
 #include "ui/LineLimitedLabel.h"
 
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -27,6 +30,7 @@
 #include <QUuid>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +262,49 @@ TEST_F(ImportSheetViewTest, TheActivityRowsFitThePopoverWidth)
     ASSERT_NE(titleLabel, nullptr);
     EXPECT_EQ(titleLabel->fullText(), title);
     EXPECT_TRUE(titleLabel->text().endsWith(QChar(0x2026)));
+}
+
+// The popover is a window that screen readers list, its rows read whole, and the window's
+// shortcuts keep working while it is open; Escape closes it.
+TEST_F(ImportSheetViewTest, TheActivityIsReadableAndLeavesTheWindowsKeysWorking)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ImportUploadRecordStore(*imports.importRoot())
+        .upsert({id, ImportKind::notes, QStringLiteral("plan.md"), id + QStringLiteral("/source.md"), 3,
+                 QString(64, u'0'), QStringLiteral("Plan"), std::nullopt});
+    imports.deactivate();
+    imports.setAccount(QStringLiteral("sheet-account"));
+
+    QWidget window;
+    QAction importKey(&window);
+    importKey.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    importKey.setShortcutContext(Qt::WindowShortcut);
+    window.addAction(&importKey);
+    int imported = 0;
+    QObject::connect(&importKey, &QAction::triggered, [&] { ++imported; });
+    auto* button = new ImportsActivityButton(imports, &window);
+    window.show();
+    button->click();
+    ASSERT_TRUE(waitUntil([&] { return button->popover() != nullptr; }));
+    QWidget* popover = button->popover();
+
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    bool listed = false;
+    for (int i = 0; i < application->childCount(); ++i)
+        listed = listed || application->child(i)->object() == popover;
+    EXPECT_TRUE(listed) << "the popover is among the application's windows";
+    const auto* note = popover->findChild<QLabel*>(QStringLiteral("import-row-upload-note"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("Upload stopped when Keldra quit"));
+    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "no line of it is cut off";
+
+    QApplication::setActiveWindow(popover);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == popover; }));
+    QTest::keyClick(popover, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(imported, 1);
+    QTest::keyClick(popover, Qt::Key_Escape);
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(imports.activityOpen());
 }
 
 } // namespace

@@ -52,8 +52,7 @@ void ImportsActivityButton::followActivityOpen()
     if (coordinator_.activityOpen() && !popover_) {
         popover_ = new ImportsActivityView(coordinator_, this);
         connect(popover_, &ImportsActivityView::closed, &coordinator_, [this] { coordinator_.setActivityOpen(false); });
-        popover_->move(mapToGlobal(QPoint(0, height())));
-        popover_->show();
+        popover_->popUp(*this);
     } else if (!coordinator_.activityOpen() && popover_) {
         popover_->close();
     }

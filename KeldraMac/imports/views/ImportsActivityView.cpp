@@ -4,14 +4,18 @@
 #include "imports/ImportCoordinator.h"
 #include "imports/views/ImportComponents.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -50,9 +54,10 @@ QLabel* rowLine(const QString& text, const QFont& font, PaletteWidgets::Role col
     return label;
 }
 
+// The platform's small control size, so that a row's texts keep their room.
 QPushButton* smallButton(const QString& title, const QString& objectName, QWidget* parent)
 {
-    return import_components::secondaryButton(title, objectName, parent);
+    return Labels::plainButton(objectName, title, Fonts::system(11), parent);
 }
 
 QWidget* statusLine(const ImportDraft& draft, QWidget* parent)
@@ -112,11 +117,12 @@ std::vector<ImportDraft> visibleImportDrafts(const std::vector<ImportDraft>& ent
 }
 
 ImportsActivityView::ImportsActivityView(ImportCoordinator& coordinator, QWidget* parent)
-    : QFrame(parent, Qt::Popup)
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint)
     , coordinator_(coordinator)
     , layout_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("imports-activity"));
+    setAccessibleName(QStringLiteral("Imports"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::StyledPanel);
     setFixedWidth(380);
@@ -142,12 +148,54 @@ ImportsActivityView::ImportsActivityView(ImportCoordinator& coordinator, QWidget
                         &ImportCoordinator::interruptedUploadsChanged})
         connect(&coordinator_, signal, this, &ImportsActivityView::rebuild);
     rebuild();
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            close();
+    });
+}
+
+void ImportsActivityView::popUp(const QWidget& anchor)
+{
+    adjustSize();
+    QPoint place = anchor.mapToGlobal(QPoint(0, anchor.height()));
+    if (const QScreen* screen = anchor.screen()) {
+        const QRect room = screen->availableGeometry();
+        place.setX(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
+        place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
+    }
+    move(place);
+    show();
+    raise();
+    activateWindow();
 }
 
 void ImportsActivityView::hideEvent(QHideEvent* event)
 {
     QFrame::hideEvent(event);
     emit closed();
+}
+
+void ImportsActivityView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+// A press anywhere else closes it. A press on the button that opened it is taken, so that the
+// button closes it instead of opening it again.
+bool ImportsActivityView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !isVisible())
+        return QFrame::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() == this)
+        return QFrame::eventFilter(watched, event);
+    close();
+    return widget == parentWidget();
 }
 
 void ImportsActivityView::rebuild()
@@ -198,12 +246,14 @@ void ImportsActivityView::addUploadRow(const ImportUploadRecord& record)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(8);
-    layout->addWidget(PaletteWidgets::symbol(QStringLiteral("arrow.up.circle"), 16, Palette::accent, row));
+    layout->addWidget(PaletteWidgets::symbol(QStringLiteral("arrow.up.circle"), 18, Palette::accent, row));
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addWidget(rowLine(record.title.isEmpty() ? record.sourceName : record.title, Fonts::system(13, QFont::Medium),
                             Palette::primaryText, row));
-    text->addWidget(rowLine(QStringLiteral("Upload stopped when Keldra quit"), Fonts::system(11), Palette::secondaryText, row));
+    text->addWidget(PaletteWidgets::paragraph(QStringLiteral("import-row-upload-note"),
+                                              QStringLiteral("Upload stopped when Keldra quit"), Fonts::system(11),
+                                              Palette::secondaryText, row));
     layout->addLayout(text, 1);
     const QString id = record.id;
     ImportCoordinator& imports = coordinator_;
@@ -225,7 +275,7 @@ void ImportsActivityView::addDraftRow(const ImportDraft& draft)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(8);
-    layout->addWidget(PaletteWidgets::symbol(import_components::kindSymbol(draft.kind), 16, Palette::secondaryText, row));
+    layout->addWidget(PaletteWidgets::symbol(import_components::kindSymbol(draft.kind), 18, Palette::secondaryText, row));
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addWidget(rowLine(draft.title, Fonts::system(13, QFont::Medium), Palette::primaryText, row));

@@ -14,18 +14,25 @@ class ImportCoordinator;
 struct ImportUploadRecord;
 
 // The imports activity popover: uploads stopped by a quit, then every draft not discarded, ready
-// first, each with the actions of its state.
+// first, each with the actions of its state. A tool window of the button's window, not a popup, so
+// that screen readers see it and the window's shortcuts keep working while it is open; a press
+// outside it, Escape or leaving the application closes it.
 class ImportsActivityView : public QFrame {
     Q_OBJECT
 
 public:
     explicit ImportsActivityView(ImportCoordinator& coordinator, QWidget* parent = nullptr);
 
+    // Shows it below the anchor, kept on the anchor's screen, and takes the keyboard.
+    void popUp(const QWidget& anchor);
+
 signals:
     void closed();
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
