@@ -3,17 +3,21 @@
 #include "core/JsonCoder.h"
 #include "devserver/AssetShapeData.h"
 #include "imports/ImportCoordinator.h"
+#include "imports/ImportKinds.h"
 #include "imports/views/ImportOpenPanel.h"
 #include "storage/ContentDigest.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTemporaryDir>
@@ -233,6 +237,32 @@ TEST_F(ImportFlowTest, ADuplicateFileReturnsToPreviewWithTheOffer)
     imports.remove(second);
     EXPECT_FALSE(imports.item(second));
     EXPECT_FALSE(QFileInfo::exists(folderOf(second)));
+}
+
+// Chosen together, every file gets its row in the order chosen, refused ones with their refusal,
+// however the stagings finish.
+TEST_F(ImportFlowTest, FilesChosenTogetherEachKeepTheirRow)
+{
+    const QStringList names{QStringLiteral("speakers.vtt"), QStringLiteral("standup.srt"), QStringLiteral("latin1.txt"),
+                            QStringLiteral("untimed.vtt"), QStringLiteral("speakers.vtt")};
+    QList<QUrl> chosen;
+    for (const QString& name : names)
+        chosen.append(QUrl::fromLocalFile(QStringLiteral(KELDRA_IMPORT_FIXTURES "/") + name));
+    imports.importFiles(chosen, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] {
+        return std::none_of(imports.items().begin(), imports.items().end(),
+                            [](const ImportItem& item) { return item.stage.kind == Stage::Kind::staging; });
+    }));
+    ASSERT_EQ(imports.presentedIds().size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        const std::optional<ImportItem> item = imports.item(imports.presentedIds()[i]);
+        ASSERT_TRUE(item) << i;
+        EXPECT_EQ(item->sourceName, names[i]);
+        const bool refused = names[i] == QStringLiteral("latin1.txt");
+        EXPECT_EQ(item->stage.kind, refused ? Stage::Kind::failed : Stage::Kind::preview) << names[i].toStdString();
+    }
+    EXPECT_EQ(imports.item(imports.presentedIds()[2])->stage.message,
+              QStringLiteral("latin1.txt isn't UTF-8 text. Save it as UTF-8 and import it again."));
 }
 
 // A staging dropped before its worker runs leaves nothing on disk: the worker finds the import gone.
@@ -556,6 +586,39 @@ TEST(ImportOpenPanelTest, ThePanelOpensOnTheHomeFolder)
     EXPECT_TRUE(importOpenPanel(nullptr, {QStringLiteral("*.md")}, QStringLiteral("Choose notes")).isEmpty());
     qputenv("HOME", oldHome);
     EXPECT_EQ(shown, QDir(home.path()).absolutePath());
+}
+
+// Names typed in the panel are each chosen once, in the order typed, though the panel's own list
+// loses some of them on the way.
+TEST(ImportOpenPanelTest, EveryTypedNameIsChosenOnce)
+{
+    QTemporaryDir home;
+    const QStringList names{QStringLiteral("speakers.vtt"), QStringLiteral("standup.srt"), QStringLiteral("latin1.txt"),
+                            QStringLiteral("untimed.vtt")};
+    for (const QString& name : names)
+        QFile::copy(QStringLiteral(KELDRA_IMPORT_FIXTURES "/") + name, home.filePath(name));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    QTimer::singleShot(0, [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* rows = panel ? panel->findChild<QAbstractItemView*>(QStringLiteral("listView")) : nullptr;
+        auto* field = panel ? panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!rows || !field || !waitUntil([&] { return rows->model()->rowCount(rows->rootIndex()) == names.size(); })) {
+            ADD_FAILURE() << "the panel shows the folder's files";
+            if (panel)
+                panel->reject();
+            return;
+        }
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("\"speakers.vtt\" \"standup.srt\" \"latin1.txt\" \"untimed.vtt\" \"speakers.vtt\""));
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    const QList<QUrl> chosen = importOpenPanel(nullptr, import_kinds::nameGlobs(ImportKind::transcript), QStringLiteral("Choose"));
+    qputenv("HOME", oldHome);
+    QStringList chosenNames;
+    for (const QUrl& file : chosen)
+        chosenNames.append(QFileInfo(file.toLocalFile()).fileName());
+    EXPECT_EQ(chosenNames.join(u' ').toStdString(), names.join(u' ').toStdString());
 }
 
 } // namespace
