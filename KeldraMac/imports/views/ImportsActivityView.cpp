@@ -185,6 +185,15 @@ void ImportsActivityView::keyPressEvent(QKeyEvent* event)
     QFrame::keyPressEvent(event);
 }
 
+bool ImportsActivityView::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        wasActive_ = true;
+    else if (event->type() == QEvent::WindowDeactivate && wasActive_)
+        close();
+    return QFrame::event(event);
+}
+
 // A press anywhere else closes it. A press on the button that opened it is taken, so that the
 // button closes it instead of opening it again.
 bool ImportsActivityView::eventFilter(QObject* watched, QEvent* event)
