@@ -3,7 +3,9 @@
 #include "imports/ImportCoordinator.h"
 #include "imports/views/ImportDraftPane.h"
 #include "imports/views/ImportFileDropModifier.h"
+#include "imports/views/ImportComponents.h"
 #include "imports/views/ImportItemPane.h"
+#include "imports/views/ImportPreviewForm.h"
 #include "imports/views/ImportSheetView.h"
 #include "imports/views/ImportsActivityButton.h"
 #include "imports/views/ImportsActivityView.h"
@@ -13,11 +15,15 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
+#include "ui/AccessibilityHiding.h"
+#include "ui/Appearance.h"
 #include "ui/LineLimitedLabel.h"
+#include "ui/ProgressSpinner.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -305,6 +311,83 @@ TEST_F(ImportSheetViewTest, TheActivityIsReadableAndLeavesTheWindowsKeysWorking)
     QTest::keyClick(popover, Qt::Key_Escape);
     EXPECT_FALSE(popover->isVisible());
     EXPECT_FALSE(imports.activityOpen());
+}
+
+// Each import component as the screens place it: a document card names its kind, a tile wears its
+// memory type's colours, a notice its warm fill, a message takes actions and lines read whole.
+TEST_F(ImportSheetViewTest, TheComponentsShowTheirKindsAndColours)
+{
+    const std::pair<const char*, const char*> documents[] = {{"plan.pdf", "PDF document"},
+                                                            {"Scan.PDF", "PDF document"},
+                                                            {"plan.docx", "Word document"},
+                                                            {"old.doc", "Word document"},
+                                                            {"notes", "Word document"}};
+    for (const auto& [name, label] : documents)
+        EXPECT_EQ(ImportDocumentCard::kindLabel(QLatin1String(name)), QLatin1String(label)) << name;
+    for (const char* fixture : {"plan.pdf", "plan.docx"}) {
+        QFile document(QStringLiteral(KELDRA_IMPORT_FIXTURES "/") + QLatin1String(fixture));
+        ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+        const QString id = importFile(QLatin1String(fixture), document.readAll());
+        ImportPreviewForm form(imports, *imports.item(id), {});
+        auto* card = form.findChild<ImportDocumentCard*>(QStringLiteral("import-preview-document"));
+        ASSERT_NE(card, nullptr) << fixture;
+        QStringList texts;
+        for (const QLabel* label : card->findChildren<QLabel*>())
+            texts.append(label->text());
+        const QString kind = QLatin1String(fixture).endsWith(QLatin1String("pdf")) ? QStringLiteral("PDF DOCUMENT")
+                                                                                  : QStringLiteral("WORD DOCUMENT");
+        EXPECT_TRUE(texts.contains(kind)) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Keldra reads the text from this document when you continue. "
+                                                  "You'll see it before anything is saved.")));
+    }
+
+    Appearance::shared().setOverride(false);
+    const std::tuple<ImportKind, QRgb, QRgb> tiles[] = {{ImportKind::audio, 0xFFF7ED, 0xB85520},
+                                                       {ImportKind::notes, 0xEFF6FF, 0x2563EB},
+                                                       {ImportKind::transcript, 0xF0FDF4, 0x3B7D5E}};
+    for (const auto& [kind, fill, tint] : tiles) {
+        VantleKindTile tile(kind, 44);
+        EXPECT_EQ(tile.fill().rgb(), 0xFF000000 | fill) << rawValue(kind).toStdString();
+        EXPECT_EQ(tile.tint().rgb(), 0xFF000000 | tint) << rawValue(kind).toStdString();
+        const QImage drawn = tile.grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(2, 22).rgb(), tile.fill().rgb()) << "filled to its sides";
+        EXPECT_NE(drawn.pixelColor(0, 0).rgb(), tile.fill().rgb()) << "with rounded corners";
+        EXPECT_TRUE(accessibility::isHidden(&tile));
+    }
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        VantleNotice notice(QStringLiteral("This file is already in Memories."));
+        notice.resize(300, 60);
+        EXPECT_EQ(notice.grab().toImage().pixelColor(6, 30).rgb(), 0xFFFFF7EDu) << "the same fill in both";
+        EXPECT_NE(notice.findChild<QLabel*>(QStringLiteral("import-notice-text")), nullptr);
+    }
+    Appearance::shared().setOverride(std::nullopt);
+
+    VantleImportMessage idle(QStringLiteral("trash"), QStringLiteral("Discarded"), QString(), false);
+    EXPECT_EQ(idle.findChild<ProgressSpinner*>(), nullptr);
+    auto* action = new QPushButton(QStringLiteral("Import as Notes"));
+    idle.actions()->addWidget(action);
+    EXPECT_TRUE(idle.isAncestorOf(action));
+    VantleImportMessage busy(QStringLiteral("arrow.up.circle"), QStringLiteral("Uploading"), QStringLiteral("Keep open."), true);
+    EXPECT_NE(busy.findChild<ProgressSpinner*>(), nullptr);
+
+    ImportLine first;
+    first.start = 3725;
+    first.speaker = QStringLiteral("Alex");
+    first.text = QStringLiteral("We ship on Friday.");
+    ImportLine second;
+    second.start = -4;
+    second.text = QStringLiteral("Then fixes.");
+    ImportLines lines({first, second});
+    QStringList times;
+    for (const QLabel* time : lines.findChildren<QLabel*>(QStringLiteral("import-line-time")))
+        times.append(time->text());
+    EXPECT_EQ(times, (QStringList{QStringLiteral("1:02:05"), QStringLiteral("0:00")}));
+    EXPECT_EQ(lines.findChildren<QLabel*>(QStringLiteral("import-line-speaker")).size(), 1);
+    QStringList spoken;
+    for (const QWidget* row : lines.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        spoken.append(row->accessibleName());
+    EXPECT_EQ(spoken, (QStringList{QStringLiteral("1:02:05, Alex, We ship on Friday."), QStringLiteral("0:00, Then fixes.")}));
 }
 
 } // namespace

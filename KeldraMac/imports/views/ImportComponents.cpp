@@ -2,22 +2,29 @@
 
 #include "api/models/ImportFormatting.h"
 #include "imports/ImportKinds.h"
+#include "memories/MemoryTypeStyle.h"
 #include "platform/FileTypes.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/Symbols.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace keldra::import_components {
+namespace keldra {
 
 namespace {
 
@@ -34,12 +41,189 @@ void followBackground(QWidget& widget, PaletteWidgets::Role colour)
     QObject::connect(&Appearance::shared(), &Appearance::changed, &widget, apply);
 }
 
-QColor noticeFill()
+// The tile borrows the colours of the memory type the kind becomes.
+MemoryType memoryTypeOf(ImportKind kind)
 {
-    return Palette::accent().lighter(Appearance::shared().isDark() ? 60 : 190);
+    switch (kind) {
+    case ImportKind::audio:
+        return MemoryType::quickCapture;
+    case ImportKind::notes:
+        return MemoryType::textNote;
+    case ImportKind::transcript:
+        break;
+    }
+    return MemoryType::meeting;
+}
+
+QFont tracked(QFont font)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    return font;
+}
+
+void fillRounded(QWidget& widget, const QColor& colour, qreal radius)
+{
+    QPainter painter(&widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(widget.rect()), radius, radius);
+    painter.fillPath(shape, colour);
+}
+
+QLabel* centredParagraph(const QString& text, const QFont& font, PaletteWidgets::Role colour, QWidget* parent)
+{
+    QLabel* label = PaletteWidgets::paragraph(QString(), text, font, colour, parent);
+    label->setAlignment(Qt::AlignHCenter);
+    return label;
 }
 
 } // namespace
+
+VantleKindTile::VantleKindTile(ImportKind kind, int size, QWidget* parent)
+    : QWidget(parent)
+    , kind_(kind)
+{
+    setFixedSize(size, size);
+    accessibility::setHidden(this, true);
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+QColor VantleKindTile::fill() const
+{
+    return memory_type::backgroundColor(memoryTypeOf(kind_)).current();
+}
+
+QColor VantleKindTile::tint() const
+{
+    return memory_type::paletteTint(memoryTypeOf(kind_)).current();
+}
+
+void VantleKindTile::paintEvent(QPaintEvent*)
+{
+    fillRounded(*this, fill(), width() * 0.27);
+    const int symbolSize = qRound(width() * 0.42);
+    QPainter painter(this);
+    const QPixmap symbol = Symbols::pixmap(import_components::kindSymbol(kind_), symbolSize, tint(), devicePixelRatioF());
+    const QSizeF shown = QSizeF(symbol.size()) / symbol.devicePixelRatio();
+    painter.drawPixmap(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), symbol);
+}
+
+VantleNotice::VantleNotice(const QString& text, QWidget* parent)
+    : QFrame(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(PaletteWidgets::symbol(QStringLiteral("exclamationmark.circle.fill"), 16, Palette::accent, this), 0,
+                   Qt::AlignTop);
+    row->addWidget(PaletteWidgets::paragraph(QStringLiteral("import-notice-text"), text, Fonts::system(14),
+                                             Palette::bodyInk, this),
+                   1);
+    column->addLayout(row);
+    actions_ = new QHBoxLayout;
+    actions_->setSpacing(8);
+    column->addLayout(actions_);
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+// The same warm fill in both appearances.
+QColor VantleNotice::fill()
+{
+    return QColor(0xFF, 0xF7, 0xED);
+}
+
+void VantleNotice::paintEvent(QPaintEvent*)
+{
+    fillRounded(*this, fill(), 14);
+}
+
+VantleImportMessage::VantleImportMessage(const QString& symbol, const QString& title, const QString& detail, bool busy,
+                                         QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 0, 24, 0);
+    layout->setSpacing(12);
+    layout->addStretch(1);
+    layout->addWidget(PaletteWidgets::symbol(symbol, 30, Palette::accent, this), 0, Qt::AlignHCenter);
+    layout->addWidget(centredParagraph(title, Fonts::named(QStringLiteral("Charter-Bold"), 18), Palette::headingInk, this));
+    if (!detail.isEmpty())
+        layout->addWidget(centredParagraph(detail, Fonts::named(QStringLiteral("Charter-Roman"), 15), Palette::mutedInk, this));
+    if (busy)
+        layout->addWidget(PaletteWidgets::spinner(Palette::accent, 16, this), 0, Qt::AlignHCenter);
+    auto* holder = new QWidget(this);
+    holder->setMaximumWidth(320);
+    actions_ = new QVBoxLayout(holder);
+    actions_->setContentsMargins(0, 8, 0, 0);
+    actions_->setSpacing(8);
+    layout->addWidget(holder, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+}
+
+ImportDocumentCard::ImportDocumentCard(const QString& sourceName, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("import-preview-document"));
+    setFrameShape(QFrame::StyledPanel);
+    followBackground(*this, Palette::cardBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    layout->addWidget(import_components::sectionLabel(kindLabel(sourceName), this));
+    layout->addWidget(PaletteWidgets::paragraph(
+        QStringLiteral("import-document-note"),
+        QStringLiteral("Keldra reads the text from this document when you continue. You'll see it before anything is saved."),
+        Fonts::system(13), Palette::mutedInk, this));
+}
+
+QString ImportDocumentCard::kindLabel(const QString& sourceName)
+{
+    return QFileInfo(sourceName).suffix().toLower() == QLatin1String("pdf") ? QStringLiteral("PDF document")
+                                                                            : QStringLiteral("Word document");
+}
+
+ImportLines::ImportLines(const std::vector<ImportLine>& lines, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (const ImportLine& line : lines) {
+        auto* row = new QWidget(this);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(12);
+        QLabel* time = PaletteWidgets::text(QStringLiteral("import-line-time"), Fonts::system(12), Palette::faintInk, row);
+        time->setText(formatDuration(line.start));
+        time->setMinimumWidth(38);
+        time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        rowLayout->addWidget(time, 0, Qt::AlignTop);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(2);
+        QStringList spoken{time->text()};
+        if (line.speaker) {
+            QLabel* speaker = PaletteWidgets::text(QStringLiteral("import-line-speaker"), Fonts::system(12, QFont::DemiBold),
+                                                   Palette::headingInk, row);
+            speaker->setText(*line.speaker);
+            column->addWidget(speaker);
+            spoken.append(*line.speaker);
+        }
+        QLabel* text = PaletteWidgets::paragraph(QStringLiteral("import-line-text"), line.text,
+                                                 Fonts::named(QStringLiteral("Charter-Roman"), 16), Palette::primaryText, row);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(text);
+        spoken.append(line.text);
+        rowLayout->addLayout(column, 1);
+        row->setAccessibleName(spoken.join(QStringLiteral(", ")));
+        for (QWidget* part : row->findChildren<QWidget*>())
+            accessibility::setHidden(part, true);
+        layout->addWidget(row);
+    }
+}
+
+namespace import_components {
 
 QString kindSymbol(ImportKind kind)
 {
@@ -56,51 +240,23 @@ QString kindSymbol(ImportKind kind)
 
 QLabel* sectionLabel(const QString& text, QWidget* parent)
 {
-    QLabel* label = PaletteWidgets::text(QString(), Fonts::system(11, QFont::DemiBold), Palette::secondaryText, parent);
+    QLabel* label = PaletteWidgets::text(QString(), tracked(Fonts::system(12, QFont::DemiBold)), Palette::mutedInk, parent);
     label->setText(text.toUpper());
     return label;
 }
 
-QWidget* message(const QString& symbol, const QString& title, const QString& detail, bool busy,
-                 const QString& objectName, QWidget* parent)
+VantleNotice* notice(const QString& text, const QString& objectName, const QString& actionTitle,
+                     const QString& actionObjectName, std::function<void()> action, QWidget* parent)
 {
-    auto* view = new QWidget(parent);
-    view->setObjectName(objectName);
-    auto* layout = new QVBoxLayout(view);
-    layout->setSpacing(10);
-    layout->addStretch(1);
-    QLabel* mark = PaletteWidgets::symbol(symbol, 32, Palette::accent, view);
-    layout->addWidget(mark, 0, Qt::AlignHCenter);
-    QLabel* heading = PaletteWidgets::paragraph(QString(), title, Fonts::named(QStringLiteral("Charter-Bold"), 19),
-                                                Palette::primaryText, view);
-    heading->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(heading);
-    if (!detail.isEmpty()) {
-        QLabel* body = PaletteWidgets::paragraph(QString(), detail, Fonts::system(13), Palette::secondaryText, view);
-        body->setAlignment(Qt::AlignHCenter);
-        layout->addWidget(body);
-    }
-    if (busy)
-        layout->addWidget(PaletteWidgets::spinner(Palette::secondaryText, 16, view), 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return view;
-}
-
-QWidget* notice(const QString& text, const QString& objectName, const QString& actionTitle,
-                const QString& actionObjectName, std::function<void()> action, QWidget* parent)
-{
-    auto* strip = new QFrame(parent);
-    strip->setObjectName(objectName);
-    followBackground(*strip, noticeFill);
-    auto* layout = new QHBoxLayout(strip);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->addWidget(PaletteWidgets::paragraph(QString(), text, Fonts::system(13), Palette::primaryText, strip), 1);
+    auto* notice = new VantleNotice(text, parent);
+    notice->setObjectName(objectName);
     if (!actionTitle.isEmpty()) {
-        QPushButton* button = secondaryButton(actionTitle, actionObjectName, strip);
-        QObject::connect(button, &QPushButton::clicked, strip, std::move(action));
-        layout->addWidget(button);
+        QPushButton* button = secondaryButton(actionTitle, actionObjectName, notice);
+        QObject::connect(button, &QPushButton::clicked, notice, std::move(action));
+        notice->actions()->addWidget(button);
+        notice->actions()->addStretch(1);
     }
-    return strip;
+    return notice;
 }
 
 QFrame* card(bool fieldBackground, const QString& objectName, QWidget* parent)
@@ -126,43 +282,36 @@ QWidget* header(ImportKind kind, const QString& eyebrow, const QString& title, c
     auto* row = new QHBoxLayout(view);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(PaletteWidgets::symbol(kindSymbol(kind), 28, Palette::accent, view), 0, Qt::AlignTop);
+    row->addWidget(new VantleKindTile(kind, 44, view), 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    column->addWidget(sectionLabel(eyebrow, view));
-    column->addWidget(PaletteWidgets::paragraph(QStringLiteral("import-header-title"), title,
-                                                Fonts::named(QStringLiteral("Charter-Bold"), 22), Palette::primaryText, view));
-    QLabel* meta = PaletteWidgets::text(QStringLiteral("import-header-metadata"), Fonts::system(12), Palette::secondaryText, view);
-    meta->setText(metadata);
-    column->addWidget(meta);
+    column->setSpacing(3);
+    QLabel* eyebrowLabel = PaletteWidgets::text(QStringLiteral("import-header-eyebrow"),
+                                                tracked(Fonts::system(12, QFont::DemiBold)), Palette::accent, view);
+    eyebrowLabel->setText(eyebrow.toUpper());
+    column->addWidget(eyebrowLabel);
+    auto* titleLabel = new LineLimitedLabel(3, view);
+    titleLabel->setObjectName(QStringLiteral("import-header-title"));
+    QFont titleFont = Fonts::named(QStringLiteral("Charter-Bold"), 19);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
+    titleLabel->setFont(titleFont);
+    PaletteWidgets::followTextColour(*titleLabel, Palette::primaryText);
+    titleLabel->setFullText(title);
+    column->addWidget(titleLabel);
+    if (!metadata.isEmpty()) {
+        QLabel* meta = PaletteWidgets::text(QStringLiteral("import-header-metadata"), Fonts::system(12), Palette::faintInk, view);
+        meta->setText(metadata);
+        column->addWidget(meta);
+    }
     row->addLayout(column, 1);
     return view;
 }
 
 QLabel* text(const QString& text, QWidget* parent)
 {
-    QLabel* label = PaletteWidgets::paragraph(QString(), text, Fonts::named(QStringLiteral("Charter-Roman"), 14),
+    QLabel* label = PaletteWidgets::paragraph(QString(), text, Fonts::named(QStringLiteral("Charter-Roman"), 16),
                                               Palette::primaryText, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
-}
-
-QWidget* lines(const std::vector<ImportLine>& lines, QWidget* parent)
-{
-    auto* view = new QWidget(parent);
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    for (const ImportLine& line : lines) {
-        QString head = formatDuration(line.start);
-        if (line.speaker)
-            head += QStringLiteral("  ") + *line.speaker;
-        QLabel* time = PaletteWidgets::text(QString(), Fonts::system(11, QFont::Medium), Palette::secondaryText, view);
-        time->setText(head);
-        layout->addWidget(time);
-        layout->addWidget(text(line.text, view));
-    }
-    return view;
 }
 
 QPushButton* secondaryButton(const QString& title, const QString& objectName, QWidget* parent)
@@ -202,4 +351,5 @@ QWidget* page(const QString& objectName, QWidget* parent, QBoxLayout*& content)
     return scroll;
 }
 
-} // namespace keldra::import_components
+} // namespace import_components
+} // namespace keldra

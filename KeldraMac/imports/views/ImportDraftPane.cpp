@@ -61,12 +61,12 @@ ImportDraftPane::ImportDraftPane(ImportCoordinator& coordinator, const ImportDra
         addFailed(*layout);
         break;
     case ImportDraftState::published:
-        layout->addWidget(components::message(QStringLiteral("checkmark.circle"), draft.title + QStringLiteral(" is in Memories"),
-                                              QString(), false, QString(), this));
+        layout->addWidget(new VantleImportMessage(QStringLiteral("checkmark.circle"),
+                                                  draft.title + QStringLiteral(" is in Memories"), QString(), false, this));
         break;
     case ImportDraftState::discarded:
-        layout->addWidget(components::message(QStringLiteral("trash"), QStringLiteral("Discarded"),
-                                              QStringLiteral("This import was discarded."), false, QString(), this));
+        layout->addWidget(new VantleImportMessage(QStringLiteral("trash"), QStringLiteral("Discarded"),
+                                                  QStringLiteral("This import was discarded."), false, this));
         break;
     }
 }
@@ -89,7 +89,7 @@ void ImportDraftPane::addWaiting(QBoxLayout& layout)
     auto* column = new QVBoxLayout(view);
     column->setSpacing(16);
     column->addStretch(1);
-    column->addWidget(PaletteWidgets::symbol(components::kindSymbol(draft_.kind), 40, Palette::accent, view), 0, Qt::AlignHCenter);
+    column->addWidget(new VantleKindTile(draft_.kind, 56, view), 0, Qt::AlignHCenter);
     QLabel* title = PaletteWidgets::paragraph(QString(), draft_.title, Fonts::named(QStringLiteral("Charter-Bold"), 19),
                                               Palette::primaryText, view);
     title->setAlignment(Qt::AlignHCenter);
@@ -202,7 +202,7 @@ void ImportDraftPane::addContent(QBoxLayout& layout)
     } else {
         card->setObjectName(QStringLiteral("import-review-transcript"));
         inside->addWidget(components::sectionLabel(QStringLiteral("Transcript \u00B7 %1 lines").arg(prepared->lines.size()), card));
-        inside->addWidget(components::lines(prepared->lines, card));
+        inside->addWidget(new ImportLines(prepared->lines, card));
     }
     layout.addWidget(card);
 }
@@ -210,13 +210,13 @@ void ImportDraftPane::addContent(QBoxLayout& layout)
 void ImportDraftPane::addFailed(QBoxLayout& layout)
 {
     const QString detail = draft_.error ? draft_.error->message : QStringLiteral("Something went wrong.");
-    QWidget* message = components::message(QStringLiteral("exclamationmark.triangle"),
-                                           QStringLiteral("Couldn't prepare ") + draft_.title, detail, false,
-                                           QStringLiteral("import-failed"), this);
+    auto* message = new VantleImportMessage(QStringLiteral("exclamationmark.triangle"),
+                                            QStringLiteral("Couldn't prepare ") + draft_.title, detail, false, this);
+    message->setObjectName(QStringLiteral("import-failed"));
     if (draft_.error && draft_.error->category == QLatin1String("parsing") && draft_.kind == ImportKind::transcript) {
         QPushButton* asNotes = components::secondaryButton(QStringLiteral("Import as Notes"), QStringLiteral("import-as-notes"), message);
         connect(asNotes, &QPushButton::clicked, this, [this] { save(std::nullopt, std::nullopt, ImportKind::notes); });
-        static_cast<QBoxLayout*>(message->layout())->insertWidget(message->layout()->count() - 1, asNotes, 0, Qt::AlignHCenter);
+        message->actions()->addWidget(asNotes, 0, Qt::AlignHCenter);
     }
     layout.addWidget(message);
     commitOnClose_ = false;

@@ -94,16 +94,16 @@ void ImportItemPane::rebuildContent(const ImportItem& item)
     draftPane_ = nullptr;
     switch (item.stage.kind) {
     case Kind::staging:
-        content_ = components::message(QStringLiteral("doc.badge.ellipsis"), QStringLiteral("Reading ") + item.sourceName,
-                                       QString(), true, QString(), this);
+        content_ = new VantleImportMessage(QStringLiteral("doc.badge.ellipsis"), QStringLiteral("Reading ") + item.sourceName,
+                                           QString(), true, this);
         break;
     case Kind::preview:
         content_ = new ImportPreviewForm(coordinator_, item, workspaces_, this);
         break;
     case Kind::uploading:
-        content_ = components::message(QStringLiteral("arrow.up.circle"), QStringLiteral("Uploading ") + item.title,
-                                       QStringLiteral("Keep Keldra open until the upload finishes."), true,
-                                       QStringLiteral("import-uploading"), this);
+        content_ = new VantleImportMessage(QStringLiteral("arrow.up.circle"), QStringLiteral("Uploading ") + item.title,
+                                           QStringLiteral("Keep Keldra open until the upload finishes."), true, this);
+        content_->setObjectName(QStringLiteral("import-uploading"));
         break;
     case Kind::server:
         if (item.draft)
@@ -112,8 +112,9 @@ void ImportItemPane::rebuildContent(const ImportItem& item)
             content_ = new QWidget(this);
         break;
     case Kind::failed:
-        content_ = components::message(QStringLiteral("exclamationmark.triangle"), QStringLiteral("Can't import ") + item.sourceName,
-                                       item.stage.message, false, QStringLiteral("import-error"), this);
+        content_ = new VantleImportMessage(QStringLiteral("exclamationmark.triangle"),
+                                           QStringLiteral("Can't import ") + item.sourceName, item.stage.message, false, this);
+        content_->setObjectName(QStringLiteral("import-error"));
         break;
     }
     contentLayout_->addWidget(content_);

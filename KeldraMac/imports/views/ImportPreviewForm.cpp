@@ -97,6 +97,10 @@ void ImportPreviewForm::addPreview(QBoxLayout& layout)
         return;
     QWidget* content = layout.parentWidget();
     const ImportPreview& preview = item_.staged->preview;
+    if (preview.kind == ImportPreview::Kind::document) {
+        layout.addWidget(new ImportDocumentCard(item_.sourceName, content));
+        return;
+    }
     QFrame* card = components::card(false, QString(), content);
     QBoxLayout* inside = components::cardLayout(*card);
     switch (preview.kind) {
@@ -106,9 +110,6 @@ void ImportPreviewForm::addPreview(QBoxLayout& layout)
         inside->addWidget(new ImportAudioPlayer(QUrl::fromLocalFile(item_.staged->stagedPath), coordinator_.makeAudioPlayer, card));
         break;
     case ImportPreview::Kind::document:
-        card->setObjectName(QStringLiteral("import-preview-document"));
-        inside->addWidget(components::sectionLabel(QStringLiteral("Document"), card));
-        inside->addWidget(components::text(item_.sourceName, card));
         break;
     case ImportPreview::Kind::text:
         if (item_.kind != ImportKind::transcript) {
@@ -129,7 +130,7 @@ void ImportPreviewForm::addPreview(QBoxLayout& layout)
             card->setObjectName(QStringLiteral("import-transcript-lines"));
             inside->addWidget(components::sectionLabel(
                 QStringLiteral("Transcript \u00B7 %1 lines").arg(preview.subtitleLines.size()), card));
-            inside->addWidget(components::lines(preview.subtitleLines, card));
+            inside->addWidget(new ImportLines(preview.subtitleLines, card));
             auto* disclosure = new QToolButton(card);
             disclosure->setText(QStringLiteral("Original text"));
             disclosure->setAccessibleName(QStringLiteral("Original text"));
