@@ -106,7 +106,7 @@ TEST_F(MacFeatureScreensTest, TheSettingsSectionsGetTheirFeaturesPagesInAnyParen
         {MacSettingsSection::models, "keldra::MacModelsSettingsView"},
         {MacSettingsSection::about, "keldra::MacAboutSettingsView"},
         {MacSettingsSection::shortcuts, "keldra::MacShortcutsSettingsView"},
-        {MacSettingsSection::assistants, "QScrollArea"},
+        {MacSettingsSection::assistants, "keldra::MacAssistantsSettingsView"},
     };
     const MacViewEnvironment env = model->viewEnvironment();
     const auto factory = registry.settingsPageFactory(env);

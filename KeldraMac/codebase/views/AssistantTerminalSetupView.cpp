@@ -1,9 +1,7 @@
 #include "codebase/views/AssistantTerminalSetupView.h"
 
 #include "codebase/AssistantSetupScript.h"
-#include "codebase/BundledCLI.h"
 #include "core/Defaults.h"
-#include "core/ServerEnvironment.h"
 #include "core/Detached.h"
 #include "ui/Appearance.h"
 #include "ui/AssistantCopyButton.h"
@@ -15,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -165,31 +162,6 @@ void AssistantTerminalSetupView::showStatus(const Outcome& outcome)
                                .arg(name.toHtmlEscaped()));
     }
     status_->show();
-}
-
-QWidget* makeTerminalAssistantsPage(QWidget* parent)
-{
-    auto* scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("assistants-page"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(scroll);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
-    const QString server = server_environment::currentBaseURL().toString();
-    const std::optional<BundledCLI> tool = BundledCLI::locateInstalled();
-    const std::optional<QString> toolPath = tool ? std::optional(tool->executable) : std::nullopt;
-    for (const AssistantHost host : {AssistantHost::claudeCode, AssistantHost::codex}) {
-        const AssistantGuide guide = AssistantGuide::make(host, server);
-        column->addWidget(PaletteWidgets::paragraph(QString(), assistant_host::title(host), Fonts::system(15, QFont::DemiBold),
-                                                    &Palette::label, page));
-        column->addWidget(PaletteWidgets::paragraph(QString(), guide.summary, Fonts::system(12), &Palette::secondaryLabel, page));
-        column->addWidget(new AssistantTerminalSetupView(guide, server, toolPath, page));
-    }
-    column->addStretch();
-    scroll->setWidget(page);
-    return scroll;
 }
 
 } // namespace keldra

@@ -43,8 +43,4 @@ private:
     QLabel* status_ = nullptr;
 };
 
-// The terminal assistants' setup, one after the other, for the server in use: the page the
-// assistants settings show while they have none of their own.
-QWidget* makeTerminalAssistantsPage(QWidget* parent = nullptr);
-
 } // namespace keldra

@@ -1,7 +1,8 @@
 #include "codebase/views/CodebaseSettingsPages.h"
 
 #include "app/MacViewEnvironment.h"
-#include "codebase/views/AssistantTerminalSetupView.h"
+#include "codebase/BundledCLI.h"
+#include "codebase/views/MacAssistantsSettingsView.h"
 #include "codebase/views/MacActivityPane.h"
 #include "ui/ScreenRegistry.h"
 
@@ -14,8 +15,10 @@ void registerCodebaseSettingsPages(ScreenRegistry& registry, PipelinesPageBuilde
         auto tab = [&env, pipelines](QWidget* tabParent) { return pipelines(env, tabParent); };
         return new MacActivityPane(tab, env.shapeSyncManager(), parent);
     });
-    registry.registerSettingsPage(MacSettingsSection::assistants,
-                                  [](const MacViewEnvironment&, QWidget* parent) { return makeTerminalAssistantsPage(parent); });
+    registry.registerSettingsPage(MacSettingsSection::assistants, [](const MacViewEnvironment&, QWidget* parent) {
+        const std::optional<BundledCLI> tool = BundledCLI::locateInstalled();
+        return new MacAssistantsSettingsView(tool ? std::optional(tool->executable) : std::nullopt, parent);
+    });
 }
 
 } // namespace keldra

@@ -1,0 +1,129 @@
+#include "codebase/views/AssistantGuideView.h"
+#include "codebase/views/MacAssistantsSettingsView.h"
+#include "core/Defaults.h"
+#include "support/ScreenshotLightAndDark.h"
+#include "ui/AssistantCopyButton.h"
+#include "ui/MacSettingsCard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+const QString hostKey = QLatin1String(MacAssistantsSettingsView::hostKey);
+
+// The pane as the settings show it, with user defaults holding whatever the case stores.
+class MacAssistantsSettingsViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { Defaults::shared().remove(hostKey); }
+    void TearDown() override { Defaults::shared().remove(hostKey); }
+
+    static QPushButton* chip(QWidget& pane, const QString& raw)
+    {
+        return pane.findChild<QPushButton*>(QStringLiteral("assistant-host-") + raw);
+    }
+    static QString cardHeader(QWidget& pane, const char* name)
+    {
+        auto* card = pane.findChild<MacSettingsCard*>(QLatin1String(name));
+        return card ? card->header() : QString();
+    }
+    static QString label(QWidget& pane, const char* name)
+    {
+        auto* found = pane.findChild<QLabel*>(QLatin1String(name));
+        return found ? found->text() : QString();
+    }
+    static QStringList checkedChips(QWidget& pane)
+    {
+        QStringList names;
+        for (const char* raw : {"claude", "claude-code", "chatgpt", "codex", "other"}) {
+            if (chip(pane, QLatin1String(raw))->isChecked())
+                names << QLatin1String(raw);
+        }
+        return names;
+    }
+};
+
+// With nothing stored, or a value that names no assistant, the pane is Claude's and stores nothing;
+// a chip stores its assistant and shows its guide at once.
+TEST_F(MacAssistantsSettingsViewTest, ChipsChooseTheGuideAndTheQuestionToTry)
+{
+    for (const std::optional<QString>& stored : {std::optional<QString>(), std::optional<QString>(QStringLiteral("gemini"))}) {
+        if (stored)
+            Defaults::shared().setString(hostKey, *stored);
+        MacAssistantsSettingsView pane(std::nullopt);
+        EXPECT_EQ(checkedChips(pane), QStringList{QStringLiteral("claude")});
+        EXPECT_EQ(cardHeader(pane, "assistant-guide-card"), QStringLiteral("USE KELDRA IN CLAUDE"));
+        EXPECT_EQ(label(pane, "assistant-try-line"), QStringLiteral("Start a new chat in Claude and try:"));
+        EXPECT_EQ(Defaults::shared().string(hostKey), stored) << "nothing stored until a chip is clicked";
+    }
+
+    MacAssistantsSettingsView pane(std::nullopt);
+    pane.resize(640, 900);
+    EXPECT_EQ(chip(pane, QStringLiteral("chatgpt"))->accessibleDescription(), QStringLiteral("Shows how to use Keldra in ChatGPT"));
+    EXPECT_EQ(chip(pane, QStringLiteral("other"))->accessibleDescription(), QStringLiteral("Shows help for other agents"));
+    chip(pane, QStringLiteral("other"))->click();
+    EXPECT_EQ(Defaults::shared().string(hostKey), QStringLiteral("other"));
+    EXPECT_EQ(checkedChips(pane), QStringList{QStringLiteral("other")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(cardHeader(pane, "assistant-guide-card"), QStringLiteral("USE KELDRA IN OTHER AGENTS"));
+    EXPECT_EQ(label(pane, "assistant-try-line"), QStringLiteral("Start a new chat in Other agents and try:"));
+    chip(pane, QStringLiteral("other"))->click();
+    EXPECT_TRUE(chip(pane, QStringLiteral("other"))->isChecked()) << "the chosen chip stays chosen";
+
+    chip(pane, QStringLiteral("claude-code"))->toggle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(checkedChips(pane), QStringList{QStringLiteral("claude-code")}) << "as an assistive tool toggles it";
+    EXPECT_EQ(cardHeader(pane, "assistant-guide-card"), QStringLiteral("USE KELDRA IN CLAUDE CODE"));
+    test::screenshotsLightAndDark(pane, QStringLiteral("settings-assistants-claude-code"));
+
+    // The question is shown in curly quotation marks and copied without them.
+    AssistantCopyButton* copyPrompt = nullptr;
+    for (auto* copy : pane.findChild<MacSettingsCard*>(QStringLiteral("assistant-try-card"))->findChildren<AssistantCopyButton*>())
+        copyPrompt = copy;
+    ASSERT_NE(copyPrompt, nullptr);
+    EXPECT_EQ(copyPrompt->copiedText(), QStringLiteral("What did we decide about pricing in my recent meetings?"));
+}
+
+// The guide shows each part it has: numbered steps read whole, commands to copy exactly, the
+// terminal setup only for a command-line assistant with commands, the fallback closed.
+TEST_F(MacAssistantsSettingsViewTest, AGuideShowsThePartsItHas)
+{
+    const QString production = AssistantGuide::productionServer();
+    struct Case {
+        AssistantHost host;
+        bool terminalSetup;
+        bool fallback;
+    };
+    for (const Case& each : {Case{AssistantHost::claude, false, false}, Case{AssistantHost::chatgpt, false, false},
+                             Case{AssistantHost::other, false, false}, Case{AssistantHost::claudeCode, true, false},
+                             Case{AssistantHost::codex, true, true}}) {
+        const AssistantGuide guide = AssistantGuide::make(each.host, production);
+        AssistantGuideView view(guide, std::nullopt);
+        const std::string name = assistant_host::toRaw(each.host).toStdString();
+        const QList<QWidget*> steps = view.findChildren<QWidget*>(QStringLiteral("assistant-guide-step"));
+        ASSERT_EQ(steps.size(), guide.steps.size()) << name;
+        if (!steps.isEmpty())
+            EXPECT_EQ(steps[0]->accessibleName(), QStringLiteral("Step 1: ") + guide.steps[0]) << name;
+        EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("assistant-setup")) != nullptr, each.terminalSetup) << name;
+        auto* fallback = view.findChild<QToolButton*>(QStringLiteral("assistant-guide-fallback"));
+        EXPECT_EQ(fallback != nullptr, each.fallback) << name;
+        if (fallback)
+            EXPECT_FALSE(fallback->isChecked());
+        QStringList copied;
+        for (const AssistantCopyButton* copy : view.findChildren<AssistantCopyButton*>())
+            copied << copy->copiedText();
+        for (const QString& command : guide.commands)
+            EXPECT_TRUE(copied.contains(command)) << name << ": " << command.toStdString();
+        if (guide.connectorURL)
+            EXPECT_TRUE(copied.contains(*guide.connectorURL)) << name;
+    }
+}
+
+} // namespace
+} // namespace keldra
