@@ -103,6 +103,24 @@ std::optional<QString> lineageText(const MacBrowseItem& item)
     return parts.join(QStringLiteral(" → "));
 }
 
+QString launcherDetailText(const MacBrowseItem& item, MacSearchScope scope)
+{
+    if (item.kind() == MacSearchKind::document)
+        return lineageText(item).value_or(item.kindWord());
+    if (!item.subtitle.isEmpty())
+        return item.subtitle;
+    return scope == MacSearchScope::all ? item.kindWord() : QString();
+}
+
+QString launcherAccessibilityLabel(const MacBrowseItem& item)
+{
+    const bool plan = item.kind() != MacSearchKind::document && item.planTaskId;
+    QStringList parts{plan ? QStringLiteral("Plan") : item.kindWord(), item.displayTitle()};
+    if (const std::optional<QString> status = item.statusLabel())
+        parts.append(*status);
+    return parts.join(QStringLiteral(", "));
+}
+
 bool precedes(const MacBrowseItem& a, const MacBrowseItem& b)
 {
     if (a.date != b.date)

@@ -24,6 +24,12 @@ QString kindLabel(const QString& assetType);
 // "<thread subject> → Action → <kind label>" under a document from a thread or an action; none
 // for other items.
 std::optional<QString> lineageText(const MacBrowseItem& item);
+// The second line of a launcher row: a document's lineage, else its type name; another item's
+// subtitle, else its kind word in the all scope, where kinds mix. Empty for no second line.
+QString launcherDetailText(const MacBrowseItem& item, MacSearchScope scope);
+// What a launcher row says to a screen reader: the kind word ("Plan" for a plan's item that is no
+// document), the title and the status mark when there is one, joined by ", ".
+QString launcherAccessibilityLabel(const MacBrowseItem& item);
 
 // The items that hold every word of the query in the scope under the scope's refinements, ordered
 // by precedes(a, b, q), pointing into `items`: a keystroke copies only what the list shows.

@@ -39,8 +39,11 @@ QString MacBrowseItem::displayTitle() const
     const bool blank = std::all_of(title.begin(), title.end(), [](QChar c) {
         return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
     });
-    if (!blank)
-        return title;
+    return blank ? kindWord() : title;
+}
+
+QString MacBrowseItem::kindWord() const
+{
     switch (kind_) {
     case MacSearchKind::thread:
         return QStringLiteral("Thread");

@@ -52,6 +52,8 @@ public:
     const QString& id() const { return id_; }
     // The title, or the kind's word when the title holds only spaces and tabs.
     QString displayTitle() const;
+    // "Thread", "Memory", "Chat", "Task", "Person", or a document's type name ("Document" at worst).
+    QString kindWord() const;
     // "Archived" or "Sent" for documents in those states; none otherwise.
     std::optional<QString> statusLabel() const;
     LauncherAction launcherAction() const;

@@ -435,6 +435,21 @@ QColor Palette::brightGreen()
     return currentColor(Entry::brightGreen);
 }
 
+QColor Palette::blue()
+{
+    return currentColor(Entry::blue);
+}
+
+QColor Palette::violet()
+{
+    return currentColor(Entry::violet);
+}
+
+QColor Palette::softOrange()
+{
+    return currentColor(Entry::softOrange);
+}
+
 QColor Palette::warmPanelBackground()
 {
     return currentColor(Entry::panelBackground);

@@ -80,13 +80,15 @@ public:
         static constexpr std::size_t tertiaryLabel = 8;
         static constexpr std::size_t systemGreen = 11;
         static constexpr std::size_t brightGreen = 70;
-        // The plan sections' names for entries above, and the violet of their documents.
+        static constexpr std::size_t blue = 57;
+        static constexpr std::size_t violet = 77;
+        static constexpr std::size_t softOrange = 92;
+        // The plan sections' names for entries above; their blue and violet are the deeper tones.
         static constexpr std::size_t orangeWash = orangeTint;
         static constexpr std::size_t amberWash = badgeFill;
         static constexpr std::size_t amberInk = badgeText;
         static constexpr std::size_t blueWash = blueTint;
-        static constexpr std::size_t blue = strongBlue;
-        static constexpr std::size_t violet = 78;
+        static constexpr std::size_t deepViolet = 78;
     };
 
     // Each named entry's colour in the current appearance.
@@ -150,6 +152,9 @@ public:
     static QColor tertiaryLabel();
     static QColor systemGreen();
     static QColor brightGreen();
+    static QColor blue();
+    static QColor violet();
+    static QColor softOrange();
 
     // The notebook and block views' names for entries above.
     static QColor warmPanelBackground();  // panelBackground

@@ -45,13 +45,13 @@ const PlanSectionStyle& PlanSectionStyle::why()
 const PlanSectionStyle& PlanSectionStyle::actions()
 {
     static const PlanSectionStyle style =
-        sectionStyle("arrow.triangle.branch", Palette::Entry::blue, Palette::Entry::blueWash);
+        sectionStyle("arrow.triangle.branch", Palette::Entry::strongBlue, Palette::Entry::blueWash);
     return style;
 }
 
 const PlanSectionStyle& PlanSectionStyle::documents()
 {
-    static const PlanSectionStyle style = sectionStyle("doc.on.doc", Palette::Entry::violet, Palette::Entry::violetWash);
+    static const PlanSectionStyle style = sectionStyle("doc.on.doc", Palette::Entry::deepViolet, Palette::Entry::violetWash);
     return style;
 }
 

@@ -99,6 +99,33 @@ TEST(MacBrowse, LineageTextNamesTheThreadAndAction)
     EXPECT_EQ(mac_browse::lineageText(document), QStringLiteral("Action → Document"));
 }
 
+// A row's second line and its spoken label: documents by lineage or type, other kinds by subtitle or,
+// where kinds mix, their kind word; "Plan" for a plan's item that is no document.
+TEST(MacBrowse, LauncherRowsSayKindTitleDetailAndStatus)
+{
+    const MacBrowseItem bare(MacSearchKind::thread, QStringLiteral("t"), QStringLiteral("Budget"), QString(), QString(), now);
+    EXPECT_EQ(mac_browse::launcherDetailText(bare, MacSearchScope::all), QStringLiteral("Thread"));
+    EXPECT_EQ(mac_browse::launcherDetailText(bare, MacSearchScope::threads), QString());
+    EXPECT_EQ(mac_browse::launcherAccessibilityLabel(bare), QStringLiteral("Thread, Budget"));
+    const MacBrowseItem memory = item(MacSearchKind::memory, QStringLiteral("m"), QStringLiteral("Standup"));
+    EXPECT_EQ(mac_browse::launcherDetailText(memory, MacSearchScope::all), QStringLiteral("Sub"));
+
+    MacBrowseItem document = item(MacSearchKind::document, QStringLiteral("d"), QStringLiteral("Brief"));
+    EXPECT_EQ(mac_browse::launcherDetailText(document, MacSearchScope::memories), QStringLiteral("Document"));
+    document.documentType = QStringLiteral("PRD");
+    document.lineage = MacBrowseLineage{std::nullopt, std::nullopt, QStringLiteral("task"), std::nullopt, std::nullopt};
+    EXPECT_EQ(mac_browse::launcherDetailText(document, MacSearchScope::documents),
+              QStringLiteral("Action → Product Requirements Document"));
+    document.planTaskId = QStringLiteral("task");
+    document.draftState = QStringLiteral("archived");
+    EXPECT_EQ(mac_browse::launcherAccessibilityLabel(document),
+              QStringLiteral("Product Requirements Document, Brief, Archived"));
+
+    MacBrowseItem planned = bare;
+    planned.planTaskId = QStringLiteral("task");
+    EXPECT_EQ(mac_browse::launcherAccessibilityLabel(planned), QStringLiteral("Plan, Budget"));
+}
+
 TEST(MacSearchScope, RawValuesHelpTextsAndOfferedFilters)
 {
     EXPECT_EQ(mac_search_scope::fromRaw(QStringLiteral("All")), std::nullopt);

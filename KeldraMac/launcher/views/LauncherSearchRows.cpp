@@ -1,14 +1,18 @@
 #include "launcher/views/LauncherSearchRows.h"
 
+#include "api/models/AssetKindDefinition.h"
 #include "core/Clock.h"
+#include "documents/AssetKindColors.h"
 #include "email/EmailLabels.h"
 #include "launcher/views/LauncherRowStagger.h"
+#include "search/MacBrowse.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/RoundedRectPixmap.h"
 #include "ui/Symbols.h"
 
 #include <QDateTime>
+#include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,20 +32,36 @@ Overloaded(F...) -> Overloaded<F...>;
 // Between the parts of a kept line's key.
 const QChar gap(0x1f);
 
-QString kindIcon(MacSearchKind kind)
+} // namespace
+
+LauncherKindTile launcherKindTile(const MacBrowseItem& item)
 {
-    static const std::array<const char*, 6> icons{"book", "timelapse", "bubble.left", "checkmark.square", "doc.text",
-                                                  "person.crop.circle"};
-    return QString::fromLatin1(icons[size_t(mac_search_kind::raw(kind))]);
+    switch (item.kind()) {
+    case MacSearchKind::thread:
+        return {QStringLiteral("book"), Palette::accent(), std::nullopt};
+    case MacSearchKind::memory:
+        return {QStringLiteral("timelapse"), Palette::purple(), std::nullopt};
+    case MacSearchKind::chat:
+        return {QStringLiteral("bubble.left"), Palette::blue(), std::nullopt};
+    case MacSearchKind::task:
+        return {QStringLiteral("checkmark.square"), Palette::brightGreen(), std::nullopt};
+    case MacSearchKind::person:
+        return {QStringLiteral("person.crop.circle"), Palette::softOrange(), std::nullopt};
+    case MacSearchKind::document:
+        break;
+    }
+    if (!item.documentType)
+        return {QStringLiteral("doc.text"), Palette::violet(), std::nullopt};
+    const QString type = item.documentType->toLower();
+    const auto [from, to] = assetKindColors(type);
+    return {AssetKindDefinition::symbolFor(type), Qt::white, std::pair{from.current(), to.current()}};
 }
+
+namespace {
 
 QString accessibleText(const MacSearchRow& row)
 {
-    return std::visit(Overloaded{[](const MacBrowseItem& item) {
-                                     return item.subtitle.isEmpty() ? item.displayTitle()
-                                                                    : item.displayTitle() + QStringLiteral(", ") +
-                                                                          item.subtitle.simplified();
-                                 },
+    return std::visit(Overloaded{[](const MacBrowseItem& item) { return mac_browse::launcherAccessibilityLabel(item); },
                                  [](const MacSearchEmailRow& email) {
                                      return QStringLiteral("Email, ") + email.email.subject + QStringLiteral(", from ") +
                                             emailSenderName(email.email.from);
@@ -62,14 +82,21 @@ void drawText(QPainter& painter, const QRect& rect, const QString& text, const Q
     painter.drawText(rect, flags | Qt::TextSingleLine, QFontMetrics(font).elidedText(text.simplified(), Qt::ElideRight, rect.width()));
 }
 
-void drawTile(QPainter& painter, const QRect& tile, const QString& icon, const QColor& color)
+void drawTile(QPainter& painter, const QRect& tile, const LauncherKindTile& kind)
 {
-    QColor fill = color;
-    fill.setAlphaF(0.12);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(tile, 7, 7);
-    const QPixmap symbol = Symbols::pixmap(icon, 14, color, painter.device()->devicePixelRatioF());
+    if (kind.gradient) {
+        QLinearGradient fill(tile.topLeft(), tile.bottomRight());
+        fill.setColorAt(0, kind.gradient->first);
+        fill.setColorAt(1, kind.gradient->second);
+        painter.setBrush(fill);
+    } else {
+        QColor fill = kind.colour;
+        fill.setAlphaF(0.10);
+        painter.setBrush(fill);
+    }
+    painter.drawRoundedRect(tile, 8, 8);
+    const QPixmap symbol = Symbols::pixmap(kind.symbol, 14, kind.colour, painter.device()->devicePixelRatioF());
     const QSizeF size = symbol.deviceIndependentSize();
     painter.drawPixmap(QPointF(tile.center().x() - size.width() / 2 + 0.5, tile.center().y() - size.height() / 2 + 0.5), symbol);
 }
@@ -79,26 +106,30 @@ QString ageText(const MacBrowseItem& item)
     return mac_search_section::relativeTimeText(item.date, Clock::system().now(), QLocale(), QTimeZone::systemTimeZone());
 }
 
-void paintItem(QPainter& painter, const QRect& rect, const MacBrowseItem& item, const QString& age)
+// The tile, the title over the detail line, then the status mark and the age at the trailing end.
+void paintItem(QPainter& painter, const QRect& rect, const MacBrowseItem& item, const QString& detail, const QString& age)
 {
-    const QRect tile(rect.left() + 12, rect.center().y() - 14, 28, 28);
-    drawTile(painter, tile, kindIcon(item.kind()), Palette::accent());
-    const QFont ageFont = Fonts::system(11);
-    const int ageWidth = age.isEmpty() ? 0 : QFontMetrics(ageFont).horizontalAdvance(age) + 12;
-    const QRect text(tile.right() + 10, rect.top() + 6, rect.width() - tile.width() - 34 - ageWidth, rect.height() - 12);
-    QString title = item.displayTitle();
-    if (const std::optional<QString> status = item.statusLabel())
-        title += QStringLiteral(" · ") + *status;
-    if (item.subtitle.isEmpty()) {
-        drawText(painter, text, title, Fonts::named(QStringLiteral("Charter-Bold"), 14), Palette::strongText());
-    } else {
-        drawText(painter, text.adjusted(0, 0, 0, -text.height() / 2), title,
-                 Fonts::named(QStringLiteral("Charter-Bold"), 14), Palette::strongText());
-        drawText(painter, text.adjusted(0, text.height() / 2, 0, 0), item.subtitle, Fonts::system(12), Palette::mutedInk());
+    const QRect tile(rect.left() + 12, rect.center().y() - 16, 32, 32);
+    drawTile(painter, tile, launcherKindTile(item));
+    const QFont small = Fonts::system(11);
+    const QFontMetrics metrics(small);
+    int trailing = rect.right() - 12;
+    for (const QString& text : {age, item.statusLabel().value_or(QString())}) {
+        if (text.isEmpty())
+            continue;
+        const int width = metrics.horizontalAdvance(text) + 2;
+        drawText(painter, QRect(trailing - width, rect.top(), width, rect.height()), text, small, Palette::faintInk(),
+                 Qt::AlignRight | Qt::AlignVCenter);
+        trailing -= width + 12;
     }
-    if (!age.isEmpty())
-        drawText(painter, QRect(rect.right() - ageWidth - 4, rect.top(), ageWidth, rect.height()), age, ageFont,
-                 Palette::faintInk(), Qt::AlignRight | Qt::AlignVCenter);
+    const QRect text(tile.right() + 13, rect.top() + 6, trailing + 4 - tile.right() - 13, rect.height() - 12);
+    const QFont titleFont = Fonts::named(QStringLiteral("Charter-Bold"), 14);
+    if (detail.isEmpty()) {
+        drawText(painter, text, item.displayTitle(), titleFont, Palette::ink());
+        return;
+    }
+    drawText(painter, text.adjusted(0, 0, 0, -text.height() / 2), item.displayTitle(), titleFont, Palette::ink());
+    drawText(painter, text.adjusted(0, text.height() / 2, 0, 0), detail, Fonts::system(12), Palette::faintInk());
 }
 
 // The selection's wash. Where it lies on whole pixels (at rest) it is copied: rasterising the
@@ -189,9 +220,10 @@ void paintInfo(QPainter& painter, const QRect& rect, const MacSearchInfo& info)
 
 } // namespace
 
-void LauncherSearchRows::setSections(const std::vector<MacSearchSection>& sections)
+void LauncherSearchRows::setSections(const std::vector<MacSearchSection>& sections, MacSearchScope scope)
 {
     beginResetModel();
+    scope_ = scope;
     lines_.clear();
     tops_.clear();
     slideFrom_ = -1;
@@ -333,7 +365,7 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
             painter->restore();
         }
     }
-    std::visit(Overloaded{[&](const MacBrowseItem& item) { paintItemOnce(*painter, rect, item); },
+    std::visit(Overloaded{[&](const MacBrowseItem& item) { paintItemOnce(*painter, rect, item, rows->scope()); },
                           [&](const MacSearchEmailRow& email) { paintEmail(*painter, rect, email); },
                           [&](const MacSearchAction& action) {
                               paintOnce(*painter, rect, QStringLiteral("action") + gap + action.icon() + gap + action.title() + gap + action.query,
@@ -348,12 +380,14 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     painter->restore();
 }
 
-void LauncherSearchRowDelegate::paintItemOnce(QPainter& painter, const QRect& rect, const MacBrowseItem& item) const
+void LauncherSearchRowDelegate::paintItemOnce(QPainter& painter, const QRect& rect, const MacBrowseItem& item,
+                                              MacSearchScope scope) const
 {
     const QString age = ageText(item);
+    const QString detail = mac_browse::launcherDetailText(item, scope);
     const QString key = item.id() + gap + item.displayTitle() + gap + item.statusLabel().value_or(QString()) + gap +
-                        item.subtitle + gap + age;
-    paintOnce(painter, rect, key, [&](QPainter& onto, const QRect& area) { paintItem(onto, area, item, age); });
+                        detail + gap + age + gap + item.documentType.value_or(QString());
+    paintOnce(painter, rect, key, [&](QPainter& onto, const QRect& area) { paintItem(onto, area, item, detail, age); });
 }
 
 void LauncherSearchRowDelegate::paintOnce(QPainter& painter, const QRect& rect, const QString& shown,

@@ -3,17 +3,28 @@
 #include "search/MacSearchSection.h"
 
 #include <QAbstractListModel>
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QStyledItemDelegate>
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace keldra {
 
 class LauncherRowStagger;
+
+// An item's tile: its kind's symbol on a wash of the kind's colour, or a typed document's symbol in
+// white on its kind's gradient.
+struct LauncherKindTile {
+    QString symbol;
+    QColor colour;
+    std::optional<std::pair<QColor, QColor>> gradient;
+};
+LauncherKindTile launcherKindTile(const MacBrowseItem& item);
 
 // The search list as one column: each section's title line, then its rows. Each line has its kind's
 // fixed height, so the list's height is known without measuring.
@@ -35,7 +46,9 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    void setSections(const std::vector<MacSearchSection>& sections);
+    // The scope decides an item's second line: kind words show only where kinds mix.
+    void setSections(const std::vector<MacSearchSection>& sections, MacSearchScope scope = MacSearchScope::all);
+    MacSearchScope scope() const { return scope_; }
     // Moves the selection at once; a slide already under way ends.
     void setSelection(int selection);
     // The selection's wash on its way from a line to the selected one; at 1 it has arrived.
@@ -61,6 +74,7 @@ private:
     qreal slideProgress_ = 1;
     int selectableCount_ = 0;
     int selection_ = 0;
+    MacSearchScope scope_ = MacSearchScope::all;
 };
 
 // Draws a search line: a section title; an item with its kind's tile, title and subtitle and age;
@@ -76,7 +90,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    void paintItemOnce(QPainter& painter, const QRect& rect, const MacBrowseItem& item) const;
+    void paintItemOnce(QPainter& painter, const QRect& rect, const MacBrowseItem& item, MacSearchScope scope) const;
     // A line as last drawn, by everything it shows, from its second drawing on (a null image until
     // then): shaping its texts again costs a showing more than the rest of the list.
     void paintOnce(QPainter& painter, const QRect& rect, const QString& shown,

@@ -325,7 +325,7 @@ void LauncherSearchView::render()
     const QString previous = rows_->selectableRow(selection_) ? rows_->selectableRow(selection_)->id() : QString();
     // New lines end a slide between the old ones.
     LauncherMotion::run(*list_, "launcher-selection", nullptr, [](qreal) {});
-    rows_->setSections(model_.sections());
+    rows_->setSections(model_.sections(), model_.scope());
     // The selection stays on its row while results arrive around it, else it goes back to the top.
     selection_ = 0;
     for (int i = 0; i < rows_->selectableCount(); ++i) {
