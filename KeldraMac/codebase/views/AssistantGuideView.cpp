@@ -95,15 +95,6 @@ void AssistantGuideView::addCommands(QVBoxLayout& column, const QStringList& com
 // Collapsed each time the guide is shown; opening it is not kept.
 void AssistantGuideView::addFallback(QVBoxLayout& column, const AssistantGuide::Fallback& fallback)
 {
-    auto* disclosure = new QToolButton(this);
-    disclosure->setObjectName(QStringLiteral("assistant-guide-fallback"));
-    disclosure->setText(fallback.title);
-    disclosure->setAccessibleName(fallback.title);
-    disclosure->setCheckable(true);
-    disclosure->setAutoRaise(true);
-    disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    disclosure->setArrowType(Qt::RightArrow);
-    disclosure->setFont(Fonts::system(12, QFont::DemiBold));
     auto* content = new QWidget(this);
     QVBoxLayout* inner = stack(8);
     content->setLayout(inner);
@@ -111,13 +102,9 @@ void AssistantGuideView::addFallback(QVBoxLayout& column, const AssistantGuide::
     for (const QString& command : fallback.commands)
         inner->addWidget(new AssistantValueRow(command, command, tr("command"), true, content));
     inner->addWidget(paragraph(QString(), fallback.note, 12, &Palette::secondaryLabel, content));
-    content->hide();
-    connect(disclosure, &QToolButton::toggled, content, [disclosure, content](bool open) {
-        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        content->setVisible(open);
-    });
     QVBoxLayout* group = stack(0);
-    group->addWidget(disclosure, 0, Qt::AlignLeft);
+    group->addWidget(assistantDisclosure(QStringLiteral("assistant-guide-fallback"), fallback.title, *content, this), 0,
+                     Qt::AlignLeft);
     group->addWidget(content);
     column.addLayout(group);
 }

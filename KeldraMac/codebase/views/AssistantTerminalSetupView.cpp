@@ -99,15 +99,6 @@ QWidget* AssistantTerminalSetupView::review(const QString& script)
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* disclosure = new QToolButton(holder);
-    disclosure->setObjectName(QStringLiteral("assistant-setup-review"));
-    disclosure->setText(tr("Review commands"));
-    disclosure->setAccessibleName(tr("Review commands"));
-    disclosure->setCheckable(true);
-    disclosure->setAutoRaise(true);
-    disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    disclosure->setArrowType(Qt::RightArrow);
-    disclosure->setFont(Fonts::system(12, QFont::DemiBold));
     auto* content = new QWidget(holder);
     auto* inner = new QVBoxLayout(content);
     inner->setContentsMargins(0, 4, 0, 0);
@@ -130,14 +121,29 @@ QWidget* AssistantTerminalSetupView::review(const QString& script)
     shade();
     connect(&Appearance::shared(), &Appearance::changed, text, shade);
     inner->addWidget(text);
-    content->hide();
-    connect(disclosure, &QToolButton::toggled, content, [disclosure, content](bool open) {
-        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        content->setVisible(open);
-    });
-    column->addWidget(disclosure, 0, Qt::AlignLeft);
+    column->addWidget(assistantDisclosure(QStringLiteral("assistant-setup-review"), tr("Review commands"), *content, holder), 0,
+                      Qt::AlignLeft);
     column->addWidget(content);
     return holder;
+}
+
+QToolButton* assistantDisclosure(const QString& objectName, const QString& title, QWidget& content, QWidget* parent)
+{
+    auto* disclosure = new QToolButton(parent);
+    disclosure->setObjectName(objectName);
+    disclosure->setText(title);
+    disclosure->setAccessibleName(title);
+    disclosure->setCheckable(true);
+    disclosure->setAutoRaise(true);
+    disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    disclosure->setArrowType(Qt::RightArrow);
+    disclosure->setFont(Fonts::system(12, QFont::DemiBold));
+    content.hide();
+    QObject::connect(disclosure, &QToolButton::toggled, &content, [disclosure, &content](bool open) {
+        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        content.setVisible(open);
+    });
+    return disclosure;
 }
 
 QCoro::Task<void> AssistantTerminalSetupView::saveScript(QString script)

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace keldra {
@@ -42,5 +43,9 @@ private:
     QPushButton* saveButton_ = nullptr;
     QLabel* status_ = nullptr;
 };
+
+// A disclosure of the assistant guides: the title beside an arrow that opens and closes `content`,
+// closed at first.
+QToolButton* assistantDisclosure(const QString& objectName, const QString& title, QWidget& content, QWidget* parent);
 
 } // namespace keldra
