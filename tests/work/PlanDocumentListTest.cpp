@@ -12,10 +12,14 @@
 #include "work/WorkListViewModel.h"
 #include "work/views/MacPlanDocumentList.h"
 #include "work/views/PlanDocumentList.h"
+#include "work/views/WorkDocumentRow.h"
+#include "work/views/WorkLinkedRow.h"
+#include "work/views/WorkStatusLine.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,39 @@ TEST(PlanDocumentListTest, ShowsThreeDocumentsUntilAskedForAll)
     EXPECT_EQ(list.documentRows().size(), 3u);
 }
 
+TEST(PlanDocumentListTest, ADocumentIsTheWorkListsRowWithTheHostsStatusAgeClickAndMenu)
+{
+    const WorkStatusResult ready{WorkStatus::ready, QStringLiteral("Ready to review")};
+    const WorkAsset document = workAsset(QStringLiteral("doc"), QStringLiteral("memo"), t1);
+    std::vector<QString> opened;
+    std::vector<QMenu*> shown;
+    PlanDocumentList list({document}, {},
+                          {.status = [&](const WorkAsset&) { return ready; },
+                           .now = [] { return workNow(); },
+                           .onOpen = [&](const WorkAsset& each) { opened.push_back(each.id); },
+                           .documentMenu = [](QMenu& menu, const WorkAsset& each) { menu.addAction(each.id); }});
+    QObject::connect(&list, &PlanDocumentList::menuShown, &list, [&](QMenu* menu) { shown.push_back(menu); });
+    list.resize(600, 40);
+    list.show();
+    ASSERT_EQ(list.documentRows().size(), 1u);
+    PlainButton* row = list.documentRows()[0];
+    auto* content = qobject_cast<WorkDocumentRow*>(row->content());
+    ASSERT_TRUE(content);
+    const QString age = WorkDocumentRow::age(document, workNow());
+    EXPECT_EQ(content->detail()->text(), "Memo · " + age) << "the age counts to the host's time";
+    ASSERT_TRUE(content->findChild<WorkStatusLine*>());
+    EXPECT_EQ(content->findChild<WorkStatusLine*>()->status(), ready);
+    EXPECT_EQ(row->accessibleName(), WorkDocumentRow::spokenLabel(document, ready, age));
+
+    EXPECT_EQ(row->width(), list.width()) << "the row takes the list's width";
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 2, row->height() / 2));
+    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("doc")});
+    emit row->customContextMenuRequested(QPoint(1, 1));
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0]->actions().size(), 1);
+    EXPECT_EQ(shown[0]->actions()[0]->text(), "doc");
+}
+
 TEST(PlanDocumentListTest, LinkedWorkIsNeverCutAndAnEmptyListTakesNoRoom)
 {
     AppState state;
@@ -100,7 +137,9 @@ TEST(PlanDocumentListTest, LinkedWorkIsNeverCutAndAnEmptyListTakesNoRoom)
     EXPECT_FALSE(list.isHidden());
     EXPECT_TRUE(list.documentRows().empty());
     ASSERT_EQ(list.linkedRows().size(), 1u);
-    EXPECT_EQ(list.linkedRows()[0]->findChild<QLabel*>("plan-linked-title")->text(), "Check the budget numbers");
+    auto* linkedRow = qobject_cast<WorkLinkedRow*>(list.linkedRows()[0]->content());
+    ASSERT_TRUE(linkedRow);
+    EXPECT_EQ(linkedRow->title()->text(), "Check the budget numbers");
     EXPECT_EQ(list.linkedRows()[0]->accessibleName(), "Check the **budget** numbers, Linked work");
     list.linkedRows()[0]->click();
     EXPECT_EQ(clicked.size(), 1u);

@@ -58,6 +58,7 @@ MacPlanDocumentList::Hooks MacPlanDocumentList::hooks(AppState& appState, const 
     hooks.status = [state, taskId, &clock](const WorkAsset& document) {
         return planDocumentStatus(document, taskId, *state, clock.now());
     };
+    hooks.now = [&clock] { return clock.now(); };
     hooks.onOpen = [state](const WorkAsset& document) {
         openDocument(*state, document, QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
     };

@@ -1,55 +1,18 @@
 #include "work/views/PlanDocumentList.h"
 
-#include "core/PlainTextFromMarkdown.h"
+#include "core/Clock.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PlainButton.h"
-#include "ui/Symbols.h"
-#include "work/views/WorkStatusLine.h"
+#include "work/views/WorkDocumentRow.h"
+#include "work/views/WorkLinkedRow.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace keldra {
-
-namespace {
-
-QLabel* rowLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
-QLabel* rowSymbol(const QString& name, const QColor& colour, QWidget* parent)
-{
-    auto* symbol = new QLabel(parent);
-    symbol->setPixmap(Symbols::icon(name, 12, colour).pixmap(12, 12));
-    symbol->setFixedWidth(18);
-    symbol->setAlignment(Qt::AlignCenter);
-    return symbol;
-}
-
-} // namespace
-
-QString linkedWorkAccessibleName(const WorkListItem& item)
-{
-    QStringList parts{item.row.title(), QObject::tr("Linked work")};
-    if (item.status.secondary)
-        parts << *item.status.secondary;
-    if (const std::optional<QString> text = item.status.text())
-        parts << *text;
-    parts.removeAll(QString());
-    return parts.join(QStringLiteral(", "));
-}
 
 PlanDocumentList::PlanDocumentList(std::vector<WorkAsset> documents, std::vector<WorkListItem> linkedWork, Hooks hooks,
                                    QWidget* parent)
@@ -99,9 +62,10 @@ void PlanDocumentList::rebuild()
     linkedRows_.clear();
     showAll_ = nullptr;
     setVisible(!isEmpty());
+    const Timestamp now = hooks_.now ? hooks_.now() : Clock::system().now();
     // Rows made while the list is shown stay hidden until shown themselves.
     for (const WorkAsset& document : visibleDocuments())
-        column_->addWidget(documentRow(document));
+        column_->addWidget(documentRow(document, now));
     if (documents_.size() > shownUntilAll) {
         const QString text = showsAll_ ? tr("Show fewer") : tr("Show all (%1)").arg(documents_.size());
         auto* button = new QPushButton(text, this);
@@ -126,72 +90,50 @@ void PlanDocumentList::rebuild()
         column_->itemAt(index)->widget()->show();
 }
 
-PlainButton* PlanDocumentList::documentRow(const WorkAsset& document)
+PlainButton* PlanDocumentList::documentRow(const WorkAsset& document, Timestamp now)
 {
-    auto* row = new PlainButton(this);
-    row->setObjectName(QStringLiteral("plan-document-") + document.id);
-    auto* content = new QWidget;
-    auto* line = new QHBoxLayout(content);
-    line->setContentsMargins(0, 5, 0, 5);
-    line->setSpacing(8);
-    line->addWidget(rowSymbol(QStringLiteral("doc.text"), Palette::secondaryLabel(), content));
-    auto* title = rowLabel(document.displayTitle(), Fonts::system(13, QFont::Medium), Palette::label(), content);
-    line->addWidget(title);
-    line->addWidget(rowLabel(document.kindLabel(), Fonts::system(11), Palette::tertiaryLabel(), content));
-    line->addStretch(1);
     const WorkStatusResult status = hooks_.status ? hooks_.status(document) : WorkStatusResult{};
-    line->addWidget(new WorkStatusLine(status, content));
-    row->setContent(content);
-    QStringList spoken{document.displayTitle(), document.kindLabel()};
-    if (const std::optional<QString> text = status.text())
-        spoken << *text;
-    row->setAccessibleName(spoken.join(QStringLiteral(", ")));
-    connect(row, &QAbstractButton::clicked, this, [this, document] {
-        if (hooks_.onOpen)
-            hooks_.onOpen(document);
-    });
-    row->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(row, &QWidget::customContextMenuRequested, this, [this, row, document](const QPoint& at) {
-        showMenu([this, document](QMenu& menu) {
+    auto* row = clickableRow(new WorkDocumentRow(document, status, now), QStringLiteral("plan-document-") + document.id,
+        [this, document] {
+            if (hooks_.onOpen)
+                hooks_.onOpen(document);
+        },
+        [this, document](QMenu& menu) {
             if (hooks_.documentMenu)
                 hooks_.documentMenu(menu, document);
-        }, row->mapToGlobal(at));
-    });
+        });
     documentRows_.push_back(row);
     return row;
 }
 
 PlainButton* PlanDocumentList::linkedRow(const WorkListItem& item)
 {
-    auto* row = new PlainButton(this);
-    row->setObjectName(QStringLiteral("plan-linked-work"));
-    auto* content = new QWidget;
-    auto* line = new QHBoxLayout(content);
-    line->setContentsMargins(0, 5, 0, 5);
-    line->setSpacing(8);
-    line->addWidget(rowSymbol(QStringLiteral("hammer"), Palette::secondaryLabel(), content));
-    auto* title = rowLabel(plainTextFromMarkdown(item.row.title()), Fonts::system(13, QFont::Medium), Palette::label(), content);
-    title->setObjectName(QStringLiteral("plan-linked-title"));
-    line->addWidget(title);
-    if (item.status.secondary)
-        line->addWidget(rowLabel(*item.status.secondary, Fonts::system(11), Palette::tertiaryLabel(), content));
-    line->addStretch(1);
-    line->addSpacing(8);
-    line->addWidget(new WorkStatusLine(item.status, content));
-    row->setContent(content);
-    row->setAccessibleName(linkedWorkAccessibleName(item));
-    connect(row, &QAbstractButton::clicked, this, [this, item] {
-        if (hooks_.onOpenLinked)
-            hooks_.onOpenLinked(item);
-    });
-    row->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(row, &QWidget::customContextMenuRequested, this, [this, row, item](const QPoint& at) {
-        showMenu([this, item](QMenu& menu) {
+    auto* row = clickableRow(new WorkLinkedRow(item), QStringLiteral("plan-linked-work"),
+        [this, item] {
+            if (hooks_.onOpenLinked)
+                hooks_.onOpenLinked(item);
+        },
+        [this, item](QMenu& menu) {
             if (hooks_.linkedMenu)
                 hooks_.linkedMenu(menu, item);
-        }, row->mapToGlobal(at));
-    });
+        });
     linkedRows_.push_back(row);
+    return row;
+}
+
+// The whole width of the list takes the row's clicks, and the button speaks as its content does.
+PlainButton* PlanDocumentList::clickableRow(QWidget* content, const QString& objectName, std::function<void()> open,
+                                            std::function<void(QMenu&)> fill)
+{
+    auto* row = new PlainButton(this);
+    row->setObjectName(objectName);
+    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    row->setContent(content);
+    row->setAccessibleName(content->accessibleName());
+    connect(row, &QAbstractButton::clicked, this, std::move(open));
+    row->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(row, &QWidget::customContextMenuRequested, this,
+            [this, row, fill = std::move(fill)](const QPoint& at) { showMenu(fill, row->mapToGlobal(at)); });
     return row;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Timestamp.h"
 #include "work/WorkListItem.h"
 #include "work/WorkStatusResult.h"
 
@@ -18,13 +19,14 @@ class PlainButton;
 
 // A plan's documents (the first three until the user asks for all) and the work linked to its task,
 // each a row that opens on click and carries a context menu. The host says what a row's status is,
-// what a click does and what the menus hold; the list knows nothing of tabs.
+// the time its age counts to, what a click does and what the menus hold; the list knows nothing of tabs.
 class PlanDocumentList : public QWidget {
     Q_OBJECT
 
 public:
     struct Hooks {
         std::function<WorkStatusResult(const WorkAsset&)> status;
+        std::function<Timestamp()> now;
         std::function<void(const WorkAsset&)> onOpen;
         std::function<void(const WorkListItem&)> onOpenLinked;
         std::function<void(QMenu&, const WorkAsset&)> documentMenu;
@@ -42,7 +44,9 @@ public:
     bool showsAll() const { return showsAll_; }
     // None with three documents or fewer.
     QAbstractButton* showAllButton() const { return showAll_; }
+    // Each shows a `WorkDocumentRow`.
     const std::vector<PlainButton*>& documentRows() const { return documentRows_; }
+    // Each shows a `WorkLinkedRow`.
     const std::vector<PlainButton*>& linkedRows() const { return linkedRows_; }
     bool isEmpty() const { return documents_.empty() && linkedWork_.empty(); }
     // An empty list stays hidden whoever shows it, so a host may hold one for rows still to come.
@@ -54,8 +58,10 @@ signals:
 
 private:
     void rebuild();
-    PlainButton* documentRow(const WorkAsset& document);
+    PlainButton* documentRow(const WorkAsset& document, Timestamp now);
     PlainButton* linkedRow(const WorkListItem& item);
+    PlainButton* clickableRow(QWidget* content, const QString& objectName, std::function<void()> open,
+                              std::function<void(QMenu&)> fill);
     void showMenu(const std::function<void(QMenu&)>& fill, const QPoint& at);
 
     std::vector<WorkAsset> documents_;
@@ -67,9 +73,5 @@ private:
     std::vector<PlainButton*> documentRows_;
     std::vector<PlainButton*> linkedRows_;
 };
-
-// What a linked row's screen reader hears: its title, "Linked work", the secondary words and the
-// status, the absent ones left out.
-QString linkedWorkAccessibleName(const WorkListItem& item);
 
 } // namespace keldra

@@ -34,12 +34,7 @@ WorkDocumentRow::WorkDocumentRow(WorkAsset document, WorkStatusResult status, Ti
     setObjectName(QStringLiteral("plan-document"));
     const QString ageText = age(document_, now);
     setAccessibleName(spokenLabel(document_, status, ageText));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 5, 0, 5);
-    row->setSpacing(8);
-    icon_->setFixedWidth(18);
-    icon_->setAlignment(Qt::AlignCenter);
-    row->addWidget(icon_);
+    QHBoxLayout* row = iconLine(*this, *icon_);
     title_->setText(plainTextFromMarkdown(document_.displayTitle()));
     title_->setMinimumWidth(1);
     row->addWidget(title_, 1);
@@ -55,6 +50,17 @@ WorkDocumentRow::WorkDocumentRow(WorkAsset document, WorkStatusResult status, Ti
     }
     connect(&Appearance::shared(), &Appearance::changed, this, &WorkDocumentRow::applyColors);
     applyColors();
+}
+
+QHBoxLayout* WorkDocumentRow::iconLine(QWidget& row, QLabel& icon)
+{
+    auto* line = new QHBoxLayout(&row);
+    line->setContentsMargins(0, 5, 0, 5);
+    line->setSpacing(8);
+    icon.setFixedWidth(18);
+    icon.setAlignment(Qt::AlignCenter);
+    line->addWidget(&icon);
+    return line;
 }
 
 std::optional<QString> WorkDocumentRow::closedMark(const WorkAsset& document)

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace keldra {
@@ -22,6 +23,8 @@ public:
     static std::optional<QString> closedMark(const WorkAsset& document);
     // The title, the kind label, the closed mark or the status text, and the age, joined by ", ".
     static QString spokenLabel(const WorkAsset& document, const WorkStatusResult& status, const QString& age);
+    // The line the plan's rows share: 5 points above and below, 8 between, the icon centred in 18.
+    static QHBoxLayout* iconLine(QWidget& row, QLabel& icon);
     // How long ago the document changed, in short words.
     static QString age(const WorkAsset& document, Timestamp now);
 

@@ -1,0 +1,64 @@
+#include "work/views/WorkLinkedRow.h"
+
+#include "core/PlainTextFromMarkdown.h"
+#include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+#include "work/views/WorkDocumentRow.h"
+#include "work/views/WorkStatusLine.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace keldra {
+
+namespace {
+
+constexpr int hammerSize = 12;
+
+} // namespace
+
+WorkLinkedRow::WorkLinkedRow(WorkListItem item, QWidget* parent)
+    : QWidget(parent)
+    , item_(std::move(item))
+    , icon_(new QLabel(this))
+    , title_(Labels::plainText(QStringLiteral("plan-linked-title"), Fonts::system(13, QFont::Medium), this))
+{
+    setAccessibleName(spokenLabel(item_));
+    QHBoxLayout* row = WorkDocumentRow::iconLine(*this, *icon_);
+    title_->setText(plainTextFromMarkdown(item_.row.title()));
+    title_->setMinimumWidth(1);
+    row->addWidget(title_, 1);
+    if (item_.status.secondary) {
+        secondary_ = Labels::plainText(QStringLiteral("plan-linked-secondary"), Fonts::system(11), this);
+        secondary_->setText(*item_.status.secondary);
+        row->addWidget(secondary_);
+    }
+    row->addSpacing(8);
+    row->addWidget(new WorkStatusLine(item_.status, this));
+    connect(&Appearance::shared(), &Appearance::changed, this, &WorkLinkedRow::applyColors);
+    applyColors();
+}
+
+QString WorkLinkedRow::spokenLabel(const WorkListItem& item)
+{
+    QStringList parts{item.row.title(), tr("Linked work")};
+    if (item.status.secondary)
+        parts << *item.status.secondary;
+    if (const std::optional<QString> text = item.status.text())
+        parts << *text;
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
+}
+
+void WorkLinkedRow::applyColors()
+{
+    icon_->setPixmap(Symbols::pixmap(QStringLiteral("hammer"), hammerSize, Palette::secondaryLabel(), devicePixelRatioF()));
+    Labels::setTextColor(*title_, Palette::label());
+    if (secondary_)
+        Labels::setTextColor(*secondary_, Palette::tertiaryLabel());
+}
+
+} // namespace keldra
