@@ -114,6 +114,15 @@ QString fromSkeleton(Timestamp instant, const QString& skeleton, const QTimeZone
     return formatCached(FormatterSource::skeleton, instant, skeleton, zone, locale);
 }
 
+QString relativeShort(Timestamp instant, Timestamp now, const QLocale& locale)
+{
+    using std::chrono::seconds;
+    // Whole seconds first: their difference cannot overflow where microseconds' can.
+    const seconds from = std::chrono::duration_cast<seconds>(instant.time_since_epoch());
+    const seconds to = std::chrono::duration_cast<seconds>(now.time_since_epoch());
+    return relativeShort(from - to, locale);
+}
+
 QString relativeShort(std::chrono::seconds offset, const QLocale& locale)
 {
     using namespace std::chrono;

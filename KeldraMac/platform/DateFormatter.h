@@ -26,6 +26,9 @@ QString fromSkeleton(Timestamp instant, const QString& skeleton, const QTimeZone
 // How far an instant lies from now in the locale's short words, in its largest whole unit up to
 // days: "in 25 min.", "3 hr. ago".
 QString relativeShort(std::chrono::seconds offset, const QLocale& locale);
+// The same for an instant against now; an unknown instant (Timestamp::min()) reads as the distant past
+// rather than overflowing the difference.
+QString relativeShort(Timestamp instant, Timestamp now, const QLocale& locale);
 
 // How far an instant lies from now in the locale's named words where it has them and wide units
 // otherwise, in the largest whole unit up to years: "yesterday", "2 hours ago", "in 3 weeks".

@@ -67,6 +67,15 @@ TEST(DateFormatterTest, AbbreviatedDateWithShortTimeFollowsLocaleAndZone)
     }
 }
 
+// Rows stand an unknown change at Timestamp::min(); its distance from now must not overflow.
+TEST(DateFormatterTest, RelativeTextOfAnInstantReachesTheDistantPast)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(date_formatter::relativeShort(instant - std::chrono::hours(3), instant, english), "3 hr. ago");
+    EXPECT_EQ(date_formatter::relativeShort(instant + std::chrono::minutes(25), instant, english), "in 25 min.");
+    EXPECT_TRUE(date_formatter::relativeShort(Timestamp::min(), instant, english).endsWith("days ago"));
+}
+
 TEST(DateFormatterTest, FormatsOnManyThreadsAtOnce)
 {
     std::atomic<int> wrong = 0;

@@ -42,7 +42,7 @@ QString ThreadNextMeetingBadge::when() const
     const auto start = parseStart(meeting_.start);
     if (!start)
         return meeting_.start;
-    return date_formatter::relativeShort(std::chrono::duration_cast<std::chrono::seconds>(*start - now_), locale_);
+    return date_formatter::relativeShort(*start, now_, locale_);
 }
 
 QString ThreadNextMeetingBadge::accessibleLabel() const

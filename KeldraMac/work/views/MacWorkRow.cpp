@@ -183,7 +183,7 @@ int MacWorkRow::wordsWidth(const WorkStatusLine& line)
 QString MacWorkRow::relativeTime(Timestamp lastChange, Timestamp now)
 {
     static const QLocale locale;
-    return date_formatter::relativeShort(std::chrono::duration_cast<std::chrono::seconds>(lastChange - now), locale);
+    return date_formatter::relativeShort(lastChange, now, locale);
 }
 
 QString MacWorkRow::accessibleLabel(const WorkListItem& item, const QString& relativeTime)

@@ -85,8 +85,7 @@ QString WorkDocumentRow::spokenLabel(const WorkAsset& document, const WorkStatus
 
 QString WorkDocumentRow::age(const WorkAsset& document, Timestamp now)
 {
-    return date_formatter::relativeShort(std::chrono::duration_cast<std::chrono::seconds>(document.updatedAt - now),
-                                         QLocale());
+    return date_formatter::relativeShort(document.updatedAt, now, QLocale());
 }
 
 void WorkDocumentRow::applyColors()
