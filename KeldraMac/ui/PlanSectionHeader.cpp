@@ -51,7 +51,8 @@ const PlanSectionStyle& PlanSectionStyle::actions()
 
 const PlanSectionStyle& PlanSectionStyle::documents()
 {
-    static const PlanSectionStyle style = sectionStyle("doc.on.doc", Palette::Entry::deepViolet, Palette::Entry::violetWash);
+    static const PlanSectionStyle style =
+        sectionStyle("doc.on.doc", Palette::Entry::deepViolet, Palette::Entry::violetWash);
     return style;
 }
 

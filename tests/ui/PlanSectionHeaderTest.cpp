@@ -33,7 +33,8 @@ TEST(PlanSectionHeaderTest, EachSectionHasItsTileAndABadgeOnlyWhenCounted)
     const std::vector<Case> cases = {
         {PlanSectionStyle::context(), "text.alignleft", Palette::Entry::accent, Palette::Entry::orangeWash, 0xFFF7ED},
         {PlanSectionStyle::why(), "flag", Palette::Entry::amberInk, Palette::Entry::amberWash, 0xFFFBEB},
-        {PlanSectionStyle::actions(), "arrow.triangle.branch", Palette::Entry::strongBlue, Palette::Entry::blueWash, 0xEFF6FF},
+        {PlanSectionStyle::actions(), "arrow.triangle.branch", Palette::Entry::strongBlue, Palette::Entry::blueWash,
+         0xEFF6FF},
         {PlanSectionStyle::documents(), "doc.on.doc", Palette::Entry::deepViolet, Palette::Entry::violetWash, 0xF5F3FF},
     };
     for (const Case& c : cases) {
