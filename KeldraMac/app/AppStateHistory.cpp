@@ -8,8 +8,6 @@ namespace keldra {
 
 void AppState::recordNavigation(MacSection section, std::optional<QString> itemId, QString title)
 {
-    // Every visit to an item, a step back or forward too, counts as opening it.
-    navigation_->recordOpenedTabItem(section, itemId);
     if (isNavigatingHistory_)
         return;
     const std::optional<MacTab> active = activeTab();

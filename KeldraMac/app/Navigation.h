@@ -45,7 +45,8 @@ public:
     void setNavigationPath(QList<Screen> path);
     // Pushes the screen and notes the object it shows among the recently opened objects.
     void recordRecentlyOpened(const Screen& screen);
-    // Notes the thread, memory, chat or document a tab comes to show among the recently opened.
+    // Notes the thread, memory, chat or document a tab comes to show among the recently opened. A
+    // switch to a tab that already shows it is no opening: it writes nothing on that path.
     void recordOpenedTabItem(MacSection section, const std::optional<QString>& itemId);
     // Where the recently opened objects are kept and what time they are noted with; the program's
     // defaults and the system clock unless set.

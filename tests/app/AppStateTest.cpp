@@ -301,6 +301,8 @@ TEST(AppStateTest, ItemsOpenedInTabsAreRecentlyOpenedObjects)
         state.openTab(MacSection::read, std::nullopt, "Threads", MacViewHint::default_);
         // Opening the first thread again brings its tab forward and its entry to the front.
         state.open(MacSection::read, QString("thread-1"), std::nullopt, MacViewHint::default_);
+        // Switching to a tab opens nothing.
+        state.selectTab(state.tabs().at(1).id);
     }
     Defaults reopened(file);
     for (const OpenedObject& object : RecentlyOpened(reopened).load())
