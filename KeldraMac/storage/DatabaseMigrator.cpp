@@ -586,14 +586,15 @@ void v30AddMessageNewestReply(SQLite::Database& db, const Clock&)
 }
 
 // Home's day and week read the live rows of a window by their stored date texts: each index holds
-// only live rows, ordered by that text, with every column the read takes or tests, so a window is
-// one range of one index and no row of the table is read.
+// only live dated rows, ordered by that text, with every column the read takes or tests, so a window
+// is one range of one index and no row of the table is read. A dated row only: reads of every live
+// row (search, the catalogue) must not take such an index and look each row up a second time.
 void v31AddHomeTimeIndexes(SQLite::Database& db, const Clock&)
 {
     db.exec(R"(CREATE INDEX IF NOT EXISTS "idx_thread_live_date" ON "thread"("date", "id", "subject", "deletedAt") )"
-            R"(WHERE "deletedAt" IS NULL)");
+            R"(WHERE "deletedAt" IS NULL AND "date" IS NOT NULL)");
     db.exec(R"(CREATE INDEX IF NOT EXISTS "idx_task_live_due_date" ON "task"("dueDate", "id", "name", "status", )"
-            R"("deletedAt") WHERE "deletedAt" IS NULL)");
+            R"("deletedAt") WHERE "deletedAt" IS NULL AND "dueDate" IS NOT NULL)");
     db.exec(R"(CREATE INDEX IF NOT EXISTS "idx_transcript_live_date" ON "transcript"("date", "id", "editedName", "name", )"
             R"("duration", "deletedAt", "isDeleted") WHERE "deletedAt" IS NULL AND "isDeleted" = 0)");
 }
