@@ -28,10 +28,10 @@ const sized = (definition, width) => ({
 });
 
 const draw = async (definition, config) => {
-  const { spec } = compile(definition, { config });
-  const view = new vega.View(vega.parse(spec), { renderer: 'none' });
+  const vegaChart = compile(definition, { config }).spec;
+  const view = new vega.View(vega.parse(vegaChart), { renderer: 'none' });
   const svg = await view.toSVG();
-  return { view, svg, spec };
+  return { view, svg, vegaChart };
 };
 
 const number = (svg, name) => Number((svg.match(new RegExp(`<svg[^>]*\\s${name}="([0-9.]+)"`)) ?? [])[1] ?? 0);
@@ -63,9 +63,9 @@ const domainFields = (domain) => {
 
 const legendChannels = ['fill', 'stroke', 'size', 'shape', 'opacity', 'strokeDash', 'strokeWidth', 'angle'];
 
-// Field -> the title of the axis or legend that shows it, from the compiled Vega spec; a guide
+// Field -> the title of the axis or legend that shows it, from the compiled Vega chart; a guide
 // whose title is no plain text (a signal) names nothing.
-const guideTitles = (spec) => {
+const guideTitles = (vegaChart) => {
   const titles = new Map();
   const scales = new Map();
   const name = (scaleName, title) => {
@@ -81,14 +81,14 @@ const guideTitles = (spec) => {
     for (const legend of node.legends ?? []) for (const channel of legendChannels) if (legend[channel]) name(legend[channel], legend.title);
     for (const mark of node.marks ?? []) if (mark.type === 'group') walk(mark);
   };
-  walk(spec);
+  walk(vegaChart);
   return titles;
 };
 
 const colorFieldOf = (definition) => definition.encoding?.color?.field ?? (definition.layer ?? []).map((unit) => unit.encoding?.color?.field).find(Boolean);
 
-const hoverIndex = (view, spec, definition) => {
-  const titles = guideTitles(spec);
+const hoverIndex = (view, vegaChart, definition) => {
+  const titles = guideTitles(vegaChart);
   const [originX, originY] = view.origin();
   const series = [];
   const seriesIndex = new Map();
@@ -132,7 +132,7 @@ try {
     dark: dark.svg,
     width: number(light.svg, 'width'),
     height: number(light.svg, 'height'),
-    hover: hoverIndex(light.view, light.spec, chart),
+    hover: hoverIndex(light.view, light.vegaChart, chart),
   }));
 } catch (error) {
   process.stderr.write(String(error?.message ?? error));
