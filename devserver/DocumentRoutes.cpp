@@ -36,6 +36,7 @@ constexpr const char* tasksPrefix = "/api/private/mobile/tasks";
 constexpr const char* demoUser = "demo-user";
 constexpr std::int64_t maxDocumentSearchLimit = 50;
 constexpr std::size_t passageBytes = 160;
+constexpr const char* designDocument = "design-doc";
 
 constexpr const char* documentSchema = R"sql(
 CREATE TABLE IF NOT EXISTS assets (
@@ -620,7 +621,8 @@ Reply editTaskStep(Store& store, ShapeLog& shapes, const RouteRequest& request)
     });
 }
 
-// The document type of a stance request: as asked, else the plan action's type.
+// The document type of a stance request: as asked, else the plan action's type, a design's being
+// the design document that may look at the user's code.
 std::string stanceDocumentType(const ordered_json& body, const std::optional<ordered_json>& plan)
 {
     if (const auto type = body.find("documentType"); type != body.end() && type->is_string())
@@ -628,8 +630,10 @@ std::string stanceDocumentType(const ordered_json& body, const std::optional<ord
     const auto actionId = body.find("actionId");
     if (actionId != body.end() && actionId->is_string() && plan && plan->contains("actions")) {
         for (const auto& action : (*plan)["actions"]) {
-            if (action.value("id", "") == actionId->get<std::string>())
-                return action.value("type", "brief");
+            if (action.value("id", "") != actionId->get<std::string>())
+                continue;
+            const std::string type = action.value("type", "brief");
+            return type == "design" ? designDocument : type;
         }
     }
     return "brief";
@@ -648,10 +652,11 @@ Reply proposeStances(ShapeLog& shapes, const RouteRequest& request)
         {{"label", "Direct"}, {"summary", "Say what is needed in the first line and keep it short."}},
         {{"label", "Collaborative"}, {"summary", "Invite input and agree the next step together."}},
     };
+    const std::string documentType = stanceDocumentType(*body, plan);
     return jsonReply(200, {{"stances", stances},
                            {"reused", !(*body)["regenerate"].get<bool>()},
-                           {"documentType", stanceDocumentType(*body, plan)},
-                           {"investigation", false}});
+                           {"documentType", documentType},
+                           {"investigation", documentType == designDocument}});
 }
 
 template <class Handler>

@@ -134,6 +134,10 @@ public:
     std::vector<ContextPoint> contextPoints() const;
     // The prompt sent with a write, from the step's content.
     ActionPromptPayload promptPayload() const;
+    // What the step tells its codebase host about itself.
+    CodebaseStepContext codebaseContext() const;
+    // Whether a write of this step goes through its codebase host.
+    bool writesFromCodebase() const;
     // Whether a stance is picked or written, so that the step could write.
     bool hasStance() const;
 

@@ -87,20 +87,29 @@ QCoro::Task<void> PlanStepModel::writeEmail()
     setExecuting(false);
 }
 
+CodebaseStepContext PlanStepModel::codebaseContext() const
+{
+    const TaskPlanAction action = effectiveAction();
+    return {inputs_.taskId, action.id, task_action_type::toRaw(action.type), action.title, promptPayload(),
+            pickedStance_, stanceText_, task_action_type::displayName(action.type).toLower()};
+}
+
+// Only a step of a plan whose backend allows a look at the code, and that the host has a folder
+// for, is written from it.
+bool PlanStepModel::writesFromCodebase() const
+{
+    return inputs_.codebase && !inputs_.mini && investigationAllowed_ && inputs_.codebase->usesCodebase(stepKey());
+}
+
 // A grounded draft is followed by the step's codebase row, which offers Stop, and by the step's
 // codebase progress, which opens the document once the run has written it.
 QCoro::Task<void> PlanStepModel::writeGrounded()
 {
-    CodebaseDesignCapability* codebase = inputs_.codebase;
-    const TaskPlanAction action = effectiveAction();
-    CodebaseStepContext context{inputs_.taskId, action.id, task_action_type::toRaw(action.type), action.title,
-                                promptPayload(), pickedStance_, stanceText_,
-                                task_action_type::displayName(action.type).toLower()};
-    if (!codebase || !codebase->usesCodebase(context.stepKey())) {
+    if (!writesFromCodebase()) {
         writeDocument();
         co_return;
     }
-    auto starting = codebase->startDraft(std::move(context));
+    auto starting = inputs_.codebase->startDraft(codebaseContext());
     const CodebaseDraftStart start = co_await Bound(this)(std::move(starting));
     if (std::holds_alternative<CodebaseDraftStart::NotGrounded>(start.value)) {
         writeDocument();

@@ -67,7 +67,7 @@ public:
     }
     std::optional<CodebaseStepProgress> progress(const QString& stepKey) const override
     {
-        return stepKey == QStringLiteral("task-demo-1/act-demo-brief") ? current : std::nullopt;
+        return stepKey == key ? current : std::nullopt;
     }
     void whenStepsChange(QObject* context, std::function<void()> changed) override
     {
@@ -84,6 +84,7 @@ public:
         }
     }
 
+    QString key = QStringLiteral("task-demo-1/act-demo-brief");
     CodebaseDraftStart start{CodebaseDraftStart::Started{QStringLiteral("draft-1")}};
     std::optional<CodebaseStepProgress> current;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> watchers;
@@ -98,59 +99,10 @@ CodebaseStepProgress runProgress(bool running)
     return progress;
 }
 
-// A step written from its codebase stays writing through the run, then opens the draft, shows the
-// failure or offers to write again; a start the host refuses shows why.
-TEST(PlanStepStateTest, AStepWrittenFromItsCodebaseFollowsTheRunToItsEnd)
+// A step shown while its run goes is writing; a finished run it did not start opens nothing.
+TEST(PlanStepStateTest, AStepTakesUpItsCodebaseRunOnlyWhileItGoes)
 {
-    struct Case {
-        const char* name;
-        std::function<void(CodebaseStepProgress&)> end;
-        std::optional<QString> opened;
-        std::optional<QString> error;
-        QString title;
-    };
-    const std::vector<Case> cases = {
-        {"finished", [](CodebaseStepProgress& p) { p.finishedAssetID = QStringLiteral("draft-1"); },
-         QStringLiteral("draft-1"), std::nullopt, QStringLiteral("Open")},
-        {"failed", [](CodebaseStepProgress& p) { p.failure = QStringLiteral("Codex couldn't read the folder."); },
-         std::nullopt, QStringLiteral("Codex couldn't read the folder."), QStringLiteral("Write")},
-        {"stopped", [](CodebaseStepProgress& p) { p.wasStopped = true; }, std::nullopt, std::nullopt,
-         QStringLiteral("Write again")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScriptedCodebase codebase;
-        std::vector<QString> opened;
-        PlanStepModel::Inputs inputs = briefInputs();
-        inputs.codebase = &codebase;
-        inputs.onOpenDraft = [&opened](const QString& id) { opened.push_back(id); };
-        PlanStepModel model(inputs, std::nullopt);
-        model.pickStance(QStringLiteral("Direct"));
-        model.performPrimaryAction();
-        ASSERT_TRUE(waitUntil([&] { return !codebase.contexts.empty(); }));
-        EXPECT_EQ(codebase.contexts[0].stanceOption, QStringLiteral("Direct"));
-        EXPECT_TRUE(model.isExecutingAction()) << "Write stays away while the run goes";
-        codebase.report(runProgress(true));
-        EXPECT_TRUE(model.isExecutingAction());
-        CodebaseStepProgress ended = runProgress(false);
-        c.end(ended);
-        codebase.report(ended);
-        EXPECT_FALSE(model.isExecutingAction());
-        EXPECT_EQ(opened, c.opened ? std::vector<QString>{*c.opened} : std::vector<QString>{});
-        EXPECT_EQ(model.loadError(), c.error);
-        EXPECT_EQ(model.primaryTitle(), c.title);
-    }
-
-    ScriptedCodebase blocking;
-    blocking.start = CodebaseDraftStart{CodebaseDraftStart::Blocked{QStringLiteral("Choose the folder again.")}};
     PlanStepModel::Inputs inputs = briefInputs();
-    inputs.codebase = &blocking;
-    PlanStepModel blocked(inputs, std::nullopt);
-    blocked.performPrimaryAction();
-    ASSERT_TRUE(waitUntil([&] { return !blocked.isExecutingAction(); }));
-    EXPECT_EQ(blocked.loadError(), QStringLiteral("Choose the folder again."));
-
-    // A step shown while its run goes is writing; a finished run it did not start opens nothing.
     ScriptedCodebase running;
     running.current = runProgress(true);
     inputs.codebase = &running;
@@ -413,6 +365,86 @@ TEST_F(PlanStepBackendTest, AStepGoneMidWriteStopsFollowingItsRow)
     EXPECT_TRUE(manager->detailTasks().contains(key));
     models.clear();
     EXPECT_FALSE(manager->detailTasks().contains(key)) << "the row's sync ends with the step";
+}
+
+// The seeded launch plan's design step, which the backend allows to look at the code.
+PlanStepModel::Inputs launchDesignInputs()
+{
+    PlanStepModel::Inputs inputs;
+    inputs.taskId = QStringLiteral("task-demo/launch");
+    inputs.action = {QStringLiteral("act-launch-design"), TaskActionType::design, QStringLiteral("Design the launch page"),
+                     std::nullopt, std::nullopt};
+    return inputs;
+}
+
+// A step written from its codebase stays writing through the run, then opens the draft, shows the
+// failure or offers to write again; a start the host refuses shows why.
+TEST_F(PlanStepBackendTest, AStepWrittenFromItsCodebaseFollowsTheRunToItsEnd)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CodebaseStepProgress&)> end;
+        std::optional<QString> opened;
+        std::optional<QString> error;
+        QString title;
+    };
+    const std::vector<Case> cases = {
+        {"finished", [](CodebaseStepProgress& p) { p.finishedAssetID = QStringLiteral("draft-1"); },
+         QStringLiteral("draft-1"), std::nullopt, QStringLiteral("Open")},
+        {"failed", [](CodebaseStepProgress& p) { p.failure = QStringLiteral("Codex couldn't read the folder."); },
+         std::nullopt, QStringLiteral("Codex couldn't read the folder."), QStringLiteral("Write")},
+        {"stopped", [](CodebaseStepProgress& p) { p.wasStopped = true; }, std::nullopt, std::nullopt,
+         QStringLiteral("Write again")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedCodebase codebase;
+        codebase.key = QStringLiteral("task-demo/launch/act-launch-design");
+        PlanStepModel::Inputs inputs = launchDesignInputs();
+        inputs.codebase = &codebase;
+        opened.clear();
+        PlanStepModel& model = loaded(inputs);
+        ASSERT_TRUE(model.investigationAllowed());
+        model.pickStance(QStringLiteral("Direct"));
+        model.performPrimaryAction();
+        ASSERT_TRUE(waitUntil([&] { return !codebase.contexts.empty(); }));
+        EXPECT_EQ(codebase.contexts[0].stanceOption, QStringLiteral("Direct"));
+        EXPECT_EQ(codebase.contexts[0].kindName, QStringLiteral("design"));
+        EXPECT_TRUE(model.isExecutingAction()) << "Write stays away while the run goes";
+        codebase.report(runProgress(true));
+        EXPECT_TRUE(model.isExecutingAction());
+        CodebaseStepProgress ended = runProgress(false);
+        c.end(ended);
+        codebase.report(ended);
+        EXPECT_FALSE(model.isExecutingAction());
+        EXPECT_EQ(opened, c.opened ? std::vector<QString>{*c.opened} : std::vector<QString>{});
+        EXPECT_EQ(model.loadError(), c.error);
+        EXPECT_EQ(model.primaryTitle(), c.title);
+    }
+    EXPECT_EQ(requestCount("POST", "/api/private/mobile/assets/generate"), 0u);
+
+    ScriptedCodebase blocking;
+    blocking.start = CodebaseDraftStart{CodebaseDraftStart::Blocked{QStringLiteral("Choose the folder again.")}};
+    PlanStepModel::Inputs inputs = launchDesignInputs();
+    inputs.codebase = &blocking;
+    PlanStepModel& blocked = loaded(inputs);
+    blocked.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return !blocked.isExecutingAction(); }));
+    EXPECT_EQ(blocked.loadError(), QStringLiteral("Choose the folder again."));
+}
+
+// A step the backend keeps away from the code is written the ordinary way, with a folder or not.
+TEST_F(PlanStepBackendTest, AStepNotAllowedToLookAtTheCodeIsWrittenByTheBackend)
+{
+    ScriptedCodebase codebase;
+    PlanStepModel::Inputs inputs = briefInputs();
+    inputs.codebase = &codebase;
+    PlanStepModel& model = loaded(inputs);
+    ASSERT_FALSE(model.investigationAllowed());
+    model.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return requestCount("POST", "/api/private/mobile/assets/generate") == 1; }));
+    EXPECT_TRUE(codebase.contexts.empty());
+    EXPECT_TRUE(model.writingAssetId());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tasks/views/PlanStepView.h"
 
 #include "support/ScreenshotLightAndDark.h"
+#include "support/StepHostStub.h"
 #include "tasks/PlanStepFixture.h"
 #include "tasks/views/DrawsOnList.h"
 #include "tasks/views/TaskPlanView.h"
@@ -98,6 +99,43 @@ TEST_F(PlanStepViewTest, ASettledStepIsWrittenStoppedAndWrittenAgain)
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(button(*view, "step-primary")->text(), QStringLiteral("Open"));
     test::screenshotsLightAndDark(*view, QStringLiteral("plan-step-written"));
+}
+
+// A host whose section is a labelled row, made for the step that asks.
+class SectionHost : public test::StepHostStub {
+public:
+    QWidget* stepSection(const CodebaseStepContext& context, QWidget* parent) override
+    {
+        asked.push_back(context);
+        auto* row = new QLabel(QStringLiteral("Codebase"), parent);
+        row->setObjectName(QStringLiteral("codebase-section"));
+        return row;
+    }
+    std::vector<CodebaseStepContext> asked;
+};
+
+// Only a step the backend lets look at the code offers to choose its folder.
+TEST_F(PlanStepViewTest, TheCodebaseSectionShowsOnlyForAStepThatMayLookAtTheCode)
+{
+    SectionHost host;
+    PlanStepModel::Inputs brief = test::briefInputs();
+    brief.codebase = &host;
+    auto plain = shown(brief);
+    ASSERT_TRUE(waitUntil([&] { return plain->findChildren<QPushButton*>(QStringLiteral("stance-option")).size() == 2; }));
+    EXPECT_FALSE(plain->findChild<QLabel*>(QStringLiteral("codebase-section")));
+
+    PlanStepModel::Inputs design;
+    design.taskId = QStringLiteral("task-demo/launch");
+    design.action = {QStringLiteral("act-launch-design"), TaskActionType::design, QStringLiteral("Design the launch page"),
+                     std::nullopt, std::nullopt};
+    design.codebase = &host;
+    auto grounded = shown(design);
+    ASSERT_TRUE(waitUntil([&] { return grounded->findChild<QLabel*>(QStringLiteral("codebase-section")) != nullptr; }));
+    EXPECT_TRUE(grounded->findChild<QLabel*>(QStringLiteral("codebase-section"))->isVisibleTo(grounded.get()));
+    grounded->findChildren<QPushButton*>(QStringLiteral("stance-option")).front()->click();
+    ASSERT_EQ(host.asked.size(), 1u) << "a picked stance keeps the section";
+    EXPECT_EQ(host.asked[0].stepKey(), QStringLiteral("task-demo/launch/act-launch-design"));
+    EXPECT_EQ(host.asked[0].kindName, QStringLiteral("design"));
 }
 
 TEST_F(PlanStepViewTest, AnEditorKeepsCtrlReturnAndCommitsTrimmed)

@@ -2,6 +2,7 @@
 
 #include "actions/views/ActionSurfaceView.h"
 #include "actions/views/EmailIntentPanel.h"
+#include "codebase/CodebaseDesignCapability.h"
 #include "core/Detached.h"
 #include "documents/DraftRun.h"
 #include "tasks/TaskActionTypeStyle.h"
@@ -380,10 +381,13 @@ QWidget* PlanStepView::writeForm()
                               [this](const QString& words) { model_->setStanceText(words); }, form);
     column->addWidget(new FieldRow(compact_ ? tr("How to reply") : tr("Approach"), stances_, form));
     requirementsSlot_ = emptySlot(form);
+    codebaseSlot_ = emptySlot(form);
     sourcesSlot_ = emptySlot(form);
     requirementsKey_ = QString(QChar(0));
+    codebaseKey_.clear();
     sourcesCount_.reset();
     column->addWidget(requirementsSlot_);
+    column->addWidget(codebaseSlot_);
     column->addWidget(sourcesSlot_);
     error_ = line(QString(), Fonts::system(13), Palette::red(), form);
     error_->setObjectName(QStringLiteral("step-error"));
@@ -410,6 +414,7 @@ void PlanStepView::refreshWriteForm()
         options.push_back({stance.label, stance.label, stance.summary});
     stances_->setState(std::move(options), model.stanceLoading(), model.pickedStance(), model.stanceText());
     refreshRequirements();
+    refreshCodebase();
     refreshSources();
     error_->setText(model.loadError().value_or(QString()));
     error_->setAccessibleName(error_->text());
@@ -439,6 +444,24 @@ void PlanStepView::refreshRequirements()
                                          options);
     field->setObjectName(QStringLiteral("step-requirements"));
     fill(requirementsSlot_, new FieldRow(tr("Must include"), field, requirementsSlot_));
+}
+
+// The section follows its host by itself; it is made again only for another kind of step.
+void PlanStepView::refreshCodebase()
+{
+    const PlanStepModel& model = *model_;
+    CodebaseDesignCapability* codebase = model.inputs().codebase;
+    if (compact_ || !codebase || !model.investigationAllowed()) {
+        codebaseKey_.clear();
+        fill(codebaseSlot_, nullptr);
+        return;
+    }
+    const CodebaseStepContext context = model.codebaseContext();
+    const QString key = context.stepKey() + QChar(0) + context.kindName;
+    if (key == codebaseKey_)
+        return;
+    codebaseKey_ = key;
+    fill(codebaseSlot_, codebase->stepSection(context, codebaseSlot_));
 }
 
 void PlanStepView::refreshSources()

@@ -62,6 +62,7 @@ private:
     void refreshMainSlot();
     void refreshWriteForm();
     void refreshRequirements();
+    void refreshCodebase();
     void refreshSources();
     void refreshButtons();
 
@@ -87,6 +88,8 @@ private:
     ChoiceList* stances_ = nullptr;
     QPointer<QWidget> requirementsSlot_;
     QString requirementsKey_;
+    QPointer<QWidget> codebaseSlot_;
+    QString codebaseKey_;
     QPointer<QWidget> sourcesSlot_;
     std::optional<std::size_t> sourcesCount_;
     QPointer<QLabel> error_;

@@ -2,7 +2,6 @@
 
 #include "app/AccountState.h"
 #include "app/AppState.h"
-#include "codebase/CodebaseDesignCapability.h"
 #include "core/Clock.h"
 #include "core/Detached.h"
 #include "sync/ShapeSyncManager.h"
@@ -384,20 +383,6 @@ void TaskPlanView::setCodebase(CodebaseDesignCapability* codebase)
     showState();
 }
 
-void TaskPlanView::addCodebaseRow(const TaskPlan& plan, const TaskPlanAction& action, QVBoxLayout& column, QWidget* parent)
-{
-    if (!codebase_)
-        return;
-    CodebaseStepContext context;
-    context.taskID = plan.taskId.isEmpty() ? viewModel_->taskId() : plan.taskId;
-    context.actionID = action.id;
-    context.actionType = task_action_type::toRaw(action.type);
-    context.actionTitle = action.title;
-    context.kindName = task_action_type::displayName(action.type).toLower();
-    if (QWidget* row = codebase_->stepSection(context, parent))
-        column.addWidget(row);
-}
-
 QWidget* TaskPlanView::planSections()
 {
     const TaskPlan& plan = *viewModel_->plan();
@@ -450,7 +435,6 @@ QWidget* TaskPlanView::planSections()
         const auto written = byAction.find(action.id);
         const std::vector<WorkAsset> documents = written != byAction.end() ? written->second : std::vector<WorkAsset>{};
         column->addWidget(stepRow(action, documents, sections));
-        addCodebaseRow(plan, action, *column, sections);
         if (openSteps_.contains(action.id)) {
             column->addWidget(openStepView(action, documents));
         } else if (!documents.empty()) {

@@ -75,7 +75,6 @@ private:
     void scrollToTarget(QScrollArea& scroll);
     void restorePlace(QPointer<QWidget> focused, const QString& focusedRow, std::optional<int> scrolled);
     QWidget* planSections();
-    void addCodebaseRow(const TaskPlan& plan, const TaskPlanAction& action, QVBoxLayout& column, QWidget* parent);
     QWidget* messageState(const QString& title, const QString& message, bool offersRetry);
     QWidget* loadingSkeleton();
     QWidget* saveErrorRow(const QString& message, QWidget* parent);
