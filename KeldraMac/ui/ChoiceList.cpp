@@ -156,12 +156,13 @@ void ChoiceList::rebuildRows()
     }
     for (const ChoiceOption& option : options_) {
         QPushButton* button = row(option.title, option.summary, picked_ == option.id, QStringLiteral("stance-option"));
-        connect(button, &QPushButton::clicked, this, [this, option] { pick(option); });
+        // Toggled, not clicked: a screen reader's toggle of a checkable row clicks nothing.
+        connect(button, &QPushButton::toggled, this, [this, option] { pick(option); });
         column->addWidget(button);
     }
     if (!options_.empty()) {
         QPushButton* own = row(texts_.ownWordsTitle, QString(), showsOwnWords(), QStringLiteral("stance-own-words"));
-        connect(own, &QPushButton::clicked, this, &ChoiceList::chooseOwnWords);
+        connect(own, &QPushButton::toggled, this, &ChoiceList::chooseOwnWords);
         column->addWidget(own);
     }
     rows_->addWidget(rowsHolder_);

@@ -10,6 +10,7 @@
 #include "ui/ChoiceList.h"
 #include "ui/InlineEditableText.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoroTimer>
 #include <QLabel>
@@ -190,6 +191,26 @@ TEST(ChoiceListTest, PicksMoveClearAndGiveWayToOwnWords)
     list.chooseOwnWords();
     EXPECT_EQ(picks, (std::vector<QString>{"A", "B", "", ""}));
     EXPECT_EQ(list.ownWordsField()->toPlainText(), QStringLiteral("earlier words"));
+}
+
+// A row is picked once by a click and once by a screen reader's toggle, which clicks nothing.
+TEST(ChoiceListTest, ARowIsPickedByAClickAndByTheAccessibleToggle)
+{
+    std::vector<QString> picks;
+    ChoiceList list({QStringLiteral("Loading"), QStringLiteral("Own"), QStringLiteral("Say it")}, false,
+                    [&](const QString& id) { picks.push_back(id); }, [](const QString&) {});
+    list.setState({{"A", "A", "First"}, {"B", "B", ""}}, false, std::nullopt, QString());
+    const auto rows = [&] { return list.findChildren<QPushButton*>(QStringLiteral("stance-option")); };
+    const auto live = [](QList<QPushButton*> found) {
+        found.removeIf([](QPushButton* row) { return row->parentWidget()->isHidden(); });
+        return found;
+    };
+    live(rows())[0]->click();
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(live(rows())[1]);
+    ASSERT_TRUE(row && row->actionInterface());
+    ASSERT_TRUE(row->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(picks, (std::vector<QString>{"A", "B"}));
 }
 
 TEST(DrawsOnTest, TheCountReadsOneSourceOrTheNumber)
