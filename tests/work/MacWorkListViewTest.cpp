@@ -19,6 +19,7 @@
 #include "work/WorkListViewModel.h"
 #include "work/WorkTabState.h"
 #include "work/views/MacWorkCard.h"
+#include "work/views/MacWorkDocumentsDisclosure.h"
 #include "work/views/MacWorkListView.h"
 #include "work/views/MacWorkMenuDialogs.h"
 #include "work/MacWorkMenuState.h"
@@ -164,6 +165,33 @@ TEST_F(MacWorkListViewTest, OpeningACardMovesTheHighlightAndACollapsedCardStaysC
     EXPECT_FALSE(view->isSelected(view->card(QStringLiteral("plan-doc"))->item()));
     ASSERT_TRUE(waitUntil([&] { return faded(); }));
     test::screenshotsLightAndDark(*view, QStringLiteral("work-list"));
+}
+
+// Showing a card's documents turns its chevron down over a moment, and hiding them turns it back.
+TEST_F(MacWorkListViewTest, TheDisclosureTurnsItsChevronWhenTheDocumentsShowOrHide)
+{
+    test::insertTask(*database, "t1");
+    test::insertAsset(*database, "plan-t1", "taskplan", "t1", "2026-06-14 11:00:00.000");
+    test::insertAsset(*database, "doc-a", "memo", "t1", "2026-06-14 11:00:00.000");
+    test::insertAsset(*database, "doc-b", "memo", "t1", "2026-06-14 11:00:00.000");
+    model().start(database);
+    view = std::make_unique<MacWorkListView>(env);
+    view->resize(380, 700);
+    view->show();
+    const auto disclosure = [&]() -> MacWorkDocumentsDisclosure* {
+        MacWorkCard* card = view->card(QStringLiteral("task:t1"));
+        return card ? card->disclosure() : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return disclosure() != nullptr; }));
+    const bool expanded = disclosure()->isExpanded();
+    EXPECT_EQ(disclosure()->chevronAngle(), expanded ? 90 : 0) << "a card drawn anew does not turn";
+    for (const bool shows : {!expanded, expanded}) {
+        disclosure()->click();
+        ASSERT_TRUE(waitUntil([&] { return disclosure() && disclosure()->isExpanded() == shows; }));
+        const qreal end = shows ? 90 : 0;
+        EXPECT_NE(disclosure()->chevronAngle(), end) << "the turn starts where the chevron stood";
+        ASSERT_TRUE(waitUntil([&] { return disclosure()->chevronAngle() == end; }));
+    }
 }
 
 // A long title keeps to one line cut at the list's width, above the status and kind line, and never

@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace keldra {
 
@@ -27,6 +28,7 @@ MacWorkDocumentsDisclosure::MacWorkDocumentsDisclosure(int count, bool isExpande
     : QAbstractButton(parent)
     , isExpanded_(isExpanded)
     , isSelected_(isSelected)
+    , angle_(isExpanded ? 90 : 0)
 {
     setObjectName(QStringLiteral("work-row-disclosure"));
     // Reached by Tab; a click leaves focus alone, as the card it rebuilds would hand it on.
@@ -42,6 +44,22 @@ MacWorkDocumentsDisclosure::MacWorkDocumentsDisclosure(int count, bool isExpande
             onToggle();
     });
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+void MacWorkDocumentsDisclosure::turnFromPreviousState()
+{
+    const qreal end = angle_;
+    angle_ = isExpanded_ ? 0 : 90;
+    auto* turn = new QVariantAnimation(this);
+    turn->setDuration(150);
+    turn->setEasingCurve(QEasingCurve::InOutQuad);
+    turn->setStartValue(angle_);
+    turn->setEndValue(end);
+    connect(turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        angle_ = value.toReal();
+        update();
+    });
+    turn->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QString MacWorkDocumentsDisclosure::countText(int count)
@@ -65,8 +83,7 @@ void MacWorkDocumentsDisclosure::paintEvent(QPaintEvent*)
     const QSizeF size = chevron.deviceIndependentSize();
     painter.save();
     painter.translate(disclosureChevronFrame / 2.0, height() / 2.0);
-    if (isExpanded_)
-        painter.rotate(90);
+    painter.rotate(angle_);
     painter.drawPixmap(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), chevron, QRectF(chevron.rect()));
     painter.restore();
     painter.setFont(disclosureFont());

@@ -18,6 +18,10 @@ public:
                                QWidget* parent = nullptr);
 
     bool isExpanded() const { return isExpanded_; }
+    // The chevron's turn, in degrees: 90 while expanded, on its way there after a toggle.
+    qreal chevronAngle() const { return angle_; }
+    // Turns the chevron from where it stood before the toggle that made this disclosure.
+    void turnFromPreviousState();
     // "1 document", "3 documents".
     static QString countText(int count);
 
@@ -29,6 +33,7 @@ protected:
 private:
     bool isExpanded_;
     bool isSelected_;
+    qreal angle_;
 };
 
 } // namespace keldra

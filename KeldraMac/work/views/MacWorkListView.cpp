@@ -26,6 +26,7 @@
 #include "work/WorkListViewModel.h"
 #include "work/WorkTabState.h"
 #include "work/views/MacWorkCard.h"
+#include "work/views/MacWorkDocumentsDisclosure.h"
 #include "work/views/MacWorkMenuDialogs.h"
 #include "work/views/MacWorkScopeMenu.h"
 
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <variant>
@@ -356,7 +358,7 @@ MacWorkCard* MacWorkListView::makeCard(const WorkListItem& item, bool selected, 
         if (const std::optional<WorkActions> services = actions())
             menuState_->run([services = *services, target] { return services.toggleFavorite(target); });
     };
-    return new MacWorkCard(
+    auto* card = new MacWorkCard(
         &env_.appState, item, selected, expanded, [this, rowId, expanded] { toggle(rowId, expanded); },
         std::move(toggleFavorite), open,
         [this](QMenu& menu, const WorkTarget& target) {
@@ -364,6 +366,9 @@ MacWorkCard* MacWorkListView::makeCard(const WorkListItem& item, bool selected, 
                                    {&env_.appState, MacContainerOrigin::workList(), [this] { return actions(); }});
         },
         parent);
+    if (toggledRow_ == rowId && card->disclosure())
+        card->disclosure()->turnFromPreviousState();
+    return card;
 }
 
 QWidget* MacWorkListView::makeEmptyState(QWidget* parent)
@@ -438,7 +443,10 @@ void MacWorkListView::toggle(const QString& rowId, bool wasExpanded)
         collapsedRows_.insert(rowId);
     else
         collapsedRows_.remove(rowId);
+    // The cards this rebuild makes turn the chevron; later ones are drawn where it ended.
+    toggledRow_ = rowId;
     rebuild();
+    QTimer::singleShot(0, this, [this] { toggledRow_.reset(); });
 }
 
 std::optional<WorkActions> MacWorkListView::actions() const

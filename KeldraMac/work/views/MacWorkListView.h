@@ -91,6 +91,8 @@ private:
     MacViewEnvironment env_;
     WorkListFilter filter_;
     QSet<QString> collapsedRows_;
+    // The row whose documents were just shown or hidden: its new card turns the chevron.
+    std::optional<QString> toggledRow_;
     MacWorkMenuState* menuState_;
     MacWorkMenuDialogs* dialogs_;
     QStackedWidget* content_ = nullptr;
