@@ -124,6 +124,7 @@ TEST_F(PlanStepViewTest, TheCodebaseSectionShowsOnlyForAStepThatMayLookAtTheCode
     auto plain = shown(brief);
     ASSERT_TRUE(waitUntil([&] { return plain->findChildren<QPushButton*>(QStringLiteral("stance-option")).size() == 2; }));
     EXPECT_FALSE(plain->findChild<QLabel*>(QStringLiteral("codebase-section")));
+    plain.reset();
 
     PlanStepModel::Inputs design;
     design.taskId = QStringLiteral("task-demo/launch");
