@@ -2,6 +2,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/OwnerCheckedButton.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -116,6 +117,7 @@ MacPillTabBarBase::MacPillTabBarBase(std::vector<Pill> pills, std::optional<std:
             if (select)
                 select(i);
         });
+        takeAccessibleToggleAsClick(*button, [this, i] { return selected_ == i; });
         buttons_.push_back(button);
     }
     connect(&Appearance::shared(), &Appearance::changed, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/OwnerCheckedButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 
@@ -54,12 +55,11 @@ MacRadioRow::MacRadioRow(QString title, QString subtitle, bool isSelected, std::
     row->addSpacing(indicatorSide + 12);
     row->addLayout(texts, 1);
 
-    // The row shows the caller's selection; a click must not toggle it on its own.
-    connect(this, &QAbstractButton::clicked, this, [this, action = std::move(action)] {
-        setChecked(isSelected_);
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();
     });
+    takeAccessibleToggleAsClick(*this, [this] { return isSelected_; });
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
 

@@ -27,6 +27,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The row shows the caller's selection: a click only runs the action.
+    void nextCheckState() override {}
 
 private:
     QLabel* title_;

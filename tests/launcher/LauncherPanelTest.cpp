@@ -665,6 +665,13 @@ TEST(LauncherFilterRowTest, AChipOrAChoiceChangesOneFieldOfTheFilters)
     row.render();
     row.findChild<QPushButton*>(QStringLiteral("launcher-filter-chip"))->click();
     ASSERT_TRUE(waitUntil([&] { return !model.filters().hasOutput; }));
+    row.render();
+    // A screen reader toggles a chip rather than clicking it.
+    QAccessibleInterface* chip =
+        QAccessible::queryAccessibleInterface(row.findChild<QPushButton*>(QStringLiteral("launcher-filter-chip")));
+    ASSERT_TRUE(chip && chip->actionInterface());
+    chip->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(waitUntil([&] { return model.filters().hasOutput; }));
 
     model.setScope(MacSearchScope::memories);
     row.render();

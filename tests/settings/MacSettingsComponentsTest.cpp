@@ -6,6 +6,7 @@
 #include "ui/MacSettingsRow.h"
 #include "ui/Palette.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -109,6 +110,23 @@ TEST(MacSettingsComponentsTest, ARadioRowRunsItsActionFromAnywhereAndKeepsTheCal
     EXPECT_FALSE(dark.isChecked());
     EXPECT_TRUE(theme.rows[0]->isChecked()) << "the selected row reads as checked";
     EXPECT_EQ(dark.accessibleName(), QStringLiteral("Dark"));
+}
+
+// A screen reader toggles a row rather than clicking it: the action runs and the row keeps showing
+// the caller's selection.
+TEST(MacSettingsComponentsTest, AScreenReadersToggleRunsTheRowsActionAndKeepsTheSelection)
+{
+    ThemePage theme;
+    QAccessibleInterface* dark = QAccessible::queryAccessibleInterface(theme.rows[2]);
+    ASSERT_TRUE(dark && dark->actionInterface());
+    dark->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(theme.chosen, 2);
+    EXPECT_FALSE(theme.rows[2]->isChecked());
+    theme.chosen = -1;
+    QAccessibleInterface* selected = QAccessible::queryAccessibleInterface(theme.rows[0]);
+    selected->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(theme.chosen, 0);
+    EXPECT_TRUE(theme.rows[0]->isChecked());
 }
 
 TEST(MacSettingsComponentsTest, TheIndicatorIsAFilledAccentDotOrAThinRing)

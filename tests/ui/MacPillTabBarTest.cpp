@@ -3,6 +3,7 @@
 #include "ui/MacPillTabBar.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,21 @@ TEST_F(PillTabBarTest, ClicksReportTheTabAndTheOwnerSetsTheSelection)
     tabs->setSelection(DetailTab::notes);
     EXPECT_FALSE(tabs->pillButton(0)->isChecked());
     EXPECT_TRUE(tabs->pillButton(2)->isChecked());
+}
+
+// A screen reader toggles a pill rather than clicking it: that reports the tab as a click does,
+// and the selection stays the owner's.
+TEST_F(PillTabBarTest, AScreenReadersToggleReportsTheTabAndLeavesTheSelection)
+{
+    auto tabs = bar(DetailTab::summary);
+    for (const std::size_t pill : {std::size_t(2), std::size_t(0)}) {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(tabs->pillButton(pill));
+        ASSERT_TRUE(button && button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    }
+    EXPECT_EQ(picked_, (std::vector<DetailTab>{DetailTab::notes, DetailTab::summary}));
+    EXPECT_TRUE(tabs->pillButton(0)->isChecked());
+    EXPECT_FALSE(tabs->pillButton(2)->isChecked());
 }
 
 TEST_F(PillTabBarTest, ASelectionOutsideTheTabsMarksNoneAndNoTabsLeaveAnEmptyTrack)

@@ -20,6 +20,7 @@
 #include "ui/Appearance.h"
 #include "ui/MacRefreshButton.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -124,6 +125,14 @@ TEST_F(MacHomeListViewTest, ChoosingALensStoresItAndEachGrainGetsAFreshTimeView)
     EXPECT_EQ(view.content(), MacHomeListView::Content::list);
     EXPECT_EQ(view.timeView(), nullptr);
     EXPECT_EQ(view.loadRequestID(), 0) << "changing the lens loads nothing";
+
+    // A screen reader toggles a segment rather than clicking it.
+    QAccessibleInterface* segment = QAccessible::queryAccessibleInterface(
+        view.findChild<QAbstractButton*>(QStringLiteral("home-lens-day")));
+    ASSERT_TRUE(segment && segment->actionInterface());
+    segment->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(view.lens(), HomeLens::day);
+    ASSERT_NE(view.timeView(), nullptr);
 }
 
 TEST_F(MacHomeListViewTest, TheListFadesInWhenItComesAndOutBeforeItGoes)

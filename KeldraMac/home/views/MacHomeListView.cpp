@@ -164,7 +164,11 @@ QWidget* MacHomeListView::makeLensPicker()
     lensGroup_->button(static_cast<int>(lens_))->setChecked(true);
     picker->setStyleSheet(lensPickerStyle());
     connect(&Appearance::shared(), &Appearance::changed, picker, [picker] { picker->setStyleSheet(lensPickerStyle()); });
-    connect(lensGroup_, &QButtonGroup::idClicked, this, [this](int id) { setLens(static_cast<HomeLens>(id)); });
+    // Toggled, not clicked: a screen reader toggles a segment, which clicks nothing.
+    connect(lensGroup_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            setLens(static_cast<HomeLens>(id));
+    });
     return picker;
 }
 

@@ -98,7 +98,8 @@ void LauncherFilterRow::addToggle(const QString& title, bool on, std::function<v
     chip->setFocusPolicy(Qt::NoFocus);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(chipStyle(on));
-    connect(chip, &QPushButton::clicked, this, [this, flip] { later(flip); });
+    // Toggled, not clicked: a screen reader toggles a chip, which clicks nothing.
+    connect(chip, &QPushButton::toggled, this, [this, flip] { later(flip); });
     row_->addWidget(chip);
 }
 
