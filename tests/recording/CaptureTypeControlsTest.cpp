@@ -9,6 +9,7 @@
 #include "ui/Appearance.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -209,6 +210,13 @@ TEST(CaptureTypeControlsTest, SuggestedPeopleAndChoicesAreOffered)
     form.findChild<QAbstractButton*>(QStringLiteral("interviewer"))->click();
     EXPECT_EQ(owner.selection.captureInputs.at(QStringLiteral("side")), captureText("interviewer"));
     EXPECT_EQ(checked(), QStringLiteral("interviewer"));
+    // A screen reader toggles a segment rather than clicking it.
+    QAccessibleInterface* candidate =
+        QAccessible::queryAccessibleInterface(form.findChild<QAbstractButton*>(QStringLiteral("candidate")));
+    ASSERT_TRUE(candidate && candidate->actionInterface());
+    candidate->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(owner.selection.captureInputs.at(QStringLiteral("side")), captureText("candidate"));
+    EXPECT_EQ(checked(), QStringLiteral("candidate"));
 
     const CaptureInputsForm bare(captureAs("1-1-notes"), {}, std::nullopt, nullptr);
     EXPECT_EQ(bare.findChild<QToolButton*>(QStringLiteral("capture-input-suggestions")), nullptr);

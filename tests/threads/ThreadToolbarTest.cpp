@@ -9,6 +9,7 @@
 #include "threads/ToggleThreadFavorite.h"
 #include "threads/views/ThreadToolbar.h"
 
+#include <QAccessible>
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -161,6 +162,13 @@ TEST(ThreadToolbarTest, TheStarShowsTheFavouriteAndThumbsOnlyWithASignalState)
     button(toolbar, "thread-thumb-down")->click();
     EXPECT_EQ(taps, std::vector{SuccessSignalDirection::down});
     EXPECT_TRUE(button(toolbar, "thread-thumb-up")->isChecked()) << "the owner decides the direction";
+    EXPECT_FALSE(button(toolbar, "thread-thumb-down")->isChecked());
+    // A screen reader toggles a thumb rather than clicking it.
+    QAccessibleInterface* up = QAccessible::queryAccessibleInterface(button(toolbar, "thread-thumb-up"));
+    ASSERT_TRUE(up && up->actionInterface());
+    up->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(taps, (std::vector{SuccessSignalDirection::down, SuccessSignalDirection::up}));
+    EXPECT_TRUE(button(toolbar, "thread-thumb-up")->isChecked());
 
     toolbar.show();
     EXPECT_TRUE(thumbs->isVisible());

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace keldra {
@@ -167,7 +168,11 @@ QWidget* CaptureInputsForm::makeChoices(Row& row)
         line->addWidget(segment);
         const QString key = row.input.key;
         const QString id = option.id;
-        connect(segment, &QToolButton::clicked, this, [this, key, id] { send(capture_controls::textEdit(key, id)); });
+        // Toggled, not clicked: a screen reader toggles a segment, which clicks nothing.
+        connect(segment, &QToolButton::toggled, this, [this, key, id](bool checked) {
+            if (checked)
+                send(capture_controls::textEdit(key, id));
+        });
     }
     return segments;
 }
@@ -184,8 +189,10 @@ void CaptureInputsForm::showValues()
         }
         if (row.choices) {
             const QString chosen = capture_controls::shownChoice(selection_, row.input);
-            for (QAbstractButton* segment : row.choices->buttons())
+            for (QAbstractButton* segment : row.choices->buttons()) {
+                const QSignalBlocker quiet(segment);
                 segment->setChecked(segment->objectName() == chosen);
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace keldra {
@@ -48,8 +49,9 @@ ThreadThumbsButtons::ThreadThumbsButtons(std::optional<SuccessSignalDirection> d
         button->setFixedSize(thumbSide(style), thumbSide(style));
         button->setIconSize(QSize(13, 13));
         button->setCursor(Qt::PointingHandCursor);
-        // The owner decides the direction; a click must not toggle the check by itself.
-        connect(button, &QToolButton::clicked, this, [this, direction = thumb.direction] {
+        // The owner decides the direction, so the check a click or a screen reader's toggle flips is
+        // put back; toggled rather than clicked, as the toggle clicks nothing.
+        connect(button, &QToolButton::toggled, this, [this, direction = thumb.direction] {
             redraw();
             if (onTap_)
                 onTap_(direction);
@@ -75,6 +77,7 @@ void ThreadThumbsButtons::redraw()
         const bool chosen = direction_ == thumb.direction;
         const QString symbol = QString::fromLatin1(thumb.symbol) + (chosen ? QStringLiteral(".fill") : QString());
         button->setIcon(Symbols::icon(symbol, 13, chosen ? Palette::headingInk() : Palette::mutedInk()));
+        const QSignalBlocker quiet(button);
         button->setChecked(chosen);
         button->setAccessibleDescription(chosen ? QStringLiteral("Tap to take it back")
                                                 : QStringLiteral("Records how the latest development went, for your "
