@@ -5,6 +5,7 @@
 #include "imports/views/ImportFileDropModifier.h"
 #include "imports/views/ImportComponents.h"
 #include "imports/views/ImportItemPane.h"
+#include "imports/views/ImportMetadataFields.h"
 #include "imports/views/ImportPreviewForm.h"
 #include "imports/views/ImportSheetView.h"
 #include "imports/views/ImportsActivityButton.h"
@@ -114,6 +115,26 @@ protected:
 
 // One import fills the sheet; a second widens it with a list, and each pane's footer has the
 // actions of its stage.
+// A kind is chosen by a click or by a screen reader's toggle; the chosen pill stays chosen.
+TEST(ImportMetadataFieldsTest, AKindIsChosenByAClickOrAnAccessibleToggleAndStaysChosen)
+{
+    ImportMetadataFields fields(QStringLiteral("Call"), std::nullopt, ImportKind::audio,
+                                {ImportKind::audio, ImportKind::notes, ImportKind::transcript}, {});
+    std::vector<ImportKind> chosen;
+    QObject::connect(&fields, &ImportMetadataFields::kindChosen, [&](ImportKind kind) { chosen.push_back(kind); });
+    const auto pill = [&](const char* kind) {
+        return fields.findChild<QAbstractButton*>(QStringLiteral("import-kind-") + QLatin1String(kind));
+    };
+    pill("notes")->click();
+    QAccessibleInterface* transcript = QAccessible::queryAccessibleInterface(pill("transcript"));
+    ASSERT_TRUE(transcript && transcript->actionInterface());
+    transcript->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(chosen, (std::vector<ImportKind>{ImportKind::notes, ImportKind::transcript}));
+    pill("transcript")->click();
+    EXPECT_TRUE(pill("transcript")->isChecked()) << "a second click leaves the pill chosen";
+    EXPECT_EQ(chosen.size(), 2u);
+}
+
 TEST_F(ImportSheetViewTest, TheSheetGrowsAListForTwoImports)
 {
     const QString notes = importFile(QStringLiteral("Plan.md"), "# Plan\n");

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -30,8 +31,14 @@ QWidget* kindPills(ImportKind current, const std::vector<ImportKind>& kinds, Imp
         pill->setAccessibleName(importKindTitle(kind));
         pill->setCheckable(true);
         pill->setChecked(kind == current);
-        QObject::connect(pill, &QPushButton::clicked, &fields, [&fields, kind, pill] {
-            pill->setChecked(true);
+        // Toggled, not clicked: a screen reader toggles a pill, which clicks nothing. A chosen pill
+        // stays chosen.
+        QObject::connect(pill, &QPushButton::toggled, &fields, [&fields, kind, pill](bool checked) {
+            if (!checked) {
+                const QSignalBlocker quiet(pill);
+                pill->setChecked(true);
+                return;
+            }
             emit fields.kindChosen(kind);
         });
         layout->addWidget(pill);
