@@ -456,12 +456,12 @@ void PlanStepView::refreshCodebase()
         fill(codebaseSlot_, nullptr);
         return;
     }
-    const CodebaseStepContext context = model.codebaseContext();
-    const QString key = context.stepKey() + QChar(0) + context.kindName;
+    // The whole context, with its prompt, is built only when the section is made anew.
+    const QString key = model.stepKey() + QChar(0) + task_action_type::toRaw(model.effectiveAction().type);
     if (key == codebaseKey_)
         return;
     codebaseKey_ = key;
-    fill(codebaseSlot_, codebase->stepSection(context, codebaseSlot_));
+    fill(codebaseSlot_, codebase->stepSection(model.codebaseContext(), codebaseSlot_));
 }
 
 void PlanStepView::refreshSources()
