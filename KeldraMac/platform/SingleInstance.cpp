@@ -8,17 +8,20 @@
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <thread>
 
 namespace keldra {
 
@@ -38,7 +41,8 @@ std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
 }
 
 bool isShortcutName(QByteArrayView name) { return name == "search" || name == "create"; }
-constexpr int startLockTimeoutMs = 5000;
+constexpr std::chrono::milliseconds startLockTimeout{5000};
+constexpr std::chrono::milliseconds startLockRetry{5};
 constexpr int probeTimeoutMs = 1000;
 
 void log(QtMsgType level, const QString& text)
@@ -66,6 +70,57 @@ std::optional<QString> privateRuntimeFolder()
         return fallback;
     return std::nullopt;
 }
+
+// Held for the check and the listen of one start: an advisory lock on a file of its own, which
+// the system drops with the process, so a crash leaves nothing stale, and which costs no flush to
+// the disk. The file goes when the lock does; a start that locked a file another had just removed
+// takes the new one instead.
+class StartLock {
+public:
+    explicit StartLock(QString path) : path_(QFile::encodeName(path)) {}
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+    ~StartLock()
+    {
+        if (fd_ < 0)
+            return;
+        ::unlink(path_.constData());
+        ::close(fd_);
+    }
+
+    bool tryLock(std::chrono::milliseconds timeout)
+    {
+        const QDeadlineTimer deadline(timeout);
+        for (;;) {
+            const int fd = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0)
+                return false;
+            const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            const bool busy = locked || errno == EWOULDBLOCK || errno == EINTR;
+            if (locked && isTheFileAt(fd)) {
+                fd_ = fd;
+                return true;
+            }
+            ::close(fd);
+            if (!busy || deadline.hasExpired())
+                return false;
+            if (!locked)
+                std::this_thread::sleep_for(startLockRetry);
+        }
+    }
+
+private:
+    bool isTheFileAt(int fd) const
+    {
+        struct stat held {};
+        struct stat named {};
+        return ::fstat(fd, &held) == 0 && ::lstat(path_.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino;
+    }
+
+    QByteArray path_;
+    int fd_ = -1;
+};
 
 // The folder already keeps other users out; this also holds where it does not.
 bool isFromThisUser(const QLocalSocket& socket)
@@ -159,8 +214,8 @@ SingleInstance::Start SingleInstance::start()
         return Start::failed;
     }
     // Two starts at the same moment must not both find nobody and replace each other's socket.
-    QLockFile lock(*name + QStringLiteral(".lock"));
-    if (!lock.tryLock(startLockTimeoutMs)) {
+    StartLock lock(*name + QStringLiteral(".lock"));
+    if (!lock.tryLock(startLockTimeout)) {
         log(QtWarningMsg, QStringLiteral("Another start holds the instance lock"));
         return Start::failed;
     }
@@ -177,11 +232,13 @@ SingleInstance::Start SingleInstance::start()
         log(QtWarningMsg, QStringLiteral("Could not reach the instance socket: ") + probe.errorString());
         return Start::failed;
     }
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_.listen(*name)) {
         log(QtWarningMsg, QStringLiteral("Could not listen on the instance socket: ") + server_.errorString());
         return Start::failed;
     }
+    // The private folder keeps others out; the socket's own mode says so too. Qt's access option
+    // would make it in a temporary folder and move it, which costs the start a random seed.
+    ::chmod(QFile::encodeName(*name).constData(), S_IRUSR | S_IWUSR);
     return Start::listening;
 }
 

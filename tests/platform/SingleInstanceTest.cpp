@@ -248,14 +248,20 @@ TEST_F(SingleInstanceTest, DropsAClientThatDoesNotFinishItsMessageInTime)
     EXPECT_EQ(received.reopens, 1);
 }
 
+// A crash during a start also leaves the start's lock file behind, as an older edition wrote it.
 TEST_F(SingleInstanceTest, ReplacesTheSocketOfACrashedInstance)
 {
     const QString name = SingleInstance::serverName().value();
     leaveStaleSocket(name);
     ASSERT_TRUE(QFile::exists(name));
+    QFile lock(name + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("4242\nkeldra\nsomehost\n");
+    lock.close();
 
     SingleInstance running;
     ASSERT_EQ(running.start(), SingleInstance::Start::listening);
+    EXPECT_FALSE(lock.exists()) << "the lock goes with the start that held it";
     Received received(running);
     EXPECT_TRUE(runTask(SingleInstance::handOff({{callbackURL}})));
     EXPECT_EQ(received.urls, QList<QUrl>{callbackURL});
