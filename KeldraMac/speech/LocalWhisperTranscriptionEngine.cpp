@@ -1,5 +1,8 @@
 #include "speech/LocalWhisperTranscriptionEngine.h"
 
+#include "platform/FunctionTable.h"
+#include "platform/OpenedLibrary.h"
+
 #include <keldra_whisper.h>
 
 #include <QFileInfo>
@@ -10,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace keldra {
 
@@ -17,9 +21,36 @@ namespace {
 
 constexpr std::size_t oneSecond = 16000;
 
+// The speech library, opened with the first model a transcription loads: linked, it would load at
+// every start for the few who transcribe on this computer.
+#define KELDRA_WHISPER_FUNCTIONS(X) \
+    X(local_whisper_create) \
+    X(local_whisper_free) \
+    X(local_whisper_free_string) \
+    X(local_whisper_last_error) \
+    X(local_whisper_transcribe_words)
+
+struct Whisper {
+    KELDRA_WHISPER_FUNCTIONS(KELDRA_FUNCTION_POINTER)
+};
+
+std::optional<Whisper> openedWhisper()
+{
+    return openFunctions<Whisper>(KELDRA_WHISPER_LIBRARY_PATH, KELDRA_TAKE_FUNCTIONS(KELDRA_WHISPER_FUNCTIONS));
+}
+
+const Whisper& whisper()
+{
+    const Whisper* functions = openedOnce<Whisper, openedWhisper>();
+    if (!functions)
+        throw TranscriptionError::engineFailure(QStringLiteral("the speech library %1 could not be opened")
+                                                    .arg(QLatin1StringView(KELDRA_WHISPER_LIBRARY_PATH)));
+    return *functions;
+}
+
 QString lastErrorOrUnknown()
 {
-    const char* message = local_whisper_last_error();
+    const char* message = whisper().local_whisper_last_error();
     return message ? QString::fromUtf8(message) : QStringLiteral("unknown");
 }
 
@@ -58,7 +89,11 @@ struct LocalWhisperTranscriptionEngine::State {
     explicit State(QString path) : modelPath(std::move(path)) {}
     State(const State&) = delete;
     State& operator=(const State&) = delete;
-    ~State() { local_whisper_free(handle); }
+    ~State()
+    {
+        if (handle)
+            whisper().local_whisper_free(handle);
+    }
 
     void loadModel();
     QString transcribe(const QByteArray& wav, std::int64_t chunkIndex, double chunkStart);
@@ -77,7 +112,7 @@ void LocalWhisperTranscriptionEngine::State::loadModel()
     if (!QFileInfo::exists(modelPath)) {
         throw TranscriptionError(TranscriptionError::Case::modelNotDownloaded);
     }
-    handle = local_whisper_create(modelPath.toUtf8().constData());
+    handle = whisper().local_whisper_create(modelPath.toUtf8().constData());
     if (!handle) {
         throw TranscriptionError::engineFailure(lastErrorOrUnknown());
     }
@@ -91,12 +126,12 @@ QString LocalWhisperTranscriptionEngine::State::transcribe(const QByteArray& wav
     if (samples.size() < oneSecond) {
         samples.resize(oneSecond, 0.0F);
     }
-    char* raw = local_whisper_transcribe_words(handle, samples.data(), samples.size(), "en", "");
+    char* raw = whisper().local_whisper_transcribe_words(handle, samples.data(), samples.size(), "en", "");
     if (!raw) {
         throw TranscriptionError::engineFailure(lastErrorOrUnknown());
     }
     const std::string text(raw);
-    local_whisper_free_string(raw);
+    whisper().local_whisper_free_string(raw);
 
     ChunkResult result = decodedResult(text);
     if (!result.words.empty()) {

@@ -1,6 +1,10 @@
 #include "threads/ThreadTrackCache.h"
 
-#include <QtConcurrent/QtConcurrentMap>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <vector>
 
 namespace keldra {
 
@@ -16,6 +20,33 @@ qint64 countOf(const std::map<QString, qint64>& draftCounts, const QString& id)
 {
     const auto count = draftCounts.find(id);
     return count == draftCounts.end() ? 0 : count->second;
+}
+
+// Runs `convert` on the first slice here and on the others on the pool, and returns once every slice
+// is done, also when one failed: the slices write into the caller's vector. A wait runs a slice that
+// no thread has taken yet.
+template <class Convert>
+void forEachSlice(std::size_t count, std::size_t sliceSize, const Convert& convert)
+{
+    std::vector<QFuture<void>> slices;
+    for (std::size_t start = sliceSize; start < count; start += sliceSize)
+        slices.push_back(QtConcurrent::run(convert, start));
+    std::exception_ptr failure;
+    try {
+        convert(0);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (QFuture<void>& slice : slices) {
+        try {
+            slice.waitForFinished();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -39,10 +70,7 @@ std::vector<ThreadTrack> ThreadTrackCache::tracks(const std::vector<ThreadRecord
     }
     constexpr std::size_t sliceSize = 500;
     std::vector<ThreadTrack> tracks(rows.size());
-    std::vector<std::size_t> sliceStarts;
-    for (std::size_t start = 0; start < rows.size(); start += sliceSize)
-        sliceStarts.push_back(start);
-    QtConcurrent::blockingMap(sliceStarts, [&](std::size_t start) {
+    const auto convert = [&](std::size_t start) {
         const ThreadTrackCalendar calendar;
         const std::size_t end = std::min(start + sliceSize, rows.size());
         for (std::size_t i = start; i < end; ++i) {
@@ -50,7 +78,8 @@ std::vector<ThreadTrack> ThreadTrackCache::tracks(const std::vector<ThreadRecord
             const Entry* kept = reusable(rows[i], count);
             tracks[i] = kept ? kept->track : ThreadTrack::fromRecord(rows[i], count, calendar);
         }
-    });
+    };
+    forEachSlice(rows.size(), sliceSize, convert);
     QHash<QString, Entry> entries;
     entries.reserve(qsizetype(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace keldra {
@@ -57,6 +58,25 @@ TEST(ThreadTrackCacheTest, AKeptTrackNeverOutlivesAChangeOfItsRowOrDraftCount)
         c.apply(rows, counts);
         EXPECT_EQ(cache.tracks(rows, counts), fresh(rows, counts)) << c.change;
     }
+}
+
+// Many rows are converted in slices on the pool: every row, each in its place, the last partial
+// slice included, and kept ones mixed with changed ones.
+TEST(ThreadTrackCacheTest, ManyRowsComeBackAsAFreshConversionInTheirOrder)
+{
+    std::vector<ThreadRecord> rows;
+    std::map<QString, qint64> counts;
+    for (int i = 0; i < 1234; ++i) {
+        rows.push_back(row(QString::number(i), QStringLiteral("Thread %1").arg(i)));
+        if (i % 7 == 0)
+            counts[QString::number(i)] = i % 3;
+    }
+    ThreadTrackCache cache;
+    ASSERT_EQ(cache.tracks(rows, counts), fresh(rows, counts));
+    for (std::size_t i = 0; i < rows.size(); i += 97)
+        rows[i].subject = QStringLiteral("Renamed %1").arg(i);
+    std::reverse(rows.begin(), rows.end());
+    EXPECT_EQ(cache.tracks(rows, counts), fresh(rows, counts));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "platform/hotkeys/X11HotKeys.h"
 
+#include "platform/FunctionTable.h"
+#include "platform/OpenedLibrary.h"
+
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -8,6 +11,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 namespace keldra {
 
@@ -39,6 +43,34 @@ std::array<quint16, 4> lockVariants(quint16 mask)
             static_cast<quint16>(mask | lockMasks)};
 }
 
+#define KELDRA_XKB_X11_FUNCTIONS(X) \
+    X(xkb_x11_get_core_keyboard_device_id) \
+    X(xkb_x11_keymap_new_from_device) \
+    X(xkb_x11_setup_xkb_extension)
+
+struct XkbX11 {
+    KELDRA_XKB_X11_FUNCTIONS(KELDRA_FUNCTION_POINTER)
+};
+
+std::optional<XkbX11> openedXkbX11()
+{
+    return openFunctions<XkbX11>(KELDRA_LIBXKBCOMMON_X11_SONAME, KELDRA_TAKE_FUNCTIONS(KELDRA_XKB_X11_FUNCTIONS));
+}
+
+// The keyboard map of the display's core keyboard; none where the library or the X server's
+// keyboard extension is missing, and keys then go without names.
+xkb_keymap* coreKeymap(xkb_context* context, xcb_connection_t* connection)
+{
+    const XkbX11* xkb = openedOnce<XkbX11, openedXkbX11>();
+    if (!context || !xkb
+        || !xkb->xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+        return nullptr;
+    const int32_t device = xkb->xkb_x11_get_core_keyboard_device_id(connection);
+    return device >= 0 ? xkb->xkb_x11_keymap_new_from_device(context, connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS)
+                       : nullptr;
+}
+
 } // namespace
 
 std::unique_ptr<X11HotKeys> X11HotKeys::connect(const QByteArray& display)
@@ -62,13 +94,7 @@ std::unique_ptr<X11HotKeys> X11HotKeys::connect(const QByteArray& display)
 X11HotKeys::X11HotKeys(xcb_connection_t* connection, quint32 root) : connection_(connection), root_(root)
 {
     xkbContext_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (xkbContext_ && xkb_x11_setup_xkb_extension(connection_, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                                   XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS,
-                                                   nullptr, nullptr, nullptr, nullptr)) {
-        const int32_t device = xkb_x11_get_core_keyboard_device_id(connection_);
-        if (device >= 0)
-            keymap_ = xkb_x11_keymap_new_from_device(xkbContext_, connection_, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    }
+    keymap_ = coreKeymap(xkbContext_, connection_);
     notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { readEvents(); });
 }
