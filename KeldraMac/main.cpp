@@ -17,6 +17,7 @@
 #include "search/HotKeyCenter.h"
 #include "ui/AppearancePreference.h"
 #include "ui/ApplicationAccessible.h"
+#include "ui/ApplicationStyle.h"
 #include "window/views/MacLaunchLoadingView.h"
 
 #include <QApplication>
@@ -152,6 +153,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Keldra"));
     QGuiApplication::setDesktopFileName(QStringLiteral("keldra"));
     ApplicationAccessible::install();
+    ApplicationStyle::install();
     const QList<QUrl> links = linkArguments(QCoreApplication::arguments());
     const std::optional<QString> shortcut = shortcutArgument(QCoreApplication::arguments());
     if (!shortcut) {
