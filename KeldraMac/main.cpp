@@ -149,6 +149,8 @@ int main(int argc, char** argv)
 {
     keldra::installConsoleMessageHandler();
     QApplication app(argc, argv);
+    // The workers read from here on, while the program sets itself up and checks for a running one.
+    prefetchForFirstPaint();
     QApplication::setApplicationName(QStringLiteral("keldra"));
     QApplication::setApplicationDisplayName(QStringLiteral("Keldra"));
     QGuiApplication::setDesktopFileName(QStringLiteral("keldra"));
@@ -158,12 +160,11 @@ int main(int argc, char** argv)
     const std::optional<QString> shortcut = shortcutArgument(QCoreApplication::arguments());
     if (!shortcut) {
         std::fputs("keldra: --shortcut takes search or create.\n", stderr);
+        waitForStartupPrefetch();
         return 2;
     }
 
     const QString activationToken = shortcut->isEmpty() ? QString() : takeActivationToken();
-    // The workers read while the instance check waits on its lock file and socket.
-    prefetchForFirstPaint();
     SingleInstance instance;
     int exitCode = 0;
     if (instance.start() == SingleInstance::Start::anotherInstanceRuns) {
