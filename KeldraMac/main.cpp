@@ -124,6 +124,8 @@ int runApplication(SingleInstance& instance, const QList<QUrl>& links, const QSt
     AppearancePreferenceInfo::applyStored();
     keldraApp.delegate().applicationWillFinishLaunching();
     MacAppScenes scenes(keldraApp);
+    // The window lays out its menu bar as it opens; nothing before it lays out text.
+    waitForFontConfiguration();
     QWidget* window = scenes.openMainWindow();
     if (qEnvironmentVariableIsSet("KELDRA_STARTUP_PROBE"))
         window->installEventFilter(new FirstPaintProbe(window));
@@ -147,6 +149,7 @@ int runApplication(SingleInstance& instance, const QList<QUrl>& links, const QSt
 
 int main(int argc, char** argv)
 {
+    keldra::prefetchBeforeApplication();
     keldra::installConsoleMessageHandler();
     QApplication app(argc, argv);
     // The workers read from here on, while the program sets itself up and checks for a running one.

@@ -6,7 +6,35 @@
 #include <QFontDatabase>
 #include <QThreadPool>
 
+#include <fontconfig/fontconfig.h>
+
+#include <future>
+#include <thread>
+
 namespace keldra {
+
+namespace {
+
+// Set once, on the main thread, before any other thread reads it. The thread itself is detached:
+// an exit that does not come through main's end must not meet a thread still to be joined.
+std::shared_future<void> fontConfigurationRead;
+
+} // namespace
+
+void prefetchBeforeApplication()
+{
+    if (fontConfigurationRead.valid())
+        return;
+    std::packaged_task<void()> read([] { FcInit(); });
+    fontConfigurationRead = read.get_future().share();
+    std::thread(std::move(read)).detach();
+}
+
+void waitForFontConfiguration()
+{
+    if (fontConfigurationRead.valid())
+        fontConfigurationRead.wait();
+}
 
 void prefetchForFirstPaint()
 {
@@ -14,13 +42,17 @@ void prefetchForFirstPaint()
     // and the notifications use it before the first paint.
     QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
     // The window needs the fonts once it lays out; of these readings it is the longest.
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    QThreadPool::globalInstance()->start([] {
+        waitForFontConfiguration();
+        QFontDatabase::families();
+    });
     QThreadPool::globalInstance()->start(&log_redactor::prepare);
 }
 
 void waitForStartupPrefetch()
 {
     QThreadPool::globalInstance()->waitForDone();
+    waitForFontConfiguration();
 }
 
 } // namespace keldra

@@ -2,16 +2,27 @@
 
 namespace keldra {
 
+// Reads fontconfig's configuration on a thread of its own, from the first line of main: the
+// longest of the readings the first paint needs, it needs no application object, and started
+// here it runs beside the loading of the platform plugin.
+void prefetchBeforeApplication();
+
+// Waits for that configuration. The main thread calls it before it first lays out text: fontconfig
+// reads the configuration again for a caller that finds none yet, so a layout during the reading
+// would do the whole reading twice. Returns at once when it was never started or has ended.
+void waitForFontConfiguration();
+
 // Reads, on a worker, what the first paint of any window needs whatever the program's state: the
 // session bus connection, which the appearance's portal read opens; the font list (fontconfig's
-// configuration and cache files); and the log's redaction patterns, which the first message would
-// otherwise compile on the thread that logs it. The image format plugins are not among them: the
-// first window opens none (ApplicationStyle). The main thread meanwhile builds the window; where it needs
-// one of them first, it waits for the worker's reading instead of doing it again.
+// font cache files, once its configuration is read); and the log's redaction patterns, which the
+// first message would otherwise compile on the thread that logs it. The image format plugins are
+// not among them: the first window opens none (ApplicationStyle). The main thread meanwhile builds
+// the window; where it needs one of them first, it waits for the worker's reading instead of doing
+// it again.
 void prefetchForFirstPaint();
 
-// Waits for those readings. A start that hands over exits at once, maybe before the font list is
-// read; the reading must end while the application object it asks is still there.
+// Waits for all of those readings. A start that hands over exits at once, maybe before the font
+// list is read; the reading must end while the application object it asks is still there.
 void waitForStartupPrefetch();
 
 } // namespace keldra
