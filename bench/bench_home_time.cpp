@@ -2,9 +2,10 @@
 //   week_day_ratio    the median time of buildDays for a week over that for one of its days, from
 //                     the same 20,000 Threads, tasks, memories and events spread over a week with
 //                     a clock change (Berlin, 24-30 March 2025)
-//   local_read_ratio  the median time of readLocalSources for that week over a SELECT count(*) of
-//                     the three tables on the same reader, with 50,000 rows a table over a year in
-//                     the server's several date forms
+//   local_read_ratio  the median time of readLocalSources for that week over the floor of the same
+//                     work: its three range queries on the same reader, stepped through sqlite3
+//                     itself, every column's bytes read and nothing built; 50,000 rows a table
+//                     over a year in the server's several date forms
 
 #include "BenchStats.h"
 #include "BenchTiming.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -100,6 +102,50 @@ void fill(SQLite::Database& db)
     }
 }
 
+// The reading's own range queries, as readLocalSources runs them with no meeting Threads.
+constexpr const char* rangeQueries[] = {
+    R"(SELECT "id", "subject", "date" FROM "thread" WHERE "date" >= ?1 AND "date" < ?2 AND "deletedAt" IS NULL)",
+    R"(SELECT "id", "name", "status", "dueDate" FROM "task" WHERE "dueDate" >= ? AND "dueDate" < ? AND "deletedAt" IS NULL)",
+    R"(SELECT "id", "editedName", "name", "date", "duration" FROM "transcript")"
+    R"( WHERE "date" >= ? AND "date" < ? AND "deletedAt" IS NULL AND "isDeleted" = 0)",
+};
+
+// A text column's bytes, its last one touched; a number as it is stored, with no text made of it.
+std::size_t columnBytes(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_TEXT: {
+        const auto* text = sqlite3_column_text(statement, column);
+        const int size = sqlite3_column_bytes(statement, column);
+        return std::size_t(size) + (size ? text[size - 1] : 0);
+    }
+    case SQLITE_FLOAT:
+        return std::size_t(sqlite3_column_double(statement, column) != 0);
+    case SQLITE_INTEGER:
+        return std::size_t(sqlite3_column_int64(statement, column) != 0);
+    default:
+        return 0;
+    }
+}
+
+// Prepares, binds and steps each query, touching every column's bytes; the sum keeps the reads.
+std::size_t floorRead(sqlite3* db, const std::string& from, const std::string& to)
+{
+    std::size_t bytes = 0;
+    for (const char* sql : rangeQueries) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        sqlite3_bind_text(statement, 1, from.data(), int(from.size()), SQLITE_STATIC);
+        sqlite3_bind_text(statement, 2, to.data(), int(to.size()), SQLITE_STATIC);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int column = 0, count = sqlite3_column_count(statement); column < count; ++column)
+                bytes += columnBytes(statement, column);
+        }
+        sqlite3_finalize(statement);
+    }
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,16 +164,12 @@ int main(int argc, char** argv)
                                    [](SQLite::Database& db) { AppDatabase::runMigrations(db); });
     pool->write(fill);
     const HomeTimeWindow window = home_time::interval(HomeTimeGrain::week, wednesday, berlin);
-    const double read = bench::medianSeconds(runs, [&] {
-        pool->read([&](SQLite::Database& db) { return HomeTimeModel::readLocalSources(db, window, {}); });
-    });
-    const double count = bench::medianSeconds(runs, [&] {
-        pool->read([](SQLite::Database& db) {
-            return db.execAndGet("SELECT (SELECT count(*) FROM thread) + (SELECT count(*) FROM task)"
-                                 " + (SELECT count(*) FROM transcript)").getInt();
-        });
-    });
-    std::printf("local_read_ratio: %.3f\n", bench::printedRatio("read_week", read, "count_three", count));
+    const std::string from = timestamp::formatInternetDateTime(window.start - hours(24)).toStdString();
+    const std::string to = timestamp::formatInternetDateTime(window.end + hours(24)).toStdString();
+    const auto [read, floor] = bench::alternatingMedianSeconds(
+        runs, [&] { pool->read([&](SQLite::Database& db) { return HomeTimeModel::readLocalSources(db, window, {}); }); },
+        [&] { pool->read([&](SQLite::Database& db) { return floorRead(db.getHandle(), from, to); }); });
+    std::printf("local_read_ratio: %.3f\n", bench::printedRatio("read_week", read, "floor_read", floor));
     pool->close();
     return 0;
 }
