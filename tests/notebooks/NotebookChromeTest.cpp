@@ -175,10 +175,13 @@ TEST_F(NotebookChromeTest, Screenshots)
     chrome.setHasRunnableCells(true);
     editor->setShowsOutline(true);
     QWidget page;
-    screenshotColumn(page)->addWidget(new NotebookTitleButtons(chrome, &service, &page), 0, Qt::AlignLeft);
+    auto* buttons = new NotebookTitleButtons(chrome, &service, &page);
+    screenshotColumn(page)->addWidget(buttons, 0, Qt::AlignLeft);
     page.resize(160, 80);
     page.show();
-    screenshots(page, QStringLiteral("notebook-title-buttons"));
+    const LightAndDark shots = screenshots(page, QStringLiteral("notebook-title-buttons"));
+    EXPECT_TRUE(shownInLightAndDark(shots, page, &buttons->outlineButton()));
+    EXPECT_TRUE(shownInLightAndDark(shots, page, buttons->runAllButton()));
 }
 
 } // namespace

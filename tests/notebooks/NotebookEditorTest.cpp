@@ -643,7 +643,8 @@ TEST_F(NotebookEditorOverHTTPTest, AnEditorThatGoesWhileTheBackendAnswersIsLeftA
     delete gone;
     // The time-out arrives after the editor went; nothing touches it. Waiting for the client to
     // close keeps the request from ending inside the next test, after this transport is gone.
-    waitUntil([&] { return silent.connectionCount() > 0 && silent.closedCount() == silent.connectionCount(); });
+    EXPECT_TRUE(
+        waitUntil([&] { return silent.connectionCount() > 0 && silent.closedCount() == silent.connectionCount(); }));
 }
 
 // The pane may close while each command's change is with the backend: the change still lands,

@@ -170,7 +170,11 @@ TEST_F(NotebookRunGateTest, Screenshots)
     row->addWidget(new NotebookRunButton({Gate::ready, 0, {}}, "Run", {}, {}, "Run All", &page), 0, Qt::AlignTop);
     page.resize(820, 170);
     page.show();
-    screenshots(page, QStringLiteral("notebook-run-gate"));
+    const LightAndDark shots = screenshots(page, QStringLiteral("notebook-run-gate"));
+    const QList<QWidget*> parts = page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(parts.size(), 4);
+    for (const QWidget* part : parts)
+        EXPECT_TRUE(shownInLightAndDark(shots, page, part));
 }
 
 } // namespace

@@ -204,7 +204,16 @@ TEST(NotebookOutlineTest, Screenshots)
     column->addLayout(outlines);
     page.resize(640, 300);
     page.show();
-    test::screenshotsLightAndDark(page, QStringLiteral("notebook-notice-outline"));
+    const test::LightAndDark shots = test::screenshotsLightAndDark(page, QStringLiteral("notebook-notice-outline"));
+    EXPECT_TRUE(test::drawnInLightAndDark(shots));
+    const QList<QWidget*> parts = page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(parts.size(), 4);
+    for (const QWidget* part : parts)
+        EXPECT_TRUE(test::shownInLightAndDark(shots, page, part));
+    const QList<QAbstractButton*> entries = parts[2]->findChildren<QAbstractButton*>(QStringLiteral("outlineEntry"));
+    ASSERT_EQ(entries.size(), 4);
+    for (const QAbstractButton* entry : entries)
+        EXPECT_TRUE(test::shownInLightAndDark(shots, page, entry)) << entry->accessibleName().toStdString();
 }
 
 NotebookCellRow markdownCell(const char* id, const char* source)
@@ -770,7 +779,11 @@ TEST(NotebookStackTest, Screenshots)
     editor.setEditingId(QStringLiteral("c5"));
     editor.setSelectedId(QStringLiteral("c2"));
     QApplication::processEvents();
-    test::screenshotsLightAndDark(*fixture.stack, QStringLiteral("notebook-stack"));
+    const test::LightAndDark shots = test::screenshotsLightAndDark(*fixture.stack, QStringLiteral("notebook-stack"));
+    EXPECT_TRUE(test::drawnInLightAndDark(shots));
+    EXPECT_TRUE(test::shownInLightAndDark(shots, *fixture.stack, fixture.stack->outline()));
+    EXPECT_TRUE(test::shownInLightAndDark(shots, *fixture.stack,
+                                          fixture.stack->findChild<QWidget*>(QStringLiteral("notebookCells"))));
 }
 
 } // namespace

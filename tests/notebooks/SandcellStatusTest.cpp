@@ -187,7 +187,13 @@ TEST_F(SandcellStatusTest, Screenshots)
         add(QString::fromLatin1(id));
     page.resize(720, 200);
     page.show();
-    screenshots(page, QStringLiteral("sandcell-status"));
+    const LightAndDark shots = screenshots(page, QStringLiteral("sandcell-status"));
+    const QList<SandcellStatus*> rows = page.findChildren<SandcellStatus*>();
+    ASSERT_EQ(rows.size(), 5);
+    for (const SandcellStatus* row : rows) {
+        EXPECT_FALSE(shownTexts(*row).isEmpty()) << row->notebookId().toStdString();
+        EXPECT_TRUE(shownInLightAndDark(shots, page, row)) << row->notebookId().toStdString();
+    }
 }
 
 } // namespace

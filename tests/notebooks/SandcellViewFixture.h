@@ -48,7 +48,13 @@ protected:
         service.setStartedSetups({{id, store.setup()}});
     }
 
-    static void screenshots(QWidget& widget, const QString& name) { screenshotsLightAndDark(widget, name); }
+    // Both pictures of the widget, each drawn and the two apart.
+    static LightAndDark screenshots(QWidget& widget, const QString& name)
+    {
+        LightAndDark shots = screenshotsLightAndDark(widget, name);
+        EXPECT_TRUE(drawnInLightAndDark(shots)) << name.toStdString();
+        return shots;
+    }
 
     NotebookSetupStore store;
     SandcellService service;

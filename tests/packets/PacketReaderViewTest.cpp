@@ -177,11 +177,18 @@ TEST_F(PacketReaderViewTest, TheReadersTabsInLightAndDark)
     document.packet.pullRequests = std::vector{pullRequest(42, false)};
     PacketReaderView& view = reader(document);
     QApplication::processEvents();
-    test::screenshotsLightAndDark(view, QStringLiteral("packet-reader-design"));
+    const test::LightAndDark design = test::screenshotsLightAndDark(view, QStringLiteral("packet-reader-design"));
+    EXPECT_TRUE(test::drawnInLightAndDark(design));
+    for (const char* name : {"packet-tabs", "packet-part-text"})
+        EXPECT_TRUE(test::shownInLightAndDark(design, view, view.findChild<QWidget*>(QString::fromLatin1(name))));
+
     view.select(PacketTab::handoff());
     view.setShowsCommands(true);
     QApplication::processEvents();
-    test::screenshotsLightAndDark(view, QStringLiteral("packet-reader-handoff"));
+    const test::LightAndDark handoff = test::screenshotsLightAndDark(view, QStringLiteral("packet-reader-handoff"));
+    EXPECT_TRUE(test::drawnInLightAndDark(handoff));
+    EXPECT_TRUE(test::shownInLightAndDark(handoff, view, view.pullRequests()));
+    EXPECT_TRUE(handoff.light != design.light) << "the hand-off tab replaced the design";
 }
 
 // An edit the test ends by releasing its gate, counting the calls.

@@ -90,7 +90,19 @@ TEST_F(MacDisplaySettingsViewTest, Screenshots)
     pane.resize(640, 360);
     pane.show();
     tile("appearance-light").click();
-    test::screenshotsLightAndDark(pane, QStringLiteral("settings-display"));
+    const test::LightAndDark shots = test::screenshotsLightAndDark(pane, QStringLiteral("settings-display"));
+    EXPECT_TRUE(test::drawnInLightAndDark(shots));
+    for (const AppearanceTile* each : pane.tiles())
+        EXPECT_TRUE(test::shownInLightAndDark(shots, pane, each));
+    // The chosen tile, and only it, is filled apart from the others.
+    for (const QImage& shot : {shots.light, shots.dark}) {
+        const auto fill = [&](const char* name) {
+            const AppearanceTile& each = tile(name);
+            return test::hex(shot.pixelColor(each.mapTo(&pane, QPoint(4, each.height() / 2))));
+        };
+        EXPECT_EQ(fill("appearance-system"), fill("appearance-dark"));
+        EXPECT_NE(fill("appearance-light"), fill("appearance-system"));
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 namespace keldra::test {
 
 namespace {
@@ -57,6 +59,34 @@ int pixelsUnlike(const QImage& image, const QRect& area, const QColor& colour)
         for (int x = inside.left(); x <= inside.right(); ++x)
             count += image.pixel(x, y) != colour.rgba();
     return count;
+}
+
+testing::AssertionResult drawnInLightAndDark(const LightAndDark& shots)
+{
+    if (isBlank(shots.light))
+        return testing::AssertionFailure() << "the light picture shows nothing but a fill";
+    if (isBlank(shots.dark))
+        return testing::AssertionFailure() << "the dark picture shows nothing but a fill";
+    if (shots.light == shots.dark)
+        return testing::AssertionFailure() << "the light and dark pictures are the same";
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult shownInLightAndDark(const LightAndDark& shots, const QWidget& root, const QWidget* part)
+{
+    if (!part)
+        return testing::AssertionFailure() << "the part is missing";
+    const std::string name = (part->objectName().isEmpty() ? QString::fromLatin1(part->metaObject()->className())
+                                                           : part->objectName()).toStdString();
+    if (!part->isVisibleTo(&root) || part->size().isEmpty())
+        return testing::AssertionFailure() << name << " is not shown";
+    // What the part drew differs from the colour at its top-left corner, its fill or the page's.
+    const QRect area(part->mapTo(&root, QPoint()), part->size());
+    for (const QImage* shot : {&shots.light, &shots.dark})
+        if (pixelsUnlike(*shot, area, shot->pixelColor(area.topLeft())) == 0)
+            return testing::AssertionFailure() << name << " draws nothing in the " << (shot == &shots.dark ? "dark" : "light")
+                                               << " picture";
+    return testing::AssertionSuccess();
 }
 
 std::string hex(const QColor& colour)

@@ -11,15 +11,17 @@
 
 namespace keldra::test {
 
-// Saves the widget on the page background as <name>-light.png and <name>-dark.png.
-inline void screenshotsLightAndDark(QWidget& widget, const QString& name)
+// Saves the widget on the page background as <name>-light.png and <name>-dark.png; returns both.
+inline LightAndDark screenshotsLightAndDark(QWidget& widget, const QString& name)
 {
+    LightAndDark shots;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         fillWithPageBackground(widget);
-        saveScreenshot(widget, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+        shots.of(dark) = takeScreenshot(widget, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
     }
     Appearance::shared().setOverride(std::nullopt);
+    return shots;
 }
 
 } // namespace keldra::test

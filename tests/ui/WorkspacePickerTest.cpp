@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace keldra {
 namespace {
 
@@ -93,6 +95,27 @@ TEST(WorkspacePickerTest, TheDropdownFaceFollowsTheStoredIdAndTheLookup)
     test::screenshotsLightAndDark(dropdown, QStringLiteral("workspace-dropdown-chosen"));
 }
 
+// The menu in both appearances: every entry draws its text, and each workspace's entry its dot.
+void expectEntriesDrawn(QMenu& menu, const QString& name)
+{
+    const std::map<QString, QColor> dots{{QStringLiteral("Launch"), QColor(0x16, 0xA3, 0x4A)},
+                                         {QStringLiteral("Hiring"), QColor(0x5A, 0x7B, 0xCF)}};
+    const test::LightAndDark shots = test::screenshotsLightAndDark(menu, name);
+    EXPECT_TRUE(test::drawnInLightAndDark(shots)) << name.toStdString();
+    for (const QImage& shot : {shots.light, shots.dark}) {
+        for (QAction* action : menu.actions()) {
+            if (action->isSeparator())
+                continue;
+            const QRect row = menu.actionGeometry(action);
+            const QString title = action->text().section(u'\t', 0, 0);
+            const std::string entry = name.toStdString() + ": " + title.toStdString();
+            EXPECT_GT(test::pixelsUnlike(shot, row, shot.pixelColor(row.topLeft())), 0) << entry;
+            if (const auto dot = dots.find(title); dot != dots.end())
+                EXPECT_LT(test::pixelsUnlike(shot, row, dot->second), row.width() * row.height()) << entry << " shows its dot";
+        }
+    }
+}
+
 TEST(WorkspacePickerTest, MenuScreenshots)
 {
     std::optional<QString> selected = QStringLiteral("w2");
@@ -101,13 +124,13 @@ TEST(WorkspacePickerTest, MenuScreenshots)
     QMenu menu;
     dropdown.buildMenu(menu);
     menu.adjustSize();
-    test::screenshotsLightAndDark(menu, QStringLiteral("workspace-dropdown-menu"));
+    expectEntriesDrawn(menu, QStringLiteral("workspace-dropdown-menu"));
     MacWorkspaceSubmenu submenu{{coloured("w1", "Launch", "#16A34A"), coloured("w2", "Hiring", "#5A7BCF")},
                                 QStringLiteral("w1"), {}};
     QMenu host;
     QMenu* added = submenu.addTo(host);
     added->adjustSize();
-    test::screenshotsLightAndDark(*added, QStringLiteral("workspace-submenu"));
+    expectEntriesDrawn(*added, QStringLiteral("workspace-submenu"));
 }
 
 } // namespace
