@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace keldra {
 namespace {
@@ -216,6 +217,7 @@ TEST(MacPlayerScrubberTest, HoverShowsTheThumbAndKeysStepTenSecondsUnclamped)
 
 TEST_F(AudioPlayerBarTest, Screenshots)
 {
+    std::map<Availability, test::LightAndDark> shots;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         for (const Availability availability : {Availability::ready, Availability::loading, Availability::unavailable}) {
@@ -227,9 +229,11 @@ TEST_F(AudioPlayerBarTest, Screenshots)
             bar->setGeometry(10, 10, 520, bar->sizeHint().height());
             page.resize(540, bar->height() + 20);
             const char* state = availability == Availability::ready ? "ready" : availability == Availability::loading ? "loading" : "unavailable";
-            EXPECT_FALSE(test::saveScreenshot(page, QString("audio-player-%1-%2").arg(state, dark ? "dark" : "light")).isEmpty());
+            shots[availability].of(dark) = test::takeScreenshot(page, QString("audio-player-%1-%2").arg(state, dark ? "dark" : "light"));
         }
     }
+    for (const auto& [availability, each] : shots)
+        EXPECT_TRUE(test::drawnInLightAndDark(each)) << int(availability);
     Appearance::shared().setOverride(std::nullopt);
 }
 

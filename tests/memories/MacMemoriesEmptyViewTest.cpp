@@ -284,14 +284,16 @@ TEST_F(MacMemoriesEmptyViewTest, ModelMenuGroupsByProviderAndAStaleIdShowsTheFal
 TEST_F(MacMemoriesEmptyViewTest, Screenshots)
 {
     imports.setAccount(QStringLiteral("demo-user"));
+    test::LightAndDark shots;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         auto view = makeView();
         view->resize(900, 900);
         view->show();
         QApplication::processEvents(); // the pickers' new texts are laid out
-        EXPECT_FALSE(test::saveScreenshot(*view, QString("memories-landing-%1").arg(dark ? "dark" : "light")).isEmpty());
+        shots.of(dark) = test::takeScreenshot(*view, QString("memories-landing-%1").arg(dark ? "dark" : "light"));
     }
+    EXPECT_TRUE(test::drawnInLightAndDark(shots));
     Appearance::shared().setOverride(std::nullopt);
 }
 

@@ -692,10 +692,12 @@ TEST_F(MacMemorySummaryTabTest, Screenshots)
                                              std::nullopt};
     });
     mac_window_defaults::memorySidebarOpen.write(defaults, true);
+    test::LightAndDark summary;
+    test::LightAndDark conversation;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         auto tab = makeTab();
-        EXPECT_FALSE(test::saveScreenshot(*tab, QString("memory-summary-tab-%1").arg(dark ? "dark" : "light")).isEmpty());
+        summary.of(dark) = test::takeScreenshot(*tab, QString("memory-summary-tab-%1").arg(dark ? "dark" : "light"));
         ChatViewModel& chat = state.chatViewModel();
         showQuestion(chat, QStringLiteral("When does the beta ship?"));
         chat.setSections({chat.sections()[0],
@@ -704,10 +706,12 @@ TEST_F(MacMemorySummaryTabTest, Screenshots)
                               QStringLiteral("The beta ships on **Friday**; Ana sends the notes."), std::nullopt, {}}})[0]});
         chat.setError(QStringLiteral("The connection was lost."));
         settle();
-        EXPECT_FALSE(
-            test::saveScreenshot(*tab, QString("memory-summary-conversation-%1").arg(dark ? "dark" : "light")).isEmpty());
+        conversation.of(dark) = test::takeScreenshot(*tab, QString("memory-summary-conversation-%1").arg(dark ? "dark" : "light"));
         chat.resetConversation();
     }
+    EXPECT_TRUE(test::drawnInLightAndDark(summary));
+    EXPECT_TRUE(test::drawnInLightAndDark(conversation));
+    EXPECT_TRUE(summary.light != conversation.light) << "the conversation shows over the summary";
     Appearance::shared().setOverride(std::nullopt);
 }
 

@@ -119,13 +119,17 @@ TEST_F(NotesPickerTest, TypeSymbolsAndDateLabels)
 
 TEST_F(NotesPickerTest, Screenshots)
 {
+    test::LightAndDark listed;
+    test::LightAndDark empty;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         auto view = picker({"m2"});
-        EXPECT_FALSE(test::saveScreenshot(*view, dark ? "notes-picker-dark" : "notes-picker-light").isEmpty());
-        MacNotesPickerView empty({}, {}, {}, nullptr);
-        EXPECT_FALSE(test::saveScreenshot(empty, dark ? "notes-picker-empty-dark" : "notes-picker-empty-light").isEmpty());
+        listed.of(dark) = test::takeScreenshot(*view, dark ? "notes-picker-dark" : "notes-picker-light");
+        MacNotesPickerView none({}, {}, {}, nullptr);
+        empty.of(dark) = test::takeScreenshot(none, dark ? "notes-picker-empty-dark" : "notes-picker-empty-light");
     }
+    EXPECT_TRUE(test::drawnInLightAndDark(listed));
+    EXPECT_TRUE(test::drawnInLightAndDark(empty));
     Appearance::shared().setOverride(std::nullopt);
 }
 

@@ -133,6 +133,7 @@ TEST_F(VoiceRecordingBarTest, TheLevelReachesTheWaveform)
 
 TEST_F(VoiceRecordingBarTest, Screenshots)
 {
+    test::LightAndDark recordingAndTranscribing[2];
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         for (const bool transcribing : {false, true}) {
@@ -142,9 +143,12 @@ TEST_F(VoiceRecordingBarTest, Screenshots)
             shown.resize(520, 44);
             const QString name = QStringLiteral("voice-recording-bar-%1-%2")
                                      .arg(transcribing ? "transcribing" : "recording", dark ? "dark" : "light");
-            EXPECT_FALSE(test::saveScreenshot(shown, name).isEmpty());
+            recordingAndTranscribing[transcribing].of(dark) = test::takeScreenshot(shown, name);
         }
     }
+    for (const test::LightAndDark& shots : recordingAndTranscribing)
+        EXPECT_TRUE(test::drawnInLightAndDark(shots));
+    EXPECT_TRUE(recordingAndTranscribing[0].light != recordingAndTranscribing[1].light);
     Appearance::shared().setOverride(std::nullopt);
 }
 

@@ -88,6 +88,7 @@ TEST(SectionCaretTest, PointsDownWhenOpen)
 
 TEST(CollapsibleSectionHeaderScreenshots, LightAndDark)
 {
+    test::LightAndDark shots;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         QWidget page;
@@ -96,8 +97,9 @@ TEST(CollapsibleSectionHeaderScreenshots, LightAndDark)
         layout->addWidget(new CollapsibleSectionHeader("Open work", "checkmark", Palette::shared()[21], Palette::shared()[31], 3, true, {}));
         layout->addWidget(new CollapsibleSectionHeader("Sent drafts", "envelope", Palette::shared()[58], Palette::shared()[52], std::nullopt, false, {}));
         page.resize(360, 90);
-        EXPECT_FALSE(test::saveScreenshot(page, dark ? "section-headers-dark" : "section-headers-light").isEmpty());
+        shots.of(dark) = test::takeScreenshot(page, dark ? "section-headers-dark" : "section-headers-light");
     }
+    EXPECT_TRUE(test::drawnInLightAndDark(shots));
     Appearance::shared().setOverride(std::nullopt);
 }
 

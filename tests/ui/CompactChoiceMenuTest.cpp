@@ -76,6 +76,7 @@ TEST(CompactChoiceMenuTest, LongTitlesWidenTheLabelWhichKeeps44PointsOfHeight)
 
 TEST(CompactChoiceMenuTest, Screenshots)
 {
+    test::LightAndDark shots;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         QWidget row;
@@ -83,8 +84,9 @@ TEST(CompactChoiceMenuTest, Screenshots)
         auto* layout = new QHBoxLayout(&row);
         layout->addWidget(new CompactChoiceMenuLabel("sparkles", "Codex"));
         row.resize(row.sizeHint());
-        EXPECT_FALSE(test::saveScreenshot(row, dark ? "compact-choice-dark" : "compact-choice-light").isEmpty());
+        shots.of(dark) = test::takeScreenshot(row, dark ? "compact-choice-dark" : "compact-choice-light");
     }
+    EXPECT_TRUE(test::drawnInLightAndDark(shots));
     Appearance::shared().setOverride(std::nullopt);
 }
 

@@ -80,6 +80,7 @@ TEST(GlassCircleButtonTest, InsideADisabledContainerNothingRuns)
 
 TEST(GlassCircleButtonTest, Screenshots)
 {
+    test::LightAndDark shots;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         QWidget row;
@@ -89,8 +90,9 @@ TEST(GlassCircleButtonTest, Screenshots)
         layout->addWidget(new GlassCircleButton(symbolFace(1.5, GlassSurfaceStyle::white), "Approve"));
         layout->addWidget(new GlassCircleButton(textFace("Later", 1), "Later"));
         row.resize(row.sizeHint());
-        EXPECT_FALSE(test::saveScreenshot(row, dark ? "glass-buttons-dark" : "glass-buttons-light").isEmpty());
+        shots.of(dark) = test::takeScreenshot(row, dark ? "glass-buttons-dark" : "glass-buttons-light");
     }
+    EXPECT_TRUE(test::drawnInLightAndDark(shots));
     Appearance::shared().setOverride(std::nullopt);
 }
 

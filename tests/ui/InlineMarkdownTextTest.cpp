@@ -115,6 +115,7 @@ TEST(InlineMarkdownTextTest, LineLimitCutsTheHeight)
 
 TEST(InlineMarkdownTextTest, Screenshots)
 {
+    test::LightAndDark shots;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         QWidget page;
@@ -123,8 +124,9 @@ TEST(InlineMarkdownTextTest, Screenshots)
         layout->addWidget(new InlineMarkdownText(inputs("**Bold** and *soft* with `code`, ~~gone~~ and [a link](https://example.com)", true)));
         layout->addWidget(new InlineMarkdownText(inputs("System **strong** *soft* text\nsecond line kept", false)));
         page.resize(420, 120);
-        EXPECT_FALSE(test::saveScreenshot(page, dark ? "inline-markdown-dark" : "inline-markdown-light").isEmpty());
+        shots.of(dark) = test::takeScreenshot(page, dark ? "inline-markdown-dark" : "inline-markdown-light");
     }
+    EXPECT_TRUE(test::drawnInLightAndDark(shots));
     Appearance::shared().setOverride(std::nullopt);
 }
 

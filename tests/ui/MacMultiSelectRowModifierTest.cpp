@@ -250,11 +250,13 @@ TEST_F(MultiSelectScreen, Screenshots)
 {
     setCurrent("item-1");
     selection_ = ids({3, 4});
+    test::LightAndDark shots;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         list_.setAutoFillBackground(true);
-        EXPECT_FALSE(test::saveScreenshot(list_, dark ? "multi-select-rows-dark" : "multi-select-rows-light").isEmpty());
+        shots.of(dark) = test::takeScreenshot(list_, dark ? "multi-select-rows-dark" : "multi-select-rows-light");
     }
+    EXPECT_TRUE(test::drawnInLightAndDark(shots));
     Appearance::shared().setOverride(std::nullopt);
 }
 

@@ -128,6 +128,7 @@ TEST(MacNavFilterSetTest, TheWorkspaceDropdownComesFirstInTheStripAndWritesTheBi
 
 TEST(MacNavFilterSetTest, Screenshots)
 {
+    test::LightAndDark shots;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         FilterState state;
@@ -137,8 +138,9 @@ TEST(MacNavFilterSetTest, Screenshots)
         MacNavFilterSet filters(state.inputs(pills, true, true));
         filters.setAutoFillBackground(true);
         filters.resize(460, filters.sizeHint().height());
-        EXPECT_FALSE(test::saveScreenshot(filters, dark ? "filter-set-dark" : "filter-set-light").isEmpty());
+        shots.of(dark) = test::takeScreenshot(filters, dark ? "filter-set-dark" : "filter-set-light");
     }
+    EXPECT_TRUE(test::drawnInLightAndDark(shots));
     Appearance::shared().setOverride(std::nullopt);
 }
 

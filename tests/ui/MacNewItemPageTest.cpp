@@ -112,6 +112,7 @@ TEST(MacNewItemPageTest, HeaderShowsItsTextsAsGivenAndWrapsTheMessage)
 
 TEST(MacNewItemPageTest, Screenshots)
 {
+    test::LightAndDark shots;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         QWidget page;
@@ -126,8 +127,9 @@ TEST(MacNewItemPageTest, Screenshots)
         layout->addWidget(new MacTemplateGroup("More", false, [] {}, {new MacTemplateRow("checklist", Palette::shared()[58], "Plan", "Steps", std::nullopt, {})}));
         layout->addStretch();
         page.resize(420, 460);
-        EXPECT_FALSE(test::saveScreenshot(page, dark ? "new-item-page-dark" : "new-item-page-light").isEmpty());
+        shots.of(dark) = test::takeScreenshot(page, dark ? "new-item-page-dark" : "new-item-page-light");
     }
+    EXPECT_TRUE(test::drawnInLightAndDark(shots));
     Appearance::shared().setOverride(std::nullopt);
 }
 

@@ -109,6 +109,7 @@ TEST_F(PillTabBarTest, ASelectionOutsideTheTabsMarksNoneAndNoTabsLeaveAnEmptyTra
 
 TEST_F(PillTabBarTest, Screenshots)
 {
+    test::LightAndDark shots;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         QWidget page;
@@ -120,8 +121,9 @@ TEST_F(PillTabBarTest, Screenshots)
         layout->addWidget(wide.release(), 0, Qt::AlignLeft);
         layout->addWidget(narrow.release(), 0, Qt::AlignLeft);
         page.resize(360, 100);
-        EXPECT_FALSE(test::saveScreenshot(page, dark ? "pill-tab-bar-dark" : "pill-tab-bar-light").isEmpty());
+        shots.of(dark) = test::takeScreenshot(page, dark ? "pill-tab-bar-dark" : "pill-tab-bar-light");
     }
+    EXPECT_TRUE(test::drawnInLightAndDark(shots));
     Appearance::shared().setOverride(std::nullopt);
 }
 

@@ -349,6 +349,7 @@ TEST(MarkdownTextTest, Screenshots)
                            "## Steps\n\n- [x] Draft\n- [ ] Review\n  - nested point\n\n1. One\n2. Two\n\n"
                            "| Owner | Due |\n|:--|--:|\n| Ann | Mon |\n| Bo | Tue |\n\n"
                            "> Ship it when ready.\n\n```\nlet value = 1\n```\n\n---\n\nDone ~~later~~.";
+    test::LightAndDark plainAndDocument[2];
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         for (const bool serif : {false, true}) {
@@ -358,9 +359,12 @@ TEST(MarkdownTextTest, Screenshots)
             layout->addWidget(new MarkdownText({sample, serif, 2, std::nullopt, serif}));
             page.resize(520, 760);
             const QString name = QString("markdown-%1-%2").arg(serif ? "document" : "plain", dark ? "dark" : "light");
-            EXPECT_FALSE(test::saveScreenshot(page, name).isEmpty());
+            plainAndDocument[serif].of(dark) = test::takeScreenshot(page, name);
         }
     }
+    for (const test::LightAndDark& shots : plainAndDocument)
+        EXPECT_TRUE(test::drawnInLightAndDark(shots));
+    EXPECT_TRUE(plainAndDocument[0].light != plainAndDocument[1].light) << "the document's serif face shows";
     Appearance::shared().setOverride(std::nullopt);
 }
 

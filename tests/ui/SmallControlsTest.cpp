@@ -193,6 +193,7 @@ TEST(SwipeRowCoordinatorTest, OneRowOpenAtATimeAndChangesAreAnnounced)
 
 TEST(SmallControlsScreenshots, LightAndDark)
 {
+    test::LightAndDark shots;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         QWidget page;
@@ -208,8 +209,9 @@ TEST(SmallControlsScreenshots, LightAndDark)
         layout->addWidget(new SkeletonShape(180, 12, 4));
         layout->addWidget(new MacSkeletonList(3));
         page.resize(300, 300);
-        EXPECT_FALSE(test::saveScreenshot(page, dark ? "small-controls-dark" : "small-controls-light").isEmpty());
+        shots.of(dark) = test::takeScreenshot(page, dark ? "small-controls-dark" : "small-controls-light");
     }
+    EXPECT_TRUE(test::drawnInLightAndDark(shots));
     Appearance::shared().setOverride(std::nullopt);
 }
 

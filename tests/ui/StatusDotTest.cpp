@@ -96,6 +96,7 @@ TEST_F(StatusDotTest, AnnouncesTheLabelOrTheMarksText)
 TEST_F(StatusDotTest, Screenshots)
 {
     MotionPreference::shared().setOverride(true);
+    test::LightAndDark shots;
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         QWidget row;
@@ -104,8 +105,9 @@ TEST_F(StatusDotTest, Screenshots)
         for (const StatusMark mark : status_mark::allCases)
             layout->addWidget(new StatusDot(mark, std::nullopt, 12));
         row.resize(row.sizeHint());
-        EXPECT_FALSE(test::saveScreenshot(row, dark ? "status-dots-dark" : "status-dots-light").isEmpty());
+        shots.of(dark) = test::takeScreenshot(row, dark ? "status-dots-dark" : "status-dots-light");
     }
+    EXPECT_TRUE(test::drawnInLightAndDark(shots));
     Appearance::shared().setOverride(std::nullopt);
 }
 
