@@ -1,5 +1,7 @@
 #include "devserver/ModelFileRoutes.h"
 
+#include "devserver/Crypto.h"
+#include "devserver/DevServer.h"
 #include "devserver/Router.h"
 
 #include <array>
@@ -37,10 +39,37 @@ std::optional<std::string> modelFileBytes(const std::string& fileName)
     return std::nullopt;
 }
 
+std::optional<std::string> modelFileDigest(const std::string& fileName)
+{
+    const std::optional<std::string> bytes = modelFileBytes(fileName);
+    if (!bytes)
+        return std::nullopt;
+    return crypto::sha256Hex(*bytes);
+}
+
+void scriptWrongModelFiles(DevServer& server)
+{
+    for (const char* name : catalogue) {
+        Fault wrong;
+        wrong.status = 200;
+        wrong.contentType = "application/octet-stream";
+        wrong.body = standInModel(name);
+        wrong.body[wrong.body.size() / 2] ^= 0x5a;
+        server.failNext("GET", std::string("/models/") + name, std::move(wrong));
+    }
+}
+
 void addModelFileRoutes(Router& router)
 {
     router.add("GET", "/models/{file}", false, [](const RouteRequest& request) {
-        auto bytes = modelFileBytes(request.params.at("file"));
+        const std::string& file = request.params.at("file");
+        if (file == "SHA256SUMS") {
+            std::string sums;
+            for (const char* name : catalogue)
+                sums += *modelFileDigest(name) + "  " + name + "\n";
+            return Reply{200, "text/plain", std::move(sums)};
+        }
+        auto bytes = modelFileBytes(file);
         if (!bytes)
             return notFound();
         return Reply{200, "application/octet-stream", std::move(*bytes)};

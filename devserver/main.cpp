@@ -3,6 +3,7 @@
 
 #include "devserver/DevServer.h"
 #include "devserver/LogIngest.h"
+#include "devserver/ModelFileRoutes.h"
 #include "devserver/Reply.h"
 #include "devserver/StandInRuntime.h"
 #include "devserver/StandInUpdates.h"
@@ -43,6 +44,7 @@ struct Arguments {
     std::optional<std::string> ingestOrg;
     std::vector<keldra::devserver::Fault> ingestFaults; // met by the ingest's next requests, in order
     bool failNextGeneration = false;
+    bool wrongModelFiles = false; // the first download of each speech model is a wrong file
     // Releases the update feed offers, as "BUILD:VERSION" or "BUILD:VERSION:CHANNEL".
     std::vector<std::string> updateReleases;
 };
@@ -52,6 +54,7 @@ struct Arguments {
     std::cerr << "usage: keldra-devserver --port N --data DIR [--token TOKEN]... [--speech THREAD=OUTCOME]...\n"
                  "                       [--mail THREAD] [--transcript TEXT] [--notebook-runs simulated|queued]\n"
                  "                       [--generation-fault failed] [--seen-reply empty] [--finish-work ID]...\n"
+                 "                       [--model-file wrong]\n"
                  "                       [--runtime GUEST_DIR [--runtime-out DIR] [--tls-port N]]\n"
                  "                       [--digest none|quiet|full|pending|signed|unsafe] [--seed demo|none]\n"
                  "                       [--seed-large N] [--email-semantic ready|no_index|unavailable]\n"
@@ -70,6 +73,8 @@ struct Arguments {
                  "  --mail: each SIGUSR1 brings the demo account new mail on THREAD, pushed to its devices\n"
                  "  --transcript: the text every transcribed chunk with sound comes back as\n"
                  "  --generation-fault: the first document written starts and then fails\n"
+                 "  --model-file wrong: the first download of each speech model file (the hub at /models/)\n"
+                 "                      is another file of the same length; later ones are right\n"
                  "  --seen-reply empty: a posted seen mark is answered with \"{}\" rather than its seenAt\n"
                  "  --finish-work: each SIGUSR2 stamps the asset's work summary finished now, so it is ready\n"
                  "                 and not yet seen\n"
@@ -192,6 +197,8 @@ Arguments parseArguments(int argc, char** argv)
             arguments.finishWork.push_back(value);
         } else if (name == "--seen-reply" && value == "empty") {
             arguments.options.emptySeenReplies = true;
+        } else if (name == "--model-file" && value == "wrong") {
+            arguments.wrongModelFiles = true;
         } else if (name == "--generation-fault" && value == "failed") {
             arguments.failNextGeneration = true;
         } else if (name == "--update-release" && value.find(':') != std::string::npos) {
@@ -259,6 +266,8 @@ int main(int argc, char** argv)
         if (arguments.failNextGeneration)
             server.scriptGeneration({keldra::devserver::GenerationFault::Kind::failedRow,
                                      "The writer stopped halfway.", "WRITER_FAILED"});
+        if (arguments.wrongModelFiles)
+            keldra::devserver::scriptWrongModelFiles(server);
         server.start();
         if (!arguments.runtimeGuest.empty())
             writeRuntimeFiles(server, arguments);

@@ -3,14 +3,21 @@
 #include "core/AppStorageRoots.h"
 #include "core/BundleInfo.h"
 #include "core/PrivateFiles.h"
+#include "platform/FileDigest.h"
+#include "platform/FileManager.h"
 #include "platform/URLError.h"
 #include "platform/URLSession.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace keldra {
 
@@ -20,6 +27,21 @@ bool isSuccess(const QNetworkReply& reply)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return status >= 200 && status < 300;
+}
+
+// The staging file's digest, or why it could not be read.
+struct StagedModelDigest {
+    std::optional<QString> sha256;
+    QString readError;
+};
+
+StagedModelDigest stagedModelDigest(const QString& path)
+{
+    try {
+        return {fileSha256Hex(path), {}};
+    } catch (const FileSystemError& error) {
+        return {std::nullopt, error.userMessage()};
+    }
 }
 
 } // namespace
@@ -107,6 +129,7 @@ void WhisperModelManager::startTask(const WhisperModel& model)
     }
     QNetworkReply* reply = session_->get(QNetworkRequest(model.downloadURL));
     reply->setProperty("fileName", model.fileName());
+    reply->setProperty("sha256", model.sha256);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
         if (reply == downloadTask_ && staging_) {
             staging_->write(reply->readAll());
@@ -151,17 +174,50 @@ void WhisperModelManager::onFinished(QNetworkReply* reply)
                  .arg(staging_->size()));
         return;
     }
-    saveStaging(reply);
+    checkStaging(reply->property("fileName").toString(), reply->property("sha256").toString());
 }
 
-void WhisperModelManager::saveStaging(QNetworkReply* reply)
+// A model file is hundreds of megabytes: its digest is taken on a worker thread while the download
+// still counts as running, so that no other download starts and a cancel still discards it.
+void WhisperModelManager::checkStaging(const QString& fileName, const QString& sha256)
 {
-    const QString destination = QDir(*modelsDirectory_).filePath(reply->property("fileName").toString());
-    const bool flushed = staging_->flush();
-    staging_->close();
-    QFile::remove(destination);
-    if (!flushed || !staging_->rename(destination)) {
+    if (!staging_->flush()) {
         fail(QStringLiteral("Failed to save model: ") + staging_->errorString());
+        return;
+    }
+    staging_->close();
+    auto* watcher = new QFutureWatcher<StagedModelDigest>(this);
+    checking_ = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, fileName, sha256] {
+        watcher->deleteLater();
+        if (watcher != checking_) {
+            return; // cancelled while the digest was taken
+        }
+        checking_.clear();
+        const StagedModelDigest digest = watcher->result();
+        placeStaging(fileName, sha256, digest.sha256, digest.readError);
+    });
+    watcher->setFuture(QtConcurrent::run(stagedModelDigest, staging_->fileName()));
+}
+
+void WhisperModelManager::placeStaging(const QString& fileName, const QString& expected,
+                                       const std::optional<QString>& digest, const QString& readError)
+{
+    if (!digest) {
+        fail(QStringLiteral("Failed to save model: ") + readError);
+        return;
+    }
+    if (expected.isEmpty() || digest->compare(expected, Qt::CaseInsensitive) != 0) {
+        fail(QStringLiteral("Failed to save model: the downloaded file is not the published model (its SHA-256 "
+                            "digest differs), so it was discarded. Try the download again."));
+        return;
+    }
+    // One rename over the earlier file: it is there until the checked file takes its place.
+    const QString destination = QDir(*modelsDirectory_).filePath(fileName);
+    if (std::rename(QFile::encodeName(staging_->fileName()).constData(), QFile::encodeName(destination).constData())
+        != 0) {
+        fail(QStringLiteral("Failed to save model: ")
+             + FileSystemError(FileSystemError::Operation::move, errno, destination).userMessage());
         return;
     }
     staging_.reset();
@@ -191,6 +247,7 @@ void WhisperModelManager::cancelDownload()
 {
     QNetworkReply* reply = downloadTask_;
     downloadTask_.clear();
+    checking_.clear();
     if (reply) {
         reply->abort();
     }

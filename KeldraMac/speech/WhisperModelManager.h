@@ -17,8 +17,10 @@ namespace keldra {
 
 // Downloads the catalogue's speech models into the models folder, one at a time, with progress,
 // cancellation and an error text for the user. Main thread only. A file only takes the model's
-// name once the server answered with success and a body: an error page or an empty answer is
-// refused and its staging file removed.
+// name once the server answered with success and a body that has the catalogue's SHA-256 (hashed
+// on a worker thread): an error page, an empty answer or a wrong file is refused and its staging
+// file removed, and an earlier file of the model stays until a checked one replaces it in one
+// rename.
 class WhisperModelManager : public QObject {
     Q_OBJECT
 
@@ -57,7 +59,9 @@ private:
     void startTask(const WhisperModel& model);
     void onProgress(qint64 received, qint64 total);
     void onFinished(QNetworkReply* reply);
-    void saveStaging(QNetworkReply* reply);
+    void checkStaging(const QString& fileName, const QString& sha256);
+    void placeStaging(const QString& fileName, const QString& expected, const std::optional<QString>& digest,
+                      const QString& readError);
     void fail(const QString& error);
     void endDownload();
 
@@ -67,6 +71,8 @@ private:
     std::optional<QString> downloadError_;
     std::optional<QString> downloadingModelId_;
     QPointer<QNetworkReply> downloadTask_;
+    // The digest being taken of the finished download; cleared by a cancel.
+    QPointer<QObject> checking_;
     QNetworkAccessManager* session_ = nullptr;
     std::unique_ptr<QFile> staging_;
 };

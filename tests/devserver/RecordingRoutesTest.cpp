@@ -1,3 +1,4 @@
+#include "devserver/Crypto.h"
 #include "devserver/DevServer.h"
 #include "devserver/ModelFileRoutes.h"
 #include "devserver/ShapeLog.h"
@@ -304,6 +305,18 @@ TEST_F(RecordingRoutesTest, ModelFilesAreServedOutsideTheAPIWithScriptedFaults)
     EXPECT_EQ(trickled->get_header_value("Content-Length"), std::to_string(file->body.size()));
     EXPECT_EQ(slowBody, file->body);
     EXPECT_GE(pieces.size(), 8u);
+    EXPECT_EQ(client->Get(path)->body, file->body);
+
+    // The hub lists its files' digests; a wrong file is the right length and format, once.
+    const std::string digest = *keldra::devserver::modelFileDigest("ggml-base.bin");
+    EXPECT_EQ(digest, keldra::devserver::crypto::sha256Hex(file->body));
+    EXPECT_NE(client->Get("/models/SHA256SUMS")->body.find(digest + "  ggml-base.bin\n"), std::string::npos);
+    keldra::devserver::scriptWrongModelFiles(server);
+    const auto wrong = client->Get(path);
+    EXPECT_EQ(wrong->status, 200);
+    EXPECT_EQ(wrong->body.size(), file->body.size());
+    EXPECT_EQ(wrong->body.substr(0, 4), "lmgg");
+    EXPECT_NE(wrong->body, file->body);
     EXPECT_EQ(client->Get(path)->body, file->body);
 }
 

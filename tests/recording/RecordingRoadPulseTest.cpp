@@ -10,6 +10,7 @@
 #include "recording/GrantingEnvironment.h"
 #include "recording/RecordingViewModel.h"
 #include "recording/views/MacRecordingView.h"
+#include "speech/ModelHubFixture.h"
 #include "speech/SpeechFixture.h"
 #include "speech/WhisperModelManager.h"
 #include "storage/AppDatabase.h"
@@ -99,7 +100,7 @@ protected:
     ~OnDeviceRoadPulseTest() override
     {
         Defaults::shared().remove(QStringLiteral("keldra_transcription_engine"));
-        Defaults::shared().remove(QString::fromLatin1(WhisperModel::hubKey));
+        test::forgetModelHub();
     }
 };
 
@@ -111,8 +112,7 @@ TEST_P(OnDeviceRoadPulseTest, SpeechIsHeardOnThisComputerAndSaved)
     const QString engine = QString::fromLatin1(GetParam());
     Defaults::shared().setString(QStringLiteral("keldra_transcription_engine"), engine);
     if (engine == QStringLiteral("local_whisper")) {
-        Defaults::shared().setString(QString::fromLatin1(WhisperModel::hubKey),
-                                     QString::fromStdString(backend.server().modelHubURL()));
+        test::useStandInModelHub(backend.server());
         WhisperModelManager& models = WhisperModelManager::shared();
         models.download(WhisperModel::selected());
         ASSERT_TRUE(waitUntil([&] { return !models.isDownloading(); }, std::chrono::seconds(30)));

@@ -1,5 +1,6 @@
 #include "core/Defaults.h"
 #include "devserver/DevServer.h"
+#include "speech/ModelHubFixture.h"
 #include "speech/WhisperModelManager.h"
 #include "speech/views/MacModelsSettingsView.h"
 #include "support/RunTask.h"
@@ -23,15 +24,15 @@ namespace keldra {
 namespace {
 
 const char* const modelsPaneKeys[] = {MacModelsSettingsView::engineKey, MacModelsSettingsView::chatModelKey,
-                                      WhisperModel::selectionKey, WhisperModel::hubKey};
+                                      WhisperModel::selectionKey, WhisperModel::hubKey,
+                                      WhisperModel::hubDigestsKey};
 
 class MacModelsSettingsViewTest : public ::testing::Test {
 protected:
     MacModelsSettingsViewTest()
     {
         clearKeys();
-        Defaults::shared().setString(QString::fromLatin1(WhisperModel::hubKey),
-                                     QString::fromStdString(backend.server().modelHubURL()));
+        test::useStandInModelHub(backend.server());
     }
     ~MacModelsSettingsViewTest() override { clearKeys(); }
     static void clearKeys()

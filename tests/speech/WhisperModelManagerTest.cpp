@@ -2,6 +2,7 @@
 
 #include "core/Defaults.h"
 #include "devserver/ModelFileRoutes.h"
+#include "speech/ModelHubFixture.h"
 #include "support/FileModes.h"
 #include "support/TestBackend.h"
 
@@ -19,14 +20,13 @@ class WhisperModelManagerTest : public testing::Test {
 protected:
     WhisperModelManagerTest()
     {
-        Defaults::shared().setString(QString::fromLatin1(WhisperModel::hubKey),
-                                     QString::fromStdString(backend.server().modelHubURL()));
+        test::useStandInModelHub(backend.server());
         base = *WhisperModel::withId(QStringLiteral("ggml-base"));
         small = *WhisperModel::withId(QStringLiteral("ggml-small"));
     }
     ~WhisperModelManagerTest() override
     {
-        Defaults::shared().remove(QString::fromLatin1(WhisperModel::hubKey));
+        test::forgetModelHub();
         Defaults::shared().remove(QString::fromLatin1(WhisperModel::selectionKey));
     }
 
@@ -126,6 +126,43 @@ TEST_F(WhisperModelManagerTest, AnErrorPageOrEmptyAnswerIsRefusedAndTheEarlierMo
     }
 }
 
+TEST_F(WhisperModelManagerTest, AWrongFileIsDiscardedWithTheMessageAndTheEarlierModelStaysUsable)
+{
+    const QString wrongFile = QStringLiteral(
+        "Failed to save model: the downloaded file is not the published model (its SHA-256 digest differs), so it "
+        "was discarded. Try the download again.");
+    manager.download(base);
+    waitUntilIdle();
+    ASSERT_TRUE(manager.isDownloaded(base));
+
+    devserver::scriptWrongModelFiles(backend.server());
+    for (const WhisperModel& model : {base, small}) {
+        SCOPED_TRACE(model.id.toStdString());
+        manager.download(model);
+        waitUntilIdle();
+        EXPECT_EQ(manager.downloadError(), wrongFile);
+        EXPECT_FALSE(manager.isDownloaded(small));
+        EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("ggml-base.bin")}) << "no staging file is left";
+        QFile earlier(*manager.modelPath(base));
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll().toStdString(), devserver::modelFileBytes("ggml-base.bin"));
+    }
+
+    // The hub's digests apply to the file each names: a digest meant for another file refuses this one.
+    Defaults::shared().setStringMap(QString::fromLatin1(WhisperModel::hubDigestsKey),
+                                    {{small.fileName(), QString::fromStdString(*devserver::modelFileDigest("ggml-base.bin"))}});
+    manager.download(*WhisperModel::withId(small.id));
+    waitUntilIdle();
+    EXPECT_EQ(manager.downloadError(), wrongFile);
+    EXPECT_FALSE(manager.isDownloaded(small));
+
+    test::useStandInModelHub(backend.server());
+    manager.download(*WhisperModel::withId(small.id));
+    waitUntilIdle();
+    EXPECT_EQ(manager.downloadError(), std::nullopt);
+    EXPECT_EQ(filesInFolder(), (QStringList{QStringLiteral("ggml-base.bin"), QStringLiteral("ggml-small.bin")}));
+}
+
 TEST_F(WhisperModelManagerTest, CancelLeavesNoFileNoErrorAndProgressAtZero)
 {
     devserver::Fault slow;
@@ -186,8 +223,14 @@ TEST_F(WhisperModelManagerTest, TheCatalogueIsFetchedFromTheConfiguredHub)
     const std::vector<WhisperModel> catalog = WhisperModel::catalog();
     ASSERT_EQ(catalog.size(), 3U);
     EXPECT_EQ(catalog[2].downloadURL.toString().toStdString(), backend.server().modelHubURL() + "ggml-base.bin");
-    Defaults::shared().remove(QString::fromLatin1(WhisperModel::hubKey));
+    EXPECT_EQ(catalog[2].sha256.toStdString(), devserver::modelFileDigest("ggml-base.bin"));
+    test::forgetModelHub();
     EXPECT_EQ(WhisperModel::catalog()[0].downloadURL.scheme(), QStringLiteral("https"));
+    // Without a hub of one's own, the public files' digests: a stray digest list changes none.
+    Defaults::shared().setStringMap(QString::fromLatin1(WhisperModel::hubDigestsKey),
+                                    {{QStringLiteral("ggml-base.bin"), QStringLiteral("00")}});
+    EXPECT_EQ(WhisperModel::catalog()[2].sha256,
+              QStringLiteral("60ed5bc3dd14eea856493d334349b405782ddcaf0028d4b5df4088345fba2efe"));
     EXPECT_TRUE(WhisperModelManager::defaultModelsDirectory().endsWith(QStringLiteral("/models")));
 }
 
