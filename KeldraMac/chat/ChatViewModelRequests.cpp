@@ -121,6 +121,10 @@ QCoro::Task<void> ChatViewModel::runSend(std::shared_ptr<SendRequest> request, s
         }
     }
     setConversationId(reply.conversationId);
+    // A chat that had no conversation before this message follows its rows from here on, as a
+    // loaded one does from its load: that is where its answers' background jobs are found.
+    if (database_)
+        startHistoryObservation(reply.conversationId, database_);
     // The transcript goes only with the messages before the first accepted one.
     setTranscriptId(std::nullopt);
     adoptServerMessageId(reply.messageId);

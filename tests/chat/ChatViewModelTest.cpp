@@ -116,7 +116,19 @@ protected:
     ~ChatViewModelTest() override
     {
         models_.clear();
+        if (sync_) {
+            sync_->stopAll();
+            sync_->waitForStoppedSyncs();
+        }
         database->dbQueue()->close();
+    }
+
+    // Shape sync from the stand-in into the test's database, as the signed-in program runs it.
+    void startSync()
+    {
+        sync_ = std::make_unique<ShapeSyncManager>(ShapeSyncManager::Options{
+            &clock, [](std::chrono::milliseconds, std::stop_token) -> QCoro::Task<void> { co_return; }, &syncMonitor_});
+        sync_->setDatabase(database, std::make_shared<RequestBuilder>(backend.tokens, backend.tokenStore), backend.tokens);
     }
 
     // A model on the stand-in's client, the test's database and cache; either may be left out.
@@ -184,6 +196,8 @@ protected:
     std::shared_ptr<CacheManager> cache = std::make_shared<CacheManager>(cacheDir.path());
 
 private:
+    ElectricSyncMonitor syncMonitor_{clock};
+    std::unique_ptr<ShapeSyncManager> sync_;
     std::vector<std::unique_ptr<ChatViewModel>> models_;
 };
 
@@ -274,9 +288,9 @@ TEST_F(ChatViewModelTest, AFailedSendEndsTheAnswer)
          "Received an unexpected response. Please try again."},
         {"no client", false, true, 0, "", "", std::nullopt, "Session expired. Please sign in again."},
         {"no database", true, false, 200, startReply("c-1", "m-f"), "", std::nullopt, "Database not configured"},
-        {"row failed", true, true, 200, startReply("c-1", "m-f"), R"('{"error":"Model overloaded"}')", std::nullopt,
+        {"row failed", true, true, 200, startReply("c-f", "m-f"), R"('{"error":"Model overloaded"}')", std::nullopt,
          "Model overloaded"},
-        {"row failed without error", true, true, 200, startReply("c-1", "m-g"), "NULL", std::nullopt, "Chat failed"},
+        {"row failed without error", true, true, 200, startReply("c-g", "m-g"), "NULL", std::nullopt, "Chat failed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,17 +298,23 @@ TEST_F(ChatViewModelTest, AFailedSendEndsTheAnswer)
         if (c.status)
             scriptStart(c.status, c.reply);
         model.sendMessage(QStringLiteral("Question"), std::nullopt, c.command);
+        // The accepted message's conversation is followed from then on: its failed row shows as the
+        // server keeps it, before the question, which is dated later.
+        QStringList kept;
         if (!c.rowProgress.empty()) {
             ASSERT_TRUE(waitUntil([&] { return model.streamController() && model.streamingMessageId()
                                            && model.streamingMessageId()->startsWith("m-"); }));
-            putMessage(model.streamingMessageId()->toStdString(), "c-1", "agentResponse", "assistant",
-                       "2025-06-15T14:00:01.000Z", "NULL", R"('{"response":"Part"}')", "'failed'", c.rowProgress);
+            kept << *model.streamingMessageId();
+            putMessage(model.streamingMessageId()->toStdString(), model.conversationId()->toStdString(),
+                       "agentResponse", "assistant", "2025-06-15T14:00:01.000Z", "NULL", R"('{"response":"Part"}')",
+                       "'failed'", c.rowProgress);
         }
-        const QStringList kept = c.questionKept ? QStringList{model.rawMessages()[0].id} : QStringList{};
+        if (c.questionKept)
+            kept << model.rawMessages()[0].id;
         ASSERT_TRUE(waitUntil([&] { return !model.isStreaming() && sectionIds(model) == kept; }))
             << sectionIds(model).join(',').toStdString();
         EXPECT_EQ(model.error(), c.error);
-        EXPECT_EQ(model.rawMessages().size(), c.questionKept ? 1u : 0u);
+        EXPECT_EQ(model.rawMessages().size(), std::size_t(kept.size()));
         EXPECT_EQ(model.refusedSkillId(), c.questionKept ? std::nullopt : c.command);
         EXPECT_EQ(model.streamingMessageId(), std::nullopt);
     }
@@ -656,10 +676,7 @@ TEST_F(ChatViewModelTest, TheCodebasesAskSessionGoesWithTheMessage)
 // database: the chat streams it and keeps the question and the answer once each.
 TEST_F(ChatViewModelTest, TheStandInsAnswerArrivesThroughShapeSync)
 {
-    ElectricSyncMonitor monitor{clock};
-    ShapeSyncManager sync(ShapeSyncManager::Options{&clock,
-        [](std::chrono::milliseconds, std::stop_token) -> QCoro::Task<void> { co_return; }, &monitor});
-    sync.setDatabase(database, std::make_shared<RequestBuilder>(backend.tokens, backend.tokenStore), backend.tokens);
+    startSync();
     devserver::ChatAnswerScript script;
     script.responses = {"The", "The launch", "The launch moves to Friday.", "The launch moves to Friday. 🚀"};
     backend.server().scriptChatAnswer(script);
@@ -717,17 +734,67 @@ TEST_F(ChatViewModelTest, TheStandInsAnswerArrivesThroughShapeSync)
     EXPECT_TRUE(model.isStreaming());
     backend.server().finishChat();
 
+    // The chat follows the conversation's rows too, whose earlier rewrites may still be on their way
+    // in: the sections settle on the final text.
     const QString final = QStringLiteral("The launch moves to Friday. 🚀");
     ASSERT_TRUE(waitUntil([&] {
         return !model.isStreaming() && model.rawMessages().size() == 2 && model.rawMessages()[1].content == final
-            && !anyStreaming(model) && model.sections().size() == 2;
+            && !anyStreaming(model) && model.sections().size() == 2 && answerText(model.sections()[1]) == final;
     })) << sectionIds(model).join(',').toStdString();
     EXPECT_EQ(model.rawMessages()[0].sender, QStringLiteral("user"));
     EXPECT_EQ(model.rawMessages()[1].id, answerId);
-    EXPECT_EQ(answerText(model.sections()[1]), final);
     EXPECT_EQ(model.error(), std::nullopt);
-    sync.stopAll();
-    sync.waitForStoppedSyncs();
+}
+
+// A chat that starts without a conversation follows its rows once its first message is accepted,
+// as a loaded chat does: the background job that an answer starts, in the first message or a
+// later one, is polled until it is done, and its answer shows.
+TEST_F(ChatViewModelTest, ANewChatFollowsTheJobItsAnswerStarts)
+{
+    startSync();
+    const QString draft = QStringLiteral("/draft a proposal for Acme");
+    const struct {
+        const char* name;
+        std::vector<QString> before; // sent and answered first
+    } cases[] = {{"first message", {}}, {"second message", {QStringLiteral("Plan my week")}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.server().clearRequests();
+        pauses.clear();
+        ChatViewModel& model = makeModel();
+        const auto answerFollowed = [&] {
+            return model.streamController() && model.streamController()->messageObserver();
+        };
+        for (const QString& text : c.before) {
+            model.sendMessage(text);
+            ASSERT_TRUE(waitUntil(answerFollowed));
+            backend.server().finishChat();
+            ASSERT_TRUE(waitUntil([&] { return !model.isStreaming(); }));
+        }
+        model.sendMessage(draft, std::nullopt, QStringLiteral("draft"));
+        ASSERT_TRUE(waitUntil(answerFollowed));
+        const QJsonObject body = lastStartBody();
+        EXPECT_EQ(body.value("message").toString(), draft);
+        EXPECT_EQ(body.value("command").toString(), "draft");
+        EXPECT_EQ(body.value("conversationId").toString(), model.conversationId());
+        backend.server().finishChat();
+
+        // The stand-in's job is done at its third poll.
+        ASSERT_TRUE(waitUntil([&] { return model.pendingJobId() && pauses.size() == 1; }));
+        const std::string jobPath = "/api/private/mobile/chat/job/" + model.pendingJobId()->toStdString();
+        for (int poll = 1; poll <= 3; ++poll) {
+            ASSERT_TRUE(waitUntil([&] { return pauses.size() == std::size_t(poll); }));
+            time.advance(ChatViewModel::jobPollInterval);
+            ASSERT_TRUE(waitUntil([&] { return backend.server().requests("GET", jobPath).size() == std::size_t(poll); }));
+        }
+        ASSERT_TRUE(waitUntil([&] { return !model.pendingJobId() && !model.pollingTask(); }));
+        EXPECT_TRUE(waitUntil([&] {
+            return std::any_of(model.sections().begin(), model.sections().end(), [](const DisplaySection& section) {
+                return answerText(section).contains(QStringLiteral("is ready"));
+            });
+        })) << sectionIds(model).join(',').toStdString();
+        model.stopHistoryObservation();
+    }
 }
 
 // A model let go mid-answer leaves its answer's row to others: what arrives afterwards reaches nothing.

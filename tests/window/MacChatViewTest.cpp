@@ -110,11 +110,17 @@ TEST_F(MacChatViewTest, ANewChatSendsItsFirstMessageOnceAcrossTabSwitches)
     EXPECT_EQ(tab(tabId)->itemId, state.viewModel().conversationId());
     EXPECT_EQ(tab(tabId)->title, "Chat");
 
-    // Leaving and coming back, and the screen being rebuilt, neither configure nor send again.
+    // Leaving and coming back, and the screen being rebuilt, neither configure nor send again; the
+    // screen that comes back follows the conversation's rows again, as for any known conversation.
     state.viewModel().setApiClient(nullptr);
     screen.hide();
+    app().tabSession(tabId)->deactivate();
+    EXPECT_FALSE(state.viewModel().historyObservationTask());
+    app().tabSession(tabId)->activate();
     screen.show();
     ASSERT_TRUE(configured(screen));
+    EXPECT_TRUE(state.viewModel().historyObservationTask());
+    EXPECT_EQ(state.viewModel().observedConversationId(), state.viewModel().conversationId());
     view.reset();
     MacChatView& rebuilt = showScreen(tabId);
     ASSERT_TRUE(configured(rebuilt));
@@ -150,6 +156,10 @@ TEST_F(MacChatViewTest, TheTabFollowsANewConversationOnlyWhileItStillShowsTheCha
     EXPECT_EQ(tab(tabId)->itemId, "conv-42");
     EXPECT_EQ(tab(tabId)->title, "Chat");
     EXPECT_EQ(tab(tabId)->initialMessage, std::nullopt);
+    // The server's id for the conversation replaces the one reserved for it.
+    screen.tab().viewModel().setConversationId(QStringLiteral("conv-server"));
+    EXPECT_EQ(tab(tabId)->itemId, "conv-server");
+    EXPECT_EQ(screen.arguments().conversationId, "conv-server");
 
     // A tab moved on to other content is left alone.
     const QString other = openChatTab(QStringLiteral("new-chat-4"));

@@ -239,9 +239,12 @@ void MacChatView::conversationDidChange(const std::optional<QString>& conversati
 {
     if (!conversationId)
         return;
-    // Only while the tab still shows what made this chat, in the home section.
-    env_.appState.updateTab(arguments_.tabId, MacSection::home, arguments_.owningItemId, *conversationId,
-                            QStringLiteral("Chat"), std::nullopt);
+    // Only while the tab still shows what made this chat, in the home section. The screen then
+    // stands for the conversation, as one the pane made for the tab's new item would: it is the
+    // one to load when the screen comes back, and the item a later id replaces.
+    if (env_.appState.updateTab(arguments_.tabId, MacSection::home, arguments_.owningItemId, *conversationId,
+                                QStringLiteral("Chat"), std::nullopt))
+        followTab();
 }
 
 void MacChatView::openAsset(const QString& assetId)
