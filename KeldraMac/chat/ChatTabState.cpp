@@ -46,6 +46,7 @@ void ChatTabState::resetItem(MacSection)
     setVisibleSectionsCount(initialVisibleSections);
     setDidConfigure(false);
     setDidSendInitialMessage(false);
+    setInitialCommand(std::nullopt);
 }
 
 } // namespace keldra

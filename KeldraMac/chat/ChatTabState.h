@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace keldra {
 
 class MacTabSession;
@@ -35,6 +37,10 @@ public:
     void setDidConfigure(bool configured);
     bool didSendInitialMessage() const { return didSendInitialMessage_; }
     void setDidSendInitialMessage(bool sent);
+    // The skill command of the tab's first message, when the new chat's page resolved one: the
+    // first message goes with it as any later one goes with its command.
+    const std::optional<QString>& initialCommand() const { return initialCommand_; }
+    void setInitialCommand(std::optional<QString> command) { initialCommand_ = std::move(command); }
 
     void pauseObservation() override;
     void stopActivity() override;
@@ -54,6 +60,7 @@ private:
     int visibleSectionsCount_ = initialVisibleSections;
     bool didConfigure_ = false;
     bool didSendInitialMessage_ = false;
+    std::optional<QString> initialCommand_;
 };
 
 } // namespace keldra

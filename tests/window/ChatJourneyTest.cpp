@@ -1,4 +1,5 @@
 #include "support/MainWindowFixture.h"
+#include "support/ManualSleep.h"
 #include "support/Screenshot.h"
 
 #include "app/AppState.h"
@@ -298,6 +299,21 @@ protected:
             QStringLiteral("^new-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
         return form.match(itemId).hasMatch();
     }
+
+    // The launcher's "New chat", with Threads to land on: it opens the page, not a Thread or the digest.
+    void openNewChat()
+    {
+        search.setSelection(0);
+        const std::optional<LauncherAction> action = search.open(*search.selectedRow());
+        ASSERT_TRUE(action);
+        model->launcher()->perform(*action);
+        QApplication::processEvents();
+    }
+
+    MacSearchModel search;
+    // Time for the tabs' chats to pause on between job polls; it outlives them.
+    ManualSleep time;
+    int pauses = 0;
 };
 
 TEST_F(NewChatJourneyTest, ANewChatOpensAPageThatTakesTheFirstQuestion)
@@ -308,17 +324,8 @@ TEST_F(NewChatJourneyTest, ANewChatOpensAPageThatTakesTheFirstQuestion)
     MacAppScenes scenes(program);
     showRoot({1400, 900});
 
-    // The launcher's "New chat", with Threads to land on: it opens the page, not a Thread or the digest.
-    MacSearchModel search;
-    const auto openNewChat = [&] {
-        search.setSelection(0);
-        const std::optional<LauncherAction> action = search.open(*search.selectedRow());
-        ASSERT_TRUE(action);
-        model->launcher()->perform(*action);
-    };
     ASSERT_TRUE(waitUntil([&] { return app().hasDailyDigest(); }));
     openNewChat();
-    QApplication::processEvents();
     const QString tabId = app().activeTabId().value_or(QString());
     MacChatView* page = newChatPage();
     ASSERT_NE(page, nullptr);
@@ -372,6 +379,52 @@ TEST_F(NewChatJourneyTest, ANewChatOpensAPageThatTakesTheFirstQuestion)
     QApplication::processEvents();
     ASSERT_NE(newChatPage(), nullptr);
     EXPECT_EQ(newChatPage()->tab().composeDraft(), QString());
+}
+
+// A new chat's first message may name a skill: it goes out with its command, as in any chat, and
+// the background job its answer starts is followed until the document is ready.
+TEST_F(NewChatJourneyTest, ANewChatsFirstSkillGoesWithItsCommandAndItsJobIsFollowed)
+{
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    KeldraMacApp program(*model, KeldraMacApp::Options{.installProcessHandlers = false});
+    MacAppScenes scenes(program);
+    showRoot({1400, 900});
+    openNewChat();
+    MacChatView* page = newChatPage();
+    ASSERT_NE(page, nullptr);
+    // The tab's chat outlives the page: the chat that the page turns into pauses on the test's time.
+    page->chat().setPollPause([&](std::chrono::milliseconds duration, std::stop_token) {
+        ++pauses;
+        return time.sleeper()(duration);
+    });
+    page->tab().setComposeDraft(QStringLiteral("/draft a proposal for Acme"));
+    page->island()->findChild<QAbstractButton*>(QStringLiteral("send-button"))->click();
+
+    ASSERT_TRUE(waitUntil([&] { return !server->requests("POST", "/api/private/chat").empty(); }));
+    const auto body = nlohmann::json::parse(server->requests("POST", "/api/private/chat").front().body);
+    EXPECT_EQ(body.at("message"), "/draft a proposal for Acme");
+    EXPECT_EQ(body.value("command", ""), "draft");
+    MacChatView* chat = chatScreen();
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return chat->chat().streamingMessageId().value_or(QString()).startsWith("msg-"); }));
+    server->finishChat();
+
+    ASSERT_TRUE(waitUntil([&] { return chat->chat().pendingJobId() && pauses == 1; }));
+    const std::string jobPath = "/api/private/mobile/chat/job/" + chat->chat().pendingJobId()->toStdString();
+    // The stand-in's document is ready at the third poll.
+    for (int poll = 1; poll <= 3; ++poll) {
+        ASSERT_TRUE(waitUntil([&] { return pauses == poll; }));
+        time.advance(ChatViewModel::jobPollInterval);
+        ASSERT_TRUE(waitUntil([&] { return server->requests("GET", jobPath).size() == std::size_t(poll); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !chat->chat().pendingJobId() && !chat->chat().pollingTask(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<DisplaySection>& sections = chat->chat().sections();
+        return std::any_of(sections.begin(), sections.end(), [](const DisplaySection& section) {
+            const auto* answer = section.as<DisplaySection::AssistantResponse>();
+            return answer && answerText(*answer).contains(QStringLiteral("is ready"));
+        });
+    }));
 }
 
 } // namespace

@@ -225,7 +225,8 @@ void MacChatView::submit(const QString& message, const std::optional<QString>& c
     attachments.clear();
     if (arguments_.startsNewChat) {
         // The pane replaces this page once the tab holds the chat, so the tab changes after the
-        // send button's click has returned.
+        // send button's click has returned. The chat sends the text with the command resolved here.
+        tab().setInitialCommand(command);
         QTimer::singleShot(0, &env_.appState,
                            [state = &env_.appState, tabId = arguments_.tabId, item = new_chat_item::make(), text] {
                                state->replaceTabItem(tabId, item, QStringLiteral("New Chat"), text);
@@ -316,7 +317,7 @@ QCoro::Task<void> MacChatView::configureChat(Bound bound, std::stop_token stop)
     if (arguments_.initialMessage && !arguments_.initialMessage->isEmpty() && !state.didSendInitialMessage()) {
         // Marked first: the message goes once per tab session, whatever happens to the send.
         state.setDidSendInitialMessage(true);
-        model.sendMessage(*arguments_.initialMessage, selectedModelId(), std::nullopt);
+        model.sendMessage(*arguments_.initialMessage, selectedModelId(), state.initialCommand());
     }
 }
 
