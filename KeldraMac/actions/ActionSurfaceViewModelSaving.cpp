@@ -127,6 +127,9 @@ QCoro::Task<bool> ActionSurfaceViewModel::performSave()
         setIsSaving(false);
         co_return false;
     }
+    // The saved view comes first: the form, which shows the draft over the view, then never shows
+    // the view before this save while the user types on.
+    apply(std::move(*reply.value));
     // Only the values this save carried are done; an entry edited meanwhile waits for the next.
     std::map<QString, ActionJSON> draft = draft_;
     for (const auto& [key, value] : sent) {
@@ -137,7 +140,6 @@ QCoro::Task<bool> ActionSurfaceViewModel::performSave()
     mirrorDraft();
     setFieldErrors({});
     setConfirmationVoided(false);
-    apply(std::move(*reply.value));
     setIsSaving(false);
     co_return true;
 }

@@ -4,6 +4,7 @@
 #include "actions/views/ActionFieldsView.h"
 #include "core/JsonCoder.h"
 #include "platform/LocalDateTime.h"
+#include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -118,6 +120,14 @@ ActionJSON contactList(std::initializer_list<std::pair<QString, QString>> people
     for (const auto& [name, email] : people)
         contacts.push_back({name.isEmpty() ? std::nullopt : std::optional(name), email});
     return ActionContact::json(contacts);
+}
+
+// Shown as the active window, so that it takes the keyboard.
+bool showActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
 class ActionFieldsViewTest : public ::testing::Test {
@@ -335,6 +345,49 @@ TEST_F(ActionFieldsViewTest, RowsKeepTypedContactsWhenTheFieldsAreShownAgain)
     EXPECT_EQ(form.row(QStringLiteral("to")), row);
     EXPECT_EQ(labelOf(form, QStringLiteral("to")), QStringLiteral("Recipients"));
     EXPECT_EQ(row->findChild<QLineEdit*>(QStringLiteral("field-contact-input-to"))->text(), QStringLiteral("half typed"));
+}
+
+// A control that goes away under the keyboard, or an editor made again for another control,
+// leaves the focus in its row: passed on down the form, a key meant for the row could press the
+// final control.
+TEST_F(ActionFieldsViewTest, TheKeyboardStaysInTheRowWhoseControlGoesAway)
+{
+    struct Case {
+        const char* name;
+        ActionInputField field;
+        const char* pressed;
+        const char* focused;
+    };
+    const std::vector<Case> cases = {
+        {"the button that sets the first date", inputField(QStringLiteral("when"), QStringLiteral("datetime")),
+         "field-set-when", "field-datetime-when"},
+        {"the step that reaches a day",
+         inputField(QStringLiteral("length"), QStringLiteral("duration"), ActionJSON::number(1435)),
+         "field-duration-longer", "field-duration-shorter"},
+        {"a contact's remove button",
+         inputField(QStringLiteral("to"), QStringLiteral("contact_list"), contactList({{"", "ana@example.com"}})),
+         "action-contact-remove", "field-contact-input-to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActionFieldsView form(model, {c.field, inputField(QStringLiteral("next"), QStringLiteral("text"))});
+        ASSERT_TRUE(showActive(form));
+        auto* pressed = form.findChild<QWidget*>(QString::fromLatin1(c.pressed));
+        pressed->setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return pressed->hasFocus(); }));
+        QTest::keyClick(form.windowHandle(), Qt::Key_Space);
+        EXPECT_TRUE(model.draft.contains(c.field.key));
+        EXPECT_EQ(QApplication::focusWidget(), form.findChild<QWidget*>(QString::fromLatin1(c.focused)));
+    }
+
+    auto subject = inputField(QStringLiteral("subject"), QStringLiteral("text"));
+    ActionFieldsView form(model, {subject});
+    ASSERT_TRUE(showActive(form));
+    form.findChild<QLineEdit*>(QStringLiteral("field-text-subject"))->setFocus();
+    subject.control = QStringLiteral("multiline");
+    form.setFields({subject});
+    EXPECT_EQ(QApplication::focusWidget(),
+              form.findChild<QPlainTextEdit*>(QStringLiteral("field-text-subject")));
 }
 
 TEST(ActionFieldTextTest, DurationsReadAsHoursAndMinutes)

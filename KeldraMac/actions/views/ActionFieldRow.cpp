@@ -11,6 +11,7 @@
 #include "ui/Symbols.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,8 +90,6 @@ ActionFieldRow::ActionFieldRow(ActionFieldsModel& model, ActionInputField field,
     layout->setContentsMargins(0, 0, 0, 0);
     build();
     connect(&model, &ActionFieldsModel::changed, this, &ActionFieldRow::refresh);
-    // The remove buttons' symbols are drawn in the appearance's colour.
-    connect(&Appearance::shared(), &Appearance::changed, this, &ActionFieldRow::refresh);
 }
 
 QString ActionFieldRow::labelText(const ActionInputField& field)
@@ -101,12 +101,25 @@ void ActionFieldRow::setField(ActionInputField field)
 {
     if (field == field_)
         return;
+    // Every save brings the field back with its new value and source: only another kind of control
+    // needs another editor. Rebuilding for less would take the keyboard and the caret from the
+    // user in the middle of typing.
+    const bool sameEditor = field.control == field_.control;
+    const bool sameChoices = field.choices == field_.choices;
     field_ = std::move(field);
-    build();
+    if (!sameEditor) {
+        build();
+        return;
+    }
+    if (picker_ && !sameChoices)
+        fillChoices();
+    showField();
+    refresh();
 }
 
 void ActionFieldRow::build()
 {
+    const bool focused = row_ && row_->isAncestorOf(QApplication::focusWidget());
     delete row_;
     lineEdit_ = nullptr;
     textEdit_ = nullptr;
@@ -118,27 +131,74 @@ void ActionFieldRow::build()
     contactRows_ = nullptr;
     contactInput_ = nullptr;
     contactErrorLabel_ = nullptr;
-
-    setObjectName(QStringLiteral("field-") + field_.key);
-    setAccessibleName(field_.label);
+    shownContacts_.clear();
 
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(4);
-    stack->addWidget(buildEditor());
-    if (field_.blocking && field_.hint)
-        stack->addWidget(fieldCaption(QStringLiteral("field-hint-") + field_.key, *field_.hint, 12,
-                                      &Palette::secondaryLabel, content));
-    if (const std::optional<QString> caption = field_.sourceLabel())
-        stack->addWidget(fieldCaption(QStringLiteral("field-source-") + field_.key, *caption, 11,
-                                      &Palette::tertiaryLabel, content));
-    errorLabel_ = fieldCaption(QStringLiteral("field-error-") + field_.key, QString(), 12, &Palette::red, content);
-    stack->addWidget(errorLabel_);
+    QWidget* editor = buildEditor();
+    stack->addWidget(editor);
+    // Each caption is there from the start and shown while it has something to say.
+    const auto caption = [&](const char* kind, qreal size, PaletteWidgets::Role colour) {
+        const QString name = QStringLiteral("field-%1-%2").arg(QLatin1String(kind), field_.key);
+        QLabel* label = fieldCaption(name, QString(), size, colour, content);
+        stack->addWidget(label);
+        return label;
+    };
+    hintLabel_ = caption("hint", 12, &Palette::secondaryLabel);
+    sourceLabel_ = caption("source", 11, &Palette::tertiaryLabel);
+    errorLabel_ = caption("error", 12, &Palette::red);
 
     row_ = new FieldRow(labelText(field_), content, this);
     layout()->addWidget(row_);
+    showField();
     refresh();
+    if (focused) {
+        // Shown now, not later by the layout, so that its editor can take the keyboard.
+        row_->show();
+        focusFirstControl(editor);
+    }
+}
+
+void ActionFieldRow::showField()
+{
+    setObjectName(QStringLiteral("field-") + field_.key);
+    setAccessibleName(field_.label);
+    row_->labelView()->setText(labelText(field_));
+    const std::initializer_list<QWidget*> editors = {lineEdit_, textEdit_, picker_, dateTimeEdit_, contactInput_};
+    for (QWidget* editor : editors) {
+        if (editor)
+            editor->setAccessibleName(field_.label);
+    }
+    if (lineEdit_)
+        lineEdit_->setPlaceholderText(field_.label);
+    if (textEdit_)
+        textEdit_->setPlaceholderText(field_.label);
+    if (picker_)
+        picker_->setToolTip(field_.label);
+    if (shorter_) {
+        shorter_->setAccessibleName(tr("Shorten ") + field_.label);
+        longer_->setAccessibleName(tr("Lengthen ") + field_.label);
+    }
+    const bool hinted = field_.blocking && field_.hint;
+    hintLabel_->setText(hinted ? *field_.hint : QString());
+    hintLabel_->setVisible(hinted);
+    const std::optional<QString> source = field_.sourceLabel();
+    sourceLabel_->setText(source.value_or(QString()));
+    sourceLabel_->setVisible(source.has_value());
+}
+
+void ActionFieldRow::focusFirstControl(QWidget* editor)
+{
+    QList<QWidget*> controls = editor->findChildren<QWidget*>();
+    controls.prepend(editor);
+    for (QWidget* control : controls) {
+        if ((control->focusPolicy() & Qt::TabFocus) && control->isEnabled() && control->isVisibleTo(this)) {
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 QWidget* ActionFieldRow::buildEditor()
@@ -163,8 +223,6 @@ QWidget* ActionFieldRow::buildTextEditor(bool multiline)
     if (multiline) {
         textEdit_ = new QPlainTextEdit;
         textEdit_->setObjectName(QStringLiteral("field-text-") + field_.key);
-        textEdit_->setPlaceholderText(field_.label);
-        textEdit_->setAccessibleName(field_.label);
         textEdit_->setInputMethodHints(hints);
         textEdit_->setTabChangesFocus(true);
         textEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -177,8 +235,6 @@ QWidget* ActionFieldRow::buildTextEditor(bool multiline)
     }
     lineEdit_ = new QLineEdit;
     lineEdit_->setObjectName(QStringLiteral("field-text-") + field_.key);
-    lineEdit_->setPlaceholderText(field_.label);
-    lineEdit_->setAccessibleName(field_.label);
     lineEdit_->setInputMethodHints(hints);
     connect(lineEdit_, &QLineEdit::textEdited, this, &ActionFieldRow::writeText);
     return lineEdit_;
@@ -188,17 +244,22 @@ QWidget* ActionFieldRow::buildPicker()
 {
     picker_ = new QComboBox;
     picker_->setObjectName(QStringLiteral("field-picker-") + field_.key);
-    picker_->setAccessibleName(field_.label);
-    picker_->setToolTip(field_.label);
+    fillChoices();
+    connect(picker_, &QComboBox::activated, this, [this](int index) {
+        writeText(picker_->itemData(index).toString());
+    });
+    return picker_;
+}
+
+void ActionFieldRow::fillChoices()
+{
+    const QSignalBlocker quiet(picker_);
+    picker_->clear();
     picker_->addItem(fieldChooseEntry, QString());
     for (const ActionChoice& choice : field_.choices.value_or(std::vector<ActionChoice>{})) {
         const bool suggested = choice.recommended.value_or(false);
         picker_->addItem(suggested ? choice.label + QStringLiteral(" (suggested)") : choice.label, choice.value);
     }
-    connect(picker_, &QComboBox::activated, this, [this](int index) {
-        writeText(picker_->itemData(index).toString());
-    });
-    return picker_;
 }
 
 QWidget* ActionFieldRow::buildDateTimeEditor()
@@ -208,7 +269,6 @@ QWidget* ActionFieldRow::buildDateTimeEditor()
     line->setContentsMargins(0, 0, 0, 0);
     dateTimeEdit_ = new QDateTimeEdit;
     dateTimeEdit_->setObjectName(QStringLiteral("field-datetime-") + field_.key);
-    dateTimeEdit_->setAccessibleName(field_.label);
     dateTimeEdit_->setCalendarPopup(true);
     const QLocale locale;
     dateTimeEdit_->setDisplayFormat(locale.dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm"));
@@ -237,15 +297,14 @@ QWidget* ActionFieldRow::buildDurationStepper()
     line->setContentsMargins(0, 0, 0, 0);
     durationTitle_ = PaletteWidgets::text(QStringLiteral("field-duration-") + field_.key, Fonts::system(13),
                                           &Palette::label, stepper);
-    const auto stepButton = [this, stepper](const QString& name, const QString& text, const QString& accessible) {
+    const auto stepButton = [stepper](const QString& name, const QString& text) {
         auto* button = new QToolButton(stepper);
         button->setObjectName(name);
         button->setText(text);
-        button->setAccessibleName(accessible + field_.label);
         return button;
     };
-    shorter_ = stepButton(QStringLiteral("field-duration-shorter"), QStringLiteral("\u2212"), tr("Shorten "));
-    longer_ = stepButton(QStringLiteral("field-duration-longer"), QStringLiteral("+"), tr("Lengthen "));
+    shorter_ = stepButton(QStringLiteral("field-duration-shorter"), QStringLiteral("\u2212"));
+    longer_ = stepButton(QStringLiteral("field-duration-longer"), QStringLiteral("+"));
     // A length outside the range steps back into it.
     const auto step = [this](std::int64_t by) {
         const std::int64_t next = std::clamp<std::int64_t>(shownMinutes_ + by, shortestDuration, longestDuration);
@@ -274,7 +333,6 @@ QWidget* ActionFieldRow::buildContactList()
     contactInput_ = new QLineEdit(editor);
     contactInput_->setObjectName(QStringLiteral("field-contact-input-") + field_.key);
     contactInput_->setPlaceholderText(tr("Jane Doe <jane@example.com> or jane@example.com"));
-    contactInput_->setAccessibleName(field_.label);
     contactInput_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhEmailCharactersOnly);
     contactInput_->setText(pendingContact_);
     connect(contactInput_, &QLineEdit::textChanged, this, [this](const QString& text) { pendingContact_ = text; });
@@ -299,10 +357,10 @@ void ActionFieldRow::refresh()
         return;
     const std::optional<ActionJSON> value = model_->value(field_);
     refreshing_ = true;
-    if (lineEdit_ && lineEdit_->text() != fieldShownText(value))
-        lineEdit_->setText(fieldShownText(value));
-    if (textEdit_ && textEdit_->toPlainText() != fieldShownText(value))
-        textEdit_->setPlainText(fieldShownText(value));
+    if (lineEdit_)
+        refreshLineText(fieldShownText(value));
+    if (textEdit_)
+        refreshPlainText(fieldShownText(value));
     if (picker_) {
         const int index = picker_->findData(fieldShownText(value));
         picker_->setCurrentIndex(index);
@@ -323,15 +381,44 @@ void ActionFieldRow::refresh()
     errorLabel_->setVisible(error != errors.constEnd());
 }
 
+// The caret stays where it was, also where the text really changed.
+void ActionFieldRow::refreshLineText(const QString& text)
+{
+    if (lineEdit_->text() == text)
+        return;
+    const int caret = lineEdit_->cursorPosition();
+    lineEdit_->setText(text);
+    lineEdit_->setCursorPosition(std::min(caret, int(text.size())));
+}
+
+void ActionFieldRow::refreshPlainText(const QString& text)
+{
+    if (textEdit_->toPlainText() == text)
+        return;
+    const int caret = textEdit_->textCursor().position();
+    textEdit_->setPlainText(text);
+    QTextCursor cursor = textEdit_->textCursor();
+    cursor.setPosition(std::min(caret, int(text.size())));
+    textEdit_->setTextCursor(cursor);
+}
+
 void ActionFieldRow::refreshDateTime(const std::optional<ActionJSON>& value)
 {
     const QString* text = value ? value->stringValue() : nullptr;
     const std::optional<Timestamp> instant = text ? parseLocalDateTime(*text, zone_) : std::nullopt;
     if (instant) {
-        const QSignalBlocker quiet(dateTimeEdit_);
-        dateTimeEdit_->setDateTime(timestamp::toQDateTime(*instant).toTimeZone(zone_));
+        // Set only when it differs: setting it again would move the section being typed into.
+        const QDateTime shown = timestamp::toQDateTime(*instant).toTimeZone(zone_);
+        if (dateTimeEdit_->dateTime() != shown) {
+            const QSignalBlocker quiet(dateTimeEdit_);
+            dateTimeEdit_->setDateTime(shown);
+        }
     }
+    // The button that set the first date hands the keyboard to the editor that replaces it.
+    const bool handOver = instant && setDateButton_->hasFocus();
     dateTimeEdit_->setVisible(instant.has_value());
+    if (handOver)
+        dateTimeEdit_->setFocus(Qt::OtherFocusReason);
     setDateButton_->setVisible(!instant);
 }
 
@@ -339,16 +426,29 @@ void ActionFieldRow::refreshDuration(const std::optional<ActionJSON>& value)
 {
     shownMinutes_ = fieldMinutes(value);
     durationTitle_->setText(durationText(shownMinutes_));
-    shorter_->setEnabled(shownMinutes_ > shortestDuration);
-    longer_->setEnabled(shownMinutes_ < longestDuration);
+    const bool canShorten = shownMinutes_ > shortestDuration;
+    const bool canLengthen = shownMinutes_ < longestDuration;
+    // A button at its end hands the keyboard to the other one, not to whatever follows in the form.
+    if (shorter_->hasFocus() && !canShorten)
+        longer_->setFocus(Qt::OtherFocusReason);
+    if (longer_->hasFocus() && !canLengthen)
+        shorter_->setFocus(Qt::OtherFocusReason);
+    shorter_->setEnabled(canShorten);
+    longer_->setEnabled(canLengthen);
 }
 
 void ActionFieldRow::refreshContacts(const std::optional<ActionJSON>& value)
 {
-    shownContacts_ = ActionContact::contacts(value);
+    std::vector<ActionContact> contacts = ActionContact::contacts(value);
+    if (contacts == shownContacts_)
+        return;
+    shownContacts_ = std::move(contacts);
     // A remove button may be the sender of this refresh: let it finish before it goes.
     while (QLayoutItem* item = contactRows_->takeAt(0)) {
         if (QWidget* line = item->widget()) {
+            // Hiding the focused remove button would pass the keyboard on down the form.
+            if (line->isAncestorOf(QApplication::focusWidget()))
+                contactInput_->setFocus(Qt::OtherFocusReason);
             line->hide();
             line->setObjectName(QString());
             line->deleteLater();
@@ -369,7 +469,12 @@ void ActionFieldRow::refreshContacts(const std::optional<ActionJSON>& value)
         auto* remove = new QToolButton(line);
         remove->setObjectName(QStringLiteral("action-contact-remove"));
         remove->setAutoRaise(true);
-        remove->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), 13, Palette::tertiaryLabel()));
+        const auto paint = [remove] {
+            remove->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), 13, Palette::tertiaryLabel()));
+        };
+        paint();
+        // Drawn in the appearance's colour.
+        connect(&Appearance::shared(), &Appearance::changed, remove, paint);
         remove->setAccessibleName(tr("Remove ") + contact.email);
         remove->setToolTip(remove->accessibleName());
         connect(remove, &QToolButton::clicked, this, [this, contact] { removeContact(contact); });

@@ -57,8 +57,15 @@ public:
     static constexpr int longestDuration = 1440;
 
 private:
+    // Builds the editor the control asks for; the keyboard moves to it when the row had it.
     void build();
+    // Shows what the field says besides its value: its label, names and captions.
+    void showField();
+    void fillChoices();
+    void focusFirstControl(QWidget* editor);
     void refresh();
+    void refreshLineText(const QString& text);
+    void refreshPlainText(const QString& text);
     QWidget* buildEditor();
     QWidget* buildTextEditor(bool multiline);
     QWidget* buildPicker();
@@ -94,6 +101,8 @@ private:
     QVBoxLayout* contactRows_ = nullptr;
     QLineEdit* contactInput_ = nullptr;
     QLabel* contactErrorLabel_ = nullptr;
+    QLabel* hintLabel_ = nullptr;
+    QLabel* sourceLabel_ = nullptr;
     QLabel* errorLabel_ = nullptr;
 };
 
