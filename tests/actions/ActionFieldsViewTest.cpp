@@ -390,6 +390,35 @@ TEST_F(ActionFieldsViewTest, TheKeyboardStaysInTheRowWhoseControlGoesAway)
               form.findChild<QPlainTextEdit*>(QStringLiteral("field-text-subject")));
 }
 
+// The backend may keep a value other than the one typed (trimmed, say): the editor shows it with
+// the caret where the user left it.
+TEST_F(ActionFieldsViewTest, AValueTheBackendChangedKeepsTheCaret)
+{
+    for (const char* control : {"text", "multiline"}) {
+        SCOPED_TRACE(control);
+        model.draft.clear();
+        auto title = inputField(QStringLiteral("title"), QString::fromLatin1(control), text(QStringLiteral("ab")));
+        ActionFieldsView form(model, {title});
+        ASSERT_TRUE(showActive(form));
+        QWidget* editor = form.findChild<QWidget*>(QStringLiteral("field-text-title"));
+        editor->setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return editor->hasFocus(); }));
+        pressKey(*editor, Qt::Key_End);
+        typeInto(*editor, QStringLiteral("cd  "));
+        for (int step = 0; step < 3; ++step)
+            pressKey(*editor, Qt::Key_Left);
+        const auto caret = [editor] { return editor->inputMethodQuery(Qt::ImCursorPosition).toInt(); };
+        ASSERT_EQ(caret(), 3);
+
+        model.draft.clear();
+        title.value = text(QStringLiteral("abcd"));
+        form.setFields({title});
+        EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("field-text-title")), editor);
+        EXPECT_EQ(editor->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("abcd"));
+        EXPECT_EQ(caret(), 3);
+    }
+}
+
 TEST(ActionFieldTextTest, DurationsReadAsHoursAndMinutes)
 {
     const std::pair<std::int64_t, const char*> cases[] = {

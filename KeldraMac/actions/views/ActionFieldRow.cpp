@@ -381,14 +381,16 @@ void ActionFieldRow::refresh()
     errorLabel_->setVisible(error != errors.constEnd());
 }
 
-// The caret stays where it was, also where the text really changed.
+// While the user is in the field, the caret stays where they left it, also where the text
+// really changed.
 void ActionFieldRow::refreshLineText(const QString& text)
 {
     if (lineEdit_->text() == text)
         return;
     const int caret = lineEdit_->cursorPosition();
     lineEdit_->setText(text);
-    lineEdit_->setCursorPosition(std::min(caret, int(text.size())));
+    if (lineEdit_->hasFocus())
+        lineEdit_->setCursorPosition(std::min(caret, int(text.size())));
 }
 
 void ActionFieldRow::refreshPlainText(const QString& text)
@@ -397,6 +399,8 @@ void ActionFieldRow::refreshPlainText(const QString& text)
         return;
     const int caret = textEdit_->textCursor().position();
     textEdit_->setPlainText(text);
+    if (!textEdit_->hasFocus())
+        return;
     QTextCursor cursor = textEdit_->textCursor();
     cursor.setPosition(std::min(caret, int(text.size())));
     textEdit_->setTextCursor(cursor);
