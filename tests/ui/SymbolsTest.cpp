@@ -39,6 +39,31 @@ TEST(SymbolsTest, CircleFillIsADiscWithTheBaseSymbolKnockedOutInWhite)
     EXPECT_TRUE(colours.contains(qRgb(255, 255, 255)));
 }
 
+int opaquePixels(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) == 255;
+    return count;
+}
+
+// The thumbs are our own drawings, in one colour, and the filled form covers more than the outline.
+TEST(SymbolsTest, ThumbsHaveOutlineAndFilledForms)
+{
+    const QColor ink(30, 90, 60);
+    for (const char* thumb : {"hand.thumbsup", "hand.thumbsdown"}) {
+        SCOPED_TRACE(thumb);
+        const QString outline = QString::fromLatin1(thumb);
+        const QString filled = outline + QStringLiteral(".fill");
+        ASSERT_TRUE(Symbols::exists(outline) && Symbols::exists(filled));
+        const QPixmap line = Symbols::pixmap(outline, 32, ink);
+        EXPECT_EQ(opaqueColours(line), QList<QRgb>{ink.rgb()});
+        EXPECT_GT(opaquePixels(Symbols::pixmap(filled, 32, ink)), 2 * opaquePixels(line));
+    }
+}
+
 TEST(SymbolsTest, AnUnknownNameDrawsNothing)
 {
     EXPECT_FALSE(Symbols::exists("no.such.symbol"));
