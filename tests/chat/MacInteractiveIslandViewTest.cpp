@@ -1,5 +1,7 @@
 #include "speech/ChatVoiceInputViewModel.h"
+#include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "support/SettingsProgramStandIns.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "ui/MacComposeTextView.h"
@@ -231,6 +233,22 @@ TEST_F(MacInteractiveIslandViewTest, VoiceStateChoosesTheBottomRow)
     find<QToolButton>(QStringLiteral("dismiss-button"))->click();
     EXPECT_EQ(calls_["micCancel"], 1);
     EXPECT_NE(find(QStringLiteral("tool-row")), nullptr);
+}
+
+// The refused microphone's message names the sound settings, and pressing it opens them.
+TEST_F(MacInteractiveIslandViewTest, TheAccessDeniedHintOpensTheSoundSettings)
+{
+    test::SettingsProgramStandIns programs;
+    ASSERT_TRUE(programs.install(QStringLiteral("pavucontrol")));
+    island();
+    voice_.setState(VoiceState::error(ChatVoiceInputViewModel::accessDeniedMessage));
+    auto* hint = find<QToolButton>(QStringLiteral("dictation-sound-settings"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->accessibleName(), QString::fromUtf8("Microphone access denied \u2014 open Sound settings \u2192 Input"));
+    EXPECT_EQ(find(QStringLiteral("dictation-error-message")), nullptr);
+    hint->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !programs.started().isEmpty(); }));
+    EXPECT_EQ(programs.started(), "pavucontrol\n");
 }
 
 TEST_F(MacInteractiveIslandViewTest, ChipsShowEachAttachmentAndRemoveIt)
