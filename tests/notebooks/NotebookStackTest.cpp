@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QPushButton>
+#include <QRegion>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -759,6 +760,50 @@ TEST(NotebookStackTest, TheOutlineDividerFollowsTheAppearance)
         EXPECT_EQ(divider->palette().color(QPalette::Window), Palette::separator()) << dark;
     }
     Appearance::shared().setOverride(std::nullopt);
+}
+
+// The widget at the point of the row's parent is the toolbar or one of its buttons: nothing covers it there.
+bool toolbarOnTopAt(const QWidget& toolbar, QPoint inToolbar)
+{
+    const QWidget* shown = toolbar.parentWidget()->childAt(toolbar.mapToParent(inToolbar));
+    return shown == &toolbar || toolbar.isAncestorOf(shown);
+}
+
+// The toolbar straddles its row's top edge, 14 points up: in full view above the first row, over
+// the row above the others, and the row stays hovered while the pointer is on the part above it.
+TEST(NotebookStackTest, TheCellToolbarStraddlesTheRowsTopEdge)
+{
+    StackFixture fixture;
+    NotebookEditor& editor = fixture.notebook.editor;
+    for (const char* id : {"c1", "c3"}) {
+        SCOPED_TRACE(id);
+        editor.setSelectedId(QString::fromLatin1(id));
+        editor.setEditingId(QString::fromLatin1(id));
+        QApplication::processEvents();
+        NotebookCellRowView* row = fixture.stack->row(QString::fromLatin1(id));
+        ASSERT_NE(row, nullptr);
+        QWidget* toolbar = row->toolbar();
+        ASSERT_TRUE(toolbar->isVisible());
+        EXPECT_EQ(toolbar->geometry().top(), row->geometry().top() - 14);
+        EXPECT_EQ(toolbar->geometry().right(), row->geometry().right());
+        EXPECT_EQ(toolbar->visibleRegion(), QRegion(toolbar->rect()));
+        EXPECT_TRUE(toolbarOnTopAt(*toolbar, QPoint(toolbar->width() / 2, 1)));
+    }
+    editor.setEditingId(std::nullopt);
+    QApplication::processEvents();
+
+    NotebookCellRowView* row = fixture.stack->row(QStringLiteral("c3"));
+    QWidget* toolbar = row->toolbar();
+    QTest::mouseMove(row, row->rect().center());
+    ASSERT_TRUE(row->hovering());
+    ASSERT_TRUE(toolbar->isVisible());
+    QTest::mouseMove(toolbar, QPoint(toolbar->width() / 2, 2));
+    EXPECT_TRUE(row->hovering());
+    EXPECT_TRUE(toolbar->isVisible());
+    QWidget* below = fixture.stack->row(QStringLiteral("c5"));
+    QTest::mouseMove(below, below->rect().center());
+    EXPECT_FALSE(row->hovering());
+    EXPECT_FALSE(toolbar->isVisible());
 }
 
 TEST(NotebookStackTest, Screenshots)

@@ -22,6 +22,7 @@
 #include "ui/Symbols.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,6 +107,12 @@ NotebookCellRowView::NotebookCellRowView(Shown shown, NotebookEditor& editor,
     rebuildBadge();
     refreshAccessibleName();
     connect(&editor_, &NotebookEditor::foldedChanged, this, [this] { rebuildGutter(); });
+}
+
+// The toolbar may live in the parent, which outlives the row.
+NotebookCellRowView::~NotebookCellRowView()
+{
+    delete toolbar_.data();
 }
 
 void NotebookCellRowView::setContent(NotebookCellRow cell, std::vector<DocumentBlock> blocks, int hidden)
@@ -217,9 +224,10 @@ QToolButton* NotebookCellRowView::addTool(const QString& symbol, const QString& 
 
 void NotebookCellRowView::buildToolbar()
 {
-    toolbar_ = new RoundedFill(6, Palette::warmPanelBackground, this);
+    toolbar_ = new RoundedFill(6, Palette::warmPanelBackground, toolbarHost());
     toolbar_->setStroke(Palette::tableBorder);
     toolbar_->setObjectName(QStringLiteral("cellToolbar"));
+    toolbar_->installEventFilter(this);
     auto* tools = new QHBoxLayout(toolbar_);
     tools->setContentsMargins(2, 2, 2, 2);
     tools->setSpacing(0);
@@ -254,23 +262,36 @@ void NotebookCellRowView::buildToolbar()
 
 void NotebookCellRowView::refreshToolbar()
 {
+    if (!toolbar_)
+        return;
     doneTool_->setVisible(shown_.editing);
     editTool_->setVisible(!shown_.editing);
     copyTool_->setIcon(Symbols::icon(copied_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), 11,
                                      Palette::secondaryLabel()));
     if (runTool_)
         runTool_->setVisible(canRun());
-    toolbar_->setVisible(hovering_ || shown_.editing);
+    const bool rowShown = toolbarHost() == this || !isHidden();
+    toolbar_->setVisible((hovering_ || shown_.editing) && rowShown);
     placeToolbar();
 }
 
-// Over the row's top-right corner, inside the row, whose children cannot reach past its edges.
+// The row's own children are clipped to its edges, so the toolbar lives in the row's parent, beside
+// the rows; only a row without a parent holds it itself.
+QWidget* NotebookCellRowView::toolbarHost()
+{
+    return parentWidget() ? parentWidget() : this;
+}
+
+// Over the row's top-right corner, moved up so that it straddles the row's top edge, above the rows
+// around it; inside the corner of a row that holds it itself.
 void NotebookCellRowView::placeToolbar()
 {
-    if (!toolbar_->isVisible())
+    if (!toolbar_ || toolbar_->isHidden())
         return;
     toolbar_->adjustSize();
-    toolbar_->move(width() - toolbar_->width(), 0);
+    const bool inRow = toolbar_->parentWidget() == this;
+    const QPoint corner = inRow ? QPoint(width(), 0) : QPoint(x() + width(), y() - toolbarRise);
+    toolbar_->move(corner.x() - toolbar_->width(), corner.y());
     toolbar_->raise();
 }
 
@@ -546,6 +567,8 @@ void NotebookCellRowView::clicked(int count)
 
 bool NotebookCellRowView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == toolbar_ && event->type() == QEvent::Leave)
+        pointerLeft();
     const bool press = event->type() == QEvent::MouseButtonPress;
     if ((press || event->type() == QEvent::MouseButtonDblClick) && !qobject_cast<QAbstractButton*>(watched) &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && watched != this)
@@ -576,10 +599,22 @@ void NotebookCellRowView::enterEvent(QEnterEvent* event)
 
 void NotebookCellRowView::leaveEvent(QEvent* event)
 {
+    pointerLeft();
+    QWidget::leaveEvent(event);
+}
+
+// The toolbar reaches past the row, so the row counts as hovered while the pointer is over either.
+void NotebookCellRowView::pointerLeft()
+{
+    const QPoint pointer = QCursor::pos();
+    const auto over = [&pointer](const QWidget* widget) {
+        return widget && widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(pointer));
+    };
+    if (over(this) || over(toolbar_))
+        return;
     hovering_ = false;
     copied_ = false;
     refreshToolbar();
-    QWidget::leaveEvent(event);
 }
 
 void NotebookCellRowView::contextMenuEvent(QContextMenuEvent* event)
@@ -591,6 +626,33 @@ void NotebookCellRowView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeToolbar();
+}
+
+void NotebookCellRowView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    placeToolbar();
+}
+
+void NotebookCellRowView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshToolbar();
+}
+
+void NotebookCellRowView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    refreshToolbar();
+}
+
+bool NotebookCellRowView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange && toolbar_ && toolbar_->parentWidget() != toolbarHost()) {
+        toolbar_->setParent(toolbarHost());
+        refreshToolbar();
+    }
+    return QWidget::event(event);
 }
 
 } // namespace keldra

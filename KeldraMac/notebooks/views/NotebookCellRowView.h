@@ -47,6 +47,7 @@ public:
     NotebookCellRowView(Shown shown, NotebookEditor& editor, std::function<void(const QString&)> onAsk,
                         std::function<void(NotebookCommand)> onCommand, std::optional<NotebookActions> actions,
                         Pasteboard& pasteboard, QWidget* parent = nullptr);
+    ~NotebookCellRowView() override;
 
     // A new snapshot of the cell: what it shows is rebuilt, but an edited cell's text view stays.
     void setContent(NotebookCellRow cell, std::vector<DocumentBlock> blocks, int hidden);
@@ -76,6 +77,8 @@ public:
     void selectAndEdit();
 
     static QString foldedText(int hidden);
+    // How far the toolbar reaches above the row's top edge.
+    static constexpr int toolbarRise = 14;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -84,14 +87,20 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QToolButton* addTool(const QString& symbol, const QString& help, const QString& objectName,
                          std::function<void()> action);
     void buildToolbar();
+    QWidget* toolbarHost();
     void refreshToolbar();
     void placeToolbar();
+    void pointerLeft();
     void rebuildGutter();
     void rebuildContent();
     void rebuildBadge();
@@ -125,7 +134,7 @@ private:
     QPointer<CellTextView> textView_;
     QPointer<QWidget> editedOutputs_;
     std::vector<std::pair<QString, QPointer<QWidget>>> blockViews_;
-    RoundedFill* toolbar_ = nullptr;
+    QPointer<RoundedFill> toolbar_;
     QToolButton* doneTool_ = nullptr;
     QToolButton* editTool_ = nullptr;
     QToolButton* copyTool_ = nullptr;
