@@ -2,15 +2,22 @@
 // and its messages to the stand-in tied to the document.
 
 #include "DocumentScreenFixture.h"
+#include "support/MouseEvents.h"
 #include "app/MacWindowDefaults.h"
 #include "chat/ChatViewModel.h"
 #include "chat/MacComposeAttachmentsViewModel.h"
 #include "chat/views/ChatNotesPopover.h"
 #include "chat/views/MacChatMessageList.h"
+#include "chat/views/MacInteractiveIslandView.h"
+#include "ui/MacComposeTextView.h"
 #include "core/JsonCoder.h"
 #include "api/models/AssetKindDefinition.h"
 #include "documents/views/MacDocumentChatPaneView.h"
 #include "ui/MotionPreference.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +202,28 @@ TEST_F(MacDocumentChatPaneViewTest, ADocumentOfNoTaskStartsEmptyAndTakesNotesAnd
     EXPECT_EQ(tab().chatComposeDraft(), "typed since");
     tab().chatViewModel().stopStreaming(false);
 
+}
+
+// The user's scroll of the conversation beside the document takes the focus off its compose field.
+TEST_F(MacDocumentChatPaneViewTest, ScrollingTheConversationTakesTheFocusOffTheComposeField)
+{
+    Pane& pane = openChat("asset-demo-notes");
+    std::vector<DisplaySection> sections;
+    for (int i = 0; i < 30; ++i)
+        sections.push_back(DisplaySection::UserQuery{QStringLiteral("q%1").arg(i), QStringLiteral("Shorter, please"), at(9, 10)});
+    tab().chatViewModel().setSections(sections);
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QWidget* compose = pane.island()->textView();
+    compose->setFocus();
+    ASSERT_TRUE(compose->hasFocus());
+    QScrollArea* scroll = pane.messageList()->scrollArea();
+    ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 0 && pane.messageList()->isAtBottom(); }));
+
+    const int bottom = scroll->verticalScrollBar()->value();
+    test::wheelThrough(*scroll->viewport(), scroll->viewport()->rect().center(), 2);
+    EXPECT_LT(scroll->verticalScrollBar()->value(), bottom);
+    EXPECT_FALSE(compose->hasFocus());
 }
 
 } // namespace

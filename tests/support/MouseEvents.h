@@ -17,5 +17,9 @@ void click(QWidget& widget, QPointF position);
 // A left-button click at `position` delivered as the window system would: to the deepest child
 // there that takes the mouse, from where an ignored event goes up to its parents.
 void clickThrough(QWidget& widget, QPointF position);
+// Turns the wheel by `notches` (positive away from the user, scrolling up) at `position`, in the
+// widget's coordinates, as the window system does: to the deepest child of the widget's window
+// there, from where an ignored turn goes up to its parents.
+void wheelThrough(QWidget& widget, QPointF position, int notches);
 
 } // namespace keldra::test

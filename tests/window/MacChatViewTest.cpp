@@ -1,4 +1,5 @@
 #include "support/AppModelFixture.h"
+#include "support/MouseEvents.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 
@@ -12,11 +13,15 @@
 #include "chat/views/MacChatMessageList.h"
 #include "chat/views/MacChatView.h"
 #include "chat/views/MacInteractiveIslandView.h"
+#include "ui/MacComposeTextView.h"
 #include "ui/Appearance.h"
 #include "ui/MotionPreference.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +36,16 @@ std::vector<QString> questionsShown(const ChatViewModel& chat)
         if (const auto* query = section.as<DisplaySection::UserQuery>())
             shown.push_back(query->content);
     return shown;
+}
+
+// As many questions as it takes to fill more than the list's height.
+std::vector<DisplaySection> manyQuestions()
+{
+    std::vector<DisplaySection> sections;
+    const Timestamp date = timestamp::fromQDateTime(QDateTime(QDate(2025, 1, 10), QTime(9, 30)));
+    for (int i = 0; i < 30; ++i)
+        sections.push_back(DisplaySection::UserQuery{QStringLiteral("q%1").arg(i), QStringLiteral("Question %1").arg(i), date});
+    return sections;
 }
 
 // The chat screen of a home tab over the started application model, signed in to the stand-in.
@@ -345,6 +360,37 @@ TEST_F(MacChatViewTest, SlashCommandsOpenTheSkillsOrWaitForACodebaseInsteadOfSen
                   MacChatView::DraftAfterSend::keep);
     EXPECT_EQ(state.composeDraft(), "and the invoices?");
     EXPECT_EQ(questionsShown(state.viewModel()), std::vector<QString>{"/coding where is billing computed?"});
+}
+
+// The user's scroll of the conversation takes the focus off the compose field; the list following
+// new content to its end leaves it there.
+TEST_F(MacChatViewTest, ScrollingTheConversationTakesTheFocusOffTheComposeField)
+{
+    const QString tabId = openChatTab(QStringLiteral("new-chat-10"));
+    MacChatView& screen = showScreen(tabId);
+    ChatViewModel& chat = screen.tab().viewModel();
+    chat.setSections(manyQuestions());
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    screen.setComposeFocused(true);
+    QWidget* compose = screen.island()->textView();
+    ASSERT_TRUE(compose->hasFocus());
+    MacChatMessageList& list = *screen.messageList();
+    QScrollBar* bar = list.scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && list.isAtBottom(); }));
+
+    const int scrolls = list.scrollsToBottom();
+    chat.raiseScrollRevision();
+    ASSERT_TRUE(waitUntil([&] { return list.scrollsToBottom() == scrolls + 1; }));
+    EXPECT_TRUE(compose->hasFocus());
+    EXPECT_TRUE(screen.isComposeFocused());
+
+    const int bottom = bar->value();
+    QWidget* viewport = list.scrollArea()->viewport();
+    wheelThrough(*viewport, viewport->rect().center(), 2);
+    EXPECT_LT(bar->value(), bottom);
+    EXPECT_FALSE(compose->hasFocus());
+    EXPECT_FALSE(screen.isComposeFocused());
 }
 
 } // namespace

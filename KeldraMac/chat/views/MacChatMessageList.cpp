@@ -384,6 +384,8 @@ MacChatMessageList::MacChatMessageList(Inputs inputs, QWidget* parent)
         if (followsBottom_)
             bar->setValue(maximum);
     });
+    // Only the user's gestures trigger slider actions; setting the value does not.
+    connect(bar, &QScrollBar::actionTriggered, this, &MacChatMessageList::userScrolled);
 
     if (chat_) {
         ChatViewModel* chat = chat_;

@@ -92,6 +92,11 @@ public:
     bool lastScrollAnimated() const { return lastScrollAnimated_; }
     bool isAtBottom() const;
 
+signals:
+    // The user scrolled the list (wheel, scroll bar or keys); following new content does not count.
+    // The hosts take the focus off their compose field then.
+    void userScrolled();
+
 private:
     struct Entry {
         DisplaySection section;

@@ -54,6 +54,8 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
                                            .openAsset = [this](const QString& assetId) { openAsset(assetId); }},
                                           this);
     column->addWidget(messageList_, 1);
+    // Scrolling the conversation takes the focus off the compose field, as the user reads back.
+    connect(messageList_, &MacChatMessageList::userScrolled, this, [this] { setComposeFocused(false); });
     // The answers' notebook cards open their tabs through it.
     MacDisplayRow::provideAppState(*this, env_.appState);
 
@@ -180,8 +182,12 @@ void MacChatView::buildIsland()
 void MacChatView::setComposeFocused(bool focused)
 {
     isComposeFocused_ = focused;
-    if (focused && island_ && island_->textView())
-        island_->textView()->setFocus(Qt::OtherFocusReason);
+    if (island_ && island_->textView()) {
+        if (focused)
+            island_->textView()->setFocus(Qt::OtherFocusReason);
+        else if (island_->textView()->hasFocus())
+            island_->textView()->clearFocus();
+    }
     if (island_)
         island_->refresh();
 }

@@ -104,6 +104,8 @@ MacDocumentChatPaneView::MacDocumentChatPaneView(QString assetId, std::shared_pt
                                           this);
     messageList_->setObjectName(QStringLiteral("document-chat-list"));
     column->addWidget(messageList_, 1);
+    // Scrolling the conversation takes the focus off the compose field, as the user reads back.
+    connect(messageList_, &MacChatMessageList::userScrolled, this, [this] { setComposeFocused(false); });
 
     auto* codex = new MacCodexProgress(chat(), {}, messageList_->codexSlot());
     codex->setCodebase(deps_.codebase);
@@ -235,8 +237,12 @@ void MacDocumentChatPaneView::buildIsland()
 void MacDocumentChatPaneView::setComposeFocused(bool focused)
 {
     isComposeFocused_ = focused;
-    if (focused && island_->textView())
-        island_->textView()->setFocus(Qt::OtherFocusReason);
+    if (island_->textView()) {
+        if (focused)
+            island_->textView()->setFocus(Qt::OtherFocusReason);
+        else if (island_->textView()->hasFocus())
+            island_->textView()->clearFocus();
+    }
     island_->refresh();
 }
 
