@@ -182,14 +182,10 @@ void MacChatView::buildIsland()
 void MacChatView::setComposeFocused(bool focused)
 {
     isComposeFocused_ = focused;
-    if (island_ && island_->textView()) {
-        if (focused)
-            island_->textView()->setFocus(Qt::OtherFocusReason);
-        else if (island_->textView()->hasFocus())
-            island_->textView()->clearFocus();
-    }
-    if (island_)
+    if (island_) {
+        island_->setTextFocused(focused);
         island_->refresh();
+    }
 }
 
 void MacChatView::refreshDraft()

@@ -443,6 +443,16 @@ void MacInteractiveIslandView::refresh()
     updateCardBorder();
 }
 
+void MacInteractiveIslandView::setTextFocused(bool focused)
+{
+    if (!textView_)
+        return;
+    if (focused)
+        textView_->setFocus(Qt::OtherFocusReason);
+    else if (textView_->hasFocus())
+        textView_->clearFocus();
+}
+
 void MacInteractiveIslandView::setStreaming(bool isStreaming)
 {
     if (isStreaming == isStreaming_)

@@ -57,6 +57,8 @@ public:
     ToolVariant toolVariant() const { return toolVariant_; }
     // The text field; none while an answer streams.
     MacComposeTextView* textView() const { return textView_; }
+    // Gives the text field the keyboard focus, or takes it away when it has it.
+    void setTextFocused(bool focused);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -237,12 +237,7 @@ void MacDocumentChatPaneView::buildIsland()
 void MacDocumentChatPaneView::setComposeFocused(bool focused)
 {
     isComposeFocused_ = focused;
-    if (island_->textView()) {
-        if (focused)
-            island_->textView()->setFocus(Qt::OtherFocusReason);
-        else if (island_->textView()->hasFocus())
-            island_->textView()->clearFocus();
-    }
+    island_->setTextFocused(focused);
     island_->refresh();
 }
 
