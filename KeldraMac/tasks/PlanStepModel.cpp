@@ -239,7 +239,8 @@ void PlanStepModel::openDraft(const QString& assetId)
 
 void PlanStepModel::pickStance(const std::optional<QString>& option)
 {
-    pickedStance_ = option;
+    // A cleared pick comes as an empty text: nothing is picked then.
+    pickedStance_ = option && !option->isEmpty() ? option : std::nullopt;
     notify();
     saveStance(option.value_or(QString()), std::nullopt);
 }

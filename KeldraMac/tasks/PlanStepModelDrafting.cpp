@@ -77,7 +77,9 @@ QCoro::Task<void> PlanStepModel::writeEmail()
         setExecuting(false);
         co_return;
     }
-    co_await Bound(this)(surface_->writeEmailDraft());
+    // The own words are what the email should say; a picked approach is already the step's stance.
+    const QString note = pickedStance_ ? QString() : stanceText_;
+    co_await Bound(this)(surface_->writeEmailDraft(note));
     if (const std::optional<QString> opened = surface_->openedDraftAssetId()) {
         resolvedAssetId_ = opened;
         inputs_.onOpenDraft(*opened);

@@ -24,7 +24,8 @@ public:
     virtual std::optional<QString> openedDraftAssetId() const = 0;
     virtual std::optional<QString> errorMessage() const = 0;
     virtual QCoro::Task<void> load() = 0;
-    virtual QCoro::Task<void> writeEmailDraft() = 0;
+    // Writes the email with the user's note on what it should say (empty for none).
+    virtual QCoro::Task<void> writeEmailDraft(QString note) = 0;
 
 signals:
     void changed();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -164,6 +165,59 @@ TEST_F(EmailIntentPanelTest, AnApproachPickedInThePanelIsSavedAsTheTasksStepBefo
     EXPECT_LT(at("PATCH step"), at("POST email-body"));
     EXPECT_EQ(backend.server().requests("PATCH", "/api/private/mobile/tasks/task-demo-1/step").front().body,
               R"({"stance":{"option":"Direct"}})");
+}
+
+// What the user writes in their own words is the note the email is written from; a picked
+// approach sends none. Picking first and then choosing own words clears the pick.
+TEST_F(EmailIntentPanelTest, TheOwnWordsAreTheNoteTheEmailIsWrittenFrom)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> rows;
+        const char* words;
+        const char* sent;
+    };
+    const std::vector<Case> cases = {
+        {"own words", {"stance-own-words"}, "  Mention the Thursday slot\n",
+         R"({"actionId":"act-reply-sam","note":"Mention the Thursday slot","regenerate":true})"},
+        {"a pick, then own words", {"stance-option", "stance-own-words"}, "Mention the Thursday slot",
+         R"({"actionId":"act-reply-sam","note":"Mention the Thursday slot","regenerate":true})"},
+        {"a pick", {"stance-option"}, nullptr, R"({"actionId":"act-reply-sam","regenerate":true})"},
+    };
+    // An action of the stand-in that has no draft yet, so the panel writes one.
+    const std::string draftPath = "/api/private/mobile/tasks/task-demo-reply/operationalization/email-draft";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.server().clearRequests();
+        auto model = std::make_unique<ActionSurfaceViewModel>(
+            QStringLiteral("task-demo-reply"), QStringLiteral("act-reply-sam"), QStringLiteral("Reply to Sam"), client,
+            nullptr, nullptr, [](QString) -> QCoro::Task<QString> { co_return QString(); });
+        runTask(model->load());
+        ASSERT_FALSE(model->openedDraftAssetId());
+        auto shown = panel(*model);
+        shown->show();
+        ASSERT_TRUE(waitUntil([&] { return shown->findChildren<QPushButton*>("stance-option").size() == 2; }));
+        for (const char* name : c.rows) {
+            // Rows are made anew on every pick; the ones on screen are the current ones.
+            QCoreApplication::processEvents();
+            const auto rows = shown->findChildren<QPushButton*>(name);
+            const auto row = std::find_if(rows.begin(), rows.end(), [](const QPushButton* row) { return row->isVisible(); });
+            ASSERT_NE(row, rows.end()) << name;
+            (*row)->click();
+        }
+        if (c.words) {
+            auto* field = shown->findChild<QPlainTextEdit*>("stance-text");
+            ASSERT_TRUE(field && field->isVisible());
+            field->insertPlainText(QString::fromUtf8(c.words));
+        }
+        auto* write = shown->findChild<QPushButton*>("step-primary");
+        ASSERT_TRUE(write && write->isEnabled());
+        write->click();
+        ASSERT_TRUE(waitUntil([&] { return model->openedDraftAssetId().has_value(); }));
+        const auto asked = backend.server().requests("POST", draftPath);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.front().body, c.sent);
+    }
 }
 
 TEST_F(EmailIntentPanelTest, TallContentScrollsWhileTheCancelRowStaysAtTheBottom)

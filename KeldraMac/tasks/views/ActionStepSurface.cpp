@@ -77,8 +77,9 @@ QCoro::Task<void> ActionStepSurface::load()
     return model_->load();
 }
 
-QCoro::Task<void> ActionStepSurface::writeEmailDraft()
+QCoro::Task<void> ActionStepSurface::writeEmailDraft(QString note)
 {
+    model_->setEmailIntent(std::move(note));
     return model_->writeEmailDraft();
 }
 

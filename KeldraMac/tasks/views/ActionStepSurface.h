@@ -35,7 +35,7 @@ public:
     std::optional<QString> openedDraftAssetId() const override;
     std::optional<QString> errorMessage() const override;
     QCoro::Task<void> load() override;
-    QCoro::Task<void> writeEmailDraft() override;
+    QCoro::Task<void> writeEmailDraft(QString note) override;
 
 private:
     std::unique_ptr<ActionSurfaceViewModel> owned_;
