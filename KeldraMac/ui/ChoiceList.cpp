@@ -100,7 +100,9 @@ QPushButton* ChoiceList::row(const QString& title, const QString& summary, bool 
     auto* button = new QPushButton(rowsHolder_);
     button->setObjectName(name);
     button->setFlat(true);
+    // Exclusive, so that assistive tools read the rows as the radio buttons they are.
     button->setCheckable(true);
+    button->setAutoExclusive(true);
     button->setChecked(isSelected);
     button->setAccessibleName(title);
     button->setCursor(Qt::PointingHandCursor);
@@ -156,21 +158,37 @@ void ChoiceList::rebuildRows()
     }
     for (const ChoiceOption& option : options_) {
         QPushButton* button = row(option.title, option.summary, picked_ == option.id, QStringLiteral("stance-option"));
-        // Toggled, not clicked: a screen reader's toggle of a checkable row clicks nothing.
-        connect(button, &QPushButton::toggled, this, [this, option] { pick(option); });
+        answerRow(button, [this, option] { pick(option); });
         column->addWidget(button);
     }
     if (!options_.empty()) {
         QPushButton* own = row(texts_.ownWordsTitle, QString(), showsOwnWords(), QStringLiteral("stance-own-words"));
-        connect(own, &QPushButton::toggled, this, &ChoiceList::chooseOwnWords);
+        answerRow(own, [this] { chooseOwnWords(); });
         column->addWidget(own);
     }
     rows_->addWidget(rowsHolder_);
     const QList<QPushButton*> rows = rowsHolder_->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
     if (focusedRow && *focusedRow < rows.size() && isVisible()) {
         rowsHolder_->show();
-        rows[*focusedRow]->setFocus(Qt::OtherFocusReason);
+        // The focus follows the pick, as it does among radio buttons; a cleared pick leaves it in place.
+        const auto selected = std::find_if(rows.begin(), rows.end(), [](const QPushButton* row) { return row->isChecked(); });
+        (selected != rows.end() ? *selected : rows[*focusedRow])->setFocus(Qt::OtherFocusReason);
     }
+}
+
+// A row that becomes checked answers at once: so does a screen reader's toggle, which clicks
+// nothing. The checked row's own click changes no state, so the click answers that one; a click
+// that checked its row arrives after the rows were made again, and was answered already.
+void ChoiceList::answerRow(QPushButton* button, std::function<void()> choose)
+{
+    connect(button, &QPushButton::toggled, this, [choose](bool checked) {
+        if (checked)
+            choose();
+    });
+    connect(button, &QPushButton::clicked, this, [this, button, choose] {
+        if (button->parentWidget() == rowsHolder_)
+            choose();
+    });
 }
 
 void ChoiceList::showField()

@@ -49,6 +49,7 @@ public:
 
 private:
     QPushButton* row(const QString& title, const QString& summary, bool isSelected, const QString& name);
+    void answerRow(QPushButton* button, std::function<void()> choose);
     void rebuildRows();
     void showField();
     void fitField();

@@ -2,7 +2,9 @@
 
 #include "ui/ChoiceList.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -48,6 +50,65 @@ TEST(ChoiceListTest, ThePickedRowKeepsTheFocusWhenTheRowsAreMadeAgain)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(focusedRow());
     EXPECT_EQ(focusedRow()->accessibleName(), "Collaborative");
+}
+
+// Assistive tools see one-of choices as radio buttons, the chosen one checked, and their toggle
+// picks as a click does.
+TEST(ChoiceListTest, RowsReadAsRadioButtonsWhoseToggleChooses)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    std::vector<QString> picks;
+    auto* list = new ChoiceList({QStringLiteral("Thinking"), QStringLiteral("In your own words"), QStringLiteral("Say it")},
+                                false, [&picks](const QString& id) { picks.push_back(id); }, [](const QString&) {}, &window);
+    column->addWidget(list);
+    list->setState(stances(), false, QStringLiteral("direct"), QString());
+    window.show();
+    QCoreApplication::processEvents();
+
+    const auto shown = [&] {
+        std::vector<std::pair<QString, bool>> rows;
+        for (QPushButton* row : list->findChildren<QPushButton*>()) {
+            QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(row);
+            if (!row->isVisible() || !reading)
+                continue;
+            EXPECT_EQ(reading->role(), QAccessible::RadioButton) << row->accessibleName().toStdString();
+            rows.emplace_back(reading->text(QAccessible::Name), bool(reading->state().checked));
+        }
+        return rows;
+    };
+    const auto toggle = [&](const QString& name) {
+        for (QPushButton* row : list->findChildren<QPushButton*>()) {
+            if (row->isVisible() && row->accessibleName() == name) {
+                QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(row)->actionInterface();
+                ASSERT_TRUE(actions && actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+                actions->doAction(QAccessibleActionInterface::toggleAction());
+                return;
+            }
+        }
+        FAIL() << "no row " << name.toStdString();
+    };
+    using Rows = std::vector<std::pair<QString, bool>>;
+    EXPECT_EQ(shown(), (Rows{{"Direct", true}, {"Collaborative", false}, {"In your own words", false}}));
+
+    toggle(QStringLiteral("Collaborative"));
+    EXPECT_EQ(picks, std::vector<QString>{QStringLiteral("together")});
+    EXPECT_EQ(shown(), (Rows{{"Direct", false}, {"Collaborative", true}, {"In your own words", false}}));
+
+    toggle(QStringLiteral("In your own words"));
+    EXPECT_EQ(picks, (std::vector<QString>{QStringLiteral("together"), QString()}));
+    EXPECT_EQ(shown(), (Rows{{"Direct", false}, {"Collaborative", false}, {"In your own words", true}}));
+    EXPECT_TRUE(list->ownWordsField()->isVisible());
+
+    // A click on the chosen row still clears it.
+    list->setState(stances(), false, QStringLiteral("direct"), QString());
+    QCoreApplication::processEvents();
+    for (QPushButton* row : list->findChildren<QPushButton*>(QStringLiteral("stance-option"))) {
+        if (row->isVisible() && row->isChecked())
+            row->click();
+    }
+    EXPECT_EQ(picks.back(), QString());
+    EXPECT_EQ(picks.size(), 3u);
 }
 
 } // namespace
