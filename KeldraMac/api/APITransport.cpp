@@ -36,20 +36,6 @@ bool isAPIError(const std::exception_ptr& error)
     }
 }
 
-// A refresh or resend that never reached the server: the session may still be good.
-bool isNetworkFailure(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const URLError&) {
-        return true;
-    } catch (const APIError& e) {
-        return e.kind() == APIError::Kind::networkError;
-    } catch (...) {
-        return false;
-    }
-}
-
 ConditionalReply conditionalReplyOf(const DataReply& reply)
 {
     const int status = reply.response.statusCode;
@@ -274,6 +260,7 @@ QCoro::Task<ConditionalReply> APITransport::resendConditionalAfterUnauthorized(c
     if (result && result->outcome == UnauthorizedResend::Outcome::refreshFailed) {
         if (isAPIError(result->refreshError))
             std::rethrow_exception(result->refreshError);
+        // A refresh that never reached the server: the session may still be good.
         if (isNetworkFailure(result->refreshError))
             throw APIError::unauthorized();
     }

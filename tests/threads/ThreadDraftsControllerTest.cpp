@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
+#include <QTcpServer>
 
 #include "devserver/ShapeLog.h"
 
@@ -151,25 +152,51 @@ TEST_F(ThreadDraftsControllerTest, TrashHidesTheDraftAtOnceAndClosesItsTabOnceTh
     EXPECT_TRUE(drafts.removedDraftIds().contains("d/open"));
 }
 
-TEST_F(ThreadDraftsControllerTest, RefusedChangesBringTheDraftBackWithTheirOwnSentence)
+// A refused change says what failed in the backend's words; only a change that never reached the
+// backend asks the user to check the connection.
+TEST_F(ThreadDraftsControllerTest, RefusedChangesBringTheDraftBackSayingWhatFailed)
 {
     ThreadDraftsController& drafts = start();
     const ActionDraft open = drafts.activeDrafts().front();
-    backend.server().failNext("DELETE", "/api/private/mobile/assets/d/open", scriptedReply(500, R"({"error":"down"})"));
+    const std::string refusal = R"({"error":{"code":"locked","message":"This draft is being sent."}})";
+    backend.server().failNext("DELETE", "/api/private/mobile/assets/d/open", scriptedReply(500, refusal));
     drafts.trashDraft(open);
     EXPECT_TRUE(drafts.activeDrafts().empty());
     ASSERT_TRUE(waitUntil([&] { return drafts.draftDeleteError().has_value(); }));
-    EXPECT_EQ(*drafts.draftDeleteError(), ThreadDraftsController::deleteFailedText);
+    EXPECT_EQ(*drafts.draftDeleteError(), "This draft is being sent.");
     EXPECT_EQ(ids(drafts.activeDrafts()), std::vector<QString>{"d/open"});
     EXPECT_TRUE(closedTabs.empty());
     EXPECT_EQ(localColumn("d/open", "deletedAt"), std::nullopt);
 
-    backend.server().failNext("POST", "/api/private/mobile/assets/d/open/archive", scriptedReply(503, "{}"));
+    backend.server().failNext("POST", "/api/private/mobile/assets/d/open/archive", scriptedReply(500, refusal));
     drafts.setDraftArchived(open, true);
     EXPECT_EQ(drafts.draftDeleteError(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return drafts.draftDeleteError().has_value(); }));
-    EXPECT_EQ(*drafts.draftDeleteError(), ThreadDraftsController::archiveFailedText);
+    EXPECT_EQ(*drafts.draftDeleteError(), "This draft is being sent.");
     EXPECT_EQ(localColumn("d/open", "draftState"), std::nullopt);
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QUrl refused(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+    closed.close();
+    backend.pointAt(refused);
+    const ActionDraft archived = drafts.sentDrafts().front();
+    struct Case {
+        std::function<void()> change;
+        QString shown;
+    };
+    const std::vector<Case> unreached = {
+        {[&] { drafts.setDraftArchived(open, true); }, ThreadDraftsController::archiveFailedText},
+        {[&] { drafts.setDraftArchived(archived, false); }, ThreadDraftsController::moveBackFailedText},
+        {[&] { drafts.trashDraft(open); }, ThreadDraftsController::deleteFailedText},
+    };
+    for (const Case& c : unreached) {
+        SCOPED_TRACE(c.shown.toStdString());
+        c.change();
+        ASSERT_TRUE(waitUntil([&] { return drafts.draftDeleteError().has_value(); }));
+        EXPECT_EQ(*drafts.draftDeleteError(), c.shown);
+    }
+    EXPECT_EQ(ids(drafts.activeDrafts()), std::vector<QString>{"d/open"});
 }
 
 QStringList menuItems(const QWidget& row)
