@@ -27,6 +27,7 @@ namespace keldra {
 
 class ActionAPIFailure;
 class ActionGateConnecting;
+class AppDependencies;
 class AppState;
 class AuthState;
 
@@ -95,6 +96,11 @@ public:
                            std::chrono::milliseconds debounce = defaultDebounce, TimeZoneSource timeZone = {},
                            Now now = {}, QObject* parent = nullptr);
     ~ActionSurfaceViewModel() override;
+
+    // The model a screen shows for an action, over the account's services: the backend, its
+    // integrations, the device calendar and, with a sync manager, the synced email drafts.
+    static std::unique_ptr<ActionSurfaceViewModel> forScreen(const AppDependencies& deps, QString taskId,
+                                                             std::optional<QString> actionId, QString title);
 
     // --- What the model was made for.
 

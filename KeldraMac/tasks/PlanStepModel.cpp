@@ -1,6 +1,7 @@
 #include "tasks/PlanStepModel.h"
 
 #include "api/models/ActionPromptPayload.h"
+#include "app/AppDependencies.h"
 #include "codebase/CodebaseDesignCapability.h"
 #include "core/Detached.h"
 #include "sync/ProcessingStatusObserver.h"
@@ -23,6 +24,13 @@ QCoro::Task<void> PlanStepSave::waitForFinish()
 {
     if (!finished_)
         co_await qCoro(this, &PlanStepSave::finished);
+}
+
+std::optional<PlanStepModel::Dependencies> PlanStepModel::Dependencies::of(const AppDependencies* deps)
+{
+    if (!deps)
+        return std::nullopt;
+    return Dependencies{deps->apiClient(), deps->shapeSyncManager()};
 }
 
 PlanStepModel::PlanStepModel(Inputs inputs, std::optional<Dependencies> deps, QObject* parent)

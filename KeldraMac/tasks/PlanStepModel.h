@@ -24,6 +24,7 @@ namespace keldra {
 class CodebaseDesignCapability;
 
 class APIClient;
+class AppDependencies;
 class ProcessingStatusObserver;
 class ShapeSyncManager;
 struct ActionPromptPayload;
@@ -82,6 +83,9 @@ public:
     struct Dependencies {
         std::shared_ptr<APIClient> apiClient;
         std::shared_ptr<ShapeSyncManager> shapeSyncManager;
+
+        // The composition root's; none before the program has started.
+        static std::optional<Dependencies> of(const AppDependencies* deps);
     };
 
     PlanStepModel(Inputs inputs, std::optional<Dependencies> deps, QObject* parent = nullptr);

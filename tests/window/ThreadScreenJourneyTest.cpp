@@ -16,6 +16,7 @@
 #include "threads/views/MacThreadDetailView.h"
 #include "threads/views/MacThreadInfoSidebar.h"
 #include "threads/views/SuccessSignalPanel.h"
+#include "threads/views/ThreadEmailIntentSheet.h"
 #include "threads/views/ThreadNewEmailSection.h"
 #include "threads/views/ThreadThumbsButtons.h"
 #include "threads/views/ThreadTimelineSection.h"
@@ -26,6 +27,7 @@
 #include "window/views/MacRootView.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QListView>
 #include <QPlainTextEdit>
 
@@ -166,6 +168,47 @@ TEST_F(ThreadScreenJourneyTest, AThumbOpensThePanelWhoseSaveReachesTheBackend)
     EXPECT_EQ(saved["detail"], "On time");
     EXPECT_TRUE(waitUntil([&] { return sections->signalPanel() == nullptr; }));
     EXPECT_TRUE(thumbs()->findChild<QAbstractButton*>(QStringLiteral("thread-thumb-up"))->isChecked());
+}
+
+// A suggestion whose e-mail is unwritten opens the e-mail intent sheet over the Thread; what the
+// user says in their own words is the note the draft is written from, and the draft opens in a tab.
+TEST_F(ThreadScreenJourneyTest, AnUnwrittenEmailSuggestionIsSettledInTheIntentSheet)
+{
+    ASSERT_NO_FATAL_FAILURE(showSignedInWindow());
+    auto* screen = openThreadScreen(QStringLiteral("thr-seed-0000"));
+    ASSERT_NE(screen, nullptr);
+    auto* sections = screen->findChild<MacThreadDetailSections*>();
+    ASSERT_NE(sections, nullptr);
+    const auto visible = [](QWidget* root, const QString& name, const char* objectName = nullptr) -> QAbstractButton* {
+        for (QAbstractButton* button : root->findChildren<QAbstractButton*>(objectName ? QString::fromLatin1(objectName) : QString())) {
+            if (button->isVisible() && (name.isEmpty() || button->accessibleName() == name))
+                return button;
+        }
+        return nullptr;
+    };
+    QAbstractButton* suggestion = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (suggestion = visible(screen, QStringLiteral("Reply to Sam about the contract"))); }));
+    suggestion->click();
+
+    ASSERT_TRUE(waitUntil([&] { return sections->emailIntentSheet() != nullptr; }));
+    ThreadEmailIntentSheet* sheet = sections->emailIntentSheet();
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_GE(sheet->width(), 520);
+    QAbstractButton* ownWords = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (ownWords = visible(sheet, QString(), "stance-own-words")); }));
+    ownWords->click();
+    auto* field = sheet->findChild<QPlainTextEdit*>(QStringLiteral("stance-text"));
+    ASSERT_TRUE(field && field->isVisible());
+    field->insertPlainText(QStringLiteral("Mention the Thursday slot"));
+    visible(sheet, QString(), "step-primary")->click();
+
+    const std::string path = "/api/private/mobile/tasks/task-demo-reply/operationalization/email-draft";
+    ASSERT_TRUE(waitUntil([&] { return server->requests("POST", path).size() == 1; }));
+    EXPECT_EQ(server->requests("POST", path).front().body, R"({"note":"Mention the Thursday slot","regenerate":true})");
+    ASSERT_TRUE(waitUntil([&] { return sections->emailIntentSheet() == nullptr; }));
+    ASSERT_TRUE(app().activeTab());
+    EXPECT_EQ(app().activeTab()->section, MacSection::write);
+    EXPECT_EQ(app().activeTab()->title, "Reply to Sam about the contract");
 }
 
 } // namespace

@@ -1,16 +1,12 @@
 #include "tasks/views/ActionRoutedTaskView.h"
 
 #include "actions/ActionDrafts.h"
-#include "actions/ActionOperationalizing.h"
 #include "actions/ActionSurfaceViewModel.h"
-#include "actions/EmailDraftWait.h"
 #include "actions/views/ActionSurfaceView.h"
 #include "app/AppDependencies.h"
 #include "app/Navigation.h"
 #include "app/Screen.h"
 #include "core/Detached.h"
-#include "providers/EventKitCalendarWriter.h"
-#include "providers/IntegrationActionConnector.h"
 #include "sync/ShapeSyncManager.h"
 #include "tasks/views/PlanStepView.h"
 #include "tasks/views/TaskPlanView.h"
@@ -27,13 +23,6 @@ namespace {
 const AppDependencies* routedTaskDependencies(const MacViewEnvironment& env)
 {
     return env.deps ? env.deps() : nullptr;
-}
-
-std::optional<PlanStepModel::Dependencies> stepDependencies(const AppDependencies* deps)
-{
-    if (!deps)
-        return std::nullopt;
-    return PlanStepModel::Dependencies{deps->apiClient(), deps->shapeSyncManager()};
 }
 
 // Resolved for a task whose plan is not known yet: a known plan shows the plan without asking.
@@ -124,14 +113,7 @@ void ActionRoutedTaskView::makeViewModel()
     const AppDependencies* deps = routedTaskDependencies(env_);
     if (!deps || useTaskPlan_)
         return;
-    auto connector = std::make_shared<IntegrationActionConnector>(
-        [tokens = deps->tokenProvider()]() { return tokens->validAccessToken(); });
-    ActionSurfaceViewModel::DraftWaiter draftWaiter;
-    if (deps->shapeSyncManager())
-        draftWaiter = EmailDraftWait(*deps->shapeSyncManager()).waiter();
-    viewModel_ = std::make_unique<ActionSurfaceViewModel>(
-        taskId_, actionId_, taskTitle_, std::make_shared<APIActionOperationalizing>(deps->apiClient()),
-        std::move(connector), std::make_shared<EventKitCalendarWriter>(), std::move(draftWaiter));
+    viewModel_ = ActionSurfaceViewModel::forScreen(*deps, taskId_, actionId_, taskTitle_);
 }
 
 void ActionRoutedTaskView::setTabState(TaskTabState* state)
@@ -169,7 +151,7 @@ void ActionRoutedTaskView::showContent()
         content_ = new ActionSurfaceView(
             *viewModel_, [this](const QUrl& address) { openLink(address); }, [this] { switchToTaskPlan(); },
             [this] { legacy(); }, [this] { done(); }, [this](const QString& assetId) { openDraft(assetId); }, false,
-            PlanStepView::emailDraftingStep(stepDependencies(routedTaskDependencies(env_))), this);
+            PlanStepView::emailDraftingStep(PlanStepModel::Dependencies::of(routedTaskDependencies(env_))), this);
     } else {
         content_ = nullptr;
         return;

@@ -1,12 +1,15 @@
 #include "threads/views/MacThreadDetailSections.h"
 
+#include "actions/ActionSurfaceViewModel.h"
 #include "app/AccountState.h"
+#include "app/AppDependencies.h"
 #include "app/AppState.h"
 #include "app/MacTab.h"
 #include "core/Clock.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
 #include "home/HomeViewModel.h"
+#include "tasks/views/PlanStepView.h"
 #include "threads/ArchivedThreadsModel.h"
 #include "threads/NewEmailSectionController.h"
 #include "threads/ThreadActionsController.h"
@@ -14,6 +17,7 @@
 #include "threads/ThreadDetailScreenController.h"
 #include "threads/ThreadDetailViewModel.h"
 #include "threads/ThreadDraftsController.h"
+#include "threads/ThreadEmailIntent.h"
 #include "threads/ThreadNeighbours.h"
 #include "threads/ThreadSignalKey.h"
 #include "threads/ThreadSignalModel.h"
@@ -29,6 +33,7 @@
 #include "threads/views/ThreadActionsSection.h"
 #include "threads/views/ThreadComposeSheet.h"
 #include "threads/views/ThreadDraftsGroup.h"
+#include "threads/views/ThreadEmailIntentSheet.h"
 #include "threads/views/ThreadNewEmailSection.h"
 #include "threads/views/ThreadTimelineSection.h"
 #include "threads/views/ThreadTitleRow.h"
@@ -71,7 +76,13 @@ void closeTabsShowing(AppState& state, MacSection section, const QString& itemId
 
 MacThreadDetailSections::MacThreadDetailSections(MacThreadDetailView& view, MacViewEnvironment env)
     : QObject(&view), view_(view), env_(std::move(env))
+    , emailIntent_(new ThreadEmailIntent(
+          [this](MacSection section, const QString& itemId, const QString& title) {
+              env_.appState.openTab(section, itemId, title, MacViewHint::default_);
+          },
+          this))
 {
+    connect(emailIntent_, &ThreadEmailIntent::intentChanged, this, &MacThreadDetailSections::showEmailIntent);
     ThreadDetailScreenController& screen = view_.controller();
     toolbarActions_ = std::make_unique<ThreadToolbarActions>(env_.appState, ThreadsViewModel::shared(env_.appState),
                                                              ArchivedThreadsModel::shared(env_.appState),
@@ -95,6 +106,11 @@ ThreadSignalModel* MacThreadDetailSections::signalModel() const
 SuccessSignalPanel* MacThreadDetailSections::signalPanel() const
 {
     return signalPanel_;
+}
+
+ThreadEmailIntentSheet* MacThreadDetailSections::emailIntentSheet() const
+{
+    return emailIntentSheet_;
 }
 
 std::shared_ptr<APIClient> MacThreadDetailSections::apiClient() const
@@ -327,12 +343,32 @@ void MacThreadDetailSections::installActions(ThreadDetailViewModel& model)
     hooks.closeTabs = [this](MacSection section, const QString& itemId) {
         closeTabsShowing(env_.appState, section, itemId);
     };
-    // No e-mail intent panel yet: the suggestion's task opens instead.
-    hooks.presentEmailIntent = [this](const QString& taskId, const QString& title) {
-        env_.appState.openTab(MacSection::tasks, taskId, title, MacViewHint::default_);
-    };
+    hooks.presentEmailIntent = [this](const QString& taskId, const QString& title) { presentEmailIntent(taskId, title); };
     actions_ = new ThreadActionsController(&model, apiClient(), databasePool(), std::move(hooks), perModel_);
     view_.setSection(Section::actions, new ThreadActionsSection(actions_));
+}
+
+void MacThreadDetailSections::presentEmailIntent(const QString& taskId, const QString& title)
+{
+    if (const AppDependencies* deps = env_.deps ? env_.deps() : nullptr)
+        emailIntent_->present(ActionSurfaceViewModel::forScreen(*deps, taskId, std::nullopt, title));
+}
+
+// The sheet follows the intent: made when one is presented, gone with it. Deferred: the intent may
+// end inside the sheet's own write.
+void MacThreadDetailSections::showEmailIntent()
+{
+    if (ThreadEmailIntentSheet* sheet = std::exchange(emailIntentSheet_, nullptr)) {
+        sheet->hide();
+        sheet->deleteLater();
+    }
+    const std::optional<EmailIntentPresentation>& intent = emailIntent_->intent();
+    if (!intent)
+        return;
+    const auto stepDeps = PlanStepModel::Dependencies::of(env_.deps ? env_.deps() : nullptr);
+    emailIntentSheet_ = new ThreadEmailIntentSheet(intent->model, PlanStepView::emailDraftingStep(stepDeps),
+                                                   [intent = emailIntent_] { intent->dismiss(); }, &view_);
+    emailIntentSheet_->open();
 }
 
 void MacThreadDetailSections::installDrafts()

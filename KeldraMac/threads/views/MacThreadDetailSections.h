@@ -17,12 +17,14 @@ class SuccessSignalPanel;
 class ThreadActionsController;
 class ThreadComposeSheet;
 class ThreadDetailViewModel;
+class ThreadEmailIntent;
+class ThreadEmailIntentSheet;
 class ThreadSignalModel;
 class ThreadToolbarActions;
 
 // Fills a Thread screen's slots with its sections for the screen's model: toolbar, title row,
 // timeline, new mail, actions, drafts, linked work and the info sidebar, and presents the action
-// sheet and the success-signal panel. The sections are made anew whenever the screen's model changes; before the first model
+// sheet, the e-mail intent sheet and the success-signal panel. The sections are made anew whenever the screen's model changes; before the first model
 // only the toolbar shows, disabled.
 class MacThreadDetailSections : public QObject {
     Q_OBJECT
@@ -39,11 +41,15 @@ public:
     ThreadSignalModel* signalModel() const;
     // Shown while the signal model's panel is open.
     SuccessSignalPanel* signalPanel() const;
+    // Shown while a suggestion's unwritten e-mail is being settled.
+    ThreadEmailIntentSheet* emailIntentSheet() const;
 
 private:
     void install();
     void installSignals(ThreadDetailViewModel& model);
     void presentSignalPanel();
+    void presentEmailIntent(const QString& taskId, const QString& title);
+    void showEmailIntent();
     void installToolbar(ThreadDetailViewModel* model);
     void refreshToolbar();
     ThreadToolbar::Fields toolbarFields();
@@ -67,6 +73,8 @@ private:
     QPointer<ThreadComposeSheet> composeSheet_;
     QPointer<ThreadSignalModel> signals_;
     QPointer<SuccessSignalPanel> signalPanel_;
+    ThreadEmailIntent* emailIntent_;
+    QPointer<ThreadEmailIntentSheet> emailIntentSheet_;
 };
 
 } // namespace keldra
