@@ -25,16 +25,30 @@ QPushButton* focusedRow()
     return row && row->isVisible() ? row : nullptr;
 }
 
-TEST(ChoiceListTest, ThePickedRowKeepsTheFocusWhenTheRowsAreMadeAgain)
-{
+// A list of the two stances in a window of its own, recording the picks it reports.
+class ChoiceListTest : public ::testing::Test {
+protected:
+    ChoiceListTest()
+    {
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(list);
+    }
+
+    void show(std::optional<QString> picked)
+    {
+        list->setState(stances(), false, std::move(picked), QString());
+        window.show();
+    }
+
     QWidget window;
-    auto* column = new QVBoxLayout(&window);
     std::vector<QString> picks;
-    auto* list = new ChoiceList({QStringLiteral("Thinking"), QStringLiteral("In your own words"), QStringLiteral("Say it")},
-                                false, [&picks](const QString& id) { picks.push_back(id); }, [](const QString&) {}, &window);
-    column->addWidget(list);
-    list->setState(stances(), false, std::nullopt, QString());
-    window.show();
+    ChoiceList* list = new ChoiceList({QStringLiteral("Thinking"), QStringLiteral("In your own words"), QStringLiteral("Say it")},
+                                      false, [this](const QString& id) { picks.push_back(id); }, [](const QString&) {}, &window);
+};
+
+TEST_F(ChoiceListTest, ThePickedRowKeepsTheFocusWhenTheRowsAreMadeAgain)
+{
+    show(std::nullopt);
     QApplication::setActiveWindow(&window);
     QCoreApplication::processEvents();
 
@@ -54,16 +68,9 @@ TEST(ChoiceListTest, ThePickedRowKeepsTheFocusWhenTheRowsAreMadeAgain)
 
 // Assistive tools see one-of choices as radio buttons, the chosen one checked, and their toggle
 // picks as a click does.
-TEST(ChoiceListTest, RowsReadAsRadioButtonsWhoseToggleChooses)
+TEST_F(ChoiceListTest, RowsReadAsRadioButtonsWhoseToggleChooses)
 {
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    std::vector<QString> picks;
-    auto* list = new ChoiceList({QStringLiteral("Thinking"), QStringLiteral("In your own words"), QStringLiteral("Say it")},
-                                false, [&picks](const QString& id) { picks.push_back(id); }, [](const QString&) {}, &window);
-    column->addWidget(list);
-    list->setState(stances(), false, QStringLiteral("direct"), QString());
-    window.show();
+    show(QStringLiteral("direct"));
     QCoreApplication::processEvents();
 
     const auto shown = [&] {
