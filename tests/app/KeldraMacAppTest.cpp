@@ -17,6 +17,7 @@
 #include "storage/DatabasePool.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -167,6 +168,49 @@ TEST_F(KeldraMacAppTest, TabCommandsWrapAroundAndYieldToTheSettingsOverlay)
     EXPECT_EQ(state().tabs().size(), 3);
     close->trigger();
     EXPECT_EQ(state().tabs().size(), 2);
+}
+
+// A view that claims every key it is offered before the window's shortcuts.
+class KeyClaimingView final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+};
+
+// Ctrl+W closes the tab whatever the screen does with keys: one that claims them all, or one
+// where nothing has focus. A window's last tab stays.
+TEST_F(KeldraMacAppTest, CloseTabKeysReachTheWindowWhateverHasFocus)
+{
+    MacAppCommands commands(*app);
+    QWidget window;
+    auto* claiming = new KeyClaimingView(&window);
+    claiming->setFocusPolicy(Qt::StrongFocus);
+    commands.attach(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
+    for (int i = 0; i < 2; ++i)
+        app->newTab();
+    ASSERT_EQ(state().tabs().size(), 3);
+
+    claiming->setFocus();
+    QTest::keyClick(claiming, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(state().tabs().size(), 2) << "a view that claims every key";
+    claiming->clearFocus();
+    QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(state().tabs().size(), 1) << "nothing focused";
+    claiming->setFocus();
+    QTest::keyClick(claiming, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(state().tabs().size(), 1);
 }
 
 TEST_F(KeldraMacAppTest, SectionCommandsCloseTheOverlayButTheLauncherLeavesIt)

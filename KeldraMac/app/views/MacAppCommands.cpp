@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -86,6 +87,7 @@ MacAppCommands::MacAppCommands(KeldraMacApp& app, QObject* parent)
         connect(&model.appState(), signal, this, &MacAppCommands::updateEnabled);
     connect(&model.appState().navigation(), &Navigation::settingsSectionChanged, this, &MacAppCommands::updateEnabled);
     updateEnabled();
+    qApp->installEventFilter(this);
 }
 
 MacAppCommands::~MacAppCommands()
@@ -259,10 +261,28 @@ QAction* MacAppCommands::action(const QString& title) const
 
 void MacAppCommands::attach(QWidget* window)
 {
+    windows_.removeAll(nullptr);
+    windows_.append(window);
     for (QMenu* menu : menus_)
         window->addActions(menu->actions());
     window->addActions(importMenu_->actions());
     attachMenuBar(window);
+}
+
+// Closing a tab belongs to the window, whatever has focus there: no screen's claim on the keys
+// keeps its tab open. Refusing every view the keys lets the window's shortcut take them; a filter
+// installed later, as the hot key recorder's while it listens, still comes first.
+bool MacAppCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+        return false;
+    const QAction* close = actions_.at(QStringLiteral("Close Tab"));
+    const QKeySequence keys(static_cast<QKeyEvent*>(event)->keyCombination());
+    if (!close->isEnabled() || !close->shortcuts().contains(keys)
+        || !windows_.contains(static_cast<QWidget*>(watched)->window()))
+        return false;
+    event->ignore();
+    return true;
 }
 
 void MacAppCommands::attachMenuBar(QWidget* window)

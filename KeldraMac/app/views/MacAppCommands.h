@@ -2,7 +2,9 @@
 
 #include "imports/ImportCoordinator.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <map>
 
@@ -35,6 +37,9 @@ public:
     // The actions by their titles, in menu order.
     QAction* action(const QString& title) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QAction* add(QMenu* menu, const QString& title, QList<QKeySequence> keys, std::function<void()> run);
     QMenu* addMenu(const QString& title);
@@ -51,6 +56,7 @@ private:
     QList<QMenu*> menus_;
     std::map<QString, QAction*> actions_;
     QMenu* importMenu_ = nullptr;
+    QList<QPointer<QWidget>> windows_;
 };
 
 } // namespace keldra
