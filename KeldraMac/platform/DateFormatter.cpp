@@ -146,7 +146,12 @@ QString relativeShort(std::chrono::seconds offset, const QLocale& locale)
     if (U_FAILURE(status))
         return QString();
     icu::UnicodeString text;
-    formatter.formatNumeric(sign * amount, unit, text, status);
+    // A clock a little behind the server's dates things a moment ahead: that is the present, not
+    // "in 0 sec.".
+    if (offset >= seconds::zero() && offset < minutes(1))
+        formatter.format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, text, status);
+    else
+        formatter.formatNumeric(sign * amount, unit, text, status);
     return U_FAILURE(status) ? QString() : fromUnicode(text);
 }
 

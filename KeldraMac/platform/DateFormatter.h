@@ -24,7 +24,7 @@ QString shortTime(Timestamp instant, const QTimeZone& zone, const QLocale& local
 QString fromSkeleton(Timestamp instant, const QString& skeleton, const QTimeZone& zone, const QLocale& locale);
 
 // How far an instant lies from now in the locale's short words, in its largest whole unit up to
-// days: "in 25 min.", "3 hr. ago".
+// days: "in 25 min.", "3 hr. ago"; now and less than a minute ahead read as the present ("now").
 QString relativeShort(std::chrono::seconds offset, const QLocale& locale);
 // The same for an instant against now; an unknown instant (Timestamp::min()) reads as the distant past
 // rather than overflowing the difference.

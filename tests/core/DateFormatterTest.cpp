@@ -76,6 +76,21 @@ TEST(DateFormatterTest, RelativeTextOfAnInstantReachesTheDistantPast)
     EXPECT_TRUE(date_formatter::relativeShort(Timestamp::min(), instant, english).endsWith("days ago"));
 }
 
+// A date a moment ahead of this computer's clock reads as the present, never "in 0 sec.".
+TEST(DateFormatterTest, RelativeTextUnderAMinuteAheadReadsAsThePresent)
+{
+    using std::chrono::seconds;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const std::pair<seconds, const char*> cases[] = {
+        {seconds(0), "now"},          {seconds(3), "now"},           {seconds(59), "now"},
+        {seconds(61), "in 1 min."},   {seconds(-5), "5 sec. ago"},   {seconds(-61), "1 min. ago"},
+    };
+    for (const auto& [offset, expected] : cases) {
+        EXPECT_EQ(date_formatter::relativeShort(instant + offset, instant, english), QString::fromUtf8(expected))
+            << offset.count() << " s";
+    }
+}
+
 TEST(DateFormatterTest, FormatsOnManyThreadsAtOnce)
 {
     std::atomic<int> wrong = 0;
