@@ -181,7 +181,7 @@ void AxiomLogger::append(LogEntry entry)
 QCoro::Task<void> AxiomLogger::start()
 {
     if (!isConfigured()) {
-        qCInfo(lcAxiom) << "AxiomLogger disabled — no AXIOM_TOKEN in Info.plist";
+        qCInfo(lcAxiom).noquote() << "AxiomLogger disabled — no AXIOM_TOKEN or no AXIOM_DATASET in" << LogSettings::path();
         co_return;
     }
     if (!flushTimer_) {

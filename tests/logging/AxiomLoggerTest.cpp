@@ -5,6 +5,7 @@
 #include "devserver/LogIngest.h"
 #include "logging/CrashHandlers.h"
 #include "logging/CrashReporter.h"
+#include "support/OutputCapture.h"
 #include "support/RunTask.h"
 #include "support/TestClock.h"
 
@@ -131,6 +132,19 @@ TEST_F(AxiomLoggerTest, UnconfiguredLoggerBuildsWritesAndSendsNothing)
     EXPECT_TRUE(logger->buffer().empty());
     EXPECT_FALSE(QFile::exists(logger->persistencePath()));
     EXPECT_TRUE(server->requests("POST", ingestPath).empty());
+}
+
+// The line tells where to put the settings: the file this program reads, not another platform's.
+TEST_F(AxiomLoggerTest, AnUnconfiguredStartNamesTheSettingsFileItReads)
+{
+    const QString settingsPath = caches.path() + QStringLiteral("/elsewhere/log-settings.json");
+    qputenv(LogSettings::pathVariable, settingsPath.toUtf8());
+    test::OutputCapture output;
+    runTask(makeLogger(LogSettings())->start());
+    qunsetenv(LogSettings::pathVariable);
+    const QStringList lines = output.linesStartingWith(QStringLiteral("AxiomLogger disabled"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front().endsWith(QStringLiteral(" in ") + settingsPath)) << lines.front().toStdString();
 }
 
 TEST_F(AxiomLoggerTest, EntryCarriesTheWireFormatAndTheHeaders)
