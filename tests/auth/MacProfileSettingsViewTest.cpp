@@ -235,6 +235,9 @@ TEST_F(MacProfileSettingsViewTest, ToolSignInControlsFollowWhatTheToolIsSignedIn
     const auto running = [&](const Account& account) { return shown(inRow(account, "settings-cli-sign-in-progress")); };
 
     EXPECT_FALSE(offered(first) || offered(second)) << "nothing while the tool's accounts are unknown";
+    signIns.setAccounts(std::set<QString>{});
+    EXPECT_FALSE(offered(first) || offered(second)) << "nothing where no tool is found, whatever it listed before";
+    tool->available = true;
     signIns.setAccounts(std::set<QString>{second.key});
     EXPECT_TRUE(offered(first));
     EXPECT_FALSE(offered(second));
@@ -455,6 +458,7 @@ TEST_F(MacProfileSettingsViewTest, Screenshots)
     QUrl other = baseURL;
     other.setHost(QStringLiteral("localhost"));
     ASSERT_TRUE(signInAs(QLatin1String(secondUser), true, other));
+    tool->available = true;
     CLISignIns::shared().setAccounts(std::set<QString>{});
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);

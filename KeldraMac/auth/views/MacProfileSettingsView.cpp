@@ -210,8 +210,10 @@ void MacProfileSettingsView::renderRows(const std::optional<QString>& blockReaso
             connect(row, &ProfileAccountRow::toolSignInRequested, this,
                     [row] { CLISignIns::shared().signIn(row->state().account); });
         }
+        // Accounts read from a tool that has since gone would offer a sign-in that does nothing.
         ProfileAccountRow::ToolSignIn tool = ProfileAccountRow::ToolSignIn::none;
-        if (signIns.accounts() && !signIns.accounts()->contains(account.key) && !account.needsSignIn)
+        if (signIns.cli().isAvailable() && signIns.accounts() && !signIns.accounts()->contains(account.key)
+            && !account.needsSignIn)
             tool = signIns.signingIn() == account.key ? ProfileAccountRow::ToolSignIn::running
                                                       : ProfileAccountRow::ToolSignIn::offered;
         row->setState({.account = account,
