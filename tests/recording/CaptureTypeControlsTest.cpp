@@ -7,9 +7,11 @@
 #include "recording/views/MemoryCaptureBar.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -305,6 +307,35 @@ TEST(CaptureTypeControlsTest, MissingInputsSheetAsksForWhatIsMissing)
     EXPECT_TRUE(writeNotes->isEnabled()) << "the choice counts through its default option";
     writeNotes->click();
     EXPECT_EQ(continues, 2);
+}
+
+// The 1:1 sheet stands apart from the page behind it by a frame of the palette's border, and the
+// type chip on a dark page is a dark pill with light text, not a white one.
+TEST(CaptureTypeControlsTest, SheetFrameAndTypeChipFollowTheAppearance)
+{
+    const CaptureSelection oneOnOne = captureAs("1-1-notes");
+    CaptureMissingInputsSheet sheet(oneOnOne, oneOnOne.missingRequiredInputs(), {}, nullptr, nullptr);
+    sheet.resize(400, sheet.sizeHint().height());
+    CaptureTypeMenu chip(oneOnOne, nullptr, QStringLiteral("mac-recording-type"));
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QImage page = takeScreenshot(sheet, QStringLiteral("capture-one-on-one-sheet-") + appearance);
+        // The corners are softened by the line's join; the edges between them are the border.
+        const int w = page.width();
+        const int h = page.height();
+        const QRect edges[] = {{1, 0, w - 2, 1}, {1, h - 1, w - 2, 1}, {0, 1, 1, h - 2}, {w - 1, 1, 1, h - 2}};
+        for (const QRect& edge : edges) {
+            EXPECT_EQ(pixelsUnlike(page, edge, Palette::border()), 0)
+                << appearance.toStdString() << " edge at " << edge.x() << "," << edge.y();
+        }
+        EXPECT_EQ(page.pixelColor(page.width() / 2, 4), Palette::pageBackground()) << appearance.toStdString();
+
+        const QImage pill = takeScreenshot(chip, QStringLiteral("capture-one-on-one-chip-") + appearance);
+        const QColor face = pill.pixelColor(6, pill.height() / 2);
+        EXPECT_EQ(face.lightness() > 200, !dark) << appearance.toStdString() << " face " << hex(face);
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 // The memory capture bar and the missing-inputs sheet, light and dark, for a look.

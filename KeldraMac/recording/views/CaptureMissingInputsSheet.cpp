@@ -28,7 +28,7 @@ CaptureMissingInputsSheet::CaptureMissingInputsSheet(CaptureSelection selection,
                                                      std::vector<CapturePerson> suggestedPeople,
                                                      CaptureSelectionUpdate update, std::function<void()> onContinue,
                                                      QWidget* parent)
-    : QWidget(parent)
+    : RoundedFill(0, &Palette::pageBackground, parent)
     , selection_(std::move(selection))
     , missing_(std::move(missing))
     , suggestedPeople_(std::move(suggestedPeople))
@@ -47,8 +47,7 @@ CaptureMissingInputsSheet::CaptureMissingInputsSheet(CaptureSelection selection,
     title_->setTextFormat(Qt::PlainText);
     title_->setFont(Fonts::system(17, QFont::DemiBold));
     title_->setWordWrap(true);
-    // The sheet is its own surface, whatever it is shown in.
-    setAutoFillBackground(true);
+    setStroke(&Palette::border);
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     message_->setFont(Fonts::system(12));
@@ -98,9 +97,6 @@ void CaptureMissingInputsSheet::setValues(CaptureSelection selection, std::vecto
 
 void CaptureMissingInputsSheet::applyColors()
 {
-    QPalette surface = palette();
-    surface.setColor(QPalette::Window, Palette::pageBackground());
-    setPalette(surface);
     QPalette title = title_->palette();
     title.setColor(QPalette::WindowText, Palette::label());
     title_->setPalette(title);

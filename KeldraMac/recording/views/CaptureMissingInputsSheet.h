@@ -3,8 +3,7 @@
 #include "app/ContextPackDefinition.h"
 #include "recording/CaptureSelection.h"
 #include "recording/CaptureTypeControls.h"
-
-#include <QWidget>
+#include "ui/RoundedFill.h"
 
 #include <functional>
 #include <set>
@@ -19,7 +18,8 @@ class CaptureInputsForm;
 
 // Asks, when a recording is finished, for the required inputs still missing. "Write notes" waits
 // until none is; "Skip" goes on without them. Both call onContinue; the owner closes the sheet.
-class CaptureMissingInputsSheet : public QWidget {
+// The sheet is its own surface inside a hairline frame, whatever it is shown in.
+class CaptureMissingInputsSheet : public RoundedFill {
     Q_OBJECT
 
 public:
