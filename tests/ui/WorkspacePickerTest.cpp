@@ -110,8 +110,9 @@ void expectEntriesDrawn(QMenu& menu, const QString& name)
             const QString title = action->text().section(u'\t', 0, 0);
             const std::string entry = name.toStdString() + ": " + title.toStdString();
             EXPECT_GT(test::pixelsUnlike(shot, row, shot.pixelColor(row.topLeft())), 0) << entry;
-            if (const auto dot = dots.find(title); dot != dots.end())
+            if (const auto dot = dots.find(title); dot != dots.end()) {
                 EXPECT_LT(test::pixelsUnlike(shot, row, dot->second), row.width() * row.height()) << entry << " shows its dot";
+            }
         }
     }
 }
