@@ -7,6 +7,7 @@
 #include "audio/LazyConverter.h"
 #include "core/Detached.h"
 #include "core/Error.h"
+#include "platform/SoundSettings.h"
 #include "speech/CloudTranscriptionEngine.h"
 
 #include <QCoreApplication>
@@ -108,6 +109,8 @@ QCoro::Task<void> ChatVoiceInputViewModel::startRecording()
     const bool allowed = co_await bound(AudioRecorder::requestMicrophoneAccess(hardware()));
     if (!allowed) {
         fail(accessDeniedMessage);
+        // Where the microphone can be let in, as the message says.
+        SoundSettings::open();
         co_return;
     }
     {

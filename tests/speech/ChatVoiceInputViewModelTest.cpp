@@ -3,6 +3,7 @@
 #include "audio/FakeAudioHardware.h"
 #include "devserver/DevServer.h"
 #include "support/RunTask.h"
+#include "support/SettingsProgramStandIns.h"
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
 
@@ -117,10 +118,14 @@ TEST_F(ChatVoiceInputViewModelTest, FailedOrEmptyTranscriptionsGiveNoText)
 TEST_F(ChatVoiceInputViewModelTest, StartFailuresEndInTheirMessages)
 {
     {
+        test::SettingsProgramStandIns programs;
+        ASSERT_TRUE(programs.install(QStringLiteral("pavucontrol")));
         test::FakeAudioHardware none;
         ChatVoiceInputViewModel noMicrophone(none, clock);
         runTask(noMicrophone.startRecording());
         EXPECT_EQ(noMicrophone.state(), ChatVoiceInputViewModel::State::error(ChatVoiceInputViewModel::accessDeniedMessage));
+        EXPECT_TRUE(test::waitUntil([&] { return !programs.started().isEmpty(); })) << "the sound settings open by themselves";
+        EXPECT_TRUE(programs.started().startsWith(QStringLiteral("pavucontrol"))) << programs.started().toStdString();
     }
     hardware.engineInputFormat = std::nullopt;
     runTask(model.startRecording());
