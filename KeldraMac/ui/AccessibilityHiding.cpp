@@ -1,11 +1,16 @@
 #include "ui/AccessibilityHiding.h"
 
+#include "ui/AccessibleChildIds.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QHash>
+#include <QPointer>
+#include <QTableView>
 #include <QWidget>
+#include <QWindow>
 
 namespace keldra::accessibility {
 
@@ -23,7 +28,10 @@ QHash<const QObject*, QMetaObject::Connection>& hiddenWidgets()
 // What assistive technology sees of a hidden widget: an invisible element with nothing inside.
 class HiddenWidgetAccessible : public QAccessibleWidget {
 public:
-    explicit HiddenWidgetAccessible(QWidget* widget) : QAccessibleWidget(widget) {}
+    explicit HiddenWidgetAccessible(QWidget* widget, QAccessible::Role role = QAccessible::Client)
+        : QAccessibleWidget(widget, role)
+    {
+    }
 
     QAccessible::State state() const override
     {
@@ -33,6 +41,111 @@ public:
     }
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int) const override { return nullptr; }
+};
+
+// Where a hidden view's rows stand among its children: as Qt's own interface for the view counts
+// them, a header row and column first in a table, so that the child indices Qt's selection and
+// focus events carry (sent whether the view shows or not) name a row here too. Trees count only
+// their expanded rows in Qt's interface; no view of ours is a tree.
+struct HiddenItemGrid {
+    const QAbstractItemModel* model = nullptr;
+    QModelIndex root;
+    int headers = 0;
+    int rows = 0;
+    int columns = 0;
+
+    explicit HiddenItemGrid(const QAbstractItemView& view)
+        : model(view.model())
+        , root(view.rootIndex())
+        , headers(qobject_cast<const QTableView*>(&view) ? 1 : 0)
+    {
+        if (!model)
+            return;
+        rows = model->rowCount(root) + headers;
+        columns = model->columnCount(root) + headers;
+    }
+
+    int count() const { return rows * columns; }
+    // The model's item at a child index; invalid for a header.
+    QModelIndex item(int index) const
+    {
+        if (!model || columns == 0)
+            return {};
+        return model->index(index / columns - headers, index % columns - headers, root);
+    }
+};
+
+// One row of a hidden view: there to be named by the view's events, never on screen.
+class HiddenItemRow : public QAccessibleInterface {
+public:
+    HiddenItemRow(QAbstractItemView* view, int index) : view_(view), index_(index) {}
+
+    bool isValid() const override { return view_ && index_ < HiddenItemGrid(*view_).count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override
+    {
+        return {};
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name || !isValid())
+            return {};
+        const QModelIndex item = HiddenItemGrid(*view_).item(index_);
+        const QString spoken = item.data(Qt::AccessibleTextRole).toString();
+        return spoken.isEmpty() ? item.data(Qt::DisplayRole).toString() : spoken;
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override
+    {
+        return view_ && qobject_cast<QTableView*>(view_.data()) ? QAccessible::Cell : QAccessible::ListItem;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = true;
+        state.readOnly = true;
+        return state;
+    }
+    int index() const { return index_; }
+
+private:
+    QPointer<QAbstractItemView> view_;
+    int index_;
+};
+
+// A hidden item view keeps its rows, all read as not on screen.
+class HiddenItemViewAccessible : public HiddenWidgetAccessible {
+public:
+    explicit HiddenItemViewAccessible(QAbstractItemView* view)
+        : HiddenWidgetAccessible(view, qobject_cast<QTableView*>(view) ? QAccessible::Table : QAccessible::List)
+    {
+    }
+
+    int childCount() const override { return HiddenItemGrid(*view()).count(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        return rows_.child(index, [this, index] { return new HiddenItemRow(view(), index); });
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* row = dynamic_cast<const HiddenItemRow*>(child);
+        return row && row->isValid() && row->parent() == this ? row->index() : -1;
+    }
+
+private:
+    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
+
+    mutable AccessibleChildIds rows_;
 };
 
 // Drops an item view's interface, with its rows', whenever the view shows or hides, so that the
@@ -66,8 +179,7 @@ QAccessibleInterface* hiddenFactory(const QString&, QObject* object)
         return nullptr;
     if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
         ItemViewVisibility::shared().follow(*view);
-        if (!view->isVisible())
-            return new HiddenWidgetAccessible(widget);
+        return !view->isVisible() || isHidden(view) ? new HiddenItemViewAccessible(view) : nullptr;
     }
     return isHidden(widget) ? new HiddenWidgetAccessible(widget) : nullptr;
 }

@@ -78,14 +78,6 @@ QAccessibleInterface* paintedRowsFactory(const QString&, QObject* object)
 
 PaintedRowsAccessible::PaintedRowsAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::List) {}
 
-PaintedRowsAccessible::~PaintedRowsAccessible()
-{
-    for (const QAccessible::Id id : children_) {
-        if (id != 0)
-            QAccessible::deleteAccessibleInterface(id);
-    }
-}
-
 void PaintedRowsAccessible::install()
 {
     static const bool installed = [] {
@@ -117,12 +109,7 @@ QAccessibleInterface* PaintedRowsAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    if (int(children_.size()) <= index)
-        children_.resize(std::size_t(index) + 1, 0);
-    QAccessible::Id& id = children_[std::size_t(index)];
-    if (id == 0)
-        id = QAccessible::registerAccessibleInterface(new PaintedAccessibleRow(widget(), index));
-    return QAccessible::accessibleInterface(id);
+    return children_.child(index, [this, index] { return new PaintedAccessibleRow(widget(), index); });
 }
 
 int PaintedRowsAccessible::indexOfChild(const QAccessibleInterface* child) const

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ui/AccessibleChildIds.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPoint>
 #include <QRect>
 #include <QString>
-
-#include <vector>
 
 namespace keldra {
 
@@ -27,7 +27,6 @@ public:
 class PaintedRowsAccessible : public QAccessibleWidget {
 public:
     explicit PaintedRowsAccessible(QWidget* widget);
-    ~PaintedRowsAccessible() override;
 
     // Makes every widget with painted rows use this interface; once is enough.
     static void install();
@@ -42,8 +41,8 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override;
 
 private:
-    // The rows' interfaces by position, registered with the accessibility cache, which owns them.
-    mutable std::vector<QAccessible::Id> children_;
+    // The rows' interfaces by position.
+    mutable AccessibleChildIds children_;
 };
 
 } // namespace keldra

@@ -1,11 +1,16 @@
+#include "support/AccessibleTree.h"
+#include "support/OutputCapture.h"
 #include "support/RunTask.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/ApplicationAccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QListView>
 #include <QMenu>
+#include <QStandardItemModel>
 #include <QStringListModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -85,6 +90,55 @@ TEST(AccessibleTreeTest, TheRowsOfAHiddenPagesListAreNotShowing)
     page.show();
     EXPECT_FALSE(accessible(view)->state().invisible);
     EXPECT_EQ(showingRows(*view), 2);
+}
+
+// Qt's item views name their rows in selection and focus events whether they show or not; a view
+// that is not on screen keeps every row those events name, each read as not showing.
+TEST(AccessibleTreeTest, AViewOffScreenGivesEveryRowItsEventsName)
+{
+    ApplicationAccessible::install();
+    struct Case {
+        const char* name;
+        bool table;
+        bool markedHidden;
+        int children;
+    };
+    const Case cases[] = {
+        {"hidden list", false, false, 3},
+        {"list in a part hidden from assistive technology", false, true, 3},
+        {"hidden table, with its header row and column", true, false, 4 * 3},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        QWidget page;
+        if (each.markedHidden)
+            accessibility::setHidden(&page, true);
+        auto* column = new QVBoxLayout(&page);
+        QStandardItemModel rows(3, each.table ? 2 : 1);
+        rows.setData(rows.index(2, 0), QStringLiteral("Launch ideas"));
+        QAbstractItemView* view = each.table ? static_cast<QAbstractItemView*>(new QTableView(&page)) : new QListView(&page);
+        view->setModel(&rows);
+        column->addWidget(view);
+        page.show();
+        view->setHidden(!each.markedHidden);
+
+        QAccessibleInterface* list = accessible(view);
+        EXPECT_TRUE(list->state().invisible);
+        const QStringList faults = accessibleTreeFaults(accessible(&page));
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(list->childCount(), each.children);
+        for (int index = 0; index < list->childCount(); ++index)
+            EXPECT_TRUE(list->child(index)->state().invisible) << index;
+        if (!each.table) {
+            EXPECT_EQ(list->child(2)->text(QAccessible::Name), QStringLiteral("Launch ideas"));
+        }
+
+        OutputCapture output;
+        QAccessibleEvent selected(view, QAccessible::SelectionAdd);
+        selected.setChild(each.children - 1);
+        EXPECT_EQ(selected.accessibleInterface(), list->child(each.children - 1));
+        EXPECT_TRUE(output.lines().filter(QStringLiteral("Cannot create accessible child interface")).isEmpty());
+    }
 }
 
 } // namespace
