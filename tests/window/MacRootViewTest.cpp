@@ -7,6 +7,8 @@
 #include "support/Screenshot.h"
 #include "window/views/MacRootView.h"
 
+#include <QAccessible>
+
 using namespace keldra;
 using namespace keldra::test;
 
@@ -92,6 +94,43 @@ TEST_F(MacRootViewTest, EachSignInScreenStartsAfresh)
     EXPECT_EQ(view->screen(), Screen::login);
     EXPECT_TRUE(first.isNull());
     EXPECT_NE(qobject_cast<MacLoginView*>(view->content()), nullptr);
+}
+
+// What a screen reader meets among the welcome screen's account buttons that show: each control's
+// role and name, and how many parts it has inside.
+std::string accountControls(QWidget& screen)
+{
+    QStringList controls;
+    QAccessibleInterface* buttons =
+        QAccessible::queryAccessibleInterface(screen.findChild<QWidget*>(QStringLiteral("login.accountButtons")));
+    for (int index = 0; buttons && index < buttons->childCount(); ++index) {
+        QAccessibleInterface* control = buttons->child(index);
+        if (control->state().invisible)
+            continue;
+        controls.append(QStringLiteral("%1 '%2' with %3 inside")
+                            .arg(control->role() == QAccessible::Button ? QStringLiteral("button") : QStringLiteral("other"),
+                                 control->text(QAccessible::Name))
+                            .arg(control->childCount()));
+    }
+    return controls.join(QStringLiteral("; ")).toStdString();
+}
+
+// Whether the user comes to sign in on a fresh profile or after signing out, the welcome screen
+// reads its two account buttons as two buttons, each named by its title.
+TEST_F(MacRootViewTest, BothRoadsToTheWelcomeScreenReadTwoNamedButtons)
+{
+    const std::string twoButtons =
+        "button 'Continue with Current Account' with 0 inside; button 'Use Another Account' with 0 inside";
+    runTask(state->restore());
+    showRoot();
+    view->show();
+    ASSERT_EQ(view->screen(), Screen::login);
+    EXPECT_EQ(accountControls(*view->content()), twoButtons) << "fresh profile";
+
+    ASSERT_TRUE(signInAs("demo-user"));
+    runTask(state->signOutAll());
+    ASSERT_EQ(view->screen(), Screen::login);
+    EXPECT_EQ(accountControls(*view->content()), twoButtons) << "after signing out";
 }
 
 } // namespace
