@@ -1,16 +1,14 @@
 #include "ui/AccessibilityHiding.h"
 
-#include "ui/AccessibleChildIds.h"
+#include "ui/AccessibleRow.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QHash>
-#include <QPointer>
 #include <QTableView>
 #include <QWidget>
-#include <QWindow>
 
 namespace keldra::accessibility {
 
@@ -76,36 +74,23 @@ struct HiddenItemGrid {
 };
 
 // One row of a hidden view: there to be named by the view's events, never on screen.
-class HiddenItemRow : public QAccessibleInterface {
+class HiddenItemRow : public AccessibleRow {
 public:
-    HiddenItemRow(QAbstractItemView* view, int index) : view_(view), index_(index) {}
+    using AccessibleRow::AccessibleRow;
 
-    bool isValid() const override { return view_ && index_ < HiddenItemGrid(*view_).count(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override
-    {
-        return {};
-    }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    bool isValid() const override { return view() && index() < HiddenItemGrid(*view()).count(); }
     QString text(QAccessible::Text kind) const override
     {
         if (kind != QAccessible::Name || !isValid())
             return {};
-        const QModelIndex item = HiddenItemGrid(*view_).item(index_);
+        const QModelIndex item = HiddenItemGrid(*view()).item(index());
         const QString spoken = item.data(Qt::AccessibleTextRole).toString();
         return spoken.isEmpty() ? item.data(Qt::DisplayRole).toString() : spoken;
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return {}; }
     QAccessible::Role role() const override
     {
-        return view_ && qobject_cast<QTableView*>(view_.data()) ? QAccessible::Cell : QAccessible::ListItem;
+        return qobject_cast<QTableView*>(widget()) ? QAccessible::Cell : QAccessible::ListItem;
     }
     QAccessible::State state() const override
     {
@@ -114,11 +99,9 @@ public:
         state.readOnly = true;
         return state;
     }
-    int index() const { return index_; }
 
 private:
-    QPointer<QAbstractItemView> view_;
-    int index_;
+    QAbstractItemView* view() const { return qobject_cast<QAbstractItemView*>(widget()); }
 };
 
 // A hidden item view keeps its rows, all read as not on screen.
@@ -134,18 +117,14 @@ public:
     {
         if (index < 0 || index >= childCount())
             return nullptr;
-        return rows_.child(index, [this, index] { return new HiddenItemRow(view(), index); });
+        return rows_.row(index, [this, index] { return new HiddenItemRow(view(), index); });
     }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        const auto* row = dynamic_cast<const HiddenItemRow*>(child);
-        return row && row->isValid() && row->parent() == this ? row->index() : -1;
-    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return AccessibleRow::indexIn(this, child); }
 
 private:
     QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
 
-    mutable AccessibleChildIds rows_;
+    mutable AccessibleRowIds rows_;
 };
 
 // Drops an item view's interface, with its rows', whenever the view shows or hides, so that the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/AccessibleChildIds.h"
+#include "ui/AccessibleRow.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -42,7 +42,7 @@ public:
 
 private:
     // The rows' interfaces by position.
-    mutable AccessibleChildIds children_;
+    mutable AccessibleRowIds children_;
 };
 
 } // namespace keldra
