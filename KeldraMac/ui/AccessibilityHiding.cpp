@@ -164,9 +164,11 @@ QAccessibleInterface* hiddenFactory(const QString&, QObject* object)
 }
 
 // Drops the cached interfaces of the subtree so that the next query goes through the factory again.
+// Qt makes a widget's interface as it shows, whether assistive technology runs or not; a subtree
+// that has not shown has none unless something asked.
 void forgetInterfaces(QWidget* widget)
 {
-    if (!QAccessible::isActive())
+    if (!QAccessible::isActive() && !widget->isVisible())
         return;
     QList<QWidget*> widgets = widget->findChildren<QWidget*>();
     widgets.prepend(widget);

@@ -1,5 +1,6 @@
 #include "ui/Fade.h"
 
+#include "ui/AccessibilityHiding.h"
 #include "ui/Easing.h"
 #include "ui/MotionPreference.h"
 
@@ -21,6 +22,20 @@ QGraphicsOpacityEffect* effectOf(QWidget* widget)
     return effect;
 }
 
+// Marks the widgets this fade hid, so that fading in again shows only what it hid itself.
+constexpr char fadedOutProperty[] = "keldra.fadedOut";
+
+// What fades out, or stands faded out, cannot be seen: assistive technology is told it is not there,
+// as it is told of a hidden widget, until it fades in again.
+void followForAssistiveTechnology(QWidget* widget, qreal target)
+{
+    const bool out = target <= 0;
+    if (out == widget->property(fadedOutProperty).toBool())
+        return;
+    widget->setProperty(fadedOutProperty, out);
+    accessibility::setHidden(widget, out);
+}
+
 void settle(QWidget* widget, qreal opacity, const std::function<void()>& done)
 {
     if (opacity >= 1)
@@ -37,6 +52,7 @@ void to(QWidget* widget, qreal target, int milliseconds, std::function<void()> d
         const std::optional<QEasingCurve>& curve)
 {
     QGraphicsOpacityEffect* effect = effectOf(widget);
+    followForAssistiveTechnology(widget, target);
     // A newer fade replaces one still running.
     for (auto* running : effect->findChildren<QPropertyAnimation*>())
         running->stop();

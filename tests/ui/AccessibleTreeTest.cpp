@@ -3,11 +3,13 @@
 #include "support/RunTask.h"
 #include "ui/AccessibilityHiding.h"
 #include "ui/ApplicationAccessible.h"
+#include "ui/Fade.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTableView>
@@ -138,6 +140,41 @@ TEST(AccessibleTreeTest, AViewOffScreenGivesEveryRowItsEventsName)
         selected.setChild(each.children - 1);
         EXPECT_EQ(selected.accessibleInterface(), list->child(each.children - 1));
         EXPECT_TRUE(output.lines().filter(QStringLiteral("Cannot create accessible child interface")).isEmpty());
+    }
+}
+
+// What has faded out cannot be seen, though Qt still counts it as shown: it is not read as there
+// until it fades in again.
+TEST(AccessibleTreeTest, APartFadedOutIsNotReadUntilItFadesIn)
+{
+    ApplicationAccessible::install();
+    struct Case {
+        const char* name;
+        std::vector<qreal> opacities;
+        bool read;
+    };
+    const Case cases[] = {
+        {"faded out", {0}, false},
+        {"faded out and in again", {0, 1}, true},
+        {"half faded", {0.5}, true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        auto* part = new QWidget(&page);
+        column->addWidget(part);
+        auto* row = new QVBoxLayout(part);
+        auto* button = new QPushButton(QStringLiteral("Open in Gmail"), part);
+        row->addWidget(button);
+        page.show();
+        for (const qreal opacity : each.opacities)
+            fade::to(part, opacity, 0);
+
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_EQ(!accessible(part)->state().invisible, each.read);
+        EXPECT_EQ(accessible(part)->childCount() == 1, each.read);
+        EXPECT_EQ(!accessible(button)->state().invisible, each.read);
     }
 }
 
