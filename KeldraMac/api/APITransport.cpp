@@ -72,12 +72,19 @@ std::optional<QString> pathArgument(const URLRequest& request)
 
 APITransport::APITransport(std::shared_ptr<RequestBuilder> requestBuilder, std::shared_ptr<TokenProvider> tokenProvider,
                            std::shared_ptr<URLSession> session, const Clock& clock)
-    : session_(session ? std::move(session) : sharedSession()), requestBuilder_(std::move(requestBuilder)),
+    : session_(session ? session : sharedSession()), longLivedSession_(session ? session : longLivedSession()),
+      requestBuilder_(std::move(requestBuilder)),
       tokenProvider_(std::move(tokenProvider)), clock_(clock)
 {
 }
 
 std::shared_ptr<URLSession> APITransport::sharedSession()
+{
+    static const std::shared_ptr<URLSession> session = std::make_shared<URLSession>(connectionsPerHost);
+    return session;
+}
+
+std::shared_ptr<URLSession> APITransport::longLivedSession()
 {
     static const std::shared_ptr<URLSession> session = std::make_shared<URLSession>();
     return session;
@@ -275,7 +282,8 @@ QCoro::Task<StreamReply> APITransport::openStream(const Endpoint& endpoint)
     std::optional<StreamReply> reply;
     std::exception_ptr failure;
     try {
-        reply = co_await session_->bytes(std::move(request));
+        URLSession& session = endpoint.longLived ? *longLivedSession_ : *session_;
+        reply = co_await session.bytes(std::move(request));
     } catch (...) {
         failure = std::current_exception();
     }

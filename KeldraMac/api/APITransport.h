@@ -33,8 +33,15 @@ public:
     APITransport(std::shared_ptr<RequestBuilder> requestBuilder, std::shared_ptr<TokenProvider> tokenProvider,
                  std::shared_ptr<URLSession> session = nullptr, const Clock& clock = Clock::system());
 
+    // Requests of the shared session in flight per server at once; the rest wait their turn.
+    static constexpr int connectionsPerHost = 3;
+
     // One session for the whole program, made on first use on the main thread.
     static std::shared_ptr<URLSession> sharedSession();
+    // Streams an endpoint keeps open for as long as it is read (Endpoint::longLived): a session of
+    // their own, so that they never hold the shared session's places. A transport given a session
+    // sends them through that one.
+    static std::shared_ptr<URLSession> longLivedSession();
 
     // Sends the request built from the endpoint and decodes the reply as T (any type with a
     // JsonCoder; callers include core/JsonCoder.h). isRetry is only set by the transport itself.
@@ -105,6 +112,7 @@ private:
     double secondsSince(std::chrono::steady_clock::time_point start) const;
 
     std::shared_ptr<URLSession> session_;
+    std::shared_ptr<URLSession> longLivedSession_;
     std::shared_ptr<RequestBuilder> requestBuilder_;
     std::shared_ptr<TokenProvider> tokenProvider_;
     const Clock& clock_;

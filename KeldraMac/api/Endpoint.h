@@ -81,6 +81,9 @@ struct Endpoint {
     bool withholdsReplyPreview = false;
     // When set, the request is aborted as cancelled once this object is gone.
     std::optional<QPointer<QObject>> owner;
+    // A stream held open for as long as its reader wants (the push channel): sent outside the
+    // shared session's per-server cap, which it would otherwise hold a place of for good.
+    bool longLived = false;
 };
 
 } // namespace keldra

@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCoroSignal>
-#include <QTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -16,8 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <coroutine>
-#include <deque>
 #include <map>
 #include <memory>
 #include <utility>
@@ -30,91 +27,12 @@ namespace {
 constexpr std::chrono::seconds pictureIdleTimeout(20);
 constexpr int transfersPerServer = 4;
 
-class PictureServerTurn;
-
-struct PictureServerTurns {
-    int active = 0;
-    std::deque<PictureServerTurn*> waiting;
-};
-
-// Keyed by host and port, as the manager pools its connections.
-std::map<QString, PictureServerTurns>& pictureServerTurns()
+// A newsletter of a hundred pictures from one server must not open a hundred connections.
+HostAdmission& pictureAdmission()
 {
-    static std::map<QString, PictureServerTurns> turns;
-    return turns;
+    static HostAdmission admission(transfersPerServer);
+    return admission;
 }
-
-// One of a server's few transfers at once: a newsletter of a hundred pictures from one host must
-// not open a hundred connections. Awaiting taken() waits for a free turn; destroying the turn hands
-// it to the next in line, also when its transfer ended before it was resumed. An empty key takes no
-// turn.
-class PictureServerTurn {
-public:
-    explicit PictureServerTurn(QString server) : server_(std::move(server)) {}
-    PictureServerTurn(const PictureServerTurn&) = delete;
-    PictureServerTurn& operator=(const PictureServerTurn&) = delete;
-    ~PictureServerTurn()
-    {
-        if (held_) {
-            handOn(server_);
-        } else if (waiting_) {
-            auto& queue = pictureServerTurns()[server_].waiting;
-            queue.erase(std::find(queue.begin(), queue.end(), this));
-        }
-    }
-
-    struct Taking {
-        PictureServerTurn& turn;
-
-        bool await_ready() const { return turn.tryTake(); }
-        void await_suspend(std::coroutine_handle<> waiting) const
-        {
-            turn.waiting_ = waiting;
-            pictureServerTurns()[turn.server_].waiting.push_back(&turn);
-        }
-        void await_resume() const {}
-    };
-    Taking taken() { return Taking{*this}; }
-
-private:
-    bool tryTake()
-    {
-        if (server_.isEmpty())
-            return true;
-        PictureServerTurns& turns = pictureServerTurns()[server_];
-        if (turns.active >= transfersPerServer)
-            return false;
-        ++turns.active;
-        held_ = true;
-        return true;
-    }
-
-    static void handOn(const QString& server)
-    {
-        auto& all = pictureServerTurns();
-        const auto found = all.find(server);
-        if (found->second.waiting.empty()) {
-            if (--found->second.active == 0)
-                all.erase(found);
-            return;
-        }
-        // The turn passes on as it is. The next transfer starts from the event loop, not from
-        // inside the end of this one, unless it is gone by then.
-        PictureServerTurn* next = found->second.waiting.front();
-        found->second.waiting.pop_front();
-        next->held_ = true;
-        const std::coroutine_handle<> waiting = std::exchange(next->waiting_, {});
-        QTimer::singleShot(0, QCoreApplication::instance(), [waiting, alive = std::weak_ptr<int>(next->life_)] {
-            if (!alive.expired())
-                waiting.resume();
-        });
-    }
-
-    QString server_;
-    bool held_ = false;
-    std::coroutine_handle<> waiting_;
-    std::shared_ptr<int> life_ = std::make_shared<int>();
-};
 
 // Replies are neither answered with cookies nor allowed to leave any.
 class PictureCookieRefusal : public QNetworkCookieJar {
@@ -317,12 +235,11 @@ QCoro::Task<QByteArray> load(QUrl url, QPointer<QObject> owner)
     if (!isLoadable(url))
         throw URLError(URLError::Code::unsupportedURL);
     const std::optional<QPointer<QObject>> canceller = owner ? std::optional(owner) : std::nullopt;
-    const bool remote = url.scheme().compare(u"data", Qt::CaseInsensitive) != 0;
-    PictureServerTurn turn(remote ? url.host().toLower() + u':' + QString::number(url.port(443)) : QString());
-    co_await turn.taken();
+    HostAdmission::Entry entry(pictureAdmission(), url, pictureIdleTimeout, canceller);
+    HostAdmission::Slot slot = co_await entry.taken();
     QNetworkReply* reply = pictureManager().get(pictureRequest(url));
     // Destroying the stream, by returning or throwing, aborts whatever is still arriving.
-    ByteStream stream(reply, pictureIdleTimeout, canceller);
+    ByteStream stream(reply, pictureIdleTimeout, canceller, std::move(slot));
     co_await stream.waitForHead();
     stream.throwIfFailed();
     checkPictureHead(stream.response(), *reply);

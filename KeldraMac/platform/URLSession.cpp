@@ -6,6 +6,8 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace keldra {
 
 namespace {
@@ -50,7 +52,8 @@ bool isHTTPStatusError(QNetworkReply::NetworkError error)
 
 } // namespace
 
-URLSession::URLSession() : manager_(std::make_unique<QNetworkAccessManager>())
+URLSession::URLSession(int connectionsPerHost)
+    : manager_(std::make_unique<QNetworkAccessManager>()), admission_(connectionsPerHost)
 {
     manager_->setAutoDeleteReplies(false);
     manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -71,7 +74,9 @@ QNetworkReply* URLSession::start(const URLRequest& request)
 
 QCoro::Task<DataReply> URLSession::data(URLRequest request)
 {
-    ByteStream stream(start(request), request.timeout, request.owner);
+    HostAdmission::Entry entry(admission_, request.url, request.timeout, request.owner);
+    HostAdmission::Slot slot = co_await entry.taken();
+    ByteStream stream(start(request), request.timeout, request.owner, std::move(slot));
     QByteArray body;
     while (auto chunk = co_await stream.next())
         body += *chunk;
@@ -81,7 +86,9 @@ QCoro::Task<DataReply> URLSession::data(URLRequest request)
 
 QCoro::Task<StreamReply> URLSession::bytes(URLRequest request)
 {
-    auto stream = std::make_unique<ByteStream>(start(request), request.timeout, request.owner);
+    HostAdmission::Entry entry(admission_, request.url, request.timeout, request.owner);
+    HostAdmission::Slot slot = co_await entry.taken();
+    auto stream = std::make_unique<ByteStream>(start(request), request.timeout, request.owner, std::move(slot));
     co_await stream->waitForHead();
     stream->throwIfFailed();
     HTTPResponse response = stream->response();
@@ -89,8 +96,8 @@ QCoro::Task<StreamReply> URLSession::bytes(URLRequest request)
 }
 
 ByteStream::ByteStream(QNetworkReply* reply, std::chrono::milliseconds idleTimeout,
-                       const std::optional<QPointer<QObject>>& owner)
-    : reply_(reply), idleTimer_(new QTimer(this))
+                       const std::optional<QPointer<QObject>>& owner, HostAdmission::Slot slot)
+    : reply_(reply), slot_(std::move(slot)), idleTimer_(new QTimer(this)), idleTimeout_(idleTimeout)
 {
     if (owner) {
         if (!*owner)
@@ -102,7 +109,6 @@ ByteStream::ByteStream(QNetworkReply* reply, std::chrono::milliseconds idleTimeo
             });
     }
     idleTimer_->setSingleShot(true);
-    idleTimer_->setInterval(idleTimeout);
     connect(idleTimer_, &QTimer::timeout, this, [this] {
         timedOut_ = true;
         reply_->abort();
@@ -112,10 +118,13 @@ ByteStream::ByteStream(QNetworkReply* reply, std::chrono::milliseconds idleTimeo
         wake();
     });
     connect(reply_, &QNetworkReply::readyRead, this, &ByteStream::wake);
-    connect(reply_, &QNetworkReply::finished, this, &ByteStream::wake);
-    connect(reply_, &QNetworkReply::uploadProgress, idleTimer_, qOverload<>(&QTimer::start));
-    connect(reply_, &QNetworkReply::downloadProgress, idleTimer_, qOverload<>(&QTimer::start));
-    idleTimer_->start();
+    connect(reply_, &QNetworkReply::finished, this, [this] {
+        slot_.release();
+        wake();
+    });
+    connect(reply_, &QNetworkReply::uploadProgress, idleTimer_, [this] { idleTimer_->start(idleTimeout_); });
+    connect(reply_, &QNetworkReply::downloadProgress, idleTimer_, [this] { idleTimer_->start(idleTimeout_); });
+    idleTimer_->start(std::max(idleTimeout - slot_.waited(), std::chrono::milliseconds(0)));
 }
 
 ByteStream::~ByteStream()

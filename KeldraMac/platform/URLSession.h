@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostAdmission.h"
 #include "URLRequest.h"
 
 #include <QCoroTask>
@@ -33,11 +34,13 @@ struct StreamReply {
 };
 
 // Our URL loading layer over one QNetworkAccessManager. Every request has an idle timeout (its
-// URLRequest::timeout, restarted whenever bytes move); failures surface as URLError, HTTP statuses
-// never do. Lives on the thread that created it.
+// URLRequest::timeout, restarted whenever bytes move, running from the moment it is handed over);
+// failures surface as URLError, HTTP statuses never do. With connectionsPerHost, at most that
+// many requests per server are in flight and the rest wait their turn (HostAdmission); a streamed
+// reply keeps its place until it ends or is dropped. Lives on the thread that created it.
 class URLSession {
 public:
-    URLSession();
+    explicit URLSession(int connectionsPerHost = 0);
     ~URLSession();
     URLSession(const URLSession&) = delete;
     URLSession& operator=(const URLSession&) = delete;
@@ -52,13 +55,16 @@ public:
 private:
     QNetworkReply* start(const URLRequest& request);
     std::unique_ptr<QNetworkAccessManager> manager_;
+    HostAdmission admission_;
 };
 
-// The body of a reply as it arrives. Owns the network reply; destroying the stream aborts it.
+// The body of a reply as it arrives. Owns the network reply; destroying the stream aborts it. The
+// reply's place among its server's transfers is given back when it finishes or is dropped; the
+// time the place took is idle time already.
 class ByteStream : public QObject {
 public:
     ByteStream(QNetworkReply* reply, std::chrono::milliseconds idleTimeout,
-               const std::optional<QPointer<QObject>>& owner = std::nullopt);
+               const std::optional<QPointer<QObject>>& owner = std::nullopt, HostAdmission::Slot slot = {});
     ~ByteStream() override;
 
     // The next bytes of the body; no value at its end. Throws URLError when the transfer fails.
@@ -87,8 +93,10 @@ private:
     void wake();
 
     QNetworkReply* reply_;
+    HostAdmission::Slot slot_;
     std::coroutine_handle<> waiting_;
     QTimer* idleTimer_;
+    std::chrono::milliseconds idleTimeout_;
     bool timedOut_ = false;
     bool headReceived_ = false;
 };

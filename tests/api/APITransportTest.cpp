@@ -10,7 +10,11 @@
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace keldra;
 using namespace keldra::test;
@@ -304,6 +308,49 @@ TEST(APITransportTimeoutTest, SilentServerTimesOutAndIsResentForReadsOnly)
         }
         EXPECT_EQ(server.connectionCount(), expectedConnections);
     }
+}
+
+QCoro::Task<void> sendNumbered(APITransport& transport, int n, int& completed)
+{
+    Endpoint endpoint;
+    endpoint.path = QString::fromLatin1(recordPath);
+    endpoint.queryItems = {QueryItem{QStringLiteral("n"), QString::number(n)}};
+    QString replyTypeName = QStringLiteral("Empty");
+    co_await transport.sendEndpoint(std::move(endpoint), std::move(replyTypeName), {});
+    ++completed;
+}
+
+// The program's one session lets three requests per server out at once; the others wait and go
+// in the order they came, one as each answer arrives.
+TEST(APITransportAdmissionTest, TenCallsReachAServerThreeAtATimeInTheirOrder)
+{
+    TestBackend backend;
+    FaultServer server(FaultServer::Behaviour::holdReplies);
+    backend.pointAt(server.baseURL());
+    APITransport transport(backend.transport().sharedRequestBuilder(), backend.tokens);
+    constexpr int callCount = 10;
+    int completed = 0;
+    std::vector<QCoro::Task<void>> calls;
+    for (int n = 0; n < callCount; ++n)
+        calls.push_back(sendNumbered(transport, n, completed));
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 3; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.received().size(), 3);
+    for (int answered = 0; answered < callCount; ++answered) {
+        ASSERT_TRUE(waitUntil([&] { return server.heldCount() == std::min(3, callCount - answered); }));
+        server.answerHeld();
+    }
+    ASSERT_TRUE(waitUntil([&] { return completed == callCount; }));
+    EXPECT_EQ(server.mostHeldAtOnce(), 3);
+
+    const auto numbered = [](int n) { return QByteArray(recordPath) + "?n=" + QByteArray::number(n); };
+    QList<QByteArray> first = server.received().mid(0, 3);
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (QList<QByteArray>{numbered(0), numbered(1), numbered(2)}));
+    QList<QByteArray> rest;
+    for (int n = 3; n < callCount; ++n)
+        rest.append(numbered(n));
+    EXPECT_EQ(server.received().mid(3), rest);
 }
 
 TEST_F(NetworkFaultTest, RefusedConnectionIsTransient)

@@ -1,5 +1,7 @@
 #include "FaultServer.h"
 
+#include <algorithm>
+
 namespace keldra::test {
 
 FaultServer::FaultServer(Behaviour behaviour) : behaviour_(behaviour)
@@ -27,7 +29,14 @@ void FaultServer::accept()
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
         ++connectionCount_;
         socket->setParent(this);
-        connect(socket, &QTcpSocket::disconnected, this, [this] { ++closedCount_; });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            ++closedCount_;
+            held_.removeAll(socket);
+        });
+        if (behaviour_ == Behaviour::holdReplies) {
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { readHeld(socket); });
+            continue;
+        }
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             if (!socket->readAll().contains("\r\n\r\n") && behaviour_ != Behaviour::neverAnswer)
                 return;
@@ -41,10 +50,48 @@ void FaultServer::accept()
                 socket->disconnectFromHost();
                 break;
             case Behaviour::neverAnswer:
+            case Behaviour::holdReplies:
                 break;
             }
         });
     }
+}
+
+// Requests without a body, one after another on a kept-alive connection.
+void FaultServer::readHeld(QTcpSocket* socket)
+{
+    QByteArray pending = socket->property("pending").toByteArray() + socket->readAll();
+    qsizetype end;
+    while ((end = pending.indexOf("\r\n\r\n")) >= 0) {
+        const QList<QByteArray> requestLine = pending.left(pending.indexOf("\r\n")).split(' ');
+        received_.append(requestLine.value(1));
+        held_.append(socket);
+        mostHeld_ = std::max(mostHeld_, int(held_.size()));
+        pending.remove(0, end + 4);
+    }
+    socket->setProperty("pending", pending);
+}
+
+QTcpSocket* FaultServer::writeToOldestHeld(const QByteArray& bytes)
+{
+    if (held_.isEmpty())
+        return nullptr;
+    QTcpSocket* socket = held_.takeFirst();
+    socket->write(bytes);
+    socket->flush();
+    return socket;
+}
+
+void FaultServer::answerHeld()
+{
+    writeToOldestHeld("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+}
+
+void FaultServer::breakHeld()
+{
+    if (QTcpSocket* socket = writeToOldestHeld(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"par"))
+        socket->disconnectFromHost();
 }
 
 } // namespace keldra::test

@@ -68,6 +68,7 @@ QCoro::Task<StreamReply> PushEndpoints::openPushStream(const QString& deviceToke
     endpoint.headers = {{QStringLiteral("Accept"), QStringLiteral("text/event-stream")}};
     endpoint.retryPolicy = RetryPolicy::none();
     endpoint.owner = std::move(owner);
+    endpoint.longLived = true;
     co_return co_await client_.transport().sendStreaming(std::move(endpoint));
 }
 
