@@ -1,4 +1,5 @@
 #include "api/APIError.h"
+#include "api/catalog/PushEndpoints.h"
 #include "core/Defaults.h"
 #include "core/JsonCoder.h"
 #include "logging/CrashReporter.h"
@@ -351,6 +352,42 @@ TEST(APITransportAdmissionTest, TenCallsReachAServerThreeAtATimeInTheirOrder)
     for (int n = 3; n < callCount; ++n)
         rest.append(numbered(n));
     EXPECT_EQ(server.received().mid(3), rest);
+}
+
+QCoro::Task<void> holdPushStream(const APIClient& client, QObject* owner, bool& ended)
+{
+    try {
+        const PushEndpoints endpoints(client);
+        QString deviceToken = QStringLiteral("device");
+        co_await endpoints.openPushStream(deviceToken, owner);
+    } catch (const std::exception&) {
+    }
+    ended = true;
+}
+
+// The push channel's stream stays open for as long as it is read: it takes none of the places.
+TEST(APITransportAdmissionTest, ThePushStreamTakesNoPlaceOfTheSharedSession)
+{
+    TestBackend backend;
+    FaultServer server(FaultServer::Behaviour::holdReplies);
+    backend.pointAt(server.baseURL());
+    const auto transport = std::make_shared<APITransport>(backend.transport().sharedRequestBuilder(), backend.tokens);
+    const APIClient client(transport, transport->sharedRequestBuilder());
+    auto owner = std::make_unique<QObject>();
+    bool streamEnded = false;
+    auto stream = holdPushStream(client, owner.get(), streamEnded);
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+
+    int completed = 0;
+    std::vector<QCoro::Task<void>> calls;
+    for (int n = 0; n < 3; ++n)
+        calls.push_back(sendNumbered(*transport, n, completed));
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 4; }));
+    owner.reset();
+    ASSERT_TRUE(waitUntil([&] { return streamEnded && server.heldCount() == 3; }));
+    for (int n = 0; n < 3; ++n)
+        server.answerHeld();
+    EXPECT_TRUE(waitUntil([&] { return completed == 3; }));
 }
 
 TEST_F(NetworkFaultTest, RefusedConnectionIsTransient)
