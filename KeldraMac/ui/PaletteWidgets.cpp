@@ -1,6 +1,7 @@
 #include "ui/PaletteWidgets.h"
 
 #include "ui/Appearance.h"
+#include "ui/EqualDigits.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
@@ -27,6 +28,13 @@ QLabel* symbol(const QString& name, int pointSize, Role colour, QWidget* parent)
 QLabel* text(const QString& objectName, const QFont& font, Role colour, QWidget* parent)
 {
     QLabel* label = Labels::plainText(objectName, font, parent);
+    followTextColour(*label, colour);
+    return label;
+}
+
+QLabel* equalDigits(const QString& objectName, const QFont& font, Role colour, QWidget* parent)
+{
+    auto* label = new EqualDigitsLabel(objectName, font, parent);
     followTextColour(*label, colour);
     return label;
 }

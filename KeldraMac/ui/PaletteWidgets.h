@@ -21,6 +21,8 @@ using Role = QColor (*)();
 QLabel* symbol(const QString& name, int pointSize, Role colour, QWidget* parent);
 // Plain text in the role's colour.
 QLabel* text(const QString& objectName, const QFont& font, Role colour, QWidget* parent);
+// One line of plain text in the role's colour, its digits of equal width (an `EqualDigitsLabel`).
+QLabel* equalDigits(const QString& objectName, const QFont& font, Role colour, QWidget* parent);
 // Plain text that wraps at the label's width, in the role's colour.
 QLabel* paragraph(const QString& objectName, const QString& text, const QFont& font, Role colour, QWidget* parent);
 // A chromeless button whose title is drawn as a link in the role's colour, left-aligned.
