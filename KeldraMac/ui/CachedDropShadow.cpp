@@ -29,6 +29,13 @@ private:
     const std::function<void(QPainter&, const QRectF&)>& outline_;
 };
 
+// Where Qt's drop shadow reaches: the offset rectangle grown by the blur radius.
+QRectF dropShadowReach(const CachedDropShadow::Look& look, const QRectF& rect)
+{
+    const qreal blur = look.blurRadius;
+    return rect.united(rect.translated(look.offset).adjusted(-blur, -blur, blur, blur));
+}
+
 } // namespace
 
 CachedDropShadow::CachedDropShadow(Look look, QWidget* widget)
@@ -38,11 +45,14 @@ CachedDropShadow::CachedDropShadow(Look look, QWidget* widget)
     widget->setGraphicsEffect(this);
 }
 
-// Where Qt's drop shadow reaches: the offset rectangle grown by the blur radius.
 QRectF CachedDropShadow::boundingRectFor(const QRectF& rect) const
 {
-    const qreal blur = look_.blurRadius;
-    return rect.united(rect.translated(look_.offset).adjusted(-blur, -blur, blur, blur));
+    return dropShadowReach(look_, rect);
+}
+
+QRect CachedDropShadow::reach(const Look& look, QSize size)
+{
+    return dropShadowReach(look, QRectF(QPointF(0, 0), size)).toAlignedRect();
 }
 
 void CachedDropShadow::draw(QPainter* painter)
@@ -50,36 +60,36 @@ void CachedDropShadow::draw(QPainter* painter)
     const QRectF source = sourceBoundingRect(Qt::LogicalCoordinates);
     const QSize size = source.size().toSize();
     if (!size.isEmpty()) {
-        const QRect area = boundingRectFor(QRectF(QPointF(0, 0), size)).toAlignedRect();
-        painter->drawPixmap(source.topLeft() + area.topLeft(), shadow(size, painter->device()->devicePixelRatio()));
+        painter->drawPixmap(source.topLeft() + reach(look_, size).topLeft(),
+                            picture(look_, size, painter->device()->devicePixelRatio()));
     }
     drawSource(painter);
 }
 
-QPixmap CachedDropShadow::shadow(QSize size, qreal ratio) const
+QPixmap CachedDropShadow::picture(const Look& look, QSize size, qreal ratio)
 {
     // Kept in the program's pixmap cache, which bounds what every kept picture costs together.
-    const QString key = QStringLiteral("drop-shadow:") + look_.kind + u':' + QString::number(size.width()) + u'x'
+    const QString key = QStringLiteral("drop-shadow:") + look.kind + u':' + QString::number(size.width()) + u'x'
         + QString::number(size.height()) + u'@' + QString::number(ratio);
     QPixmap kept;
     if (!QPixmapCache::find(key, &kept)) {
-        kept = QPixmap::fromImage(blurred(size, ratio));
+        kept = QPixmap::fromImage(blurred(look, size, ratio));
         QPixmapCache::insert(key, kept);
     }
     return kept;
 }
 
-QImage CachedDropShadow::blurred(QSize size, qreal ratio) const
+QImage CachedDropShadow::blurred(const Look& look, QSize size, qreal ratio)
 {
     QGraphicsScene scene;
-    auto* item = new OutlineItem(QRectF(QPointF(0, 0), size), look_.outline);
+    auto* item = new OutlineItem(QRectF(QPointF(0, 0), size), look.outline);
     auto* shadow = new QGraphicsDropShadowEffect;
-    shadow->setColor(look_.colour);
-    shadow->setBlurRadius(look_.blurRadius);
-    shadow->setOffset(look_.offset);
+    shadow->setColor(look.colour);
+    shadow->setBlurRadius(look.blurRadius);
+    shadow->setOffset(look.offset);
     item->setGraphicsEffect(shadow);
     scene.addItem(item);
-    const QRect area = boundingRectFor(QRectF(QPointF(0, 0), size)).toAlignedRect();
+    const QRect area = reach(look, size);
     QImage image(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
@@ -88,7 +98,7 @@ QImage CachedDropShadow::blurred(QSize size, qreal ratio) const
     // Under its outline the widget paints itself: keep only what lies outside.
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     painter.translate(-area.topLeft());
-    look_.outline(painter, QRectF(QPointF(0, 0), size));
+    look.outline(painter, QRectF(QPointF(0, 0), size));
     return image;
 }
 

@@ -30,13 +30,17 @@ public:
     // Decorates the widget, which owns the effect from then on.
     CachedDropShadow(Look look, QWidget* widget);
 
+    // The kept shadow alone, for a painter that draws the outline itself: its picture for an
+    // outline of that size at the origin, and the area it covers around it.
+    static QPixmap picture(const Look& look, QSize size, qreal ratio);
+    static QRect reach(const Look& look, QSize size);
+
 protected:
     QRectF boundingRectFor(const QRectF& rect) const override;
     void draw(QPainter* painter) override;
 
 private:
-    QPixmap shadow(QSize size, qreal ratio) const;
-    QImage blurred(QSize size, qreal ratio) const;
+    static QImage blurred(const Look& look, QSize size, qreal ratio);
 
     Look look_;
 };

@@ -1,6 +1,7 @@
 #include "charts/views/ScientificChartCanvas.h"
 #include "charts/views/ScientificChartView.h"
 
+#include "support/EqualDigitsChecks.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
@@ -42,6 +43,7 @@ TEST(ScientificChartViewTest, LaysOutHeaderReadoutAndFooter)
     ASSERT_TRUE(titled.readoutLabel());
     EXPECT_EQ(titled.readoutLabel()->text(), " ");
     EXPECT_TRUE(titled.readoutLabel()->accessibleName().isEmpty());
+    test::expectEqualDigitsLabel(*titled.readoutLabel());
     EXPECT_EQ(titled.chart()->height(), 260);
 
     ScientificChartView bare(modelOf(R"({"subtitle": "x", "data": {"values": [{"v": 1}]}, "mark": "arc", "encoding": {"theta": {"field": "v"}}})"),

@@ -1,6 +1,7 @@
 #include "charts/ChartHexColor.h"
 #include "charts/views/RenderedChartView.h"
 #include "ui/Appearance.h"
+#include "ui/EqualDigits.h"
 #include "ui/Fonts.h"
 
 #include <QFontMetricsF>
@@ -111,7 +112,7 @@ QSizeF RenderedChartView::readoutCardSize(const ReadoutCard& card)
     }
     const QFontMetricsF line(readoutLineFont());
     for (const auto& entry : card.lines) {
-        width = std::max(width, (entry.swatch ? 12.0 : 0.0) + line.horizontalAdvance(entry.text));
+        width = std::max(width, (entry.swatch ? 12.0 : 0.0) + EqualDigits::width(readoutLineFont(), entry.text));
         height += std::max(8.0, line.height());
         ++rows;
     }

@@ -1,6 +1,8 @@
 #include "charts/views/RenderedChartHoverOverlay.h"
 
 #include "ui/AccessibilityHiding.h"
+#include "ui/CachedDropShadow.h"
+#include "ui/EqualDigits.h"
 #include "ui/Palette.h"
 
 #include <QFontMetricsF>
@@ -13,17 +15,20 @@ namespace {
 
 constexpr double kReadoutShadowBlur = 16;
 
-void paintReadoutShadow(QPainter& painter, const QRectF& card)
+// 6% black blurred by 16 points all round, under the card's rounded outline.
+const CachedDropShadow::Look& readoutShadow()
 {
-    // A soft blur of 6% black, stepped.
-    constexpr int steps = 8;
-    painter.setPen(Qt::NoPen);
-    for (int step = steps; step >= 1; --step) {
-        const double spread = kReadoutShadowBlur * step / steps;
-        painter.setBrush(QColor(0, 0, 0, int(255 * 0.06 / steps)));
-        painter.drawRoundedRect(card.adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2), 8 + spread / 2,
-            8 + spread / 2);
-    }
+    static const CachedDropShadow::Look look{.kind = QStringLiteral("chart-readout"),
+                                             .blurRadius = kReadoutShadowBlur,
+                                             .offset = QPointF(0, 0),
+                                             .colour = QColor::fromRgbF(0, 0, 0, 0.06),
+                                             .outline = [](QPainter& painter, const QRectF& rect) {
+                                                 painter.setRenderHint(QPainter::Antialiasing);
+                                                 painter.setPen(Qt::NoPen);
+                                                 painter.setBrush(Qt::black);
+                                                 painter.drawRoundedRect(rect, 8, 8);
+                                             }};
+    return look;
 }
 
 void paintReadoutLines(QPainter& painter, const RenderedChartView::ReadoutCard& card, const QRectF& rect)
@@ -49,7 +54,7 @@ void paintReadoutLines(QPainter& painter, const RenderedChartView::ReadoutCard& 
             x += 12;
         }
         painter.setPen(Palette::secondaryLabel());
-        painter.drawText(QPointF(x, y + (lineHeight - metrics.height()) / 2 + metrics.ascent()), line.text);
+        EqualDigits::draw(painter, QPointF(x, y + (lineHeight - metrics.height()) / 2 + metrics.ascent()), line.text);
         y += lineHeight + 3;
     }
 }
@@ -69,7 +74,7 @@ QRect RenderedChartHoverOverlay::drawnArea() const
 {
     if (!overlay_)
         return {};
-    const double margin = kReadoutShadowBlur / 2 + 2;
+    const double margin = kReadoutShadowBlur + 2;
     QRectF area = overlay_->rule | overlay_->cardRect.adjusted(-margin, -margin, margin, margin);
     for (const auto& dot : overlay_->dots)
         area |= QRectF(dot.center - QPointF(5, 5), QSizeF(10, 10));
@@ -101,7 +106,9 @@ const QPixmap& RenderedChartHoverOverlay::cardBackground(QSizeF size)
         QPainter painter(&cardBackground_);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF card(QPointF(kReadoutShadowBlur, kReadoutShadowBlur), size);
-        paintReadoutShadow(painter, card);
+        const QSize outline = size.toSize();
+        painter.drawPixmap(card.topLeft() + CachedDropShadow::reach(readoutShadow(), outline).topLeft(),
+                           CachedDropShadow::picture(readoutShadow(), outline, ratio));
         painter.setBrush(surface);
         painter.setPen(QPen(Palette::border(), 1));
         painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);

@@ -6,7 +6,6 @@
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 
-#include <QFontDatabase>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -19,14 +18,6 @@ QColor captionInk()
     QColor colour = Palette::label();
     colour.setAlphaF(0.8f * colour.alphaF());
     return colour;
-}
-
-// Digits of one width, so the readout does not jitter as the pointer moves.
-QFont readoutFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(11);
-    return font;
 }
 
 QVBoxLayout* stackOf(QWidget* owner, int spacing)
@@ -49,7 +40,8 @@ ScientificChartView::ScientificChartView(ChartModel model, std::optional<QString
     canvas_ = new ScientificChartCanvas(std::move(model), this);
     addHeader(*layout);
     if (!arc) {
-        readoutLabel_ = PaletteWidgets::text(QStringLiteral("chartReadout"), readoutFont(), Palette::secondaryLabel, this);
+        // Digits of one width, so the readout does not jitter as the pointer moves.
+        readoutLabel_ = PaletteWidgets::equalDigits(QStringLiteral("chartReadout"), Fonts::system(11), Palette::secondaryLabel, this);
         readoutLabel_->setText(QStringLiteral(" "));
         readoutLabel_->setWordWrap(false);
         // One line whatever it holds: a long readout is cut at the view's edge, never widens it.
