@@ -12,7 +12,7 @@ namespace keldra {
 
 ValueStepper::ValueStepper(const QString& objectName, QWidget* parent)
     : QWidget(parent)
-    , label_(PaletteWidgets::text(objectName + QStringLiteral(".label"), Fonts::system(13), &Palette::ink, this))
+    , label_(PaletteWidgets::equalDigits(objectName + QStringLiteral(".label"), Fonts::system(13), &Palette::ink, this))
     , down_(new QToolButton(this))
     , up_(new QToolButton(this))
 {

@@ -1,6 +1,7 @@
 #include "chat/views/AgentBudgetBar.h"
 #include "chat/views/AgentProgressView.h"
 #include "chat/views/NotebookCardView.h"
+#include "support/EqualDigitsChecks.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
@@ -88,6 +89,7 @@ TEST(AgentProgressViewTest, PlanRowsMarksWaitingLineAndBudgetText)
     const QList<QLabel*> steps = view.findChildren<QLabel*>(QStringLiteral("agent-progress-step-text"));
     EXPECT_GT(steps[1]->font().weight(), steps[2]->font().weight());
     EXPECT_EQ(textsOf(view, "agent-progress-budget-text"), QStringList({progress.budgetText()}));
+    test::expectEqualDigitsLabel(*view.findChild<QLabel*>(QStringLiteral("agent-progress-budget-text")));
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("agent-progress-budget"))->toolTip().startsWith("Spend and time used"));
     EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("agent-progress-waiting")), nullptr);
 

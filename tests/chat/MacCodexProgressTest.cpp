@@ -1,6 +1,7 @@
 #include "chat/ChatStreamController.h"
 #include "chat/ChatViewModel.h"
 #include "chat/views/MacCodexProgress.h"
+#include "support/EqualDigitsChecks.h"
 #include "support/StepHostStub.h"
 #include "support/Screenshot.h"
 #include "support/TestClock.h"
@@ -147,6 +148,7 @@ TEST_F(MacCodexProgressTest, ElapsedTimeFollowsTheClock)
     clock_.advance(1s);
     view->redraw();
     EXPECT_EQ(textOf(*view, "codex-progress-elapsed"), QLatin1String("1:00"));
+    test::expectEqualDigitsLabel(*view->findChild<QLabel*>(QStringLiteral("codex-progress-elapsed")));
 }
 
 TEST_F(MacCodexProgressTest, LabelIsTheCodexStageElseTheToolsStatus)

@@ -1,6 +1,7 @@
 #include "imports/ImportAudioPlayback.h"
 #include "imports/views/ImportAudioPlayer.h"
 #include "memories/FakeMediaPlayer.h"
+#include "support/EqualDigitsChecks.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -63,6 +64,8 @@ TEST(ImportAudioPlaybackTest, ThePlayerRowSaysWhenAFileCannotPlay)
     auto* play = row.findChild<QPushButton*>(QStringLiteral("import-audio-play"));
     ASSERT_NE(play, nullptr);
     EXPECT_FALSE(play->isEnabled());
+    for (const char* name : {"import-audio-elapsed", "import-audio-total"})
+        test::expectEqualDigitsLabel(*row.findChild<QLabel*>(QString::fromLatin1(name)));
     players.last().fail();
     EXPECT_EQ(row.findChild<QLabel*>(QStringLiteral("import-audio-total"))->text(), QStringLiteral("Can't play this file"));
     EXPECT_FALSE(play->isEnabled());

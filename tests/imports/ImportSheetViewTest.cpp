@@ -12,6 +12,7 @@
 #include "imports/views/ImportsActivityView.h"
 #include "imports/ImportUploadRecordStore.h"
 #include "memories/FakeMediaPlayer.h"
+#include "support/EqualDigitsChecks.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
@@ -404,6 +405,7 @@ TEST_F(ImportSheetViewTest, TheComponentsShowTheirKindsAndColours)
     for (const QLabel* time : lines.findChildren<QLabel*>(QStringLiteral("import-line-time")))
         times.append(time->text());
     EXPECT_EQ(times, (QStringList{QStringLiteral("1:02:05"), QStringLiteral("0:00")}));
+    test::expectEqualDigitsLabel(*lines.findChild<QLabel*>(QStringLiteral("import-line-time")));
     EXPECT_EQ(lines.findChildren<QLabel*>(QStringLiteral("import-line-speaker")).size(), 1);
     QStringList spoken;
     for (const QWidget* row : lines.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))

@@ -2,6 +2,7 @@
 
 #include "memories/MacMemoryAudioPlayer.h"
 #include "memories/views/MacAudioPlayerBar.h"
+#include "support/EqualDigitsChecks.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "support/TestClock.h"
@@ -87,6 +88,8 @@ TEST_F(AudioPlayerBarTest, AvailabilityEnablesControlsShowsTheSpinnerAndDims)
 {
     MacAudioPlayerBar bar(player_);
     bar.show();
+    for (const char* name : {"player-elapsed", "player-total"})
+        test::expectEqualDigitsLabel(*bar.findChild<QLabel*>(QString::fromLatin1(name)));
     struct Row {
         Availability availability;
         bool enabled;

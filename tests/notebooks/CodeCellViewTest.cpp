@@ -9,6 +9,7 @@
 #include "notebooks/views/NotebookOutputView.h"
 #include "notebooks/views/NotebookRunButton.h"
 #include "notebooks/views/ValidityBadge.h"
+#include "support/EqualDigitsChecks.h"
 #include "support/Screenshot.h"
 #include "support/TestClock.h"
 #include "ui/PlainButton.h"
@@ -332,6 +333,7 @@ TEST_F(RunGutterTest, RunningCellStopsTickingWhenItFinishes)
     RunGutter gutter(cell, std::nullopt, clock);
     EXPECT_TRUE(gutter.ticking());
     EXPECT_EQ(gutter.statusLabel()->text(), QStringLiteral("1 m 15 s"));
+    test::expectEqualDigitsLabel(*gutter.statusLabel());
     gutter.setCell(cellOf(RunState{RunState::Finished{"ok", 4}}));
     EXPECT_FALSE(gutter.ticking());
     EXPECT_EQ(gutter.executionLabel()->text(), QStringLiteral("[4]"));

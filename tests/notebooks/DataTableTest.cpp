@@ -3,6 +3,7 @@
 #include "notebooks/ScreenshotPage.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/EqualDigits.h"
 #include "ui/Palette.h"
 
 #include <QAbstractItemModel>
@@ -68,6 +69,7 @@ TEST(DataTableTest, CellsShowTheirColumnsValuesAsText)
     const DataTable table(dataset, 200);
 
     const QAbstractItemModel& model = *table.table()->model();
+    EXPECT_TRUE(qobject_cast<EqualDigitsDelegate*>(table.table()->itemDelegate())) << "digits of equal width";
     ASSERT_EQ(model.columnCount(), 3);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("a&b"));
     const auto text = [&model](int row, int column) { return model.index(row, column).data().toString(); };

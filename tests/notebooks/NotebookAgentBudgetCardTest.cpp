@@ -1,6 +1,7 @@
 #include "api/catalog/SettingsEndpoints.h"
 #include "notebooks/NotebookAgentBudgetSetting.h"
 #include "notebooks/views/NotebookAgentBudgetCard.h"
+#include "support/EqualDigitsChecks.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
@@ -58,6 +59,7 @@ TEST_F(NotebookAgentBudgetCardTest, AnUnreachableBackendShowsTheDefaultsQuietly)
     shownCard(backend.sharedClient());
     EXPECT_EQ(usdText(), "Up to $2.00");
     EXPECT_EQ(minutesText(), "and 15 minutes");
+    test::expectEqualDigitsLabel(*card->usdStepper()->label());
     EXPECT_FALSE(card->setting().loaded());
     EXPECT_FALSE(saveEnabled());
     stepUsd(1);

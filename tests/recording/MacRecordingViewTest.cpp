@@ -20,6 +20,7 @@
 #include "memories/views/MemoryCalendarEventPicker.h"
 #include "memories/views/RecordingCalendarEventChip.h"
 #include "recording/views/RecordingBanner.h"
+#include "support/EqualDigitsChecks.h"
 #include "support/RunTask.h"
 #include "support/SplitRemoteLog.h"
 #include "support/Screenshot.h"
@@ -188,6 +189,7 @@ TEST_F(MacRecordingViewTest, TheHeaderFollowsTheSession)
     EXPECT_TRUE(child<MacRecordingWaveform>(*view, "recording-waveform")->isActive());
     tick(std::chrono::seconds(5), *view);
     EXPECT_EQ(text(*view, "recording-timer"), "00:05");
+    test::expectEqualDigitsLabel(*child<QLabel>(*view, "recording-timer"));
     EXPECT_EQ(visibleControls(*view), "microphone pause cancel") << "no Done at five seconds";
     tick(std::chrono::milliseconds(100), *view);
     EXPECT_EQ(visibleControls(*view), "microphone pause done cancel");

@@ -2,6 +2,7 @@
 #include "recording/TranscriptLineStyle.h"
 #include "recording/TranscriptLines.h"
 #include "recording/views/TranscriptLineRow.h"
+#include "support/EqualDigitsChecks.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/MotionPreference.h"
@@ -183,6 +184,7 @@ TEST(TranscriptLinesTest, RowsShowTheirShape)
     TranscriptLineRow heading(others, TranscriptSpeaker::others, QStringLiteral("01:05"), false, 72, nullptr,
                               new QLabel(QStringLiteral("Hello")));
     EXPECT_EQ(heading.findChild<QLabel*>("transcript-line-time")->text(), QStringLiteral("01:05"));
+    test::expectEqualDigitsLabel(*heading.findChild<QLabel*>("transcript-line-time"));
     EXPECT_EQ(heading.findChild<QLabel*>("transcript-line-speaker")->toolTip(), QStringLiteral("Others (system audio)"));
     TranscriptLineRow plain(you, TranscriptSpeaker::you, QStringLiteral("01:09"), false, 72, nullptr,
                             new QLabel(QStringLiteral("Hi")));

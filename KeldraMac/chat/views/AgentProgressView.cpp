@@ -97,7 +97,7 @@ QWidget* agentBudgetLine(const AgentProgress& progress, QWidget* parent)
     const AgentProgressView::BudgetUse use = AgentProgressView::budgetUse(progress);
     bar->setFraction(use.fraction);
     bar->setTint(use.nearLimit ? &Palette::accent : &Palette::selectionBlue);
-    QLabel* text = PaletteWidgets::text(QStringLiteral("agent-progress-budget-text"),
+    QLabel* text = PaletteWidgets::equalDigits(QStringLiteral("agent-progress-budget-text"),
         Fonts::system(agentBudgetFontSize), &Palette::tertiaryLabel, line);
     text->setText(progress.budgetText());
     layout->addWidget(bar, 1, Qt::AlignVCenter);

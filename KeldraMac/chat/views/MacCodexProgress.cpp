@@ -70,7 +70,7 @@ MacCodexProgress::MacCodexProgress(ChatViewModel& chat, std::vector<QString> ses
     header->setSpacing(codexHeaderSpacing);
     spinner_ = PaletteWidgets::spinner(&Palette::secondaryLabel, 12, this);
     label_ = PaletteWidgets::text(QStringLiteral("codex-progress-label"), Fonts::system(16), &Palette::label, this);
-    elapsed_ = PaletteWidgets::text(QStringLiteral("codex-progress-elapsed"), Fonts::system(12), &Palette::tertiaryLabel, this);
+    elapsed_ = PaletteWidgets::equalDigits(QStringLiteral("codex-progress-elapsed"), Fonts::system(12), &Palette::tertiaryLabel, this);
     fold_ = new QPushButton(codexHideTitle, this);
     fold_->setObjectName(QStringLiteral("codex-progress-fold"));
     fold_->setFlat(true);

@@ -1,5 +1,6 @@
 #include "home/views/HomeTimeRow.h"
 
+#include "ui/EqualDigits.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -104,9 +105,7 @@ void HomeTimeRow::paintEvent(QPaintEvent*)
 
     painter.setFont(rowTimeFont());
     painter.setPen(Palette::mutedInk());
-    const QFontMetrics timeMetrics(painter.font());
-    painter.drawText(QPoint(horizontalPadding, baseline),
-                     timeMetrics.elidedText(timeText_, Qt::ElideRight, timeWidth));
+    EqualDigits::draw(painter, QPointF(horizontalPadding, baseline), EqualDigits::elided(painter.font(), timeText_, timeWidth));
 
     const QColor symbolColor = item_.subdued() ? Palette::faintInk() : Palette::accent();
     const int symbolLeft = horizontalPadding + timeWidth + spacing;

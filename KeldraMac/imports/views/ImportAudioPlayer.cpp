@@ -29,8 +29,8 @@ ImportAudioPlayer::ImportAudioPlayer(QUrl url, MediaPlayerFactory makePlayer, QW
     , playback_(std::move(makePlayer))
     , button_(new QPushButton(this))
     , slider_(new QSlider(Qt::Horizontal, this))
-    , elapsed_(PaletteWidgets::text(QStringLiteral("import-audio-elapsed"), Fonts::system(12), Palette::tertiaryLabel, this))
-    , total_(PaletteWidgets::text(QStringLiteral("import-audio-total"), Fonts::system(12), Palette::tertiaryLabel, this))
+    , elapsed_(PaletteWidgets::equalDigits(QStringLiteral("import-audio-elapsed"), Fonts::system(12), Palette::tertiaryLabel, this))
+    , total_(PaletteWidgets::equalDigits(QStringLiteral("import-audio-total"), Fonts::system(12), Palette::tertiaryLabel, this))
 {
     setObjectName(QStringLiteral("import-audio-player"));
     auto* row = new QHBoxLayout(this);

@@ -195,7 +195,7 @@ ImportLines::ImportLines(const std::vector<ImportLine>& lines, QWidget* parent)
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(12);
-        QLabel* time = PaletteWidgets::text(QStringLiteral("import-line-time"), Fonts::system(12), Palette::faintInk, row);
+        QLabel* time = PaletteWidgets::equalDigits(QStringLiteral("import-line-time"), Fonts::system(12), Palette::faintInk, row);
         time->setText(formatDuration(line.start));
         time->setMinimumWidth(38);
         time->setAlignment(Qt::AlignLeft | Qt::AlignTop);

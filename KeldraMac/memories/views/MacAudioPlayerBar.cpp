@@ -2,6 +2,7 @@
 
 #include "memories/MacMemoryAudioPlayer.h"
 #include "ui/Appearance.h"
+#include "ui/EqualDigits.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/MacPlayerScrubber.h"
@@ -148,8 +149,8 @@ protected:
 
 QLabel* timeLabel(const QString& name, Qt::Alignment alignment, QWidget* parent)
 {
-    // The system face's digits are of one width, so the times do not jitter as they change.
-    QLabel* label = Labels::plainText(name, Fonts::system(11), parent);
+    // Digits of one width, so the times do not jitter as they change.
+    QLabel* label = new EqualDigitsLabel(name, Fonts::system(11), parent);
     label->setMinimumWidth(timeLabelWidth);
     label->setAlignment(alignment | Qt::AlignVCenter);
     return label;

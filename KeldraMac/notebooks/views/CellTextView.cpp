@@ -1,7 +1,8 @@
 #include "notebooks/views/CellTextView.h"
 
 #include "notebooks/TextEdit.h"
-#include "ui/MarkdownStyle.h"
+#include "ui/EqualDigits.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -25,9 +26,10 @@ namespace {
 constexpr qreal cellTextSmallestLineHeight = 12 * 1.4;
 constexpr qreal cellTextBracketMarkAlpha = 0.5;
 
+// The system face, its digits drawn at one width so that numbers line up at their right edge.
 QFont cellTextLineNumberFont()
 {
-    return monospacedFont(10);
+    return Fonts::system(10);
 }
 
 bool isCellTextBracket(QChar c)
@@ -260,7 +262,8 @@ std::vector<CellTextView::LineNumber> CellTextView::lineNumbers() const
     std::vector<LineNumber> numbers;
     if (!showsLineNumbers_)
         return numbers;
-    const QFontMetricsF metrics(cellTextLineNumberFont());
+    const QFont font = cellTextLineNumberFont();
+    const QFontMetricsF metrics(font);
     const QPointF offset = contentOffset();
     int number = 1;
     for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next(), ++number) {
@@ -271,7 +274,7 @@ std::vector<CellTextView::LineNumber> CellTextView::lineNumbers() const
             fragment = QRectF(fragment.left(), fragment.top() + first.y(), first.width(), first.height());
         }
         const QString label = QString::number(number);
-        const qreal labelWidth = metrics.horizontalAdvance(label);
+        const qreal labelWidth = EqualDigits::width(font, label);
         const qreal top = verticalInset + fragment.top() + (fragment.height() - metrics.height()) / 2;
         numbers.push_back({number, QRectF(lineNumbersRightEdge - labelWidth, top, labelWidth, metrics.height())});
     }
@@ -283,7 +286,7 @@ void CellTextView::paintLineNumbers(QPainter& painter) const
     painter.setFont(cellTextLineNumberFont());
     painter.setPen(Palette::tertiaryLabel());
     for (const LineNumber& line : lineNumbers())
-        painter.drawText(line.rect, Qt::AlignRight | Qt::AlignVCenter, QString::number(line.number));
+        EqualDigits::draw(painter, line.rect, Qt::AlignRight | Qt::AlignVCenter, QString::number(line.number));
 }
 
 CellTextView::KeyAction CellTextView::actionFor(const QKeyEvent& event) const

@@ -1,6 +1,7 @@
 #include "notebooks/views/DataTable.h"
 
 #include "ui/Appearance.h"
+#include "ui/EqualDigits.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
@@ -98,6 +99,7 @@ DataTable::DataTable(const ScientificDataset& dataset, int limit, QWidget* paren
 
     table_ = new QTableView(this);
     table_->setModel(new DataTableModel(*this, table_));
+    table_->setItemDelegate(new EqualDigitsDelegate(table_));
     table_->setFrameShape(QFrame::NoFrame);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "platform/Pasteboard.h"
 #include "ui/Appearance.h"
+#include "ui/EqualDigits.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/MarkdownStyle.h"
@@ -48,7 +49,8 @@ RunGutter::RunGutter(CodeCellBlock cell, std::optional<NotebookActions> actions,
     PaletteWidgets::followTextColour(*execution_, Palette::secondaryLabel);
     layout->addWidget(execution_, 0, Qt::AlignRight);
     // The system faces here draw every digit one width, so the elapsed time does not jitter.
-    status_ = runGutterLabel(QStringLiteral("runStatus"), Fonts::system(10), this);
+    status_ = new EqualDigitsLabel(QStringLiteral("runStatus"), Fonts::system(10), this);
+    status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(status_, 0, Qt::AlignRight);
     timer_.setInterval(tick);
     connect(&timer_, &QTimer::timeout, this, &RunGutter::refreshStatus);

@@ -2,6 +2,7 @@
 
 #include "api/models/SourceSpeaker.h"
 #include "recording/LiveTranscriptModel.h"
+#include "ui/EqualDigits.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
@@ -42,7 +43,7 @@ QFont liveSpeakerFont()
 QSize liveChipSize(const QString& timeText)
 {
     const QFontMetrics metrics(liveChipFont());
-    return {metrics.horizontalAdvance(timeText) + 12, metrics.height() + 6};
+    return {static_cast<int>(std::ceil(EqualDigits::width(liveChipFont(), timeText))) + 12, metrics.height() + 6};
 }
 
 bool liveIsPlaceholder(const QModelIndex& index)
@@ -144,7 +145,7 @@ void LiveTranscriptLineDelegate::paintLine(QPainter& painter, const QRect& rect,
     painter.drawPath(border);
     painter.setFont(liveChipFont());
     painter.setPen(Palette::accent());
-    painter.drawText(chip, Qt::AlignCenter, timeText);
+    EqualDigits::draw(painter, chip, Qt::AlignCenter, timeText);
 
     const int left = rect.left() + textColumnLeft(timeText);
     int top = rect.top() + liveRowPadding;

@@ -8,17 +8,22 @@
 
 namespace keldra {
 
-MacRecordingTimer::MacRecordingTimer(RecordingViewModel& viewModel, QWidget* parent)
-    : QLabel(parent)
-    , viewModel_(viewModel)
+namespace {
+
+QFont timerFont()
 {
-    setObjectName(QStringLiteral("recording-timer"));
-    setTextFormat(Qt::PlainText);
-    // The fixed-pitch face gives every digit one width.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(22);
     font.setWeight(QFont::Bold);
-    setFont(font);
+    return font;
+}
+
+} // namespace
+
+MacRecordingTimer::MacRecordingTimer(RecordingViewModel& viewModel, QWidget* parent)
+    : EqualDigitsLabel(QStringLiteral("recording-timer"), timerFont(), parent)
+    , viewModel_(viewModel)
+{
     setAlignment(Qt::AlignCenter);
     connect(&viewModel_, &RecordingViewModel::durationChanged, this, &MacRecordingTimer::refresh);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacRecordingTimer::applyColors);

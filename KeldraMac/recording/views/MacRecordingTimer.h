@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLabel>
+#include "ui/EqualDigits.h"
 
 namespace keldra {
 
@@ -8,7 +8,7 @@ class RecordingViewModel;
 
 // The elapsed time of the recording, "mm:ss" in digits of equal width, so that it does not jitter
 // as it counts.
-class MacRecordingTimer : public QLabel {
+class MacRecordingTimer : public EqualDigitsLabel {
     Q_OBJECT
 
 public:

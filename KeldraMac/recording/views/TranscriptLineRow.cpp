@@ -3,12 +3,13 @@
 #include "recording/TranscriptLineStyle.h"
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
+#include "ui/EqualDigits.h"
+#include "ui/Fonts.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,14 +68,9 @@ QWidget* TranscriptLineRow::makeHeading(int headingWidth)
     row->setContentsMargins(0, 2, 0, 0);
     row->setSpacing(0);
     if (time_) {
-        timeLabel_ = new QLabel(*time_, heading);
-        timeLabel_->setObjectName(QStringLiteral("transcript-line-time"));
-        timeLabel_->setTextFormat(Qt::PlainText);
-        // The fixed-pitch face gives every digit one width, so times line up down the column.
-        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPixelSize(11);
-        font.setWeight(QFont::Medium);
-        timeLabel_->setFont(font);
+        // Digits of one width, so times line up down the column.
+        timeLabel_ = new EqualDigitsLabel(QStringLiteral("transcript-line-time"), Fonts::system(11, QFont::Medium), heading);
+        timeLabel_->setText(*time_);
         timeLabel_->setFixedWidth(44);
         timeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(timeLabel_);
