@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace keldra {
 namespace {
 
@@ -145,6 +149,31 @@ TEST(RenderedChartViewTest, ANoteDimsTheChartButNotTheReadout)
         EXPECT_EQ(test::hex(image.pixelColor(card.center() + QPoint(card.width() / 2 - 4, 0))),
             test::hex(Palette::panelBackground())) << note;
     }
+}
+
+// The card's shadow is 6% black blurred by 16 points: it fades out as a blur does, fast near the card
+// and slowly further out, where layered steps would fade by the same amount at every point.
+TEST(RenderedChartViewTest, TheCardCastsABlurredShadow)
+{
+    ChartRender render = fullRender();
+    render.lightSVG.reset();
+    render.darkSVG.reset();
+    render.png = pngOf(Qt::white);
+    Shown shown(render);
+    shown.hoverAt({430, 100});
+    const QImage image = shown.view.frame()->grab().toImage();
+    const QRect card = shown.view.hoverOverlay(shown.view.frame()->size())->cardRect.toRect();
+    // Leftwards from the middle of the card's left edge, away from the rule and the dots.
+    std::vector<int> shade;
+    for (int out = 1; out <= 20; ++out)
+        shade.push_back(255 - qGray(image.pixel(card.left() - out, card.center().y())));
+    std::string shades;
+    for (const int s : shade)
+        shades += std::to_string(s) + ' ';
+    EXPECT_GT(shade[0] - shade[2], shade[4] - shade[6]) << shades;
+    EXPECT_GT(shade[6], 0) << shades;
+    EXPECT_EQ(shade[19], 0) << shades;
+    EXPECT_TRUE(std::is_sorted(shade.rbegin(), shade.rend())) << shades;
 }
 
 TEST(RenderedChartViewTest, ShowsAtTheRenderedAspectAndAtMostOneAndAHalfTimesWider)
