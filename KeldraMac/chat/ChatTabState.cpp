@@ -47,6 +47,7 @@ void ChatTabState::resetItem(MacSection)
     setDidConfigure(false);
     setDidSendInitialMessage(false);
     setInitialCommand(std::nullopt);
+    setHandsOnComposeFocus(false);
 }
 
 } // namespace keldra

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace keldra {
 
@@ -41,6 +42,10 @@ public:
     // first message goes with it as any later one goes with its command.
     const std::optional<QString>& initialCommand() const { return initialCommand_; }
     void setInitialCommand(std::optional<QString> command) { initialCommand_ = std::move(command); }
+    // Whether the chat a new chat's page turns into takes the compose focus the page had when it
+    // sent: the page is replaced, and its field's focus would otherwise go with it. Read once.
+    void setHandsOnComposeFocus(bool handsOn) { handsOnComposeFocus_ = handsOn; }
+    bool takeHandedOnComposeFocus() { return std::exchange(handsOnComposeFocus_, false); }
 
     void pauseObservation() override;
     void stopActivity() override;
@@ -61,6 +66,7 @@ private:
     bool didConfigure_ = false;
     bool didSendInitialMessage_ = false;
     std::optional<QString> initialCommand_;
+    bool handsOnComposeFocus_ = false;
 };
 
 } // namespace keldra

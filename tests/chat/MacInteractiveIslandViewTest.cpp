@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -199,6 +201,29 @@ TEST_F(MacInteractiveIslandViewTest, StreamingShowsOnlyTheStopRow)
     ASSERT_NE(island_->textView(), nullptr);
     EXPECT_EQ(island_->textView()->toPlainText(), "draft");
     EXPECT_NE(find(QStringLiteral("dictation-error-row")), nullptr);
+}
+
+// The field goes while an answer streams; the one that comes back takes the keyboard again, unless
+// the user put the focus elsewhere in the meantime.
+TEST_F(MacInteractiveIslandViewTest, TheFieldAfterAnAnswerTakesBackTheFocusItHad)
+{
+    for (const bool movedOn : {false, true}) {
+        SCOPED_TRACE(movedOn ? "focus moved on" : "focus left alone");
+        island();
+        island_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(island_.get()));
+        QLineEdit elsewhere(island_.get());
+        elsewhere.show();
+        island_->setTextFocused(true);
+        ASSERT_TRUE(island_->textView()->hasFocus());
+        island_->setStreaming(true);
+        if (movedOn)
+            elsewhere.setFocus();
+        island_->setStreaming(false);
+        ASSERT_NE(island_->textView(), nullptr);
+        EXPECT_EQ(island_->textView()->hasFocus(), !movedOn);
+        EXPECT_EQ(elsewhere.hasFocus(), movedOn);
+    }
 }
 
 TEST_F(MacInteractiveIslandViewTest, ToolButtonsCallTheirClosures)

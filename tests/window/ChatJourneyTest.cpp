@@ -26,6 +26,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QRegularExpression>
+#include <QTest>
 #include <QUrl>
 
 #include <set>
@@ -323,6 +324,8 @@ TEST_F(NewChatJourneyTest, ANewChatOpensAPageThatTakesTheFirstQuestion)
     KeldraMacApp program(*model, KeldraMacApp::Options{.installProcessHandlers = false});
     MacAppScenes scenes(program);
     showRoot({1400, 900});
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
 
     ASSERT_TRUE(waitUntil([&] { return app().hasDailyDigest(); }));
     openNewChat();
@@ -351,7 +354,16 @@ TEST_F(NewChatJourneyTest, ANewChatOpensAPageThatTakesTheFirstQuestion)
     ASSERT_NE(chat, nullptr);
     EXPECT_FALSE(chat->arguments().startsNewChat);
     EXPECT_EQ(questions(chat->chat()), std::vector<QString>{"Plan my week"});
+    ASSERT_TRUE(waitUntil([&] { return chat->chat().streamingMessageId().value_or(QString()).startsWith("msg-"); }));
     server->finishChat();
+    // The chat the page turned into keeps the keyboard: once the answer is in, what the user types
+    // reaches its compose field.
+    ASSERT_TRUE(waitUntil([&] { return !chat->chat().isStreaming(); }, std::chrono::seconds(60)));
+    QWidget* typingInto = QApplication::focusWidget();
+    ASSERT_NE(typingInto, nullptr);
+    QTest::keyClicks(typingInto, QStringLiteral("and then"));
+    EXPECT_EQ(chat->tab().composeDraft(), "and then");
+    EXPECT_TRUE(chat->isComposeFocused());
 
     // Each new chat opens a page of its own.
     const auto opensAPage = [&](const std::function<void()>& open) {

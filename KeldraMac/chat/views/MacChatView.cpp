@@ -229,6 +229,7 @@ void MacChatView::submit(const QString& message, const std::optional<QString>& c
         // The pane replaces this page once the tab holds the chat, so the tab changes after the
         // send button's click has returned. The chat sends the text with the command resolved here.
         tab().setInitialCommand(command);
+        tab().setHandsOnComposeFocus(isComposeFocused_);
         QTimer::singleShot(0, &env_.appState,
                            [state = &env_.appState, tabId = arguments_.tabId, item = new_chat_item::make(), text] {
                                state->replaceTabItem(tabId, item, QStringLiteral("New Chat"), text);
@@ -376,7 +377,7 @@ void MacChatView::showEvent(QShowEvent* event)
     island_->setStreaming(chat().isStreaming());
     island_->setSelectedModel(selectedModel());
     startConfiguring();
-    if (arguments_.startsNewChat)
+    if (arguments_.startsNewChat || tab().takeHandedOnComposeFocus())
         setComposeFocused(true);
 }
 

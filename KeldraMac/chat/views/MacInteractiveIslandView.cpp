@@ -445,12 +445,13 @@ void MacInteractiveIslandView::refresh()
 
 void MacInteractiveIslandView::setTextFocused(bool focused)
 {
-    if (!textView_)
-        return;
+    // While an answer streams there is no field: the island holds the focus and hands it to the
+    // field that comes back.
+    QWidget* target = textView_ ? static_cast<QWidget*>(textView_) : this;
     if (focused)
-        textView_->setFocus(Qt::OtherFocusReason);
-    else if (textView_->hasFocus())
-        textView_->clearFocus();
+        target->setFocus(Qt::OtherFocusReason);
+    else if (target->hasFocus())
+        target->clearFocus();
 }
 
 void MacInteractiveIslandView::setStreaming(bool isStreaming)
@@ -473,6 +474,10 @@ void MacInteractiveIslandView::setSelectedModel(ChatModel model)
 
 void MacInteractiveIslandView::rebuildFace()
 {
+    // A field that goes with its face would pass the focus down the window's focus chain; the
+    // island keeps it instead, so that typing resumes in the next field unless the user moved on.
+    if (textView_ && window()->focusWidget() == textView_)
+        setFocus(Qt::OtherFocusReason);
     textView_ = nullptr;
     placeholder_ = nullptr;
     attachmentStrip_ = nullptr;
@@ -490,6 +495,8 @@ void MacInteractiveIslandView::rebuildFace()
         rebuildAttachments();
         rebuildVoiceArea();
     }
+    if (textView_ && window()->focusWidget() == this)
+        textView_->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* MacInteractiveIslandView::makeStreamingRow()

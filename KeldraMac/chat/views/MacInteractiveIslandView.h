@@ -57,7 +57,8 @@ public:
     ToolVariant toolVariant() const { return toolVariant_; }
     // The text field; none while an answer streams.
     MacComposeTextView* textView() const { return textView_; }
-    // Gives the text field the keyboard focus, or takes it away when it has it.
+    // Gives the text field the keyboard focus, or takes it away when it has it; while an answer
+    // streams the island holds it and hands it to the field that comes back.
     void setTextFocused(bool focused);
 
 protected:
