@@ -51,7 +51,7 @@ enum class ActionKind { email, event, invitation, brief, guidance, plan, legacy 
 struct InputSpec {
     const char* key;
     const char* label;
-    const char* control; // "contacts", "text", "textarea", "datetime", "number"
+    const char* control; // "contact_list", "text", "multiline", "datetime", "duration"
     bool required;
     bool material;
     const char* suggestion; // JSON text of the suggested value, or nullptr
@@ -76,18 +76,18 @@ constexpr const char* ownActionId = "act-own";
 const std::vector<InputSpec>& inputsOf(ActionKind kind)
 {
     static const std::vector<InputSpec> email = {
-        {"to", "To", "contacts", true, true, R"([{"name": "Dana Reyes", "email": "dana@example.com"}])", nullptr},
+        {"to", "To", "contact_list", true, true, R"([{"name": "Dana Reyes", "email": "dana@example.com"}])", nullptr},
         {"subject", "Subject", "text", true, true, R"("Budget review on Thursday")", nullptr},
-        {"body", "Message", "textarea", true, false, nullptr, "Write it yourself or have it written."},
+        {"body", "Message", "multiline", true, false, nullptr, "Write it yourself or have it written."},
     };
     static const std::vector<InputSpec> event = {
         {"title", "Title", "text", true, true, R"("Budget review")", nullptr},
         {"start", "Starts", "datetime", true, true, nullptr, nullptr},
-        {"durationMinutes", "Duration", "number", true, true, "30", "In minutes"},
-        {"attendees", "Guests", "contacts", false, true, nullptr, nullptr},
+        {"durationMinutes", "Duration", "duration", true, true, "30", "In minutes"},
+        {"attendees", "Guests", "contact_list", false, true, nullptr, nullptr},
     };
     static const std::vector<InputSpec> brief = {
-        {"topic", "What it covers", "textarea", true, true, nullptr, nullptr},
+        {"topic", "What it covers", "multiline", true, true, nullptr, nullptr},
     };
     static const std::vector<InputSpec> none;
     switch (kind) {
@@ -114,9 +114,9 @@ const std::vector<ActionSpec>& actionSpecs()
         {"task-demo-1", "act-demo-brief", ActionKind::brief, "Write the review brief", false, nullptr, "{}"},
         {"task-demo/launch", "act-launch-design", ActionKind::plan, "Design the launch page", false, nullptr, "{}"},
         {"task-demo/launch", "act-launch-email", ActionKind::email, "Tell the press list the new date", true, nullptr,
-         R"({"inputs": {"to": "press@example.com"}})"},
+         R"({"inputs": {"to": [{"email": "press@example.com"}]}})"},
         {"task-demo-reply", "act-reply-sam", ActionKind::email, "Reply to Sam about the contract", true, nullptr,
-         R"({"inputs": {"to": "sam@example.com"}})"},
+         R"({"inputs": {"to": [{"name": "Sam Ortiz", "email": "sam@example.com"}]}})"},
         {"task-demo-actions", "act-gate", ActionKind::email, "Email the landlord", true, "connect", "{}"},
         {"task-demo-actions", "act-invite", ActionKind::invitation, "Invite the team to the budget review", true,
          "connect",
@@ -319,14 +319,15 @@ std::optional<std::string> invalidValue(const InputSpec& input, const ordered_js
     if (value.is_null())
         return std::nullopt;
     const std::string control = input.control;
-    if (control == "contacts") {
+    if (control == "contact_list") {
         const bool fits = value.is_array() && std::all_of(value.begin(), value.end(), [](const ordered_json& contact) {
             return contact.is_object() && contact.contains("email") && contact["email"].is_string()
                 && isAddress(contact["email"].get<std::string>());
         });
         return fits ? std::nullopt : std::optional<std::string>("Enter a valid email address.");
     }
-    if (control == "number")
+    // A length in minutes.
+    if (control == "duration")
         return value.is_number() && value.get<double>() > 0 ? std::nullopt
                                                             : std::optional<std::string>("Enter a number above zero.");
     return value.is_string() ? std::nullopt : std::optional<std::string>("Enter text.");

@@ -2,6 +2,7 @@
 
 #include "ActionSurfaceFixture.h"
 
+#include "actions/views/ActionFieldRow.h"
 #include "actions/views/ActionFieldsView.h"
 #include "actions/views/ActionMessages.h"
 #include "actions/views/ActionPreviewView.h"
@@ -11,8 +12,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace keldra {
 namespace {
@@ -157,6 +164,57 @@ TEST_F(ActionPreviewViewTest, ThePreviewFollowsTheBackendsNextOne)
     QApplication::processEvents();
     EXPECT_TRUE(view->finalButton()->isEnabled());
     EXPECT_FALSE(shows(page, "preview-reason"));
+}
+
+// The stand-in's forms as a user meets them: each control it sends has its own editor, and what is
+// edited there is saved and comes back with the action.
+TEST_F(ActionPreviewViewTest, TheBackendsControlsGetTheirEditorsAndTheirEditsComeBack)
+{
+    const auto addContact = [](ActionFieldsView& form, const QString& key, const QString& typed) {
+        auto* input = form.findChild<QLineEdit*>(QStringLiteral("field-contact-input-") + key);
+        ASSERT_NE(input, nullptr) << key.toStdString();
+        input->insert(typed);
+        form.findChild<QPushButton*>(QStringLiteral("field-contact-add-") + key)->click();
+    };
+    struct Case {
+        const char* actionId;
+        std::function<void(ActionFieldsView&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"act-review",
+         [&](ActionFieldsView& form) {
+             addContact(form, QStringLiteral("to"), QStringLiteral("Lee Park <lee@example.com>"));
+             auto* body = form.findChild<QPlainTextEdit*>(QStringLiteral("field-text-body"));
+             ASSERT_NE(body, nullptr);
+             body->insertPlainText(QStringLiteral("See you there."));
+         }},
+        {"act-ready",
+         [&](ActionFieldsView& form) {
+             ASSERT_NE(form.findChild<QLabel*>(QStringLiteral("field-duration-durationMinutes")), nullptr);
+             form.row(QStringLiteral("durationMinutes"))
+                 ->findChild<QToolButton*>(QStringLiteral("field-duration-longer"))
+                 ->click();
+             addContact(form, QStringLiteral("attendees"), QStringLiteral("sam@example.com"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.actionId);
+        auto model = loaded(c.actionId);
+        QWidget page;
+        ActionPreviewView* view = show(page, *model);
+        c.edit(*view->fieldsView());
+        const std::map<QString, ActionJSON> edited = model->draft();
+        EXPECT_EQ(edited.size(), 2u);
+        ASSERT_TRUE(runTask(model->saveNow()));
+        EXPECT_TRUE(model->fieldErrors().isEmpty());
+        ActionSurfaceViewModel::clearDraftCache();
+        auto again = loaded(c.actionId);
+        const std::map<QString, ActionJSON> saved = again->fieldValues();
+        for (const auto& [key, value] : edited) {
+            ASSERT_TRUE(saved.count(key)) << key.toStdString();
+            EXPECT_EQ(saved.at(key), value) << key.toStdString();
+        }
+    }
 }
 
 TEST_F(ActionPreviewViewTest, OnePressConfirmsAndExecutesOnce)
