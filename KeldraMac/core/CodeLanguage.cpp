@@ -224,6 +224,34 @@ CodeLanguage latexLanguage()
     return latex;
 }
 
+CodeLanguage yamlLanguage()
+{
+    CodeLanguage yaml;
+    yaml.lineComments = {u"#"};
+    yaml.quotes = u"\"'";
+    yaml.keyStrings = true;
+    yaml.yamlSyntax = true;
+    yaml.literals = codeWords(u"true false null True False Null TRUE FALSE NULL");
+    return yaml;
+}
+
+CodeLanguage markupLanguage()
+{
+    CodeLanguage markup;
+    markup.blockCommentOpen = u"<!--";
+    markup.blockCommentClose = u"-->";
+    markup.backslashEscapes = false;
+    markup.markupSyntax = true;
+    return markup;
+}
+
+CodeLanguage markdownLanguage()
+{
+    CodeLanguage markdown;
+    markdown.markdownSyntax = true;
+    return markdown;
+}
+
 using CodeLanguageMaker = CodeLanguage (*)();
 
 const std::map<QString, CodeLanguage>& codeLanguages()
@@ -232,8 +260,9 @@ const std::map<QString, CodeLanguage>& codeLanguages()
         const std::pair<const char*, CodeLanguageMaker> makers[] = {
             {"bash", bashLanguage}, {"c", cLanguage}, {"cpp", cppLanguage}, {"go", goLanguage},
             {"java", javaLanguage}, {"javascript", javaScriptLanguage}, {"json", jsonLanguage},
-            {"latex", latexLanguage}, {"python", pythonLanguage}, {"r", rLanguage}, {"rust", rustLanguage},
-            {"sql", sqlLanguage}, {"typescript", typeScriptLanguage},
+            {"html", markupLanguage}, {"latex", latexLanguage}, {"markdown", markdownLanguage},
+            {"python", pythonLanguage}, {"r", rLanguage}, {"rust", rustLanguage}, {"sql", sqlLanguage},
+            {"typescript", typeScriptLanguage}, {"xml", markupLanguage}, {"yaml", yamlLanguage},
         };
         std::map<QString, CodeLanguage> made;
         for (const auto& [name, make] : makers) {

@@ -35,6 +35,15 @@ struct CodeLanguage {
     bool decorators = false;
     // JSON: a string followed by ":" is a key.
     bool keyStrings = false;
+    // YAML: a plain "name:" that opens a line is a key, "---" and "..." mark documents, "&name" and
+    // "*name" are anchors and aliases, and "#" opens a comment only after a blank.
+    bool yamlSyntax = false;
+    // XML and HTML: tag names, their attributes and values, and entities; text between tags is
+    // plain. The block comment is "<!-- -->".
+    bool markupSyntax = false;
+    // Markdown: headings, quotes, rules and fenced code by line; list markers, code spans,
+    // emphasis, strong and links within a line.
+    bool markdownSyntax = false;
     Words keywords;
     Words builtIns;
     Words types;

@@ -2,13 +2,17 @@
 
 #include "core/CodeLanguage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace keldra {
 
 namespace {
 
-enum CodeScanState : int { outside = 0, inBlockComment = 1, inTripleDouble = 2, inTripleSingle = 3, inBackticks = 4 };
+enum CodeScanState : int {
+    outside = 0, inBlockComment = 1, inTripleDouble = 2, inTripleSingle = 3, inBackticks = 4,
+    inFencedBackticks = 5, inFencedTildes = 6, inTag = 7
+};
 
 std::u16string_view viewOf(QStringView text)
 {
@@ -44,6 +48,10 @@ public:
 
     int scan(int state)
     {
+        if (language_.markdownSyntax)
+            return scanMarkdownLine(state);
+        if (language_.yamlSyntax && state == outside)
+            scanYamlLineStart();
         if (state != outside && !resume(state))
             return state;
         while (at_ < line_.size()) {
@@ -67,6 +75,8 @@ private:
             return closeAfter(0, 0, language_.blockCommentClose, CodeTokenKind::comment);
         if (state == inBackticks)
             return closeString(0, u'`', true);
+        if (state == inTag)
+            return scanTagBody();
         return closeAfter(0, 0, state == inTripleDouble ? u"\"\"\"" : u"'''", CodeTokenKind::string);
     }
 
@@ -109,7 +119,8 @@ private:
     {
         for (const std::u16string_view prefix : language_.lineComments)
             if (startsAt(line_, i, prefix))
-                return !language_.shellSyntax || i == 0 || line_[i - 1] == u' ' || line_[i - 1] == u'\t';
+                return !(language_.shellSyntax || language_.yamlSyntax) || i == 0 || line_[i - 1] == u' '
+                    || line_[i - 1] == u'\t';
         return false;
     }
 
@@ -126,6 +137,11 @@ private:
         } else if (startsAt(line_, start, language_.blockCommentOpen)) {
             if (!closeAfter(start, start + language_.blockCommentOpen.size(), language_.blockCommentClose, CodeTokenKind::comment))
                 return inBlockComment;
+        } else if (language_.markupSyntax) {
+            return scanMarkup() ? outside : inTag;
+        } else if (language_.yamlSyntax && (c == u'&' || c == u'*') && start + 1 < line_.size() && isWordStart(line_[start + 1])) {
+            at_ = nameEnd(start + 1);
+            addToken(start, at_, CodeTokenKind::variable);
         } else if (language_.tripleQuotedStrings && (startsAt(line_, start, u"\"\"\"") || startsAt(line_, start, u"'''"))) {
             const std::u16string_view closer = line_.substr(start, 3);
             if (!closeAfter(start, start + 3, closer, CodeTokenKind::string))
@@ -150,6 +166,205 @@ private:
             ++at_;
         }
         return outside;
+    }
+
+    // A tag, attribute or anchor name: a word that may hold "-", "." and ":".
+    std::size_t nameEnd(std::size_t from) const
+    {
+        std::size_t i = from;
+        while (i < line_.size() && (isWordPart(line_[i]) || line_[i] == u'-' || line_[i] == u'.' || line_[i] == u':'))
+            ++i;
+        return i;
+    }
+
+    // YAML's line openers: a document marker, a list dash, and a plain key before ":".
+    void scanYamlLineStart()
+    {
+        if (startsAt(line_, 0, u"---") || startsAt(line_, 0, u"...")) {
+            at_ = 3;
+            addToken(0, at_, CodeTokenKind::meta);
+            return;
+        }
+        std::size_t i = line_.find_first_not_of(u' ');
+        while (i != std::u16string_view::npos && startsAt(line_, i, u"- "))
+            i = line_.find_first_not_of(u' ', i + 2);
+        if (i == std::u16string_view::npos || !isWordStart(line_[i]))
+            return;
+        std::size_t end = i;
+        while (end < line_.size() && line_[end] != u':' && line_[end] != u'#')
+            ++end;
+        if (end < line_.size() && line_[end] == u':' && (end + 1 == line_.size() || line_[end + 1] == u' ')) {
+            std::size_t keyEnd = end;
+            while (keyEnd > i && line_[keyEnd - 1] == u' ')
+                --keyEnd;
+            addToken(i, keyEnd, CodeTokenKind::attribute);
+            at_ = end;
+        }
+    }
+
+    // Markup outside tags: a tag, a declaration, an entity or a plain character. False while a tag
+    // stays open at the line's end.
+    bool scanMarkup()
+    {
+        const std::size_t start = at_;
+        const char16_t c = line_[start];
+        const char16_t next = start + 1 < line_.size() ? line_[start + 1] : u'\0';
+        if (c == u'<' && (next == u'?' || next == u'!')) {
+            const std::size_t close = line_.find(u'>', start);
+            at_ = close == std::u16string_view::npos ? line_.size() : close + 1;
+            addToken(start, at_, CodeTokenKind::meta);
+        } else if (c == u'<' && (isWordStart(next) || (next == u'/' && start + 2 < line_.size() && isWordStart(line_[start + 2])))) {
+            const std::size_t name = next == u'/' ? start + 2 : start + 1;
+            at_ = nameEnd(name);
+            addToken(name, at_, CodeTokenKind::keyword);
+            return scanTagBody();
+        } else if (c == u'&') {
+            const std::size_t close = line_.find(u';', start);
+            const bool entity = close != std::u16string_view::npos && close > start + 1 && close - start <= 32
+                && std::all_of(line_.begin() + start + 1, line_.begin() + close, [](char16_t part) { return isWordPart(part) || part == u'#'; });
+            at_ = entity ? close + 1 : start + 1;
+            if (entity)
+                addToken(start, at_, CodeTokenKind::literal);
+        } else {
+            ++at_;
+        }
+        return true;
+    }
+
+    // Inside a tag: attribute names and quoted values up to ">"; false when the line ends first.
+    bool scanTagBody()
+    {
+        while (at_ < line_.size()) {
+            const char16_t c = line_[at_];
+            if (c == u'>') {
+                ++at_;
+                return true;
+            }
+            if (c == u'"' || c == u'\'') {
+                closeString(at_, c, false);
+            } else if (isWordStart(c)) {
+                const std::size_t start = at_;
+                at_ = nameEnd(start);
+                addToken(start, at_, CodeTokenKind::attribute);
+            } else {
+                ++at_;
+            }
+        }
+        return false;
+    }
+
+    // A Markdown line: fenced code, headings, quotes and rules colour the whole line; any other
+    // line has its list marker and inline spans.
+    int scanMarkdownLine(int state)
+    {
+        const std::size_t indent = line_.find_first_not_of(u' ');
+        const bool fenceIndent = indent != std::u16string_view::npos && indent < 4;
+        if (state == inFencedBackticks || state == inFencedTildes) {
+            addToken(0, line_.size(), CodeTokenKind::string);
+            const std::u16string_view closer = state == inFencedBackticks ? u"```" : u"~~~";
+            return fenceIndent && startsAt(line_, indent, closer) ? outside : state;
+        }
+        if (!fenceIndent) {
+            if (indent != std::u16string_view::npos)
+                scanMarkdownSpans(indent);
+            return outside;
+        }
+        const std::u16string_view rest = line_.substr(indent);
+        if (startsAt(rest, 0, u"```") || startsAt(rest, 0, u"~~~")) {
+            addToken(0, line_.size(), CodeTokenKind::string);
+            return rest[0] == u'`' ? inFencedBackticks : inFencedTildes;
+        }
+        const std::size_t hashes = std::min(rest.find_first_not_of(u'#'), rest.size());
+        if (hashes >= 1 && hashes <= 6 && (hashes == rest.size() || rest[hashes] == u' ')) {
+            addToken(indent, line_.size(), CodeTokenKind::title);
+        } else if (rest[0] == u'>') {
+            addToken(indent, line_.size(), CodeTokenKind::comment);
+        } else if (isMarkdownRule(rest)) {
+            addToken(indent, line_.size(), CodeTokenKind::meta);
+        } else {
+            scanMarkdownSpans(indent);
+        }
+        return outside;
+    }
+
+    static bool isMarkdownRule(std::u16string_view rest)
+    {
+        const char16_t mark = rest[0];
+        if (mark != u'-' && mark != u'*' && mark != u'_')
+            return false;
+        std::size_t marks = 0;
+        for (const char16_t c : rest) {
+            if (c == mark)
+                ++marks;
+            else if (c != u' ')
+                return false;
+        }
+        return marks >= 3;
+    }
+
+    void scanMarkdownSpans(std::size_t from)
+    {
+        at_ = from;
+        // A bullet or a number followed by "." or ")" and a space marks a list item.
+        std::size_t marker = at_;
+        while (marker < line_.size() && marker - at_ < 9 && isDigit(line_[marker]))
+            ++marker;
+        const bool numbered = marker > at_ && marker < line_.size() && (line_[marker] == u'.' || line_[marker] == u')');
+        const bool bullet = marker == at_ && std::u16string_view(u"-*+").find(line_[at_]) != std::u16string_view::npos;
+        if ((numbered || bullet) && marker + 1 < line_.size() && line_[marker + 1] == u' ') {
+            addToken(at_, marker + 1, CodeTokenKind::keyword);
+            at_ = marker + 1;
+        }
+        while (at_ < line_.size())
+            scanMarkdownSpan();
+    }
+
+    void scanMarkdownSpan()
+    {
+        const std::size_t start = at_;
+        const char16_t c = line_[start];
+        std::size_t run = start;
+        while (run < line_.size() && line_[run] == c)
+            ++run;
+        if (c == u'\\') {
+            at_ = std::min(start + 2, line_.size());
+        } else if (c == u'`') {
+            // A code span closes at a run of as many backticks.
+            const std::u16string_view ticks = line_.substr(start, run - start);
+            std::size_t close = line_.find(ticks, run);
+            while (close != std::u16string_view::npos && close + ticks.size() < line_.size() && line_[close + ticks.size()] == u'`')
+                close = line_.find(ticks, close + ticks.size() + 1);
+            at_ = close == std::u16string_view::npos ? run : close + ticks.size();
+            if (close != std::u16string_view::npos)
+                addToken(start, at_, CodeTokenKind::string);
+        } else if ((c == u'*' || c == u'_') && run < line_.size() && line_[run] != u' '
+                   && (c == u'*' || start == 0 || !isWordPart(line_[start - 1]))) {
+            const std::size_t width = run - start >= 2 ? 2 : 1;
+            const std::u16string_view delimiter = line_.substr(start, width);
+            std::size_t close = line_.find(delimiter, start + width + 1);
+            while (close != std::u16string_view::npos && line_[close - 1] == u' ')
+                close = line_.find(delimiter, close + 1);
+            at_ = close == std::u16string_view::npos ? run : close + width;
+            if (close != std::u16string_view::npos)
+                addToken(start, at_, width == 2 ? CodeTokenKind::strong : CodeTokenKind::emphasis);
+        } else if (c == u'[') {
+            // A link: its text in brackets, then its address in parentheses.
+            const std::size_t textEnd = line_.find(u']', start);
+            const bool linked = textEnd != std::u16string_view::npos && textEnd + 1 < line_.size() && line_[textEnd + 1] == u'(';
+            const std::size_t addressEnd = linked ? line_.find(u')', textEnd) : std::u16string_view::npos;
+            at_ = addressEnd == std::u16string_view::npos ? start + 1 : addressEnd + 1;
+            if (addressEnd != std::u16string_view::npos) {
+                addToken(start, textEnd + 1, CodeTokenKind::attribute);
+                addToken(textEnd + 1, at_, CodeTokenKind::variable);
+            }
+        } else if (c == u'<' && (startsAt(line_, start + 1, u"http://") || startsAt(line_, start + 1, u"https://"))) {
+            const std::size_t close = line_.find(u'>', start);
+            at_ = close == std::u16string_view::npos ? start + 1 : close + 1;
+            if (close != std::u16string_view::npos)
+                addToken(start, at_, CodeTokenKind::variable);
+        } else {
+            at_ = c == u'*' || c == u'_' ? run : start + 1;
+        }
     }
 
     std::size_t wordEnd(std::size_t from) const

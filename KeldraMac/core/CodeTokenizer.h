@@ -9,8 +9,11 @@ namespace keldra {
 
 struct CodeLanguage;
 
-enum class CodeTokenKind : std::uint8_t { keyword, builtIn, type, literal, number, string, comment, title, meta, variable, attribute };
-inline constexpr int codeTokenKindCount = 11;
+// Emphasis and strong are Markdown's italic and bold stretches.
+enum class CodeTokenKind : std::uint8_t {
+    keyword, builtIn, type, literal, number, string, comment, title, meta, variable, attribute, emphasis, strong
+};
+inline constexpr int codeTokenKindCount = 13;
 
 // A stretch of source in UTF-16 units that is coloured as one kind; text between tokens is plain.
 struct CodeToken {

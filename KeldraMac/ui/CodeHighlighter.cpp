@@ -5,19 +5,26 @@
 
 #include <QTextCursor>
 
+#include <utility>
+
 namespace keldra {
 
 namespace {
 
-QTextLayout::FormatRange codeFormatRange(qsizetype start, qsizetype length, const QColor& color, bool italic)
+QTextLayout::FormatRange codeFormatRange(qsizetype start, qsizetype length, QTextCharFormat format)
 {
     QTextLayout::FormatRange range;
     range.start = static_cast<int>(start);
     range.length = static_cast<int>(length);
-    range.format.setForeground(color);
-    if (italic)
-        range.format.setFontItalic(true);
+    range.format = std::move(format);
     return range;
+}
+
+QTextCharFormat plainCodeFormat(const CodeTheme& theme)
+{
+    QTextCharFormat format;
+    format.setForeground(theme.foreground);
+    return format;
 }
 
 } // namespace
@@ -74,13 +81,12 @@ std::optional<HighlightedText> CodeHighlighter::highlight(const QString& code, c
     qsizetype done = 0;
     for (const CodeToken& token : CodeTokenizer::tokenize(*rules, code)) {
         if (token.start > done)
-            result.formats.append(codeFormatRange(done, token.start - done, theme_->foreground, false));
-        const bool italic = token.kind == CodeTokenKind::comment && theme_->italicComments;
-        result.formats.append(codeFormatRange(token.start, token.length, theme_->color(token.kind), italic));
+            result.formats.append(codeFormatRange(done, token.start - done, plainCodeFormat(*theme_)));
+        result.formats.append(codeFormatRange(token.start, token.length, theme_->format(token.kind)));
         done = token.start + token.length;
     }
     if (done < code.size())
-        result.formats.append(codeFormatRange(done, code.size() - done, theme_->foreground, false));
+        result.formats.append(codeFormatRange(done, code.size() - done, plainCodeFormat(*theme_)));
     return result;
 }
 

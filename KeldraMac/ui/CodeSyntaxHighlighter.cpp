@@ -34,15 +34,8 @@ void CodeSyntaxHighlighter::setTheme(const QString& themeName)
 
 void CodeSyntaxHighlighter::buildFormats()
 {
-    for (int kind = 0; kind < codeTokenKindCount; ++kind) {
-        QTextCharFormat format;
-        if (theme_) {
-            format.setForeground(theme_->color(static_cast<CodeTokenKind>(kind)));
-            if (static_cast<CodeTokenKind>(kind) == CodeTokenKind::comment && theme_->italicComments)
-                format.setFontItalic(true);
-        }
-        formats_[static_cast<std::size_t>(kind)] = format;
-    }
+    for (int kind = 0; kind < codeTokenKindCount; ++kind)
+        formats_[static_cast<std::size_t>(kind)] = theme_ ? theme_->format(static_cast<CodeTokenKind>(kind)) : QTextCharFormat();
 }
 
 void CodeSyntaxHighlighter::highlightBlock(const QString& text)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QTextCharFormat>
 
 #include <array>
 
@@ -19,6 +20,9 @@ struct CodeTheme {
     bool italicComments = false;
 
     QColor color(CodeTokenKind kind) const { return colors[static_cast<std::size_t>(kind)]; }
+    // The kind's colour, with italics for emphasis (and comments where the theme says so) and bold
+    // for strong.
+    QTextCharFormat format(CodeTokenKind kind) const;
 
     // "github" (light) and "atom-one-dark"; none for any other name.
     static const CodeTheme* named(const QString& name);

@@ -35,7 +35,7 @@ QColor colourAt(const HighlightedText& text, int position)
 
 TEST(HighlightedCodeTest, PlainForEmptyOrUnknownLanguages)
 {
-    for (const char* language : {"", "Python", "cobol", "markdown"}) {
+    for (const char* language : {"", "Python", "cobol", "Markdown"}) {
         const HighlightedText text = highlightedCode(pythonSample, QString::fromLatin1(language), false);
         EXPECT_EQ(text.text, pythonSample) << language;
         EXPECT_TRUE(text.formats.isEmpty()) << language;
@@ -94,6 +94,33 @@ TEST(CodeSyntaxHighlighterTest, ColoursLinesInsideAnOpenString)
     EXPECT_EQ(colourOfLine(1), CodeTheme::named(QStringLiteral("atom-one-dark"))->color(CodeTokenKind::keyword));
     highlighter.setLanguage(QStringLiteral("unknown"));
     EXPECT_TRUE(document.findBlockByNumber(1).layout()->formats().isEmpty());
+}
+
+// A Markdown cell's editor: a fence's lines are code until it closes, and strong and emphasis are
+// set in bold and italics.
+TEST(CodeSyntaxHighlighterTest, ColoursMarkdownFencesHeadingsAndEmphasis)
+{
+    QTextDocument document;
+    document.documentLayout();
+    CodeSyntaxHighlighter highlighter(&document, QStringLiteral("markdown"), QStringLiteral("github"));
+    document.setPlainText(QStringLiteral("# Results\n```\nif x\n```\n**total** and *share*"));
+    const CodeTheme& github = *CodeTheme::named(QStringLiteral("github"));
+    const auto formatAt = [&document](int line, int column) {
+        for (const QTextLayout::FormatRange& range : document.findBlockByNumber(line).layout()->formats())
+            if (column >= range.start && column < range.start + range.length)
+                return range.format;
+        return QTextCharFormat();
+    };
+    EXPECT_EQ(formatAt(0, 2).foreground().color(), github.color(CodeTokenKind::title));
+    EXPECT_EQ(formatAt(2, 0).foreground().color(), github.color(CodeTokenKind::string));
+    EXPECT_EQ(formatAt(4, 2).fontWeight(), QFont::Bold);
+    EXPECT_FALSE(formatAt(4, 2).fontItalic());
+    EXPECT_TRUE(formatAt(4, 16).fontItalic());
+    EXPECT_FALSE(formatAt(4, 11).hasProperty(QTextFormat::ForegroundBrush));
+
+    // The read-only boxes colour Markdown too, in the box's own font.
+    const HighlightedText boxed = highlightedCode(QStringLiteral("# Results"), QStringLiteral("markdown"), false);
+    EXPECT_EQ(colourAt(boxed, 0), github.color(CodeTokenKind::title));
 }
 
 TEST(ChartUnavailableViewTest, EachAppearanceRecordsOneWarning)
