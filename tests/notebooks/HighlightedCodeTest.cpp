@@ -69,13 +69,24 @@ TEST(HighlightedCodeTest, AppearanceChoosesTheThemeAndSetsItOnlyOnChange)
     EXPECT_EQ(colourAt(dark, 3), CodeTheme::named(QStringLiteral("atom-one-dark"))->foreground);
 }
 
+// An editor's text in the light theme. A document tells of its changes once it is laid out, as
+// every editor's is.
+struct HighlightedDocument {
+    HighlightedDocument(const QString& language, const QString& text)
+        : highlighter((document.documentLayout(), &document), language, QStringLiteral("github"))
+    {
+        document.setPlainText(text);
+    }
+
+    QTextDocument document;
+    CodeSyntaxHighlighter highlighter;
+};
+
 TEST(CodeSyntaxHighlighterTest, ColoursLinesInsideAnOpenString)
 {
-    QTextDocument document;
-    // A document tells of its changes once it is laid out, as every editor's is.
-    document.documentLayout();
-    CodeSyntaxHighlighter highlighter(&document, QStringLiteral("python"), QStringLiteral("github"));
-    document.setPlainText(QStringLiteral("x = \"\"\"\nif inside\n\"\"\"\nif outside:"));
+    HighlightedDocument edited(QStringLiteral("python"), QStringLiteral("x = \"\"\"\nif inside\n\"\"\"\nif outside:"));
+    QTextDocument& document = edited.document;
+    CodeSyntaxHighlighter& highlighter = edited.highlighter;
     const CodeTheme& github = *CodeTheme::named(QStringLiteral("github"));
     const auto colourOfLine = [&document](int line) {
         const QList<QTextLayout::FormatRange> formats = document.findBlockByNumber(line).layout()->formats();
@@ -100,10 +111,8 @@ TEST(CodeSyntaxHighlighterTest, ColoursLinesInsideAnOpenString)
 // set in bold and italics.
 TEST(CodeSyntaxHighlighterTest, ColoursMarkdownFencesHeadingsAndEmphasis)
 {
-    QTextDocument document;
-    document.documentLayout();
-    CodeSyntaxHighlighter highlighter(&document, QStringLiteral("markdown"), QStringLiteral("github"));
-    document.setPlainText(QStringLiteral("# Results\n```\nif x\n```\n**total** and *share*"));
+    HighlightedDocument edited(QStringLiteral("markdown"), QStringLiteral("# Results\n```\nif x\n```\n**total** and *share*"));
+    const QTextDocument& document = edited.document;
     const CodeTheme& github = *CodeTheme::named(QStringLiteral("github"));
     const auto formatAt = [&document](int line, int column) {
         for (const QTextLayout::FormatRange& range : document.findBlockByNumber(line).layout()->formats())
