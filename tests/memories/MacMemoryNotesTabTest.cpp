@@ -9,6 +9,8 @@
 #include "auth/KeychainTokenStore.h"
 #include "core/Defaults.h"
 #include "documents/MacEditorCommandRouter.h"
+#include "documents/RichTextFormats.h"
+#include "documents/views/MacRichTextEditor.h"
 #include "memories/MemoryDetailViewModel.h"
 #include "memories/MemoryTabState.h"
 #include "memories/views/MacMemoryNotesTab.h"
@@ -17,6 +19,7 @@
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "support/TestBackend.h"
 #include "WidgetTesting.h"
 #include "ui/Appearance.h"
 
@@ -25,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -71,6 +75,11 @@ protected:
     }
 
     static void type(QWidget& field, const QString& text) { test::typeInto(field, text); }
+    static void press(QWidget& field, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(&field, &event);
+    }
 
     template <typename T = QWidget>
     static T& child(QWidget& tab, const char* name)
@@ -169,7 +178,7 @@ TEST_F(MacMemoryNotesTabTest, ImprovementIsOneUndoableStep)
     time_.advance(1s);
     const QString before = state_.localNotesText();
     tab->applyImprovement(before, QStringLiteral("Met Bob.\n\n- The budget is fine."));
-    EXPECT_EQ(tab->editor().toPlainText(), QStringLiteral("Met Bob.\n\n- The budget is fine."));
+    EXPECT_EQ(tab->editor().markdownText(), QStringLiteral("Met Bob.\n\n- The budget is fine."));
     EXPECT_EQ(model_->notes().local, QStringLiteral("Met Bob.\n\n- The budget is fine."));
     EXPECT_EQ(model_->notes().base, QStringLiteral("Met Bob.\n\n- The budget is fine."));
     EXPECT_TRUE(screen_.showsImprovedBar());
@@ -178,7 +187,7 @@ TEST_F(MacMemoryNotesTabTest, ImprovementIsOneUndoableStep)
 
     const int savesBefore = saves_;
     child<QAbstractButton>(*tab, "memory-notes-undo-improvement").click();
-    EXPECT_EQ(tab->editor().toPlainText(), before);
+    EXPECT_EQ(tab->editor().markdownText(), before);
     EXPECT_EQ(model_->notes().local, before);
     EXPECT_FALSE(screen_.showsImprovedBar());
     time_.advance(1s);
@@ -329,6 +338,70 @@ TEST_F(MacMemoryNotesTabTest, AJustCreatedNoteGetsTheCaret)
     window.show();
     window.activateWindow();
     EXPECT_TRUE(waitUntil([&] { return tab->editor().hasFocus(); }, 2s));
+}
+
+// The editor is the rich-text one: formats typed or chosen on the toolbar are saved as the
+// editor's Markdown, over real HTTP to the stand-in, and an edit after that save goes out too.
+TEST_F(MacMemoryNotesTabTest, FormattedTypingSavesMarkdownAndLaterEditsFollow)
+{
+    test::TestBackend backend;
+    backend.server().seedDemoShapes();
+    model_ = std::make_shared<MemoryDetailViewModel>(QStringLiteral("mem-demo-1"), backend.sharedClient(), false);
+    state_.setViewModel(model_);
+    auto tab = makeTab(false);
+    MacRichTextEditor& editor = tab->editor();
+    press(editor, Qt::Key_B, Qt::ControlModifier);
+    type(editor, QStringLiteral("Due"));
+    press(editor, Qt::Key_B, Qt::ControlModifier);
+    type(editor, QStringLiteral(" Friday"));
+    press(editor, Qt::Key_Return);
+    child<QAbstractButton>(*tab, "format-bulletList").click();
+    type(editor, QStringLiteral("one"));
+    const QString formatted = QStringLiteral("**Due** Friday\n- one");
+    EXPECT_EQ(state_.localNotesText(), formatted);
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("Due Friday\n\u2022\tone")) << "marks are formats, not text";
+
+    const auto sentNotes = [&] {
+        std::vector<std::string> bodies;
+        for (const auto& request : backend.server().requests("PUT", "/api/private/mobile/memories/mem-demo-1/notes"))
+            bodies.push_back(request.body);
+        return bodies;
+    };
+    time_.advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return model_->notes().base == formatted; }));
+    ASSERT_EQ(sentNotes().size(), 1u);
+    EXPECT_NE(sentNotes()[0].find("**Due** Friday\\n- one"), std::string::npos) << sentNotes()[0];
+
+    type(editor, QStringLiteral(" two"));
+    EXPECT_EQ(state_.localNotesText(), formatted + QStringLiteral(" two"));
+    time_.advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return model_->notes().base == formatted + QStringLiteral(" two"); }));
+    EXPECT_EQ(sentNotes().size(), 2u);
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("Due Friday\n\u2022\tone two"));
+}
+
+// A stored note opens formatted, not as its marks; an empty one shows the placeholder in the
+// body's face, and the stored text is not written back by opening it.
+TEST_F(MacMemoryNotesTabTest, AStoredNoteOpensFormattedAndAnEmptyOneShowsThePlaceholder)
+{
+    const QString stored = QStringLiteral("**Due** Friday\n\n- one\n- two");
+    state_.setLocalNotesText(stored);
+    auto tab = makeTab(false);
+    MacRichTextEditor& editor = tab->editor();
+    EXPECT_EQ(editor.toPlainText(), QStringLiteral("Due Friday\n\n\u2022\tone\n\u2022\ttwo"));
+    const QTextBlock first = editor.document()->begin();
+    EXPECT_EQ(first.begin().fragment().text(), QStringLiteral("Due"));
+    EXPECT_EQ(first.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(editor.line(editor.document()->findBlockByNumber(2).position()).blockType, RichBlockType::bulletList);
+    EXPECT_EQ(editor.markdownText(), stored);
+    EXPECT_EQ(state_.localNotesText(), stored);
+    EXPECT_EQ(screen_.notesSaveTask, nullptr);
+
+    state_.setLocalNotesText(QString());
+    EXPECT_EQ(editor.toPlainText(), QString());
+    EXPECT_EQ(editor.markdownText(), QString());
+    EXPECT_EQ(editor.placeholderText(), QStringLiteral("Add your notes…"));
+    EXPECT_EQ(editor.viewport()->font(), RichTextFormats::body().chars.font()) << "the placeholder's face";
 }
 
 TEST_F(MacMemoryNotesTabTest, Screenshots)

@@ -6,6 +6,7 @@
 #include "auth/LocalWork.h"
 #include "core/Defaults.h"
 #include "documents/MacEditorCommandRouter.h"
+#include "documents/views/MacRichTextEditor.h"
 #include "memories/views/MacMemoryParticipantsBox.h"
 #include "recording/GrantingEnvironment.h"
 #include "recording/RecordingSilenceAlert.h"
@@ -38,7 +39,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -340,10 +340,23 @@ TEST_F(MacRecordingViewTest, NotesAndParticipants)
 {
     const auto view = makeRunningView();
     child(*view, "recording-tab-notes")->click();
-    child<QPlainTextEdit>(*view, "recording-notes-editor")->setPlainText(QStringLiteral("Ship on  Tuesday"));
-    EXPECT_EQ(view->notes().meetingNotes(), "Ship on  Tuesday");
+    auto* editor = child<MacRichTextEditor>(*view, "recording-notes-editor");
+    EXPECT_EQ(editor->placeholderText(), "Take meeting notes…");
+    EXPECT_TRUE(editor->document()->isEmpty());
+    // Typed with a format on, the notes are the editor's Markdown.
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers, const QString& typed = {}) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, typed);
+        QApplication::sendEvent(editor, &event);
+    };
+    for (const QChar character : QStringLiteral("Ship on  "))
+        press(0, Qt::NoModifier, character);
+    press(Qt::Key_B, Qt::ControlModifier);
+    for (const QChar character : QStringLiteral("Tuesday"))
+        press(0, Qt::NoModifier, character);
+    EXPECT_EQ(editor->toPlainText(), "Ship on  Tuesday");
+    EXPECT_EQ(view->notes().meetingNotes(), "Ship on  **Tuesday**");
     EXPECT_EQ(text(*view, "recording-notes-word-count"), "3 words");
-    EXPECT_EQ(view->model().editedNotes().local, QStringLiteral("Ship on  Tuesday"));
+    EXPECT_EQ(view->model().editedNotes().local, QStringLiteral("Ship on  **Tuesday**"));
 
     // The box edits the session's list; a recording has no invitees to offer.
     MacMemoryParticipantsBox* box = view->notes().participants();
@@ -530,7 +543,7 @@ TEST_F(MacRecordingViewTest, LightAndDarkScreenshots)
     view->model().appendLiveLines(QStringLiteral("[00:00:01 - 00:00:04] Let's start with the launch dates.\n"
                                                  "[00:00:05 - 00:00:09] The first batch ships on Tuesday."),
                                   0, 0, 10);
-    child<QPlainTextEdit>(*view, "recording-notes-editor")->setPlainText(QStringLiteral("Ship on Tuesday."));
+    child<MacRichTextEditor>(*view, "recording-notes-editor")->insertPlainText(QStringLiteral("Ship on Tuesday."));
     const auto shoot = [&](const char* name) {
         QCoreApplication::processEvents(); // the layout takes the new texts' sizes
         for (const bool dark : {false, true}) {

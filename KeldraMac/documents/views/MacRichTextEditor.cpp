@@ -66,6 +66,8 @@ MacRichTextEditor::MacRichTextEditor(const QString& markdown, Options options, Q
     setLineWrapMode(QTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setPlaceholderText(options_.placeholder);
+    // Qt draws the placeholder with the viewport's font: the body's face, where typing begins.
+    viewport()->setFont(F::body().chars.font());
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
     setViewportMargins(36 - static_cast<int>(document()->documentMargin()), options_.topInset,
@@ -369,7 +371,11 @@ void MacRichTextEditor::applyRendered(const QString& markdown)
         [&](QTextCursor& cursor) {
             cursor.setPosition(start);
             cursor.setPosition(start + removed, QTextCursor::KeepAnchor);
-            cursor.insertFragment(fragment);
+            // Qt inserts no empty fragment, and then leaves the selection in place.
+            if (fragment.isEmpty())
+                cursor.removeSelectedText();
+            else
+                cursor.insertFragment(fragment);
             cursor.setPosition(std::min(newCaret, document()->characterCount() - 1));
         },
         typing);

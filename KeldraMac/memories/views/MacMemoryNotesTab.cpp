@@ -5,8 +5,8 @@
 #include "core/Detached.h"
 #include "core/ShapePause.h"
 #include "documents/MacEditorCommandRouter.h"
-#include "documents/views/MacMarkdownEditorTarget.h"
 #include "documents/views/MacMarkdownToolbar.h"
+#include "documents/views/MacRichTextEditor.h"
 #include "memories/MemoryTabState.h"
 #include "memories/views/MacMemoryParticipantsBox.h"
 #include "memories/views/MacMemoryScreenState.h"
@@ -23,8 +23,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,6 +61,19 @@ QWidget* notesTabDivider(QWidget* parent)
     return line;
 }
 
+MacRichTextEditor::Options notesTabEditorOptions(MemoryDetailViewModel& model, MemoryTabState& state,
+                                                const MacViewEnvironment* environment)
+{
+    MacRichTextEditor::Options options;
+    options.isEditable = !model.isImprovingNotes();
+    options.isActive = state.editorCommands().isActive();
+    options.commandRouter = &state.editorCommands();
+    options.topInset = 12;
+    // A text note just created takes the caret.
+    options.focusOnAppear = environment && environment->account.pendingTextNoteIds().contains(model.memoryId());
+    return options;
+}
+
 // The improvement's answer, kept where the awaiting work can read it.
 QCoro::Task<void> notesTabImproved(MemoryDetailViewModel& model, QString text, std::optional<QString>& improved)
 {
@@ -89,8 +100,7 @@ MacMemoryNotesTab::MacMemoryNotesTab(MemoryDetailViewModel& model, MemoryTabStat
     , creationMessage_(Labels::plainText(QStringLiteral("memory-notes-creation-message"), Fonts::system(12), creationRow_))
     , improvedBar_(new QWidget(this))
     , statusLine_(Labels::plainText(QStringLiteral("memory-notes-status"), Fonts::system(12), this))
-    , editor_(new QTextEdit(this))
-    , editorTarget_(new MacMarkdownEditorTarget(*editor_))
+    , editor_(new MacRichTextEditor(state.localNotesText(), notesTabEditorOptions(model, state, environment), this))
     , saveAction_(new QAction(tr("Save note"), this))
 {
     setObjectName(QStringLiteral("memory-notes-tab"));
@@ -152,16 +162,8 @@ MacMemoryNotesTab::MacMemoryNotesTab(MemoryDetailViewModel& model, MemoryTabStat
     statusLine_->setWordWrap(true);
     statusLine_->setContentsMargins(24, 8, 24, 0);
 
-    // The editor: Markdown as plain text, in the serif face.
     editor_->setObjectName(QStringLiteral("memory-notes-editor"));
-    editor_->setAcceptRichText(false);
-    editor_->setFrameShape(QFrame::NoFrame);
-    editor_->setFont(Fonts::named(QStringLiteral("Charter-Roman"), 15));
-    editor_->document()->setDocumentMargin(24);
-    editor_->setPlainText(state_.localNotesText());
     editor_->moveCursor(QTextCursor::End);
-    reportedText_ = editor_->toPlainText();
-    state_.editorCommands().setTarget(editorTarget_);
 
     // The invisible Command-S of a text note.
     saveAction_->setShortcut(QKeySequence::Save);
@@ -184,13 +186,14 @@ MacMemoryNotesTab::MacMemoryNotesTab(MemoryDetailViewModel& model, MemoryTabStat
     column_->addWidget(editor_, 1);
     rebuildToolbar();
 
-    connect(editor_, &QTextEdit::textChanged, this, &MacMemoryNotesTab::editorChanged);
+    connect(editor_, &MacRichTextEditor::markdownChanged, this, &MacMemoryNotesTab::editorChanged);
     connect(editor_, &QTextEdit::undoAvailable, this, &MacMemoryNotesTab::rebuildToolbar);
     connect(editor_, &QTextEdit::redoAvailable, this, &MacMemoryNotesTab::rebuildToolbar);
     connect(&state_, &MemoryTabState::localNotesTextChanged, this, &MacMemoryNotesTab::stateTextChanged);
     connect(&state_.editorCommands(), &MacEditorCommandRouter::isActiveChanged, this, [this] {
         if (!state_.editorCommands().isActive())
             screen_.dictation.stop();
+        editor_->setActive(state_.editorCommands().isActive());
         rebuildToolbar();
     });
     connect(&screen_, &MacMemoryScreenState::showsImprovedBarChanged, this, &MacMemoryNotesTab::refresh);
@@ -237,12 +240,8 @@ bool MacMemoryNotesTab::isRecording() const
 
 // ---- Editing and saving ------------------------------------------------------------------------
 
-void MacMemoryNotesTab::editorChanged()
+void MacMemoryNotesTab::editorChanged(const QString& text)
 {
-    const QString text = editor_->toPlainText();
-    if (text == reportedText_)
-        return;
-    reportedText_ = text;
     writingState_ = true;
     state_.setLocalNotesText(text);
     writingState_ = false;
@@ -250,23 +249,11 @@ void MacMemoryNotesTab::editorChanged()
 }
 
 // Text that reaches the tab state from elsewhere (a merged server copy) is shown without being
-// handed back as an edit; it goes in as one undoable step so the user's history survives.
+// handed back as an edit; the editor replaces only what changed, as one undoable step.
 void MacMemoryNotesTab::stateTextChanged()
 {
-    if (writingState_)
-        return;
-    const QString text = state_.localNotesText();
-    if (text == editor_->toPlainText())
-        return;
-    reportedText_ = text;
-    QTextCursor cursor(editor_->document());
-    const int caret = editor_->textCursor().position();
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    cursor.endEditBlock();
-    cursor.setPosition(std::min(caret, static_cast<int>(editor_->document()->characterCount()) - 1));
-    editor_->setTextCursor(cursor);
+    if (!writingState_)
+        editor_->setMarkdownText(state_.localNotesText());
 }
 
 void MacMemoryNotesTab::handleNoteEdit(const QString& text)
@@ -419,23 +406,13 @@ QString MacMemoryNotesTab::statusText() const
     return {};
 }
 
-void MacMemoryNotesTab::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (focusedOnce_)
-        return;
-    focusedOnce_ = true;
-    if (environment_ && environment_->account.pendingTextNoteIds().contains(model_.memoryId()))
-        editor_->setFocus();
-}
-
 void MacMemoryNotesTab::refresh()
 {
     const bool textNote = isTextNote();
     if (textNote != participantsAreNote_)
         rebuildParticipants();
     editor_->setPlaceholderText(textNote ? tr("Write your note…") : tr("Add your notes…"));
-    editor_->setReadOnly(model_.isImprovingNotes());
+    editor_->setEditable(!model_.isImprovingNotes());
     notSaved_->setVisible(model_.notesSaveFailed());
     const MemoryDetailViewModel::NoteCreation& creation = model_.creation();
     const bool creationFailed = creation.kind == MemoryDetailViewModel::NoteCreation::Kind::failed;
@@ -541,11 +518,6 @@ void MacMemoryNotesTab::applyColors()
                          improvedBar_->findChild<QToolButton*>(QStringLiteral("memory-notes-undo-improvement"))})
         if (button)
             notesTabTint(*button, Palette::accent());
-    QPalette editorPalette = editor_->palette();
-    editorPalette.setColor(QPalette::Base, Palette::pageBackground());
-    editorPalette.setColor(QPalette::Text, Palette::primaryText());
-    editorPalette.setColor(QPalette::PlaceholderText, Palette::mutedInk());
-    editor_->setPalette(editorPalette);
     refresh();
     update();
 }

@@ -11,13 +11,12 @@ class QAbstractButton;
 class QAction;
 class QHBoxLayout;
 class QLabel;
-class QTextEdit;
 class QVBoxLayout;
 
 namespace keldra {
 
-class MacMarkdownEditorTarget;
 class MacMarkdownToolbar;
+class MacRichTextEditor;
 class MacMemoryParticipantsBox;
 class MacMemoryScreenState;
 class MemoryTabState;
@@ -25,7 +24,7 @@ struct MacViewEnvironment;
 
 // The notes of a memory: the header row (Dictate and Improve for text notes, "Not saved", the
 // formatting toolbar), the failed-creation row with Retry, the "Improved" bar or the status line,
-// the participants and the Markdown editor. The editor's text lives in the tab state, so it
+// the participants and the rich-text Markdown editor. The editor's text lives in the tab state, so it
 // outlasts switches between the memory's tabs; each edit goes to the session's model and is saved
 // after a quiet second. Dictation types at the caret; an improvement replaces the note as one
 // undoable change.
@@ -64,7 +63,7 @@ public:
     // Command-S: the waiting save is cancelled and the screen asked to flush the note.
     void saveNote();
 
-    QTextEdit& editor() const { return *editor_; }
+    MacRichTextEditor& editor() const { return *editor_; }
     QString statusText() const;
 
 signals:
@@ -74,13 +73,12 @@ signals:
     void notesSaveStarted();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool isTextNote() const;
     bool isRecording() const;
-    void editorChanged();
+    void editorChanged(const QString& text);
     void stateTextChanged();
     void handleNoteEdit(const QString& text);
     // Cancels the waiting save; true when one was waiting.
@@ -99,10 +97,7 @@ private:
     MacMemoryScreenState& screen_;
     const MacViewEnvironment* environment_;
     MemoryDetailViewModel::Sleep sleep_;
-    // The editor's text as last handed on: changes the editor reports are new only when they differ.
-    QString reportedText_;
     bool writingState_ = false;
-    bool focusedOnce_ = false;
 
     QVBoxLayout* column_;
     QWidget* header_;
@@ -118,8 +113,7 @@ private:
     QHBoxLayout* participantsRow_ = nullptr;
     MacMemoryParticipantsBox* participants_ = nullptr;
     bool participantsAreNote_ = false;
-    QTextEdit* editor_;
-    MacMarkdownEditorTarget* editorTarget_;
+    MacRichTextEditor* editor_;
     QAction* saveAction_;
 };
 

@@ -1,8 +1,8 @@
 #include "recording/views/MacRecordingNotesPane.h"
 
 #include "documents/MacEditorCommandRouter.h"
-#include "documents/views/MacMarkdownEditorTarget.h"
 #include "documents/views/MacMarkdownToolbar.h"
+#include "documents/views/MacRichTextEditor.h"
 #include "memories/views/MacMemoryParticipantsBox.h"
 #include "recording/RecordingViewModel.h"
 #include "recording/views/RecordingScreenStyle.h"
@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -27,6 +26,16 @@ QWidget* dividerLine(QWidget* parent)
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     return line;
+}
+
+MacRichTextEditor::Options recordingNotesEditorOptions(MacEditorCommandRouter& commands)
+{
+    MacRichTextEditor::Options options;
+    options.isActive = commands.isActive();
+    options.commandRouter = &commands;
+    options.topInset = 48;
+    options.placeholder = QObject::tr("Take meeting notes…");
+    return options;
 }
 
 void fillLine(QWidget& line, const QColor& color)
@@ -50,7 +59,7 @@ MacRecordingNotesPane::MacRecordingNotesPane(RecordingViewModel& viewModel,
     , words_(Labels::plainText(QStringLiteral("recording-notes-word-count"), Fonts::system(11), this))
     , headerDivider_(dividerLine(this))
     , participants_(new MacMemoryParticipantsBox(viewModel, false, std::move(participants), this))
-    , editor_(new QPlainTextEdit(this))
+    , editor_(new MacRichTextEditor(QString(), recordingNotesEditorOptions(*commands_), this))
 {
     setObjectName(QStringLiteral("recording-notes"));
     QFont tracked = title_->font();
@@ -60,11 +69,6 @@ MacRecordingNotesPane::MacRecordingNotesPane(RecordingViewModel& viewModel,
     badge_->setFixedSize(22, 22);
     badge_->setAlignment(Qt::AlignCenter);
     editor_->setObjectName(QStringLiteral("recording-notes-editor"));
-    editor_->setPlaceholderText(tr("Take meeting notes…"));
-    editor_->setFrameShape(QFrame::NoFrame);
-    editor_->setFont(Fonts::named(QStringLiteral("Charter-Roman"), 15));
-    editor_->document()->setDocumentMargin(24);
-    commands_->setTarget(new MacMarkdownEditorTarget(*editor_));
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(24, 8, 24, 8);
@@ -85,9 +89,9 @@ MacRecordingNotesPane::MacRecordingNotesPane(RecordingViewModel& viewModel,
     column_->addWidget(editor_, 1);
     rebuildToolbar();
 
-    connect(editor_, &QPlainTextEdit::textChanged, this, &MacRecordingNotesPane::notesChanged);
-    connect(editor_, &QPlainTextEdit::undoAvailable, this, &MacRecordingNotesPane::rebuildToolbar);
-    connect(editor_, &QPlainTextEdit::redoAvailable, this, &MacRecordingNotesPane::rebuildToolbar);
+    connect(editor_, &MacRichTextEditor::markdownChanged, this, &MacRecordingNotesPane::notesChanged);
+    connect(editor_, &QTextEdit::undoAvailable, this, &MacRecordingNotesPane::rebuildToolbar);
+    connect(editor_, &QTextEdit::redoAvailable, this, &MacRecordingNotesPane::rebuildToolbar);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacRecordingNotesPane::applyColors);
     applyColors();
     words_->setText(wordCountText(meetingNotes_));
@@ -108,12 +112,13 @@ QString MacRecordingNotesPane::wordCountText(const QString& text)
 void MacRecordingNotesPane::setIsActive(bool isActive)
 {
     commands_->setIsActive(isActive);
+    editor_->setActive(isActive);
     rebuildToolbar();
 }
 
-void MacRecordingNotesPane::notesChanged()
+void MacRecordingNotesPane::notesChanged(const QString& markdown)
 {
-    meetingNotes_ = editor_->toPlainText();
+    meetingNotes_ = markdown;
     words_->setText(wordCountText(meetingNotes_));
     viewModel_.updateNotes(meetingNotes_);
 }
@@ -159,10 +164,6 @@ void MacRecordingNotesPane::applyColors()
                                            devicePixelRatioF()));
     }
     badge_->setPixmap(badge);
-    QPalette palette = editor_->palette();
-    palette.setColor(QPalette::Base, recording_style::screenBackground().current());
-    palette.setColor(QPalette::Text, recording_style::bannerText().current());
-    editor_->setPalette(palette);
     update();
 }
 

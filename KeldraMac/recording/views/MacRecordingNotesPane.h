@@ -7,13 +7,13 @@
 #include <memory>
 
 class QLabel;
-class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace keldra {
 
 class MacEditorCommandRouter;
 class MacMarkdownToolbar;
+class MacRichTextEditor;
 class RecordingViewModel;
 
 // The notes tab of the recording screen: the formatting toolbar, the "MEETING NOTES" header with
@@ -32,7 +32,7 @@ public:
     static QString wordCountText(const QString& text);
 
     QString meetingNotes() const { return meetingNotes_; }
-    QPlainTextEdit* editor() const { return editor_; }
+    MacRichTextEditor* editor() const { return editor_; }
     MacEditorCommandRouter& commands() const { return *commands_; }
     MacMemoryParticipantsBox* participants() const { return participants_; }
     // Whether the recording's tab shows: the editor takes formatting commands only then.
@@ -42,7 +42,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void notesChanged();
+    void notesChanged(const QString& markdown);
     void rebuildToolbar();
     void applyColors();
 
@@ -57,7 +57,7 @@ private:
     QLabel* words_;
     QWidget* headerDivider_;
     MacMemoryParticipantsBox* participants_;
-    QPlainTextEdit* editor_;
+    MacRichTextEditor* editor_;
 };
 
 } // namespace keldra
