@@ -245,6 +245,7 @@ struct DevServer::Impl {
         const std::string& contentType, std::optional<std::size_t> dropAfter = std::nullopt);
 
     Options options;
+    std::atomic<std::size_t> liveBytesWritten{0};
     Store store;
     UploadSigner signer;
     NotebookRuns notebookRuns;
@@ -410,7 +411,7 @@ void DevServer::Impl::writeLive(std::function<std::optional<std::string>()> prod
 {
     auto written = std::make_shared<std::size_t>(0);
     response.set_chunked_content_provider(contentType,
-        [produce = std::move(produce), dropAfter, written](std::size_t, httplib::DataSink& sink) {
+        [this, produce = std::move(produce), dropAfter, written](std::size_t, httplib::DataSink& sink) {
             if (dropAfter && *written == *dropAfter)
                 return false;
             const std::optional<std::string> piece = produce();
@@ -419,7 +420,10 @@ void DevServer::Impl::writeLive(std::function<std::optional<std::string>()> prod
                 return true;
             }
             ++*written;
-            return sink.write(piece->data(), piece->size());
+            if (!sink.write(piece->data(), piece->size()))
+                return false;
+            liveBytesWritten += piece->size();
+            return true;
         });
 }
 
@@ -662,6 +666,11 @@ bool DevServer::setWorkSummary(const std::string& assetId, const std::optional<s
                                const std::string& userId)
 {
     return impl_->shapes.update(userId, "Asset", {{"id", assetId}, {"workSummary", summary}}) != 0;
+}
+
+std::size_t DevServer::liveBytesWritten() const
+{
+    return impl_->liveBytesWritten;
 }
 
 void DevServer::scriptSpeech(const std::string& threadId, SpeechOutcome outcome)

@@ -234,6 +234,9 @@ public:
     // The program's update feed, its signature and release archives.
     StandInUpdates& updates();
 
+    // The bytes of live streams written so far, over all requests.
+    std::size_t liveBytesWritten() const;
+
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const;
     void clearRequests();

@@ -10,7 +10,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
+#include <thread>
 
 namespace keldra::devserver {
 
@@ -28,28 +30,37 @@ void appendLittleEndian(std::string& bytes, std::uint32_t value, int size)
         bytes += static_cast<char>((value >> (8 * i)) & 0xff);
 }
 
-std::string makeTone()
+constexpr std::uint32_t toneRate = 16000;
+
+std::string wavHeader(std::uint32_t dataSize)
 {
-    constexpr std::uint32_t sampleRate = 16000;
-    constexpr std::uint32_t samples = sampleRate;
-    constexpr std::uint32_t dataSize = samples * 2;
     std::string wav = "RIFF";
     appendLittleEndian(wav, 36 + dataSize, 4);
     wav += "WAVEfmt ";
     appendLittleEndian(wav, 16, 4);
     appendLittleEndian(wav, 1, 2); // PCM
     appendLittleEndian(wav, 1, 2); // mono
-    appendLittleEndian(wav, sampleRate, 4);
-    appendLittleEndian(wav, sampleRate * 2, 4);
+    appendLittleEndian(wav, toneRate, 4);
+    appendLittleEndian(wav, toneRate * 2, 4);
     appendLittleEndian(wav, 2, 2);
     appendLittleEndian(wav, 16, 2);
     wav += "data";
     appendLittleEndian(wav, dataSize, 4);
-    for (std::uint32_t i = 0; i < samples; ++i) {
-        const double sample = 0.3 * std::sin(2 * std::numbers::pi * 440.0 * i / sampleRate);
-        appendLittleEndian(wav, static_cast<std::uint16_t>(static_cast<std::int16_t>(sample * 32767)), 2);
-    }
     return wav;
+}
+
+// One second of the tone's samples; a whole number of periods, so seconds follow on smoothly.
+const std::string& toneSecond()
+{
+    static const std::string samples = [] {
+        std::string bytes;
+        for (std::uint32_t i = 0; i < toneRate; ++i) {
+            const double sample = 0.3 * std::sin(2 * std::numbers::pi * 440.0 * i / toneRate);
+            appendLittleEndian(bytes, static_cast<std::uint16_t>(static_cast<std::int16_t>(sample * 32767)), 2);
+        }
+        return bytes;
+    }();
+    return samples;
 }
 
 std::string audioURL(const RouteRequest& request, const std::string& workflowId)
@@ -80,6 +91,8 @@ Reply speechAudio(const ThreadStore& threads, const RouteRequest& request)
         return notFound();
     if (script == speechOutcomeName(SpeechOutcome::garbageAudio))
         return Reply{200, "audio/wav", "this is not a sound file"};
+    if (script == speechOutcomeName(SpeechOutcome::longAudio))
+        return longSpeechAudio();
     return Reply{200, "audio/wav", speechTone()};
 }
 
@@ -100,6 +113,8 @@ std::string speechOutcomeName(SpeechOutcome outcome)
         return "garbage";
     case SpeechOutcome::localAddress:
         return "local";
+    case SpeechOutcome::longAudio:
+        return "long";
     }
     return "ready";
 }
@@ -107,7 +122,8 @@ std::string speechOutcomeName(SpeechOutcome outcome)
 std::optional<SpeechOutcome> speechOutcomeNamed(const std::string& name)
 {
     for (const SpeechOutcome outcome : {SpeechOutcome::ready, SpeechOutcome::failed, SpeechOutcome::endless,
-             SpeechOutcome::missingAudio, SpeechOutcome::garbageAudio, SpeechOutcome::localAddress}) {
+             SpeechOutcome::missingAudio, SpeechOutcome::garbageAudio, SpeechOutcome::localAddress,
+             SpeechOutcome::longAudio}) {
         if (speechOutcomeName(outcome) == name)
             return outcome;
     }
@@ -121,8 +137,26 @@ std::string speechToneURL(const RouteRequest& request)
 
 const std::string& speechTone()
 {
-    static const std::string tone = makeTone();
+    static const std::string tone = wavHeader(static_cast<std::uint32_t>(toneSecond().size())) + toneSecond();
     return tone;
+}
+
+Reply longSpeechAudio()
+{
+    Reply reply{200, "audio/wav", {}};
+    auto sent = std::make_shared<std::uint32_t>(0);
+    reply.produce = [sent]() -> std::optional<std::string> {
+        if (*sent == longSpeechSeconds)
+            return std::nullopt;
+        std::string piece;
+        if (*sent == 0)
+            piece = wavHeader(longSpeechSeconds * static_cast<std::uint32_t>(toneSecond().size()));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++*sent;
+        return piece + toneSecond();
+    };
+    return reply;
 }
 
 Reply threadSpeech(ThreadStore& threads, const RouteRequest& request)

@@ -1,6 +1,6 @@
 #include "home/DailyDigestPlayer.h"
 
-#include "core/Detached.h"
+#include "core/AudioAddress.h"
 
 #include <QTimer>
 
@@ -20,9 +20,8 @@ double finiteOrZero(double value)
 
 } // namespace
 
-DailyDigestPlayer::DailyDigestPlayer(Fetch fetch, MemoryMediaPlayerFactory makePlayer, QObject* parent)
+DailyDigestPlayer::DailyDigestPlayer(MediaPlayerFactory makePlayer, QObject* parent)
     : QObject(parent)
-    , fetch_(std::move(fetch))
     , makePlayer_(std::move(makePlayer))
     , ticker_(new QTimer(this))
 {
@@ -70,22 +69,12 @@ void DailyDigestPlayer::playCurrent()
     resetNumbers();
     isPlaying_ = true;
     emit changed();
-    detach(this, [this, track = *track, source](Bound bound) -> QCoro::Task<void> {
-        co_await bound(load(track, source));
-    }, QStringLiteral("Home"));
+    // A file: or other local address never reaches the player; such a track never advances.
+    if (isPlayableAudioAddress(track->url))
+        start(track->url, source);
 }
 
-QCoro::Task<void> DailyDigestPlayer::load(DailyDigestTrack track, quint64 source)
-{
-    const Bound bound(this);
-    std::optional<QByteArray> audio = co_await bound(fetch_(track.url));
-    // A track whose audio cannot be had never advances: the user moves on or stops.
-    if (source != source_ || !audio)
-        co_return;
-    start(std::move(*audio), source);
-}
-
-void DailyDigestPlayer::start(QByteArray audio, quint64 source)
+void DailyDigestPlayer::start(const QUrl& url, quint64 source)
 {
     MediaPlayer::Observer observer;
     observer.itemStatusChanged = [this](MediaPlayer::ItemStatus, double duration) { reportedDuration_ = finiteOrZero(duration); };
@@ -102,7 +91,7 @@ void DailyDigestPlayer::start(QByteArray audio, quint64 source)
                 next();
         });
     };
-    player_ = makePlayer_(std::move(audio), std::move(observer));
+    player_ = makePlayer_(url, std::move(observer));
     ticker_->start();
     if (isPlaying_)
         player_->play();
@@ -110,7 +99,7 @@ void DailyDigestPlayer::start(QByteArray audio, quint64 source)
 
 void DailyDigestPlayer::togglePlayPause()
 {
-    // While a track's audio is still on its way the choice is kept, and the track starts as it was left.
+    // A track without a player keeps the choice.
     if (!player_ && !current())
         return;
     if (player_ && isPlaying_)

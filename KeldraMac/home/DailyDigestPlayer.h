@@ -3,8 +3,6 @@
 #include "api/models/DailyDigestTrack.h"
 #include "platform/MediaPlayer.h"
 
-#include <QByteArray>
-#include <QCoroTask>
 #include <QObject>
 
 #include <functional>
@@ -16,16 +14,13 @@ class QTimer;
 
 namespace keldra {
 
-// Plays a queue of digest tracks one after another. Each track's audio is fetched by us and played
-// from memory, so its address never reaches the media framework. Main thread only.
+// Plays a queue of digest tracks one after another. The platform player reads each track's address
+// itself and plays while the audio arrives. Main thread only.
 class DailyDigestPlayer : public QObject {
     Q_OBJECT
 
 public:
-    // Gets a track's audio; none on any failure.
-    using Fetch = std::function<QCoro::Task<std::optional<QByteArray>>(QUrl url)>;
-
-    DailyDigestPlayer(Fetch fetch, MemoryMediaPlayerFactory makePlayer, QObject* parent = nullptr);
+    explicit DailyDigestPlayer(MediaPlayerFactory makePlayer, QObject* parent = nullptr);
     ~DailyDigestPlayer() override;
 
     const std::vector<DailyDigestTrack>& tracks() const { return tracks_; }
@@ -40,7 +35,7 @@ public:
     bool hasPlatformPlayer() const { return player_ != nullptr; }
 
     void playCurrent();
-    // Also while the current track's audio is being fetched: it then starts paused.
+    // Also on a track whose address no player may open: the choice is kept.
     void togglePlayPause();
     void next();
     // A fraction of the current track; nothing while its duration is unknown.
@@ -56,12 +51,10 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<void> load(DailyDigestTrack track, quint64 source);
-    void start(QByteArray audio, quint64 source);
+    void start(const QUrl& url, quint64 source);
     void resetNumbers();
 
-    Fetch fetch_;
-    MemoryMediaPlayerFactory makePlayer_;
+    MediaPlayerFactory makePlayer_;
     QTimer* ticker_;
     std::vector<DailyDigestTrack> tracks_;
     int index_ = 0;
@@ -72,7 +65,7 @@ private:
     // What the platform last reported, published by the next tick.
     double reportedTime_ = 0;
     double reportedDuration_ = 0;
-    // Counts the starts, so that a fetch or an end of an earlier track is dropped.
+    // Counts the starts, so that an end of an earlier track is dropped.
     quint64 source_ = 0;
     std::unique_ptr<MediaPlayer> player_;
 };

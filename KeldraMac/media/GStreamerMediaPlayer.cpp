@@ -3,7 +3,6 @@
 #include "media/MediaBackend.h"
 
 #include <QAudioOutput>
-#include <QBuffer>
 #include <QMediaPlayer>
 #include <QTimer>
 
@@ -21,16 +20,6 @@ GStreamerMediaPlayer::GStreamerMediaPlayer(const QUrl& url, Observer observer)
     : GStreamerMediaPlayer(std::move(observer))
 {
     player_->setSource(url);
-}
-
-GStreamerMediaPlayer::GStreamerMediaPlayer(QByteArray audio, Observer observer)
-    : GStreamerMediaPlayer(std::move(observer))
-{
-    auto* buffer = new QBuffer(this);
-    buffer->setData(std::move(audio));
-    buffer->open(QIODevice::ReadOnly);
-    // The media framework needs a name beside the bytes; it finds their format by content.
-    player_->setSourceDevice(buffer, QUrl(QStringLiteral("audio")));
 }
 
 GStreamerMediaPlayer::GStreamerMediaPlayer(Observer observer)

@@ -5,7 +5,6 @@
 #include <QObject>
 
 class QAudioOutput;
-class QBuffer;
 class QMediaPlayer;
 class QTimer;
 
@@ -18,8 +17,6 @@ class GStreamerMediaPlayer final : public QObject, public MediaPlayer {
 
 public:
     GStreamerMediaPlayer(const QUrl& url, Observer observer);
-    // Plays the bytes from memory.
-    GStreamerMediaPlayer(QByteArray audio, Observer observer);
     ~GStreamerMediaPlayer() override;
 
     void play() override;

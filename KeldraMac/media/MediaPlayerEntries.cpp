@@ -9,13 +9,8 @@ std::unique_ptr<keldra::MediaPlayer> makeAddressPlayer(const QUrl& url, keldra::
     return std::make_unique<keldra::GStreamerMediaPlayer>(url, std::move(observer));
 }
 
-std::unique_ptr<keldra::MediaPlayer> makeMemoryPlayer(QByteArray audio, keldra::MediaPlayer::Observer observer)
-{
-    return std::make_unique<keldra::GStreamerMediaPlayer>(std::move(audio), std::move(observer));
-}
-
 } // namespace
 
 // The library's only exported symbol.
 extern "C" __attribute__((visibility("default"))) const keldra::MediaPlayerEntries keldra_media_player_entries{
-    makeAddressPlayer, makeMemoryPlayer};
+    makeAddressPlayer};

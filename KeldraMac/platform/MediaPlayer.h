@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -52,7 +51,5 @@ public:
 
 // Makes the player for one address; the observer's functions are called until it is destroyed.
 using MediaPlayerFactory = std::function<std::unique_ptr<MediaPlayer>(const QUrl& url, MediaPlayer::Observer observer)>;
-// Makes the player for audio already in memory, so that no address reaches the media framework.
-using MemoryMediaPlayerFactory = std::function<std::unique_ptr<MediaPlayer>(QByteArray audio, MediaPlayer::Observer observer)>;
 
 } // namespace keldra

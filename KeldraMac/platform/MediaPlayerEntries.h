@@ -8,7 +8,6 @@ namespace keldra {
 // the program: one table, exported under mediaPlayerEntriesSymbol and found with dlsym.
 struct MediaPlayerEntries {
     std::unique_ptr<MediaPlayer> (*makeAddressPlayer)(const QUrl& url, MediaPlayer::Observer observer);
-    std::unique_ptr<MediaPlayer> (*makeMemoryPlayer)(QByteArray audio, MediaPlayer::Observer observer);
 };
 
 inline constexpr char mediaPlayerEntriesSymbol[] = "keldra_media_player_entries";

@@ -65,15 +65,6 @@ MediaPlayerFactory MediaPlayerLibrary::factory()
     };
 }
 
-MemoryMediaPlayerFactory MediaPlayerLibrary::memoryFactory()
-{
-    return [this](QByteArray audio, MediaPlayer::Observer observer) -> std::unique_ptr<MediaPlayer> {
-        if (const MediaPlayerEntries* found = entries())
-            return found->makeMemoryPlayer(std::move(audio), std::move(observer));
-        return std::make_unique<UnavailableMediaPlayer>(std::move(observer));
-    };
-}
-
 // Opened once and kept open for the rest of the process, as a linked library would be: its
 // players' code must outlive every player.
 const MediaPlayerEntries* MediaPlayerLibrary::entries()

@@ -20,7 +20,6 @@ public:
     explicit MediaPlayerLibrary(QString path);
 
     MediaPlayerFactory factory();
-    MemoryMediaPlayerFactory memoryFactory();
 
 private:
     const MediaPlayerEntries* entries();

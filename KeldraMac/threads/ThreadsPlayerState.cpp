@@ -2,6 +2,7 @@
 
 #include "api/APIClient.h"
 #include "api/catalog/ThreadEndpoints.h"
+#include "core/AudioAddress.h"
 #include "core/AssignChanged.h"
 #include "core/Graphemes.h"
 #include "core/Console.h"
@@ -9,9 +10,7 @@
 #include "core/Error.h"
 #include "core/ShapePause.h"
 #include "platform/MediaPlayerLibrary.h"
-#include "threads/SpeechAudioFetch.h"
 
-#include <QNetworkAccessManager>
 #include <QTimer>
 
 #include <algorithm>
@@ -51,12 +50,6 @@ QCoro::Task<void> askForSpeech(std::shared_ptr<APIClient> client, QString id, bo
     } catch (...) {
         answer.error = describe(std::current_exception());
     }
-}
-
-QCoro::Task<void> fetchAudioInto(QNetworkAccessManager& network, QUrl url, qint64 limit,
-    std::optional<QByteArray>& audio)
-{
-    audio = co_await fetchSpeechAudio(network, std::move(url), limit);
 }
 
 // On a precise timer: a coarse one may fire a twentieth of the interval early or late.
@@ -320,7 +313,7 @@ void ThreadsPlayerState::fetchAudioURLAndPlay(qsizetype index, qint64 generation
         co_await bound(std::move(asking));
         if (!answer.reply || selectGeneration_ != generation)
             co_return;
-        const auto address = speechAudioAddress(answer.reply->url);
+        const auto address = playableAudioAddress(answer.reply->url);
         if (answer.reply->status == QLatin1String("ready") && address) {
             setTrackSpeech(index, QStringLiteral("ready"), address);
             startPlayback(*address);
@@ -360,7 +353,7 @@ void ThreadsPlayerState::triggerTTSAndPoll(qsizetype index, qint64 generation)
             setTtsLoadingTrackId(std::nullopt);
             co_return;
         }
-        const auto address = speechAudioAddress(answer.reply->url);
+        const auto address = playableAudioAddress(answer.reply->url);
         if (answer.reply->status == QLatin1String("ready") && address) {
             setTrackSpeech(index, QStringLiteral("ready"), address);
             setTtsLoadingTrackId(std::nullopt);
@@ -398,7 +391,7 @@ void ThreadsPlayerState::pollUntilReady(qsizetype index, qint64 generation)
                     setTtsLoadingTrackId(std::nullopt);
                     co_return;
                 }
-                const auto address = speechAudioAddress(answer.reply->url);
+                const auto address = playableAudioAddress(answer.reply->url);
                 if (answer.reply->status == QLatin1String("ready") && address) {
                     if (selectGeneration_ == generation) {
                         setTrackSpeech(index, QStringLiteral("ready"), address);
@@ -425,34 +418,15 @@ void ThreadsPlayerState::startPlayback(const QUrl& url)
     tearDownPlayer();
     itemIsReady_ = false;
     setIsBuffering(true);
-    if (!isSpeechAudioAddress(url)) {
+    if (!isPlayableAudioAddress(url)) {
         itemFailed();
         return;
     }
-    // The recording is loaded by us, not by the player: a missing file then fails at once, the
-    // size stays bounded, and the address never reaches the media framework's own logs.
-    const qint64 item = ++itemGeneration_;
-    if (!audioNetwork_)
-        audioNetwork_ = new QNetworkAccessManager(this);
-    detach(this, [this, url, item, limit = audioByteLimit_](Bound bound) -> QCoro::Task<void> {
-        std::optional<QByteArray> audio;
-        auto fetching = fetchAudioInto(*audioNetwork_, url, limit, audio);
-        co_await bound(std::move(fetching));
-        if (item != itemGeneration_)
-            co_return;
-        if (audio)
-            playLoaded(*audio);
-        else
-            itemFailed();
-    }, playerTag);
-}
-
-void ThreadsPlayerState::playLoaded(const QByteArray& audio)
-{
+    // The player reads the recording itself and plays while the rest arrives.
     if (!makePlayer_)
-        makePlayer_ = MediaPlayerLibrary::installed().memoryFactory();
+        makePlayer_ = MediaPlayerLibrary::installed().factory();
     duration_ = 0;
-    player_ = makePlayer_(audio, itemObserver(itemGeneration_));
+    player_ = makePlayer_(url, itemObserver(++itemGeneration_));
 }
 
 // Events of an item that was torn down meanwhile are dropped.
@@ -468,8 +442,11 @@ MediaPlayer::Observer ThreadsPlayerState::itemObserver(qint64 item)
         else if (status == MediaPlayer::ItemStatus::failed)
             itemFailed();
     };
+    // A streamed item may learn its length after it became ready.
     observer.durationChanged = [this, current](double duration) {
-        if (current() && std::isfinite(duration))
+        if (current() && itemIsReady_)
+            noteDuration(duration);
+        else if (current() && std::isfinite(duration))
             duration_ = duration;
     };
     observer.periodicTime = [this, current](double time) {
@@ -496,19 +473,29 @@ void ThreadsPlayerState::itemReady(double duration)
         return;
     itemIsReady_ = true;
     setIsBuffering(false);
-    duration_ = std::isfinite(duration) && duration > 0 ? duration : 0;
-    const auto index = currentIndex();
-    if (duration_ > 0 && index) {
-        const auto seconds = static_cast<qint64>(duration_);
-        writeTrack(*index, [seconds](ThreadTrack& track) {
-            track.durationSeconds = seconds;
-            track.duration = playbackTimeText(seconds);
-        });
-    }
+    // A length told before the item was ready stands until the item tells one.
+    const double known = duration_;
+    duration_ = 0;
+    noteDuration(std::isfinite(duration) && duration > 0 ? duration : known);
     player_->setDefaultRate(playback_speed::rate(playbackSpeed_));
     player_->play();
     setIsPlaying(true);
     prefetchNextAudioURL();
+}
+
+void ThreadsPlayerState::noteDuration(double duration)
+{
+    if (!std::isfinite(duration) || duration <= 0 || duration == duration_)
+        return;
+    duration_ = duration;
+    const auto index = currentIndex();
+    if (!index)
+        return;
+    const auto seconds = static_cast<qint64>(duration_);
+    writeTrack(*index, [seconds](ThreadTrack& track) {
+        track.durationSeconds = seconds;
+        track.duration = playbackTimeText(seconds);
+    });
 }
 
 void ThreadsPlayerState::itemFailed()
@@ -552,7 +539,7 @@ void ThreadsPlayerState::prefetchNextAudioURL()
         co_await bound(std::move(asking));
         if (!answer.reply || answer.reply->status != QLatin1String("ready"))
             co_return;
-        if (const auto address = speechAudioAddress(answer.reply->url))
+        if (const auto address = playableAudioAddress(answer.reply->url))
             writeTrack(next, [&address](ThreadTrack& track) { track.ttsURL = address; });
     }, playerTag);
 }

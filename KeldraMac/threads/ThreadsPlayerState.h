@@ -14,8 +14,6 @@
 #include <optional>
 #include <vector>
 
-class QNetworkAccessManager;
-
 namespace keldra {
 
 class APIClient;
@@ -35,8 +33,6 @@ public:
         std::chrono::milliseconds interval{2000};
         int maxPolls = 90;
     };
-    // The most bytes of one recording we load into memory.
-    static constexpr qint64 defaultAudioByteLimit = 50LL * 1024 * 1024;
 
     explicit ThreadsPlayerState(QObject* parent = nullptr);
     ~ThreadsPlayerState() override;
@@ -61,7 +57,7 @@ public:
     // The platform player of the current item; none while no recording is loaded.
     const MediaPlayer* player() const { return player_.get(); }
     // The platform's players unless set.
-    void setPlayerFactory(MemoryMediaPlayerFactory factory) { makePlayer_ = std::move(factory); }
+    void setPlayerFactory(MediaPlayerFactory factory) { makePlayer_ = std::move(factory); }
 
     void play(qsizetype index);
     void togglePlayPause();
@@ -73,7 +69,6 @@ public:
     void advanceToNextTrack();
 
     void setPollSchedule(PollSchedule schedule) { pollSchedule_ = schedule; }
-    void setAudioByteLimit(qint64 limit) { audioByteLimit_ = limit; }
 
 signals:
     void tracksChanged();
@@ -107,9 +102,10 @@ private:
     void startPlayback(const QUrl& url);
     void tearDownPlayer();
     void prefetchNextAudioURL();
-    void playLoaded(const QByteArray& audio);
     MediaPlayer::Observer itemObserver(qint64 item);
     void itemReady(double duration);
+    // The current track takes the item's length once one is known.
+    void noteDuration(double duration);
     void itemFailed();
     void updateProgress(double time);
 
@@ -124,19 +120,17 @@ private:
     QString searchText_;
     std::vector<ThreadTrack> filteredTracks_;
     std::shared_ptr<APIClient> apiClient_;
-    MemoryMediaPlayerFactory makePlayer_;
+    MediaPlayerFactory makePlayer_;
     std::unique_ptr<MediaPlayer> player_;
     // The current item's length in seconds, 0 while unknown.
     double duration_ = 0;
-    // Raised by every new item, so a recording that arrives for a torn-down item is dropped.
+    // Raised by every new item, so events of a torn-down item are dropped.
     qint64 itemGeneration_ = 0;
     bool itemIsReady_ = false;
     qint64 selectGeneration_ = 0;
     // The running poll's cancellation flag.
     std::shared_ptr<bool> pollingTask_;
     PollSchedule pollSchedule_;
-    qint64 audioByteLimit_ = defaultAudioByteLimit;
-    QNetworkAccessManager* audioNetwork_ = nullptr;
 };
 
 } // namespace keldra

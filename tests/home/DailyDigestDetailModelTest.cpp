@@ -5,7 +5,6 @@
 #include "home/views/DailyDigestDetailView.h"
 #include "home/views/DigestRowView.h"
 #include "platform/MediaPlayerLibrary.h"
-#include "threads/SpeechAudioFetch.h"
 #include "../memories/FakeMediaPlayer.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
@@ -14,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,14 +59,12 @@ protected:
     TestBackend backend;
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
-    QNetworkAccessManager network;
     FakeMediaPlayers players;
-    std::vector<QByteArray> played;
-    DailyDigestPlayer player{[this](QUrl url) { return fetchSpeechAudio(network, std::move(url), 1 << 20); },
-                             [this](QByteArray audio, MediaPlayer::Observer observer) {
-                                 played.push_back(audio);
-                                 return players.factory()(QUrl(), std::move(observer));
-                             }};
+    std::vector<QUrl> played;
+    DailyDigestPlayer player{[this](const QUrl& url, MediaPlayer::Observer observer) {
+        played.push_back(url);
+        return players.factory()(url, std::move(observer));
+    }};
     std::vector<QString> openedThreads;
 };
 
@@ -120,7 +116,7 @@ TEST_F(DailyDigestDetailModelTest, ADayWithoutDigestDisablesBothStepsAndListensO
     backend.server().scriptDigest({.audio = devserver::DigestAudio::signedParts});
     load(*model, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return played.size() == 1; }));
-    EXPECT_EQ(played.front().left(4), "RIFF") << "the signed part's audio was fetched and played from memory";
+    EXPECT_TRUE(played.front().hasQuery()) << "the player reads the signed part's address";
     EXPECT_EQ(model->listenLabel(*model->digest()), "Listen to this digest");
     load(*model, std::nullopt);
     for (int i = 0; i < 20; ++i)
@@ -278,12 +274,12 @@ TEST_F(DailyDigestDetailModelTest, TheScreenShowsEveryTableAndStepsBackToADayWit
     EXPECT_EQ(DailyDigestDetailView::unlinkedSentence(0), "");
 }
 
-// On the tests' PulseAudio null sink: the signed parts are fetched by us and play to their end.
+// On the tests' PulseAudio null sink: the media framework reads the signed parts and plays them to
+// their end.
 TEST_F(DailyDigestDetailModelTest, TheDigestsOwnPartsPlayThroughOnTheMediaFramework)
 {
     backend.server().scriptDigest({.audio = devserver::DigestAudio::signedParts});
-    DailyDigestPlayer real([this](QUrl url) { return fetchSpeechAudio(network, std::move(url), 1 << 20); },
-                           MediaPlayerLibrary::installed().memoryFactory());
+    DailyDigestPlayer real(MediaPlayerLibrary::installed().factory());
     DailyDigestDetailModel model(std::nullopt, false, DailyDigestDetailModel::backendServices(backend.client()), real, defaults, {});
     runTask(model.load(std::nullopt));
     ASSERT_TRUE(model.digest());
@@ -291,16 +287,12 @@ TEST_F(DailyDigestDetailModelTest, TheDigestsOwnPartsPlayThroughOnTheMediaFramew
     ASSERT_EQ(tracks.size(), 2u);
     EXPECT_TRUE(tracks[0].url.hasQuery());
     runTask(model.play(*model.digest()));
-    ASSERT_TRUE(waitUntil([&] { return real.hasPlatformPlayer(); })) << "the part's audio was fetched";
+    ASSERT_TRUE(real.hasPlatformPlayer());
     ASSERT_TRUE(waitUntil([&] { return real.durationSeconds() > 0.5; }));
     EXPECT_TRUE(real.isPlaying());
     ASSERT_TRUE(waitUntil([&] { return real.tracks().empty(); }, std::chrono::seconds(20)));
     EXPECT_FALSE(real.isPlaying());
 
-    // A part's address without its signature answers 404: nothing reaches the media framework.
-    QUrl unsigned_ = tracks[0].url;
-    unsigned_.setQuery(QString());
-    EXPECT_EQ(runTask(fetchSpeechAudio(network, unsigned_, 1 << 20)), std::nullopt);
 }
 
 } // namespace

@@ -16,26 +16,14 @@ using namespace keldra::test;
 
 namespace {
 
-// Serves each track's bytes from a table; an address not in it fails like a refused fetch. A fetch
-// may be held back until the test lets it go.
+// Each track's player is made for its address; the test drives the fake platform players.
 class DailyDigestPlayerTest : public ::testing::Test {
 protected:
-    DailyDigestPlayer::Fetch fetch()
+    MediaPlayerFactory makePlayer()
     {
-        return [this](QUrl url) -> QCoro::Task<std::optional<QByteArray>> {
-            fetched.push_back(url);
-            while (held.contains(url))
-                co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-            const auto found = audio.find(url);
-            ++answered;
-            co_return found == audio.end() ? std::nullopt : std::optional(found->second);
-        };
-    }
-    MemoryMediaPlayerFactory makePlayer()
-    {
-        return [this](QByteArray bytes, MediaPlayer::Observer observer) {
-            played.push_back(bytes);
-            return players.factory()(QUrl(), std::move(observer));
+        return [this](const QUrl& url, MediaPlayer::Observer observer) {
+            played.push_back(url);
+            return players.factory()(url, std::move(observer));
         };
     }
     static DailyDigestTrack track(const char* id, std::optional<QString> threadId = std::nullopt)
@@ -45,28 +33,22 @@ protected:
     }
     void start(DailyDigestPlayer& player, std::vector<DailyDigestTrack> tracks)
     {
-        for (const auto& t : tracks)
-            audio.emplace(t.url, t.id.toUtf8());
         player.stop();
         player.setTracks(std::move(tracks));
         player.setIndex(0);
         player.playCurrent();
-        waitUntil([&] { return player.hasPlatformPlayer(); });
+        ASSERT_TRUE(player.hasPlatformPlayer());
     }
 
-    std::map<QUrl, QByteArray> audio;
-    std::set<QUrl> held;
-    std::vector<QUrl> fetched;
-    std::size_t answered = 0;
-    std::vector<QByteArray> played;
+    std::vector<QUrl> played;
     FakeMediaPlayers players;
 };
 
-TEST_F(DailyDigestPlayerTest, PlaysTheQueueInOrderFromMemoryAndEmptiesAtTheEnd)
+TEST_F(DailyDigestPlayerTest, PlaysTheQueueInOrderAndEmptiesAtTheEnd)
 {
-    DailyDigestPlayer player(fetch(), makePlayer());
+    DailyDigestPlayer player(makePlayer());
     start(player, {track("one"), track("two"), track("three", QStringLiteral("t3"))});
-    EXPECT_EQ(played, (std::vector<QByteArray>{"one"})) << "the bytes reach the player, no address";
+    EXPECT_EQ(played, (std::vector<QUrl>{track("one").url})) << "the player reads the address itself";
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(players.last().calls->plays, 1);
 
@@ -95,25 +77,20 @@ TEST_F(DailyDigestPlayerTest, PlaysTheQueueInOrderFromMemoryAndEmptiesAtTheEnd)
     EXPECT_EQ(player.index(), 0);
 }
 
-// The pause button works before the audio is in: the track then arrives paused, and resuming plays it.
-TEST_F(DailyDigestPlayerTest, PausingWhileATrackDownloadsStartsItPaused)
+// The pause button works before the item is ready, and the track stays paused until resumed.
+TEST_F(DailyDigestPlayerTest, PausingBeforeTheItemIsReadyKeepsItPaused)
 {
-    DailyDigestPlayer player(fetch(), makePlayer());
-    const DailyDigestTrack slow = track("slow");
-    audio.emplace(slow.url, "slow");
-    held.insert(slow.url);
-    player.setTracks({slow});
-    player.playCurrent();
-    ASSERT_TRUE(waitUntil([&] { return fetched.size() == 1; }));
+    DailyDigestPlayer player(makePlayer());
+    start(player, {track("slow")});
+    EXPECT_EQ(players.last().calls->plays, 1);
     player.togglePlayPause();
     EXPECT_FALSE(player.isPlaying());
-    held.clear();
-    ASSERT_TRUE(waitUntil([&] { return player.hasPlatformPlayer(); }));
+    EXPECT_EQ(players.last().calls->pauses, 1);
+    players.last().ready(10);
     EXPECT_FALSE(player.isPlaying());
-    EXPECT_EQ(players.last().calls->plays, 0);
     player.togglePlayPause();
     EXPECT_TRUE(player.isPlaying());
-    EXPECT_EQ(players.last().calls->plays, 1);
+    EXPECT_EQ(players.last().calls->plays, 2);
 
     // With nothing queued there is nothing to pause.
     player.stop();
@@ -121,38 +98,39 @@ TEST_F(DailyDigestPlayerTest, PausingWhileATrackDownloadsStartsItPaused)
     EXPECT_FALSE(player.isPlaying());
 }
 
-TEST_F(DailyDigestPlayerTest, StaleFetchesAndEndsOfEarlierTracksAreDropped)
+TEST_F(DailyDigestPlayerTest, EndsOfEarlierTracksAndUnplayableTracksDoNotAdvance)
 {
-    DailyDigestPlayer player(fetch(), makePlayer());
-    const DailyDigestTrack slow = track("slow");
-    audio.emplace(slow.url, "slow");
-    held.insert(slow.url);
-    player.setTracks({slow});
-    player.playCurrent();
-    ASSERT_TRUE(waitUntil([&] { return fetched.size() == 1; }));
-    // The user starts another queue before the first track's audio came.
-    start(player, {track("fresh")});
-    held.clear();
-    ASSERT_TRUE(waitUntil([&] { return answered == 2; })) << "the slow fetch came back late";
+    DailyDigestPlayer player(makePlayer());
+    start(player, {track("first"), track("second")});
+    // The first queue's item ends, and the user starts another queue before the end is handled.
+    players.last().end();
+    start(player, {track("fresh"), track("later")});
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    EXPECT_EQ(played, (std::vector<QByteArray>{"fresh"}));
+    EXPECT_EQ(player.index(), 0);
+    EXPECT_EQ(played.back(), track("fresh").url);
 
-    // A track whose audio cannot be had never advances.
-    DailyDigestPlayer dead(fetch(), makePlayer());
-    dead.setTracks({track("gone"), track("after")});
-    dead.playCurrent();
-    ASSERT_TRUE(waitUntil([&] { return fetched.size() == 3; }));
+    // A track whose audio cannot be had never advances, nor does one no player may open.
+    players.last().fail();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    EXPECT_TRUE(dead.isPlaying());
-    EXPECT_EQ(dead.index(), 0);
-    EXPECT_EQ(DailyDigestPlayer::timeText(dead.durationSeconds()), "0:00");
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.index(), 0);
+    EXPECT_EQ(DailyDigestPlayer::timeText(player.durationSeconds()), "0:00");
+    DailyDigestTrack local = track("local");
+    local.url = QUrl(QStringLiteral("file:///etc/passwd"));
+    const std::size_t madeBefore = played.size();
+    player.stop();
+    player.setTracks({local, track("after")});
+    player.playCurrent();
+    EXPECT_EQ(played.size(), madeBefore) << "a file: address never reaches a player";
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.index(), 0);
 }
 
 TEST_F(DailyDigestPlayerTest, SeeksWithinKnownDurationsAndCountsNaNAsZero)
 {
-    DailyDigestPlayer player(fetch(), makePlayer());
+    DailyDigestPlayer player(makePlayer());
     start(player, {track("one")});
     player.seek(0.5);
     EXPECT_TRUE(players.last().calls->seeks.empty()) << "the duration is not known yet";

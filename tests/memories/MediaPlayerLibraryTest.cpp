@@ -27,19 +27,10 @@ MediaPlayer::Observer listener(const std::shared_ptr<Heard>& heard)
     return observer;
 }
 
-using MakePlayer = std::function<std::unique_ptr<MediaPlayer>(MediaPlayerLibrary&, MediaPlayer::Observer)>;
-
-const std::vector<std::pair<const char*, MakePlayer>>& bothKinds()
+// An address nothing answers at.
+std::unique_ptr<MediaPlayer> unanswered(MediaPlayerLibrary& library, MediaPlayer::Observer observer)
 {
-    static const std::vector<std::pair<const char*, MakePlayer>> kinds{
-        {"address", [](MediaPlayerLibrary& library, MediaPlayer::Observer observer) {
-             return library.factory()(QUrl(QStringLiteral("http://127.0.0.1:9/audio.m4a")), std::move(observer));
-         }},
-        {"memory", [](MediaPlayerLibrary& library, MediaPlayer::Observer observer) {
-             return library.memoryFactory()(QByteArray("not audio at all"), std::move(observer));
-         }},
-    };
-    return kinds;
+    return library.factory()(QUrl(QStringLiteral("http://127.0.0.1:9/audio.m4a")), std::move(observer));
 }
 
 // Without the library only playing fails: each item fails on the next turn of the event loop, as an
@@ -49,10 +40,9 @@ TEST(MediaPlayerLibraryTest, WithoutTheLibraryEveryItemFailsOnTheNextTurn)
     QTemporaryDir folder;
     MediaPlayerLibrary library(folder.filePath(QStringLiteral("libkeldra_media.so")));
     test::OutputCapture output;
-    for (const auto& [kind, make] : bothKinds()) {
-        SCOPED_TRACE(kind);
+    {
         auto heard = std::make_shared<Heard>();
-        auto player = make(library, listener(heard));
+        auto player = unanswered(library, listener(heard));
         EXPECT_EQ(heard->failures, 0);
         ASSERT_TRUE(test::waitUntil([&] { return heard->failures == 1; }));
         ASSERT_TRUE(player->itemError());
@@ -61,7 +51,7 @@ TEST(MediaPlayerLibraryTest, WithoutTheLibraryEveryItemFailsOnTheNextTurn)
         player->seek(1);
 
         auto goneHeard = std::make_shared<Heard>();
-        make(library, listener(goneHeard)).reset();
+        unanswered(library, listener(goneHeard)).reset();
         QCoreApplication::processEvents();
         EXPECT_EQ(goneHeard->failures, 0);
     }
@@ -72,7 +62,7 @@ TEST(MediaPlayerLibraryTest, WithoutTheLibraryEveryItemFailsOnTheNextTurn)
 TEST(MediaPlayerLibraryTest, TheInstalledLibraryMakesThePlatformsPlayers)
 {
     auto heard = std::make_shared<Heard>();
-    auto player = bothKinds().back().second(MediaPlayerLibrary::installed(), listener(heard));
+    auto player = unanswered(MediaPlayerLibrary::installed(), listener(heard));
     ASSERT_TRUE(test::waitUntil([&] { return heard->failures + heard->ready > 0; }));
     EXPECT_EQ(heard->failures, 1);
     ASSERT_TRUE(player->itemError());

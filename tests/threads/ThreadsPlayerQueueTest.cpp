@@ -1,4 +1,4 @@
-#include "threads/SpeechAudioFetch.h"
+#include "core/AudioAddress.h"
 #include "threads/ThreadsPlayerState.h"
 
 #include "support/OutputCapture.h"
@@ -172,7 +172,7 @@ TEST(ThreadsPlayerQueueTest, OnlyHttpAndHttpsAddressesAreTaken)
              {"ftp://example.com/a.wav", false}, {"javascript:alert(1)", false}, {"/media/a.wav", false},
              {"http://", false}, {"not a url at all", false}, {"", false}}) {
         SCOPED_TRACE(c.url);
-        EXPECT_EQ(speechAudioAddress(QString::fromLatin1(c.url)).has_value(), c.taken);
+        EXPECT_EQ(playableAudioAddress(QString::fromLatin1(c.url)).has_value(), c.taken);
     }
-    EXPECT_FALSE(speechAudioAddress(std::nullopt));
+    EXPECT_FALSE(playableAudioAddress(std::nullopt));
 }

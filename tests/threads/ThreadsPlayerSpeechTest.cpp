@@ -1,4 +1,3 @@
-#include "threads/SpeechAudioFetch.h"
 #include "threads/ThreadsPlayerState.h"
 
 #include "api/catalog/ThreadEndpoints.h"
@@ -10,7 +9,6 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -149,9 +147,9 @@ protected:
         backend.server().seedDemoShapes();
         state.setApiClient(unowned(backend.client()));
         state.setPollSchedule({20ms, 3});
-        state.setPlayerFactory([this, real = MediaPlayerLibrary::installed().memoryFactory()](
-                                   QByteArray audio, MediaPlayer::Observer observer) {
-            return std::make_unique<WatchedPlayer>(real(std::move(audio), std::move(observer)), told);
+        state.setPlayerFactory([this, real = MediaPlayerLibrary::installed().factory()](
+                                   const QUrl& url, MediaPlayer::Observer observer) {
+            return std::make_unique<WatchedPlayer>(real(url, std::move(observer)), told);
         });
     }
 
@@ -212,8 +210,9 @@ TEST_F(ThreadsPlayerSpeechTest, RendersPollsAndPlaysToTheEnd)
     EXPECT_TRUE(state.isPlaying());
     EXPECT_TRUE(told->playing);
     EXPECT_EQ(told->rate, 0.75f);
+    // Read over HTTP, the length may come after the item is ready.
+    EXPECT_TRUE(test::waitUntil([&] { return state.tracks()[0].duration == "0:01"; }));
     EXPECT_EQ(state.tracks()[0].durationSeconds, 1);
-    EXPECT_EQ(state.tracks()[0].duration, "0:01");
     EXPECT_TRUE(test::waitUntil([&] { return !state.isPlaying(); }));
     EXPECT_FALSE(state.isBuffering());
     EXPECT_DOUBLE_EQ(state.progress(), 1.0);
@@ -279,21 +278,20 @@ TEST_F(ThreadsPlayerSpeechTest, ANonWebAddressIsRefused)
     EXPECT_TRUE(backend.server().requests().empty());
 }
 
-TEST_F(ThreadsPlayerSpeechTest, RecordingFetchIsCappedAndFailsOnErrors)
+// The player reads the recording as it arrives: a long one, sent slowly and larger than a whole
+// download was allowed to be, plays long before its last bytes are sent.
+TEST_F(ThreadsPlayerSpeechTest, ALongRecordingPlaysWhileItDownloads)
 {
-    const QString tone = QString::fromStdString(backend.server().baseURL()) + "/media/tone.wav";
-    QNetworkAccessManager network;
-    const auto whole = test::runTask(fetchSpeechAudio(network, QUrl(tone), 1 << 20));
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(whole->size(), static_cast<qsizetype>(devserver::speechTone().size()));
-    EXPECT_FALSE(test::runTask(fetchSpeechAudio(network, QUrl(tone), 1000)));
-    const QString missing = QString::fromStdString(backend.server().baseURL()) + "/media/speech/none.wav";
-    EXPECT_FALSE(test::runTask(fetchSpeechAudio(network, QUrl(missing), 1 << 20)));
-
-    state.setAudioByteLimit(1000);
-    playAlone(seeded("thr-seed-0020"));
-    EXPECT_EQ(state.tracks()[0].ttsStatus, "ready");
-    EXPECT_FALSE(state.isPlaying());
+    backend.server().scriptSpeech("thr-seed-0025", SpeechOutcome::longAudio);
+    const std::size_t whole = devserver::longSpeechSeconds * (devserver::speechTone().size() - 44);
+    ASSERT_GT(whole, std::size_t{50} << 20);
+    state.setTracks({seeded("thr-seed-0025")});
+    state.play(0);
+    ASSERT_TRUE(test::waitUntil([&] { return state.isPlaying(); }, 30s));
+    EXPECT_EQ(state.tracks()[0].durationSeconds, devserver::longSpeechSeconds) << "told by the header";
+    ASSERT_TRUE(test::waitUntil([&] { return state.progress() * devserver::longSpeechSeconds > 1.0; }, 30s));
+    EXPECT_TRUE(state.isPlaying());
+    EXPECT_LT(backend.server().liveBytesWritten(), whole / 4) << "playing long before the download ends";
 }
 
 // When the current recording plays, the next track's address is fetched ahead, and at the end the

@@ -9,7 +9,6 @@
 #include "home/views/DigestTableView.h"
 #include "platform/MediaPlayerLibrary.h"
 #include "platform/DateFormatter.h"
-#include "threads/SpeechAudioFetch.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -19,7 +18,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,8 +28,6 @@ namespace keldra {
 
 namespace {
 
-// The most bytes of one spoken part we hold in memory.
-constexpr qint64 audioByteLimit = 50LL * 1024 * 1024;
 constexpr int contentWidth = 760;
 
 QLabel* textLabel(const QString& name, const QString& text, const QFont& font, const QColor& color, QWidget* parent)
@@ -91,10 +87,7 @@ DailyDigestDetailView::DailyDigestDetailView(std::shared_ptr<APIClient> client, 
     , client_(std::move(client))
     , clock_(clock)
     , calendar_(std::move(calendar))
-    , network_(new QNetworkAccessManager(this))
-    , player_(new DailyDigestPlayer(
-          [network = network_](QUrl url) { return fetchSpeechAudio(*network, std::move(url), audioByteLimit); },
-          MediaPlayerLibrary::installed().memoryFactory(), this))
+    , player_(new DailyDigestPlayer(MediaPlayerLibrary::installed().factory(), this))
 {
     std::optional<DailyDigestDetailModel::Services> services;
     if (client_)

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -49,7 +48,6 @@ private:
     std::shared_ptr<APIClient> client_;
     const Clock& clock_;
     UserCalendar calendar_;
-    QNetworkAccessManager* network_;
     DailyDigestPlayer* player_;
     std::unique_ptr<DailyDigestDetailModel> model_;
     QWidget* bar_;
