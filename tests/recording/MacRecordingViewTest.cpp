@@ -6,6 +6,7 @@
 #include "auth/LocalWork.h"
 #include "core/Defaults.h"
 #include "documents/MacEditorCommandRouter.h"
+#include "documents/RichTextFormats.h"
 #include "documents/views/MacRichTextEditor.h"
 #include "memories/views/MacMemoryParticipantsBox.h"
 #include "recording/GrantingEnvironment.h"
@@ -40,6 +41,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QTextBlock>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -354,6 +356,9 @@ TEST_F(MacRecordingViewTest, NotesAndParticipants)
     for (const QChar character : QStringLiteral("Tuesday"))
         press(0, Qt::NoModifier, character);
     EXPECT_EQ(editor->toPlainText(), "Ship on  Tuesday");
+    const QTextFragment first = editor->document()->begin().begin().fragment();
+    EXPECT_EQ(first.charFormat().font().family(), RichTextFormats::body().chars.font().family())
+        << "typing into the empty notes starts a body paragraph";
     EXPECT_EQ(view->notes().meetingNotes(), "Ship on  **Tuesday**");
     EXPECT_EQ(text(*view, "recording-notes-word-count"), "3 words");
     EXPECT_EQ(view->model().editedNotes().local, QStringLiteral("Ship on  **Tuesday**"));

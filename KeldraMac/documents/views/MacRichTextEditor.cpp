@@ -325,6 +325,12 @@ void MacRichTextEditor::replaceWhole(const QString& markdown)
     QTextCursor directions(document());
     directions.beginEditBlock();
     ParagraphDirection::apply(directions, document()->begin(), document()->lastBlock());
+    // An empty text has no paragraph written: typing into it starts a body paragraph, not one in
+    // the widget's own font.
+    if (document()->isEmpty()) {
+        directions.setBlockFormat(F::body().block);
+        directions.setBlockCharFormat(F::body().chars);
+    }
     directions.endEditBlock();
     isReplacingWhole_ = false;
     changedFrom_ = -1;
@@ -333,6 +339,8 @@ void MacRichTextEditor::replaceWhole(const QString& markdown)
     QTextCursor cursor(document());
     cursor.setPosition(std::min(oldPosition, document()->characterCount() - 1));
     setTextCursor(cursor);
+    if (document()->isEmpty())
+        setCurrentCharFormat(F::body().chars);
 }
 
 void MacRichTextEditor::applyRendered(const QString& markdown)
