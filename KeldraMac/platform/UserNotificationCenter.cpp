@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -21,6 +22,52 @@ UserNotificationCenter::UserNotificationCenter(QDBusConnection bus, QObject* par
     bus_.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
                  SLOT(onActionInvoked(quint32, QString)));
     bus_.connect(service, path, interface, QStringLiteral("NotificationClosed"), this, SLOT(onClosed(quint32, quint32)));
+    auto* owner = new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, this, &UserNotificationCenter::onOwnerChanged);
+}
+
+void UserNotificationCenter::askCapabilities()
+{
+    capabilitiesAsked_ = true;
+    if (!answeredOwner_.isEmpty() || askingGeneration_ == ownerGeneration_)
+        return;
+    askingGeneration_ = ownerGeneration_;
+    const QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, generation = ownerGeneration_] {
+        watcher->deleteLater();
+        if (askingGeneration_ == generation)
+            askingGeneration_.reset();
+        // Another process took the name meanwhile, and is asked on its own.
+        if (generation != ownerGeneration_)
+            return;
+        const QDBusPendingReply<QStringList> reply = *watcher;
+        if (reply.isError()) {
+            setShowsActions(false);
+            return;
+        }
+        const QString owner = reply.reply().service();
+        answeredOwner_ = owner.isEmpty() ? QStringLiteral("?") : owner;
+        setShowsActions(reply.value().contains(QStringLiteral("actions")));
+    });
+}
+
+void UserNotificationCenter::onOwnerChanged(const QString&, const QString&, const QString& newOwner)
+{
+    ++ownerGeneration_;
+    answeredOwner_.clear();
+    if (newOwner.isEmpty())
+        setShowsActions(false);
+    else if (capabilitiesAsked_)
+        askCapabilities();
+}
+
+void UserNotificationCenter::setShowsActions(bool showsActions)
+{
+    if (showsActions_ == showsActions)
+        return;
+    showsActions_ = showsActions;
+    emit showsActionsChanged();
 }
 
 void UserNotificationCenter::setNotificationCategories(std::vector<Category> categories)

@@ -14,7 +14,8 @@ namespace keldra {
 
 // The desktop's notifications, through org.freedesktop.Notifications on the session bus. A request
 // identifier names one notification: posting under it again replaces the one on screen. The
-// notification's own click arrives as the action "default". Main thread only.
+// notification's own click arrives as the action "default". Servers that show no buttons say so
+// in their capabilities, asked once per process that owns the server's name. Main thread only.
 class UserNotificationCenter : public QObject {
     Q_OBJECT
 
@@ -52,6 +53,14 @@ public:
     // Closes the notification shown under the identifier, if any.
     void remove(const QString& identifier);
 
+    // Asks the server whether it shows actions, unless the process that owns its name now already
+    // answered; a server the bus can start is started by the question. Asked again, without a call
+    // of this, whenever another process takes the name.
+    void askCapabilities();
+    // The server answered that it shows a notification's actions as buttons; false until it
+    // answered, and while no server runs.
+    bool showsActions() const { return showsActions_; }
+
     // The arguments of the Notify call a request with its category's actions becomes, in order.
     static QVariantList notifyArguments(const Request& request, const std::vector<Action>& actions, quint32 replacesId);
 
@@ -59,20 +68,30 @@ signals:
     void actionInvoked(const QString& requestIdentifier, const QString& categoryIdentifier, const QString& action);
     // The notification left the screen: dismissed, expired or closed.
     void closed(const QString& requestIdentifier);
+    void showsActionsChanged();
 
 private slots:
     void onActionInvoked(quint32 id, const QString& action);
     void onClosed(quint32 id, quint32 reason);
+    void onOwnerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
 
 private:
     QDBusConnection bus_;
     void close(quint32 id);
+    void setShowsActions(bool showsActions);
 
     std::map<QString, std::vector<Action>> categoryActions_;
     // Shown notifications: request identifier to the server's id and the category.
     std::map<QString, std::pair<quint32, QString>> shown_;
     // Requests on their way to the desktop, and whether they were removed meanwhile.
     std::map<QString, bool> pending_;
+    // Capabilities: asked at all; the owner whose answer showsActions_ holds (empty: none yet); a
+    // count of owner changes, which makes an earlier owner's answer stale; the question in flight.
+    bool capabilitiesAsked_ = false;
+    QString answeredOwner_;
+    quint64 ownerGeneration_ = 0;
+    std::optional<quint64> askingGeneration_;
+    bool showsActions_ = false;
 };
 
 } // namespace keldra

@@ -73,6 +73,8 @@ void RecordingSilenceAlert::watch(Watch watch)
     posted_.reset();
     watch_ = std::move(watch);
     registerCategories();
+    // In place of asking leave to notify: whether the warnings' choices can be offered on them.
+    center_.askCapabilities();
     timer_.start();
 }
 
@@ -145,6 +147,7 @@ void RecordingSilenceAlert::answer(const QString& action)
 void RecordingSilenceAlert::post(Warning warning, double noSpeechSeconds)
 {
     posted_ = warning;
+    emit postedChanged();
     const QString raw = toRaw(warning);
     const QString seconds = std::isfinite(noSpeechSeconds) && std::abs(noSpeechSeconds) < 1e15
         ? QString::number(static_cast<qint64>(noSpeechSeconds))
@@ -166,6 +169,7 @@ void RecordingSilenceAlert::withdraw()
         return;
     posted_.reset();
     center_.remove(QString::fromLatin1(requestIdentifier));
+    emit postedChanged();
 }
 
 void RecordingSilenceAlert::finish()

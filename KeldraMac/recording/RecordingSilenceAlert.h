@@ -54,10 +54,14 @@ public:
 
     bool isWatching() const { return watch_.has_value(); }
     std::optional<Warning> posted() const { return posted_; }
+    UserNotificationCenter& center() const { return center_; }
 
     // The notification of a warning, and the category that gives it its actions.
     static UserNotificationCenter::Request request(Warning warning);
     static UserNotificationCenter::Category category(Warning warning);
+
+signals:
+    void postedChanged();
 
 private:
     // Registers both warnings' categories, answered by this alert, and publishes them.

@@ -23,6 +23,7 @@
 #include "memories/views/RecordingCalendarEventChip.h"
 #include "recording/views/RecordingBanner.h"
 #include "support/EqualDigitsChecks.h"
+#include "support/PrivateNotificationBus.h"
 #include "support/RunTask.h"
 #include "support/SplitRemoteLog.h"
 #include "support/Screenshot.h"
@@ -116,17 +117,18 @@ protected:
         Appearance::shared().setOverride(std::nullopt);
     }
 
-    std::unique_ptr<MacRecordingView> makeView()
+    std::unique_ptr<MacRecordingView> makeView(MacRecordingView::Services services = {})
     {
-        auto view = std::make_unique<MacRecordingView>(appState, hardware, true, nullptr, clock, environment);
+        auto view = std::make_unique<MacRecordingView>(appState, hardware, true, nullptr, clock, environment,
+                                                       std::move(services));
         view->resize(900, 600);
         view->show();
         recorders.emplace_back(&view->recorder());
         return view;
     }
-    std::unique_ptr<MacRecordingView> makeRunningView()
+    std::unique_ptr<MacRecordingView> makeRunningView(MacRecordingView::Services services = {})
     {
-        auto view = makeView();
+        auto view = makeView(std::move(services));
         EXPECT_TRUE(waitUntil([&] { return view->model().isRecording(); })) << error(*view);
         return view;
     }
@@ -451,6 +453,60 @@ TEST_F(MacRecordingViewTest, TheSilenceWatchAnswersAsTheScreenDoes)
     child(*view, "recording-cancel")->click();
     ASSERT_TRUE(waitUntil([&] { return !view->model().isRecording(); }));
     EXPECT_FALSE(alert.isWatching());
+}
+
+// Where the desktop's notifications show no buttons, the warning and its choices show on the screen,
+// and each choice answers as the notification's would; a server with buttons takes them back.
+TEST_F(MacRecordingViewTest, WithoutNotificationButtonsTheWarningsChoicesShowOnTheScreen)
+{
+    PrivateNotificationBus bus;
+    if (!bus.start())
+        GTEST_SKIP() << "needs dbus-daemon";
+    bus.server->capabilities = {QStringLiteral("body")};
+    MacRecordingView::Services services{};
+    services.notificationBus = *bus.clientBus;
+    const auto view = makeRunningView(std::move(services));
+    RecordingSilenceAlert& alert = view->silenceAlert();
+    NoSpeechTracker& tracker = view->model().noSpeech();
+    ASSERT_TRUE(waitUntil([&] { return bus.server->callsNamed("GetCapabilities") == 1; }));
+    tick(std::chrono::seconds(20), *view);
+    const auto silentUntil = [&](double end) {
+        tracker.chunks[std::int64_t(tracker.chunks.size())] = {end - 300, end, false};
+        runTask(alert.check());
+    };
+    const auto banner = [&] { return child<RecordingBanner>(*view, "recording-auto-stop-banner"); };
+
+    silentUntil(300);
+    ASSERT_EQ(alert.posted(), RecordingSilenceAlert::Warning::noSpeech);
+    EXPECT_TRUE(banner()->isVisible());
+    EXPECT_EQ(banner()->message(), "No speech detected\nThis recording will stop in 5 minutes.");
+    EXPECT_EQ(child(*banner(), "recording-auto-stop-KEEP_RECORDING")->text(), "Keep Recording");
+    EXPECT_TRUE(shows(*banner(), "recording-auto-stop-STOP_RECORDING"));
+    child(*banner(), "recording-auto-stop-KEEP_RECORDING")->click();
+    EXPECT_EQ(tracker.keptAt, 20);
+    EXPECT_FALSE(banner()->isVisible()) << "answered";
+    runTask(alert.check());
+    EXPECT_EQ(alert.posted(), std::nullopt) << "silent afresh from now";
+
+    silentUntil(620);
+    EXPECT_TRUE(banner()->isVisible()) << "the next warning";
+    view->model().setCaptureType(MemoryType::jobInterview);
+    child(*banner(), "recording-auto-stop-STOP_RECORDING")->click();
+    EXPECT_NE(view->missingInputsSheet(), nullptr) << "stops as Done does";
+    EXPECT_FALSE(banner()->isVisible());
+
+    // The desktop's server is replaced by one that shows buttons: asked again, it takes the choices.
+    ASSERT_TRUE(bus.replaceServer({QStringLiteral("actions"), QStringLiteral("body")}));
+    ASSERT_TRUE(waitUntil([&] { return alert.center().showsActions(); }));
+    tick(std::chrono::seconds(700), *view);
+    alert.answer(QStringLiteral("KEEP_RECORDING"));
+    runTask(alert.check());
+    EXPECT_EQ(alert.posted(), std::nullopt);
+    silentUntil(1100);
+    EXPECT_EQ(alert.posted(), RecordingSilenceAlert::Warning::noSpeech) << tracker.silentSeconds(tracker.keptAt);
+    EXPECT_FALSE(banner()->isVisible()) << "the notification offers them";
+    child(*view, "recording-cancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return !view->model().isRecording(); }));
 }
 
 // Choosing a microphone stores it for the next recording before the switch.

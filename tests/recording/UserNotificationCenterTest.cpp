@@ -66,5 +66,37 @@ TEST_F(UserNotificationCenterTest, PostsReplacesClosesAndRoutesAnswers)
     EXPECT_EQ(server->calls.back().arguments().value(0).toUInt(), 2u);
 }
 
+// Whether the server shows buttons is asked once of each process that serves the name, again when
+// another takes it over, and is false while none serves it.
+TEST_F(UserNotificationCenterTest, AsksEachServerOnceWhetherItShowsActions)
+{
+    center = std::make_unique<UserNotificationCenter>(*clientBus);
+    // A server answers in order: once a post is answered, so is every question asked before it.
+    const auto answered = [&] {
+        std::optional<std::optional<QString>> posted;
+        center->add({QStringLiteral("r"), QString(), QStringLiteral("T"), QString(), false},
+                    [&](std::optional<QString> error) { posted = error; });
+        return waitUntil([&] { return posted.has_value(); });
+    };
+    EXPECT_FALSE(center->showsActions()) << "not asked yet";
+    center->askCapabilities();
+    center->askCapabilities();
+    ASSERT_TRUE(answered());
+    EXPECT_TRUE(center->showsActions());
+    center->askCapabilities();
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(server->callsNamed("GetCapabilities"), 1u) << "the answer is kept for its server";
+
+    const std::pair<QStringList, bool> servers[] = {{{QStringLiteral("body")}, false},
+                                                    {{QStringLiteral("actions"), QStringLiteral("body")}, true},
+                                                    {{}, false}};
+    for (const auto& [capabilities, showsActions] : servers) {
+        ASSERT_TRUE(bus.replaceServer(capabilities));
+        ASSERT_TRUE(waitUntil([&] { return bus.server->callsNamed("GetCapabilities") == 1; }));
+        ASSERT_TRUE(answered());
+        EXPECT_EQ(center->showsActions(), showsActions) << capabilities.join(u' ').toStdString();
+    }
+}
+
 } // namespace
 } // namespace keldra::test

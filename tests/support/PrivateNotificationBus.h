@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QProcess>
+#include <QStringList>
 
 #include <algorithm>
 #include <memory>
@@ -13,7 +14,7 @@
 namespace keldra::test {
 
 // The desktop's notification server on a private bus: it answers Notify with ids from 1 on (or the
-// id it was asked to replace) and records every call.
+// id it was asked to replace), GetCapabilities with its capabilities, and records every call.
 class FakeNotificationServer final : public QDBusVirtualObject {
 public:
     explicit FakeNotificationServer(QDBusConnection bus) : bus_(bus) {}
@@ -25,6 +26,8 @@ public:
         if (message.member() == QLatin1String("Notify")) {
             const quint32 replaces = message.arguments().value(1).toUInt();
             connection.send(message.createReply(QVariant::fromValue(replaces ? replaces : ++lastId)));
+        } else if (message.member() == QLatin1String("GetCapabilities")) {
+            connection.send(message.createReply(capabilities));
         } else {
             connection.send(message.createReply());
         }
@@ -58,6 +61,8 @@ public:
 
     std::vector<QDBusMessage> calls;
     quint32 lastId = 0;
+    // Without "actions" the server shows no buttons, as some desktops' servers do.
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("sound")};
 
 private:
     QDBusConnection bus_;
@@ -72,7 +77,7 @@ public:
         clientBus.reset();
         desktopBus.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("keldra-client"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-desktop"));
+        QDBusConnection::disconnectFromBus(desktopName());
         if (daemon.state() != QProcess::NotRunning) {
             daemon.kill();
             daemon.waitForFinished();
@@ -86,20 +91,41 @@ public:
                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!daemon.waitForStarted() || !daemon.waitForReadyRead(5000))
             return false;
-        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
-        desktopBus.emplace(QDBusConnection::connectToBus(address, QStringLiteral("fake-desktop")));
+        address = QString::fromUtf8(daemon.readLine()).trimmed();
         clientBus.emplace(QDBusConnection::connectToBus(address, QStringLiteral("keldra-client")));
-        if (!desktopBus->isConnected() || !clientBus->isConnected())
-            return false;
-        server = std::make_unique<FakeNotificationServer>(*desktopBus);
-        return desktopBus->registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), server.get())
-            && desktopBus->registerService(QStringLiteral("org.freedesktop.Notifications"));
+        return clientBus->isConnected() && startServer();
+    }
+
+    // The desktop's server ends and another process's takes its name, with these capabilities.
+    bool replaceServer(QStringList capabilities)
+    {
+        server.reset();
+        desktopBus.reset();
+        QDBusConnection::disconnectFromBus(desktopName());
+        ++generation;
+        return startServer(std::move(capabilities));
     }
 
     QProcess daemon;
+    QString address;
+    int generation = 0;
     std::optional<QDBusConnection> desktopBus;
     std::optional<QDBusConnection> clientBus;
     std::unique_ptr<FakeNotificationServer> server;
+
+private:
+    QString desktopName() const { return QStringLiteral("fake-desktop-%1").arg(generation); }
+    bool startServer(std::optional<QStringList> capabilities = std::nullopt)
+    {
+        desktopBus.emplace(QDBusConnection::connectToBus(address, desktopName()));
+        if (!desktopBus->isConnected())
+            return false;
+        server = std::make_unique<FakeNotificationServer>(*desktopBus);
+        if (capabilities)
+            server->capabilities = std::move(*capabilities);
+        return desktopBus->registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), server.get())
+            && desktopBus->registerService(QStringLiteral("org.freedesktop.Notifications"));
+    }
 };
 
 } // namespace keldra::test

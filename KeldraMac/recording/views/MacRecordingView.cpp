@@ -165,13 +165,17 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     , appState_(appState)
     , hardware_(hardware)
     , model_(makeSession(hardware, environment, clock))
-    , silenceAlert_(new RecordingSilenceAlert(*new UserNotificationCenter(QDBusConnection::sessionBus(), this), this))
+    , silenceAlert_(new RecordingSilenceAlert(
+          *new UserNotificationCenter(services.notificationBus.value_or(QDBusConnection::sessionBus()), this), this))
     , isActive_(isActive)
     , errorBanner_(new RecordingBanner(QStringLiteral("recording-error-banner"),
                                        QStringLiteral("exclamationmark.triangle.fill"), systemRed(),
                                        systemRed().withOpacity(0.08), this))
     , systemAudioBanner_(new RecordingBanner(QStringLiteral("system-audio-silent-banner"),
                                              QStringLiteral("speaker.slash.fill"), accent(), warningBackground(), this))
+    , autoStopBanner_(new RecordingBanner(QStringLiteral("recording-auto-stop-banner"),
+                                          QStringLiteral("exclamationmark.triangle.fill"), accent(), warningBackground(),
+                                          this))
     , body_(new QStackedWidget(this))
     , main_(new QWidget(body_))
     , headerDivider_(hairline(main_))
@@ -217,6 +221,14 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
                                            Fonts::system(11, QFont::Medium), systemAudioBanner_);
     systemAudioBanner_->addButton(openSettings);
     systemAudioBanner_->addButton(dismissSystemAudio);
+    // The no-speech warning's choices hold the time limit's one: each shows when its warning has it.
+    for (const UserNotificationCenter::Action& action :
+         RecordingSilenceAlert::category(RecordingSilenceAlert::Warning::noSpeech).actions) {
+        auto* button = plainButton(QStringLiteral("recording-auto-stop-") + action.identifier, action.title,
+                                   Fonts::system(11, QFont::DemiBold), autoStopBanner_);
+        autoStopBanner_->addButton(button);
+        connect(button, &QPushButton::clicked, this, [this, identifier = action.identifier] { answerAutoStop(identifier); });
+    }
 
     QWidget* header = new QWidget(main_);
     buildHeader(header);
@@ -250,6 +262,7 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     column->setSpacing(0);
     column->addWidget(errorBanner_);
     column->addWidget(systemAudioBanner_);
+    column->addWidget(autoStopBanner_);
     column->addWidget(body_, 1);
 
     RecordingViewModel* model = model_.get();
@@ -282,6 +295,12 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     connect(&recorder, &AudioRecorder::recordingStateChanged, this, &MacRecordingView::refresh);
     connect(&recorder, &AudioRecorder::devicesChanged, this, &MacRecordingView::refreshMicrophones);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacRecordingView::applyColors);
+    connect(silenceAlert_, &RecordingSilenceAlert::postedChanged, this, [this] {
+        autoStopAnswered_ = false;
+        refreshAutoStopBanner();
+    });
+    connect(&silenceAlert_->center(), &UserNotificationCenter::showsActionsChanged, this,
+            &MacRecordingView::refreshAutoStopBanner);
 
     model->configure(std::move(services.apiClient), std::move(services.database),
                      appState_.account().recordingTemplateId());
@@ -559,6 +578,7 @@ void MacRecordingView::refresh()
                                   pauseText().current()));
     refreshStatus();
     refreshSystemAudioBanner();
+    refreshAutoStopBanner();
 }
 
 void MacRecordingView::refreshStatus()
@@ -569,6 +589,30 @@ void MacRecordingView::refreshStatus()
 void MacRecordingView::refreshSystemAudioBanner()
 {
     systemAudioBanner_->setVisible(model_->recorder().isSystemAudioSilent() && !systemAudioBannerDismissed_);
+}
+
+void MacRecordingView::refreshAutoStopBanner()
+{
+    const std::optional<RecordingSilenceAlert::Warning> posted = silenceAlert_->posted();
+    autoStopBanner_->setVisible(posted && !autoStopAnswered_ && !silenceAlert_->center().showsActions());
+    if (!posted)
+        return;
+    const UserNotificationCenter::Request request = RecordingSilenceAlert::request(*posted);
+    autoStopBanner_->setMessage(request.title + QLatin1Char('\n') + request.body);
+    const std::vector<UserNotificationCenter::Action> actions = RecordingSilenceAlert::category(*posted).actions;
+    for (QPushButton* button : autoStopBanner_->findChildren<QPushButton*>()) {
+        button->setVisible(std::any_of(actions.begin(), actions.end(), [button](const auto& action) {
+            return button->objectName().endsWith(action.identifier);
+        }));
+    }
+}
+
+// As the notification's own button would: the banner goes, as a notification goes once answered.
+void MacRecordingView::answerAutoStop(const QString& action)
+{
+    autoStopAnswered_ = true;
+    refreshAutoStopBanner();
+    silenceAlert_->answer(action);
 }
 
 // The live list exists only while the recording's tab shows; it is made again from the session's
@@ -628,11 +672,14 @@ void MacRecordingView::applyColors()
     spinner_->setTint(accent().current());
     stylePlainButton(*pause_, pauseText().current(), track().current(), border().current(), 13, 12, 6);
     stylePlainButton(*cancel_, secondaryText().current(), QColor(Qt::transparent), QColor(Qt::transparent), 0, 8, 6);
-    for (auto* banner : {errorBanner_, systemAudioBanner_}) {
+    for (auto* banner : {errorBanner_, systemAudioBanner_, autoStopBanner_}) {
         for (QPushButton* button : banner->findChildren<QPushButton*>()) {
-            const bool settings = button->objectName() == QStringLiteral("system-audio-open-settings");
-            stylePlainButton(*button, (settings ? accent() : secondaryText()).current(), QColor(Qt::transparent),
-                             QColor(Qt::transparent), 0, 0, 0);
+            const QString name = button->objectName();
+            const Color ink = name == QStringLiteral("system-audio-open-settings") ? accent()
+                : name.endsWith(QStringLiteral("STOP_RECORDING"))                  ? systemRed()
+                : name.startsWith(QStringLiteral("recording-auto-stop"))           ? accent()
+                                                                                   : secondaryText();
+            stylePlainButton(*button, ink.current(), QColor(Qt::transparent), QColor(Qt::transparent), 0, 0, 0);
         }
     }
     refresh();

@@ -4,9 +4,11 @@
 #include "recording/RecordingEnvironment.h"
 #include "recording/views/MacRecordingTabBar.h"
 
+#include <QDBusConnection>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 class QDialog;
@@ -58,6 +60,8 @@ public:
         std::shared_ptr<AppDatabase> database;
         // The participants box counts the signed-in user's address as their own; none when left out.
         const AuthState* authState;
+        // Where the desktop's notifications are shown; the session bus when left out.
+        std::optional<QDBusConnection> notificationBus;
     };
 
     MacRecordingView(AppState& appState, AudioHardware& hardware, bool isActive, QWidget* parent = nullptr,
@@ -104,6 +108,8 @@ private:
     void refreshMicrophones();
     void refreshCalendarChip();
     void refreshSystemAudioBanner();
+    void refreshAutoStopBanner();
+    void answerAutoStop(const QString& action);
     void applyColors();
 
     AppState& appState_;
@@ -114,9 +120,13 @@ private:
     std::stop_source startCancel_;
     bool isActive_;
     bool systemAudioBannerDismissed_ = false;
+    // The warning shown in the window was answered there; cleared by the next warning.
+    bool autoStopAnswered_ = false;
 
     RecordingBanner* errorBanner_;
     RecordingBanner* systemAudioBanner_;
+    // The automatic stop's warning with its choices, where the desktop's notifications show none.
+    RecordingBanner* autoStopBanner_;
     QStackedWidget* body_;
     QWidget* main_;
     QWidget* headerDivider_;
