@@ -62,6 +62,8 @@ void PulseSystemAudioCapturer::start()
     // Killed with its sink rather than moved: the server would move it to the default source, the
     // microphone. The recorder rebuilds on the route change.
     options.dontMove = true;
+    // Other programs' playback only: our own (a briefing, a memory's audio) is not the meeting's.
+    options.othersOnly = true;
     options.blockFrames = std::int64_t(monitor->format.sampleRate / 100); // 10 ms
     converter_ = std::make_unique<LazyConverter>();
     auto stream = std::make_unique<PulseRecordStream>(

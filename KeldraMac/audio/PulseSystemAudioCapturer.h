@@ -15,8 +15,9 @@ namespace keldra {
 class LazyConverter;
 class PulseConnection;
 
-// System audio on PulseAudio: a record stream on the default sink's monitor (the server's own
-// mix of what plays, our playback included). The stream's worker is the processing thread: it
+// System audio on PulseAudio: what the default sink plays for every other program, each program's
+// stream recorded through a monitor stream of its own and mixed on the clock of the sink's monitor,
+// so that this program's own playback is left out. The stream's worker is the processing thread: it
 // keeps the raw statistics and the last 45 s of raw frames, converts to 16 kHz mono 16-bit and
 // calls onPCMData.
 class PulseSystemAudioCapturer : public SystemAudioCapturer {

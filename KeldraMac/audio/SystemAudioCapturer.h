@@ -17,7 +17,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Capture of what the computer plays (the default output's monitor), converted to 16 kHz mono
+// Capture of what other programs play on the default output, converted to 16 kHz mono
 // 16-bit PCM and handed to onPCMData on the capturer's processing thread with the host time of
 // the capture. One per recording; start() again after invalidate() rebuilds it.
 class SystemAudioCapturer {

@@ -24,6 +24,7 @@
     X(pa_context_get_sink_info_by_index) \
     X(pa_context_get_sink_info_by_name) \
     X(pa_context_get_sink_info_list) \
+    X(pa_context_get_sink_input_info) \
     X(pa_context_get_sink_input_info_list) \
     X(pa_context_get_source_info_by_index) \
     X(pa_context_get_source_info_by_name) \
@@ -53,6 +54,7 @@
     X(pa_stream_new) \
     X(pa_stream_peek) \
     X(pa_stream_readable_size) \
+    X(pa_stream_set_monitor_stream) \
     X(pa_stream_set_overflow_callback) \
     X(pa_stream_set_read_callback) \
     X(pa_stream_set_state_callback) \

@@ -2,6 +2,8 @@
 
 #include "platform/PulseLibrary.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -69,6 +71,216 @@ private:
     std::atomic<std::uint64_t> blockRead_{0};
 };
 
+// Other programs' playback on one sink, summed frame by frame into storage allocated up front: each
+// sink input's monitor stream adds its frames at its own position on the clock that the sink's own
+// monitor stream counts, and a clock read hands on what lies a short lag behind it, so a program's
+// frames that come a little after the clock's still land where they belong. A program's stream
+// that fell behind that lag or ran ahead of it (it paused, or started) starts again at the clock.
+// Everything runs on the loop thread with its lock held; the read callbacks never allocate.
+class PulseRecordStream::Mix {
+public:
+    explicit Mix(PulseRecordStream& owner)
+        : owner_(owner)
+        , channels_(std::max<std::uint32_t>(owner.options_.format.channelCount, 1))
+        , capacity_(std::max<std::int64_t>(std::int64_t(owner.options_.format.sampleRate), 1))
+        , lag_(std::int64_t(owner.options_.format.sampleRate / 20))
+        , sum_(std::size_t(capacity_) * channels_)
+    {
+    }
+
+    // With the loop's lock: finds the sink and taps the programs already playing on it.
+    bool start(QString& error)
+    {
+        PulseConnection& connection = owner_.connection_;
+        connection.wait(pulse::api().pa_context_get_source_info_by_name(
+            connection.context(), owner_.options_.sourceName.toUtf8().constData(),
+            [](pa_context*, const pa_source_info* info, int, void* userdata) {
+                auto* self = static_cast<Mix*>(userdata);
+                if (info)
+                    self->sink_ = info->monitor_of_sink;
+                self->owner_.connection_.signal();
+            },
+            this));
+        if (sink_ == PA_INVALID_INDEX) {
+            error = QStringLiteral("the source is no output's monitor");
+            return false;
+        }
+        connection.wait(pulse::api().pa_context_get_sink_input_info_list(connection.context(), &Mix::sinkInputArrived, this));
+        return true;
+    }
+
+    // With the loop's lock: ends every program's stream and every question in flight.
+    void close()
+    {
+        for (pa_operation* query : queries_) {
+            pulse::api().pa_operation_cancel(query);
+            pulse::api().pa_operation_unref(query);
+        }
+        queries_.clear();
+        while (!taps_.empty())
+            closeTap(taps_.back()->sinkInput);
+    }
+
+    void sinkInputChanged(pa_subscription_event_type_t type, std::uint32_t index)
+    {
+        if ((type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE) {
+            closeTap(index);
+            return;
+        }
+        // New, or changed (it may have moved to another sink): asked what it is now.
+        std::erase_if(queries_, [](pa_operation* query) {
+            if (pulse::api().pa_operation_get_state(query) == PA_OPERATION_RUNNING)
+                return false;
+            pulse::api().pa_operation_unref(query);
+            return true;
+        });
+        if (pa_operation* query = pulse::api().pa_context_get_sink_input_info(owner_.connection_.context(), index,
+                                                                              &Mix::sinkInputArrived, this))
+            queries_.push_back(query);
+    }
+
+    // The clock advanced by frames whose first was captured at hostTime; true when frames went on.
+    bool clockRead(std::int64_t frames, std::uint64_t hostTime)
+    {
+        const double rate = owner_.options_.format.sampleRate;
+        clock_ += frames;
+        const std::uint64_t clockEnd = hostTime == 0 ? 0 : hostTime + std::uint64_t(double(frames) * 1e9 / rate);
+        bool pushed = false;
+        while (committed_ < clock_ - lag_) {
+            const std::int64_t at = committed_ % capacity_;
+            const std::int64_t count = std::min(clock_ - lag_ - committed_, capacity_ - at);
+            const std::uint64_t time =
+                clockEnd == 0 ? 0 : clockEnd - std::uint64_t(double(clock_ - committed_) * 1e9 / rate);
+            float* from = sum_.data() + std::size_t(at) * channels_;
+            if (owner_.ring_->push(from, std::size_t(count) * channels_, time))
+                pushed = true;
+            else
+                owner_.counters_.dropped.fetch_add(1, std::memory_order_relaxed);
+            std::fill(from, from + std::size_t(count) * channels_, 0.0f);
+            committed_ += count;
+        }
+        return pushed;
+    }
+
+private:
+    struct Tap {
+        Mix* mix = nullptr;
+        std::uint32_t sinkInput = PA_INVALID_INDEX;
+        pa_stream* stream = nullptr;
+        std::int64_t cursor = 0;
+        bool placed = false;
+    };
+
+    static void sinkInputArrived(pa_context*, const pa_sink_input_info* info, int eol, void* userdata)
+    {
+        auto* self = static_cast<Mix*>(userdata);
+        if (eol)
+            self->owner_.connection_.signal();
+        if (!info)
+            return;
+        const bool tapped = std::any_of(self->taps_.begin(), self->taps_.end(),
+                                        [info](const auto& tap) { return tap->sinkInput == info->index; });
+        const bool wanted = info->sink == self->sink_ && !isOurs(*info);
+        if (wanted && !tapped)
+            self->openTap(info->index);
+        else if (!wanted && tapped)
+            self->closeTap(info->index);
+    }
+
+    // Played by this process: its client's process id, which the server copies onto each stream.
+    static bool isOurs(const pa_sink_input_info& info)
+    {
+        static const QByteArray ownPid = QByteArray::number(qint64(::getpid()));
+        const char* pid = info.proplist ? pulse::api().pa_proplist_gets(info.proplist, PA_PROP_APPLICATION_PROCESS_ID)
+                                        : nullptr;
+        return pid && ownPid == pid;
+    }
+
+    void openTap(std::uint32_t sinkInput)
+    {
+        const Options& options = owner_.options_;
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(options.format.sampleRate),
+                                  std::uint8_t(options.format.channelCount)};
+        auto tap = std::make_unique<Tap>();
+        tap->mix = this;
+        tap->sinkInput = sinkInput;
+        tap->stream = pulse::api().pa_stream_new(owner_.connection_.context(), "Keldra capture of a program", &spec,
+                                                 nullptr);
+        if (!tap->stream)
+            return;
+        pulse::api().pa_stream_set_monitor_stream(tap->stream, sinkInput);
+        pulse::api().pa_stream_set_read_callback(tap->stream, &Mix::tapReadable, tap.get());
+        pa_buffer_attr attributes{};
+        attributes.maxlength = std::uint32_t(-1);
+        attributes.fragsize = options.blockFrames > 0
+                                  ? std::uint32_t(options.blockFrames * options.format.channelCount * sizeof(float))
+                                  : std::uint32_t(-1);
+        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+        if (pulse::api().pa_stream_connect_record(tap->stream, options.sourceName.toUtf8().constData(), &attributes,
+                                                  flags) < 0) {
+            pulse::api().pa_stream_unref(tap->stream);
+            return;
+        }
+        taps_.push_back(std::move(tap));
+    }
+
+    void closeTap(std::uint32_t sinkInput)
+    {
+        const auto found = std::find_if(taps_.begin(), taps_.end(),
+                                        [sinkInput](const auto& tap) { return tap->sinkInput == sinkInput; });
+        if (found == taps_.end())
+            return;
+        pa_stream* stream = (*found)->stream;
+        pulse::api().pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pulse::api().pa_stream_disconnect(stream);
+        pulse::api().pa_stream_unref(stream);
+        taps_.erase(found);
+    }
+
+    static void tapReadable(pa_stream*, std::size_t, void* userdata)
+    {
+        auto* tap = static_cast<Tap*>(userdata);
+        tap->mix->add(*tap);
+    }
+
+    void add(Tap& tap)
+    {
+        while (pulse::api().pa_stream_readable_size(tap.stream) > 0) {
+            const void* data = nullptr;
+            std::size_t bytes = 0;
+            if (pulse::api().pa_stream_peek(tap.stream, &data, &bytes) < 0 || bytes == 0)
+                break;
+            const auto frames = std::int64_t(bytes / sizeof(float) / channels_);
+            if (!tap.placed || tap.cursor < committed_ || tap.cursor > clock_ + lag_) {
+                tap.cursor = std::max(clock_, committed_);
+                tap.placed = true;
+            }
+            if (data) {
+                const auto* samples = static_cast<const float*>(data);
+                const std::int64_t count = std::min(frames, committed_ + capacity_ - tap.cursor);
+                for (std::int64_t frame = 0; frame < count; ++frame) {
+                    float* into = sum_.data() + std::size_t((tap.cursor + frame) % capacity_) * channels_;
+                    for (std::uint32_t channel = 0; channel < channels_; ++channel)
+                        into[channel] += samples[std::size_t(frame) * channels_ + channel];
+                }
+            }
+            tap.cursor += frames;
+            pulse::api().pa_stream_drop(tap.stream);
+        }
+    }
+
+    PulseRecordStream& owner_;
+    const std::uint32_t channels_;
+    const std::int64_t capacity_; // frames of sum_: a second
+    const std::int64_t lag_;      // frames the clock runs ahead of what it hands on
+    std::vector<float> sum_;
+    std::uint32_t sink_ = PA_INVALID_INDEX;
+    std::int64_t clock_ = 0;      // frames the clock stream brought
+    std::int64_t committed_ = 0;  // frames handed on
+    std::vector<std::unique_ptr<Tap>> taps_;
+    std::vector<pa_operation*> queries_;
+};
+
 namespace {
 
 constexpr std::size_t recordRingBlocks = 1024;
@@ -132,6 +344,8 @@ PulseRecordStream::PulseRecordStream(PulseConnection& connection, Options option
     const double samples = std::max(options_.format.sampleRate, 1.0) * std::max(options_.ringSeconds, 0.1)
                            * std::max<std::uint32_t>(options_.format.channelCount, 1);
     ring_ = std::make_unique<Ring>(std::size_t(std::ceil(samples)), recordRingBlocks);
+    if (options_.othersOnly)
+        mix_ = std::make_unique<Mix>(*this);
 }
 
 PulseRecordStream::~PulseRecordStream()
@@ -151,9 +365,11 @@ bool PulseRecordStream::start(QString* error)
         return fail(QStringLiteral("the source has no usable format"));
 
     worker_ = std::thread([this] { drainLoop(); });
-    if (onEvent_) {
-        connection_.subscribe(PA_SUBSCRIPTION_MASK_SOURCE, [this](pa_subscription_event_type_t type, std::uint32_t index) {
-            sourceChanged(type, index);
+    const auto mask = pa_subscription_mask_t((onEvent_ ? PA_SUBSCRIPTION_MASK_SOURCE : 0)
+                                             | (mix_ ? PA_SUBSCRIPTION_MASK_SINK_INPUT : 0));
+    if (mask != PA_SUBSCRIPTION_MASK_NULL) {
+        connection_.subscribe(mask, [this](pa_subscription_event_type_t type, std::uint32_t index) {
+            serverEvent(type, index);
         });
     }
 
@@ -185,6 +401,11 @@ bool PulseRecordStream::start(QString* error)
     });
     if (!ready || pulse::api().pa_stream_get_state(stream_) != PA_STREAM_READY)
         return fail(QString::fromUtf8(pulse::api().pa_strerror(pulse::api().pa_context_errno(connection_.context()))));
+    if (mix_) {
+        QString reason;
+        if (!mix_->start(reason))
+            return fail(reason);
+    }
     started_ = true;
     return true;
 }
@@ -209,7 +430,7 @@ bool PulseRecordStream::isRecording() const
 
 void PulseRecordStream::stop()
 {
-    if (onEvent_ && worker_.joinable())
+    if ((onEvent_ || mix_) && worker_.joinable())
         connection_.subscribe(PA_SUBSCRIPTION_MASK_NULL, {});
     detach();
     stopping_ = true;
@@ -227,6 +448,8 @@ void PulseRecordStream::detach()
         pulse::api().pa_operation_unref(sourceQuery_);
         sourceQuery_ = nullptr;
     }
+    if (mix_)
+        mix_->close();
     if (!stream_)
         return;
     pulse::api().pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -287,7 +510,9 @@ void PulseRecordStream::readAvailable()
                 lastHostTime_ = hostTime;
                 lastFrames_ = std::int64_t(count / frameSamples);
             }
-            if (ring_->push(static_cast<const float*>(data), count, hostTime))
+            if (mix_)
+                pushed = mix_->clockRead(std::int64_t(count / frameSamples), hostTime) || pushed;
+            else if (ring_->push(static_cast<const float*>(data), count, hostTime))
                 pushed = true;
             else
                 counters_.dropped.fetch_add(1, std::memory_order_relaxed);
@@ -322,6 +547,16 @@ std::uint64_t PulseRecordStream::smoothedHostTime(std::uint64_t estimate, std::u
     const auto expected = previous + std::uint64_t(std::llround(double(previousFrames) * 1e9 / sampleRate));
     const auto difference = std::int64_t(estimate - expected);
     return std::max(std::abs(difference) <= tolerance ? expected : estimate, previous + 1);
+}
+
+void PulseRecordStream::serverEvent(pa_subscription_event_type_t type, std::uint32_t index)
+{
+    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SINK_INPUT) {
+        if (mix_ && stream_)
+            mix_->sinkInputChanged(type, index);
+    } else if (onEvent_) {
+        sourceChanged(type, index);
+    }
 }
 
 void PulseRecordStream::sourceChanged(pa_subscription_event_type_t type, std::uint32_t index)

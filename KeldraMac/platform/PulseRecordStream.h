@@ -63,6 +63,11 @@ public:
         // Wished size of the server's fragments; 0 leaves it to the server.
         std::int64_t blockFrames = 0;
         double ringSeconds = 4;
+        // Only what the sink whose monitor sourceName names plays for other programs: each of its
+        // sink inputs but this process's, followed as they come and go, each through a monitor
+        // stream of its own, mixed on the clock of the monitor stream itself, whose frames (ours
+        // among them) are not kept.
+        bool othersOnly = false;
     };
 
     using Deliver = std::function<void(const Buffer&)>;
@@ -100,6 +105,7 @@ public:
 
 private:
     class Ring;
+    class Mix;
 
     static void streamStateChanged(pa_stream* stream, void* userdata);
     static void streamReadable(pa_stream* stream, std::size_t bytes, void* userdata);
@@ -109,6 +115,7 @@ private:
 
     void readAvailable();
     std::uint64_t captureHostTime() const;
+    void serverEvent(pa_subscription_event_type_t type, std::uint32_t index);
     void sourceChanged(pa_subscription_event_type_t type, std::uint32_t index);
     void report(Event event);
     void detach();
@@ -120,6 +127,7 @@ private:
     const Deliver deliver_;
     const EventHandler onEvent_;
     std::unique_ptr<Ring> ring_;
+    std::unique_ptr<Mix> mix_; // with othersOnly; the loop thread's once started
 
     pa_stream* stream_ = nullptr;        // under the loop's lock
     pa_operation* sourceQuery_ = nullptr; // under the loop's lock

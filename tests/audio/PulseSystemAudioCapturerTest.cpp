@@ -1,5 +1,8 @@
 #include "audio/PulseSystemAudioCapturer.h"
+#include "platform/PulseConnection.h"
 #include "PulseTestServer.h"
+
+#include <pulse/stream.h>
 
 #include <QTemporaryDir>
 
@@ -10,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
+#include <numbers>
+#include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -47,6 +53,95 @@ struct SystemPCMLog {
         return std::count_if(samples, samples + pcm.size() / 2, [](std::int16_t s) { return std::abs(s) > 300; });
     }
 };
+
+// A sine this process plays on the speakers itself, as the program plays a briefing.
+class OwnTone {
+public:
+    explicit OwnTone(double frequency)
+        : connection_(PulseConnection::connect(QStringLiteral("Keldra test tone"))), step_(frequency / rate)
+    {
+        if (!connection_)
+            return;
+        PulseConnection::Lock lock(*connection_);
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(rate), 1};
+        stream_ = pa_stream_new(connection_->context(), "own tone", &spec, nullptr);
+        pa_stream_set_state_callback(
+            stream_, [](pa_stream*, void* connection) { static_cast<PulseConnection*>(connection)->signal(); },
+            connection_.get());
+        pa_stream_set_write_callback(stream_, &OwnTone::writable, this);
+        pa_stream_connect_playback(stream_, "keldra_speakers", nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr);
+        connection_->waitUntil([this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; });
+    }
+    ~OwnTone()
+    {
+        if (!stream_)
+            return;
+        PulseConnection::Lock lock(*connection_);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+    }
+
+    bool plays() const
+    {
+        if (!stream_)
+            return false;
+        PulseConnection::Lock lock(*connection_);
+        return pa_stream_get_state(stream_) == PA_STREAM_READY;
+    }
+
+private:
+    static constexpr double rate = 44100;
+
+    static void writable(pa_stream* stream, std::size_t bytes, void* userdata)
+    {
+        auto* self = static_cast<OwnTone*>(userdata);
+        std::vector<float> samples(bytes / sizeof(float));
+        for (float& sample : samples)
+            sample = float(0.3 * std::sin(2 * std::numbers::pi * self->step_ * double(self->frame_++)));
+        pa_stream_write(stream, samples.data(), samples.size() * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+    }
+
+    std::unique_ptr<PulseConnection> connection_;
+    double step_;
+    std::int64_t frame_ = 0;
+    pa_stream* stream_ = nullptr;
+};
+
+// Another program playing a sine on the speakers for the seconds given; returns when it is done.
+void playToneElsewhere(double frequency, double seconds)
+{
+    constexpr int rate = 44100;
+    QByteArray pcm(qsizetype(seconds * rate) * 2, Qt::Uninitialized);
+    auto* samples = reinterpret_cast<std::int16_t*>(pcm.data());
+    for (qsizetype i = 0; i < pcm.size() / 2; ++i)
+        samples[i] = std::int16_t(0.3 * 32767 * std::sin(2 * std::numbers::pi * frequency * double(i) / rate));
+    QProcess player;
+    player.start(QStringLiteral("paplay"), {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                                            QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
+                                            QStringLiteral("-d"), QStringLiteral("keldra_speakers")});
+    ASSERT_TRUE(player.waitForStarted());
+    player.write(pcm);
+    player.closeWriteChannel();
+    player.waitForFinished(-1);
+    ASSERT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+}
+
+// The amplitude of one frequency in 16 kHz samples (Goertzel), in full scale.
+double amplitudeAt(const QByteArray& pcm, double frequency)
+{
+    const auto* samples = reinterpret_cast<const std::int16_t*>(pcm.constData());
+    const qsizetype count = pcm.size() / 2;
+    const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / 16000);
+    double previous = 0;
+    double beforePrevious = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const double next = samples[i] / 32768.0 + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = next;
+    }
+    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return count ? 2 * std::sqrt(std::max(power, 0.0)) / double(count) : 0;
+}
 
 class PulseSystemAudioCapturerTest : public ::testing::Test {
 protected:
@@ -94,6 +189,26 @@ TEST_F(PulseSystemAudioCapturerTest, HearsWhatPlaysAs16kHzMonoAndStopsOnInvalida
     speakInto(QStringLiteral("keldra_speakers"), QStringLiteral("Again."));
     capturer.invalidate();
     EXPECT_GT(log.calls, callsAtInvalidate);
+}
+
+// The computer's audio is what other programs play: the program's own playback on the same speakers
+// is left out, and a program that starts playing after the recording began is heard.
+TEST_F(PulseSystemAudioCapturerTest, HearsOtherProgramsButNotItsOwnPlayback)
+{
+    const OwnTone own(600);
+    ASSERT_TRUE(own.plays());
+    PulseSystemAudioCapturer capturer;
+    SystemPCMLog log;
+    capturer.setOnPCMData(log.callback());
+    capturer.start();
+    playToneElsewhere(1500, 1.5);
+    capturer.invalidate();
+
+    std::lock_guard guard(log.lock);
+    const double other = amplitudeAt(log.pcm, 1500);
+    const double ours = amplitudeAt(log.pcm, 600);
+    EXPECT_GT(other, 0.05) << "heard over " << log.pcm.size() / 2 << " samples";
+    EXPECT_LT(ours, other / 50) << "the program's own tone";
 }
 
 TEST_F(PulseSystemAudioCapturerTest, WindowsCountWhatCameSinceTheLastOne)
