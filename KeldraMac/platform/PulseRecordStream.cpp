@@ -71,6 +71,26 @@ private:
     std::atomic<std::uint64_t> blockRead_{0};
 };
 
+namespace {
+
+// The record format and fragment size every stream of one PulseRecordStream asks for.
+pa_sample_spec recordSpecOf(const PulseRecordStream::Options& options)
+{
+    return {PA_SAMPLE_FLOAT32LE, std::uint32_t(options.format.sampleRate), std::uint8_t(options.format.channelCount)};
+}
+
+pa_buffer_attr recordAttributesOf(const PulseRecordStream::Options& options)
+{
+    pa_buffer_attr attributes{};
+    attributes.maxlength = std::uint32_t(-1);
+    attributes.fragsize = options.blockFrames > 0
+                              ? std::uint32_t(options.blockFrames * options.format.channelCount * sizeof(float))
+                              : std::uint32_t(-1);
+    return attributes;
+}
+
+} // namespace
+
 // Other programs' playback on one sink, summed frame by frame into storage allocated up front: each
 // sink input's monitor stream adds its frames at its own position on the clock that the sink's own
 // monitor stream counts, and a clock read hands on what lies a short lag behind it, so a program's
@@ -139,6 +159,9 @@ public:
             queries_.push_back(query);
     }
 
+    // The clock lost frames: the programs' frames keep their places, handed on with the next read.
+    void clockSkipped(std::int64_t frames) { clock_ += frames; }
+
     // The clock advanced by frames whose first was captured at hostTime; true when frames went on.
     bool clockRead(std::int64_t frames, std::uint64_t hostTime)
     {
@@ -199,8 +222,7 @@ private:
     void openTap(std::uint32_t sinkInput)
     {
         const Options& options = owner_.options_;
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(options.format.sampleRate),
-                                  std::uint8_t(options.format.channelCount)};
+        const pa_sample_spec spec = recordSpecOf(options);
         auto tap = std::make_unique<Tap>();
         tap->mix = this;
         tap->sinkInput = sinkInput;
@@ -210,11 +232,7 @@ private:
             return;
         pulse::api().pa_stream_set_monitor_stream(tap->stream, sinkInput);
         pulse::api().pa_stream_set_read_callback(tap->stream, &Mix::tapReadable, tap.get());
-        pa_buffer_attr attributes{};
-        attributes.maxlength = std::uint32_t(-1);
-        attributes.fragsize = options.blockFrames > 0
-                                  ? std::uint32_t(options.blockFrames * options.format.channelCount * sizeof(float))
-                                  : std::uint32_t(-1);
+        const pa_buffer_attr attributes = recordAttributesOf(options);
         const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
         if (pulse::api().pa_stream_connect_record(tap->stream, options.sourceName.toUtf8().constData(), &attributes,
                                                   flags) < 0) {
@@ -374,8 +392,7 @@ bool PulseRecordStream::start(QString* error)
     }
 
     PulseConnection::Lock lock(connection_);
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, std::uint32_t(options_.format.sampleRate),
-                              std::uint8_t(options_.format.channelCount)};
+    const pa_sample_spec spec = recordSpecOf(options_);
     stream_ = pulse::api().pa_stream_new(connection_.context(), "Keldra capture", &spec, nullptr);
     if (!stream_)
         return fail(QString::fromUtf8(pulse::api().pa_strerror(pulse::api().pa_context_errno(connection_.context()))));
@@ -384,11 +401,7 @@ bool PulseRecordStream::start(QString* error)
     pulse::api().pa_stream_set_overflow_callback(stream_, &PulseRecordStream::streamOverflowed, this);
     pulse::api().pa_stream_set_suspended_callback(stream_, &PulseRecordStream::streamSuspended, this);
 
-    pa_buffer_attr attributes{};
-    attributes.maxlength = std::uint32_t(-1);
-    attributes.fragsize = options_.blockFrames > 0
-                              ? std::uint32_t(options_.blockFrames * options_.format.channelCount * sizeof(float))
-                              : std::uint32_t(-1);
+    const pa_buffer_attr attributes = recordAttributesOf(options_);
     auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
     if (options_.dontMove)
         flags = pa_stream_flags_t(flags | PA_STREAM_DONT_MOVE);
@@ -498,6 +511,8 @@ void PulseRecordStream::readAvailable()
         if (!data) {
             // A hole: frames the server lost.
             counters_.sampleTimeJumps.fetch_add(1, std::memory_order_relaxed);
+            if (mix_)
+                mix_->clockSkipped(std::int64_t(bytes / sizeof(float) / options_.format.channelCount));
         } else {
             counters_.blocks.fetch_add(1, std::memory_order_relaxed);
             const std::size_t frameSamples = options_.format.channelCount;
