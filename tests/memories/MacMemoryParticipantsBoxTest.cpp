@@ -15,6 +15,7 @@
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
+#include "ui/RevealClip.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 
@@ -333,7 +334,7 @@ TEST_F(MacMemoryParticipantsBoxTest, TheFoldIsSharedAndSummarisesTheParticipants
     EXPECT_TRUE(first->query().isEmpty()) << "folding drops the typed text";
     EXPECT_EQ(fold.toolTip(), "Show participants");
     for (auto* box : {first.get(), second.get()}) {
-        EXPECT_FALSE(field(*box).isVisible());
+        EXPECT_TRUE(waitUntil([&] { return !field(*box).isVisible(); }));
         ASSERT_EQ(shown<QLabel>(*box, "memory-participants-none").size(), 1);
         EXPECT_EQ(shown<QLabel>(*box, "memory-participants-none").first()->text(), "No one added");
     }
@@ -368,6 +369,40 @@ TEST_F(MacMemoryParticipantsBoxTest, TheFoldIsSharedAndSummarisesTheParticipants
     EXPECT_EQ(second->focusTick(), ticks);
     click(*second);
     EXPECT_EQ(second->focusTick(), ticks + 1);
+}
+
+// The chips' row folds and unfolds over a run from the height it shows; a fold undone midway
+// leaves the row open at its own height, and with less motion the fold is at once.
+TEST_F(MacMemoryParticipantsBoxTest, TheRowFoldsInAnEaseFromWhereItStands)
+{
+    model->setAttendees({"You", "Ann Lee<ann.lee@acme.io>", "Bo Park<bo.park@acme.io>"});
+    const auto box = makeBox();
+    box->show();
+    ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
+    auto& row = *box->findChild<RevealClip*>();
+    box->layout()->activate();
+    const int openHeight = row.shownExtent();
+    ASSERT_GT(openHeight, 0);
+
+    box->toggleCollapsed();
+    EXPECT_TRUE(row.isMoving());
+    EXPECT_EQ(chipNames(*box).size(), 3) << "the chips show while the row folds";
+    ASSERT_TRUE(waitUntil([&] { return row.shownExtent() < openHeight; }));
+    box->toggleCollapsed();
+    EXPECT_TRUE(row.isMoving()) << "unfolding goes on from the height shown";
+    ASSERT_TRUE(waitUntil([&] { return !row.isMoving(); }));
+    EXPECT_EQ(row.shownExtent(), openHeight);
+
+    box->toggleCollapsed();
+    ASSERT_TRUE(waitUntil([&] { return !row.isMoving(); }));
+    EXPECT_FALSE(row.isVisible());
+    EXPECT_TRUE(chipNames(*box).isEmpty());
+
+    MotionPreference::shared().setOverride(true);
+    box->toggleCollapsed();
+    EXPECT_FALSE(row.isMoving());
+    EXPECT_EQ(row.shownExtent(), openHeight);
+    EXPECT_EQ(chipNames(*box).size(), 3);
 }
 
 TEST_F(MacMemoryParticipantsBoxTest, LooksRightInBothAppearances)

@@ -378,7 +378,7 @@ TEST_F(MacRecordingViewTest, NotesAndParticipants)
     EXPECT_FALSE(shows(*view, "memory-participants-add-invitees"));
     child<QToolButton>(*view, "memory-participants-toggle")->click();
     EXPECT_TRUE(Defaults::shared().boolValue(QStringLiteral("memoryParticipantsCollapsed")));
-    EXPECT_FALSE(shows(*view, "memory-participants-add"));
+    EXPECT_TRUE(waitUntil([&] { return !shows(*view, "memory-participants-add"); })) << "the row folds away";
 }
 
 // Saving and summarising replace the header and tabs with the processing view; the completed

@@ -12,7 +12,8 @@
 #include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
-#include "ui/MotionPreference.h"
+#include "ui/RevealClip.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/ParticipantsFlow.h"
 #include "ui/Symbols.h"
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <QtMath>
 #include <QVBoxLayout>
 
@@ -263,7 +263,6 @@ MacMemoryParticipantsBox::MacMemoryParticipantsBox(MemoryParticipantsEditing& vi
     , apiClient_(std::move(services.apiClient))
     , contactsStore_(services.contactsStore ? *services.contactsStore : ContactsStore::shared())
     , fold_(new QToolButton(this))
-    , chevronTurn_(new QVariantAnimation(this))
     , icon_(new ParticipantsBoxIcon(this))
     , title_(Labels::plainText(QStringLiteral("memory-participants-title"), Fonts::system(11, QFont::Bold), this))
     , summary_(new QWidget(this))
@@ -277,6 +276,7 @@ MacMemoryParticipantsBox::MacMemoryParticipantsBox(MemoryParticipantsEditing& vi
               [this](int step) { moveHighlight(step); }, [this] { return handleEscape(); },
               [this] { return removeLastParticipant(); }},
           focusTick_, row_))
+    , rowClip_(new RevealClip(row_, this))
     , suggestionList_(new ParticipantSuggestionList(this))
 {
     setObjectName(QStringLiteral("memory-participants"));
@@ -288,12 +288,6 @@ MacMemoryParticipantsBox::MacMemoryParticipantsBox(MemoryParticipantsEditing& vi
     fold_->setCursor(Qt::PointingHandCursor);
     fold_->setFixedSize(16, 22);
     fold_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    chevronTurn_->setDuration(150);
-    chevronTurn_->setEasingCurve(Easing::easeInOut());
-    connect(chevronTurn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) {
-        chevronAngle_ = angle.toReal();
-        drawChevron();
-    });
     QFont titleFont = title_->font();
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     title_->setFont(titleFont);
@@ -332,7 +326,7 @@ MacMemoryParticipantsBox::MacMemoryParticipantsBox(MemoryParticipantsEditing& vi
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
     column->addLayout(header);
-    column->addWidget(row_);
+    column->addWidget(rowClip_);
     column->addWidget(suggestionList_);
 
     connect(fold_, &QToolButton::clicked, this, &MacMemoryParticipantsBox::toggleCollapsed);
@@ -507,7 +501,7 @@ void MacMemoryParticipantsBox::refresh()
     summary_->setVisible(folded);
     if (folded)
         refreshSummary();
-    row_->setVisible(!folded);
+    rowClip_->setOpen(!folded, isVisible() ? motion::quick : 0, Easing::easeInOut());
     refreshChips();
     refreshSuggestions();
 }
@@ -536,19 +530,15 @@ void MacMemoryParticipantsBox::refreshHeader()
 void MacMemoryParticipantsBox::turnChevron(bool folded)
 {
     const qreal target = folded ? 0 : 90;
-    const qreal current = chevronTurn_->state() == QAbstractAnimation::Running ? chevronTurn_->endValue().toReal()
-                                                                               : chevronAngle_;
-    if (current == target)
+    if (target == chevronTarget_)
         return;
-    chevronTurn_->stop();
-    if (chevronAngle_ < 0 || !isVisible() || MotionPreference::shared().reduceMotion()) {
-        chevronAngle_ = target;
-        drawChevron();
-        return;
-    }
-    chevronTurn_->setStartValue(chevronAngle_);
-    chevronTurn_->setEndValue(target);
-    chevronTurn_->start();
+    chevronTarget_ = target;
+    const qreal from = chevronAngle_;
+    motion::animate(this, "chevron", from < 0 || !isVisible() ? 0 : motion::quick, Easing::easeInOut(),
+                    [this, from, target](qreal progress) {
+                        chevronAngle_ = motion::between(from, target, progress);
+                        drawChevron();
+                    });
 }
 
 // Drawn turned into a square canvas, so that the glyph keeps its centre while it turns.

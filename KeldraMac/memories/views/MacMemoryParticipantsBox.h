@@ -14,7 +14,6 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
-class QVariantAnimation;
 
 namespace keldra {
 
@@ -25,6 +24,7 @@ class Defaults;
 class MacParticipantsTextField;
 class MemoryParticipantsEditing;
 class ParticipantsFlow;
+class RevealClip;
 struct MacViewEnvironment;
 
 // The card in which the user sees and edits who took part in a memory or a recording, or whom a
@@ -129,8 +129,8 @@ private:
     bool pressed_ = false;
 
     QToolButton* fold_;
-    QVariantAnimation* chevronTurn_;
     qreal chevronAngle_ = -1;
+    qreal chevronTarget_ = -1;
     QWidget* icon_;
     QLabel* title_;
     QWidget* summary_;
@@ -139,6 +139,8 @@ private:
     QWidget* row_;
     ParticipantsFlow* flow_;
     MacParticipantsTextField* field_;
+    // Holds the chips' row, which folds and unfolds in an ease over 0.15 s while the box shows.
+    RevealClip* rowClip_;
     QWidget* suggestionList_;
     // What the chips and suggestion rows show, so that they are made again only on a change.
     std::optional<QStringList> shownAttendees_;
