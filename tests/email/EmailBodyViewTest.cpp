@@ -2,10 +2,13 @@
 #include "email/views/EmailTextView.h"
 
 #include "support/RunTask.h"
+#include "ui/RevealClip.h"
+#include "ui/MotionPreference.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -80,6 +83,34 @@ TEST(EmailBodyViewTest, ShowsProgressUntilLaidOutThenFoldsHistoryAndOpensItForAH
     marked->setShowsOriginal(true);
     marked->setSource(QStringLiteral("Another body"), std::nullopt);
     EXPECT_TRUE(waitUntil([&] { return buttonTexts(*marked, QStringLiteral("emailLayoutToggle")) == QStringList{"Show formatted"}; }));
+}
+
+// Opening a region grows the body from the height it showed to its new one; closing it before the
+// run ends shrinks it back from where it stands; with less motion the new height comes at once.
+TEST(EmailBodyViewTest, ARegionOpensAndClosesInAnEase)
+{
+    auto view = laidOutView(plainBody);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+    auto& body = *view->findChild<RevealClip*>();
+    view->layout()->activate();
+    const int folded = body.shownExtent();
+    const qsizetype region = view->document()->regions.back().id;
+
+    view->toggleRegion(region);
+    EXPECT_TRUE(body.isMoving());
+    EXPECT_EQ(body.shownExtent(), folded) << "the run starts from the height shown";
+    ASSERT_TRUE(waitUntil([&] { return body.shownExtent() > folded; }));
+    view->toggleRegion(region);
+    EXPECT_TRUE(body.isMoving());
+    ASSERT_TRUE(waitUntil([&] { return !body.isMoving(); }));
+    EXPECT_EQ(body.shownExtent(), folded);
+
+    MotionPreference::shared().setOverride(true);
+    view->toggleRegion(region);
+    EXPECT_FALSE(body.isMoving());
+    EXPECT_GT(body.shownExtent(), folded);
+    MotionPreference::shared().setOverride(std::nullopt);
 }
 
 TEST(EmailBodyViewTest, ABodyWithoutBlocksShowsTheTextAsReceivedWithoutTheSwitch)

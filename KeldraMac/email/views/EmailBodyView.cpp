@@ -3,6 +3,9 @@
 #include "email/views/EmailDetailParts.h"
 #include "email/views/EmailOriginalText.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
+#include "ui/RevealClip.h"
+#include "ui/Motion.h"
 
 #include <QDesktopServices>
 #include <QFutureWatcher>
@@ -26,9 +29,11 @@ EmailBodyView::EmailBodyView(QString text, std::optional<EmailFormat> format, st
     , compact_(compact)
     , openURL_([](const QUrl& url) { QDesktopServices::openUrl(url); })
     , column_(new QVBoxLayout(this))
+    , content_(new RevealClip(nullptr, this))
 {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(8);
+    column_->addWidget(content_);
     render();
     startLayout();
     connect(&Appearance::shared(), &Appearance::changed, this, &EmailBodyView::render);
@@ -114,7 +119,10 @@ void EmailBodyView::toggleRegion(qsizetype region)
 {
     if (!toggled_.erase(region))
         toggled_.insert(region);
+    const int shown = content_->shownExtent();
     render();
+    if (isVisible())
+        content_->settleFrom(shown, motion::standard, Easing::easeInOut());
 }
 
 std::vector<EmailBodyView::Row> EmailBodyView::rows() const
@@ -139,12 +147,6 @@ std::vector<EmailBodyView::Row> EmailBodyView::rows() const
 
 void EmailBodyView::render()
 {
-    // Hidden at once, so the column shrinks now rather than when the old content is deleted.
-    if (content_) {
-        content_->hide();
-        column_->removeWidget(content_);
-        content_->deleteLater();
-    }
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -161,8 +163,7 @@ void EmailBodyView::render()
     } else {
         layout->addWidget(EmailDetailParts::progress(QStringLiteral("Laying out the email"), content));
     }
-    content_ = content;
-    column_->addWidget(content);
+    content_->setPart(content);
 }
 
 } // namespace keldra

@@ -23,6 +23,8 @@ class QVBoxLayout;
 
 namespace keldra {
 
+class RevealClip;
+
 // The body of one email: laid out off the main thread into blocks, quoted history, footers and
 // signatures folded into regions the reader opens and closes, highlighted passages marked (their
 // regions opened), a switch to the text as received, and every link tap checked before anything
@@ -103,7 +105,8 @@ private:
     std::optional<EmailLink> confirming_;
     int layoutToken_ = 0;
     QVBoxLayout* column_;
-    QPointer<QWidget> content_;
+    // Holds the laid-out body, so that opening and closing a region eases its height over 0.2 s.
+    RevealClip* content_;
     QPointer<QMessageBox> dialog_;
 };
 
