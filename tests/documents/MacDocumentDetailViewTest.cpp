@@ -13,6 +13,8 @@
 #include "documents/views/DocumentMoreMenu.h"
 #include "documents/views/DocumentTitleRow.h"
 #include "ui/MacRenameDialog.h"
+#include "ui/MotionPreference.h"
+#include "ui/RevealClip.h"
 #include "email/views/MacEmailHeadersView.h"
 #include "support/OpenedLinks.h"
 
@@ -70,6 +72,38 @@ TEST_F(MacDocumentDetailViewTest, TheChatPaneOpensBesideTheDocumentAndKeepsItsDr
     emit handle->released();
     EXPECT_EQ(pane->width(), 410);
     EXPECT_EQ(view.savedChatWidth(), 410);
+}
+
+// The pane slides in from the trailing edge and fades in, and leaves the same way; closed
+// midway it goes back from where it stood. With less motion it comes and goes at once.
+TEST_F(MacDocumentDetailViewTest, TheChatPaneSlidesInAndOut)
+{
+    MacDocumentDetailView& view = open("asset-demo-brief");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    auto& toggle = *view.findChild<QPushButton*>(QStringLiteral("document-chat-toggle"));
+    auto& side = *view.findChild<RevealClip*>();
+    const int fullWidth = 360 + int(MacDocumentDetailView::chatHandleWidth);
+
+    toggle.click();
+    EXPECT_TRUE(side.isMoving());
+    EXPECT_EQ(side.shownExtent(), 0) << "the pane starts at the trailing edge";
+    ASSERT_TRUE(waitUntil([&] { return side.shownExtent() > 0; }));
+    toggle.click();
+    EXPECT_TRUE(side.isMoving()) << "closing goes on from where it stands";
+    ASSERT_TRUE(waitUntil([&] { return !side.isMoving(); }));
+    EXPECT_FALSE(side.isVisible());
+
+    toggle.click();
+    ASSERT_TRUE(waitUntil([&] { return !side.isMoving(); }));
+    EXPECT_EQ(side.shownExtent(), fullWidth);
+    EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("document-chat-pane"))->graphicsEffect(), nullptr) << "fully shown, the pane drops its fade";
+
+    MotionPreference::shared().setOverride(true);
+    toggle.click();
+    EXPECT_FALSE(side.isVisible());
+    toggle.click();
+    EXPECT_EQ(side.shownExtent(), fullWidth);
+    MotionPreference::shared().setOverride(std::nullopt);
 }
 
 TEST_F(MacDocumentDetailViewTest, AServerTextMergesIntoTheEditsAndTheMergeIsWhatSaves)

@@ -37,11 +37,15 @@
 #include "sync/ShapeSyncManager.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/ExternalLinks.h"
+#include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/MarkdownText.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
+#include "ui/RevealClip.h"
 #include "work/views/MacWorkMenuDialogs.h"
 
 #include <QHBoxLayout>
@@ -294,9 +298,16 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     split->addLayout(body, 1);
-    chatHandle_ = new DocumentChatHandle(page);
-    split->addWidget(chatHandle_);
-    chatSplit_ = split;
+    // The handle and the pane slide in from the trailing edge together, clipped by their holder.
+    auto* chatSide = new QWidget(page);
+    chatSplit_ = new QHBoxLayout(chatSide);
+    chatSplit_->setContentsMargins(0, 0, 0, 0);
+    chatSplit_->setSpacing(0);
+    chatHandle_ = new DocumentChatHandle(chatSide);
+    chatSplit_->addWidget(chatHandle_);
+    chatSide_ = new RevealClip(chatSide, page, Qt::Horizontal);
+    chatSide_->setOpen(false);
+    split->addWidget(chatSide_);
     connect(chatHandle_, &DocumentChatHandle::dragged, this, &MacDocumentDetailView::dragChat);
     connect(chatHandle_, &DocumentChatHandle::released, this, [this] {
         if (session_)
@@ -674,16 +685,22 @@ void MacDocumentDetailView::showChatPane()
         chatPane_ = new MacDocumentChatPaneView(assetId_, session_, isActive_, defaults_, deps_, documentPage_);
         chatSplit_->addWidget(chatPane_);
     }
-    chatHandle_->setVisible(open);
-    if (chatPane_)
-        chatPane_->setVisible(open);
-    if (!open)
+    if (open) {
+        DocumentTabState& state = session_->state<DocumentTabState>();
+        // A tab that never chose a width starts at the one last dragged to.
+        if (state.chatWidth() == 360 && savedChatWidth() != 360)
+            state.setChatWidth(savedChatWidth());
+        chatPane_->setFixedWidth(int(chatPaneWidth(width(), state.chatWidth())));
+    }
+    if (open == chatSide_->isOpen())
         return;
-    DocumentTabState& state = session_->state<DocumentTabState>();
-    // A tab that never chose a width starts at the one last dragged to.
-    if (state.chatWidth() == 360 && savedChatWidth() != 360)
-        state.setChatWidth(savedChatWidth());
-    chatPane_->setFixedWidth(int(chatPaneWidth(width(), state.chatWidth())));
+    const int milliseconds = isVisible() ? motion::standard : 0;
+    if (chatPane_) {
+        if (open)
+            fade::to(chatPane_, 0, 0);
+        fade::to(chatPane_, open ? 1 : 0, milliseconds);
+    }
+    chatSide_->setOpen(open, milliseconds, Easing::easeInOut());
 }
 
 void MacDocumentDetailView::dragChat(double translation, bool first)

@@ -46,6 +46,7 @@ class BlockDocumentView;
 class NotebookChrome;
 class NotebookDocumentView;
 class PacketReaderHost;
+class RevealClip;
 class ShapeSyncManager;
 struct AssetDetailResponse;
 
@@ -204,6 +205,8 @@ private:
     MacRichTextEditor* editor_ = nullptr;
     DocumentChatHandle* chatHandle_ = nullptr;
     QHBoxLayout* chatSplit_ = nullptr;
+    // Holds the handle and the pane; opens and closes in an ease over 0.2 s.
+    RevealClip* chatSide_ = nullptr;
     MacDocumentChatPaneView* chatPane_ = nullptr;
     double chatDragStartWidth_ = 360;
     // The editing state without a tab session.
