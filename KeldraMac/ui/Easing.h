@@ -11,4 +11,17 @@ QEasingCurve easeInOut();
 // given response (seconds per undamped period) and damping fraction; overshoots when underdamped.
 qreal springProgress(qreal seconds, qreal response, qreal dampingFraction);
 
+// That spring as a curve over a run of the given length, the run's progress taken as its time; it
+// ends on 1. The length should let the spring settle. A custom curve takes a plain function, so
+// each spring is its own instance.
+template <int milliseconds, double response, double dampingFraction>
+QEasingCurve springCurve()
+{
+    QEasingCurve curve;
+    curve.setCustomType([](qreal progress) {
+        return progress >= 1 ? 1.0 : springProgress(progress * milliseconds / 1000.0, response, dampingFraction);
+    });
+    return curve;
+}
+
 } // namespace keldra::Easing

@@ -7,7 +7,9 @@
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
 #include "ui/InlineEditableText.h"
+#include "ui/MotionPreference.h"
 #include "ui/PlanSectionHeader.h"
+#include "ui/RevealClip.h"
 #include "app/AppState.h"
 #include "app/AccountState.h"
 #include "app/MacTabSession.h"
@@ -26,6 +28,7 @@
 #include <QCoroTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -312,6 +315,46 @@ TEST_F(TaskPlanViewTest, TheArrowsOpenAndCloseAFocusedStepAndItKeepsTheFocus)
     ASSERT_TRUE(row()->hasFocus()) << "the row made again takes the focus";
     QTest::keyClick(row(), Qt::Key_Left);
     EXPECT_FALSE(view.isStepOpen(QStringLiteral("step-3")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A step opens and closes on a spring from where it stands, its view fading with it, and its
+// holder goes once it has folded away; with less motion both come at once.
+TEST_F(TaskPlanViewTest, AStepUnfoldsAndFoldsOnASpring)
+{
+    addTask("t7");
+    TaskPlanView view(model("t7"), backend.sharedClient(), nullptr);
+    view.resize(720, 900);
+    view.show();
+    advanceRun(4);
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+    const auto holder = [&view]() -> RevealClip* {
+        PlanStepView* step = view.stepView(QStringLiteral("step-3"));
+        return step ? qobject_cast<RevealClip*>(step->parentWidget()) : nullptr;
+    };
+
+    view.setStep(QStringLiteral("step-3"), true);
+    ASSERT_TRUE(holder());
+    RevealClip* opening = holder();
+    EXPECT_TRUE(opening->isMoving());
+    EXPECT_EQ(opening->shownExtent(), 0) << "the step unfolds from nothing";
+    EXPECT_NE(opening->part()->graphicsEffect(), nullptr) << "and fades in";
+    ASSERT_TRUE(waitUntil([&] { return !opening->isMoving(); }));
+    EXPECT_EQ(opening->shownExtent(), opening->heightForWidth(opening->width()));
+    EXPECT_EQ(opening->part()->graphicsEffect(), nullptr);
+
+    view.setStep(QStringLiteral("step-3"), false);
+    EXPECT_EQ(view.stepView(QStringLiteral("step-3")), nullptr) << "the closed step's state is gone";
+    EXPECT_TRUE(opening->isMoving()) << "its view folds away";
+    QPointer<RevealClip> closing = opening;
+    ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
+
+    MotionPreference::shared().setOverride(true);
+    view.setStep(QStringLiteral("step-3"), true);
+    ASSERT_TRUE(holder());
+    EXPECT_FALSE(holder()->isMoving());
+    EXPECT_GT(holder()->shownExtent(), 0);
+    MotionPreference::shared().setOverride(std::nullopt);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -34,16 +34,9 @@ constexpr int surfacePadding = 16;
 // within this time.
 constexpr int panelSpringMilliseconds = 600;
 
-qreal panelSpringCurve(qreal progress)
-{
-    return Easing::springProgress(progress * panelSpringMilliseconds / 1000.0, 0.3, 0.85);
-}
-
 QEasingCurve panelSpring()
 {
-    QEasingCurve curve;
-    curve.setCustomType(panelSpringCurve);
-    return curve;
+    return Easing::springCurve<panelSpringMilliseconds, 0.3, 0.85>();
 }
 
 QVBoxLayout* faceStack(QWidget* face, int spacing)

@@ -11,7 +11,11 @@
 #include "tasks/TaskTabState.h"
 #include "tasks/views/PlanStepRow.h"
 #include "tasks/views/PlanStepView.h"
+#include "ui/Easing.h"
+#include "ui/Fade.h"
 #include "ui/Fonts.h"
+#include "ui/Motion.h"
+#include "ui/RevealClip.h"
 #include "ui/InlineEditableText.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
@@ -436,7 +440,10 @@ QWidget* TaskPlanView::planSections()
         const std::vector<WorkAsset> documents = written != byAction.end() ? written->second : std::vector<WorkAsset>{};
         column->addWidget(stepRow(action, documents, sections));
         if (openSteps_.contains(action.id)) {
-            column->addWidget(openStepView(action, documents));
+            column->addWidget(stepClip(action, documents));
+        } else if (const auto closing = stepClips_.find(action.id); closing != stepClips_.end() && closing->second) {
+            column->addWidget(closing->second);
+            closing->second->show();
         } else if (!documents.empty()) {
             if (MacPlanDocumentList* pane = makeDocumentsPane(action.id, documents, sections)) {
                 pane->setContentsMargins(50, 0, 0, 0);
@@ -572,12 +579,62 @@ void TaskPlanView::refreshDocumentsPanes()
 // The step views leave the content before it goes, so an open step keeps its state and its work.
 void TaskPlanView::keepStepViews()
 {
-    for (auto& [id, view] : stepViews_) {
-        if (view) {
-            view->hide();
-            view->setParent(this);
+    for (auto& [id, clip] : stepClips_) {
+        if (clip) {
+            clip->hide();
+            clip->setParent(this);
         }
     }
+}
+
+namespace {
+
+constexpr int planStepSpringMilliseconds = motion::settle;
+
+// The spring a step opens and closes with (response 0.25 s, damping 0.85): settled to within a
+// fifth of a percent by the end of the run.
+QEasingCurve planStepSpringCurve()
+{
+    return Easing::springCurve<planStepSpringMilliseconds, 0.25, 0.85>();
+}
+
+// Opens or closes the step's holder on the spring, fading the step in or out with it.
+void movePlanStep(RevealClip& clip, bool open)
+{
+    const int milliseconds = clip.isVisible() || open ? planStepSpringMilliseconds : 0;
+    if (open)
+        fade::to(clip.part(), 0, 0);
+    fade::to(clip.part(), open ? 1 : 0, milliseconds, {}, planStepSpringCurve());
+    clip.setOpen(open, milliseconds, planStepSpringCurve());
+}
+
+} // namespace
+
+QWidget* TaskPlanView::stepClip(const TaskPlanAction& action, std::vector<WorkAsset> documents)
+{
+    PlanStepView* view = openStepView(action, std::move(documents));
+    RevealClip* clip = stepClips_[action.id];
+    const bool unfolds = unfolding_.erase(action.id) > 0;
+    if (!clip) {
+        clip = new RevealClip(view, this);
+        stepClips_[action.id] = clip;
+        if (unfolds)
+            clip->setOpen(false);
+        // A closed step's holder goes with its view once it has folded away; the documents list
+        // that a closed step shows in its place comes with the next layout.
+        connect(clip, &RevealClip::settled, this, [this, id = action.id, clip] {
+            if (clip->isOpen())
+                return;
+            if (const auto found = stepClips_.find(id); found != stepClips_.end() && found->second == clip)
+                stepClips_.erase(found);
+            clip->deleteLater();
+            QMetaObject::invokeMethod(this, &TaskPlanView::showState, Qt::QueuedConnection);
+        });
+    }
+    clip->show();
+    if (unfolds)
+        movePlanStep(*clip, true);
+    return clip;
 }
 
 PlanStepView* TaskPlanView::stepView(const QString& actionId) const
@@ -592,11 +649,22 @@ void TaskPlanView::setStep(const QString& actionId, bool open)
     scrollTarget_.reset();
     if (open == openSteps_.contains(actionId))
         return;
+    const auto clip = stepClips_.find(actionId);
     if (open) {
         openSteps_.insert(actionId);
+        unfolding_.insert(actionId);
+        // A step opened again while it folds away starts afresh.
+        if (clip != stepClips_.end()) {
+            if (clip->second)
+                clip->second->deleteLater();
+            stepClips_.erase(clip);
+        }
     } else {
         openSteps_.erase(actionId);
-        if (PlanStepView* view = stepView(actionId))
+        unfolding_.erase(actionId);
+        if (clip != stepClips_.end() && clip->second)
+            movePlanStep(*clip->second, false);
+        else if (PlanStepView* view = stepView(actionId))
             view->deleteLater();
         stepViews_.erase(actionId);
         stepDocumentsPanes_.erase(actionId);

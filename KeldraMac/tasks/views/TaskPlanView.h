@@ -23,6 +23,7 @@ class CodebaseDesignCapability;
 class MacPlanDocumentList;
 class MacWorkMenuState;
 class PlanStepView;
+class RevealClip;
 class ShapeSyncManager;
 class TaskTabState;
 class WorkActions;
@@ -83,6 +84,8 @@ private:
     QWidget* stepRow(const TaskPlanAction& action, const std::vector<WorkAsset>& documents, QWidget* parent);
     PlanStepView* openStepView(const TaskPlanAction& action, std::vector<WorkAsset> documents);
     void keepStepViews();
+    // The open step's view in its holder, unfolding when the user just opened it.
+    QWidget* stepClip(const TaskPlanAction& action, std::vector<WorkAsset> documents);
     QWidget* documentsSection(QWidget* parent);
     MacPlanDocumentList* makeDocumentsPane(const std::optional<QString>& stepId, std::vector<WorkAsset> documents,
                                            QWidget* parent);
@@ -104,6 +107,10 @@ private:
     std::optional<QString> scrollTarget_;
     QMetaObject::Connection databaseWait_;
     std::map<QString, QPointer<PlanStepView>> stepViews_;
+    // The holders of the open steps' views, and of closed ones until they have folded away.
+    std::map<QString, QPointer<RevealClip>> stepClips_;
+    // Steps the user just opened, which unfold when next laid out.
+    std::set<QString> unfolding_;
     std::map<QString, TaskActionType> typeOverrides_;
     AppState* appState_ = nullptr;
     QPointer<TaskTabState> openStepsState_;
