@@ -60,6 +60,19 @@ void stop(QObject* owner, const char* key)
     }
 }
 
+QColor between(const QColor& from, const QColor& to, qreal progress)
+{
+    // The ends are the colours themselves, not a rounding of them.
+    if (progress == 0)
+        return from;
+    if (progress == 1)
+        return to;
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    return QColor::fromRgbF(float(between(a.redF(), b.redF(), progress)), float(between(a.greenF(), b.greenF(), progress)),
+                            float(between(a.blueF(), b.blueF(), progress)), float(between(a.alphaF(), b.alphaF(), progress)));
+}
+
 bool running(const QObject* owner, const char* key)
 {
     return runOf(owner, key) != nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QEasingCurve>
 
 #include <functional>
@@ -28,5 +29,7 @@ bool running(const QObject* owner, const char* key);
 
 // The value a fraction of the way from one to the other.
 inline qreal between(qreal from, qreal to, qreal progress) { return from + (to - from) * progress; }
+// The colour a fraction of the way from one to the other, channel by channel with its opacity.
+QColor between(const QColor& from, const QColor& to, qreal progress);
 
 } // namespace keldra::motion

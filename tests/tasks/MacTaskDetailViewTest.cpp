@@ -16,6 +16,9 @@
 #include "tasks/TaskDueText.h"
 #include "tasks/TaskTabState.h"
 #include "tasks/TasksViewModel.h"
+#include "ui/Motion.h"
+#include "ui/MotionPreference.h"
+#include "ui/Palette.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -147,6 +150,30 @@ TEST_F(MacTaskDetailViewTest, ShowsTheTaskAndEditsItThroughTheTabsList)
     const auto tab = std::find_if(appState.tabs().begin(), appState.tabs().end(), [&](const MacTab& t) { return t.id == tabId; });
     ASSERT_NE(tab, appState.tabs().end());
     EXPECT_EQ(tab->viewHint, MacViewHint::default_) << "the same tab hands over to the task flow";
+}
+
+// Completing eases the box and the title's colour over a run, also across the page being made
+// again for the change; with less motion the done look comes at once.
+TEST_F(MacTaskDetailViewTest, CompletingEasesTheBoxAndTheTitle)
+{
+    auto view = shown();
+    ASSERT_TRUE(waitUntil([&] { return !labelText(*view, "task-detail-title").isEmpty(); }));
+    const auto box = [&] { return view->findChild<QPushButton*>(QStringLiteral("task-detail-complete")); };
+    const auto titleColour = [&] {
+        return view->findChild<QLabel*>(QStringLiteral("task-detail-title"))->palette().color(QPalette::WindowText);
+    };
+
+    box()->click();
+    EXPECT_TRUE(motion::running(box(), "done"));
+    EXPECT_EQ(titleColour(), Palette::strongText()) << "the run starts from the open look";
+    ASSERT_TRUE(waitUntil([&] { return !motion::running(box(), "done"); }));
+    EXPECT_EQ(titleColour(), Palette::faintInk());
+
+    MotionPreference::shared().setOverride(true);
+    box()->click();
+    EXPECT_FALSE(motion::running(box(), "done"));
+    EXPECT_EQ(titleColour(), Palette::strongText());
+    MotionPreference::shared().setOverride(std::nullopt);
 }
 
 TEST_F(MacTaskDetailViewTest, TheTrashQuestionShowsTheTitleAsPlainText)

@@ -11,7 +11,9 @@
 #include "tasks/TaskTabState.h"
 #include "tasks/TasksViewModel.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 
 #include <QCalendarWidget>
@@ -101,12 +103,13 @@ QColor dueColour(TaskDueText::Tone tone)
     return Palette::mutedInk();
 }
 
-// The completion box: a rounded square, filled with a white check once the task is done.
+// The completion box: a rounded square, filled with a white check once the task is done. Between
+// the two it shows a blend, as far towards done as its shown doneness.
 class CompletionBox : public QPushButton {
 public:
     CompletionBox(bool done, QWidget* parent)
         : QPushButton(parent)
-        , done_(done)
+        , shownDone_(done ? 1 : 0)
     {
         setFixedSize(24, 24);
         setCursor(Qt::PointingHandCursor);
@@ -115,24 +118,39 @@ public:
         setAccessibleName(done ? MacTaskDetailView::tr("Completed") : MacTaskDetailView::tr("Complete"));
     }
 
+    qreal shownDone() const { return shownDone_; }
+    void setShownDone(qreal done)
+    {
+        shownDone_ = done;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        painter.setPen(QPen(done_ ? Palette::accent() : Palette::cardBorder(), 2));
-        painter.setBrush(done_ ? Palette::accent() : Palette::cardBackground());
+        painter.setPen(QPen(motion::between(Palette::cardBorder(), Palette::accent(), shownDone_), 2));
+        painter.setBrush(motion::between(Palette::cardBackground(), Palette::accent(), shownDone_));
         painter.drawRoundedRect(box, 6, 6);
-        if (!done_)
+        if (shownDone_ <= 0)
             return;
+        painter.setOpacity(std::min<qreal>(shownDone_, 1));
         painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPolyline(QPolygonF({QPointF(7, 12.5), QPointF(10.5, 16), QPointF(17, 8.5)}));
     }
 
 private:
-    bool done_;
+    qreal shownDone_;
 };
+
+void setTaskTitleColour(QLabel& title, const QColor& colour)
+{
+    QPalette palette = title.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    title.setPalette(palette);
+}
 
 QWidget* propertyRow(const QString& label, QWidget* value, QWidget* parent)
 {
@@ -304,9 +322,16 @@ QWidget* MacTaskDetailView::titleRow(const TaskItem& task, QWidget* parent)
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
+    // A page made again while the box eases goes on from what the old box shows.
+    if (completionBox_ && motion::running(completionBox_, "done") && !completionFrom_)
+        completionFrom_ = static_cast<CompletionBox*>(completionBox_.data())->shownDone();
     auto* box = new CompletionBox(task.isCompleted, row);
+    completionBox_ = box;
     box->setObjectName(QStringLiteral("task-detail-complete"));
-    connect(box, &QPushButton::clicked, this, [this] { model().toggleCompleted(taskId_); });
+    connect(box, &QPushButton::clicked, this, [this, box] {
+        completionFrom_ = box->shownDone();
+        model().toggleCompleted(taskId_);
+    });
     line->addWidget(box, 0, Qt::AlignTop);
     QFont serif = Fonts::named(QStringLiteral("Charter-Bold"), 22);
     serif.setStrikeOut(task.isCompleted);
@@ -314,6 +339,17 @@ QWidget* MacTaskDetailView::titleRow(const TaskItem& task, QWidget* parent)
     title->setObjectName(QStringLiteral("task-detail-title"));
     title->setWordWrap(true);
     line->addWidget(title, 1);
+    // The page is made again for the changed task: the new box goes on from what the clicked one
+    // showed, and the title's colour with it; the stroke through the title comes at once.
+    if (const std::optional<qreal> from = std::exchange(completionFrom_, std::nullopt)) {
+        const qreal to = task.isCompleted ? 1 : 0;
+        box->setShownDone(*from);
+        motion::animate(box, "done", motion::standard, Easing::easeInOut(), [box, title, from = *from, to](qreal progress) {
+            const qreal done = motion::between(from, to, progress);
+            box->setShownDone(done);
+            setTaskTitleColour(*title, motion::between(Palette::strongText(), Palette::faintInk(), done));
+        });
+    }
     return row;
 }
 

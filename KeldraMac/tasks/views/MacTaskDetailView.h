@@ -13,6 +13,7 @@
 
 class QMenu;
 class QMessageBox;
+class QPushButton;
 class QVBoxLayout;
 
 namespace keldra {
@@ -68,6 +69,9 @@ private:
     std::shared_ptr<MacTabSession> session_;
     QVBoxLayout* layout_;
     QPointer<QWidget> content_;
+    // What the completion box showed when clicked, for the box of the page made for the change.
+    std::optional<qreal> completionFrom_;
+    QPointer<QPushButton> completionBox_;
     QMenu* moreMenu_ = nullptr;
 };
 
