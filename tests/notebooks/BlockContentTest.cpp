@@ -19,6 +19,9 @@
 #include "notebooks/views/ValidityBadge.h"
 #include "ui/Appearance.h"
 #include "ui/MarkdownText.h"
+#include "ui/MotionPreference.h"
+#include "ui/RevealClip.h"
+#include "support/RunTask.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -127,6 +130,35 @@ TEST(CodeBlockViewTest, TitleLineCountAndFolding)
     EXPECT_TRUE(view->code()->isVisible());
     EXPECT_EQ(view->header()->accessibleName(), QStringLiteral("Hide the python code"));
     EXPECT_TRUE(view->code()->text()->textInteractionFlags() & Qt::TextSelectableByMouse);
+}
+
+// The code unfolds and folds in an ease of its height from where it stands, and at once with less
+// motion.
+TEST(CodeBlockViewTest, TheCodeUnfoldsAndFoldsInAnEase)
+{
+    BlockContent content(blockOf(DocumentBlock::Code{QStringLiteral("python"), QStringLiteral("a = 1\nb = 2\nc = 3")}),
+                         std::nullopt);
+    content.resize(400, 300);
+    content.show();
+    auto* view = static_cast<CodeBlockView*>(content.view());
+    RevealClip& code = *view->header()->contentHolder();
+
+    view->header()->click();
+    EXPECT_TRUE(code.isMoving());
+    EXPECT_EQ(code.shownExtent(), 0) << "unfolding starts from nothing";
+    ASSERT_TRUE(test::waitUntil([&] { return code.shownExtent() > 0; }));
+    view->header()->click();
+    EXPECT_TRUE(code.isMoving()) << "folding goes on from the height shown";
+    ASSERT_TRUE(test::waitUntil([&] { return !code.isMoving(); }));
+    EXPECT_FALSE(view->code()->isVisible());
+
+    MotionPreference::shared().setOverride(true);
+    view->header()->click();
+    EXPECT_FALSE(code.isMoving());
+    EXPECT_TRUE(view->code()->isVisible());
+    EXPECT_EQ(code.shownExtent(), code.heightForWidth(code.width()));
+    EXPECT_GT(code.shownExtent(), 0);
+    MotionPreference::shared().setOverride(std::nullopt);
 }
 
 TEST(CodeBlockViewTest, PythonIsColouredForEachAppearanceAndAnUnknownLanguageIsPlain)

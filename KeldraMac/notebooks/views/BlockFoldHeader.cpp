@@ -1,9 +1,12 @@
 #include "notebooks/views/BlockFoldHeader.h"
 
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/Fade.h"
 #include "ui/LineLimitedLabel.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
+#include "ui/RevealClip.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -14,12 +17,11 @@ namespace keldra {
 namespace {
 
 constexpr int foldChevronSize = 10;
-constexpr int foldFadeMilliseconds = 150;
 
 } // namespace
 
 BlockFoldHeader::BlockFoldHeader(const QString& symbol, int symbolSize, QWidget* content, QWidget* parent)
-    : QAbstractButton(parent), content_(content)
+    : QAbstractButton(parent), content_(content), holder_(new RevealClip(content, parent))
 {
     setObjectName(QStringLiteral("blockFoldHeader"));
     setCursor(Qt::PointingHandCursor);
@@ -37,7 +39,7 @@ BlockFoldHeader::BlockFoldHeader(const QString& symbol, int symbolSize, QWidget*
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row_->addWidget(icon, 0, Qt::AlignVCenter);
     row_->addStretch(1);
-    content_->hide();
+    holder_->setOpen(false);
     connect(this, &QAbstractButton::clicked, this, [this] { setExpanded(!expanded_); });
 }
 
@@ -47,12 +49,11 @@ void BlockFoldHeader::setExpanded(bool expanded)
         return;
     expanded_ = expanded;
     paintChevron();
-    content_->setVisible(expanded_);
-    if (expanded_) {
-        // Unfolding fades the content in; folding takes it away at once.
+    const int milliseconds = holder_->isVisible() || expanded_ ? motion::quick : 0;
+    if (expanded_ && !holder_->isMoving())
         fade::to(content_, 0, 0);
-        fade::to(content_, 1, foldFadeMilliseconds);
-    }
+    fade::to(content_, expanded_ ? 1 : 0, milliseconds);
+    holder_->setOpen(expanded_, milliseconds, Easing::easeInOut());
     emit expandedChanged(expanded_);
 }
 

@@ -9,9 +9,12 @@ class QLabel;
 
 namespace keldra {
 
+class RevealClip;
+
 // The header of a foldable block (code, data, a data file): a chevron, a symbol and the labels the
 // block adds, all one button in the secondary colour. It folds and unfolds the content it is given,
-// which starts folded.
+// which starts folded, in an ease of its height and opacity over 0.15 s; the block lays out the
+// holder of that content in its place.
 class BlockFoldHeader : public QAbstractButton {
     Q_OBJECT
 
@@ -19,6 +22,8 @@ public:
     BlockFoldHeader(const QString& symbol, int symbolSize, QWidget* content, QWidget* parent = nullptr);
 
     bool expanded() const { return expanded_; }
+    // Holds the content, clipped to the height it shows while it folds or unfolds.
+    RevealClip* contentHolder() const { return holder_; }
     void setExpanded(bool expanded);
     // Adds a label after the ones before it.
     QLabel* addLabel(const QString& objectName, const QString& text, const QFont& font, PaletteWidgets::Role colour);
@@ -36,6 +41,7 @@ private:
     void paintChevron();
 
     QWidget* content_;
+    RevealClip* holder_;
     QHBoxLayout* row_ = nullptr;
     QLabel* chevron_ = nullptr;
     bool expanded_ = false;

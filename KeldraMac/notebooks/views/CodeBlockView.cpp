@@ -4,6 +4,7 @@
 #include "notebooks/views/SourceCodeBox.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/RevealClip.h"
 
 #include <QVBoxLayout>
 
@@ -27,7 +28,7 @@ CodeBlockView::CodeBlockView(QString language, QString code, std::optional<QStri
     name(false);
     connect(header_, &BlockFoldHeader::expandedChanged, this, name);
     layout->addWidget(header_);
-    layout->addWidget(code_);
+    layout->addWidget(header_->contentHolder());
 }
 
 QString CodeBlockView::title(const QString& language, const std::optional<QString>& status)

@@ -6,6 +6,7 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
+#include "ui/RevealClip.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -31,7 +32,7 @@ DataBlockView::DataBlockView(const DataBlock& data, QWidget* parent) : QWidget(p
     header_->addTruncatedLabel(QStringLiteral("dataBlockProvenance"), provenance, Fonts::system(11),
                                Palette::secondaryLabel);
     layout->addWidget(header_);
-    layout->addWidget(content);
+    layout->addWidget(header_->contentHolder());
 }
 
 QWidget* DataBlockView::makeContent(const DataBlock& data)

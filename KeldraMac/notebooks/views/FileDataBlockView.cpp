@@ -10,6 +10,7 @@
 #include "ui/MarkdownStyle.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
+#include "ui/RevealClip.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -38,7 +39,7 @@ FileDataBlockView::FileDataBlockView(const QString& id, const DataBlock::DataFil
         header_->addTruncatedLabel(QStringLiteral("fileDataBlockSource"), tr("source: ") + *source, Fonts::system(11),
                                    Palette::secondaryLabel);
     layout->addWidget(header_);
-    layout->addWidget(content);
+    layout->addWidget(header_->contentHolder());
 }
 
 QWidget* FileDataBlockView::makeContent(const QString& id, const DataBlock::DataFile& file,
