@@ -28,7 +28,10 @@ public:
     {
     }
 
-    void setSelection(const Tab& selection) { setSelectedIndex(indexOf(tabs_, selection)); }
+    void setSelection(const Tab& selection, int milliseconds = 0)
+    {
+        setSelectedIndex(indexOf(tabs_, selection), milliseconds);
+    }
 
 private:
     static std::vector<Pill> pills(const std::vector<Tab>& tabs, const std::function<QString(const Tab&)>& label,

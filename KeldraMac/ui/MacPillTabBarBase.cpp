@@ -1,7 +1,9 @@
 #include "ui/MacPillTabBarBase.h"
 
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
+#include "ui/Motion.h"
 #include "ui/OwnerCheckedButton.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -49,6 +51,14 @@ public:
 
     bool showsLabel(bool compact) const { return !compact || !pill_.icon; }
 
+    // How far the pill shows raised, 1 when selected; between the two while the selection moves.
+    qreal raised() const { return raised_; }
+    void setRaised(qreal raised)
+    {
+        raised_ = raised;
+        update();
+    }
+
     qreal idealWidth(bool compact) const
     {
         qreal width = 2 * (compact ? compactPadding : labelledPadding);
@@ -69,17 +79,19 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool selected = isChecked();
         const QRectF capsule = QRectF(rect()).adjusted(0, 0, 0, -1);
         const qreal radius = capsule.height() / 2;
-        if (selected) {
+        if (raised_ > 0) {
+            painter.save();
+            painter.setOpacity(raised_);
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.06f));
             painter.drawRoundedRect(capsule.translated(0, 1), radius, radius);
             painter.setBrush(Palette::cardBackground());
             painter.drawRoundedRect(capsule, radius, radius);
+            painter.restore();
         }
-        const QColor foreground = selected ? Palette::accent() : Palette::mutedInk();
+        const QColor foreground = motion::between(Palette::mutedInk(), Palette::accent(), raised_);
         const bool compact = isCompact_();
         const qreal contentWidth = idealWidth(compact) - 2 * (compact ? compactPadding : labelledPadding);
         qreal x = capsule.center().x() - contentWidth / 2;
@@ -100,6 +112,7 @@ protected:
 private:
     MacPillTabBarBase::Pill pill_;
     std::function<bool()> isCompact_;
+    qreal raised_ = 0;
 };
 
 } // namespace
@@ -129,11 +142,21 @@ MacPillTabBarBase::MacPillTabBarBase(std::vector<Pill> pills, std::optional<std:
     layoutPills();
 }
 
-void MacPillTabBarBase::setSelectedIndex(std::optional<std::size_t> selected)
+void MacPillTabBarBase::setSelectedIndex(std::optional<std::size_t> selected, int milliseconds)
 {
+    if (selected == selected_ && !motion::running(this, "selection"))
+        return;
     selected_ = selected;
-    for (std::size_t i = 0; i < buttons_.size(); ++i)
+    std::vector<std::pair<qreal, qreal>> raises;
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
         buttons_[i]->setChecked(selected_ == i);
+        raises.emplace_back(static_cast<PillButton*>(buttons_[i])->raised(), selected_ == i ? 1 : 0);
+    }
+    // The raise moves from the pills it shows on now to the selected one.
+    motion::animate(this, "selection", milliseconds, Easing::easeInOut(), [this, raises](qreal progress) {
+        for (std::size_t i = 0; i < buttons_.size(); ++i)
+            static_cast<PillButton*>(buttons_[i])->setRaised(motion::between(raises[i].first, raises[i].second, progress));
+    });
 }
 
 int MacPillTabBarBase::rowWidth(bool compact) const

@@ -37,7 +37,8 @@ public:
 protected:
     MacPillTabBarBase(std::vector<Pill> pills, std::optional<std::size_t> selected, std::function<void(std::size_t)> select,
                       QWidget* parent);
-    void setSelectedIndex(std::optional<std::size_t> selected);
+    // With a duration the raised look eases from the pill it was on.
+    void setSelectedIndex(std::optional<std::size_t> selected, int milliseconds = 0);
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

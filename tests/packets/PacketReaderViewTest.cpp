@@ -7,9 +7,12 @@
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestClock.h"
 #include "ui/MacPillTabBarBase.h"
+#include "ui/Motion.h"
+#include "ui/MotionPreference.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsOpacityEffect>
 #include "sandcell/NextTimeout.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +92,29 @@ TEST_F(PacketReaderViewTest, TheDefaultTabFollowsTheStateAndAChosenTabComesBack)
     EXPECT_EQ(view.currentTab(), PacketTab::part(PacketPart::proposal));
     view.setDocument(withRequirements);
     EXPECT_EQ(view.currentTab(), PacketTab::part(PacketPart::requirements));
+}
+
+// A chosen tab's raise moves to it and its body fades in over a run; with less motion both at once.
+TEST_F(PacketReaderViewTest, AChosenTabEasesIn)
+{
+    PacketReaderView& view = reader(packet(PacketState::building));
+    const auto handoffOpacity = [&] {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(
+            view.findChild<QWidget*>(QStringLiteral("packet-handoff"))->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+
+    view.select(PacketTab::handoff());
+    EXPECT_TRUE(motion::running(view.tabBar(), "selection"));
+    EXPECT_LT(handoffOpacity(), 1.0) << "the body starts faded";
+    ASSERT_TRUE(waitUntil([&] { return !motion::running(view.tabBar(), "selection") && handoffOpacity() == 1.0; }));
+
+    MotionPreference::shared().setOverride(true);
+    view.select(PacketTab::part(PacketPart::proposal));
+    view.select(PacketTab::handoff());
+    EXPECT_FALSE(motion::running(view.tabBar(), "selection"));
+    EXPECT_EQ(handoffOpacity(), 1.0);
+    MotionPreference::shared().setOverride(std::nullopt);
 }
 
 TEST_F(PacketReaderViewTest, ProgressComesFromThePacketElseItsTasksFile)

@@ -8,9 +8,11 @@
 #include "packets/views/PacketCommandRow.h"
 #include "packets/editing/PacketViewParts.h"
 #include "ui/Appearance.h"
+#include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/MacPillTabBar.h"
 #include "ui/MarkdownText.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
@@ -119,7 +121,7 @@ PacketReaderView::PacketReaderView(PacketDocument document, std::function<void()
     addAction(refreshAction_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     // The pill's fill is written into its style: a new appearance draws it again.
-    connect(&Appearance::shared(), &Appearance::changed, this, &PacketReaderView::rebuild);
+    connect(&Appearance::shared(), &Appearance::changed, this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -145,7 +147,7 @@ PacketTab PacketReaderView::currentTab() const
 void PacketReaderView::select(const PacketTab& tab)
 {
     selected_ = tab;
-    rebuild();
+    rebuild(motion::standard);
 }
 
 void PacketReaderView::setShowsCommands(bool shows)
@@ -173,7 +175,7 @@ void PacketReaderView::endRefresh()
     busyBar_->hide();
 }
 
-void PacketReaderView::rebuild()
+void PacketReaderView::rebuild(int tabMilliseconds)
 {
     // The pull-request section keeps its form and message across documents.
     if (pullRequests_) {
@@ -201,11 +203,16 @@ void PacketReaderView::rebuild()
         tabRow_->addStretch(1);
         tabBar_->show();
     }
-    static_cast<MacPillTabBar<PacketTab>*>(tabBar_)->setSelection(currentTab());
+    static_cast<MacPillTabBar<PacketTab>*>(tabBar_)->setSelection(currentTab(), tabMilliseconds);
     packet_views::clear(*body_);
     QWidget* body = makeBody();
     body_->addWidget(body);
     body->show();
+    // A chosen tab's body fades in as the selection moves to it.
+    if (tabMilliseconds > 0) {
+        fade::to(body, 0, 0);
+        fade::to(body, 1, tabMilliseconds);
+    }
     if (sections_ && sections_ != body)
         delete sections_;
 }

@@ -59,7 +59,8 @@ public:
     PacketSectionsView* sections() const;
 
 private:
-    void rebuild();
+    // With a duration the tab just chosen eases in.
+    void rebuild(int tabMilliseconds = 0);
     QWidget* makeHeader();
     QWidget* makeBody();
     QWidget* makePartBody(PacketPart part);
