@@ -87,6 +87,7 @@ TEST_F(MacDocumentDetailViewTest, TheChatPaneSlidesInAndOut)
     toggle.click();
     EXPECT_TRUE(side.isMoving());
     EXPECT_EQ(side.shownExtent(), 0) << "the pane starts at the trailing edge";
+    EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("document-chat-veil"))->isVisible()) << "and faded";
     ASSERT_TRUE(waitUntil([&] { return side.shownExtent() > 0; }));
     toggle.click();
     EXPECT_TRUE(side.isMoving()) << "closing goes on from where it stands";
@@ -96,7 +97,8 @@ TEST_F(MacDocumentDetailViewTest, TheChatPaneSlidesInAndOut)
     toggle.click();
     ASSERT_TRUE(waitUntil([&] { return !side.isMoving(); }));
     EXPECT_EQ(side.shownExtent(), fullWidth);
-    EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("document-chat-pane"))->graphicsEffect(), nullptr) << "fully shown, the pane drops its fade";
+    EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("document-chat-veil"))->isVisible())
+        << "fully shown, nothing washes the pane";
 
     MotionPreference::shared().setOverride(true);
     toggle.click();

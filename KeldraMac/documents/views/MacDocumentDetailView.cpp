@@ -39,7 +39,6 @@
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
 #include "ui/ExternalLinks.h"
-#include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/MarkdownText.h"
 #include "ui/Motion.h"
@@ -53,6 +52,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -91,6 +91,53 @@ void paintPageBackground(QWidget& page)
     colours.setColor(QPalette::Text, Palette::primaryText());
     page.setPalette(colours);
 }
+
+// A wash of the page's colour over the chat side, from clear to opaque: the pane fades under it as
+// it slides. An opacity effect on the pane would leave traces of its children where it moved.
+class ChatSideVeil : public QWidget {
+public:
+    explicit ChatSideVeil(QWidget* side)
+        : QWidget(side)
+    {
+        setObjectName(QStringLiteral("document-chat-veil"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        side->installEventFilter(this);
+        hide();
+    }
+
+    // Veils the side fully, or clears it, over the duration from where it stands.
+    void moveTo(qreal veiled, int milliseconds)
+    {
+        const qreal from = veiled_;
+        setGeometry(parentWidget()->rect());
+        raise();
+        show();
+        motion::animate(this, "veil", milliseconds, Easing::easeInOut(),
+                        [this, from, veiled](qreal progress) {
+                            veiled_ = motion::between(from, veiled, progress);
+                            update();
+                        },
+                        [this] { setVisible(veiled_ > 0); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QColor wash = Palette::pageBackground();
+        wash.setAlphaF(float(wash.alphaF() * veiled_));
+        QPainter(this).fillRect(rect(), wash);
+    }
+
+private:
+    qreal veiled_ = 0;
+};
 
 } // namespace
 
@@ -305,6 +352,7 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     chatSplit_->setSpacing(0);
     chatHandle_ = new DocumentChatHandle(chatSide);
     chatSplit_->addWidget(chatHandle_);
+    chatVeil_ = new ChatSideVeil(chatSide);
     chatSide_ = new RevealClip(chatSide, page, Qt::Horizontal);
     chatSide_->setOpen(false);
     split->addWidget(chatSide_);
@@ -695,11 +743,10 @@ void MacDocumentDetailView::showChatPane()
     if (open == chatSide_->isOpen())
         return;
     const int milliseconds = isVisible() ? motion::standard : 0;
-    if (chatPane_) {
-        if (open)
-            fade::to(chatPane_, 0, 0);
-        fade::to(chatPane_, open ? 1 : 0, milliseconds);
-    }
+    auto* veil = static_cast<ChatSideVeil*>(chatVeil_);
+    if (open)
+        veil->moveTo(1, 0);
+    veil->moveTo(open ? 0 : 1, milliseconds);
     chatSide_->setOpen(open, milliseconds, Easing::easeInOut());
 }
 

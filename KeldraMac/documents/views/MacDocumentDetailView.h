@@ -207,6 +207,8 @@ private:
     QHBoxLayout* chatSplit_ = nullptr;
     // Holds the handle and the pane; opens and closes in an ease over 0.2 s.
     RevealClip* chatSide_ = nullptr;
+    // Washes the pane in and out as it slides.
+    QWidget* chatVeil_ = nullptr;
     MacDocumentChatPaneView* chatPane_ = nullptr;
     double chatDragStartWidth_ = 360;
     // The editing state without a tab session.
