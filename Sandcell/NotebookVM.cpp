@@ -110,13 +110,17 @@ void Sandbox::start(const QString& guest, const SessionLaunch::Request& request)
     if (!QFileInfo(guest + QStringLiteral("/keldra-kernel-bridge")).isFile())
         throw NotebookVM::StartError(NotebookVM::StartError::Code::sandboxMissing,
                                      QStringLiteral("The notebook runtime has no kernel bridge."));
+    const QString root = request.environment.root;
+    if (!QFileInfo(root + QStringLiteral("/usr/bin/python3")).isExecutable())
+        throw NotebookVM::StartError(NotebookVM::StartError::Code::sandboxMissing,
+                                     QStringLiteral("The notebook runtime's image has no Python."));
     const QString scratch = request.containerFolder + QStringLiteral("/tmp");
     const QString home = request.containerFolder + QStringLiteral("/home");
     const QString configuration = request.containerFolder + QStringLiteral("/etc");
     if (!QDir().mkpath(scratch) || !QDir().mkpath(home))
         throw UnixSockets::posixError(EACCES, EACCES);
     SandboxCommand::writeConfiguration(configuration);
-    const SandboxCommand::System system{guest, guestEnvironment(request), scratch, home, configuration};
+    const SandboxCommand::System system{root, guest, guestEnvironment(request), scratch, home, configuration};
     const QString program = sandboxProgram();
     const SandboxLimits limits(request.cpus, request.memoryBytes);
     if (const std::optional<QString> parent = SandboxLimits::delegatedParent())

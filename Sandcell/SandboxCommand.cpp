@@ -6,22 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 
 namespace sandcell {
 
 namespace {
-
-// The top-level host entries a program needs besides /usr: Debian links them into /usr, older
-// layouts have folders.
-constexpr const char* sandboxRootEntries[] = {"bin", "sbin", "lib", "lib32", "lib64", "libx32"};
-
-// What Python, pip, ipykernel and the chart tools read of the host's /etc; never its accounts,
-// keys or the rest. The ssl folder only for its certificates: beside them are private keys.
-// Python's own configuration is in the folders named after it ("python3", "python3.11").
-constexpr const char* hostConfiguration[] = {"ld.so.cache", "ssl/certs", "ssl/openssl.cnf", "alternatives", "localtime",
-                                             "timezone",    "fonts",     "mime.types",      "nsswitch.conf"};
 
 // The guest's own accounts and names: its one user, and only the loopback names.
 constexpr const char* generatedConfiguration[][2] = {
@@ -30,26 +22,43 @@ constexpr const char* generatedConfiguration[][2] = {
     {"hosts", "127.0.0.1 localhost\n::1 localhost\n"},
 };
 
-void addHostSystem(QStringList& arguments)
+// Where the sandbox puts something of its own over the runtime's root.
+QStringList sandboxOwnPaths(const SandboxConfiguration& configuration)
 {
-    arguments << QStringLiteral("--ro-bind") << QStringLiteral("/usr") << QStringLiteral("/usr");
-    QStringList names = QDir(QStringLiteral("/etc")).entryList({QStringLiteral("python3*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const char* name : hostConfiguration)
-        names.append(QString::fromLatin1(name));
-    for (const QString& name : names) {
-        const QString path = QStringLiteral("/etc/") + name;
-        if (QFileInfo::exists(path))
-            arguments << QStringLiteral("--ro-bind") << path << path;
+    QStringList paths{QStringLiteral("/proc"), QStringLiteral("/dev"), QStringLiteral("/tmp"), SandboxCommand::guestHome,
+                      QStringLiteral("/usr/local")};
+    for (const auto& [name, text] : generatedConfiguration)
+        paths.append(QStringLiteral("/etc/") + QString::fromLatin1(name));
+    for (const SandboxConfiguration::Mount& mount : configuration.mounts)
+        paths.append(mount.destination);
+    return paths;
+}
+
+// The runtime's root, over the sandbox's own empty root: a folder that holds a place of the
+// sandbox's is bound entry by entry, so those places need not exist in the (read-only) image, and
+// links are made as links, so none is followed on the host's side.
+void addRuntimeRoot(QStringList& arguments, const QString& root, const QString& folder, const QStringList& own)
+{
+    const QFileInfoList entries =
+        QDir(root + folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString path = folder + u'/' + entry.fileName();
+        if (own.contains(path))
+            continue;
+        if (entry.isSymLink()) {
+            std::error_code unreadable;
+            const std::filesystem::path target =
+                std::filesystem::read_symlink(QFile::encodeName(entry.filePath()).toStdString(), unreadable);
+            if (!unreadable)
+                arguments << QStringLiteral("--symlink") << QFile::decodeName(target.c_str()) << path;
+        } else if (entry.isDir() && std::any_of(own.begin(), own.end(), [&](const QString& place) {
+                       return place.startsWith(path + u'/');
+                   })) {
+            addRuntimeRoot(arguments, root, path, own);
+        } else {
+            arguments << QStringLiteral("--ro-bind") << entry.filePath() << path;
+        }
     }
-    for (const char* name : sandboxRootEntries) {
-        const QString path = QStringLiteral("/") + QString::fromLatin1(name);
-        const QFileInfo entry(path);
-        if (entry.isSymLink())
-            arguments << QStringLiteral("--symlink") << entry.symLinkTarget() << path;
-        else if (entry.isDir())
-            arguments << QStringLiteral("--ro-bind") << path << path;
-    }
-    arguments << QStringLiteral("--proc") << QStringLiteral("/proc") << QStringLiteral("--dev") << QStringLiteral("/dev");
 }
 
 void addGuestSystem(QStringList& arguments, const SandboxCommand::System& system)
@@ -113,7 +122,8 @@ QStringList SandboxCommand::arguments(const SandboxConfiguration& configuration,
                           QStringLiteral("--disable-userns"), QStringLiteral("--cap-drop"),
                           QStringLiteral("ALL"),              QStringLiteral("--die-with-parent"),
                           QStringLiteral("--new-session"),    QStringLiteral("--clearenv")};
-    addHostSystem(arguments);
+    addRuntimeRoot(arguments, system.root, QString(), sandboxOwnPaths(configuration));
+    arguments << QStringLiteral("--proc") << QStringLiteral("/proc") << QStringLiteral("--dev") << QStringLiteral("/dev");
     addGuestSystem(arguments, system);
     addMountsAndRelays(arguments, configuration);
     arguments << QStringLiteral("--remount-ro") << QStringLiteral("/");

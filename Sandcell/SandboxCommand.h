@@ -10,15 +10,17 @@ namespace sandcell {
 struct SandboxConfiguration;
 
 // The bubblewrap command line of a notebook sandbox. Every namespace is unshared, so the guest
-// has only its own loopback; the root is an empty tmpfs with the host's /usr read-only (and the
-// links or folders beside it), of /etc only the few files its programs read, its own generated
-// accounts, a private /proc and a minimal /dev, and no sysfs; the root is then made read-only, so
-// the guest writes only into host folders. The kernel runs as the guest's one unprivileged user. The notebook environment's venv is the guest's /usr/local, so its python3 comes first on
+// has only its own loopback; the root is an empty tmpfs holding the runtime's unpacked root file
+// system read-only (nothing of the host's system), its own generated accounts, a private /proc
+// and a minimal /dev, and no sysfs; the root is then made read-only, so the guest writes only into
+// host folders. The kernel runs as the guest's one unprivileged user. The notebook environment's venv is the guest's /usr/local, so its python3 comes first on
 // the guest's PATH, with the guest programs read-only at /usr/local/sbin.
 class SandboxCommand {
 public:
     // The host folders that make up the guest's own system.
     struct System {
+        // The runtime's unpacked root file system.
+        QString root;
         // The guest's programs: "keldra-kernel-bridge" and the "keldra" module beside it.
         QString guest;
         // The notebook's venv, none for the host's own Python.

@@ -2,13 +2,10 @@
 
 #include "devserver/Crypto.h"
 #include "devserver/Router.h"
-
-#include <archive.h>
-#include <archive_entry.h>
+#include "devserver/StandInTar.h"
 
 #include <array>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 namespace keldra::devserver {
@@ -28,28 +25,9 @@ std::string releaseToolBytes(const std::filesystem::path& tool)
 // The same bytes for the same tool, so that the sums listed match what is downloaded later.
 std::string toolArchive(const std::string& bytes)
 {
-    std::string out;
-    const std::unique_ptr<archive, int (*)(archive*)> writer(archive_write_new(), archive_write_free);
-    archive_write_set_format_pax_restricted(writer.get());
-    archive_write_add_filter_gzip(writer.get());
-    archive_write_set_filter_option(writer.get(), "gzip", "timestamp", nullptr);
-    archive_write_open(
-        writer.get(), &out, nullptr,
-        [](archive*, void* sink, const void* data, size_t count) -> la_ssize_t {
-            static_cast<std::string*>(sink)->append(static_cast<const char*>(data), count);
-            return static_cast<la_ssize_t>(count);
-        },
-        nullptr);
-    const std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
-    archive_entry_set_pathname(entry.get(), "keldra");
-    archive_entry_set_filetype(entry.get(), AE_IFREG);
-    archive_entry_set_perm(entry.get(), 0755);
-    archive_entry_set_mtime(entry.get(), 1700000000, 0);
-    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(bytes.size()));
-    archive_write_header(writer.get(), entry.get());
-    archive_write_data(writer.get(), bytes.data(), bytes.size());
-    archive_write_close(writer.get());
-    return out;
+    StandInTar tar(StandInTar::Filter::gzip);
+    tar.addFile("keldra", 0755, bytes);
+    return tar.finish();
 }
 
 std::string archiveName(const char* target)

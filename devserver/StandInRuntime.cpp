@@ -3,15 +3,15 @@
 #include "devserver/Crypto.h"
 #include "devserver/DevServer.h"
 #include "devserver/RegistryRoutes.h"
+#include "devserver/StandInTar.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <sys/utsname.h>
 
@@ -42,31 +42,25 @@ std::string readStandInFile(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// A tar of the files under their names, with fixed times, so the same files give the same digest.
-std::string standInLayer(const std::vector<std::pair<std::string, std::string>>& files)
+// The root file system's folders, files and links in name order; anything else is left out.
+void addStandInRoot(StandInTar& tar, const std::filesystem::path& root)
 {
-    std::string tar;
-    const std::unique_ptr<archive, int (*)(archive*)> writer(archive_write_new(), archive_write_free);
-    archive_write_set_format_pax_restricted(writer.get());
-    archive_write_open(
-        writer.get(), &tar, nullptr,
-        [](archive*, void* out, const void* bytes, size_t count) -> la_ssize_t {
-            static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), count);
-            return static_cast<la_ssize_t>(count);
-        },
-        nullptr);
-    for (const auto& [name, bytes] : files) {
-        const std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
-        archive_entry_set_pathname(entry.get(), name.c_str());
-        archive_entry_set_filetype(entry.get(), AE_IFREG);
-        archive_entry_set_perm(entry.get(), 0755);
-        archive_entry_set_mtime(entry.get(), 1700000000, 0);
-        archive_entry_set_size(entry.get(), static_cast<la_int64_t>(bytes.size()));
-        archive_write_header(writer.get(), entry.get());
-        archive_write_data(writer.get(), bytes.data(), bytes.size());
+    namespace fs = std::filesystem;
+    std::vector<fs::path> paths;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    for (const fs::path& path : paths) {
+        const fs::file_status status = fs::symlink_status(path);
+        const std::string name = path.lexically_relative(root).string();
+        const auto perm = static_cast<unsigned>(status.permissions() & fs::perms::mask);
+        if (fs::is_symlink(status))
+            tar.addLink(name, fs::read_symlink(path).string());
+        else if (fs::is_directory(status))
+            tar.addFolder(name, perm);
+        else if (fs::is_regular_file(status))
+            tar.addFile(name, perm, readStandInFile(path));
     }
-    archive_write_close(writer.get());
-    return tar;
 }
 
 nlohmann::json standInDescriptor(const char* mediaType, const std::string& digest, std::size_t size)
@@ -105,14 +99,20 @@ const char* builtContainerizationRevision()
     return KELDRA_CONTAINERIZATION_REVISION;
 }
 
-std::string publishStandInRuntime(DevServer& server, const std::filesystem::path& guest)
+std::string publishStandInRuntime(DevServer& server, const std::filesystem::path& guest, const std::filesystem::path& root)
 {
+    if (!std::filesystem::exists(root / "usr/bin/python3"))
+        throw std::runtime_error("the runtime's root file system " + root.string() + " has no usr/bin/python3 (scripts/"
+                                 "make-runtime-rootfs makes it; a reason it could not is left in " + root.string() + ".problem)");
     const std::string registry = "127.0.0.1:" + std::to_string(server.tlsPort());
-    const std::string pythonLayer = standInLayer({
-        {"usr/local/sbin/keldra-kernel-bridge", readStandInFile(guest / "keldra-kernel-bridge")},
-        {"usr/local/sbin/keldra/__init__.py", readStandInFile(guest / "keldra" / "__init__.py")},
-    });
-    const std::string initLayer = standInLayer({{"sbin/vminitd", "#!/bin/sh\nexec \"$@\"\n"}});
+    StandInTar python;
+    addStandInRoot(python, root);
+    python.addFile("usr/local/sbin/keldra-kernel-bridge", 0755, readStandInFile(guest / "keldra-kernel-bridge"));
+    python.addFile("usr/local/sbin/keldra/__init__.py", 0644, readStandInFile(guest / "keldra" / "__init__.py"));
+    const std::string pythonLayer = python.finish();
+    StandInTar init;
+    init.addFile("sbin/vminitd", 0755, "#!/bin/sh\nexec \"$@\"\n");
+    const std::string initLayer = init.finish();
     std::string kernel = "stand-in kernel\n";
     while (kernel.size() < 64 * 1024)
         kernel += kernel;

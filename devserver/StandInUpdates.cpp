@@ -2,9 +2,8 @@
 
 #include "devserver/Reply.h"
 #include "devserver/Router.h"
+#include "devserver/StandInTar.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -88,40 +87,14 @@ std::string base64(const std::string& bytes)
     return text;
 }
 
-void addEntry(archive* writer, const std::string& path, const std::string& bytes, unsigned type, const char* link)
-{
-    const std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
-    archive_entry_set_pathname(entry.get(), path.c_str());
-    archive_entry_set_filetype(entry.get(), type);
-    archive_entry_set_perm(entry.get(), 0755);
-    archive_entry_set_mtime(entry.get(), 1700000000, 0);
-    if (link)
-        archive_entry_set_symlink(entry.get(), link);
-    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(bytes.size()));
-    archive_write_header(writer, entry.get());
-    if (!bytes.empty())
-        archive_write_data(writer, bytes.data(), bytes.size());
-}
-
 std::string tarXz(const StandInUpdates::Release& release)
 {
-    std::string out;
-    const std::unique_ptr<archive, int (*)(archive*)> writer(archive_write_new(), archive_write_free);
-    archive_write_set_format_pax_restricted(writer.get());
-    archive_write_add_filter_xz(writer.get());
-    archive_write_open(
-        writer.get(), &out, nullptr,
-        [](archive*, void* sink, const void* bytes, size_t count) -> la_ssize_t {
-            static_cast<std::string*>(sink)->append(static_cast<const char*>(bytes), count);
-            return static_cast<la_ssize_t>(count);
-        },
-        nullptr);
+    StandInTar tar(StandInTar::Filter::xz);
     for (const auto& [path, bytes] : release.files)
-        addEntry(writer.get(), path, bytes, AE_IFREG, nullptr);
+        tar.addFile(path, 0755, bytes);
     if (release.symlinkTarget)
-        addEntry(writer.get(), "bin/link", {}, AE_IFLNK, release.symlinkTarget->c_str());
-    archive_write_close(writer.get());
-    return out;
+        tar.addLink("bin/link", *release.symlinkTarget);
+    return tar.finish();
 }
 
 std::string rawPublicKey(EVP_PKEY* key)

@@ -35,6 +35,7 @@ struct Arguments {
     std::string transcript; // what every chunk with sound is heard as; the default when empty
     std::filesystem::path runtimeGuest; // the guest folder the runtime is made from; none when empty
     std::filesystem::path runtimeOut;   // where its manifest and the certificate go; the data folder when empty
+    std::filesystem::path runtimeRoot = KELDRA_RUNTIME_ROOTFS; // the root file system its image holds
     std::optional<keldra::devserver::DigestScript> digest;
     bool seedDemo = true; // false leaves the account without Threads or digest
     int seedLarge = 0;    // generated rows of each kind on top, for measuring
@@ -55,7 +56,8 @@ struct Arguments {
                  "                       [--mail THREAD] [--transcript TEXT] [--notebook-runs simulated|queued]\n"
                  "                       [--generation-fault failed] [--seen-reply empty] [--finish-work ID]...\n"
                  "                       [--model-file wrong]\n"
-                 "                       [--runtime GUEST_DIR [--runtime-out DIR] [--tls-port N]]\n"
+                 "                       [--runtime GUEST_DIR [--runtime-root DIR] [--runtime-out DIR]\n"
+                 "                       [--tls-port N]]\n"
                  "                       [--digest none|quiet|full|pending|signed|unsafe] [--seed demo|none]\n"
                  "                       [--seed-large N] [--email-semantic ready|no_index|unavailable]\n"
                  "                       [--ingest-dataset NAME --ingest-token TOKEN [--ingest-org ID]\n"
@@ -81,7 +83,9 @@ struct Arguments {
                  "  --notebook-runs: answer queued notebook runs at once with fixed results (simulated) or\n"
                  "                   leave them for a claim (queued, the default)\n"
                  "  --runtime: serve a notebook runtime made from GUEST_DIR over https and write its\n"
-                 "             runtime-manifest.json and the https certificate (stand-in-ca.pem) to DIR\n"
+                 "             runtime-manifest.json and the https certificate (stand-in-ca.pem) to DIR;\n"
+                 "             its image holds the root file system --runtime-root names, by default the\n"
+                 "             one the build made from Debian's packages\n"
                  "  --ingest-*: serve the outside log service's ingest over https for one dataset; each\n"
                  "              --ingest-fault meets one ingest request, in order: an HTTP status, a\n"
                  "              dropped connection or a reply held for MS milliseconds\n"
@@ -168,6 +172,8 @@ Arguments parseArguments(int argc, char** argv)
         } else if (name == "--runtime") {
             arguments.runtimeGuest = value;
             arguments.options.tls = true;
+        } else if (name == "--runtime-root") {
+            arguments.runtimeRoot = value;
         } else if (name == "--runtime-out") {
             arguments.runtimeOut = value;
         } else if (name == "--tls-port") {
@@ -227,7 +233,7 @@ void writeRuntimeFiles(keldra::devserver::DevServer& server, const Arguments& ar
     const std::filesystem::path manifest = out / "runtime-manifest.json";
     const std::filesystem::path written = out / ".runtime-manifest.json.new";
     std::ofstream(written, std::ios::binary | std::ios::trunc)
-        << keldra::devserver::publishStandInRuntime(server, arguments.runtimeGuest);
+        << keldra::devserver::publishStandInRuntime(server, arguments.runtimeGuest, arguments.runtimeRoot);
     std::filesystem::rename(written, manifest);
     std::cout << "runtime manifest at " << manifest.string() << std::endl;
 }

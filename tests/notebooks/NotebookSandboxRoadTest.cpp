@@ -16,6 +16,7 @@
 #include "notebooks/NotebookSetupStore.h"
 #include "notebooks/SandcellService.h"
 #include "notebooks/views/NotebookDocumentView.h"
+#include "sandcell/SandboxHost.h"
 #include "sync/ShapeSyncFixture.h"
 #include "sync/ShapeSyncManager.h"
 
@@ -44,7 +45,8 @@ QString serveStandInRuntime(devserver::DevServer& server, const QString& folder)
     QFile file(manifest);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(QByteArray::fromStdString(
-        devserver::publishStandInRuntime(server, std::filesystem::path(SANDCELL_GUEST_DIR))));
+        devserver::publishStandInRuntime(server, std::filesystem::path(SANDCELL_GUEST_DIR),
+                                         std::filesystem::path(SANDCELL_RUNTIME_ROOTFS))));
     qputenv("SSL_CERT_FILE", QByteArray::fromStdString(server.certificateAuthority().string()));
     return manifest;
 }
@@ -53,7 +55,7 @@ class NotebookSandboxRoadTest : public test::ShapeSyncFixture {
 protected:
     void SetUp() override
     {
-        if (const std::optional<QString> problem = sandcell::NotebookVM::sandboxProblem())
+        if (const std::optional<QString> problem = sandcell::test::realSandboxProblem())
             GTEST_SKIP() << problem->toStdString();
         runtimeServer->start();
         qputenv("KELDRA_RUNTIME_MANIFEST", serveStandInRuntime(*runtimeServer, folder.path()).toUtf8());

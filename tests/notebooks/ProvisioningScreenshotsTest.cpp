@@ -6,6 +6,7 @@
 #include "notebooks/NotebookRunGate.h"
 #include "notebooks/views/NotebookRunGateExplanation.h"
 #include "notebooks/views/SandcellStatus.h"
+#include "sandcell/TestRuntime.h"
 #include "support/RunTask.h"
 
 #include "SandcellViewFixture.h"
@@ -46,7 +47,8 @@ protected:
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(QByteArray::fromStdString(
-            devserver::publishStandInRuntime(*standIn, std::filesystem::path(SANDCELL_GUEST_DIR))));
+            devserver::publishStandInRuntime(*standIn, std::filesystem::path(SANDCELL_GUEST_DIR),
+                                             sandcell::test::placeholderRoot(data.filePath("root")).toStdString())));
         file.close();
         return sandcell::RuntimeManifest::load(path);
     }

@@ -51,6 +51,8 @@ struct FailedStart {
     // The error a start ends in, as a text to compare.
     const char* error;
     const char* logged;
+    // The runtime's unpacked image is an empty folder.
+    bool noImage = false;
 };
 
 std::string startError(std::exception_ptr failure)
@@ -99,6 +101,10 @@ TEST_P(NotebookVMStartTest, AFailedStartEndsWithItsErrorAndUndoesItsSteps)
     ContainerizationKernelHost::Settings settings;
     settings.bootTimeout = c.bootTimeout;
     sandbox.make(writeBridge(c.bridge), settings);
+    if (c.noImage) {
+        ASSERT_TRUE(QFile::remove(sandbox.runtime.baseRootfs()));
+        ASSERT_TRUE(QDir().mkpath(sandbox.runtime.baseRootfs()));
+    }
     QElapsedTimer clock;
     clock.start();
     std::exception_ptr failure;
@@ -129,5 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "the bridge could not start; open: [0, 1, 2, 3]"},
         FailedStart{"floods", floodingBridge, 60, "The notebook sandbox ended before Python was ready; see bridge.log.",
                     "[bridge.log is full; later output was dropped]"},
-        FailedStart{"silent", silentBridge, 1.5, "timeout", ""}),
+        FailedStart{"silent", silentBridge, 1.5, "timeout", ""},
+        FailedStart{"noImage", exitingBridge, 60, "The notebook runtime's image has no Python.", "", true}),
     [](const ::testing::TestParamInfo<FailedStart>& info) { return std::string(info.param.name); });

@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -255,6 +258,32 @@ TEST(NotebookVMEnvironmentTest, TheNotebookVenvIsTheGuestsPythonAndALostBridgeEn
     EXPECT_EQ(sandbox.stops, (std::vector<std::pair<QString, SessionEndReason>>{{"nb1", SessionEndReason::crash}}));
     EXPECT_TRUE(sandbox.host->running().empty());
     EXPECT_TRUE(sandbox.containerIds().isEmpty());
+}
+
+// The kernel is the runtime image's Python: the image's own file is there, the host's system is not.
+TEST(NotebookVMEnvironmentTest, TheKernelRunsOnTheRuntimeImage)
+{
+    SKIP_WITHOUT_SANDBOX();
+    QFile marker(test::runtimeRoot + QStringLiteral("/etc/keldra-runtime"));
+    ASSERT_TRUE(marker.open(QIODevice::ReadOnly));
+    // The host's bubblewrap, which the image has no need of.
+    const QString hostOnly = QStandardPaths::findExecutable(QStringLiteral("bwrap"));
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/etc/keldra-runtime")));
+    test::SandboxHost sandbox;
+    sandbox.make();
+    const KernelSessionInfo info = test::startSandbox(sandbox);
+    const QString probe = QStringLiteral(R"PY(
+import json, os, sys
+print(json.dumps([os.path.realpath(sys.executable), open("/etc/keldra-runtime").read(), os.path.exists(%1)]))
+)PY")
+                              .arg(QString::fromUtf8(JSONValue(hostOnly).encoded()));
+    const KernelChannel::Outcome outcome = runTask(info.channel->execute(probe, false), test::sandboxTaskLimit);
+    ASSERT_EQ(outcome.status, KernelChannel::Status::ok) << printedText(outcome).toStdString();
+    const QJsonArray seen = QJsonDocument::fromJson(printedText(outcome).toUtf8()).array();
+    EXPECT_TRUE(seen[0].toString().startsWith(QStringLiteral("/usr/bin/python3"))) << seen[0].toString().toStdString();
+    EXPECT_EQ(seen[1].toString(), QString::fromUtf8(marker.readAll()));
+    EXPECT_FALSE(seen[2].toBool()) << "the host's " << hostOnly.toStdString() << " is seen";
+    runTask(sandbox.host->stop(sandbox.notebookId, SessionEndReason::restart), test::sandboxTaskLimit);
 }
 
 namespace {

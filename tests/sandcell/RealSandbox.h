@@ -8,7 +8,7 @@
 namespace sandcell::test {
 
 #define SKIP_WITHOUT_SANDBOX()                                                                                           \
-    if (const std::optional<QString> problem = sandcell::NotebookVM::sandboxProblem())                                   \
+    if (const std::optional<QString> problem = sandcell::test::realSandboxProblem())                                     \
     GTEST_SKIP() << problem->toStdString()
 
 // Starts and venv builds included.

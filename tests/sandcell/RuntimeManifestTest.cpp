@@ -1,4 +1,5 @@
 #include "RuntimeStandIn.h"
+#include "TestRuntime.h"
 #include "devserver/StandInRuntime.h"
 
 #include <sandcell/ContainerizationPreparer.h>
@@ -156,9 +157,12 @@ TEST(RuntimeManifestTest, TheManifestTheStandInShipsCarriesThisBuildsRevision)
 {
     sandcell::test::RuntimeStandIn standIn;
     QTemporaryDir folder;
+    const std::filesystem::path root = folder.filePath("root").toStdString();
+    EXPECT_THROW(keldra::devserver::publishStandInRuntime(*standIn.server, SANDCELL_GUEST_DIR, root), std::runtime_error);
+    sandcell::test::placeholderRoot(folder.filePath("root"));
     const RuntimeManifest shipped = RuntimeManifest::load(writtenManifest(
         folder, QByteArray::fromStdString(keldra::devserver::publishStandInRuntime(
-                    *standIn.server, std::filesystem::path(SANDCELL_GUEST_DIR)))));
+                    *standIn.server, std::filesystem::path(SANDCELL_GUEST_DIR), root))));
     EXPECT_EQ(shipped.containerizationRevision, QLatin1String(RuntimeManifest::builtContainerizationRevision));
     EXPECT_EQ(shipped.kernel.url.scheme(), "https");
 }

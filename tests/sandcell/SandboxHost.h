@@ -7,14 +7,46 @@
 #include <sandcell/NotebookVM.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace sandcell::test {
+
+// The runtime root the build makes from Debian's packages (scripts/make-runtime-rootfs).
+inline const QString runtimeRoot = QStringLiteral(SANDCELL_RUNTIME_ROOTFS);
+
+// Why the tests that start real sandboxes cannot have that root, if they cannot.
+inline std::optional<QString> runtimeRootProblem()
+{
+    if (QFileInfo(runtimeRoot + QStringLiteral("/usr/bin/python3")).isExecutable())
+        return std::nullopt;
+    QFile reason(runtimeRoot + QStringLiteral(".problem"));
+    return QStringLiteral("the runtime's root file system was not made: ")
+        + (reason.open(QIODevice::ReadOnly) ? QString::fromUtf8(reason.readAll()).trimmed()
+                                             : QStringLiteral("build the target sandcell-runtime-rootfs"));
+}
+
+inline std::optional<QString> realSandboxProblem()
+{
+    if (std::optional<QString> problem = NotebookVM::sandboxProblem())
+        return problem;
+    return runtimeRootProblem();
+}
+
+// The test runtime with the built root as its unpacked image.
+inline PreparedRuntime withRuntimeRoot(PreparedRuntime runtime)
+{
+    QDir(runtime.baseRootfs()).removeRecursively();
+    QFile::link(runtimeRoot, runtime.baseRootfs());
+    return runtime;
+}
 
 // A kernel host that starts real sandboxes, over a runtime and notebook folders in a temporary
 // folder; the sessions it stops are kept with their reasons.
@@ -24,7 +56,7 @@ struct SandboxHost {
     RuntimeLayout layout{root.filePath(QStringLiteral("runtime"))};
     NotebookFolders folders{root.filePath(QStringLiteral("notebooks")) + QLatin1Char('/')};
     SocketFolder sockets{root.path()};
-    PreparedRuntime runtime = installTestRuntime(layout, QStringLiteral("test-runtime"));
+    PreparedRuntime runtime = withRuntimeRoot(installTestRuntime(layout, QStringLiteral("test-runtime")));
     std::vector<std::pair<QString, SessionEndReason>> stops;
     std::shared_ptr<ContainerizationKernelHost> host;
 

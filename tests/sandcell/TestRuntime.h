@@ -16,6 +16,15 @@ inline bool writeTestFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// A root file system for a runtime image that is published but never run: only its Python's name.
+inline QString placeholderRoot(const QString& folder)
+{
+    QDir().mkpath(folder + QStringLiteral("/usr/bin"));
+    writeTestFile(folder + QStringLiteral("/usr/bin/python3"), "#!/bin/sh\n");
+    QFile::setPermissions(folder + QStringLiteral("/usr/bin/python3"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
+}
+
 // A prepared runtime folder with its record, an image store holding its kernel image and a root.
 inline PreparedRuntime installTestRuntime(const RuntimeLayout& layout, const QString& version)
 {
