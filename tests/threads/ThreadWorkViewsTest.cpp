@@ -1,9 +1,13 @@
+#include "support/MidRun.h"
+#include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "threads/views/ThreadWorkDropOverlay.h"
 #include "threads/views/ThreadWorkNoticeBanner.h"
 #include "threads/views/ThreadWorkSection.h"
 #include "threads/views/ThreadWorkSectionHeader.h"
+#include "ui/MotionPreference.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -62,6 +66,49 @@ TEST(ThreadWorkNoticeBannerTest, ShowsTheNoticeUntilDismissed)
     EXPECT_EQ(dismissed, 1);
     banner.setNotice(std::nullopt);
     EXPECT_TRUE(banner.isHidden());
+}
+
+// The drop overlay fades in and out over 0.15 seconds and hides only once faded out; a hover that
+// comes back while it fades out keeps it up; with less motion it comes and goes at once.
+TEST(ThreadWorkDropOverlayTest, FadesInAndOutWithoutSticking)
+{
+    QWidget page;
+    page.resize(400, 300);
+    auto* overlay = new ThreadWorkDropOverlay(&page);
+    overlay->setGeometry(page.rect());
+    page.show();
+    const auto opacity = [&] {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(overlay->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    const auto fading = [&] { return overlay->graphicsEffect() != nullptr && !overlay->isHidden(); };
+
+    overlay->setState(true, false);
+    EXPECT_FALSE(overlay->isHidden());
+    EXPECT_TRUE(test::seenBetween(opacity, 0, 1, fading));
+    EXPECT_DOUBLE_EQ(opacity(), 1);
+
+    overlay->setState(false, false);
+    EXPECT_FALSE(overlay->isShown());
+    EXPECT_FALSE(overlay->isHidden()) << "it stays while it fades out";
+    EXPECT_TRUE(test::seenBetween(opacity, 1, 0, fading));
+    EXPECT_TRUE(overlay->isHidden());
+
+    overlay->setState(true, false);
+    ASSERT_TRUE(test::waitUntil([&] { return overlay->graphicsEffect() == nullptr; }));
+    overlay->setState(false, false);
+    ASSERT_TRUE(test::waitUntil([&] { return opacity() < 1; }));
+    overlay->setState(false, true);
+    ASSERT_TRUE(test::waitUntil([&] { return overlay->graphicsEffect() == nullptr; }));
+    EXPECT_FALSE(overlay->isHidden()) << "the fade out cut short never hides it";
+
+    MotionPreference::shared().setOverride(true);
+    overlay->setState(false, false);
+    EXPECT_TRUE(overlay->isHidden());
+    overlay->setState(true, false);
+    EXPECT_FALSE(overlay->isHidden());
+    EXPECT_EQ(overlay->graphicsEffect(), nullptr);
+    MotionPreference::shared().setOverride(std::nullopt);
 }
 
 TEST(ThreadWorkViewsScreenshotTest, RendersTheWorkPieces)

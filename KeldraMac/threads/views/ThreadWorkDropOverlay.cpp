@@ -2,7 +2,10 @@
 
 #include "core/PlatformWords.h"
 #include "ui/Fonts.h"
+#include "ui/Easing.h"
+#include "ui/Fade.h"
 #include "ui/Labels.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -51,6 +54,7 @@ ThreadWorkDropOverlay::ThreadWorkDropOverlay(QWidget* parent) : QWidget(parent)
     Labels::setTextColor(*explanation, Palette::mutedInk());
     column->addWidget(explanation, 0, Qt::AlignHCenter);
     column->addStretch(1);
+    hide();
     setState(false, false);
 }
 
@@ -59,9 +63,21 @@ void ThreadWorkDropOverlay::setState(bool isDropTargeted, bool isLinking)
     symbol_->setVisible(!isLinking);
     progress_->setVisible(isLinking);
     title_->setText(isLinking ? QStringLiteral("Linking…") : QStringLiteral("Link to this Thread"));
-    setVisible(isDropTargeted || isLinking);
-    if (isVisible())
+    const bool shows = isDropTargeted || isLinking;
+    if (shows == isShown_)
+        return;
+    isShown_ = shows;
+    if (shows) {
+        if (isHidden())
+            fade::to(this, 0, 0);
+        show();
         raise();
+        fade::to(this, 1, motion::quick, {}, Easing::easeInOut());
+    } else {
+        // A fade cut short by a newer one never runs its end: the overlay hides only once faded out,
+        // at once when off screen.
+        fade::to(this, 0, isVisible() ? motion::quick : 0, [this] { hide(); }, Easing::easeInOut());
+    }
 }
 
 void ThreadWorkDropOverlay::paintEvent(QPaintEvent*)

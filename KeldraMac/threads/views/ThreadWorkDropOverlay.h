@@ -14,8 +14,10 @@ class ThreadWorkDropOverlay : public QWidget {
 public:
     explicit ThreadWorkDropOverlay(QWidget* parent = nullptr);
 
-    // Shown while either holds; "Linking…" with a progress indicator while linking.
+    // Shown while either holds, fading in and out; "Linking…" with a progress indicator while linking.
     void setState(bool isDropTargeted, bool isLinking);
+    // Whether it is shown or coming; false while it fades out.
+    bool isShown() const { return isShown_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -24,6 +26,7 @@ private:
     QLabel* symbol_;
     QProgressBar* progress_;
     QLabel* title_;
+    bool isShown_ = false;
 };
 
 } // namespace keldra
