@@ -7,6 +7,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "support/ManualSleep.h"
+#include "support/MidRun.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
@@ -20,10 +21,13 @@
 #include "threads/views/ThreadTimelineSection.h"
 #include "threads/views/TimelineRowParts.h"
 #include "ui/Appearance.h"
+#include "ui/MotionPreference.h"
+#include "ui/Unfold.h"
 
 #include <sandcell/NextTimeout.h>
 
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
@@ -58,7 +62,11 @@ protected:
         ThreadsViewModel::shared(appState).setDatabase(database);
     }
 
-    ~ThreadDetailScreenTest() override { Appearance::shared().setOverride(std::nullopt); }
+    ~ThreadDetailScreenTest() override
+    {
+        Appearance::shared().setOverride(std::nullopt);
+        MotionPreference::shared().setOverride(std::nullopt);
+    }
 
     ThreadDetailScreenController::ServicesSource services()
     {
@@ -537,9 +545,60 @@ TEST_F(ThreadDetailScreenTest, SuppliedSectionsTakeTheirPlaces)
 
     EXPECT_TRUE(view.sectionWidget(Section::sidebar)->isVisibleTo(&view));
     view.setSidebarOpen(false);
-    EXPECT_FALSE(view.sectionWidget(Section::sidebar)->isVisibleTo(&view));
+    EXPECT_TRUE(waitUntil([&] { return !view.sectionWidget(Section::sidebar)->isVisibleTo(&view); }));
     view.setSection(Section::timeline, nullptr);
     EXPECT_EQ(view.sectionWidget(Section::timeline), nullptr);
+}
+
+// The sidebar and its divider slide in from the trailing edge as they fade in, and back out, over
+// a fifth of a second; a close cut short by an open ends open, and less motion moves at once.
+TEST_F(ThreadDetailScreenTest, TheSidebarSlidesAndFadesInAndOut)
+{
+    using Section = MacThreadDetailView::Section;
+    writeRow(seededId, seededNewMail);
+    MacThreadDetailView view(defaults, screen(seededId));
+    auto* sidebar = new QWidget;
+    sidebar->setFixedWidth(280);
+    view.setSection(Section::sidebar, sidebar);
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.currentBody()->objectName() == "thread-content"; }));
+    auto* panel = view.findChild<QWidget*>(QStringLiteral("thread-sidebar-panel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return panel->width() > 280; }));
+    const int full = panel->width();
+    const auto width = [&] { return qreal(panel->width()); };
+    const auto moving = [&] { return unfold::moving(panel); };
+    const auto opacity = [&] {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(panel->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+
+    view.setSidebarOpen(false);
+    EXPECT_TRUE(moving());
+    EXPECT_TRUE(panel->isVisible()) << "the sidebar stays while it slides out";
+    EXPECT_TRUE(seenBetween(width, 0, full, moving));
+    EXPECT_TRUE(panel->isHidden());
+
+    view.setSidebarOpen(true);
+    EXPECT_TRUE(seenBetween(opacity, 0, 1, moving)) << "it fades in as it slides";
+    EXPECT_EQ(panel->width(), full);
+    EXPECT_EQ(panel->graphicsEffect(), nullptr);
+
+    view.setSidebarOpen(false);
+    ASSERT_TRUE(waitUntil([&] { return panel->width() < full; }));
+    view.setSidebarOpen(true);
+    ASSERT_TRUE(waitUntil([&] { return !moving(); }));
+    EXPECT_TRUE(panel->isVisible()) << "the newer open wins";
+    ASSERT_TRUE(waitUntil([&] { return panel->width() == full; }));
+
+    MotionPreference::shared().setOverride(true);
+    view.setSidebarOpen(false);
+    EXPECT_TRUE(panel->isHidden());
+    view.setSidebarOpen(true);
+    EXPECT_FALSE(moving());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->graphicsEffect(), nullptr);
 }
 
 // An evidence chip of the status card opens the folded timeline, brings the row that shows its

@@ -8,20 +8,21 @@
 #include "threads/views/ThreadStatusCardView.h"
 #include "threads/views/ThreadTimelineSection.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/MarkdownText.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/Unfold.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QCoreApplication>
-#include <QEasingCurve>
 #include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -39,7 +40,6 @@ namespace {
 constexpr int toolbarHeight = 48;
 constexpr int columnMaxWidth = 760;
 constexpr int recapBadgeSide = 24;
-constexpr int revealScrollMs = 300;
 
 QFrame* makeDivider(Qt::Orientation orientation, QWidget* parent)
 {
@@ -144,7 +144,7 @@ bool MacThreadDetailView::sidebarOpen() const
 void MacThreadDetailView::setSidebarOpen(bool open)
 {
     mac_window_defaults::threadSidebarOpen.write(defaults_, open);
-    updateSidebar();
+    updateSidebar(true);
     updateSkeleton();
 }
 
@@ -256,14 +256,22 @@ QWidget* MacThreadDetailView::makeLoadedContent()
     scroll_->setWidget(makeMainColumn());
     row->addWidget(scroll_, 1);
 
-    sidebarDivider_ = makeDivider(Qt::Vertical, content);
-    row->addWidget(sidebarDivider_);
-    auto* sidebar = new QWidget(content);
+    // The divider comes and goes with the sidebar, sliding in from the trailing edge as one.
+    sidebarPanel_ = new QWidget(content);
+    sidebarPanel_->setObjectName(QStringLiteral("thread-sidebar-panel"));
+    auto* panel = new QHBoxLayout(sidebarPanel_);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(0);
+    sidebarDivider_ = makeDivider(Qt::Vertical, sidebarPanel_);
+    panel->addWidget(sidebarDivider_);
+    auto* sidebar = new QWidget(sidebarPanel_);
     sidebar->setObjectName(QStringLiteral("thread-sidebar-slot"));
     auto* sidebarLayout = new QVBoxLayout(sidebar);
     sidebarLayout->setContentsMargins(0, 0, 0, 0);
     slots_.at(static_cast<std::size_t>(Section::sidebar)) = sidebar;
-    row->addWidget(sidebar);
+    panel->addWidget(sidebar);
+    sidebarPanel_->hide();
+    row->addWidget(sidebarPanel_);
     return content;
 }
 
@@ -547,15 +555,19 @@ void MacThreadDetailView::scrollToCentre(QWidget* target)
 {
     if (!target || !loaded_)
         return;
-    QWidget* page = scroll_->widget();
-    const int middle = target->mapTo(page, QPoint(0, target->height() / 2)).y();
+    // Aimed afresh at every step: a fold opening meanwhile moves the row and lengthens the page.
+    const auto aim = [this, target = QPointer(target)] {
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        if (!target)
+            return bar->value();
+        const int middle = target->mapTo(scroll_->widget(), QPoint(0, target->height() / 2)).y();
+        return std::clamp(middle - scroll_->viewport()->height() / 2, bar->minimum(), bar->maximum());
+    };
     QScrollBar* bar = scroll_->verticalScrollBar();
-    const int value = std::clamp(middle - scroll_->viewport()->height() / 2, bar->minimum(), bar->maximum());
-    auto* animation = new QPropertyAnimation(bar, "value", this);
-    animation->setDuration(revealScrollMs);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    animation->setEndValue(value);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    motion::animate(bar, "reveal", motion::settle, Easing::easeInOut(),
+                    [bar, from = bar->value(), aim](qreal progress) {
+                        bar->setValue(qRound(motion::between(from, aim(), progress)));
+                    });
 }
 
 void MacThreadDetailView::applyHighlight()
@@ -580,13 +592,15 @@ void MacThreadDetailView::updateStatusNotes()
     reportedNotice_->setIsWorking(controller_->isPuttingBack());
 }
 
-void MacThreadDetailView::updateSidebar()
+void MacThreadDetailView::updateSidebar(bool animated)
 {
     if (!loaded_)
         return;
-    const bool open = sidebarOpen() && sectionWidget(Section::sidebar);
-    sidebarDivider_->setVisible(open);
-    slots_.at(static_cast<std::size_t>(Section::sidebar))->setVisible(open);
+    const int duration = animated ? motion::standard : 0;
+    if (sidebarOpen() && sectionWidget(Section::sidebar))
+        unfold::open(sidebarPanel_, duration, Qt::Horizontal);
+    else if (!sidebarPanel_->isHidden())
+        unfold::close(sidebarPanel_, duration, {}, Qt::Horizontal);
 }
 
 } // namespace keldra

@@ -90,7 +90,8 @@ private:
     void updateStatusCard();
     void updateStatusNotes();
     void updateMoveError();
-    void updateSidebar();
+    // Slides the sidebar in or out when animated, else shows where it stands at once.
+    void updateSidebar(bool animated = false);
     void applyHighlight();
     void scrollToCentre(QWidget* target);
 
@@ -111,6 +112,7 @@ private:
     ThreadStatusCardView* statusCard_ = nullptr;
     QLabel* statusNote_ = nullptr;
     ThreadReportedNoticeView* reportedNotice_ = nullptr;
+    QWidget* sidebarPanel_ = nullptr;
     QWidget* sidebarDivider_ = nullptr;
     std::vector<QMetaObject::Connection> modelConnections_;
 };
