@@ -1,4 +1,5 @@
 #include "api/APIError.h"
+#include "support/MidRun.h"
 #include "support/MouseEvents.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
@@ -9,8 +10,11 @@
 #include "threads/views/ThreadTimelineEntryRow.h"
 #include "threads/views/ThreadTimelinePieceRow.h"
 #include "threads/views/ThreadTimelineSection.h"
+#include "threads/views/TimelineRowParts.h"
 #include "ui/Appearance.h"
 #include "ui/CollapsibleSectionHeader.h"
+#include "ui/Motion.h"
+#include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 
 #include <QCoreApplication>
@@ -167,6 +171,34 @@ TEST_F(ThreadTimelineSectionTest, MarksTheOriginAndHighlightsAcrossPieces)
     EXPECT_FALSE(mail->isOrigin());
     const auto* unmarked = qobject_cast<const ThreadTimelineEntryRow*>(section.rowView("m2"));
     EXPECT_FALSE(unmarked->isHighlighted());
+}
+
+// A highlight comes at once; one that ends on its own (the set emptied) fades out over 0.3 seconds,
+// one taken over by another entry goes at once, and with less motion every change is at once.
+TEST_F(ThreadTimelineSectionTest, AnEndingHighlightFadesOutAndATakenOverOneGoesAtOnce)
+{
+    load(sectionReply());
+    section.show();
+    const auto card = [&](const char* rowId) { return section.rowView(rowId)->findChild<TimelineCard*>(); };
+    const auto level = [&] { return card("m1")->highlightLevel(); };
+    const auto fading = [&] { return motion::running(card("m1"), "highlight"); };
+
+    section.setHighlightedEntryIds({"m1"});
+    EXPECT_DOUBLE_EQ(level(), 1) << "at once";
+    section.setHighlightedEntryIds({});
+    EXPECT_FALSE(card("m1")->isHighlighted());
+    EXPECT_TRUE(seenBetween(level, 1, 0, fading));
+    EXPECT_DOUBLE_EQ(level(), 0);
+
+    section.setHighlightedEntryIds({"m1"});
+    section.setHighlightedEntryIds({"m2"});
+    EXPECT_DOUBLE_EQ(level(), 0) << "taken over, at once";
+    EXPECT_DOUBLE_EQ(card("m2")->highlightLevel(), 1);
+
+    MotionPreference::shared().setOverride(true);
+    section.setHighlightedEntryIds({});
+    EXPECT_DOUBLE_EQ(card("m2")->highlightLevel(), 0);
+    MotionPreference::shared().setOverride(std::nullopt);
 }
 
 TEST_F(ThreadTimelineSectionTest, AFoldedSectionBuildsNoBody)

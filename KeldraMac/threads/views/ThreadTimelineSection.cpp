@@ -13,9 +13,11 @@
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
+#include "ui/Unfold.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -336,16 +338,19 @@ std::optional<QString> ThreadTimelineSection::originRowId() const
 void ThreadTimelineSection::markRows()
 {
     const std::optional<QString> origin = originRowId();
+    // A highlight that ends on its own goes softly; one taken over by another reveal goes at once.
+    const int fadeMs = highlightedEntryIds_.isEmpty() ? motion::settle : 0;
     for (const Slot& slot : slots_) {
         if (const ThreadTimelineBuilder::Entry* entry = slot.row.entry()) {
             auto* view = static_cast<ThreadTimelineEntryRow*>(slot.view);
             view->setOrigin(origin == entry->id);
-            view->setHighlighted(highlightedEntryIds_.contains(entry->id));
+            view->setHighlighted(highlightedEntryIds_.contains(entry->id), fadeMs);
         } else if (const ThreadTimelineBuilder::Piece* piece = slot.row.piece()) {
             auto* view = static_cast<ThreadTimelinePieceRow*>(slot.view);
             view->setOrigin(origin == piece->entry.id);
             view->setHighlighted(std::any_of(piece->coveredEntryIds.begin(), piece->coveredEntryIds.end(),
-                                             [&](const QString& id) { return highlightedEntryIds_.contains(id); }));
+                                             [&](const QString& id) { return highlightedEntryIds_.contains(id); }),
+                                 fadeMs);
         }
     }
 }

@@ -28,9 +28,9 @@ bool ThreadTimelineSourceRow::isHighlighted() const
     return card_->isHighlighted();
 }
 
-void ThreadTimelineSourceRow::setHighlighted(bool isHighlighted)
+void ThreadTimelineSourceRow::setHighlighted(bool isHighlighted, int fadeMilliseconds)
 {
-    card_->setHighlighted(isHighlighted);
+    card_->setHighlighted(isHighlighted, fadeMilliseconds);
 }
 
 void ThreadTimelineSourceRow::mousePressEvent(QMouseEvent* event)

@@ -19,7 +19,8 @@ public:
     bool isOrigin() const;
     void setOrigin(bool isOrigin);
     bool isHighlighted() const;
-    void setHighlighted(bool isHighlighted);
+    // The highlight leaves over fadeMilliseconds.
+    void setHighlighted(bool isHighlighted, int fadeMilliseconds = 0);
 
 protected:
     ThreadTimelineSourceRow(std::function<void()> onOpen, QWidget* parent);

@@ -1,8 +1,10 @@
 #include "threads/views/TimelineRowParts.h"
 
 #include "platform/DateFormatter.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -114,23 +116,33 @@ void TimelineRail::paintEvent(QPaintEvent*)
 
 TimelineCard::TimelineCard(Shape shape, QWidget* parent) : QWidget(parent), shape_(std::move(shape)) {}
 
-void TimelineCard::setHighlighted(bool highlighted)
+void TimelineCard::setHighlighted(bool highlighted, int fadeMilliseconds)
 {
     if (isHighlighted_ == highlighted)
         return;
     isHighlighted_ = highlighted;
-    update();
+    motion::animate(this, "highlight", highlighted ? 0 : fadeMilliseconds, Easing::easeOut(),
+                    [this, from = highlightLevel_, to = highlighted ? 1.0 : 0.0](qreal progress) {
+                        highlightLevel_ = motion::between(from, to, progress);
+                        update();
+                    });
 }
 
 void TimelineCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal lineWidth = isHighlighted_ ? 2 : 1;
+    const qreal lineWidth = 1 + highlightLevel_;
     const QRectF inside = QRectF(rect()).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
     const QPainterPath outline = shape_(inside);
     painter.fillPath(outline, Palette::cardBackground());
-    QPen pen(isHighlighted_ ? Palette::accent() : Palette::border(), lineWidth);
+    const QColor border = Palette::border();
+    const QColor accent = Palette::accent();
+    const QColor line = QColor::fromRgbF(motion::between(border.redF(), accent.redF(), highlightLevel_),
+                                         motion::between(border.greenF(), accent.greenF(), highlightLevel_),
+                                         motion::between(border.blueF(), accent.blueF(), highlightLevel_),
+                                         motion::between(border.alphaF(), accent.alphaF(), highlightLevel_));
+    QPen pen(line, lineWidth);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.strokePath(outline, pen);

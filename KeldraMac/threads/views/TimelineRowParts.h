@@ -58,7 +58,7 @@ private:
 };
 
 // A card's surface: the shape given for its size, filled, with an outline that thickens and takes
-// the accent while highlighted.
+// the accent while highlighted. A highlight comes at once and may go over a while.
 class TimelineCard : public QWidget {
     Q_OBJECT
 
@@ -68,7 +68,10 @@ public:
     explicit TimelineCard(Shape shape, QWidget* parent = nullptr);
 
     bool isHighlighted() const { return isHighlighted_; }
-    void setHighlighted(bool highlighted);
+    // The highlight leaves over fadeMilliseconds, ease-out.
+    void setHighlighted(bool highlighted, int fadeMilliseconds = 0);
+    // How far the outline is drawn highlighted, from 0 to 1.
+    qreal highlightLevel() const { return highlightLevel_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,6 +79,7 @@ protected:
 private:
     Shape shape_;
     bool isHighlighted_ = false;
+    qreal highlightLevel_ = 0;
 };
 
 } // namespace keldra
