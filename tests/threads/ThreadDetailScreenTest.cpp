@@ -27,7 +27,6 @@
 #include <sandcell/NextTimeout.h>
 
 #include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
@@ -567,38 +566,35 @@ TEST_F(ThreadDetailScreenTest, TheSidebarSlidesAndFadesInAndOut)
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(waitUntil([&] { return panel->width() > 280; }));
     const int full = panel->width();
-    const auto width = [&] { return qreal(panel->width()); };
+    const auto width = [&] { return qreal(unfold::shownExtent(panel, Qt::Horizontal)); };
+    const auto opacity = [&] { return unfold::shownOpacity(panel); };
     const auto moving = [&] { return unfold::moving(panel); };
-    const auto opacity = [&] {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(panel->graphicsEffect());
-        return effect ? effect->opacity() : 1.0;
-    };
 
     view.setSidebarOpen(false);
     EXPECT_TRUE(moving());
-    EXPECT_TRUE(panel->isVisible()) << "the sidebar stays while it slides out";
-    EXPECT_TRUE(seenBetween(width, 0, full, moving));
+    EXPECT_TRUE(seenBetween(width, 0, full, moving)) << "it slides out";
     EXPECT_TRUE(panel->isHidden());
 
     view.setSidebarOpen(true);
     EXPECT_TRUE(seenBetween(opacity, 0, 1, moving)) << "it fades in as it slides";
-    EXPECT_EQ(panel->width(), full);
-    EXPECT_EQ(panel->graphicsEffect(), nullptr);
+    EXPECT_FALSE(panel->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return panel->width() == full; }));
 
     view.setSidebarOpen(false);
-    ASSERT_TRUE(waitUntil([&] { return panel->width() < full; }));
+    ASSERT_TRUE(waitUntil([&] { return width() < full; }));
     view.setSidebarOpen(true);
     ASSERT_TRUE(waitUntil([&] { return !moving(); }));
-    EXPECT_TRUE(panel->isVisible()) << "the newer open wins";
+    EXPECT_FALSE(panel->isHidden()) << "the newer open wins";
     ASSERT_TRUE(waitUntil([&] { return panel->width() == full; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view.findChild<QWidget*>("unfold-stand-in"), nullptr) << "no stand-in is left";
 
     MotionPreference::shared().setOverride(true);
     view.setSidebarOpen(false);
     EXPECT_TRUE(panel->isHidden());
     view.setSidebarOpen(true);
     EXPECT_FALSE(moving());
-    EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->graphicsEffect(), nullptr);
+    EXPECT_FALSE(panel->isHidden());
 }
 
 // An evidence chip of the status card opens the folded timeline, brings the row that shows its

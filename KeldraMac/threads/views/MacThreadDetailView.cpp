@@ -599,7 +599,7 @@ void MacThreadDetailView::updateSidebar(bool animated)
     const int duration = animated ? motion::standard : 0;
     if (sidebarOpen() && sectionWidget(Section::sidebar))
         unfold::open(sidebarPanel_, duration, Qt::Horizontal);
-    else if (!sidebarPanel_->isHidden())
+    else if (!sidebarPanel_->isHidden() || unfold::moving(sidebarPanel_))
         unfold::close(sidebarPanel_, duration, {}, Qt::Horizontal);
 }
 
