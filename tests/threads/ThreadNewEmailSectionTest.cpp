@@ -168,6 +168,6 @@ TEST(ThreadNewEmailSectionWithoutClientTest, ThreadMatchesCannotBeRemovedAndNoth
     EXPECT_EQ(runTask(controller.loadBody(reply)()), std::nullopt) << "without a client nothing is read";
 
     section.setOpen(false);
-    EXPECT_FALSE(section.row("t-1")->isVisibleTo(&section));
+    EXPECT_TRUE(waitUntil([&] { return !section.row("t-1")->isVisibleTo(&section); }));
     EXPECT_EQ(section.findChild<CollapsibleSectionHeader*>()->countText(), "2") << "folded, it still counts";
 }

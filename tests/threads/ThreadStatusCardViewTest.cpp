@@ -1,9 +1,13 @@
 #include "threads/views/ThreadStatusCardView.h"
 
+#include "support/MidRun.h"
 #include "support/OpenedLinks.h"
+#include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/CollapsibleSectionHeader.h"
+#include "ui/MotionPreference.h"
+#include "ui/Unfold.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -11,8 +15,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +228,52 @@ TEST(ThreadStatusCardViewTest, AnEvidenceChipSelectsItsEntryAndOpensNothing)
     EXPECT_TRUE(opened.urls.empty()) << "an entry id is never opened as an address";
     for (const char* scheme : {"file", "http", "https"})
         QDesktopServices::unsetUrlHandler(scheme);
+}
+
+// Folding the next steps shrinks the card away as it fades under its heading, unfolding grows it
+// back; the heading stays throughout, and with less motion the card goes and comes at once.
+TEST(ThreadStatusCardViewTest, TheStepsFoldAndUnfoldUnderTheirHeading)
+{
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* card = new ThreadStatusCardView({.presentation = reading(), .isOpen = true, .onToggle = [] {}});
+    column->addWidget(card);
+    column->addStretch(1);
+    page.resize(560, 700);
+    page.show();
+    const auto steps = [&]() -> QWidget* {
+        auto* inner = card->findChild<QWidget*>("thread-status-card");
+        return inner ? inner->parentWidget() : nullptr;
+    };
+    ASSERT_NE(steps(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return steps()->height() > 40; }));
+    const int full = steps()->height();
+    const auto heading = [&] { return card->findChild<CollapsibleSectionHeader*>("thread-next-steps"); };
+
+    Fields folded{.presentation = reading(), .isOpen = false, .onToggle = [] {}};
+    card->setFields(folded);
+    const QPointer<QWidget> leaving = steps();
+    ASSERT_NE(leaving, nullptr) << "the steps stay while they fold away";
+    EXPECT_TRUE(test::seenBetween([&] { return leaving ? qreal(unfold::shownExtent(leaving)) : 0.0; }, full, 0,
+                                  [&] { return leaving && unfold::moving(leaving); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(steps(), nullptr);
+    EXPECT_TRUE(heading()->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return card->height() >= heading()->sizeHint().height(); }))
+        << "folded, the card keeps its heading's height";
+
+    card->setFields({.presentation = reading(), .isOpen = true, .onToggle = [] {}});
+    ASSERT_NE(steps(), nullptr);
+    EXPECT_TRUE(test::seenBetween([&] { return qreal(unfold::shownExtent(steps())); }, 0, full,
+                                  [&] { return unfold::moving(steps()); }));
+    EXPECT_TRUE(steps()->isVisible());
+    EXPECT_TRUE(heading()->isVisible());
+
+    MotionPreference::shared().setOverride(true);
+    card->setFields(folded);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(steps(), nullptr);
+    MotionPreference::shared().setOverride(std::nullopt);
 }
 
 TEST(ThreadStatusCardViewTest, Screenshots)

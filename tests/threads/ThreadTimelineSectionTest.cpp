@@ -16,6 +16,7 @@
 #include "ui/Motion.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
+#include "ui/Unfold.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -198,6 +199,51 @@ TEST_F(ThreadTimelineSectionTest, AnEndingHighlightFadesOutAndATakenOverOneGoesA
     MotionPreference::shared().setOverride(true);
     section.setHighlightedEntryIds({});
     EXPECT_DOUBLE_EQ(card("m2")->highlightLevel(), 0);
+    MotionPreference::shared().setOverride(std::nullopt);
+}
+
+// Folding shrinks the body away as it fades before it goes, opening grows a new one to its own
+// height; an opening that cuts a fold short leaves no half-height body, and less motion folds at once.
+TEST_F(ThreadTimelineSectionTest, TheBodyFoldsAndUnfoldsOverAFifthOfASecond)
+{
+    load(sectionReply());
+    section.resize(600, section.sizeHint().height());
+    section.show();
+    QWidget* body = section.findChild<QWidget*>("thread-timeline-body");
+    ASSERT_TRUE(waitUntil([&] { return body->height() > 100; }));
+    const int full = body->height();
+
+    section.setOpen(false);
+    EXPECT_TRUE(section.rowViews().empty()) << "the section's rows are gone at once";
+    const QPointer<QWidget> leaving = body;
+    EXPECT_TRUE(seenBetween([&] { return leaving ? qreal(unfold::shownExtent(leaving)) : 0.0; }, full, 0,
+                            [&] { return leaving && unfold::moving(leaving); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(leaving.isNull()) << "the folded body goes once folded";
+
+    section.setOpen(true);
+    body = section.findChild<QWidget*>("thread-timeline-body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(seenBetween([&] { return qreal(unfold::shownExtent(body)); }, 0, full,
+                            [&] { return unfold::moving(body); }));
+    ASSERT_TRUE(waitUntil([&] { return body->height() == full; }));
+    EXPECT_EQ(body->findChildren<QWidget*>("thread-timeline-entry").size(), 2u);
+
+    section.setOpen(false);
+    section.setOpen(true);
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return section.findChildren<QWidget*>("thread-timeline-body-leaving").isEmpty()
+            && section.findChildren<QWidget*>("unfold-stand-in").isEmpty()
+            && !unfold::moving(section.findChild<QWidget*>("thread-timeline-body"));
+    })) << "no half-folded body or stand-in is left";
+    EXPECT_TRUE(section.findChild<QWidget*>("thread-timeline-body")->isVisible());
+
+    MotionPreference::shared().setOverride(true);
+    section.setOpen(false);
+    EXPECT_TRUE(section.findChild<QWidget*>("thread-timeline-body-leaving")->isHidden());
+    section.setOpen(true);
+    EXPECT_FALSE(unfold::moving(section.findChild<QWidget*>("thread-timeline-body")));
     MotionPreference::shared().setOverride(std::nullopt);
 }
 

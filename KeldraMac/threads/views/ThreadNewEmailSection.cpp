@@ -6,7 +6,9 @@
 #include "ui/CollapsibleSectionHeader.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
+#include "ui/Unfold.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,7 +92,13 @@ ThreadNewEmailSection::ThreadNewEmailSection(ThreadDetailViewModel& model, NewEm
 
 void ThreadNewEmailSection::setOpen(bool isOpen)
 {
+    if (header_->isOpen() == isOpen)
+        return;
     header_->setOpen(isOpen);
+    if (isOpen)
+        unfold::open(body_, motion::standard);
+    else
+        unfold::close(body_, motion::standard);
     refresh();
 }
 
@@ -106,7 +114,8 @@ void ThreadNewEmailSection::refresh()
     if (!model_)
         return;
     header_->setCount(static_cast<int>(model_->incomingMessages().size()));
-    body_->setVisible(header_->isOpen());
+    if (!unfold::moving(body_))
+        body_->setVisible(header_->isOpen());
     refreshRows();
     notice_->setVisible(controller_.removedIncoming().has_value());
     const auto& error = model_->incomingError();

@@ -4,9 +4,11 @@
 #include "ui/CollapsibleSectionHeader.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
+#include "ui/Unfold.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -189,14 +191,15 @@ ThreadStatusCardView::ThreadStatusCardView(Fields fields, QWidget* parent) : QWi
 {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
-    connect(&Appearance::shared(), &Appearance::changed, this, &ThreadStatusCardView::rebuild);
-    rebuild();
+    connect(&Appearance::shared(), &Appearance::changed, this, [this] { rebuild(fields_.isOpen); });
+    rebuild(fields_.isOpen);
 }
 
 void ThreadStatusCardView::setFields(Fields fields)
 {
+    const bool wasOpen = fields_.isOpen;
     fields_ = std::move(fields);
-    rebuild();
+    rebuild(wasOpen);
 }
 
 ThreadStatusCardView::BadgeColors ThreadStatusCardView::badgeColors(ThreadStatusPresenter::Kind kind)
@@ -217,12 +220,17 @@ ThreadStatusCardView::BadgeColors ThreadStatusCardView::badgeColors(ThreadStatus
     return {paletteEntry(E::mutedInk), paletteEntry(E::cardBackground)};
 }
 
+bool ThreadStatusCardView::hasHeightForWidth() const
+{
+    return layout() && layout()->hasHeightForWidth();
+}
+
 int ThreadStatusCardView::heightForWidth(int width) const
 {
     return layout()->totalHeightForWidth(width);
 }
 
-void ThreadStatusCardView::rebuild()
+void ThreadStatusCardView::rebuild(bool wasOpen)
 {
     // The old content may hold the button whose callback asked for this redraw: let it finish first.
     if (content_) {
@@ -233,13 +241,20 @@ void ThreadStatusCardView::rebuild()
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(0);
     column->addWidget(makeHeading(content_));
-    if (fields_.isOpen) {
-        column->addWidget(makeCard(content_));
+    // Folding, the steps stay until they are folded away.
+    if (fields_.isOpen || wasOpen) {
+        auto* body = new QWidget(content_);
+        auto* steps = new QVBoxLayout(body);
+        steps->setContentsMargins(0, 12, 0, 0);
+        steps->setSpacing(12);
+        steps->addWidget(makeCard(body));
         if (fields_.errorMessage)
-            addStatusText(*column, QStringLiteral("thread-status-error"), *fields_.errorMessage, statusCaptionFont(),
+            addStatusText(*steps, QStringLiteral("thread-status-error"), *fields_.errorMessage, statusCaptionFont(),
                     Palette::mutedInk());
+        column->addWidget(body);
+        unfold::refold(body, wasOpen, fields_.isOpen, motion::standard);
     }
     column_->addWidget(content_);
     updateGeometry();

@@ -46,11 +46,13 @@ public:
 
     static BadgeColors badgeColors(ThreadStatusPresenter::Kind kind);
 
-    bool hasHeightForWidth() const override { return true; }
+    // Folded, nothing under the heading wraps: the height is the layout's own.
+    bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 
 private:
-    void rebuild();
+    // The steps fold or unfold when they were open or folded before.
+    void rebuild(bool wasOpen);
     QWidget* makeHeading(QWidget* parent) const;
     QWidget* makeCard(QWidget* parent) const;
     void addHiddenStatus(QWidget* card) const;

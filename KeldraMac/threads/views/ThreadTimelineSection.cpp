@@ -143,8 +143,13 @@ void ThreadTimelineSection::setOpen(bool isOpen)
     if (isOpen) {
         buildBody();
         refresh();
+        unfold::open(body_, motion::standard);
     } else {
+        // The body folds away before it goes; a reopening meanwhile builds a new one.
+        QWidget* leaving = body_;
+        leaving->setObjectName(QStringLiteral("thread-timeline-body-leaving"));
         dropBody();
+        unfold::leave(leaving, motion::standard);
     }
 }
 
@@ -225,7 +230,6 @@ void ThreadTimelineSection::buildBody()
 
 void ThreadTimelineSection::dropBody()
 {
-    delete body_;
     body_ = nullptr;
     bodyLayout_ = nullptr;
     contentView_ = nullptr;
