@@ -2,6 +2,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "support/ContextMenus.h"
+#include "support/MidRun.h"
 #include "support/PageBackground.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
@@ -18,10 +19,13 @@
 #include "threads/views/ThreadActionCard.h"
 #include "threads/views/ThreadActionsSection.h"
 #include "ui/CollapsibleSectionHeader.h"
+#include "ui/MotionPreference.h"
+#include "ui/Unfold.h"
 
 #include <SQLiteCpp/Database.h>
 
 #include <QAction>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -310,11 +314,68 @@ TEST_F(ThreadActionsControllerTest, SectionDrawsTheThreeBlocksAndDropsATrashedRo
 
     backend.server().failNext("DELETE", "/api/private/mobile/tasks/task-demo-1", scriptedReply(500, "{}"));
     section.show();
+    // Without motion the row goes at once (its fold away is the next test's).
+    MotionPreference::shared().setOverride(true);
     chooseFromContextMenu(*own[0], "trash", MenuChoice::assistiveTechnology);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(section.findChildren<ThreadActionRow*>("thread-own-action").isEmpty());
     EXPECT_EQ(headerCount(section, "thread-your-actions"), "");
     ASSERT_TRUE(waitUntil([&] { return section.findChild<QLabel*>("thread-action-delete-error") != nullptr; }));
     EXPECT_EQ(section.findChildren<ThreadActionRow*>("thread-own-action").size(), 1);
+    MotionPreference::shared().setOverride(std::nullopt);
+}
+
+// A trashed own action folds away where it stood, taking no clicks, and one the backend refuses
+// comes back whole; a block folds its body away before it goes. With less motion, all at once.
+TEST_F(ThreadActionsControllerTest, ATrashedRowFoldsAwayAndARefusedOneComesBackWhole)
+{
+    ThreadActionsSection section(&controller);
+    section.show();
+    const auto rows = [&] { return section.findChildren<ThreadActionRow*>("thread-own-action"); };
+    const auto holder = [&] { return rows().isEmpty() ? nullptr : rows()[0]->parentWidget(); };
+    ASSERT_TRUE(waitUntil([&] { return holder() && holder()->height() > 10; }));
+    const int full = holder()->height();
+
+    devserver::Fault refusal = scriptedReply(500, "{}");
+    refusal.delay = std::chrono::milliseconds(1000);
+    backend.server().failNext("DELETE", "/api/private/mobile/tasks/task-demo-1", refusal);
+    chooseFromContextMenu(*rows()[0], "trash", MenuChoice::assistiveTechnology);
+    EXPECT_EQ(headerCount(section, "thread-your-actions"), "") << "the count drops at once";
+    const QPointer<QWidget> leaving = holder();
+    ASSERT_NE(leaving, nullptr) << "the row stays while it folds away";
+    EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(seenBetween([&] { return leaving ? qreal(unfold::shownExtent(leaving)) : 0.0; }, full, 0,
+                            [&] { return leaving && unfold::moving(leaving); }));
+
+    ASSERT_TRUE(waitUntil([&] { return section.findChild<QLabel*>("thread-action-delete-error") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return rows().size() == 1 && !unfold::moving(holder()) && section.findChildren<QWidget*>("unfold-stand-in").isEmpty();
+    })) << "no half-height row or stand-in is left";
+    EXPECT_TRUE(holder()->isVisible());
+    EXPECT_FALSE(holder()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // The body of a block holds its card, which holds its rows.
+    const auto otherBody = [&]() -> QWidget* {
+        const auto other = section.findChildren<ThreadActionRow*>("thread-other-way");
+        return other.isEmpty() ? nullptr : other[0]->parentWidget()->parentWidget();
+    };
+    const int bodyHeight = otherBody()->height();
+    section.findChild<CollapsibleSectionHeader*>("thread-other-ways")->click();
+    QCoreApplication::processEvents();
+    const QPointer<QWidget> folding = otherBody();
+    ASSERT_NE(folding, nullptr) << "the folding body stays while it folds away";
+    EXPECT_TRUE(seenBetween([&] { return folding ? qreal(unfold::shownExtent(folding)) : 0.0; }, bodyHeight, 0,
+                            [&] { return folding && unfold::moving(folding); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(otherBody(), nullptr);
+
+    MotionPreference::shared().setOverride(true);
+    section.findChild<CollapsibleSectionHeader*>("thread-other-ways")->click();
+    QCoreApplication::processEvents();
+    ASSERT_NE(otherBody(), nullptr);
+    EXPECT_FALSE(unfold::moving(otherBody())) << "opened at once";
+    MotionPreference::shared().setOverride(std::nullopt);
 }
 
 TEST_F(ThreadActionsControllerTest, SectionOfAThreadWithoutActionsOffersOnlyTheField)

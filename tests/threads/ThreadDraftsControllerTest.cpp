@@ -2,18 +2,22 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "support/ContextMenus.h"
+#include "support/MidRun.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 #include "threads/ThreadDraftsController.h"
 #include "threads/views/ThreadDraftsGroup.h"
 #include "ui/CollapsibleSectionHeader.h"
+#include "ui/Unfold.h"
+#include "threads/views/ThreadActionCard.h"
 
 #include "core/Clock.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTcpServer>
 
 #include "devserver/ShapeLog.h"
@@ -260,7 +264,51 @@ TEST_F(ThreadDraftsControllerTest, ChoosingFromARowsMenuRemovesTheRowAndReachesT
         deliverDrafts();
         EXPECT_EQ(drafts.draftDeleteError(), std::nullopt);
     }
-    EXPECT_TRUE(page.findChildren<ThreadActionRow*>("thread-draft").isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return page.findChildren<ThreadActionRow*>("thread-draft").isEmpty(); }))
+        << "the trashed row folds away";
+}
+
+// A trashed draft folds away where it stood and the section goes with its last row; one the
+// backend refuses comes back whole. Opening the sent section grows its rows in.
+TEST_F(ThreadDraftsControllerTest, ATrashedDraftFoldsAwayAndARefusedOneComesBack)
+{
+    ThreadDraftsController& drafts = start();
+    QWidget page;
+    new ThreadDraftsGroup(&drafts, {}, Clock::system(), &page);
+    page.resize(500, 400);
+    page.show();
+    const auto card = [&]() -> QWidget* {
+        const auto rows = page.findChildren<ThreadActionRow*>("thread-draft");
+        return rows.isEmpty() ? nullptr : rows[0]->parentWidget();
+    };
+    ASSERT_TRUE(waitUntil([&] { return card() && card()->height() > 10; }));
+    const int full = card()->height();
+
+    devserver::Fault refusal = scriptedReply(500, R"({"error":{"code":"locked","message":"Locked."}})");
+    refusal.delay = std::chrono::milliseconds(1000);
+    backend.server().failNext("DELETE", "/api/private/mobile/assets/d/open", refusal);
+    drafts.trashDraft(drafts.activeDrafts().front());
+    QCoreApplication::processEvents();
+    const QPointer<QWidget> leaving = card();
+    ASSERT_NE(leaving, nullptr);
+    EXPECT_TRUE(seenBetween([&] { return leaving ? qreal(unfold::shownExtent(leaving)) : 0.0; }, full, 0,
+                            [&] { return leaving && unfold::moving(leaving); }));
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<CollapsibleSectionHeader*>("thread-drafts") == nullptr; }))
+        << "the section goes with its last row";
+
+    ASSERT_TRUE(waitUntil([&] { return drafts.draftDeleteError().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return card() && !unfold::moving(card()) && page.findChildren<QWidget*>("unfold-stand-in").isEmpty();
+    })) << "the row comes back whole, no stand-in left";
+    EXPECT_TRUE(card()->isVisible());
+
+    page.findChild<CollapsibleSectionHeader*>("thread-sent-drafts")->click();
+    QCoreApplication::processEvents();
+    QWidget* sentBody = page.findChildren<ThreadActionRow*>("thread-draft").last()->parentWidget()->parentWidget();
+    EXPECT_TRUE(seenBetween([&] { return qreal(unfold::shownExtent(sentBody)); }, 0, sentBody->sizeHint().height(),
+                            [&] { return unfold::moving(sentBody); }));
+    EXPECT_TRUE(sentBody->isVisible());
 }
 
 TEST_F(ThreadDraftsControllerTest, RowLabelsNameUntitledDraftsAndWarnOfStaleOnes)

@@ -44,13 +44,18 @@ ThreadActionCard::ThreadActionCard(QWidget* parent) : QWidget(parent), rows_(new
 
 void ThreadActionCard::addDivider()
 {
-    auto* divider = new QFrame(this);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette colors = divider->palette();
+    rows_->addWidget(divider(this));
+}
+
+QWidget* ThreadActionCard::divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette colors = line->palette();
     colors.setColor(QPalette::Window, Palette::border());
-    divider->setPalette(colors);
-    rows_->addWidget(divider);
+    line->setPalette(colors);
+    return line;
 }
 
 void ThreadActionCard::cardOutline(QPainter& painter, const QRectF& area, qreal cornerRadius)

@@ -18,6 +18,8 @@ public:
     QVBoxLayout& rows() const { return *rows_; }
     // Adds a hairline between rows.
     void addDivider();
+    // A hairline for rows laid out elsewhere.
+    static QWidget* divider(QWidget* parent);
 
     // The card's 1-point outline in the hairline colour.
     static void cardOutline(QPainter& painter, const QRectF& area, qreal cornerRadius);

@@ -9,10 +9,13 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/LayoutItems.h"
+#include "ui/LeavingRows.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/RowMenu.h"
 #include "ui/Symbols.h"
+#include "ui/Unfold.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -94,9 +97,11 @@ QWidget* ThreadActionsSection::makeAddRow()
 void ThreadActionsSection::controllerChanged()
 {
     updateAddRow();
-    Shown shown{controller_->lists(), controller_->recommendedError(), controller_->actionDeleteError(), folds_};
+    Shown shown{controller_->lists(), controller_->recommendedError(), controller_->actionDeleteError(), folds_,
+                controller_->removedActionIds()};
     if (shown_ == shown)
         return;
+    before_ = std::move(shown_);
     shown_ = std::move(shown);
     rebuild();
 }
@@ -119,8 +124,9 @@ QVBoxLayout* ThreadActionsSection::addBlock(QVBoxLayout& column, const QString& 
                                             const QString& key, const QString& headerId, std::optional<int> count)
 {
     auto* block = new QVBoxLayout;
-    block->setSpacing(12);
-    const bool isOpen = folds_.isOpen(key);
+    block->setSpacing(0);
+    const bool isOpen = shown_->folds.isOpen(key);
+    const bool wasOpen = before_ ? before_->folds.isOpen(key) : isOpen;
     auto toggle = [this, key] {
         folds_.toggle(key);
         QMetaObject::invokeMethod(this, &ThreadActionsSection::controllerChanged, Qt::QueuedConnection);
@@ -129,7 +135,15 @@ QVBoxLayout* ThreadActionsSection::addBlock(QVBoxLayout& column, const QString& 
                                                   Palette::shared()[Palette::Entry::orangeTint], count, isOpen, toggle,
                                                   headerId, content_));
     column.addLayout(block);
-    return isOpen ? block : nullptr;
+    if (!isOpen && !wasOpen)
+        return nullptr;
+    auto* body = new QWidget(content_);
+    auto* items = new QVBoxLayout(body);
+    items->setContentsMargins(0, 12, 0, 0);
+    items->setSpacing(12);
+    block->addWidget(body);
+    bodies_.emplace_back(body, wasOpen, isOpen);
+    return items;
 }
 
 void ThreadActionsSection::rebuild()
@@ -160,6 +174,10 @@ void ThreadActionsSection::rebuild()
     if (QVBoxLayout* block = addBlock(*column, QStringLiteral("Your actions"), QStringLiteral("checkmark.circle"),
                                       QStringLiteral("your-actions"), QStringLiteral("thread-your-actions"), ownCount))
         addOwnActions(*block, shown);
+    // Filled, the bodies know their heights.
+    for (const auto& [body, wasOpen, isOpen] : bodies_)
+        unfold::refold(body, wasOpen, isOpen, motion::standard);
+    bodies_.clear();
 }
 
 QWidget* ThreadActionsSection::makePatternLinks(const std::vector<APIAppliedPattern>& applied, QWidget* parent)
@@ -212,10 +230,23 @@ void ThreadActionsSection::addOtherActions(QVBoxLayout& block, const Shown& show
 void ThreadActionsSection::addOwnActions(QVBoxLayout& block, const Shown& shown)
 {
     auto* card = new ThreadActionCard(content_);
-    for (const APIThreadAction& action : shown.lists.own) {
+    // An action sent to Trash folds away where it stood; one the backend kept comes back.
+    const QSet<QString> hiddenBefore = before_ ? before_->hidden : shown.hidden;
+    const std::vector<APIThreadAction> drawnBefore = before_ && before_->folds.isOpen(QStringLiteral("your-actions"))
+        ? before_->lists.own
+        : std::vector<APIThreadAction>{};
+    const auto rows = withLeavingRows(
+        drawnBefore, shown.lists.own, [](const APIThreadAction& action) { return action.taskId; },
+        [&](const APIThreadAction& action) { return shown.hidden.contains(action.taskId); });
+    for (const auto& [action, leaves] : rows) {
+        // The row and the line under it come and go as one.
+        auto* holder = new QWidget(card);
+        auto* lines = new QVBoxLayout(holder);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
         const QString symbol = isDone(action) ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle");
         auto* row = new ThreadActionRow({symbol, action.title, std::nullopt, false},
-                                        QStringLiteral("thread-own-action"), card);
+                                        QStringLiteral("thread-own-action"), holder);
         connect(row, &QAbstractButton::clicked, this, [this, action] { controller_->openOwnAction(action); });
         showActionsAsContextMenu(*row);
         auto* trash = new QAction(Symbols::icon(QStringLiteral("trash"), 13, Palette::red()),
@@ -223,12 +254,20 @@ void ThreadActionsSection::addOwnActions(QVBoxLayout& block, const Shown& shown)
         trash->setObjectName(QStringLiteral("trash"));
         connect(trash, &QAction::triggered, this, [this, action] { controller_->trashOwnAction(action); });
         row->addAction(trash);
-        card->rows().addWidget(row);
-        card->addDivider();
+        lines->addWidget(row);
+        lines->addWidget(ThreadActionCard::divider(holder));
+        card->rows().addWidget(holder);
+        if (leaves)
+            unfold::leave(holder, motion::standard);
+        else if (hiddenBefore.contains(action.taskId) && !shown.hidden.contains(action.taskId))
+            unfold::open(holder, motion::standard);
     }
-    addRow_->setParent(card);
-    card->rows().addWidget(addRow_);
-    addRow_->show();
+    // The field lives on: never in a body that folds away.
+    if (shown.folds.isOpen(QStringLiteral("your-actions"))) {
+        addRow_->setParent(card);
+        card->rows().addWidget(addRow_);
+        addRow_->show();
+    }
     block.addWidget(card);
     if (shown.actionDeleteError)
         addSectionText(block, QStringLiteral("thread-action-delete-error"), *shown.actionDeleteError, Palette::red());

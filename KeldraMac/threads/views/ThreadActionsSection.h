@@ -3,9 +3,12 @@
 #include "threads/ThreadActionLists.h"
 #include "ui/SectionFolds.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
+#include <tuple>
+#include <vector>
 
 class QLineEdit;
 class QToolButton;
@@ -33,10 +36,12 @@ private:
         std::optional<QString> recommendedError;
         std::optional<QString> actionDeleteError;
         SectionFolds folds;
+        QSet<QString> hidden;
         bool operator==(const Shown& other) const
         {
             return lists == other.lists && recommendedError == other.recommendedError
-                && actionDeleteError == other.actionDeleteError && folds.collapsed == other.folds.collapsed;
+                && actionDeleteError == other.actionDeleteError && folds.collapsed == other.folds.collapsed
+                && hidden == other.hidden;
         }
     };
 
@@ -44,6 +49,7 @@ private:
     void controllerChanged();
     void updateAddRow();
     void rebuild();
+    // The block's header, and its body while open or folding; the body's layout, or none.
     QVBoxLayout* addBlock(QVBoxLayout& column, const QString& title, const QString& icon, const QString& key,
                           const QString& headerId, std::optional<int> count);
     QWidget* makePatternLinks(const std::vector<APIAppliedPattern>& applied, QWidget* parent);
@@ -55,6 +61,10 @@ private:
     ThreadActionsController* controller_;
     SectionFolds folds_;
     std::optional<Shown> shown_;
+    // What was drawn before shown_: what a change folds, unfolds, removes or brings back.
+    std::optional<Shown> before_;
+    // The bodies drawn by this rebuild, each with whether it was open and is open.
+    std::vector<std::tuple<QWidget*, bool, bool>> bodies_;
     QVBoxLayout* column_;
     QWidget* content_ = nullptr;
     // Set while the add row is made, before it.

@@ -9,9 +9,12 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/LayoutItems.h"
+#include "ui/LeavingRows.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/RowMenu.h"
 #include "ui/Symbols.h"
+#include "ui/Unfold.h"
 
 #include <QAction>
 #include <QLabel>
@@ -40,7 +43,7 @@ ThreadDraftsGroup::ThreadDraftsGroup(ThreadDraftsController* controller, OpenDra
 {
     setObjectName(QStringLiteral("thread-drafts-group"));
     column_->setContentsMargins(0, 0, 0, 0);
-    connect(controller_, &ThreadDraftsController::changed, this, &ThreadDraftsGroup::rebuild);
+    connect(controller_, &ThreadDraftsController::changed, this, &ThreadDraftsGroup::refresh);
     connect(&Appearance::shared(), &Appearance::changed, this, &ThreadDraftsGroup::rebuild);
     rebuild();
 }
@@ -64,6 +67,17 @@ ThreadActionRow::Label ThreadDraftsGroup::rowLabel(const ActionDraft& draft) con
     return label;
 }
 
+void ThreadDraftsGroup::refresh()
+{
+    Drawn drawn{controller_->activeDrafts(), controller_->sentDrafts(), controller_->draftDeleteError(),
+                controller_->removedDraftIds(), folds_.collapsed};
+    // A change the rows do not show (the local row of a trashed draft going) keeps rows that are
+    // folding away.
+    if (drawn_ == drawn)
+        return;
+    rebuild();
+}
+
 void ThreadDraftsGroup::rebuild()
 {
     // A row's menu item may be what asked for this: the row goes once control returns to the loop.
@@ -74,48 +88,77 @@ void ThreadDraftsGroup::rebuild()
     stack->setSpacing(12);
     column_->addWidget(content_);
 
-    const std::vector<ActionDraft> active = controller_->activeDrafts();
-    const std::vector<ActionDraft> sent = controller_->sentDrafts();
-    const std::optional<QString>& error = controller_->draftDeleteError();
-    setVisible(!active.empty() || !sent.empty() || error);
-    if (!active.empty())
-        addSection(QStringLiteral("Drafts"), QStringLiteral("doc.text"), QStringLiteral("drafts"),
-                   QStringLiteral("thread-drafts"), active);
-    if (!sent.empty())
-        addSection(QStringLiteral("Sent & archived"), QStringLiteral("paperplane"), QStringLiteral("sent-drafts"),
-                   QStringLiteral("thread-sent-drafts"), sent);
-    if (error) {
+    Drawn drawn{controller_->activeDrafts(), controller_->sentDrafts(), controller_->draftDeleteError(),
+                controller_->removedDraftIds(), folds_.collapsed};
+    std::map<QString, std::vector<ActionDraft>> shown;
+    const bool drafts = addSection(QStringLiteral("Drafts"), QStringLiteral("doc.text"), QStringLiteral("drafts"),
+                                   QStringLiteral("thread-drafts"), drawn.active, shown);
+    const bool sentOrArchived = addSection(QStringLiteral("Sent & archived"), QStringLiteral("paperplane"),
+                                           QStringLiteral("sent-drafts"), QStringLiteral("thread-sent-drafts"),
+                                           drawn.sent, shown);
+    shownRows_ = std::move(shown);
+    setVisible(drafts || sentOrArchived || drawn.error);
+    if (drawn.error) {
         QLabel* text = Labels::plainText(QStringLiteral("thread-draft-error"), Fonts::system(13), content_);
-        text->setText(*error);
+        text->setText(*drawn.error);
         text->setWordWrap(true);
         Labels::setTextColor(*text, Palette::red());
         stack->addWidget(text);
     }
+    drawn_ = std::move(drawn);
 }
 
-void ThreadDraftsGroup::addSection(const QString& title, const QString& icon, const QString& key,
-                                   const QString& headerId, const std::vector<ActionDraft>& drafts)
+bool ThreadDraftsGroup::addSection(const QString& title, const QString& icon, const QString& key,
+                                   const QString& headerId, const std::vector<ActionDraft>& drafts,
+                                   std::map<QString, std::vector<ActionDraft>>& shown)
 {
+    // A draft sent to Trash folds away where it stood; one the backend kept comes back.
+    const QSet<QString>& hidden = controller_->removedDraftIds();
+    const QSet<QString> hiddenBefore = drawn_ ? drawn_->hidden : hidden;
+    const auto rows = withLeavingRows(
+        shownRows_[key], drafts, [](const ActionDraft& draft) { return draft.id; },
+        [&](const ActionDraft& draft) { return hidden.contains(draft.id); });
+    if (rows.empty())
+        return false;
     auto* section = new QWidget(content_);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(0);
     const bool isOpen = folds_.isOpen(key);
+    const bool wasOpen = drawn_ ? !drawn_->collapsed.contains(key) : isOpen;
     auto toggle = [this, key] {
         folds_.toggle(key);
-        QMetaObject::invokeMethod(this, &ThreadDraftsGroup::rebuild, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ThreadDraftsGroup::refresh, Qt::QueuedConnection);
     };
     column->addWidget(new CollapsibleSectionHeader(title, icon, Palette::shared()[Palette::Entry::accent],
                                                    Palette::shared()[Palette::Entry::orangeTint], int(drafts.size()),
                                                    isOpen, toggle, headerId, section));
-    if (isOpen) {
-        auto* rows = new QVBoxLayout;
-        rows->setSpacing(8);
-        for (const ActionDraft& draft : drafts)
-            rows->addWidget(makeRow(draft, section));
-        column->addLayout(rows);
-    }
     static_cast<QVBoxLayout*>(content_->layout())->addWidget(section);
+    // A folded section has no rows; one folding now keeps them until they are folded away.
+    if (!isOpen && !wasOpen)
+        return true;
+    auto* body = new QWidget(section);
+    auto* list = new QVBoxLayout(body);
+    list->setContentsMargins(0, 12, 0, 0);
+    list->setSpacing(8);
+    column->addWidget(body);
+    for (const auto& [draft, leaves] : rows) {
+        QWidget* row = makeRow(draft, body);
+        list->addWidget(row);
+        if (leaves && isOpen) {
+            // The last row gone, the section goes with it.
+            unfold::leave(row, motion::standard, [this, last = drafts.empty()] {
+                if (last)
+                    QMetaObject::invokeMethod(this, &ThreadDraftsGroup::rebuild, Qt::QueuedConnection);
+            });
+        } else if (hiddenBefore.contains(draft.id) && !hidden.contains(draft.id)) {
+            unfold::open(row, motion::standard);
+        }
+    }
+    unfold::refold(body, wasOpen, isOpen, motion::standard);
+    if (isOpen)
+        shown[key] = drafts;
+    return true;
 }
 
 QWidget* ThreadDraftsGroup::makeRow(const ActionDraft& draft, QWidget* parent)

@@ -4,9 +4,13 @@
 #include "threads/views/ThreadActionCard.h"
 #include "ui/SectionFolds.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -32,9 +36,21 @@ public:
     ThreadActionRow::Label rowLabel(const ActionDraft& draft) const;
 
 private:
+    // What the group drew last.
+    struct Drawn {
+        std::vector<ActionDraft> active;
+        std::vector<ActionDraft> sent;
+        std::optional<QString> error;
+        QSet<QString> hidden;
+        QSet<QString> collapsed;
+        bool operator==(const Drawn&) const = default;
+    };
+
+    void refresh();
     void rebuild();
-    void addSection(const QString& title, const QString& icon, const QString& key, const QString& headerId,
-                    const std::vector<ActionDraft>& drafts);
+    // Adds the section of the drafts when it has rows to draw, and records the rows it drew.
+    bool addSection(const QString& title, const QString& icon, const QString& key, const QString& headerId,
+                    const std::vector<ActionDraft>& drafts, std::map<QString, std::vector<ActionDraft>>& shown);
     // The draft's row in a card of its own; its context menu holds the row's actions.
     QWidget* makeRow(const ActionDraft& draft, QWidget* parent);
 
@@ -45,6 +61,9 @@ private:
     SectionFolds folds_{{QStringLiteral("sent-drafts")}};
     QVBoxLayout* column_;
     QWidget* content_ = nullptr;
+    // The rows each open section drew last: what a trash makes leave.
+    std::map<QString, std::vector<ActionDraft>> shownRows_;
+    std::optional<Drawn> drawn_;
 };
 
 } // namespace keldra
