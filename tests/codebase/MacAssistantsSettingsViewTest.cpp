@@ -108,20 +108,23 @@ TEST_F(MacAssistantsSettingsViewTest, AGuideShowsThePartsItHas)
         const std::string name = assistant_host::toRaw(each.host).toStdString();
         const QList<QWidget*> steps = view.findChildren<QWidget*>(QStringLiteral("assistant-guide-step"));
         ASSERT_EQ(steps.size(), guide.steps.size()) << name;
-        if (!steps.isEmpty())
+        if (!steps.isEmpty()) {
             EXPECT_EQ(steps[0]->accessibleName(), QStringLiteral("Step 1: ") + guide.steps[0]) << name;
+        }
         EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("assistant-setup")) != nullptr, each.terminalSetup) << name;
         auto* fallback = view.findChild<QToolButton*>(QStringLiteral("assistant-guide-fallback"));
         EXPECT_EQ(fallback != nullptr, each.fallback) << name;
-        if (fallback)
+        if (fallback) {
             EXPECT_FALSE(fallback->isChecked());
+        }
         QStringList copied;
         for (const AssistantCopyButton* copy : view.findChildren<AssistantCopyButton*>())
             copied << copy->copiedText();
         for (const QString& command : guide.commands)
             EXPECT_TRUE(copied.contains(command)) << name << ": " << command.toStdString();
-        if (guide.connectorURL)
+        if (guide.connectorURL) {
             EXPECT_TRUE(copied.contains(*guide.connectorURL)) << name;
+        }
     }
 }
 
