@@ -4,6 +4,9 @@
 #include "ui/Appearance.h"
 #include "ui/AppearancePreference.h"
 
+#include <QAccessible>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace keldra {
@@ -76,6 +79,25 @@ TEST_F(MacDisplaySettingsViewTest, AnUnknownStoredTextSelectsSystemAndChoosingSy
     fresh.findChild<AppearanceTile*>(QStringLiteral("appearance-system"))->click();
     EXPECT_EQ(Defaults::shared().string(appearanceKey), QStringLiteral("system"));
     EXPECT_EQ(Appearance::shared().override(), std::nullopt) << "sepia to system is a change and is applied";
+}
+
+// A screen reader presses or toggles a tile instead of clicking it: either chooses it, as a click does,
+// and the selected tile stays selected.
+TEST_F(MacDisplaySettingsViewTest, AScreenReadersPressOrToggleChoosesTheTile)
+{
+    for (const QString& action : {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()}) {
+        Defaults::shared().setString(appearanceKey, QStringLiteral("light"));
+        AppearancePreferenceInfo::applyStored();
+        QAccessibleInterface* dark = QAccessible::queryAccessibleInterface(&tile("appearance-dark"));
+        ASSERT_TRUE(dark && dark->actionInterface()) << action.toStdString();
+        dark->actionInterface()->doAction(action);
+        // A press clicks after a short show of the pressed look.
+        EXPECT_TRUE(QTest::qWaitFor([] { return Appearance::shared().isDark(); })) << action.toStdString();
+        EXPECT_EQ(Defaults::shared().string(appearanceKey), QStringLiteral("dark")) << action.toStdString();
+        EXPECT_EQ(selected(), QStringList{"appearance-dark"}) << action.toStdString();
+        dark->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(selected(), QStringList{"appearance-dark"}) << "toggling the chosen tile keeps it chosen";
+    }
 }
 
 TEST_F(MacDisplaySettingsViewTest, AChoiceStoredElsewhereMovesTheSelection)

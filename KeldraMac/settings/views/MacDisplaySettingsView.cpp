@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/MacSettingsCard.h"
 #include "ui/MacSettingsPage.h"
+#include "ui/OwnerCheckedButton.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 
@@ -144,6 +145,7 @@ MacDisplaySettingsView::MacDisplaySettingsView(QWidget* parent)
     for (const AppearancePreference preference : AppearancePreferenceInfo::allCases()) {
         auto* tile = new AppearanceTile(preference, card);
         connect(tile, &QAbstractButton::clicked, this, [this, preference] { choose(preference); });
+        takeAccessibleToggleAsClick(*tile, [preference] { return stored() == preference; });
         row->addWidget(tile, 0, Qt::AlignVCenter);
         tiles_.push_back(tile);
     }

@@ -23,6 +23,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The pane shows the stored choice; a click must not flip the tile on its own.
+    void nextCheckState() override {}
 
 private:
     void paintPicture(QPainter& painter, const QRectF& frame) const;
