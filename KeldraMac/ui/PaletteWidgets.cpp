@@ -68,6 +68,27 @@ void followTextColour(QWidget& widget, Role colour)
     QObject::connect(&Appearance::shared(), &Appearance::changed, target, paint);
 }
 
+void followBackground(QWidget& widget, Role colour)
+{
+    widget.setAutoFillBackground(true);
+    QWidget* target = &widget;
+    const auto paint = [target, colour] {
+        QPalette palette = target->palette();
+        palette.setColor(QPalette::Window, colour());
+        target->setPalette(palette);
+    };
+    paint();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, target, paint);
+}
+
+void followStyleSheet(QWidget& widget, std::function<QString()> sheet)
+{
+    QWidget* target = &widget;
+    const auto paint = [target, sheet = std::move(sheet)] { target->setStyleSheet(sheet()); };
+    paint();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, target, paint);
+}
+
 ProgressSpinner* spinner(Role colour, int side, QWidget* parent)
 {
     auto* spinner = new ProgressSpinner(colour(), parent, side);
@@ -79,14 +100,7 @@ QWidget* divider(Role colour, QWidget* parent)
 {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    const auto paint = [line, colour] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, colour());
-        line->setPalette(palette);
-    };
-    paint();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, line, paint);
+    followBackground(*line, colour);
     return line;
 }
 

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -29,6 +31,10 @@ QLabel* paragraph(const QString& objectName, const QString& text, const QFont& f
 QPushButton* link(const QString& objectName, const QString& title, const QFont& font, Role colour, QWidget* parent);
 // Keeps the widget's text in the role's colour.
 void followTextColour(QWidget& widget, Role colour);
+// Keeps the widget's background filled in the role's colour.
+void followBackground(QWidget& widget, Role colour);
+// Keeps the widget's style sheet as `sheet` writes it, asked again whenever the appearance changes.
+void followStyleSheet(QWidget& widget, std::function<QString()> sheet);
 // A button drawn as its title alone, in the role's colour; its accessible name is its title.
 QPushButton* textButton(const QString& objectName, const QString& title, const QFont& font, Role colour, QWidget* parent);
 // A small turning spinner of the given side in the role's colour.

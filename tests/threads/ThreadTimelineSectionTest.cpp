@@ -1,11 +1,14 @@
 #include "api/APIError.h"
 #include "support/MidRun.h"
 #include "support/MouseEvents.h"
+#include "support/PageBackground.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
 #include "threads/ThreadDetailViewModel.h"
 #include "threads/ThreadSignalModel.h"
+#include "threads/ThreadsPlayerState.h"
+#include "threads/views/MacThreadInfoSidebar.h"
 #include "threads/views/ThreadAddUpdateButton.h"
 #include "threads/views/ThreadTimelineEntryRow.h"
 #include "threads/views/ThreadTimelinePieceRow.h"
@@ -20,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -346,6 +350,69 @@ TEST_F(ThreadTimelineSectionTest, LightAndDarkScreenshots)
         shown.resize(560, shown.sizeHint().height());
         const QImage image = takeScreenshot(shown, dark ? "thread-timeline-dark" : "thread-timeline-light");
         EXPECT_FALSE(isBlank(image));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+// The timeline and the info pane beside it on the Thread screen's page, made in the appearance of
+// the moment.
+struct ThreadPage {
+    ThreadPage(ThreadDetailViewModel& model, ThreadsPlayerState& player, ThreadTimelineSection::Hooks hooks)
+    {
+        auto* row = new QHBoxLayout(&page);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new ThreadTimelineSection(&model, std::move(hooks), &page), 1, Qt::AlignTop);
+        sidebar = new MacThreadInfoSidebar(model, player, {}, &page);
+        row->addWidget(sidebar);
+        page.resize(900, 720);
+    }
+
+    QImage shot(const QString& name)
+    {
+        fillWithPageBackground(page);
+        return takeScreenshot(page, name);
+    }
+
+    QWidget page;
+    MacThreadInfoSidebar* sidebar = nullptr;
+};
+
+// Where two pictures of one size first differ, for a failure's message; nothing when they are alike.
+std::optional<QPoint> firstDifference(const QImage& one, const QImage& other)
+{
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x)
+            if (one.pixel(x, y) != other.pixel(x, y))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+// A Thread on screen while the appearance switches draws as one made in the new appearance: the
+// info pane's surface, the timeline's text and every other colour follow, both ways.
+TEST_F(ThreadTimelineSectionTest, ASwitchOfAppearanceDrawsAsAScreenMadeInIt)
+{
+    load(sectionReply());
+    ThreadsPlayerState player;
+    for (const bool toDark : {true, false}) {
+        const QString name = toDark ? QStringLiteral("thread-page-to-dark") : QStringLiteral("thread-page-to-light");
+        SCOPED_TRACE(name.toStdString());
+        Appearance::shared().setOverride(!toDark);
+        ThreadPage switched(model, player, hooks());
+        switched.shot(name + QStringLiteral("-before"));
+        Appearance::shared().setOverride(toDark);
+        QCoreApplication::processEvents();
+        const QImage live = switched.shot(name);
+        ThreadPage fresh(model, player, hooks());
+        const QImage made = fresh.shot(name + QStringLiteral("-fresh"));
+
+        EXPECT_EQ(hex(switched.sidebar->widget()->palette().color(QPalette::Window)), hex(Palette::panelBackground()));
+        const auto* text = switched.page.findChild<QLabel*>(QStringLiteral("thread-timeline-text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(hex(text->palette().color(QPalette::WindowText)), hex(Palette::bodyInk()));
+        ASSERT_EQ(live.size(), made.size());
+        const std::optional<QPoint> differs = firstDifference(live, made);
+        EXPECT_FALSE(differs) << "first unlike pixel at " << differs.value_or(QPoint()).x() << ","
+                              << differs.value_or(QPoint()).y();
     }
     Appearance::shared().setOverride(std::nullopt);
 }

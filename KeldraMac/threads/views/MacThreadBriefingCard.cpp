@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 
@@ -110,7 +111,7 @@ QLabel* timeLabel(const QString& objectName, QWidget* parent)
     font.setStyleHint(QFont::Monospace);
     font.setFamily(QStringLiteral("monospace"));
     QLabel* label = Labels::plainText(objectName, font, parent);
-    Labels::setTextColor(*label, Palette::faintInk());
+    PaletteWidgets::followTextColour(*label, Palette::faintInk);
     return label;
 }
 
@@ -133,14 +134,12 @@ MacThreadBriefingCard::MacThreadBriefingCard(ThreadsPlayerState& playerState, QW
 
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    auto* symbol = new QLabel(this);
-    symbol->setPixmap(Symbols::pixmap(QStringLiteral("headphones"), 11, Palette::faintInk(), devicePixelRatioF()));
-    header->addWidget(symbol);
+    header->addWidget(PaletteWidgets::symbol(QStringLiteral("headphones"), 11, Palette::faintInk, this));
     QFont headerFont = Fonts::system(11, QFont::Bold);
     headerFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     QLabel* title = Labels::plainText(QStringLiteral("thread-briefing-title"), headerFont, this);
     title->setText(QStringLiteral("AUDIO BRIEFING"));
-    Labels::setTextColor(*title, Palette::mutedInk());
+    PaletteWidgets::followTextColour(*title, Palette::mutedInk);
     header->addWidget(title);
     header->addStretch();
     column->addLayout(header);

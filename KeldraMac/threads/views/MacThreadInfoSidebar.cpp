@@ -7,7 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
-#include "ui/Symbols.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,29 +22,11 @@ namespace {
 
 constexpr int avatarSide = 24;
 
-QFrame* hairline(QWidget* parent)
+QLabel* text(const QString& objectName, const QString& value, const QFont& font, PaletteWidgets::Role colour,
+             QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::border());
-    line->setPalette(palette);
-    return line;
-}
-
-QLabel* symbolLabel(const QString& symbol, int points, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setPixmap(Symbols::pixmap(symbol, points, color, parent ? parent->devicePixelRatioF() : 1.0));
-    return label;
-}
-
-QLabel* text(const QString& objectName, const QString& value, const QFont& font, const QColor& color, QWidget* parent)
-{
-    QLabel* label = Labels::plainText(objectName, font, parent);
+    QLabel* label = PaletteWidgets::text(objectName, font, colour, parent);
     label->setText(value);
-    Labels::setTextColor(*label, color);
     return label;
 }
 
@@ -55,10 +37,10 @@ QWidget* valueRow(const QString& objectName, const QString& label, const QString
     row->setObjectName(objectName);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(text({}, label, Fonts::system(12), Palette::faintInk(), row));
+    line->addWidget(text({}, label, Fonts::system(12), Palette::faintInk, row));
     line->addStretch();
     line->addWidget(text(objectName + QStringLiteral("-value"), value, Fonts::system(12, QFont::Medium),
-                         Palette::bodyInk(), row));
+                         Palette::bodyInk, row));
     return row;
 }
 
@@ -111,9 +93,9 @@ QWidget* participantRow(const ThreadInfoSidebar::Participant& participant, QWidg
     QWidget* column = stack(row, 1, &names);
     if (participant.name && !participant.name->isEmpty())
         names->addWidget(text(QStringLiteral("thread-participant-name"), *participant.name,
-                              Fonts::system(12, QFont::Medium), Palette::bodyInk(), column));
+                              Fonts::system(12, QFont::Medium), Palette::bodyInk, column));
     names->addWidget(text(QStringLiteral("thread-participant-email"), participant.email, Fonts::system(10),
-                          Palette::faintInk(), column));
+                          Palette::faintInk, column));
     line->addWidget(column, 1);
     return row;
 }
@@ -135,10 +117,7 @@ MacThreadInfoSidebar::MacThreadInfoSidebar(ThreadDetailViewModel& model, Threads
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* content = new QWidget;
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, Palette::panelBackground());
-    content->setPalette(palette);
+    PaletteWidgets::followBackground(*content, Palette::panelBackground);
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(16, 16, 16, 16);
     column_->setSpacing(24);
@@ -171,7 +150,7 @@ void MacThreadInfoSidebar::refresh()
     }
     QVBoxLayout* groups = nullptr;
     groups_ = stack(widget(), 24, &groups);
-    groups->addWidget(hairline(groups_));
+    groups->addWidget(PaletteWidgets::divider(Palette::border, groups_));
     addGroup(QStringLiteral("info.circle"), QStringLiteral("THREAD INFO"), infoGroup(), QStringLiteral("thread-info"));
     if (shown_.createdAt || shown_.latest)
         addGroup(QStringLiteral("calendar"), QStringLiteral("DATES"), datesGroup(), QStringLiteral("thread-dates"));
@@ -188,16 +167,16 @@ void MacThreadInfoSidebar::addGroup(const QString& symbol, const QString& title,
 {
     auto* layout = static_cast<QVBoxLayout*>(groups_->layout());
     if (layout->count() > 1)
-        layout->addWidget(hairline(groups_));
+        layout->addWidget(PaletteWidgets::divider(Palette::border, groups_));
     QVBoxLayout* rows = nullptr;
     QWidget* group = stack(groups_, 10, &rows);
     group->setObjectName(objectName);
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(symbolLabel(symbol, 11, Palette::faintInk(), group));
+    header->addWidget(PaletteWidgets::symbol(symbol, 11, Palette::faintInk, group));
     QFont font = Fonts::system(11, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    header->addWidget(text(objectName + QStringLiteral("-title"), title, font, Palette::mutedInk(), group));
+    header->addWidget(text(objectName + QStringLiteral("-title"), title, font, Palette::mutedInk, group));
     header->addStretch();
     rows->addLayout(header);
     body->setParent(group);
@@ -258,14 +237,14 @@ QWidget* MacThreadInfoSidebar::sourcesGroup()
         auto* line = new QHBoxLayout(button);
         line->setContentsMargins(0, 3, 0, 3);
         line->setSpacing(8);
-        QLabel* symbol = symbolLabel(isEmail ? QStringLiteral("envelope") : QStringLiteral("waveform"), 11,
-            isEmail ? Palette::strongBlue() : Palette::shared()[Palette::Entry::purple].current(), button);
+        QLabel* symbol = PaletteWidgets::symbol(isEmail ? QStringLiteral("envelope") : QStringLiteral("waveform"), 11,
+                                                isEmail ? Palette::strongBlue : Palette::purple, button);
         symbol->setFixedWidth(16);
         line->addWidget(symbol);
-        QLabel* title = text(QStringLiteral("thread-source-title"), {}, Fonts::system(11), Palette::bodyInk(), button);
+        QLabel* title = text(QStringLiteral("thread-source-title"), {}, Fonts::system(11), Palette::bodyInk, button);
         title->setText(title->fontMetrics().elidedText(source.title, Qt::ElideRight, columnWidth - 90));
         line->addWidget(title, 1);
-        line->addWidget(symbolLabel(QStringLiteral("arrow.right"), 9, Palette::faintInk(), button));
+        line->addWidget(PaletteWidgets::symbol(QStringLiteral("arrow.right"), 9, Palette::faintInk, button));
         button->setMinimumHeight(line->sizeHint().height());
         connect(button, &QPushButton::clicked, this, [this, source] { openSource(source); });
         rows->addWidget(button);

@@ -3,6 +3,7 @@
 #include "threads/views/TimelineRowParts.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,17 +29,17 @@ QString symbolFor(NodeKind kind)
     return QStringLiteral("questionmark.circle");
 }
 
-QColor kindColor(NodeKind kind)
+PaletteWidgets::Role kindColor(NodeKind kind)
 {
     switch (kind) {
     case NodeKind::email:
-        return Palette::strongBlue();
+        return Palette::strongBlue;
     case NodeKind::transcript:
-        return Palette::greenInk();
+        return Palette::greenInk;
     case NodeKind::generic:
         break;
     }
-    return Palette::faintInk();
+    return Palette::faintInk;
 }
 
 } // namespace
@@ -73,7 +74,7 @@ ThreadTimelineEntryRow::ThreadTimelineEntryRow(ThreadTimelineBuilder::Entry entr
 
     stack->addWidget(timeline_row_parts::bodyText(QStringLiteral("thread-timeline-text"), bodyText(entry_),
                                                   Fonts::named(QStringLiteral("Charter-Roman"), 14),
-                                                  Palette::bodyInk(), 3, card_));
+                                                  Palette::bodyInk, 3, card_));
     if (target) {
         stack->addWidget(timeline_row_parts::sourceLink(*target, card_));
     }

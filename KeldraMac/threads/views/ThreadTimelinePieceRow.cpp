@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +57,7 @@ ThreadTimelinePieceRow::ThreadTimelinePieceRow(ThreadTimelineBuilder::Piece piec
     stack->addWidget(timeline_row_parts::bodyText(QStringLiteral("thread-timeline-text"),
                                                   piece_.entry.text.value_or(QString()),
                                                   Fonts::named(QStringLiteral("Charter-Roman"), 14),
-                                                  Palette::bodyInk(), 3, card_));
+                                                  Palette::bodyInk, 3, card_));
     if (target && closesSheet(piece_.role)) {
         stack->addWidget(timeline_row_parts::sourceLink(*target, card_));
     }
@@ -66,7 +67,7 @@ ThreadTimelinePieceRow::ThreadTimelinePieceRow(ThreadTimelineBuilder::Piece piec
     row->setSpacing(8);
     const auto railStyle = piece_.role == PieceRole::single ? TimelineRail::Style::dotAbove
                                                        : TimelineRail::Style::dotCentred;
-    row->addWidget(new TimelineRail(railStyle, 8, Palette::accent(), this));
+    row->addWidget(new TimelineRail(railStyle, 8, Palette::accent, this));
     row->addWidget(card_, 1);
 }
 
@@ -76,7 +77,7 @@ void ThreadTimelinePieceRow::addHeader(QVBoxLayout& stack, bool isOrigin)
     line->setSpacing(6);
     const bool isEmail = piece_.source == ThreadTimelineBuilder::SourceKind::email;
     // The transcript label keeps one fixed green in both appearances.
-    const QColor labelColor = isEmail ? Palette::strongBlue() : QColor(45, 106, 79);
+    const PaletteWidgets::Role labelColor = isEmail ? Palette::strongBlue : [] { return QColor(45, 106, 79); };
     line->addWidget(timeline_row_parts::sourceLabel(isEmail ? QStringLiteral("envelope") : QStringLiteral("waveform"),
                                                     piece_.title, labelColor, card_));
     origin_ = timeline_row_parts::originBadge(card_);
@@ -90,12 +91,12 @@ void ThreadTimelinePieceRow::addHeader(QVBoxLayout& stack, bool isOrigin)
     if (piece_.address) {
         QLabel* address = Labels::plainText(QStringLiteral("thread-timeline-address"), Fonts::system(10), card_);
         address->setText(*piece_.address);
-        Labels::setTextColor(*address, Palette::faintInk());
+        PaletteWidgets::followTextColour(*address, Palette::faintInk);
         stack.addWidget(address);
     }
     if (piece_.subject)
         stack.addWidget(timeline_row_parts::bodyText(QStringLiteral("thread-timeline-subject"), *piece_.subject,
-                                                     Fonts::system(13, QFont::DemiBold), Palette::bodyInk(), 2,
+                                                     Fonts::system(13, QFont::DemiBold), Palette::bodyInk, 2,
                                                      card_));
     stack.addSpacing(2);
 }

@@ -15,6 +15,7 @@
 #include "ui/Labels.h"
 #include "ui/Motion.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 #include "ui/Unfold.h"
@@ -53,16 +54,14 @@ QWidget* emptyState(QWidget* parent)
     auto* stack = new QVBoxLayout(holder);
     stack->setContentsMargins(0, 40, 0, 40);
     stack->setSpacing(8);
-    auto* icon = new QLabel(holder);
-    icon->setPixmap(Symbols::pixmap(timelineSymbol, 28, Palette::accent(), parent->devicePixelRatioF()));
-    stack->addWidget(icon, 0, Qt::AlignHCenter);
+    stack->addWidget(PaletteWidgets::symbol(timelineSymbol, 28, Palette::accent, holder), 0, Qt::AlignHCenter);
     QLabel* title = Labels::plainText(QString(), Fonts::system(16, QFont::DemiBold), holder);
     title->setText(QStringLiteral("No timeline items"));
-    Labels::setTextColor(*title, Palette::headingInk());
+    PaletteWidgets::followTextColour(*title, Palette::headingInk);
     stack->addWidget(title, 0, Qt::AlignHCenter);
     QLabel* detail = Labels::plainText(QString(), Fonts::system(15), holder);
     detail->setText(QStringLiteral("No evidence found for this Thread yet."));
-    Labels::setTextColor(*detail, Palette::faintInk());
+    PaletteWidgets::followTextColour(*detail, Palette::faintInk);
     stack->addWidget(detail, 0, Qt::AlignHCenter);
     return holder;
 }
@@ -72,7 +71,7 @@ QWidget* failedState(const QString& message, QWidget* parent)
     QLabel* label = Labels::plainText(QStringLiteral("thread-timeline-failed"), Fonts::system(13), parent);
     label->setText(message);
     label->setWordWrap(true);
-    Labels::setTextColor(*label, Palette::faintInk());
+    PaletteWidgets::followTextColour(*label, Palette::faintInk);
     return label;
 }
 
@@ -82,7 +81,7 @@ QWidget* loadingState(QWidget* parent)
     holder->setObjectName(QStringLiteral("thread-timeline-loading"));
     auto* stack = new QVBoxLayout(holder);
     stack->setContentsMargins(0, 24, 0, 24);
-    stack->addWidget(new ProgressSpinner(Palette::faintInk(), holder), 0, Qt::AlignHCenter);
+    stack->addWidget(PaletteWidgets::spinner(Palette::faintInk, 16, holder), 0, Qt::AlignHCenter);
     return holder;
 }
 

@@ -4,7 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
-#include "ui/Symbols.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +36,7 @@ QLabel* userCardTitle(const QString& title, QWidget* parent)
     label->setText(title);
     label->setWordWrap(true);
     label->setMinimumWidth(1);
-    Labels::setTextColor(*label, Palette::ink());
+    PaletteWidgets::followTextColour(*label, Palette::ink);
     return label;
 }
 
@@ -65,7 +65,7 @@ ThreadUserUpdateCard::ThreadUserUpdateCard(APIThreadUserUpdate update, std::func
         stack->addWidget(userCardTitle(update.title, content_));
     if (!update.preview.isEmpty())
         stack->addWidget(timeline_row_parts::bodyText(QStringLiteral("thread-user-update-preview"), update.preview,
-                                                      Fonts::system(14), Palette::ink(), userCardPreviewLines, content_));
+                                                      Fonts::system(14), Palette::ink, userCardPreviewLines, content_));
 
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(0, 0, 0, 0);
@@ -74,17 +74,15 @@ ThreadUserUpdateCard::ThreadUserUpdateCard(APIThreadUserUpdate update, std::func
 
 void ThreadUserUpdateCard::addHeader(const APIThreadUserUpdate& update, QVBoxLayout& stack)
 {
-    const QColor green = Palette::headingInk();
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    auto* icon = new QLabel(content_);
+    QLabel* icon = PaletteWidgets::symbol(QStringLiteral("square.and.pencil"), 11, Palette::headingInk, content_);
     icon->setObjectName(QStringLiteral("thread-user-update-icon"));
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("square.and.pencil"), 11, green, devicePixelRatioF()));
     header->addWidget(icon);
     QLabel* label = Labels::plainText(QStringLiteral("thread-user-update-label"), Fonts::system(12, QFont::DemiBold),
                                       content_);
     label->setText(tr("Your update"));
-    Labels::setTextColor(*label, green);
+    PaletteWidgets::followTextColour(*label, Palette::headingInk);
     header->addWidget(label);
     header->addStretch(1);
     if (update.occurredAt)

@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@ ThreadWorkSnapshotRow::ThreadWorkSnapshotRow(APIThreadWork::Snapshot snapshot, Q
     title->setText(snapshot.title);
     title->setWordWrap(true);
     title->setMinimumWidth(1);
-    Labels::setTextColor(*title, Palette::primaryText());
+    PaletteWidgets::followTextColour(*title, Palette::primaryText);
     header->addWidget(title, 1);
     if (snapshot.createdAt)
         header->addWidget(timeline_row_parts::dateLabel(*snapshot.createdAt, card));
@@ -32,13 +33,13 @@ ThreadWorkSnapshotRow::ThreadWorkSnapshotRow(APIThreadWork::Snapshot snapshot, Q
 
     QLabel* state = Labels::plainText(QStringLiteral("thread-work-snapshot-state"), Fonts::system(10), card);
     state->setText(snapshot.isFinished ? tr("Your linked work finished") : tr("Progress on your linked work"));
-    Labels::setTextColor(*state, Palette::faintInk());
+    PaletteWidgets::followTextColour(*state, Palette::faintInk);
     stack->addWidget(state);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new TimelineRail(TimelineRail::Style::dotAbove, 8, Palette::teal(), this));
+    row->addWidget(new TimelineRail(TimelineRail::Style::dotAbove, 8, Palette::teal, this));
     row->addWidget(card, 1);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,12 +21,14 @@ QLabel* accentBadge(const QString& text, QWidget* parent)
     QLabel* badge = Labels::plainText(QStringLiteral("thread-work-update-kind"), Fonts::system(9, QFont::Bold), parent);
     badge->setText(text);
     badge->setContentsMargins(6, 2, 6, 2);
-    const QColor accent = Palette::accent();
-    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 0.12); border-radius: 6px; }")
-                             .arg(accent.name())
-                             .arg(accent.red())
-                             .arg(accent.green())
-                             .arg(accent.blue()));
+    PaletteWidgets::followStyleSheet(*badge, [] {
+        const QColor accent = Palette::accent();
+        return QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 0.12); border-radius: 6px; }")
+            .arg(accent.name())
+            .arg(accent.red())
+            .arg(accent.green())
+            .arg(accent.blue());
+    });
     return badge;
 }
 
@@ -44,7 +47,7 @@ ThreadWorkUpdateRow::ThreadWorkUpdateRow(APIThreadWorkUpdate update, QWidget* pa
     QLabel* title = Labels::plainText(QStringLiteral("thread-work-update-title"), Fonts::system(12, QFont::DemiBold),
                                       card);
     title->setText(update.viaTitle());
-    Labels::setTextColor(*title, Palette::accent());
+    PaletteWidgets::followTextColour(*title, Palette::accent);
     header->addWidget(title);
     header->addStretch(1);
     if (update.occurredAt)
@@ -57,7 +60,7 @@ ThreadWorkUpdateRow::ThreadWorkUpdateRow(APIThreadWorkUpdate update, QWidget* pa
     if (update.isOthersMove) {
         QLabel* reported = Labels::plainText(QStringLiteral("thread-work-update-reported"), Fonts::system(10), card);
         reported->setText(tr("Someone else's move, as you reported it"));
-        Labels::setTextColor(*reported, Palette::faintInk());
+        PaletteWidgets::followTextColour(*reported, Palette::faintInk);
         kindLine->addWidget(reported);
     }
     kindLine->addStretch(1);
@@ -67,7 +70,7 @@ ThreadWorkUpdateRow::ThreadWorkUpdateRow(APIThreadWorkUpdate update, QWidget* pa
     text->setText(update.text);
     text->setWordWrap(true);
     text->setMinimumWidth(1);
-    Labels::setTextColor(*text, Palette::primaryText());
+    PaletteWidgets::followTextColour(*text, Palette::primaryText);
     stack->addWidget(text);
 
     if (update.artifactURL) {
@@ -84,7 +87,7 @@ ThreadWorkUpdateRow::ThreadWorkUpdateRow(APIThreadWorkUpdate update, QWidget* pa
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new TimelineRail(TimelineRail::Style::dotAbove, 8, Palette::accent(), this));
+    row->addWidget(new TimelineRail(TimelineRail::Style::dotAbove, 8, Palette::accent, this));
     row->addWidget(card, 1);
 }
 

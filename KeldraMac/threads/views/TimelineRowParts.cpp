@@ -6,7 +6,6 @@
 #include "ui/Labels.h"
 #include "ui/Motion.h"
 #include "ui/Palette.h"
-#include "ui/Symbols.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -31,13 +30,15 @@ QLabel* originBadge(QWidget* parent)
     QLabel* badge = Labels::plainText(QStringLiteral("thread-timeline-origin"), Fonts::system(9, QFont::Bold), parent);
     badge->setText(QStringLiteral("Origin"));
     badge->setContentsMargins(6, 2, 6, 2);
-    const QColor wash = Palette::greenWash();
-    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5); border-radius: 6px; }")
-                             .arg(Palette::greenInk().name())
-                             .arg(wash.red())
-                             .arg(wash.green())
-                             .arg(wash.blue())
-                             .arg(wash.alphaF()));
+    PaletteWidgets::followStyleSheet(*badge, [] {
+        const QColor wash = Palette::greenWash();
+        return QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5); border-radius: 6px; }")
+            .arg(Palette::greenInk().name())
+            .arg(wash.red())
+            .arg(wash.green())
+            .arg(wash.blue())
+            .arg(wash.alphaF());
+    });
     return badge;
 }
 
@@ -45,37 +46,33 @@ QLabel* dateLabel(Timestamp date, QWidget* parent)
 {
     QLabel* label = Labels::plainText(QStringLiteral("thread-timeline-date"), Fonts::system(10), parent);
     label->setText(date_formatter::abbreviatedDateShortTime(date, QTimeZone::systemTimeZone(), QLocale()));
-    Labels::setTextColor(*label, Palette::faintInk());
+    PaletteWidgets::followTextColour(*label, Palette::faintInk);
     return label;
 }
 
-QWidget* sourceLabel(const QString& symbol, const QString& title, const QColor& color, QWidget* parent)
+QWidget* sourceLabel(const QString& symbol, const QString& title, PaletteWidgets::Role colour, QWidget* parent)
 {
     auto* holder = new QWidget(parent);
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
-    auto* icon = new QLabel(holder);
-    icon->setPixmap(Symbols::pixmap(symbol, 11, color, parent->devicePixelRatioF()));
-    line->addWidget(icon);
-    QLabel* text = Labels::plainText(QStringLiteral("thread-timeline-source"), Fonts::system(11, QFont::DemiBold),
-                                     holder);
+    line->addWidget(PaletteWidgets::symbol(symbol, 11, colour, holder));
+    QLabel* text = PaletteWidgets::text(QStringLiteral("thread-timeline-source"), Fonts::system(11, QFont::DemiBold),
+                                        colour, holder);
     text->setText(title);
-    Labels::setTextColor(*text, color);
     line->addWidget(text);
     return holder;
 }
 
-QLabel* bodyText(const QString& objectName, const QString& text, const QFont& font, const QColor& color, int lines,
-                 QWidget* parent)
+QLabel* bodyText(const QString& objectName, const QString& text, const QFont& font, PaletteWidgets::Role colour,
+                 int lines, QWidget* parent)
 {
-    QLabel* label = Labels::plainText(objectName, font, parent);
+    QLabel* label = PaletteWidgets::text(objectName, font, colour, parent);
     label->setText(text);
     label->setWordWrap(true);
     label->setMinimumWidth(1);
     label->setMaximumHeight(QFontMetrics(font).lineSpacing() * lines);
     label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    Labels::setTextColor(*label, color);
     return label;
 }
 
@@ -83,14 +80,14 @@ QLabel* sourceLink(const ThreadTimelineBuilder::SourceTarget& target, QWidget* p
 {
     QLabel* link = Labels::plainText(QStringLiteral("thread-timeline-link"), Fonts::system(11, QFont::DemiBold), parent);
     link->setText(target.email() ? QStringLiteral("Open in Gmail") : QStringLiteral("View source"));
-    Labels::setTextColor(*link, Palette::accent());
+    PaletteWidgets::followTextColour(*link, Palette::accent);
     return link;
 }
 
 } // namespace timeline_row_parts
 
-TimelineRail::TimelineRail(Style style, int dotSide, QColor dotColor, QWidget* parent)
-    : QWidget(parent), style_(style), dotSide_(dotSide), dotColor_(std::move(dotColor))
+TimelineRail::TimelineRail(Style style, int dotSide, PaletteWidgets::Role dotColor, QWidget* parent)
+    : QWidget(parent), style_(style), dotSide_(dotSide), dotColor_(dotColor)
 {
     setFixedWidth(dotSide_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -110,7 +107,7 @@ void TimelineRail::paintEvent(QPaintEvent*)
     const qreal lineTop = style_ == Style::dotAbove ? dotTop + dotSide_ : 0;
     painter.fillRect(QRectF(centre - 0.5, lineTop, 1, height() - lineTop), Palette::border());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(dotColor_);
+    painter.setBrush(dotColor_());
     painter.drawEllipse(QRectF(centre - dotSide_ / 2.0, dotTop, dotSide_, dotSide_));
 }
 

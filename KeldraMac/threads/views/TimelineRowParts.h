@@ -2,6 +2,7 @@
 
 #include "core/Timestamp.h"
 #include "threads/ThreadTimelineBuilder.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -27,10 +28,10 @@ QLabel* originBadge(QWidget* parent);
 // The date in the abbreviated date and short time styles, in the user's zone and locale.
 QLabel* dateLabel(Timestamp date, QWidget* parent);
 // A symbol with a one-line title, both in one colour.
-QWidget* sourceLabel(const QString& symbol, const QString& title, const QColor& color, QWidget* parent);
+QWidget* sourceLabel(const QString& symbol, const QString& title, PaletteWidgets::Role colour, QWidget* parent);
 // Text of at most `lines` lines, wrapped.
-QLabel* bodyText(const QString& objectName, const QString& text, const QFont& font, const QColor& color, int lines,
-                 QWidget* parent);
+QLabel* bodyText(const QString& objectName, const QString& text, const QFont& font, PaletteWidgets::Role colour,
+                 int lines, QWidget* parent);
 // The line that says where a card's source opens: "Open in Gmail" for mail, else "View source".
 QLabel* sourceLink(const ThreadTimelineBuilder::SourceTarget& target, QWidget* parent);
 
@@ -44,7 +45,7 @@ class TimelineRail : public QWidget {
 public:
     enum class Style { dotAbove, dotCentred };
 
-    TimelineRail(Style style, int dotSide, QColor dotColor, QWidget* parent = nullptr);
+    TimelineRail(Style style, int dotSide, PaletteWidgets::Role dotColor, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 
@@ -54,7 +55,7 @@ protected:
 private:
     Style style_;
     int dotSide_;
-    QColor dotColor_;
+    PaletteWidgets::Role dotColor_;
 };
 
 // A card's surface: the shape given for its size, filled, with an outline that thickens and takes
