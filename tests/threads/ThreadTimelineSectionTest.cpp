@@ -6,10 +6,12 @@
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
 #include "threads/ThreadDetailViewModel.h"
+#include "threads/NewEmailSectionController.h"
 #include "threads/ThreadSignalModel.h"
 #include "threads/ThreadsPlayerState.h"
 #include "threads/views/MacThreadInfoSidebar.h"
 #include "threads/views/ThreadAddUpdateButton.h"
+#include "threads/views/ThreadNewEmailSection.h"
 #include "threads/views/ThreadTimelineEntryRow.h"
 #include "threads/views/ThreadTimelinePieceRow.h"
 #include "threads/views/ThreadTimelineSection.h"
@@ -354,17 +356,22 @@ TEST_F(ThreadTimelineSectionTest, LightAndDarkScreenshots)
     Appearance::shared().setOverride(std::nullopt);
 }
 
-// The timeline and the info pane beside it on the Thread screen's page, made in the appearance of
-// the moment.
+// The timeline and the unread mail under it, and the info pane beside them, on the Thread screen's
+// page, made in the appearance of the moment.
 struct ThreadPage {
     ThreadPage(ThreadDetailViewModel& model, ThreadsPlayerState& player, ThreadTimelineSection::Hooks hooks)
+        : mail(model, nullptr)
     {
         auto* row = new QHBoxLayout(&page);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(new ThreadTimelineSection(&model, std::move(hooks), &page), 1, Qt::AlignTop);
+        auto* column = new QVBoxLayout;
+        column->addWidget(new ThreadTimelineSection(&model, std::move(hooks), &page));
+        column->addWidget(new ThreadNewEmailSection(model, mail, true, [] {}, &page));
+        column->addStretch(1);
+        row->addLayout(column, 1);
         sidebar = new MacThreadInfoSidebar(model, player, {}, &page);
         row->addWidget(sidebar);
-        page.resize(900, 720);
+        page.resize(900, 900);
     }
 
     QImage shot(const QString& name)
@@ -373,6 +380,7 @@ struct ThreadPage {
         return takeScreenshot(page, name);
     }
 
+    NewEmailSectionController mail;
     QWidget page;
     MacThreadInfoSidebar* sidebar = nullptr;
 };
@@ -391,7 +399,13 @@ std::optional<QPoint> firstDifference(const QImage& one, const QImage& other)
 // info pane's surface, the timeline's text and every other colour follow, both ways.
 TEST_F(ThreadTimelineSectionTest, ASwitchOfAppearanceDrawsAsAScreenMadeInIt)
 {
-    load(sectionReply());
+    ThreadDetailResponse reply = sectionReply();
+    APIThreadIncomingMessage mail;
+    mail.id = QStringLiteral("in-1");
+    mail.fromName = QStringLiteral("Dana Reyes");
+    mail.snippet = QStringLiteral("Thursday works for me.");
+    reply.incomingMessages = {mail};
+    load(reply);
     ThreadsPlayerState player;
     for (const bool toDark : {true, false}) {
         const QString name = toDark ? QStringLiteral("thread-page-to-dark") : QStringLiteral("thread-page-to-light");

@@ -8,6 +8,7 @@
 #include "ui/Labels.h"
 #include "ui/Motion.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/Unfold.h"
 
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ QWidget* removedNotice(std::function<void()> undo, QWidget* parent)
     line->setContentsMargins(0, 0, 0, 0);
     QLabel* text = Labels::plainText(QStringLiteral("thread-new-email-removed-text"), Fonts::system(12), notice);
     text->setText(QStringLiteral("Removed from this Thread"));
-    Labels::setTextColor(*text, Palette::mutedInk());
+    PaletteWidgets::followTextColour(*text, Palette::mutedInk);
     line->addWidget(text, 0, Qt::AlignVCenter);
     line->addStretch();
     auto* button = new QPushButton(QStringLiteral("Undo"), notice);
@@ -44,7 +45,7 @@ QWidget* removedNotice(std::function<void()> undo, QWidget* parent)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(Fonts::system(13, QFont::Medium));
-    Labels::setTextColor(*button, Palette::accent());
+    PaletteWidgets::followTextColour(*button, Palette::accent);
     QObject::connect(button, &QPushButton::clicked, notice, std::move(undo));
     line->addWidget(button, 0, Qt::AlignVCenter);
     return notice;
@@ -80,7 +81,7 @@ ThreadNewEmailSection::ThreadNewEmailSection(ThreadDetailViewModel& model, NewEm
     rows_->setSpacing(0);
     body->addLayout(rows_);
     body->addWidget(notice_);
-    Labels::setTextColor(*error_, Palette::faintInk());
+    PaletteWidgets::followTextColour(*error_, Palette::faintInk);
     error_->setWordWrap(true);
     body->addWidget(error_);
 

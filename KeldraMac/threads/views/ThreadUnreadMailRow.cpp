@@ -2,9 +2,11 @@
 
 #include "core/Detached.h"
 #include "platform/DateFormatter.h"
+#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -23,13 +25,6 @@ constexpr int connectorWidth = 8;
 constexpr int connectorTop = 6;
 constexpr int cardPadding = 12;
 constexpr int cardRadius = 16;
-
-QLabel* symbolLabel(const QString& symbol, int pointSize, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setPixmap(Symbols::pixmap(symbol, pointSize, color, parent->devicePixelRatioF()));
-    return label;
-}
 
 // The read ends with no body when loadBody fails: the row treats every trouble alike.
 QCoro::Task<void> readBody(ThreadUnreadMailRow::LoadBody loadBody, std::optional<QString>& result)
@@ -61,7 +56,7 @@ ThreadUnreadMailRow::ThreadUnreadMailRow(APIThreadIncomingMessage message, LoadB
                               Fonts::named(QStringLiteral("Charter-Roman"), 14), card_);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text_->setMinimumWidth(1);
-    Labels::setTextColor(*text_, Palette::ink());
+    PaletteWidgets::followTextColour(*text_, Palette::ink);
     card->addWidget(text_);
 
     more_ = new QToolButton(card_);
@@ -73,7 +68,7 @@ ThreadUnreadMailRow::ThreadUnreadMailRow(APIThreadIncomingMessage message, LoadB
 
     failure_ = Labels::plainText(QStringLiteral("thread-new-email-failed"), Fonts::system(11), card_);
     failure_->setText(QStringLiteral("Couldn't read the whole email right now."));
-    Labels::setTextColor(*failure_, Palette::secondaryText());
+    PaletteWidgets::followTextColour(*failure_, Palette::secondaryText);
     card->addWidget(failure_);
 
     auto* row = new QHBoxLayout(this);
@@ -93,29 +88,33 @@ QWidget* ThreadUnreadMailRow::makeHeader()
 
     const QFont senderFont = Fonts::system(11, QFont::DemiBold);
     const QString symbol = message_.isSent ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("envelope");
-    line->addWidget(symbolLabel(symbol, 11, Palette::ink(), header));
+    line->addWidget(PaletteWidgets::symbol(symbol, 11, Palette::ink, header));
     QLabel* sender = Labels::plainText(QStringLiteral("thread-new-email-sender"), senderFont, header);
     sender->setText(message_.senderLabel());
-    Labels::setTextColor(*sender, Palette::ink());
+    PaletteWidgets::followTextColour(*sender, Palette::ink);
     line->addWidget(sender);
 
     newMark_ = Labels::plainText(QStringLiteral("thread-new-email-new"), Fonts::system(9, QFont::Bold), header);
     newMark_->setText(QStringLiteral("New"));
-    Labels::setTextColor(*newMark_, Palette::accent());
+    PaletteWidgets::followTextColour(*newMark_, Palette::accent);
     line->addWidget(newMark_);
     line->addStretch(1);
 
     if (message_.sentAt) {
         QLabel* date = Labels::plainText(QStringLiteral("thread-new-email-date"), Fonts::system(10), header);
         date->setText(date_formatter::abbreviatedDateShortTime(*message_.sentAt, QTimeZone::systemTimeZone(), QLocale()));
-        Labels::setTextColor(*date, Palette::secondaryText());
+        PaletteWidgets::followTextColour(*date, Palette::secondaryText);
         line->addWidget(date);
     }
     if (onRemove_) {
         auto* remove = new QToolButton(header);
         remove->setObjectName(QStringLiteral("thread-new-email-remove"));
         remove->setAutoRaise(true);
-        remove->setIcon(Symbols::icon(QStringLiteral("xmark"), 9, Palette::secondaryText()));
+        const auto paintRemove = [remove] {
+            remove->setIcon(Symbols::icon(QStringLiteral("xmark"), 9, Palette::secondaryText()));
+        };
+        paintRemove();
+        connect(&Appearance::shared(), &Appearance::changed, remove, paintRemove);
         remove->setToolTip(QStringLiteral("Remove from this Thread"));
         remove->setAccessibleName(QStringLiteral("Remove from this Thread"));
         connect(remove, &QToolButton::clicked, this, [this] { onRemove_(); });
