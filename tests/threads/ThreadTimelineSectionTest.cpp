@@ -12,6 +12,8 @@
 #include "threads/views/MacThreadInfoSidebar.h"
 #include "threads/views/ThreadAddUpdateButton.h"
 #include "threads/views/ThreadNewEmailSection.h"
+#include "threads/views/ThreadWorkSection.h"
+#include "threads/views/ThreadWorkSectionHeader.h"
 #include "threads/views/ThreadTimelineEntryRow.h"
 #include "threads/views/ThreadTimelinePieceRow.h"
 #include "threads/views/ThreadTimelineSection.h"
@@ -356,8 +358,8 @@ TEST_F(ThreadTimelineSectionTest, LightAndDarkScreenshots)
     Appearance::shared().setOverride(std::nullopt);
 }
 
-// The timeline and the unread mail under it, and the info pane beside them, on the Thread screen's
-// page, made in the appearance of the moment.
+// The timeline, the unread mail and the linked work under it, and the info pane beside them, on the
+// Thread screen's page, made in the appearance of the moment.
 struct ThreadPage {
     ThreadPage(ThreadDetailViewModel& model, ThreadsPlayerState& player, ThreadTimelineSection::Hooks hooks)
         : mail(model, nullptr)
@@ -367,11 +369,14 @@ struct ThreadPage {
         auto* column = new QVBoxLayout;
         column->addWidget(new ThreadTimelineSection(&model, std::move(hooks), &page));
         column->addWidget(new ThreadNewEmailSection(model, mail, true, [] {}, &page));
+        auto* work = new ThreadWorkSection(new ThreadWorkSectionHeader, [](const APIThreadWork::Linked&) {}, &page);
+        work->setWork(model.lastResponse()->work);
+        column->addWidget(work);
         column->addStretch(1);
         row->addLayout(column, 1);
         sidebar = new MacThreadInfoSidebar(model, player, {}, &page);
         row->addWidget(sidebar);
-        page.resize(900, 900);
+        page.resize(900, 1000);
     }
 
     QImage shot(const QString& name)
@@ -405,6 +410,12 @@ TEST_F(ThreadTimelineSectionTest, ASwitchOfAppearanceDrawsAsAScreenMadeInIt)
     mail.fromName = QStringLiteral("Dana Reyes");
     mail.snippet = QStringLiteral("Thursday works for me.");
     reply.incomingMessages = {mail};
+    APIThreadWork::Linked slides;
+    slides.id = QStringLiteral("work-1");
+    slides.title = QStringLiteral("Budget slides");
+    slides.done = 2;
+    slides.total = 5;
+    reply.work = APIThreadWork{{slides}, {}};
     load(reply);
     ThreadsPlayerState player;
     for (const bool toDark : {true, false}) {

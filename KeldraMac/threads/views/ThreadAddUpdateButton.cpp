@@ -3,6 +3,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 
@@ -45,7 +46,7 @@ ThreadAddUpdateButton::ThreadAddUpdateButton(std::function<void()> action, QWidg
 
     error_ = Labels::plainText(QStringLiteral("thread-update-error"), Fonts::system(12), this);
     error_->setWordWrap(true);
-    Labels::setTextColor(*error_, Palette::mutedInk());
+    PaletteWidgets::followTextColour(*error_, Palette::mutedInk);
     error_->hide();
     stack->addWidget(error_);
 }

@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -94,7 +95,7 @@ QWidget* ThreadFeedbackView::makeForm()
 
     QLabel* question = Labels::plainText(QStringLiteral("thread-feedback-question"), Fonts::system(15), form);
     question->setText(QStringLiteral("What looks wrong with this Thread?"));
-    Labels::setTextColor(*question, Palette::ink());
+    PaletteWidgets::followTextColour(*question, Palette::ink);
     layout->addWidget(question);
 
     auto* box = new FieldBox(form);
@@ -141,7 +142,7 @@ QWidget* ThreadFeedbackView::makeThanks()
     text->setText(QStringLiteral("Thanks, this Thread has been flagged."));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    Labels::setTextColor(*text, Palette::ink());
+    PaletteWidgets::followTextColour(*text, Palette::ink);
     layout->addWidget(text);
 
     layout->addSpacing(4);

@@ -7,6 +7,7 @@
 #include "ui/Labels.h"
 #include "ui/Motion.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
 #include <QLabel>
@@ -43,7 +44,7 @@ ThreadWorkDropOverlay::ThreadWorkDropOverlay(QWidget* parent) : QWidget(parent)
     column->addWidget(progress_, 0, Qt::AlignHCenter);
     title_ = Labels::plainText(QStringLiteral("thread-work-drop-title"), Fonts::named(QStringLiteral("Charter-Bold"), 17),
                                this);
-    Labels::setTextColor(*title_, Palette::headingInk());
+    PaletteWidgets::followTextColour(*title_, Palette::headingInk);
     column->addWidget(title_, 0, Qt::AlignHCenter);
     auto* explanation = Labels::plainText(QStringLiteral("thread-work-drop-explanation"), Fonts::system(13), this);
     explanation->setText(PlatformWords::local(QStringLiteral("An OpenSpec change folder or a Markdown checklist. Keldra follows its "
@@ -51,7 +52,7 @@ ThreadWorkDropOverlay::ThreadWorkDropOverlay(QWidget* parent) : QWidget(parent)
     explanation->setWordWrap(true);
     explanation->setAlignment(Qt::AlignHCenter);
     explanation->setMaximumWidth(explanationWidth);
-    Labels::setTextColor(*explanation, Palette::mutedInk());
+    PaletteWidgets::followTextColour(*explanation, Palette::mutedInk);
     column->addWidget(explanation, 0, Qt::AlignHCenter);
     column->addStretch(1);
     hide();

@@ -3,6 +3,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ ThreadWorkNoticeBanner::ThreadWorkNoticeBanner(std::function<void()> onDismiss, 
     row->addWidget(symbol_, 0, Qt::AlignVCenter);
     text_ = Labels::plainText(QStringLiteral("thread-work-notice-text"), Fonts::system(13), this);
     text_->setWordWrap(true);
-    Labels::setTextColor(*text_, Palette::bodyInk());
+    PaletteWidgets::followTextColour(*text_, Palette::bodyInk);
     row->addWidget(text_, 1, Qt::AlignVCenter);
     auto* dismiss = new QToolButton(this);
     dismiss->setObjectName(QStringLiteral("thread-work-notice-dismiss"));

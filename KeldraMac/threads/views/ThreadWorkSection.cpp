@@ -3,6 +3,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,10 +57,10 @@ QWidget* ThreadWorkSection::makeRow(const APIThreadWork::Linked& item)
     auto* title = Labels::plainText(QStringLiteral("thread-work-item-title"), Fonts::system(13, QFont::Medium), row);
     title->setText(item.title);
     title->setWordWrap(true);
-    Labels::setTextColor(*title, Palette::bodyInk());
+    PaletteWidgets::followTextColour(*title, Palette::bodyInk);
     auto* progress = Labels::plainText(QStringLiteral("thread-work-item-progress"), Fonts::system(12), row);
     progress->setText(item.progressText());
-    Labels::setTextColor(*progress, Palette::mutedInk());
+    PaletteWidgets::followTextColour(*progress, Palette::mutedInk);
     texts->addWidget(title);
     texts->addWidget(progress);
     layout->addLayout(texts, 1);

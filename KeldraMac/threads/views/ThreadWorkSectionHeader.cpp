@@ -3,6 +3,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ ThreadWorkSectionHeader::ThreadWorkSectionHeader(QWidget* parent) : QWidget(pare
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     auto* title = Labels::plainText(QStringLiteral("thread-work-title"), font, this);
     title->setText(QStringLiteral("WORK"));
-    Labels::setTextColor(*title, Palette::mutedInk());
+    PaletteWidgets::followTextColour(*title, Palette::mutedInk);
     row->addWidget(title, 0, Qt::AlignVCenter);
     row->addStretch(1);
 }
