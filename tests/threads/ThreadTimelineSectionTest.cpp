@@ -5,18 +5,20 @@
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
-#include "threads/ThreadDetailViewModel.h"
 #include "threads/NewEmailSectionController.h"
+#include "threads/ThreadDetailViewModel.h"
 #include "threads/ThreadSignalModel.h"
 #include "threads/ThreadsPlayerState.h"
 #include "threads/views/MacThreadInfoSidebar.h"
 #include "threads/views/ThreadAddUpdateButton.h"
+#include "threads/views/ThreadCardShell.h"
 #include "threads/views/ThreadNewEmailSection.h"
-#include "threads/views/ThreadWorkSection.h"
-#include "threads/views/ThreadWorkSectionHeader.h"
 #include "threads/views/ThreadTimelineEntryRow.h"
 #include "threads/views/ThreadTimelinePieceRow.h"
 #include "threads/views/ThreadTimelineSection.h"
+#include "threads/views/ThreadUpdateNoteBanner.h"
+#include "threads/views/ThreadWorkSection.h"
+#include "threads/views/ThreadWorkSectionHeader.h"
 #include "threads/views/TimelineRowParts.h"
 #include "ui/Appearance.h"
 #include "ui/CollapsibleSectionHeader.h"
@@ -360,35 +362,30 @@ TEST_F(ThreadTimelineSectionTest, LightAndDarkScreenshots)
 
 // The timeline, the unread mail and the linked work under it, and the info pane beside them, on the
 // Thread screen's page, made in the appearance of the moment.
-struct ThreadPage {
+class ThreadPage : public QWidget {
+public:
     ThreadPage(ThreadDetailViewModel& model, ThreadsPlayerState& player, ThreadTimelineSection::Hooks hooks)
-        : mail(model, nullptr)
+        : mail_(model, nullptr)
     {
-        auto* row = new QHBoxLayout(&page);
+        auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         auto* column = new QVBoxLayout;
-        column->addWidget(new ThreadTimelineSection(&model, std::move(hooks), &page));
-        column->addWidget(new ThreadNewEmailSection(model, mail, true, [] {}, &page));
-        auto* work = new ThreadWorkSection(new ThreadWorkSectionHeader, [](const APIThreadWork::Linked&) {}, &page);
+        column->addWidget(new ThreadTimelineSection(&model, std::move(hooks), this));
+        column->addWidget(new ThreadNewEmailSection(model, mail_, true, [] {}, this));
+        auto* work = new ThreadWorkSection(new ThreadWorkSectionHeader, [](const APIThreadWork::Linked&) {}, this);
         work->setWork(model.lastResponse()->work);
         column->addWidget(work);
         column->addStretch(1);
         row->addLayout(column, 1);
-        sidebar = new MacThreadInfoSidebar(model, player, {}, &page);
-        row->addWidget(sidebar);
-        page.resize(900, 1000);
+        row->addWidget(new MacThreadInfoSidebar(model, player, {}, this));
+        resize(900, 1000);
     }
 
-    QImage shot(const QString& name)
-    {
-        fillWithPageBackground(page);
-        return takeScreenshot(page, name);
-    }
-
-    NewEmailSectionController mail;
-    QWidget page;
-    MacThreadInfoSidebar* sidebar = nullptr;
+private:
+    NewEmailSectionController mail_;
 };
+
+using MakeView = std::function<std::unique_ptr<QWidget>()>;
 
 // Where two pictures of one size first differ, for a failure's message; nothing when they are alike.
 std::optional<QPoint> firstDifference(const QImage& one, const QImage& other)
@@ -398,6 +395,38 @@ std::optional<QPoint> firstDifference(const QImage& one, const QImage& other)
             if (one.pixel(x, y) != other.pixel(x, y))
                 return QPoint(x, y);
     return std::nullopt;
+}
+
+QImage onThePage(QWidget& view, const QString& name)
+{
+    fillWithPageBackground(view);
+    return takeScreenshot(view, name);
+}
+
+// Shows a view made in one appearance, switches to the other, and expects it to draw as one made in
+// the new appearance, both ways; `check` looks further at the switched view.
+void expectFollowsASwitch(const MakeView& make, const QString& name,
+                          const std::function<void(const QWidget&)>& check = {})
+{
+    for (const bool toDark : {true, false}) {
+        const QString shot = name + (toDark ? QStringLiteral("-to-dark") : QStringLiteral("-to-light"));
+        SCOPED_TRACE(shot.toStdString());
+        Appearance::shared().setOverride(!toDark);
+        const std::unique_ptr<QWidget> switched = make();
+        onThePage(*switched, shot + QStringLiteral("-before"));
+        Appearance::shared().setOverride(toDark);
+        QCoreApplication::processEvents();
+        const QImage live = onThePage(*switched, shot);
+        const std::unique_ptr<QWidget> fresh = make();
+        const QImage made = onThePage(*fresh, shot + QStringLiteral("-fresh"));
+        if (check)
+            check(*switched);
+        ASSERT_EQ(live.size(), made.size());
+        const std::optional<QPoint> differs = firstDifference(live, made);
+        EXPECT_FALSE(differs) << "first unlike pixel at " << differs.value_or(QPoint()).x() << ","
+                              << differs.value_or(QPoint()).y();
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 // A Thread on screen while the appearance switches draws as one made in the new appearance: the
@@ -418,28 +447,47 @@ TEST_F(ThreadTimelineSectionTest, ASwitchOfAppearanceDrawsAsAScreenMadeInIt)
     reply.work = APIThreadWork{{slides}, {}};
     load(reply);
     ThreadsPlayerState player;
-    for (const bool toDark : {true, false}) {
-        const QString name = toDark ? QStringLiteral("thread-page-to-dark") : QStringLiteral("thread-page-to-light");
-        SCOPED_TRACE(name.toStdString());
-        Appearance::shared().setOverride(!toDark);
-        ThreadPage switched(model, player, hooks());
-        switched.shot(name + QStringLiteral("-before"));
-        Appearance::shared().setOverride(toDark);
-        QCoreApplication::processEvents();
-        const QImage live = switched.shot(name);
-        ThreadPage fresh(model, player, hooks());
-        const QImage made = fresh.shot(name + QStringLiteral("-fresh"));
-
-        EXPECT_EQ(hex(switched.sidebar->widget()->palette().color(QPalette::Window)), hex(Palette::panelBackground()));
-        const auto* text = switched.page.findChild<QLabel*>(QStringLiteral("thread-timeline-text"));
+    const auto check = [](const QWidget& page) {
+        const auto* pane = page.findChild<MacThreadInfoSidebar*>();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(hex(pane->widget()->palette().color(QPalette::Window)), hex(Palette::panelBackground()));
+        const auto* text = page.findChild<QLabel*>(QStringLiteral("thread-timeline-text"));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(hex(text->palette().color(QPalette::WindowText)), hex(Palette::bodyInk()));
-        ASSERT_EQ(live.size(), made.size());
-        const std::optional<QPoint> differs = firstDifference(live, made);
-        EXPECT_FALSE(differs) << "first unlike pixel at " << differs.value_or(QPoint()).x() << ","
-                              << differs.value_or(QPoint()).y();
+    };
+    expectFollowsASwitch([&] { return std::make_unique<ThreadPage>(model, player, hooks()); },
+                         QStringLiteral("thread-page"), check);
+}
+
+// The Thread's smaller views shown elsewhere follow a switch as well.
+TEST(ThreadViewsAppearanceTest, TheCardAndTheUpdateBannerFollowASwitch)
+{
+    const auto sized = [](std::unique_ptr<QWidget> view, int width) {
+        view->resize(width, view->sizeHint().height());
+        return view;
+    };
+    struct Case {
+        const char* name;
+        MakeView make;
+    };
+    const Case cases[] = {
+        {"thread-card",
+         [&] {
+             ThreadCardShell::Content content;
+             content.iconName = QStringLiteral("envelope");
+             content.iconColor = Palette::shared()[Palette::Entry::accent];
+             content.title = QStringLiteral("Quarterly planning");
+             content.summary = QStringLiteral("Budget review moved to Thursday.");
+             content.timestamp = QStringLiteral("Jan 3");
+             return sized(std::make_unique<ThreadCardShell>(content, [] {}), 360);
+         }},
+        {"update-banner",
+         [&] { return sized(std::make_unique<ThreadUpdateNoteBanner>(QStringLiteral("Quarterly planning")), 480); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectFollowsASwitch(c.make, QString::fromLatin1(c.name));
     }
-    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST(ThreadTimelineSectionBackendTest, AddsAnUpdateThroughTheStandIn)

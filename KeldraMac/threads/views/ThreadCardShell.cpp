@@ -7,6 +7,7 @@
 #include "ui/IconFillStyle.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -136,7 +137,7 @@ ThreadCardShell::ThreadCardShell(Content content, std::function<void()> onTap, Q
     QLabel* title = Labels::plainText(QStringLiteral("thread-card-title"), Fonts::named(QStringLiteral("Charter-Bold"), 15), this);
     title->setText(plainTextFromMarkdown(content_.title));
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Labels::setTextColor(*title, Palette::ink());
+    PaletteWidgets::followTextColour(*title, Palette::ink);
     titleRow->addWidget(title, 1, Qt::AlignTop);
     if (content_.isStarred) {
         auto* star = new QLabel(this);
@@ -154,7 +155,7 @@ ThreadCardShell::ThreadCardShell(Content content, std::function<void()> onTap, Q
         summary->setWordWrap(true);
         summary->setMinimumHeight(summary->fontMetrics().lineSpacing());
         summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2);
-        Labels::setTextColor(*summary, Palette::bodyInk());
+        PaletteWidgets::followTextColour(*summary, Palette::bodyInk);
         column->addWidget(summary);
     }
     column->addWidget(makeMarkRow());
@@ -226,7 +227,7 @@ QWidget* ThreadCardShell::makeMarkRow()
         layout->addWidget(new ShellMeetingMark(ThreadNextMeetingBadge(*content_.nextMeeting, content_.now), row));
     QLabel* time = Labels::plainText(QStringLiteral("thread-card-timestamp"), Fonts::system(10), row);
     time->setText(content_.timestamp);
-    Labels::setTextColor(*time, Palette::secondaryText());
+    PaletteWidgets::followTextColour(*time, Palette::secondaryText);
     layout->addWidget(time);
     layout->addStretch(1);
     return row;

@@ -4,7 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
-#include "ui/Symbols.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,19 +29,17 @@ ThreadUpdateNoteBanner::ThreadUpdateNoteBanner(QString threadSubject, QWidget* p
     setObjectName(QStringLiteral("thread-update-banner"));
     // Read as one element: the symbol says nothing the text does not.
     setAccessibleName(text_);
-    const QColor green = Palette::headingInk();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(6);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("square.and.pencil"), 12, green, devicePixelRatioF()));
+    QLabel* icon = PaletteWidgets::symbol(QStringLiteral("square.and.pencil"), 12, Palette::headingInk, this);
     icon->setAccessibleName(QString());
     row->addWidget(icon);
     label_ = Labels::plainText(QStringLiteral("thread-update-banner-text"), Fonts::system(13, QFont::Medium), this);
     // One line: a long subject ends in an ellipsis rather than widening the screen.
     label_->setMinimumWidth(1);
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Labels::setTextColor(*label_, green);
+    PaletteWidgets::followTextColour(*label_, Palette::headingInk);
     label_->setText(text_);
     row->addWidget(label_, 1);
 }
