@@ -1,8 +1,10 @@
 #include "Keychain.h"
 
 #include "core/PlatformWords.h"
+#include "platform/KeychainEntries.h"
+#include "platform/OpenedLibrary.h"
 
-#include <qt6keychain/keychain.h>
+#include <QObject>
 
 #include <coroutine>
 #include <memory>
@@ -11,24 +13,21 @@ namespace keldra {
 
 namespace {
 
+// The keychain library of ours, the only code that links qtkeychain, opened with the first job and
+// kept open; none where it cannot be opened.
+const KeychainEntries* keychainEntries()
+{
+    static const auto* const entries = static_cast<const KeychainEntries*>(openOwnEntries(
+        ownLibraryPath(KELDRA_KEYCHAIN_LIBRARY_FILE), keychainEntriesSymbol,
+        QStringLiteral("[Keychain] No keychain can be used: ")));
+    return entries;
+}
+
 // Jobs are released with deleteLater: the awaiting coroutine resumes inside the job's own
 // finished signal, and the job still touches itself after emitting it.
 struct LaterDeleter {
-    void operator()(QKeychain::Job* job) const { job->deleteLater(); }
+    void operator()(QObject* job) const { job->deleteLater(); }
 };
-
-template <class Job>
-using JobPtr = std::unique_ptr<Job, LaterDeleter>;
-
-template <class Job>
-JobPtr<Job> makeJob(const QString& service, const QString& key)
-{
-    JobPtr<Job> job(new Job(service));
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    return job;
-}
 
 // Starts the job and resumes once it has finished, from the event loop rather than inside the
 // finished signal: the keychain runs its jobs one at a time and starts the next only after that
@@ -36,37 +35,41 @@ JobPtr<Job> makeJob(const QString& service, const QString& key)
 // loop, as sign-out does while the syncs stop) would wait for nothing. The job lives in the
 // awaiting frame, which stays suspended until the resumption.
 struct JobFinished {
-    QKeychain::Job* job;
+    const KeychainEntries& entries;
+    QObject* job;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting) const
     {
-        QObject::connect(
-            job, &QKeychain::Job::finished, job,
-            [waiting](QKeychain::Job* finished) {
-                QMetaObject::invokeMethod(finished, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
-            },
-            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
-        job->start();
+        entries.start(job, [job = job, waiting] {
+            QMetaObject::invokeMethod(job, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        });
     }
     void await_resume() const noexcept {}
 };
 
-void throwIfFailed(const QKeychain::Job& job)
+// Runs one job to its end; a missing item comes back as notFound, every other failure throws.
+// Without the keychain library no keychain is available.
+QCoro::Task<KeychainResult> runJob(KeychainOperation operation, QString service, QString key, QString value = {})
 {
-    switch (job.error()) {
-    case QKeychain::NoError:
-    case QKeychain::EntryNotFound:
-        return;
-    case QKeychain::AccessDeniedByUser:
-    case QKeychain::AccessDenied:
-        throw KeychainError(KeychainError::Code::accessDenied);
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
+    const KeychainEntries* entries = keychainEntries();
+    if (!entries)
         throw KeychainError(KeychainError::Code::unavailable);
-    default:
-        throw KeychainError(KeychainError::Code::failed);
+    std::unique_ptr<QObject, LaterDeleter> job(entries->makeJob(operation, service, key, value));
+    co_await JobFinished{*entries, job.get()};
+    KeychainResult result = entries->result(job.get());
+    switch (result.outcome) {
+    case KeychainOutcome::done:
+    case KeychainOutcome::notFound:
+        co_return result;
+    case KeychainOutcome::accessDenied:
+        throw KeychainError(KeychainError::Code::accessDenied);
+    case KeychainOutcome::unavailable:
+        throw KeychainError(KeychainError::Code::unavailable);
+    case KeychainOutcome::failed:
+        break;
     }
+    throw KeychainError(KeychainError::Code::failed);
 }
 
 } // namespace
@@ -86,27 +89,20 @@ QString KeychainError::userMessage() const
 
 QCoro::Task<std::optional<QString>> SecretServiceKeychain::value(QString service, QString key)
 {
-    auto job = makeJob<QKeychain::ReadPasswordJob>(service, key);
-    co_await JobFinished{job.get()};
-    if (job->error() == QKeychain::EntryNotFound)
+    KeychainResult result = co_await runJob(KeychainOperation::read, std::move(service), std::move(key));
+    if (result.outcome == KeychainOutcome::notFound)
         co_return std::nullopt;
-    throwIfFailed(*job);
-    co_return job->textData();
+    co_return std::move(result.text);
 }
 
 QCoro::Task<void> SecretServiceKeychain::setValue(QString service, QString key, QString value)
 {
-    auto job = makeJob<QKeychain::WritePasswordJob>(service, key);
-    job->setTextData(value);
-    co_await JobFinished{job.get()};
-    throwIfFailed(*job);
+    co_await runJob(KeychainOperation::write, std::move(service), std::move(key), std::move(value));
 }
 
 QCoro::Task<void> SecretServiceKeychain::remove(QString service, QString key)
 {
-    auto job = makeJob<QKeychain::DeletePasswordJob>(service, key);
-    co_await JobFinished{job.get()};
-    throwIfFailed(*job);
+    co_await runJob(KeychainOperation::remove, std::move(service), std::move(key));
 }
 
 } // namespace keldra

@@ -1,15 +1,10 @@
 #include "platform/MediaPlayerLibrary.h"
 
-#include "core/Console.h"
 #include "platform/MediaPlayerEntries.h"
+#include "platform/OpenedLibrary.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QObject>
 #include <QTimer>
-
-#include <dlfcn.h>
 
 namespace keldra {
 
@@ -46,8 +41,7 @@ private:
 
 MediaPlayerLibrary& MediaPlayerLibrary::installed()
 {
-    static MediaPlayerLibrary library(QDir::cleanPath(QCoreApplication::applicationDirPath()
-        + QStringLiteral("/../lib/keldra/") + QStringLiteral(KELDRA_MEDIA_LIBRARY_FILE)));
+    static MediaPlayerLibrary library(ownLibraryPath(KELDRA_MEDIA_LIBRARY_FILE));
     return library;
 }
 
@@ -72,12 +66,8 @@ const MediaPlayerEntries* MediaPlayerLibrary::entries()
     if (opened_)
         return entries_;
     opened_ = true;
-    void* handle = dlopen(QFile::encodeName(path_).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (handle)
-        entries_ = static_cast<const MediaPlayerEntries*>(dlsym(handle, mediaPlayerEntriesSymbol));
-    if (!entries_)
-        printLine(lcPlatform, QtWarningMsg,
-            QStringLiteral("[MediaPlayerLibrary] No audio can be played: ") + QString::fromLocal8Bit(dlerror()));
+    entries_ = static_cast<const MediaPlayerEntries*>(openOwnEntries(
+        path_, mediaPlayerEntriesSymbol, QStringLiteral("[MediaPlayerLibrary] No audio can be played: ")));
     return entries_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <dlfcn.h>
@@ -51,5 +52,14 @@ std::optional<Functions> openFunctions(const char* soname, Resolve resolve)
         return std::nullopt;
     return functions;
 }
+
+// The path of a shared library of ours, in lib/keldra beside the program's own folder (one folder
+// below the build root in a build), as the program, the tests and the benchmarks all find it.
+QString ownLibraryPath(const char* fileName);
+
+// Opens a shared library of ours and finds the one table of entries it exports under `symbol`; none
+// where either is missing, after a warning line of `failure` followed by the loader's reason. The
+// library stays open for the rest of the process: the code it hands out must outlive every use.
+const void* openOwnEntries(const QString& path, const char* symbol, const QString& failure);
 
 } // namespace keldra
