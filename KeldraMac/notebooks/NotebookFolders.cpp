@@ -1,8 +1,9 @@
 #include "notebooks/NotebookFolders.h"
 
 #include "platform/FileManager.h"
+#include "platform/SandcellLibrary.h"
 
-#include <sandcell/NotebookFolders.h>
+#include <sandcell/LibraryEntries.h>
 
 #include <cerrno>
 
@@ -10,12 +11,12 @@ namespace keldra {
 
 NotebookFolders NotebookFolders::defaultFolders()
 {
-    return {sandcell::NotebookFolders::defaultFolders().root};
+    return {requiredSandcellLibrary().defaultFolders().root};
 }
 
 bool NotebookFolders::isValidId(const QString& notebookId)
 {
-    return sandcell::NotebookFolders::isValidId(notebookId);
+    return requiredSandcellLibrary().isValidId(notebookId);
 }
 
 // The sandbox's own layout, with the program's file error for an id that cannot be a folder name.
@@ -23,7 +24,7 @@ QString NotebookFolders::folder(const QString& notebookId) const
 {
     if (!isValidId(notebookId))
         throw FileSystemError(FileSystemError::Operation::name, EINVAL, QString());
-    return sandcell::NotebookFolders(root).folder(notebookId);
+    return requiredSandcellLibrary().folder(root, notebookId);
 }
 
 QString NotebookFolders::work(const QString& notebookId) const

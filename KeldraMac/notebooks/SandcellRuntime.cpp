@@ -1,12 +1,9 @@
 #include "notebooks/SandcellRuntime.h"
 
 #include "platform/BootClock.h"
+#include "platform/SandcellLibrary.h"
 
-#include <sandcell/ContainerizationKernelHost.h>
-#include <sandcell/ContainerizationPreparer.h>
-#include <sandcell/KernelRunLoop.h>
-#include <sandcell/NotebookVM.h>
-#include <sandcell/VerifiedDownloader.h>
+#include <sandcell/LibraryEntries.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -45,31 +42,45 @@ QString sandcellGuest()
     return QStringLiteral(KELDRA_SANDCELL_GUEST_DIR);
 }
 
-// Where no sandbox can be made, nothing is downloaded: the reason is why Python can't run.
+// Where no sandbox can be made, nothing is downloaded: the reason is why Python can't run. The
+// sandbox library is opened here, with the first notebook's setup; without it nothing else of it is
+// reached.
 std::shared_ptr<sandcell::RuntimeProvisioner> manifestProvisioner(const QString& manifestPath)
 {
-    if (const std::optional<QString> problem = sandcell::NotebookVM::sandboxProblem())
+    const sandcell::LibraryEntries* sandcell = sandcellLibrary();
+    if (!sandcell)
+        throw std::runtime_error("The notebook sandbox library is missing from this installation.");
+    if (const std::optional<QString> problem = sandcell->sandboxProblem())
         throw std::runtime_error(problem->toStdString());
-    return sandcell::RuntimeProvisioner::make(
-        sandcell::RuntimeManifest::load(manifestPath), sandcell::RuntimeLayout::standard(),
-        std::make_shared<sandcell::ContainerizationPreparer>(),
-        sandcell::VerifiedDownloader(sandcell::VerifiedDownloader::makeSession()),
-        sandcell::RuntimeProvisioner::availableBytes, QStringLiteral("https"));
+    return sandcell->makeProvisioner(sandcell->loadManifest(manifestPath), sandcell->standardLayout(),
+                                     sandcell->makePreparer(), sandcell->makeDownloader(),
+                                     sandcell->availableBytes, QStringLiteral("https"));
 }
 
 std::shared_ptr<sandcell::KernelHost> sandboxHost(sandcell::KernelHost::CurrentRuntime currentRuntime,
                                                   sandcell::KernelHost::OnStopped onStopped)
 {
-    return sandcell::ContainerizationKernelHost::standard(std::move(currentRuntime), std::move(onStopped),
-                                                          sandcell::NotebookVM::launcher(sandcellGuest()));
+    const sandcell::LibraryEntries& sandcell = requiredSandcellLibrary();
+    return sandcell.standardHost(std::move(currentRuntime), std::move(onStopped), sandcell.launcher(sandcellGuest()));
+}
+
+std::shared_ptr<sandcell::NotebookRunLoop> sandcellRunLoop(sandcell::NotebookRunLoop::Parameters parameters)
+{
+    return requiredSandcellLibrary().makeRunLoop(std::move(parameters));
+}
+
+QCoro::Task<std::optional<sandcell::SetupPackages::Report>> sandcellSetupPackages(
+    std::shared_ptr<sandcell::KernelChannel> channel, std::vector<QString> requirements, bool install)
+{
+    return requiredSandcellLibrary().setupPackages(std::move(channel), std::move(requirements), install);
 }
 
 } // namespace
 
 SandcellRuntime SandcellRuntime::installed()
 {
-    return SandcellRuntime{sandcellManifestPath,         manifestProvisioner, sandboxHost,
-                           sandcell::KernelRunLoop::make, sandcell::SetupPackages::run, sandcellSleep};
+    return SandcellRuntime{sandcellManifestPath, manifestProvisioner, sandboxHost, sandcellRunLoop,
+                           sandcellSetupPackages, sandcellSleep};
 }
 
 } // namespace keldra

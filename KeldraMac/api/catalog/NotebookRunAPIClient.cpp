@@ -4,7 +4,10 @@
 #include "api/StorageTransfer.h"
 #include "core/JsonCoder.h"
 #include "platform/FileManager.h"
+#include "platform/SandcellLibrary.h"
 #include "platform/URLError.h"
+
+#include <sandcell/LibraryEntries.h>
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +104,7 @@ QCoro::Task<ClaimAnswer> NotebookRunAPIClient::claim(QString assetId, QString de
         co_return ClaimAnswer{ClaimAnswer::Busy{}};
     if (reply->is_null())
         co_return ClaimAnswer{ClaimAnswer::NothingQueued{}};
-    co_return ClaimAnswer{RunClaim::decode(QByteArray::fromStdString(reply->dump()))};
+    co_return ClaimAnswer{requiredSandcellLibrary().decodeClaim(QByteArray::fromStdString(reply->dump()))};
 }
 
 QCoro::Task<QString> NotebookRunAPIClient::startSession(QString assetId, QString deviceId, QString imageDigest)
@@ -146,7 +149,7 @@ QCoro::Task<PostAnswer> NotebookRunAPIClient::reportExecution(QString runId, QSt
                     {"attemptId", runText(attemptId)},
                     {"sessionId", runText(sessionId)},
                     {"imageDigest", runText(imageDigest)},
-                    {"execution", json::parse(execution.encoded())}};
+                    {"execution", json::parse(requiredSandcellLibrary().encodeExecution(execution))}};
     return postRunOp(std::move(runId), std::move(body));
 }
 

@@ -137,10 +137,16 @@ public:
     virtual QCoro::Task<PostAnswer> finish(QString runId, QString attemptId, QString status) = 0;
     virtual QCoro::Task<void> endSession(QString assetId, QString sessionId, QString reason) = 0;
     virtual QCoro::Task<std::optional<QString>> uploadResult(QString assetId, QString file) = 0;
-    // Throws UnsupportedURL unless replaced.
-    virtual QCoro::Task<QUrl> fileDownloadURL(QString assetId, QString fileId);
+    // Throws UnsupportedURL unless replaced. Both defaults are defined here, so that the class has
+    // no function of the library's own: a program that implements it without linking the library
+    // (it opens it on first use) emits its type information itself.
+    virtual QCoro::Task<QUrl> fileDownloadURL(QString, QString)
+    {
+        throw UnsupportedURL();
+        co_return QUrl();
+    }
     // No address unless replaced.
-    virtual QCoro::Task<std::optional<QUrl>> resultDownloadURL(QString assetId, QString ref);
+    virtual QCoro::Task<std::optional<QUrl>> resultDownloadURL(QString, QString) { co_return std::nullopt; }
 };
 
 } // namespace sandcell
