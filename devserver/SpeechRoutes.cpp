@@ -1,6 +1,7 @@
 #include "devserver/SpeechRoutes.h"
 
 #include "devserver/Crypto.h"
+#include "devserver/RangedReply.h"
 #include "devserver/RequestBody.h"
 #include "devserver/Router.h"
 #include "devserver/ThreadStore.h"
@@ -93,7 +94,8 @@ Reply speechAudio(const ThreadStore& threads, const RouteRequest& request)
         return Reply{200, "audio/wav", "this is not a sound file"};
     if (script == speechOutcomeName(SpeechOutcome::longAudio))
         return longSpeechAudio();
-    return Reply{200, "audio/wav", speechTone()};
+    // A player reading the address itself asks for ranges, as of any file server.
+    return rangedReply(request.http.get_header_value("Range"), speechTone(), "audio/wav");
 }
 
 } // namespace
