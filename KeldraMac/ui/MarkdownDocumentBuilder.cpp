@@ -422,9 +422,11 @@ private:
         flush();
         QTextTable* table = cursor_.insertTable(rows, columns, format);
         freshBlock_ = false;
-        alignColumns(*table, alignments);
         QTextTableCellFormat shadedCell;
         shadedCell.setBackground(paletteColor(46));
+        QTextBlockFormat aligned[2];
+        aligned[0].setAlignment(Qt::AlignHCenter);
+        aligned[1].setAlignment(Qt::AlignRight);
         int rowIndex = 0;
         for (cmark_node* row = cmark::api().cmark_node_first_child(node); row; row = cmark::api().cmark_node_next(row), ++rowIndex) {
             const bool header = cmark::api().cmark_gfm_extensions_get_table_row_is_header(row) != 0;
@@ -437,25 +439,15 @@ private:
                     tableCell.setFormat(shadedCell);
                 flush();
                 cursor_.setPosition(tableCell.firstPosition());
+                // Each cell of an aligned column takes the alignment in its own block: a selection
+                // down a column would change every block between its ends, the other columns' too.
+                if (const Qt::Alignment alignment = alignments ? cellAlignment(alignments[columnIndex]) : Qt::AlignLeft;
+                    alignment != Qt::AlignLeft)
+                    cursor_.setBlockFormat(aligned[alignment == Qt::AlignRight]);
                 renderInlines(cell, chars, context.depth);
             }
         }
         leave(table);
-    }
-
-    // An aligned column takes its alignment in one change over all its cells, not one a cell.
-    void alignColumns(QTextTable& table, const uint8_t* alignments)
-    {
-        for (int column = 0; alignments && column < table.columns(); ++column) {
-            const Qt::Alignment alignment = cellAlignment(alignments[column]);
-            if (alignment == Qt::AlignLeft)
-                continue;
-            cursor_.setPosition(table.cellAt(0, column).firstPosition());
-            cursor_.setPosition(table.cellAt(table.rows() - 1, column).lastPosition(), QTextCursor::KeepAnchor);
-            QTextBlockFormat block;
-            block.setAlignment(alignment);
-            cursor_.setBlockFormat(block);
-        }
     }
 
     static Qt::Alignment cellAlignment(uint8_t alignment)

@@ -154,6 +154,33 @@ TEST(MarkdownTextTest, BuildsGitHubFlavouredBlocks)
     EXPECT_EQ(blockWith(document, "quoted").blockFormat().leftMargin(), 20);
 }
 
+// Every cell of a column takes that column's alignment, whatever its neighbours take, and every
+// other body row is shaded.
+TEST(MarkdownTextTest, TableCellsTakeTheirColumnsAlignmentAndRowsAlternate)
+{
+    QTextDocument document;
+    build({"| L | C | R |\n|:--|:-:|--:|\n| a | b | c |\n| d | e | f |\n| g | h | i |\n| j | k | l |\n", false, 0,
+           std::nullopt, false},
+          document);
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : document.rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable*>(frame);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 5);
+    ASSERT_EQ(table->columns(), 3);
+    const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    const QString texts = QStringLiteral("LCRabcdefghijkl");
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            const QTextBlock block = cell.firstCursorPosition().block();
+            EXPECT_EQ(block.text(), texts.mid(row * 3 + column, 1));
+            EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, alignments[column]) << row << column;
+            EXPECT_EQ(cell.format().hasProperty(QTextFormat::BackgroundBrush), row > 0 && row % 2 == 0) << row << column;
+        }
+    }
+}
+
 // Each item joins its own list in order, also after a table or a nested list inside the item
 // before it.
 TEST(MarkdownTextTest, ListItemsJoinTheirListInOrder)
