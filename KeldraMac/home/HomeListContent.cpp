@@ -1,8 +1,7 @@
 #include "home/HomeListContent.h"
 
-#include "threads/MacThreadGroup.h"
-
 #include <algorithm>
+#include <iterator>
 
 namespace keldra::home_list {
 
@@ -13,9 +12,18 @@ QString query(const HomeListFilter& filter)
     return filter.searchText.trimmed().toLower();
 }
 
+// Whether the lowercased text contains the query, already lowercased. A text of ASCII alone lowers
+// letter by letter, so it is searched as it is; any other goes through the full lowercase mapping.
 bool contains(const QString& text, const QString& query)
 {
-    return text.toLower().contains(query);
+    if (query.isEmpty())
+        return true;
+    const auto lowered = [](QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c; };
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7f; }))
+        return text.toLower().contains(query);
+    return std::search(text.begin(), text.end(), query.begin(), query.end(),
+                       [&](QChar a, QChar b) { return lowered(a) == b; })
+        != text.end();
 }
 
 bool matches(const ThreadTrack& track, const QString& query)
@@ -42,11 +50,17 @@ HomeListEmptyState threadsEmptyState(const HomeListSources& sources, const HomeL
     return {"book.closed", "No matching threads", "Nothing matches your search."};
 }
 
-void appendGrouped(std::vector<HomeListRow>& rows, const std::vector<ThreadTrack>& visible)
+// The visible tracks come in their sections' display order (mac_thread_scope::tracks), so each
+// section's run moves under its header as it stands.
+void appendGrouped(std::vector<HomeListRow>& rows, std::vector<ThreadTrack>& visible)
 {
-    for (MacThreadGroup& group : MacThreadGroup::groups(visible)) {
-        rows.emplace_back(HomeSectionRow{group.section, static_cast<int>(group.threads.size())});
-        std::move(group.threads.begin(), group.threads.end(), std::back_inserter(rows));
+    for (auto run = visible.begin(); run != visible.end();) {
+        const ThreadListSection section = run->section;
+        const auto end =
+            std::find_if(run, visible.end(), [section](const ThreadTrack& track) { return track.section != section; });
+        rows.emplace_back(HomeSectionRow{section, static_cast<int>(end - run)});
+        std::move(run, end, std::back_inserter(rows));
+        run = end;
     }
 }
 
@@ -54,12 +68,12 @@ void appendGrouped(std::vector<HomeListRow>& rows, const std::vector<ThreadTrack
 
 std::vector<ThreadTrack> visibleThreads(const std::vector<ThreadTrack>& threads, const HomeListFilter& filter)
 {
-    std::vector<ThreadTrack> tracks = mac_thread_scope::tracks(filter.scope(), threads);
     const QString text = query(filter);
-    std::erase_if(tracks, [&](const ThreadTrack& track) {
-        return (filter.favoritesOnly && !track.isFavorite) || (!text.isEmpty() && !matches(track, text));
+    if (!filter.favoritesOnly && text.isEmpty())
+        return mac_thread_scope::tracks(filter.scope(), threads);
+    return mac_thread_scope::tracks(filter.scope(), threads, [&](const ThreadTrack& track) {
+        return (!filter.favoritesOnly || track.isFavorite) && (text.isEmpty() || matches(track, text));
     });
-    return tracks;
 }
 
 std::vector<ArchivedThreadItem> visibleArchivedItems(const std::vector<ArchivedThreadItem>& items,
@@ -90,17 +104,19 @@ std::optional<HomeListEmptyState> emptyState(const HomeListSources& sources, con
 
 std::vector<HomeListRow> rows(const HomeListSources& sources, const HomeListFilter& filter)
 {
-    const std::vector<ThreadTrack> visible = visibleThreads(sources.threads, filter);
+    std::vector<ThreadTrack> visible = visibleThreads(sources.threads, filter);
     const std::vector<ArchivedThreadItem> archived = visibleArchivedItems(sources.archived, filter);
+    const bool noVisibleThreads = visible.empty();
     std::vector<HomeListRow> rows;
+    rows.reserve(visible.size() + archived.size() + 5);
     if (filter.isFlat())
-        rows.insert(rows.end(), visible.begin(), visible.end());
+        std::move(visible.begin(), visible.end(), std::back_inserter(rows));
     else
         appendGrouped(rows, visible);
     rows.insert(rows.end(), archived.begin(), archived.end());
     if (sources.loadingMore)
         rows.emplace_back(HomeLoadingMoreRow{});
-    if (auto empty = emptyState(sources, filter, visible.empty(), archived.empty()))
+    if (auto empty = emptyState(sources, filter, noVisibleThreads, archived.empty()))
         rows.emplace_back(std::move(*empty));
     return rows;
 }

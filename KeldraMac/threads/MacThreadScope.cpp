@@ -40,10 +40,10 @@ MacThreadScope scopeOf(ThreadListSection section)
 }
 
 void appendSection(std::vector<ThreadTrack>& result, const std::vector<ThreadTrack>& threads,
-                   ThreadListSection section)
+                   ThreadListSection section, const std::function<bool(const ThreadTrack&)>& keep = {})
 {
     std::copy_if(threads.begin(), threads.end(), std::back_inserter(result),
-                 [section](const ThreadTrack& track) { return track.section == section; });
+                 [&](const ThreadTrack& track) { return track.section == section && (!keep || keep(track)); });
 }
 
 std::vector<QString> idsOf(const std::vector<ThreadTrack>& tracks)
@@ -116,12 +116,18 @@ QString title(MacThreadScope scope)
 
 std::vector<ThreadTrack> tracks(MacThreadScope scope, const std::vector<ThreadTrack>& threads)
 {
+    return tracks(scope, threads, {});
+}
+
+std::vector<ThreadTrack> tracks(MacThreadScope scope, const std::vector<ThreadTrack>& threads,
+                                const std::function<bool(const ThreadTrack&)>& keep)
+{
     std::vector<ThreadTrack> result;
     if (scope == MacThreadScope::all) {
         for (const ThreadListSection section : sectionOrder)
-            appendSection(result, threads, section);
+            appendSection(result, threads, section, keep);
     } else if (const auto section = sectionOf(scope)) {
-        appendSection(result, threads, *section);
+        appendSection(result, threads, *section, keep);
     }
     return result;
 }

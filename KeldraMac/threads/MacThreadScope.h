@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -37,6 +38,9 @@ QString title(MacThreadScope scope);
 // The tracks the home list shows under the scope, in display order: for all, the action, other and
 // resolved runs one after the other; archived Threads come from the archived list, so none here.
 std::vector<ThreadTrack> tracks(MacThreadScope scope, const std::vector<ThreadTrack>& threads);
+// The same, of the tracks `keep` takes only: the others are never copied.
+std::vector<ThreadTrack> tracks(MacThreadScope scope, const std::vector<ThreadTrack>& threads,
+                                const std::function<bool(const ThreadTrack&)>& keep);
 
 // The number of tracks in every scope; archived is always 0 here, the home list fills it in.
 std::map<MacThreadScope, int> counts(const std::vector<ThreadTrack>& threads);
