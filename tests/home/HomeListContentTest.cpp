@@ -90,6 +90,23 @@ TEST_F(HomeListContentTest, VisibleThreadsFollowScopeFavouritesAndSearch)
         EXPECT_EQ(ids(home_list::visibleThreads(threads, c.filter)), c.expected) << c.filter.searchText.toStdString();
 }
 
+// The search lowercases the text and the query alike, in plain ASCII and beyond it.
+TEST(HomeListSearchTest, MatchesWhateverTheCaseInAndBeyondAscii)
+{
+    const std::vector<ThreadTrack> threads = {track("T1", ThreadListSection::other, "Quarterly BUDGET Review"),
+                                              track("T2", ThreadListSection::other, "ÉCOLE Straße Budget"),
+                                              track("T3", ThreadListSection::other, "Budge")};
+    const auto found = [&](const QString& search) { return ids(home_list::visibleThreads(threads, {search})); };
+    EXPECT_EQ(found("budget"), QStringList({"T1", "T2"}));
+    EXPECT_EQ(found("BuDgEt r"), QStringList({"T1"}));
+    EXPECT_EQ(found("école"), QStringList({"T2"}));
+    EXPECT_EQ(found("STRASSE"), QStringList());
+    EXPECT_EQ(found("straße b"), QStringList({"T2"}));
+    EXPECT_EQ(found("é"), QStringList({"T2"}));
+    EXPECT_EQ(found("budge"), QStringList({"T1", "T2", "T3"}));
+    EXPECT_EQ(found("budgets"), QStringList());
+}
+
 TEST_F(HomeListContentTest, RowsGroupUnderHeadersOnlyForAllAndFollowArchivedScope)
 {
     struct Case {
