@@ -112,7 +112,11 @@ NotebookCellRowView::NotebookCellRowView(Shown shown, NotebookEditor& editor,
 // The toolbar may live in the parent, which outlives the row.
 NotebookCellRowView::~NotebookCellRowView()
 {
-    delete toolbar_.data();
+    // Out of the filter first: the toolbar's teardown sends its events through it.
+    if (QWidget* toolbar = toolbar_.data()) {
+        toolbar->removeEventFilter(this);
+        delete toolbar;
+    }
 }
 
 void NotebookCellRowView::setContent(NotebookCellRow cell, std::vector<DocumentBlock> blocks, int hidden)
@@ -224,8 +228,9 @@ QToolButton* NotebookCellRowView::addTool(const QString& symbol, const QString& 
 
 void NotebookCellRowView::buildToolbar()
 {
-    toolbar_ = new RoundedFill(6, Palette::warmPanelBackground, toolbarHost());
-    toolbar_->setStroke(Palette::tableBorder);
+    auto* toolbar = new RoundedFill(6, Palette::warmPanelBackground, toolbarHost());
+    toolbar->setStroke(Palette::tableBorder);
+    toolbar_ = toolbar;
     toolbar_->setObjectName(QStringLiteral("cellToolbar"));
     toolbar_->installEventFilter(this);
     auto* tools = new QHBoxLayout(toolbar_);

@@ -134,7 +134,8 @@ private:
     QPointer<CellTextView> textView_;
     QPointer<QWidget> editedOutputs_;
     std::vector<std::pair<QString, QPointer<QWidget>>> blockViews_;
-    QPointer<RoundedFill> toolbar_;
+    // A plain widget pointer: the row's filter sees the toolbar's own teardown events.
+    QPointer<QWidget> toolbar_;
     QToolButton* doneTool_ = nullptr;
     QToolButton* editTool_ = nullptr;
     QToolButton* copyTool_ = nullptr;
