@@ -3,6 +3,7 @@
 #include "actions/ActionSurfaceViewModel.h"
 #include "core/Detached.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace keldra {
@@ -36,11 +37,14 @@ void ThreadEmailIntent::dismiss()
 {
     if (!intent_)
         return;
-    // The model may be the one telling of the change: it goes once control is back in the event loop.
+    // The model may be the one telling of the change, and this object may go with the screen the
+    // change replaces: the model goes once control is back in the event loop. The call is the
+    // application's, so that one still pending at the end is dropped as the application goes, outside
+    // the event queue's lock (the model's network manager takes that lock as it goes).
     std::shared_ptr<ActionSurfaceViewModel> model = std::move(intent_->model);
     intent_.reset();
     disconnect(model.get(), nullptr, this, nullptr);
-    QTimer::singleShot(0, [gone = std::move(model)] {});
+    QTimer::singleShot(0, QCoreApplication::instance(), [gone = std::move(model)] {});
     emit intentChanged();
 }
 

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include <nlohmann/json.hpp>
 
@@ -179,6 +180,7 @@ TEST_F(ThreadScreenJourneyTest, AnUnwrittenEmailSuggestionIsSettledInTheIntentSh
     ASSERT_NE(screen, nullptr);
     auto* sections = screen->findChild<MacThreadDetailSections*>();
     ASSERT_NE(sections, nullptr);
+    const QPointer<MacThreadDetailSections> shown(sections);
     const auto visible = [](QWidget* root, const QString& name, const char* objectName = nullptr) -> QAbstractButton* {
         for (QAbstractButton* button : root->findChildren<QAbstractButton*>(objectName ? QString::fromLatin1(objectName) : QString())) {
             if (button->isVisible() && (name.isEmpty() || button->accessibleName() == name))
@@ -205,7 +207,8 @@ TEST_F(ThreadScreenJourneyTest, AnUnwrittenEmailSuggestionIsSettledInTheIntentSh
     const std::string path = "/api/private/mobile/tasks/task-demo-reply/operationalization/email-draft";
     ASSERT_TRUE(waitUntil([&] { return server->requests("POST", path).size() == 1; }));
     EXPECT_EQ(server->requests("POST", path).front().body, R"({"note":"Mention the Thursday slot","regenerate":true})");
-    ASSERT_TRUE(waitUntil([&] { return sections->emailIntentSheet() == nullptr; }));
+    // The draft's tab replaces the Thread's screen, sections and sheet with it.
+    ASSERT_TRUE(waitUntil([&] { return !shown || shown->emailIntentSheet() == nullptr; }));
     ASSERT_TRUE(app().activeTab());
     EXPECT_EQ(app().activeTab()->section, MacSection::write);
     EXPECT_EQ(app().activeTab()->title, "Reply to Sam about the contract");
