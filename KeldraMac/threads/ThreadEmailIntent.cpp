@@ -38,13 +38,19 @@ void ThreadEmailIntent::dismiss()
     if (!intent_)
         return;
     // The model may be the one telling of the change, and this object may go with the screen the
-    // change replaces: the model goes once control is back in the event loop. The call is the
-    // application's, so that one still pending at the end is dropped as the application goes, outside
-    // the event queue's lock (the model's network manager takes that lock as it goes).
+    // change replaces: the model goes once control is back in the event loop. A timer of the
+    // application's holds it, not a posted call: one still pending at the end goes with the
+    // application's children, outside the event queue's lock that the model's network manager takes.
     std::shared_ptr<ActionSurfaceViewModel> model = std::move(intent_->model);
     intent_.reset();
     disconnect(model.get(), nullptr, this, nullptr);
-    QTimer::singleShot(0, QCoreApplication::instance(), [gone = std::move(model)] {});
+    auto* release = new QTimer(QCoreApplication::instance());
+    release->setSingleShot(true);
+    connect(release, &QTimer::timeout, release, [release, gone = std::move(model)]() mutable {
+        gone.reset();
+        release->deleteLater();
+    });
+    release->start(0);
     emit intentChanged();
 }
 
