@@ -84,7 +84,8 @@ ordered_json formattedEmail()
     return ok(std::move(detail));
 }
 
-// Plain text with its quoted history and signature: the parser finds the structure itself.
+// Plain text with its quoted history and signature: the parser finds the structure itself, and
+// folds the history, three lines long, until the reader opens it.
 ordered_json plainEmail()
 {
     const std::string body =
@@ -92,7 +93,9 @@ ordered_json plainEmail()
         "Agenda: https://example.com/agenda\n\n"
         "-- \nSam\n\n"
         "On Mon, Jan 6, 2025 at 9:30 AM Priya Shah <priya@example.com> wrote:\n"
-        "> Can you book the review room?\n";
+        "> Can you book the review room?\n"
+        "> It needs a screen.\n"
+        "> And ten chairs.\n";
     ordered_json detail = seededEmailDetail(seedAccount, "em-demo-plain", "gt-demo-format",
         "Sam Ortiz <sam@example.com>", "Re: Launch notes for January", body, seedDate);
     detail["cc"] = {"Priya Shah <priya@example.com>"};

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace keldra;
 using namespace keldra::test;
 
@@ -98,6 +100,21 @@ TEST_F(EmailDetailViewModelTest, OpensAnEmailWithItsFlagAndMarksThePassagesOfIts
     // A reload that brings the same revision keeps the marks.
     runTask(m->reload());
     EXPECT_EQ(m->highlights().size(), 2u);
+}
+
+// The seeded reply quotes enough of what it answers that the reader folds it until asked.
+TEST_F(EmailDetailViewModelTest, TheSeededPlainReplyFoldsItsQuotedHistory)
+{
+    auto m = model("em-demo-plain");
+    runTask(m->start());
+    ASSERT_TRUE(waitUntil([&] { return m->load().state != EmailDetailViewModel::Load::State::loading; }));
+    ASSERT_EQ(m->load().state, EmailDetailViewModel::Load::State::loaded);
+    const EmailDocument document = EmailDocument::parse(m->load().detail->body, m->load().detail->format);
+    const auto history = std::find_if(document.regions.begin(), document.regions.end(),
+                                      [](const EmailRegion& region) { return region.kind == EmailRegion::Kind::history; });
+    ASSERT_NE(history, document.regions.end());
+    EXPECT_TRUE(history->collapsedByDefault);
+    EXPECT_EQ(history->lines, 4);
 }
 
 TEST_F(EmailDetailViewModelTest, ReportsWhyNoPassagesWereMarked)
