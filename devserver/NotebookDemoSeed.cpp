@@ -68,6 +68,33 @@ ShapeLog::Row notebookCell(const std::string& id, const std::string& orderKey, c
             {"updatedBy", "demo-user"}, {"createdAt", demoSeedAt}, {"updatedAt", demoSeedAt}};
 }
 
+// The script that refreshes the notebook's CSV, kept with it but not run by it: a block of code
+// long enough that the reader unfolds it.
+constexpr const char* refreshScript = R"sh(#!/usr/bin/env bash
+# Refreshes signups.csv from the warehouse before the notebook is run.
+set -euo pipefail
+out="${1:-signups.csv}"
+since="$(date -d '-8 weeks' +%F)"
+psql "$WAREHOUSE_URL" --csv --quiet > "$out.tmp" <<SQL
+SELECT date_trunc('week', created_at)::date AS week,
+       count(*) AS signups,
+       region
+FROM accounts
+WHERE created_at >= '$since'
+GROUP BY 1, 3
+ORDER BY 1
+SQL
+mv "$out.tmp" "$out"
+echo "wrote $(wc -l < "$out") rows to $out")sh";
+
+ShapeLog::Row refreshScriptCell()
+{
+    ShapeLog::Row cell = notebookCell("cell-demo-refresh", "a3", "code", refreshScript, "1");
+    cell["language"] = "bash";
+    cell["executable"] = "false";
+    return cell;
+}
+
 // A result of the "weekly" cell: its main one, or one published under a name of its own.
 ShapeLog::Row notebookResult(const std::string& id, const std::optional<std::string>& name, const ordered_json& schema,
                              int rowCount, const ordered_json& previewRows)
@@ -93,7 +120,8 @@ void seedDemoNotebookShapes(ShapeLog& shapes, const std::string& userId)
                        notebookCell("cell-demo-weekly", "a1", "sql", sql, "3", R"({"id": "weekly"})"),
                        notebookCell("cell-demo-chart", "a2", "chart",
                                     R"({"data": {"name": "#weekly"}, "mark": "line", "encoding": {"x": {"field": "week", "type": "temporal"}, "y": {"field": "signups", "type": "quantitative"}}})",
-                                    "1")});
+                                    "1"),
+                       refreshScriptCell()});
     shapes.upsert(userId, "NotebookRun",
                   {{"id", "run-demo-weekly"}, {"assetId", demoNotebookAssetId}, {"kind", "cell"}, {"requestedBy", userId},
                    {"manifest", ordered_json::array({{{"order", 0}, {"cellId", "cell-demo-weekly"}, {"kind", "sql"}, {"revision", 3},

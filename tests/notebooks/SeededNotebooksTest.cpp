@@ -181,9 +181,10 @@ TEST_F(SeededNotebooksTest, TheNotebookOfEveryOutputKindHasItsHeadingFileAndChar
     EXPECT_EQ(chart->as<ChartBlock>()->badge, std::optional<QString>("from a previous session"));
 }
 
-TEST_F(SeededNotebooksTest, TheSignupsNotebookChartsItsResultFromAShortPreview)
+// Besides its chart, the notebook keeps a script it does not run, shown as a block of plain code.
+TEST_F(SeededNotebooksTest, TheSignupsNotebookChartsItsResultFromAShortPreviewAndKeepsItsScript)
 {
-    const NotebookSnapshot snapshot = synced(devserver::demoNotebookAssetId, {3, 1, 0, 2, 0, 0});
+    const NotebookSnapshot snapshot = synced(devserver::demoNotebookAssetId, {4, 1, 0, 2, 0, 0});
     ASSERT_EQ(snapshot.results.size(), 2u);
     const std::vector<DocumentBlock> blocks = NotebookBlocks::blocks(snapshot);
     const DocumentBlock* chart = seededBlock(blocks, "cell-demo-chart");
@@ -197,6 +198,13 @@ TEST_F(SeededNotebooksTest, TheSignupsNotebookChartsItsResultFromAShortPreview)
     EXPECT_EQ(weekly->rowCount, std::optional<qint64>(52));
     ASSERT_EQ(weekly->results.size(), 2u);
     EXPECT_EQ(weekly->results[0].ref, "#weekly");
+
+    ASSERT_TRUE(seededBlock(blocks, "cell-demo-refresh"));
+    const auto* script = seededBlock(blocks, "cell-demo-refresh")->as<DocumentBlock::Code>();
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->language, "bash");
+    EXPECT_GT(script->body.count(u'\n'), 10);
+    EXPECT_EQ(&blocks.back(), seededBlock(blocks, "cell-demo-refresh")) << "after the chart";
 }
 
 } // namespace
