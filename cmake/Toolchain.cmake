@@ -58,8 +58,9 @@ function(keldra_target_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 endfunction()
 
-# Test code is compiled often and never shipped: -O1 compiles it about a third faster than -O2,
-# while the libraries under test keep the release optimisation.
+# Test code is compiled often and never shipped: unoptimised it compiles a fifth faster than at -O1
+# and more than a third faster than at -O2, while the libraries under test keep the release
+# optimisation.
 function(keldra_test_code target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
 endfunction()

@@ -69,7 +69,7 @@ TEST(StuckServiceAlertTest, OnlyEndItsWorkGoesOnQuitting)
 // A click arrives from the event loop, which deletes the closed box before anything queued on it.
 TEST(StuckServiceAlertTest, AnAnswerGivenFromTheEventLoopReachesTheQuit)
 {
-    for (const QString title : {QStringLiteral("End Its Work and Quit"), QStringLiteral("Keep Keldra Open")}) {
+    for (const QString& title : {QStringLiteral("End Its Work and Quit"), QStringLiteral("Keep Keldra Open")}) {
         SCOPED_TRACE(title.toStdString());
         auto answer = StuckServiceAlert::ask(nullptr);
         ASSERT_TRUE(test::waitUntil([] { return openAlert() != nullptr; }));

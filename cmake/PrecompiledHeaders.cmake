@@ -1,0 +1,26 @@
+# Precompiled headers: the system headers (the C++ library, JSON, Qt, QCoro, GoogleTest) that most
+# units of a target parse are compiled once and loaded by each unit, which otherwise spends a third
+# to a half of its time parsing them. A set lists only headers of libraries every target using it
+# links (cmake/precompiled/), never one of ours, so that editing the program rebuilds no header.
+# docs/building.md gives the figures. Configure with -DKELDRA_PRECOMPILED_HEADERS=OFF to compile
+# every unit from its own includes alone (which shows a missing include).
+
+option(KELDRA_PRECOMPILED_HEADERS "Precompile the system headers that most units parse" ON)
+
+# ccache caches a unit compiled with a precompiled header only with the sloppiness scripts/build
+# exports; without it every such unit is compiled, never wrongly taken from the cache.
+
+# set: Standard, Core, Widget or Test (cmake/precompiled/<set>Headers.h).
+function(keldra_precompiled_headers target set)
+  if(KELDRA_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled/${set}Headers.h)
+  endif()
+endfunction()
+
+# Takes the header another target compiled: every test program shares the test support's, so the
+# largest set is compiled once. Both targets must compile with the same options.
+function(keldra_shared_precompiled_headers target from)
+  if(KELDRA_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} REUSE_FROM ${from})
+  endif()
+endfunction()
