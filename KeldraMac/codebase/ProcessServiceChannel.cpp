@@ -1,10 +1,12 @@
 #include "codebase/ProcessServiceChannel.h"
 
 #include "codebase/ServiceLaunchError.h"
+#include "codebase/ServiceOutputReader.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -22,20 +24,31 @@ namespace keldra {
 
 // What the watching thread shares with the channel; it outlives neither.
 struct ProcessServiceChannel::Watch {
-    int output = -1;
     int diagnostics = -1;
     int wake = -1;
     int process = -1;
     std::mutex lock;
     bool exited = false;
+    bool reported = false;
+    int exitCode = 0;
     QPromise<int> status;
     QFuture<int> future;
 
     ~Watch()
     {
-        for (int fd : {output, diagnostics, wake})
+        for (int fd : {diagnostics, wake})
             if (fd >= 0)
                 ::close(fd);
+    }
+
+    // Once: every waiter gets the status.
+    void report()
+    {
+        const std::lock_guard guard(lock);
+        if (std::exchange(reported, true))
+            return;
+        status.addResult(exitCode);
+        status.finish();
     }
 };
 
@@ -139,46 +152,53 @@ bool readServicePipe(int fd, ServiceChunkStream& stream)
     return true;
 }
 
-// Reads both pipes until they end and reaps the child.
-void watchService(std::shared_ptr<ProcessServiceChannel::Watch> watch, std::shared_ptr<ServiceChunkStream> output,
+// On the output's thread, once what the child wrote before it exited is read.
+void reportServiceExit(ServiceOutputReader* reader, std::shared_ptr<ProcessServiceChannel::Watch> watch)
+{
+    QMetaObject::invokeMethod(
+        reader,
+        [reader, watch = std::move(watch)] {
+            reader->drain();
+            watch->report();
+        },
+        Qt::QueuedConnection);
+}
+
+// Reads standard error until it ends and reaps the child.
+void watchService(std::shared_ptr<ProcessServiceChannel::Watch> watch, ServiceOutputReader* reader,
                   std::shared_ptr<ServiceChunkStream> diagnostics)
 {
-    pollfd fds[4] = {{watch->output, POLLIN, 0}, {watch->diagnostics, POLLIN, 0}, {watch->process, POLLIN, 0},
-                     {watch->wake, POLLIN, 0}};
-    ServiceChunkStream* streams[2] = {output.get(), diagnostics.get()};
-    while (fds[0].fd >= 0 || fds[1].fd >= 0 || fds[2].fd >= 0) {
+    pollfd fds[3] = {{watch->diagnostics, POLLIN, 0}, {watch->process, POLLIN, 0}, {watch->wake, POLLIN, 0}};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
         for (pollfd& fd : fds)
             fd.revents = 0;
-        if (::poll(fds, 4, -1) < 0) {
+        if (::poll(fds, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd >= 0 && fds[i].revents && !readServicePipe(fds[i].fd, *streams[i])) {
-                fds[i].fd = -1;
-                streams[i]->finish();
-            }
+        if (fds[0].fd >= 0 && fds[0].revents && !readServicePipe(fds[0].fd, *diagnostics)) {
+            fds[0].fd = -1;
+            diagnostics->finish();
         }
-        if (fds[2].fd >= 0 && fds[2].revents) {
+        if (fds[1].fd >= 0 && fds[1].revents) {
             siginfo_t info{};
             if (::waitid(idtype_t(P_PIDFD), id_t(watch->process), &info, WEXITED) == 0 || errno != EINTR) {
-                fds[2].fd = -1;
-                const std::lock_guard guard(watch->lock);
-                watch->exited = true;
-                watch->status.addResult(info.si_status);
-                watch->status.finish();
+                fds[1].fd = -1;
+                {
+                    const std::lock_guard guard(watch->lock);
+                    watch->exited = true;
+                    watch->exitCode = info.si_status;
+                }
+                reportServiceExit(reader, watch);
             }
         }
-        // A wake ends the reading; the child, killed by then, is still reaped so that every
-        // waiter gets its status.
-        if (fds[3].fd >= 0 && fds[3].revents) {
-            fds[0].fd = fds[1].fd = fds[3].fd = -1;
-            output->finish();
+        // A wake ends the reading; the child, killed by then, is still reaped.
+        if (fds[2].fd >= 0 && fds[2].revents) {
+            fds[0].fd = fds[2].fd = -1;
             diagnostics->finish();
         }
     }
-    output->finish();
     diagnostics->finish();
 }
 
@@ -212,15 +232,17 @@ ProcessServiceChannel::ProcessServiceChannel(const QString& executable, const QS
     }
     input_ = input.takeWrite();
     ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
-    watch_->output = output.takeRead();
     watch_->diagnostics = diagnostics.takeRead();
     watch_->process = process_->descriptor();
     watch_->wake = ::eventfd(0, EFD_CLOEXEC);
     watch_->status.start();
     watch_->future = watch_->status.future();
-    watcher_ = std::thread(watchService, watch_, output_, diagnostics_);
+    reader_ = new ServiceOutputReader(output.takeRead(), output_);
+    watcher_ = std::thread(watchService, watch_, reader_, diagnostics_);
 }
 
+// The last owner may be on another thread: the reader goes on its own, and the exit is reported
+// here if its thread has not reported it yet.
 ProcessServiceChannel::~ProcessServiceChannel()
 {
     kill();
@@ -230,6 +252,9 @@ ProcessServiceChannel::~ProcessServiceChannel()
         // ends the reading anyway once the child is gone.
     }
     watcher_.join();
+    output_->finish();
+    watch_->report();
+    reader_->deleteLater();
     const std::lock_guard guard(inputLock_);
     if (input_ >= 0)
         ::close(input_);
@@ -246,12 +271,21 @@ void ProcessServiceChannel::write(const QByteArray& bytes)
         const std::size_t wrote = writeInput(data, left);
         data += wrote;
         left -= wrote;
-        if (left > 0) {
-            pollfd writable{input_, POLLOUT, 0};
-            while (::poll(&writable, 1, -1) < 0 && errno == EINTR) {
-            }
-        }
+        if (left > 0)
+            waitUntilWritable();
     }
+}
+
+// On the output's thread the output is read meanwhile: a child blocked on its full output would
+// never read its input.
+void ProcessServiceChannel::waitUntilWritable()
+{
+    const bool readsOutput = reader_->thread() == QThread::currentThread();
+    pollfd fds[2] = {{input_, POLLOUT, 0}, {readsOutput ? reader_->openPipe() : -1, POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+    if (fds[1].revents)
+        reader_->drain();
 }
 
 qsizetype ProcessServiceChannel::writeWithoutWaiting(const QByteArray& bytes)

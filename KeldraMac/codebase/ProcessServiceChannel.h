@@ -14,10 +14,14 @@
 
 namespace keldra {
 
+class ServiceOutputReader;
+
 // The codebase service as a child process with three pipes. The child gets exactly the given
 // environment, default signal handling and an empty signal mask, and no descriptor of ours beyond
-// its three pipes. One thread reads both pipes and reaps the child; signals go through a pidfd,
-// so none can reach a later process that reused the pid.
+// its three pipes. Its output is read on the thread that made the channel, which runs an event
+// loop; one thread of the channel's own reads its standard error and reaps it, and its exit is
+// reported on the first thread once the output it wrote before exiting is read. Signals go through
+// a pidfd, so none can reach a later process that reused the pid.
 class ProcessServiceChannel final : public ServiceChannel {
 public:
     // Starts the child. Throws ServiceLaunchError when the path names no executable file, and the
@@ -44,12 +48,14 @@ public:
 
 private:
     void signalIfRunning(int number);
+    void waitUntilWritable();
     // Under inputLock_: what one write call took, 0 for a full pipe.
     std::size_t writeInput(const char* data, std::size_t size);
 
     std::shared_ptr<ServiceChunkStream> output_;
     std::shared_ptr<ServiceChunkStream> diagnostics_;
     std::shared_ptr<Watch> watch_;
+    ServiceOutputReader* reader_ = nullptr;
     std::optional<ProcessHandle> process_;
     std::mutex inputLock_;
     int input_ = -1;

@@ -1,6 +1,7 @@
 #include "codebase/ServiceChunkStream.h"
 
 #include <QMetaObject>
+#include <QThread>
 
 namespace keldra {
 
@@ -29,10 +30,21 @@ ServiceChunkStream::Taken ServiceChunkStream::take()
 
 void ServiceChunkStream::feed(QByteArray chunk)
 {
-    const std::lock_guard guard(lock_);
+    std::unique_lock guard(lock_);
+    if (ended_)
+        return;
     chunks_.push_back(std::move(chunk));
     if (keepNewest_ && chunks_.size() > *keepNewest_)
         chunks_.pop_front();
+    // Fed on the consumer's own thread, the consumer takes it at once: a reply reaches its
+    // reader without another turn of the event loop.
+    if (!told_ && context_ && ready_ && context_->thread() == QThread::currentThread()) {
+        told_ = true;
+        const std::function<void()> ready = ready_;
+        guard.unlock();
+        ready();
+        return;
+    }
     notifyLocked();
 }
 

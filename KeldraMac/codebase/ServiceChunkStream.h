@@ -11,8 +11,9 @@
 
 namespace keldra {
 
-// Byte chunks handed from a reading thread to one consumer on another. The feeding side never
-// waits; the consumer is told on its own thread that chunks wait, and takes them all at once.
+// Byte chunks handed from a reader to one consumer, on the reader's thread or another. The feeding
+// side never waits; the consumer is told on its own thread that chunks wait, and takes them all at
+// once: at once when they are fed on that thread, else from its event loop.
 class ServiceChunkStream {
 public:
     // With a limit, only that many of the newest waiting chunks are kept; without, none is dropped.
@@ -28,6 +29,7 @@ public:
     void setReadyHandler(QObject* context, std::function<void()> ready);
     Taken take();
 
+    // Nothing fed after the end reaches the consumer.
     void feed(QByteArray chunk);
     void finish();
 

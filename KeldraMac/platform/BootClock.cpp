@@ -1,6 +1,7 @@
 #include "platform/BootClock.h"
 
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 
 #include <QCoroTimer>
@@ -27,9 +28,13 @@ QCoro::Task<void> sleep(std::chrono::milliseconds duration, std::stop_token stop
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(std::min(left, step));
-        // A stop wakes the wait at once, from whichever thread asks for it.
+        // A stop wakes the wait at once, from whichever thread asks for it; on the timer's own
+        // thread without posting to it.
         const std::stop_callback wake(stop, [&timer] {
-            QMetaObject::invokeMethod(&timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);
+            if (timer.thread() == QThread::currentThread())
+                timer.start(0);
+            else
+                QMetaObject::invokeMethod(&timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);
         });
         co_await timer;
     }

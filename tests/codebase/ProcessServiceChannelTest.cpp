@@ -1,8 +1,11 @@
 #include "codebase/ProcessServiceChannel.h"
 #include "codebase/ServiceChannelSupport.h"
 #include "codebase/ServiceLaunchError.h"
+#include "support/OutputCapture.h"
 #include "support/RunTask.h"
 
+#include <QCoreApplication>
+#include <QCoroFuture>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +15,7 @@
 
 #include <csignal>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -21,6 +25,7 @@ namespace keldra {
 namespace {
 
 using test::drainStream;
+using test::OutputCapture;
 using test::runTask;
 
 class ProcessServiceChannelTest : public ::testing::Test {
@@ -135,6 +140,54 @@ for i in range(50000):
     const QByteArray all = drainStream(channel.output());
     ASSERT_EQ(all.size(), 50000 * 10);
     EXPECT_TRUE(all.endsWith("000049999\n"));
+}
+
+TEST_F(ProcessServiceChannelTest, TheExitComesAfterEverythingTheChildWroteBeforeIt)
+{
+    const QString path = script(QStringLiteral("last"), R"(
+sys.stdout.write('last words\n')
+sys.stdout.flush()
+sys.exit(5)
+)");
+    ProcessServiceChannel channel(path, {}, {});
+    EXPECT_EQ(runTask(channel.waitUntilExit()), 5);
+    const auto taken = channel.output().take();
+    QByteArray all;
+    for (const QByteArray& chunk : taken.chunks)
+        all += chunk;
+    EXPECT_EQ(all, "last words\n") << "read when the exit is reported, without another turn of the loop";
+    EXPECT_TRUE(taken.ended);
+}
+
+// A child that echoes its input blocks on its own full output: a write waiting on the output's
+// thread must read it meanwhile.
+TEST_F(ProcessServiceChannelTest, AWriteLargerThanBothPipesFromTheReadingThreadEnds)
+{
+    const QString path = shell(QStringLiteral("echo-all"), "exec cat\n");
+    ProcessServiceChannel channel(path, {}, {});
+    const QByteArray input(4 * 1024 * 1024, 'e');
+    channel.write(input);
+    channel.closeInput();
+    EXPECT_EQ(drainStream(channel.output()).size(), input.size());
+    EXPECT_EQ(runTask(channel.waitUntilExit()), 0);
+}
+
+TEST_F(ProcessServiceChannelTest, TheLastOwnerOnAnotherThreadEndsItCleanly)
+{
+    const QString path = script(QStringLiteral("chatty"), R"(
+for i in range(1000):
+    sys.stdout.write('%d\n' % i)
+    sys.stdout.flush()
+time.sleep(60)
+)");
+    OutputCapture output;
+    auto channel = std::make_shared<ProcessServiceChannel>(path, QStringList{}, std::map<QString, QString>{});
+    const QFuture<int> exit = channel->exitStatus();
+    std::thread([owner = std::move(channel)]() mutable { owner.reset(); }).join();
+    EXPECT_EQ(runTask([](QFuture<int> status) -> QCoro::Task<int> { co_return co_await status; }(exit)), SIGKILL)
+        << "every waiter still gets the status";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(output.lines(), QStringList()) << "no notifier touched from the wrong thread";
 }
 
 TEST_F(ProcessServiceChannelTest, AWriteToAChildThatHasGoneFailsAndTheProgramRunsOn)
