@@ -8,6 +8,7 @@
 #include "speech/views/MacModelsSettingsView.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTcpServer>
@@ -58,6 +59,15 @@ private:
     }
 };
 
+QByteArray servedDigest()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const QByteArray piece(pieceBytes, 'm');
+    for (int i = 0; i < pieces; ++i)
+        hash.addData(piece);
+    return hash.result().toHex();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,6 +83,9 @@ int main(int argc, char** argv)
     DribblingHub hub;
     Defaults::shared().setString(QString::fromLatin1(WhisperModel::hubKey),
                                  QStringLiteral("http://127.0.0.1:%1/").arg(hub.serverPort()));
+    // A configured hub names its files' digests; without this one the download is discarded.
+    Defaults::shared().setStringMap(QString::fromLatin1(WhisperModel::hubDigestsKey),
+                                    {{QStringLiteral("ggml-base.bin"), QString::fromLatin1(servedDigest())}});
     Defaults::shared().setString(QString::fromLatin1(MacModelsSettingsView::engineKey), QStringLiteral("local_whisper"));
     Defaults::shared().setString(QString::fromLatin1(WhisperModel::selectionKey), QStringLiteral("ggml-base"));
     WhisperModelManager manager(home.filePath(QStringLiteral("models")));
