@@ -10,7 +10,7 @@ option(KELDRA_PRECOMPILED_HEADERS "Precompile the system headers that most units
 # ccache caches a unit compiled with a precompiled header only with the sloppiness scripts/build
 # exports; without it every such unit is compiled, never wrongly taken from the cache.
 
-# set: Standard, Core, Widget or Test (cmake/precompiled/<set>Headers.h).
+# set: StandIn, Core, Widget or Test (cmake/precompiled/<set>Headers.h).
 function(keldra_precompiled_headers target set)
   if(KELDRA_PRECOMPILED_HEADERS)
     target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled/${set}Headers.h)
