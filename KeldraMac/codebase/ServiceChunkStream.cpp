@@ -37,12 +37,16 @@ void ServiceChunkStream::feed(QByteArray chunk)
     if (keepNewest_ && chunks_.size() > *keepNewest_)
         chunks_.pop_front();
     // Fed on the consumer's own thread, the consumer takes it at once: a reply reaches its
-    // reader without another turn of the event loop.
-    if (!told_ && context_ && ready_ && context_->thread() == QThread::currentThread()) {
+    // reader without another turn of the event loop. What is fed while it takes waits for the
+    // loop, so that the consumer never runs inside itself.
+    if (!told_ && !delivering_ && context_ && ready_ && context_->thread() == QThread::currentThread()) {
         told_ = true;
+        delivering_ = true;
         const std::function<void()> ready = ready_;
         guard.unlock();
         ready();
+        guard.lock();
+        delivering_ = false;
         return;
     }
     notifyLocked();

@@ -41,6 +41,7 @@ private:
     std::deque<QByteArray> chunks_;
     bool ended_ = false;
     bool told_ = false;
+    bool delivering_ = false;
     QPointer<QObject> context_;
     std::function<void()> ready_;
 };

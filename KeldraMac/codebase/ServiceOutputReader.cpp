@@ -2,6 +2,7 @@
 
 #include "codebase/ServiceChunkStream.h"
 
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -26,9 +27,12 @@ ServiceOutputReader::~ServiceOutputReader()
     ::close(pipe_);
 }
 
+// The consumer runs inside a feed and may end the channel, and with it this reader, from an event
+// loop of its own: nothing here is touched after a feed once the reader is gone.
 void ServiceOutputReader::drain()
 {
-    while (!ended_ && readOnce()) {
+    const QPointer<ServiceOutputReader> alive(this);
+    while (alive && !ended_ && readOnce()) {
     }
 }
 
@@ -45,9 +49,11 @@ bool ServiceOutputReader::readOnce()
         end();
         return false;
     }
-    stream_->feed(QByteArray(buffer_.data(), got));
     // A short read took all there was: the next byte comes with the next notice.
-    return std::size_t(got) == buffer_.size();
+    const bool more = std::size_t(got) == buffer_.size();
+    const std::shared_ptr<ServiceChunkStream> stream = stream_;
+    stream->feed(QByteArray(buffer_.data(), got));
+    return more;
 }
 
 void ServiceOutputReader::end()

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,37 @@ TEST_F(ProcessServiceChannelTest, AWriteLargerThanBothPipesFromTheReadingThreadE
     channel.closeInput();
     EXPECT_EQ(drainStream(channel.output()).size(), input.size());
     EXPECT_EQ(runTask(channel.waitUntilExit()), 0);
+}
+
+// The consumer writes more from inside its handler; what the wait reads meanwhile comes to it
+// afterwards, in order, never by calling it inside itself.
+TEST_F(ProcessServiceChannelTest, OutputReadWhileTheConsumerWritesWaitsForItsNextTurn)
+{
+    const QString path = shell(QStringLiteral("echo-all"), "exec cat\n");
+    ProcessServiceChannel channel(path, {}, {});
+    const QByteArray more(2 * 1024 * 1024, 'm');
+    QObject context;
+    QEventLoop loop;
+    QByteArray all;
+    int depth = 0;
+    int deepest = 0;
+    channel.output().setReadyHandler(&context, [&] {
+        deepest = std::max(deepest, ++depth);
+        const auto taken = channel.output().take();
+        for (const QByteArray& chunk : taken.chunks)
+            all += chunk;
+        if (all == "start\n")
+            channel.write(more);
+        if (all.size() == more.size() + 6)
+            loop.quit();
+        --depth;
+    });
+    channel.write("start\n");
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    channel.output().setReadyHandler(nullptr, {});
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(all, "start\n" + more);
 }
 
 TEST_F(ProcessServiceChannelTest, TheLastOwnerOnAnotherThreadEndsItCleanly)
