@@ -1,7 +1,6 @@
 #include "platform/BootClock.h"
 
 #include <QMetaObject>
-#include <QThread>
 #include <QTimer>
 
 #include <QCoroTimer>
@@ -28,13 +27,10 @@ QCoro::Task<void> sleep(std::chrono::milliseconds duration, std::stop_token stop
         QTimer timer;
         timer.setSingleShot(true);
         timer.start(std::min(left, step));
-        // A stop wakes the wait at once, from whichever thread asks for it; on the timer's own
-        // thread without posting to it.
+        // A stop wakes the wait at once, from whichever thread asks for it: directly on the
+        // timer's own thread, posted to it from another.
         const std::stop_callback wake(stop, [&timer] {
-            if (timer.thread() == QThread::currentThread())
-                timer.start(0);
-            else
-                QMetaObject::invokeMethod(&timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&timer, [&timer] { timer.start(0); });
         });
         co_await timer;
     }
