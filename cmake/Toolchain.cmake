@@ -42,8 +42,12 @@ if(KELDRA_SANITIZE)
   # executables and compressed debug sections bring it to about 480 MB.
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>
                    -Wl,--compress-debug-sections=zlib)
+  # Even so, fifty test programs each held their own copy of the instrumented libraries, half of it
+  # the sanitizers' data, and the folder outgrew CI's disk. Shared, the libraries are there once.
+  set(KELDRA_LIBRARY_TYPE SHARED)
 else()
   set(KELDRA_OPTIMIZE_FLAG "-O2")
+  set(KELDRA_LIBRARY_TYPE STATIC)
 endif()
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${KELDRA_OPTIMIZE_FLAG} ${KELDRA_DEBUG_FLAG} -DNDEBUG" CACHE STRING "" FORCE)
 
