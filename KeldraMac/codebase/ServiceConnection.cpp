@@ -13,6 +13,8 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace keldra {
 
 namespace {
@@ -98,8 +100,8 @@ struct ServiceConnection::Pending {
     std::exception_ptr error;
     std::coroutine_handle<> waiter;
     bool settled = false;
-    // Ends the time-out watch once the request has its ending.
-    std::stop_source watch;
+    // When the request times out, on the boot clock.
+    std::chrono::nanoseconds deadline{};
 };
 
 struct ServiceConnection::ReplyAwaiter {
@@ -140,6 +142,8 @@ ServiceConnection::ServiceConnection(std::shared_ptr<ServiceChannel> channel, Co
 {
     connect(writer_.get(), &ServiceFrameWriter::failed, this,
             [this] { close(CloseReason::protocolFailure(serviceNotWritable)); }, Qt::QueuedConnection);
+    timeouts_.setSingleShot(true);
+    connect(&timeouts_, &QTimer::timeout, this, &ServiceConnection::expireTimeouts);
 }
 
 ServiceConnection::~ServiceConnection()
@@ -200,7 +204,9 @@ std::shared_ptr<ServiceConnection::Pending> ServiceConnection::beginRequest(cons
         fail(id, callError(CallError::Kind::oversize));
         return pending;
     }
-    watchTimeout(id, timeout.value_or(configuration_.requestTimeout), pending->watch.get_token());
+    pending->deadline = BootClock::now() + timeout.value_or(configuration_.requestTimeout);
+    if (!timeouts_.isActive() || pending->deadline < armedDeadline_)
+        armTimeouts(pending->deadline);
     return pending;
 }
 
@@ -212,7 +218,6 @@ void ServiceConnection::settle(const std::shared_ptr<Pending>& pending, std::opt
     pending->message = std::move(message);
     pending->error = std::move(error);
     pending->settled = true;
-    pending->watch.request_stop();
     if (!pending->waiter)
         return;
     if (reading_)
@@ -244,15 +249,33 @@ bool ServiceConnection::send(const ServiceCommand& command, const QString& id)
     return true;
 }
 
-void ServiceConnection::watchTimeout(const QString& id, Duration timeout, std::stop_token answered)
+// One timer for every request in flight, armed for the earliest deadline: a request costs no timer
+// of its own. Qt's timers stop while the computer sleeps, so it wakes at least once a second to
+// look at the boot clock. An answered request's deadline may still wake it once; it then finds
+// nothing due and re-arms only for requests still waiting.
+void ServiceConnection::armTimeouts(std::chrono::nanoseconds deadline)
 {
-    detach(
-        this,
-        [this, id, timeout, answered](Bound bound) -> QCoro::Task<void> {
-            co_await bound(BootClock::sleep(timeout, answered));
-            fail(id, callError(CallError::Kind::timeout));
-        },
-        QStringLiteral("ServiceConnection"));
+    constexpr std::chrono::milliseconds step = std::chrono::seconds(1);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - BootClock::now());
+    armedDeadline_ = deadline;
+    timeouts_.start(std::clamp(left, std::chrono::milliseconds(0), step));
+}
+
+void ServiceConnection::expireTimeouts()
+{
+    const auto now = BootClock::now();
+    std::vector<QString> due;
+    std::optional<std::chrono::nanoseconds> next;
+    for (const auto& [id, pending] : pending_) {
+        if (pending->deadline <= now)
+            due.push_back(id);
+        else if (!next || pending->deadline < *next)
+            next = pending->deadline;
+    }
+    for (const QString& id : due)
+        fail(id, callError(CallError::Kind::timeout));
+    if (next)
+        armTimeouts(*next);
 }
 
 void ServiceConnection::fail(const QString& id, const std::exception_ptr& error)

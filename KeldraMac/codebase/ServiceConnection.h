@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <coroutine>
@@ -116,7 +117,8 @@ private:
     void readOutputChunks();
     QString nextIdentifier();
     bool send(const ServiceCommand& command, const QString& id);
-    void watchTimeout(const QString& id, Duration timeout, std::stop_token answered);
+    void armTimeouts(std::chrono::nanoseconds deadline);
+    void expireTimeouts();
     void fail(const QString& id, const std::exception_ptr& error);
     ServiceMessageHello finishHandshake(const std::optional<ServiceMessage>& reply, const std::exception_ptr& failure);
     void startReaders();
@@ -134,6 +136,8 @@ private:
     std::shared_ptr<WorkerRelay> relay_;
     ServiceFrameWriter::Handle writer_;
     std::map<QString, std::shared_ptr<Pending>> pending_;
+    QTimer timeouts_;
+    std::chrono::nanoseconds armedDeadline_{};
     qint64 sequence_ = 0;
     ServiceFrameSplitter splitter_;
     std::optional<CloseReason> closed_;

@@ -192,6 +192,33 @@ TEST_F(ServiceConnectionTest, ARequestThatTimesOutOrIsTooLargeLeavesTheConnectio
     EXPECT_FALSE(connection->closedReason());
 }
 
+// The connection's one timer is armed for the earliest deadline: a shorter request asked later
+// moves it earlier, and a timer armed for a request already answered re-arms for those still waiting.
+TEST_F(ServiceConnectionTest, EachRequestTimesOutAtItsOwnDeadline)
+{
+    launch(R"({"silentTo":["status"]})");
+    runTask(connection->start());
+    const auto timedOut = [](QCoro::Task<ServiceMessage> request) {
+        try {
+            runTask(std::move(request));
+        } catch (const CallError& error) {
+            return error.kind() == CallError::Kind::timeout;
+        }
+        return false;
+    };
+
+    auto longer = connection->request(ServiceCommand{ServiceCommandStatus{}}, 800ms);
+    EXPECT_TRUE(timedOut(connection->request(ServiceCommand{ServiceCommandStatus{}}, 50ms)));
+    EXPECT_FALSE(longer.isReady()) << "the longer request ended with the shorter one";
+    EXPECT_TRUE(timedOut(std::move(longer)));
+
+    auto answered = connection->request(ServiceCommand{ServiceCommandCheckCodex{QStringLiteral("/bin/codex")}}, 100ms);
+    auto silent = connection->request(ServiceCommand{ServiceCommandStatus{}}, 300ms);
+    EXPECT_NO_THROW(runTask(std::move(answered)));
+    EXPECT_TRUE(timedOut(std::move(silent)));
+    EXPECT_FALSE(connection->closedReason());
+}
+
 TEST_F(ServiceConnectionTest, RelaysAreCarriedAndEachAnsweredWithItsOutcome)
 {
     const std::string body = std::string(R"({"device":{"id":"d","label":"l"},"label":"w","capacity":1,"repository":)") + reading
