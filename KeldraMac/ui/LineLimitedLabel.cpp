@@ -2,8 +2,11 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QStringList>
 #include <QTextLayout>
+
+#include <optional>
 
 namespace keldra {
 
@@ -22,6 +25,42 @@ LineLimitedLabel::LineLimitedLabel(int lineLimit, QWidget* parent)
 namespace {
 
 constexpr std::size_t keptLineLimitedHeights = 4;
+
+// A screen made again shows mostly the same texts at the same widths (a plan's steps when its row
+// syncs, say): what a text comes to in a font at a width is kept for every label of the program, so
+// a new label lays out only what no label has laid out before. The logical DPI stands for the
+// screen, whose metrics the widget's font takes.
+struct LineLimitedMeasureKey {
+    QString text;
+    QFont font;
+    int dpi = 0;
+    int width = 0;
+    int lines = 0;
+
+    bool operator==(const LineLimitedMeasureKey&) const = default;
+};
+
+size_t qHash(const LineLimitedMeasureKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.dpi, key.width, key.lines);
+}
+
+struct LineLimitedMeasure {
+    QString shown;
+    std::optional<int> height;
+};
+
+LineLimitedMeasure& lineLimitedMeasure(const LineLimitedMeasureKey& key)
+{
+    // A few screens' worth; starting again when full costs one layout per label.
+    constexpr qsizetype capacity = 2048;
+    static QHash<LineLimitedMeasureKey, LineLimitedMeasure> measures;
+    if (const auto found = measures.find(key); found != measures.end())
+        return *found;
+    if (measures.size() >= capacity)
+        measures.clear();
+    return *measures.insert(key, {LineLimitedLabel::fitted(key.text, key.font, key.width, key.lines), std::nullopt});
+}
 
 } // namespace
 
@@ -77,8 +116,10 @@ int LineLimitedLabel::textHeight(int innerWidth) const
         if (width == innerWidth)
             return height;
     }
-    const QString shown = fitted(fullText_, font(), innerWidth, lineLimit_);
-    const int height = fontMetrics().boundingRect(QRect(0, 0, innerWidth, QWIDGETSIZE_MAX), Qt::TextWordWrap, shown).height();
+    LineLimitedMeasure& measure = lineLimitedMeasure({fullText_, font(), logicalDpiY(), innerWidth, lineLimit_});
+    if (!measure.height)
+        measure.height = fontMetrics().boundingRect(QRect(0, 0, innerWidth, QWIDGETSIZE_MAX), Qt::TextWordWrap, measure.shown).height();
+    const int height = *measure.height;
     if (heightsByWidth_.size() == keptLineLimitedHeights)
         heightsByWidth_.erase(heightsByWidth_.begin());
     heightsByWidth_.emplace_back(innerWidth, height);
@@ -102,7 +143,8 @@ void LineLimitedLabel::changeEvent(QEvent* event)
 
 void LineLimitedLabel::fit()
 {
-    const QString shown = fitted(fullText_, font(), contentsRect().width(), lineLimit_);
+    const int width = contentsRect().width();
+    const QString shown = width > 0 ? lineLimitedMeasure({fullText_, font(), logicalDpiY(), width, lineLimit_}).shown : fullText_;
     if (shown != text())
         setText(shown);
 }
