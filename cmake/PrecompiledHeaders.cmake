@@ -24,3 +24,21 @@ function(keldra_shared_precompiled_headers target from)
     target_precompile_headers(${target} REUSE_FROM ${from})
   endif()
 endfunction()
+
+# A target that only compiles a set's header for the targets that load it. gcc loads a header only
+# into a unit that defines every macro the header was compiled with, so the host links just the
+# libraries every user of the set links (their macros, QT_*_LIB among them, and include folders),
+# with the warnings every user has (-Wpedantic takes away a macro of gcc's own).
+function(keldra_precompiled_headers_host target set)
+  if(NOT KELDRA_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "")
+  endif()
+  add_library(${target} OBJECT ${source})
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  keldra_target_warnings(${target})
+  keldra_precompiled_headers(${target} ${set})
+endfunction()
