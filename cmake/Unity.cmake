@@ -11,6 +11,7 @@
 option(KELDRA_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(KELDRA_UNITY_BATCH_BYTES 36000 CACHE STRING "Most bytes of source in one unity batch")
 set(KELDRA_UNITY_BATCH_SIZE 32 CACHE STRING "Most sources in one unity batch")
+set(KELDRA_TEST_UNITY_BATCH_BYTES 72000 CACHE STRING "Most bytes of test source in one unity batch")
 
 # The folder a source belongs to, relative to the project root.
 function(_keldra_unity_area source out)

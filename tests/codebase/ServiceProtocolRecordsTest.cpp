@@ -67,7 +67,7 @@ void checkWireCases(const std::vector<WireCase>& cases)
     }
 }
 
-const std::string reading = R"({"identity":"i","branch":"main","commit":"c","treeFingerprint":"t"})";
+const std::string mainBranchReading = R"({"identity":"i","branch":"main","commit":"c","treeFingerprint":"t"})";
 const std::string readingNoBranch = R"({"identity":"i","branch":null,"commit":"c","treeFingerprint":"t"})";
 
 std::string with(std::string text, const std::string& from, const std::string& to)
@@ -78,26 +78,26 @@ std::string with(std::string text, const std::string& from, const std::string& t
 
 TEST(ServiceProtocolRecordsTest, WorkerRecordsWriteEveryKeyAndReadOnlyWhatTheyList)
 {
-    const std::string host = R"({"repositoryBefore":)" + reading + R"(,"repositoryAfter":)" + reading
-        + R"(,"stale":false,"elapsedMs":12)";
+    const std::string host = R"({"repositoryBefore":)" + mainBranchReading + R"(,"repositoryAfter":)"
+        + mainBranchReading + R"(,"stale":false,"elapsedMs":12)";
     const std::string hostNulls = R"(,"codexSessionId":null,"codexVersion":null,"model":null)";
     const std::string usageNulls = R"({"inputTokens":null,"cachedInputTokens":null,"outputTokens":null,"reasoningTokens":null})";
     const std::string result = R"({"status":"answered","answer":"a","findings":[],"options":[],"unknowns":[],"questionsForKeldra":[]})";
     checkWireCases({
         {"reading without branch", as<RepositoryReading>(), R"({"identity":"i","commit":"c","treeFingerprint":"t"})", readingNoBranch},
         {"reading with branch null", as<RepositoryReading>(), readingNoBranch, readingNoBranch},
-        {"reading with extra keys", as<RepositoryReading>(), with(reading, "\"commit\"", "\"note\":1,\"commit\""), reading},
+        {"reading with extra keys", as<RepositoryReading>(), with(mainBranchReading, "\"commit\"", "\"note\":1,\"commit\""), mainBranchReading},
         {"codex with ready alone", as<CodexReading>(), R"({"ready":false})", R"({"version":null,"ready":false})"},
         {"codex ready as 0", as<CodexReading>(), R"({"ready":0})", std::nullopt},
         {"register with a negative capacity", as<WorkerRegisterRequest>(),
-         R"({"device":{"id":"d","label":"l"},"label":"w","capacity":-1,"repository":)" + reading + R"(,"codex":{"version":"1","ready":true}})",
-         R"({"device":{"id":"d","label":"l"},"label":"w","capacity":-1,"repository":)" + reading + R"(,"codex":{"version":"1","ready":true}})"},
+         R"({"device":{"id":"d","label":"l"},"label":"w","capacity":-1,"repository":)" + mainBranchReading + R"(,"codex":{"version":"1","ready":true}})",
+         R"({"device":{"id":"d","label":"l"},"label":"w","capacity":-1,"repository":)" + mainBranchReading + R"(,"codex":{"version":"1","ready":true}})"},
         {"register with a fractional capacity", as<WorkerRegisterRequest>(),
-         R"({"device":{"id":"d","label":"l"},"label":"w","capacity":2.5,"repository":)" + reading + R"(,"codex":{"ready":true}})", std::nullopt},
-        {"heartbeat without attempts", as<WorkerHeartbeatRequest>(), R"({"repository":)" + reading + R"(,"attemptIds":[]})",
-         R"({"repository":)" + reading + R"(,"attemptIds":[]})"},
-        {"heartbeat attempts null", as<WorkerHeartbeatRequest>(), R"({"repository":)" + reading + R"(,"attemptIds":null})", std::nullopt},
-        {"heartbeat attempt null", as<WorkerHeartbeatRequest>(), R"({"repository":)" + reading + R"(,"attemptIds":[null]})", std::nullopt},
+         R"({"device":{"id":"d","label":"l"},"label":"w","capacity":2.5,"repository":)" + mainBranchReading + R"(,"codex":{"ready":true}})", std::nullopt},
+        {"heartbeat without attempts", as<WorkerHeartbeatRequest>(), R"({"repository":)" + mainBranchReading + R"(,"attemptIds":[]})",
+         R"({"repository":)" + mainBranchReading + R"(,"attemptIds":[]})"},
+        {"heartbeat attempts null", as<WorkerHeartbeatRequest>(), R"({"repository":)" + mainBranchReading + R"(,"attemptIds":null})", std::nullopt},
+        {"heartbeat attempt null", as<WorkerHeartbeatRequest>(), R"({"repository":)" + mainBranchReading + R"(,"attemptIds":[null]})", std::nullopt},
         {"failure without message", as<InvestigationCompleteRequestOutcome>(), R"({"type":"failure","reason":"timeout"})",
          R"({"type":"failure","reason":"timeout","message":null})"},
         {"failure cancelled", as<InvestigationCompleteRequestOutcome>(), R"({"type":"failure","reason":"cancelled"})", std::nullopt},
@@ -128,7 +128,7 @@ TEST(ServiceProtocolRecordsTest, WorkerRecordsWriteEveryKeyAndReadOnlyWhatTheyLi
         {"host with empty usage", as<InvestigationCompleteRequestHost>(), host + R"(,"usage":{}})", host + hostNulls + R"(,"usage":)" + usageNulls + "}"},
         {"host without elapsed time", as<InvestigationCompleteRequestHost>(), with(host, R"(,"elapsedMs":12)", "") + "}", std::nullopt},
     });
-    EXPECT_NE(readWire<RepositoryReading>(reading), readWire<RepositoryReading>(readingNoBranch));
+    EXPECT_NE(readWire<RepositoryReading>(mainBranchReading), readWire<RepositoryReading>(readingNoBranch));
 }
 
 TEST(ServiceProtocolRecordsTest, RelayOperationsAndOutcomes)
@@ -137,8 +137,8 @@ TEST(ServiceProtocolRecordsTest, RelayOperationsAndOutcomes)
         {"stop", as<RelayOperation>(), R"({"op":"stop","workerId":"w"})", R"({"op":"stop","workerId":"w"})"},
         {"stop without worker", as<RelayOperation>(), R"({"op":"stop"})", std::nullopt},
         {"register beside a type key", as<RelayOperation>(),
-         R"({"op":"claim","type":"x","workerId":"w","requestId":"r","body":{"repository":)" + reading + "}}",
-         R"({"op":"claim","workerId":"w","requestId":"r","body":{"repository":)" + reading + "}}"},
+         R"({"op":"claim","type":"x","workerId":"w","requestId":"r","body":{"repository":)" + mainBranchReading + "}}",
+         R"({"op":"claim","workerId":"w","requestId":"r","body":{"repository":)" + mainBranchReading + "}}"},
         {"Register", as<RelayOperation>(), R"({"op":"Register"})", std::nullopt, "unknown RelayOperation Register"},
         {"error outcome", as<RelayOutcome>(), R"({"type":"error","error":{"code":"c","message":"m","retryable":false}})",
          R"({"type":"error","error":{"code":"c","message":"m","retryable":false}})"},
@@ -171,8 +171,8 @@ TEST(ServiceProtocolRecordsTest, CommandsWriteTheirKeysAndNullsAndReadBack)
         {"relay reply", as<ServiceCommand>(), R"({"type":"relayReply","relayId":"s4","outcome":{"type":"ok","data":7}})",
          R"({"type":"relayReply","relayId":"s4","outcome":{"type":"ok","data":7}})"},
         {"attach run", as<ServiceCommand>(),
-         R"({"type":"attachRun","designId":"d","workerId":"w","runId":"r","revision":"v","expectedReading":)" + reading + "}",
-         R"({"type":"attachRun","designId":"d","workerId":"w","runId":"r","revision":"v","expectedReading":)" + reading + "}"},
+         R"({"type":"attachRun","designId":"d","workerId":"w","runId":"r","revision":"v","expectedReading":)" + mainBranchReading + "}",
+         R"({"type":"attachRun","designId":"d","workerId":"w","runId":"r","revision":"v","expectedReading":)" + mainBranchReading + "}"},
     });
     const ServiceCommand hello{ServiceCommandHello{{1}, QStringLiteral("1.2"), QStringLiteral("/data/a b")}};
     EXPECT_EQ(writeWire(hello), nlohmann::json::parse(R"({"type":"hello","versions":[1],"appVersion":"1.2","dataRoot":"/data/a b"})"));
@@ -198,7 +198,7 @@ TEST(ServiceProtocolRecordsTest, ErrorsSessionsAndInspections)
         {"session designID", as<SessionSummary>(), with(session, "designId", "designID") + "}", std::nullopt},
         {"session with a note", as<SessionSummary>(), session + R"(,"note":"n","expiresAt":"2026-12-20T00:00:00.5Z"})",
          session + R"(,"workerId":null,"expiresAt":"2026-12-20T00:00:00.5Z"})"},
-        {"inspection without linked worktree", as<CheckoutInspection>(), R"({"reading":)" + reading + R"(,"dirty":true,"root":"/r"})", std::nullopt},
+        {"inspection without linked worktree", as<CheckoutInspection>(), R"({"reading":)" + mainBranchReading + R"(,"dirty":true,"root":"/r"})", std::nullopt},
     });
     const char* codes[] = {"protocol_unsupported", "invalid_frame", "stale_generation", "busy", "draining", "stopping",
                            "checkout_invalid", "checkout_changed", "codex_unavailable", "not_prepared", "run_mismatch",

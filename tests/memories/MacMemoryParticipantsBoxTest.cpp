@@ -40,7 +40,7 @@ using test::namedChild;
 using test::typeInto;
 using test::waitUntil;
 
-const QString memoryId = QStringLiteral("mem-demo-1");
+const QString participantsMemoryId = QStringLiteral("mem-demo-1");
 const std::string attendeesPath = "/api/private/mobile/memories/mem-demo-1/attendees";
 
 // Whether the key was taken, as the field's owner sees it.
@@ -149,7 +149,7 @@ protected:
     void linkInvitees()
     {
         MemoryDetailResponse detail;
-        detail.id = memoryId;
+        detail.id = participantsMemoryId;
         detail.calendarEvent.emplace();
         detail.calendarEvent->invitees = invitees();
         model->setDetail(detail);
@@ -161,7 +161,7 @@ protected:
     test::TestClock clock;
     ContactsStore contacts;
     std::shared_ptr<MemoryDetailViewModel> model =
-        std::make_shared<MemoryDetailViewModel>(memoryId, backend.sharedClient(), false, clock);
+        std::make_shared<MemoryDetailViewModel>(participantsMemoryId, backend.sharedClient(), false, clock);
 };
 
 // The stand-in knows the user's own entry (also at acme.io) and eight colleagues there: a search

@@ -26,13 +26,13 @@ public:
     }
 };
 
-struct Look {
+struct KeptButtonLook {
     const char* text;
     bool checked;
     const char* styleSheet;
 };
 
-void setUpButton(QPushButton& button, const Look& look)
+void setUpButton(QPushButton& button, const KeptButtonLook& look)
 {
     button.setText(QString::fromUtf8(look.text));
     button.setCheckable(true);
@@ -46,9 +46,9 @@ TEST(KeptPushButtonTest, LooksAsAPlainButton)
 {
     const char* chip = "QPushButton { border: none; border-radius: 11px; padding: 3px 10px; color: #6b6259; "
                        "background: transparent; } QPushButton:checked { color: #b85520; }";
-    const Look looks[] = {
+    const KeptButtonLook looks[] = {
         {"All", false, ""}, {"Memories", true, ""}, {"Threads", false, chip}, {"Tasks & notes", true, chip}};
-    for (const Look& look : looks) {
+    for (const KeptButtonLook& look : looks) {
         QPushButton plain;
         KeptPushButton kept;
         setUpButton(plain, look);
