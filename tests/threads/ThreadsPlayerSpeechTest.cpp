@@ -288,7 +288,9 @@ TEST_F(ThreadsPlayerSpeechTest, ALongRecordingPlaysWhileItDownloads)
     state.setTracks({seeded("thr-seed-0025")});
     state.play(0);
     ASSERT_TRUE(test::waitUntil([&] { return state.isPlaying(); }, 30s));
-    EXPECT_EQ(state.tracks()[0].durationSeconds, devserver::longSpeechSeconds) << "told by the header";
+    // The player may start before it has read the length, which it passes on once it has.
+    const auto toldLength = [&] { return state.tracks()[0].durationSeconds == devserver::longSpeechSeconds; };
+    EXPECT_TRUE(test::waitUntil(toldLength, 30s)) << "told by the header: " << state.tracks()[0].durationSeconds;
     ASSERT_TRUE(test::waitUntil([&] { return state.progress() * devserver::longSpeechSeconds > 1.0; }, 30s));
     EXPECT_TRUE(state.isPlaying());
     EXPECT_LT(backend.server().liveBytesWritten(), whole / 4) << "playing long before the download ends";
