@@ -19,9 +19,11 @@ endfunction()
 
 # Takes the header another target compiled: every test program shares the test support's, so the
 # largest set is compiled once. Both targets must compile with the same options.
+# The target records where its header comes from, for programs that link it to load the same.
 function(keldra_shared_precompiled_headers target from)
   if(KELDRA_PRECOMPILED_HEADERS)
     target_precompile_headers(${target} REUSE_FROM ${from})
+    set_target_properties(${target} PROPERTIES KELDRA_PRECOMPILED_HEADERS_FROM ${from})
   endif()
 endfunction()
 
