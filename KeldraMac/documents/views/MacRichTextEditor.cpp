@@ -6,6 +6,7 @@
 #include "documents/ParagraphDirection.h"
 #include "documents/RichTextFormats.h"
 #include "documents/RichTextMarkdown.h"
+#include "documents/views/EditingDocumentLayout.h"
 #include "documents/views/HRTextObject.h"
 #include "documents/views/LayoutMetricsDevice.h"
 #include "documents/views/RichTextRoleHighlighter.h"
@@ -75,9 +76,8 @@ MacRichTextEditor::MacRichTextEditor(const QString& markdown, Options options, Q
     setCurrentCharFormat(F::body().chars);
     setMouseTracking(true);
 
-    auto* rule = new HRTextObject(document());
-    document()->documentLayout()->registerHandler(F::ruleObjectType, rule);
-    document()->documentLayout()->setPaintDevice(layoutMetrics_.get());
+    rule_ = new HRTextObject(document());
+    installLayout();
     highlighter_ = new RichTextRoleHighlighter(document());
 
     // The layout runs right after contentsChange, measuring with what the refresh reads.
@@ -138,9 +138,21 @@ void MacRichTextEditor::setEditable(bool editable)
     options_.isEditable = editable;
     // Tables are grids only while reading, so the text is laid out again.
     isUpdating_ = true;
+    installLayout();
     replaceWhole(lastKnownMarkdown_);
     isUpdating_ = false;
     updateState();
+}
+
+// Editing text holds no grids and is laid out by a layout that moves the later paragraphs only
+// when an edit changes their place; reading text keeps Qt's own layout, which lays grids out.
+void MacRichTextEditor::installLayout()
+{
+    document()->setDocumentLayout(
+        options_.isEditable ? new EditingDocumentLayout(document(), layoutMetrics_.get()) : nullptr);
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    layout->registerHandler(F::ruleObjectType, rule_);
+    layout->setPaintDevice(layoutMetrics_.get());
 }
 
 void MacRichTextEditor::setActive(bool active)

@@ -15,6 +15,7 @@
 
 namespace keldra {
 
+class HRTextObject;
 class LayoutMetricsDevice;
 class MacEditorCommandRouter;
 class MacEditorCommandTarget;
@@ -102,6 +103,7 @@ private:
     // The length the known lines in [from, to) take in the joined lines.
     qsizetype joinedLength(std::ptrdiff_t from, std::ptrdiff_t to) const;
     QString currentMarkdown();
+    void installLayout();
     bool handlePaste(const QMimeData& source);
     static std::optional<MarkdownFormat> formatShortcut(const QKeyEvent& event);
 
@@ -139,6 +141,7 @@ private:
     std::unique_ptr<LayoutMetricsDevice> layoutMetrics_;
     QPointer<MacEditorCommandRouter> router_;
     RichTextRoleHighlighter* highlighter_ = nullptr;
+    HRTextObject* rule_ = nullptr;
 };
 
 } // namespace keldra
