@@ -1,5 +1,7 @@
 // Test entry of the sandbox library: a plain core application, since the library has no views.
 
+#include "support/SkippedExit.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -8,5 +10,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return keldra::test::withSkippedExit(RUN_ALL_TESTS());
 }

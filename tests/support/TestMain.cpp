@@ -2,6 +2,7 @@
 // could otherwise vary (fonts, locale, time zone, the pool's size), then GoogleTest.
 
 #include "core/Console.h"
+#include "support/SkippedExit.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -31,6 +32,16 @@ void fixMachineDependentSettings()
     tzset();
 }
 
+// Widgets a test handed to deleteLater go at its end, as its own process's exit would take them:
+// tests of one suite share a process, and a later test's signals (an appearance change) would
+// otherwise reach them after what they point at is gone.
+class DeferredDeletes final : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -50,11 +61,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("keldra-tests"));
     QThreadPool::globalInstance()->setMaxThreadCount(testPoolThreads);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DeferredDeletes);
     const int result = RUN_ALL_TESTS();
     // The pool waits for its work when it is destroyed: fail instead of hanging there.
     if (!QThreadPool::globalInstance()->waitForDone(pendingWorkLimitMs)) {
         std::fprintf(stderr, "Work left running on the thread pool after the tests would hold the process\n");
         std::_Exit(EXIT_FAILURE);
     }
-    return result;
+    return keldra::test::withSkippedExit(result);
 }
