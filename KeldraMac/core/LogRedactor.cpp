@@ -58,7 +58,7 @@ const QRegularExpression& recordPreview()
 void prepare()
 {
     for (const QRegularExpression* pattern : {&queryString(), &bearer(), &namedSecret(), &tokenShaped()})
-        static_cast<void>(pattern->isValid());
+        pattern->optimize();
 }
 
 QString redact(const QString& text)

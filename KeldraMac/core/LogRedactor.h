@@ -13,7 +13,8 @@ QString redact(const QString& text);
 // What leaves the machine: redact() and also e-mail addresses and the previews of decoded
 // records, which name people.
 QString redactForExport(const QString& text);
-// Compiles redact()'s patterns, which costs the first message more than writing it; any thread.
+// Compiles redact()'s patterns to machine code, which costs the first message more than writing
+// it; any thread.
 void prepare();
 
 } // namespace log_redactor

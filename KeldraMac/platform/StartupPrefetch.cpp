@@ -28,6 +28,8 @@ void prefetchBeforeApplication()
     std::packaged_task<void()> read([] { FcInit(); });
     fontConfigurationRead = read.get_future().share();
     std::thread(std::move(read)).detach();
+    // Making the application object logs its first messages already.
+    QThreadPool::globalInstance()->start(&log_redactor::prepare);
 }
 
 void waitForFontConfiguration()
@@ -46,7 +48,6 @@ void prefetchForFirstPaint()
         waitForFontConfiguration();
         QFontDatabase::families();
     });
-    QThreadPool::globalInstance()->start(&log_redactor::prepare);
 }
 
 void waitForStartupPrefetch()

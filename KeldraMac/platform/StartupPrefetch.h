@@ -4,7 +4,9 @@ namespace keldra {
 
 // Reads fontconfig's configuration on a thread of its own, from the first line of main: the
 // longest of the readings the first paint needs, it needs no application object, and started
-// here it runs beside the loading of the platform plugin.
+// here it runs beside the loading of the platform plugin. A worker compiles the log's redaction
+// patterns meanwhile, which the first message (making the application object logs some) would
+// otherwise compile on the thread that logs it.
 void prefetchBeforeApplication();
 
 // Waits for that configuration. The main thread calls it before it first lays out text: fontconfig
@@ -13,9 +15,8 @@ void prefetchBeforeApplication();
 void waitForFontConfiguration();
 
 // Reads, on a worker, what the first paint of any window needs whatever the program's state: the
-// session bus connection, which the appearance's portal read opens; the font list (fontconfig's
-// font cache files, once its configuration is read); and the log's redaction patterns, which the
-// first message would otherwise compile on the thread that logs it. The image format plugins are
+// session bus connection, which the appearance's portal read opens, and the font list
+// (fontconfig's font cache files, once its configuration is read). The image format plugins are
 // not among them: the first window opens none (ApplicationStyle). The main thread meanwhile builds
 // the window; where it needs one of them first, it waits for the worker's reading instead of doing
 // it again.
