@@ -2,6 +2,7 @@
 #include "chat/NotebookDataAttach.h"
 #include "core/JsonCoder.h"
 #include "platform/URLError.h"
+#include "support/HeldPool.h"
 #include "support/RunTask.h"
 #include "support/TempFiles.h"
 #include "support/TestBackend.h"
@@ -225,10 +226,13 @@ TEST_F(NotebookDataAttachTest, NothingHappensForAnOwnerThatIsGone)
 {
     const QUrl file = writeFile(QStringLiteral("data.csv"), salesCsv);
 
-    // Gone while the digest is taken: no request at all.
+    // Gone while the digest is taken: no request at all. A small file's digest on a warm pool can
+    // end before the attach awaits it, so the pool holds it back until the owner is gone.
+    HeldPool pool;
     auto owner = std::make_unique<QObject>();
     auto early = start(file, owner.get());
     owner.reset();
+    pool.release();
     EXPECT_THROW(runTask(std::move(early)), URLError);
     EXPECT_TRUE(backend.server().requests().empty());
 

@@ -6,6 +6,7 @@
 #include "imports/ImportKinds.h"
 #include "imports/views/ImportOpenPanel.h"
 #include "storage/ContentDigest.h"
+#include "support/HeldPool.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
-#include <QSemaphore>
 #include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -268,16 +268,12 @@ TEST_F(ImportFlowTest, FilesChosenTogetherEachKeepTheirRow)
 // A staging dropped before its worker runs leaves nothing on disk: the worker finds the import gone.
 TEST_F(ImportFlowTest, AStagingCancelledBeforeItsWorkerRunsLeavesNothing)
 {
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    QSemaphore held;
-    const int workers = pool.maxThreadCount();
-    for (int i = 0; i < workers; ++i)
-        pool.start([&held] { held.acquire(); });
+    HeldPool pool;
     imports.importFiles({writeFile(QStringLiteral("Dropped.md"), "# dropped\n")}, std::nullopt);
     const QString id = imports.items().back().id;
     imports.sheetDidClose();
-    held.release(workers);
-    pool.waitForDone();
+    pool.release();
+    QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(folderOf(id)); }));
     EXPECT_TRUE(imports.items().empty());
 }
