@@ -324,6 +324,28 @@ TEST(EditingDocumentLayoutTest, DrawsTheSamePixelsWithSelectionsAndTheCursor)
     }
 }
 
+// An input method's text being composed is laid out in its paragraph and the cursor drawn in it.
+TEST(EditingDocumentLayoutTest, ComposedTextTakesItsPlaceAndCursorAsInQtsLayout)
+{
+    LayoutPair pair(sampleMarkdown, nullptr);
+    for (QTextDocument* document : {&pair.qt(), &pair.ours()}) {
+        const QTextBlock block = document->findBlockByNumber(1);
+        block.layout()->setPreeditArea(12, QStringLiteral("composed words long enough to wrap onto another line"));
+        document->markContentsDirty(block.position(), block.length());
+    }
+    expectSameGeometry(pair);
+    QList<QImage> images;
+    for (QTextDocument* document : {&pair.qt(), &pair.ours()}) {
+        QAbstractTextDocumentLayout::PaintContext context;
+        // The text control's way of placing the cursor 3 characters into the composed text.
+        context.cursorPosition = -(3 + 2);
+        images.append(drawn(*document, context));
+    }
+    EXPECT_EQ(images[0], images[1]);
+    EXPECT_EQ(pair.qt().documentLayout()->hitTest({200, 40}, Qt::FuzzyHit),
+        pair.ours().documentLayout()->hitTest({200, 40}, Qt::FuzzyHit));
+}
+
 TEST(EditingDocumentLayoutTest, TheEditorEditsWithItAndReadsGridsWithQtsLayout)
 {
     MacRichTextEditor::Options options;
