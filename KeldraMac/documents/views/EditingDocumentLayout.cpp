@@ -172,9 +172,14 @@ EditingDocumentLayout::Fixed EditingDocumentLayout::gapBefore(std::size_t index)
     if (index == 0)
         return frame_.top;
     qreal margin = std::max(paragraphs_[index].topMargin, paragraphs_[index - 1].bottomMargin);
-    if (margin > 0 && paintDevice())
+    if (margin > 0)
         margin *= frame_.scale;
     return bottomOf(index - 1) + toFixed(margin);
+}
+
+void EditingDocumentLayout::place(const QTextBlock& block, std::size_t index) const
+{
+    block.layout()->setPosition(QPointF(toReal(frame_.left), toReal(tops_[index])));
 }
 
 EditingDocumentLayout::Fixed EditingDocumentLayout::bottomOf(std::size_t index) const
@@ -217,7 +222,7 @@ void EditingDocumentLayout::layoutMore(std::size_t until, QTextBlock block) cons
     for (; laidOut_ < until && block.isValid(); ++laidOut_, block = block.next()) {
         paragraphs_[laidOut_] = layoutParagraph(block);
         tops_[laidOut_] = gapBefore(laidOut_);
-        block.layout()->setPosition(QPointF(toReal(frame_.left), toReal(tops_[laidOut_])));
+        place(block, laidOut_);
     }
 }
 
@@ -246,7 +251,7 @@ bool EditingDocumentLayout::relayout(std::size_t first, std::size_t last)
         const Paragraph laid = layoutParagraph(block);
         moved = moved || !laid.sameSpace(paragraphs_[i]);
         paragraphs_[i] = laid;
-        block.layout()->setPosition(QPointF(toReal(frame_.left), toReal(tops_[i])));
+        place(block, i);
     }
     return moved;
 }
@@ -257,7 +262,7 @@ void EditingDocumentLayout::placeFrom(std::size_t index) const
     QTextBlock block = document()->findBlockByNumber(static_cast<int>(index));
     for (std::size_t i = index; i < laidOut_ && block.isValid(); ++i, block = block.next()) {
         tops_[i] = gapBefore(i);
-        block.layout()->setPosition(QPointF(toReal(frame_.left), toReal(tops_[i])));
+        place(block, i);
     }
 }
 
@@ -273,12 +278,9 @@ void EditingDocumentLayout::takeChange(std::size_t first, std::size_t last, std:
     paragraphs_.insert(paragraphs_.begin() + static_cast<std::ptrdiff_t>(first), newEnd - first, Paragraph {});
     tops_.resize(paragraphs_.size());
     if (oldEnd <= oldLaidOut) {
+        // The caller places them and every later one.
         laidOut_ = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(oldLaidOut) + added);
-        // Emptied entries of the new paragraphs are laid out as the later ones are placed.
-        const std::size_t laidOutAfter = laidOut_;
-        laidOut_ = first;
-        layoutMore(newEnd, document()->findBlockByNumber(static_cast<int>(first)));
-        laidOut_ = laidOutAfter;
+        relayout(first, last);
     } else if (first < oldLaidOut) {
         laidOut_ = first;
         layoutMore(newEnd, document()->findBlockByNumber(static_cast<int>(first)));

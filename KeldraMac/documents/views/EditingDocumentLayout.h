@@ -75,6 +75,7 @@ private:
     Fixed blockIndent(const QTextBlockFormat& format) const;
     Paragraph layoutParagraph(const QTextBlock& block) const;
     Fixed gapBefore(std::size_t index) const;
+    void place(const QTextBlock& block, std::size_t index) const;
     Fixed bottomOf(std::size_t index) const;
     void layoutWhole();
     void layoutStep();
