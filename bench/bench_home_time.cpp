@@ -103,11 +103,12 @@ void fill(SQLite::Database& db)
 }
 
 // The reading's own range queries, as readLocalSources runs them with no meeting Threads.
+constexpr const char transcriptRange[] = R"(SELECT "id", "editedName", "name", "date", "duration" FROM "transcript")"
+    R"( WHERE "date" >= ? AND "date" < ? AND "deletedAt" IS NULL AND "isDeleted" = 0)";
 constexpr const char* rangeQueries[] = {
     R"(SELECT "id", "subject", "date" FROM "thread" WHERE "date" >= ?1 AND "date" < ?2 AND "deletedAt" IS NULL)",
     R"(SELECT "id", "name", "status", "dueDate" FROM "task" WHERE "dueDate" >= ? AND "dueDate" < ? AND "deletedAt" IS NULL)",
-    R"(SELECT "id", "editedName", "name", "date", "duration" FROM "transcript")"
-    R"( WHERE "date" >= ? AND "date" < ? AND "deletedAt" IS NULL AND "isDeleted" = 0)",
+    transcriptRange,
 };
 
 // A text column's bytes, its last one touched; a number as it is stored, with no text made of it.

@@ -40,6 +40,8 @@ function(keldra_precompiled_headers_host target set)
     file(WRITE ${source} "")
   endif()
   add_library(${target} OBJECT ${source})
+  # Its one source is empty: nothing for moc to read.
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${target} PRIVATE ${ARGN})
   keldra_target_warnings(${target})
   keldra_precompiled_headers(${target} ${set})

@@ -213,6 +213,8 @@ ordered_json digestOf(const ThreadStore& threads, const DigestState& state, cons
 // asked; days still ahead have none yet.
 // The days whose digest each user was told about.
 struct DigestAnnouncements {
+    explicit DigestAnnouncements(PushTable& table) : pushes(table) {}
+
     PushTable& pushes;
     std::mutex mutex;
     std::set<std::pair<std::string, std::string>> told;

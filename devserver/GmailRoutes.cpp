@@ -139,10 +139,11 @@ Reply draftReply(const Store& store, ShapeLog& shapes, GmailState& state, GmailD
     const std::string providerId = body->value("providerId", savedBefore ? gmailMainAccount : "");
     if (providerId.empty())
         return draftRefusal(409, "choose_account", "Choose the Gmail account to save the draft in.",
-            {accountChoice(gmailMainAccount, gmailMainAddress), accountChoice(gmailSecondAccount, gmailSecondAddress)});
+            ordered_json::array({accountChoice(gmailMainAccount, gmailMainAddress),
+                accountChoice(gmailSecondAccount, gmailSecondAddress)}));
     if (providerId == gmailSecondAccount)
         return draftRefusal(403, "blocked", "Keldra can't make drafts in this Gmail account yet.",
-            {accountChoice(gmailSecondAccount, gmailSecondAddress)});
+            ordered_json::array({accountChoice(gmailSecondAccount, gmailSecondAddress)}));
     if (providerId != gmailMainAccount)
         return draftRefusal(404, "unknown_account", "That Gmail account isn't connected.");
     state.saved.insert(key);

@@ -238,6 +238,11 @@ void storeState(SQLite::Database& db, const std::string& userId, const ActionSpe
 }
 
 // The field's value: the user's own (null when removed), else the suggestion.
+std::vector<InputSpec>::const_iterator inputNamed(const std::vector<InputSpec>& specs, const std::string& key)
+{
+    return std::find_if(specs.begin(), specs.end(), [&](const InputSpec& s) { return key == s.key; });
+}
+
 std::optional<ordered_json> currentValue(const ordered_json& state, const InputSpec& input)
 {
     const ordered_json& inputs = state["inputs"];
@@ -586,7 +591,7 @@ Reply saveActionInputs(SQLite::Database&, const ActionCall& call, ordered_json& 
     const auto& specs = inputsOf(call.seed->kind);
     std::map<std::string, std::string> problems;
     for (const auto& [key, value] : call.body["inputs"].items()) {
-        const auto input = std::find_if(specs.begin(), specs.end(), [&](const InputSpec& s) { return key == s.key; });
+        const auto input = inputNamed(specs, key);
         if (isChoiceGate(*call.seed) && key == "account") {
             if (!isChosenAccount(value))
                 problems[key] = "Choose one of the accounts.";
@@ -606,7 +611,7 @@ Reply saveActionInputs(SQLite::Database&, const ActionCall& call, ordered_json& 
             state["inputs"][key] = value;
             continue;
         }
-        const auto input = std::find_if(specs.begin(), specs.end(), [&](const InputSpec& s) { return key == s.key; });
+        const auto input = inputNamed(specs, key);
         const auto before = currentValue(state, *input);
         const auto after = value.is_null() ? std::nullopt : std::optional<ordered_json>(value);
         state["inputs"][key] = value;

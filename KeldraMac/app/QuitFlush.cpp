@@ -40,7 +40,8 @@ bool QuitFlush::runAll(std::chrono::milliseconds limit)
     };
     // A copy: a flush may register or drop flushes while it runs.
     const std::map<quint64, Flush> flushes = flushes_;
-    for (const auto& [key, flush] : flushes) {
+    for (const auto& entry : flushes) {
+        const Flush& flush = entry.second;
         const std::shared_ptr<Ended> ended(new Ended{remaining, waiting});
         detach([flush, ended]() -> QCoro::Task<void> {
             // The closure may go before the work ends; the frame keeps its own share.

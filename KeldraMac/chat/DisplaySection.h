@@ -121,7 +121,6 @@ struct DisplaySection {
 
     Value value;
 
-    DisplaySection() = default;
     template <class Case>
         requires std::is_constructible_v<Value, Case&&>
     DisplaySection(Case&& section) // NOLINT(google-explicit-constructor): a case is a section

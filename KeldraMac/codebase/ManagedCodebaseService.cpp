@@ -184,7 +184,7 @@ std::shared_ptr<ServiceConnection> ManagedCodebaseService::connect(const Bundled
     connection_ = connection;
     connectionInstance_ = instance;
     expectingClose_ = false;
-    pump_ = QObject::connect(connection.get(), &ServiceConnection::event, this,
+    pump_ = QObject::connect(connection.get(), &ServiceConnection::eventArrived, this,
                              [this, instance](const ServiceConnection::Event& event) { handle(event, instance); });
     return connection;
 }

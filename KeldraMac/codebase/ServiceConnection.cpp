@@ -481,7 +481,7 @@ void ServiceConnection::addEvent(Event event)
 void ServiceConnection::deliverEvents()
 {
     for (const Event& waiting : std::exchange(waitingEvents_, {}))
-        emit event(waiting);
+        emit eventArrived(waiting);
 }
 
 } // namespace keldra

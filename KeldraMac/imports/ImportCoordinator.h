@@ -26,7 +26,7 @@
 namespace keldra {
 
 class APIClient;
-class AppStorageRoots;
+struct AppStorageRoots;
 
 // Every import of the signed-in account: files chosen here from staging to upload, the backend's
 // drafts, uploads an earlier run left unfinished, the import sheet's presentation and the one

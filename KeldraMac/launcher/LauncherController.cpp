@@ -3,9 +3,9 @@
 #include "core/Defaults.h"
 #include "core/Detached.h"
 #include "core/NewChatItem.h"
+#include "core/Overloaded.h"
 #include "launcher/LauncherHosting.h"
 #include "launcher/LauncherPresenting.h"
-
 
 #include <utility>
 
@@ -14,11 +14,6 @@ namespace keldra {
 namespace {
 
 const QString newChatTitle = QStringLiteral("New Chat");
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 } // namespace
 

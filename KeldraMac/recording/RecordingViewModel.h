@@ -44,7 +44,7 @@ namespace keldra {
 
 class APIClient;
 class AppDatabase;
-class AudioDevice;
+struct AudioDevice;
 class AudioHardware;
 class AudioRecorder;
 class Bound;

@@ -1,5 +1,7 @@
 #include "search/MacSearchSection.h"
 
+#include "core/Overloaded.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
@@ -31,13 +33,6 @@ const ActionText& actionText(MacSearchAction::Kind kind)
     }};
     return table[static_cast<size_t>(kind)];
 }
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 } // namespace
 

@@ -264,7 +264,8 @@ QCoro::Task<void> DatabasePool::onReaderThread(std::function<void()> job)
 void DatabasePool::publish(const std::set<std::string>& tables)
 {
     std::lock_guard lock(observersMutex_);
-    for (const auto& [id, observer] : observers_) {
+    for (const auto& entry : observers_) {
+        const auto& observer = entry.second;
         const bool concerned = !observer.region
             || std::any_of(tables.begin(), tables.end(), [&](const std::string& t) { return observer.region->count(t); });
         if (concerned)

@@ -146,8 +146,10 @@ void TaskPlanViewModel::setError(std::optional<QString> error)
 
 void TaskPlanViewModel::setStep(std::optional<QString> step)
 {
-    const bool changed = storeIfChanged(currentStep_, step) | storeIfChanged(currentStepMessage_, std::move(step));
-    if (changed)
+    // Both are stored, whichever changed.
+    const bool stepChanged = storeIfChanged(currentStep_, step);
+    const bool messageChanged = storeIfChanged(currentStepMessage_, std::move(step));
+    if (stepChanged || messageChanged)
         emit stateChanged();
 }
 

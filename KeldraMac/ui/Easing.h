@@ -13,13 +13,16 @@ qreal springProgress(qreal seconds, qreal response, qreal dampingFraction);
 
 // That spring as a curve over a run of the given length, the run's progress taken as its time; it
 // ends on 1. The length should let the spring settle. A custom curve takes a plain function, so
-// each spring is its own instance.
-template <int milliseconds, double response, double dampingFraction>
+// each spring is its own instance: `Spring` names its run's `milliseconds`, its `response` and its
+// `dampingFraction` as constants (a type, since a double cannot be a template argument everywhere).
+template <class Spring>
 QEasingCurve springCurve()
 {
     QEasingCurve curve;
     curve.setCustomType([](qreal progress) {
-        return progress >= 1 ? 1.0 : springProgress(progress * milliseconds / 1000.0, response, dampingFraction);
+        return progress >= 1 ? 1.0
+                             : springProgress(progress * Spring::milliseconds / 1000.0, Spring::response,
+                                              Spring::dampingFraction);
     });
     return curve;
 }

@@ -91,8 +91,8 @@ std::vector<WorkListItem> WorkListSnapshot::build(const WorkInput& input, const 
     items.reserve(rows.size());
     for (const auto& [key, index] : order) {
         WorkItemParts& part = parts[index];
-        items.emplace_back(std::move(rows[index]), std::move(part.status), std::move(part.memberStatus), part.placement,
-                           part.lastChange);
+        items.push_back(WorkListItem{std::move(rows[index]), std::move(part.status), std::move(part.memberStatus),
+                                     part.placement, part.lastChange});
     }
     return items;
 }

@@ -144,7 +144,7 @@ TEST_F(DeviceCalendarControlTest, OnlyTheSheetsAddWritesAndTheControlFollowsTheW
     ASSERT_TRUE(calendarControl->isPreviewing());
     ASSERT_TRUE(calendarControl->sheet()->isVisible());
     ASSERT_TRUE(calendarControl->preview());
-    EXPECT_EQ(calendarControl->preview()->event(), *model->calendarEvent());
+    EXPECT_EQ(calendarControl->preview()->calendarEvent(), *model->calendarEvent());
     calendarControl->preview()->cancelButton()->click();
     EXPECT_FALSE(calendarControl->isPreviewing());
     EXPECT_FALSE(calendarControl->sheet()->isVisible());

@@ -214,7 +214,7 @@ TEST_F(DocumentEndpointsTest, RepliesThatDoNotDecodeFailTheOperation)
     for (const auto& [operation, reply] : cases) {
         SCOPED_TRACE(operation.name);
         server().failNext(operation.method, operation.path, scriptedReply(200, reply));
-        EXPECT_EQ(apiErrorKind([&] { run(operation.call(endpoints)); }), APIError::Kind::decodingError);
+        EXPECT_EQ(apiErrorKind([&, &operation = operation] { run(operation.call(endpoints)); }), APIError::Kind::decodingError);
     }
 }
 

@@ -51,7 +51,7 @@ TEST(SpeechDictationEngineTest, SpeechIntoTheMicrophoneBecomesTextInTheEditor)
 
 TEST(SpeechDictationEngineTest, OtherLanguagesAreUnavailable)
 {
-    SpeechDictationEngine engine(QLocale(QLocale::German));
+    SpeechDictationEngine engine{QLocale(QLocale::German)};
     try {
         engine.start([](DictationUpdate) {});
         FAIL() << "started";

@@ -367,7 +367,7 @@ TEST_F(MacProfileSettingsViewTest, EditModeIgnoresRowClicksAndAClickOtherwiseSwi
     EXPECT_EQ(edit->text(), "Edit");
     EXPECT_FALSE(shown(inRow(first, "settings-accounts-sign-out")));
     click(row(first));
-    ASSERT_TRUE(waitUntil([&] { return state->accountList().activeKey == first.key; }));
+    ASSERT_TRUE(waitUntil([&, &first = first] { return state->accountList().activeKey == first.key; }));
     EXPECT_EQ(row(first)->toolTip(), "The account in front");
     EXPECT_TRUE(shown(inRow(first, "settings-accounts-active")));
 }

@@ -558,7 +558,7 @@ TEST_F(ChatViewModelTest, TranscriptBindingFindsOrWaitsForTheConversation)
         {"t-1", QStringLiteral("c-new")}, {"t-2", QStringLiteral("c-msg-new")}, {"t-3", std::nullopt}};
     for (const auto& [transcript, expected] : lookups) {
         const auto found = database->dbQueue()->read(
-            [&](SQLite::Database& db) { return ChatViewModel::conversationId(QString::fromLatin1(transcript), db); });
+            [&, transcript = transcript](SQLite::Database& db) { return ChatViewModel::conversationId(QString::fromLatin1(transcript), db); });
         EXPECT_EQ(found, expected) << transcript;
     }
 

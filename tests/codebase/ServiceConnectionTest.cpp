@@ -67,7 +67,7 @@ protected:
         const ServiceConnection::Configuration configuration{QStringLiteral("instance-1"), 4, QStringLiteral("1.2.3"),
                                                              folder.path(), 50ms, handshake, 10s};
         connection = std::make_unique<ServiceConnection>(channel, configuration, relay);
-        QObject::connect(connection.get(), &ServiceConnection::event, [this](const ServiceConnection::Event& e) {
+        QObject::connect(connection.get(), &ServiceConnection::eventArrived, [this](const ServiceConnection::Event& e) {
             events.push_back(e);
         });
     }

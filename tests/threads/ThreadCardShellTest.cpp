@@ -41,7 +41,7 @@ TEST(ThreadCardShellTest, MarksFollowTheFieldsAndTheirCounts)
         std::function<void(ThreadCardShell::Content&)> fill;
         Marks expected;
     };
-    const Color ink(QColor(Qt::black));
+    const Color ink{QColor(Qt::black)};
     const Case cases[] = {
         {"nothing optional", [](auto&) {}, {time}},
         {"zero and negative counts", [](auto& c) { c.draftCount = 0; c.newEmailCount = -2; }, {time}},

@@ -32,11 +32,16 @@ constexpr int surfaceMaxWidth = 640;
 constexpr int surfacePadding = 16;
 // The email panel comes and goes on a spring of 0.3 s response, damped at 0.85: settled well
 // within this time.
-constexpr int panelSpringMilliseconds = 600;
+struct PanelSpring {
+    static constexpr int milliseconds = 600;
+    static constexpr double response = 0.3;
+    static constexpr double dampingFraction = 0.85;
+};
+constexpr int panelSpringMilliseconds = PanelSpring::milliseconds;
 
 QEasingCurve panelSpring()
 {
-    return Easing::springCurve<panelSpringMilliseconds, 0.3, 0.85>();
+    return Easing::springCurve<PanelSpring>();
 }
 
 QVBoxLayout* faceStack(QWidget* face, int spacing)

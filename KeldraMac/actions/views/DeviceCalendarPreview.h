@@ -29,7 +29,7 @@ public:
     // Each attendee by name, else by address, and the reminder that nobody is invited.
     static QString peopleText(const std::vector<ActionContact>& attendees);
 
-    const DeviceCalendarEvent& event() const { return event_; }
+    const DeviceCalendarEvent& calendarEvent() const { return event_; }
     QPushButton* addButton() const { return add_; }
     QPushButton* cancelButton() const { return cancel_; }
 

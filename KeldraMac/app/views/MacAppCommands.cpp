@@ -127,7 +127,7 @@ void MacAppCommands::buildFileMenu()
         [launcher] { launcher->present(LauncherMode::importFile); });
     importMenu_ = menu->addMenu(withAccessKey(QStringLiteral("Import"), *menu));
     for (const auto& [choice, title] : importChoices)
-        add(importMenu_, QString::fromUtf8(title), {}, [this, choice] { app_.importFromMenu(choice); });
+        add(importMenu_, QString::fromUtf8(title), {}, [this, choice = choice] { app_.importFromMenu(choice); });
     menu->addSeparator();
     add(menu, QStringLiteral("New Tab"), {keys(Qt::CTRL | Qt::Key_T)}, [this] { app_.newTab(); });
     add(menu, QStringLiteral("Close Tab"), {keys(Qt::CTRL | Qt::Key_W)}, [this] {

@@ -101,7 +101,7 @@ void ResultGridSheet::addHeader(QVBoxLayout& layout)
     auto* menu = new QMenu(export_);
     for (const auto& [title, format] : {std::pair{QStringLiteral("CSV…"), QStringLiteral("csv")},
                                         std::pair{QStringLiteral("Parquet…"), QStringLiteral("parquet")}})
-        connect(menu->addAction(title), &QAction::triggered, this, [this, format] {
+        connect(menu->addAction(title), &QAction::triggered, this, [this, format = format] {
             if (const NotebookResultRow* result = selectedResult(); result && actions_ && actions_->exportResult)
                 actions_->exportResult(*result, format);
         });

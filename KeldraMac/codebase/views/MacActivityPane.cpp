@@ -35,7 +35,7 @@ MacActivityPane::MacActivityPane(std::function<QWidget*(QWidget*)> pipelines, st
         segment->setAutoDefault(false);
         group->addButton(segment);
         segments->addWidget(segment);
-        connect(segment, &QPushButton::toggled, this, [this, tab](bool chosen) {
+        connect(segment, &QPushButton::toggled, this, [this, tab = tab](bool chosen) {
             if (chosen)
                 setTab(tab);
         });

@@ -203,7 +203,7 @@ void MacMarkdownToolbar::addHeadingMenu()
     for (const auto& [title, format] : items) {
         QAction* action = menu->addAction(title);
         action->setObjectName(markdown_format::id(format));
-        connect(action, &QAction::triggered, this, [this, format] {
+        connect(action, &QAction::triggered, this, [this, format = format] {
             if (onFormat_)
                 onFormat_(format);
         });

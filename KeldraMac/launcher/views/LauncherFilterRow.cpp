@@ -171,7 +171,7 @@ void LauncherFilterRow::renderEmailControls(const EmailControls& controls)
     EmailSearchController& emails = model_.emails();
     for (const auto& [mode, lit] : controls.modes) {
         // Even the lit chip makes its mode a choice of the user's, which then outlasts the query.
-        addToggle(modeTitle(mode), lit, [&emails, mode] { emails.setModeOverride(mode); });
+        addToggle(modeTitle(mode), lit, [&emails, mode = mode] { emails.setModeOverride(mode); });
     }
     if (controls.accountsTitle) {
         std::vector<std::pair<QString, bool>> items{{QStringLiteral("All accounts"), controls.selected.empty()}};

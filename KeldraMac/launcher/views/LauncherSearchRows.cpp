@@ -2,6 +2,7 @@
 
 #include "api/models/AssetKindDefinition.h"
 #include "core/Clock.h"
+#include "core/Overloaded.h"
 #include "documents/AssetKindColors.h"
 #include "email/EmailLabels.h"
 #include "launcher/views/LauncherRowStagger.h"
@@ -21,13 +22,6 @@
 namespace keldra {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 // Between the parts of a kept line's key.
 const QChar gap(0x1f);

@@ -23,7 +23,7 @@ namespace keldra {
 class APIClient;
 class AppDatabase;
 class AppState;
-class AudioDevice;
+struct AudioDevice;
 class AuthState;
 class AudioHardware;
 class AudioRecorder;

@@ -354,7 +354,7 @@ void TaskPlanView::commitWhyItMatters(const QString& text)
 {
     TaskPlanViewModel* model = viewModel_.get();
     const auto [importance, costOfInaction] = splitWhyItMatters(text);
-    detach(model, [model, importance, costOfInaction](Bound bound) -> QCoro::Task<void> {
+    detach(model, [model, importance = importance, costOfInaction = costOfInaction](Bound bound) -> QCoro::Task<void> {
         co_await bound(model->updateHeader(EditablePlanHeader::Field::importance, importance));
         if (model->editable().costOfInaction != costOfInaction)
             co_await bound(model->updateHeader(EditablePlanHeader::Field::costOfInaction, costOfInaction));
@@ -589,13 +589,18 @@ void TaskPlanView::keepStepViews()
 
 namespace {
 
-constexpr int planStepSpringMilliseconds = motion::settle;
+// The spring a step opens and closes with: settled to within a fifth of a percent by the end of
+// the run.
+struct PlanStepSpring {
+    static constexpr int milliseconds = motion::settle;
+    static constexpr double response = 0.25;
+    static constexpr double dampingFraction = 0.85;
+};
+constexpr int planStepSpringMilliseconds = PlanStepSpring::milliseconds;
 
-// The spring a step opens and closes with (response 0.25 s, damping 0.85): settled to within a
-// fifth of a percent by the end of the run.
 QEasingCurve planStepSpringCurve()
 {
-    return Easing::springCurve<planStepSpringMilliseconds, 0.25, 0.85>();
+    return Easing::springCurve<PlanStepSpring>();
 }
 
 // Opens or closes the step's holder on the spring, fading the step in or out with it.

@@ -247,12 +247,12 @@ void ThreadActionsSection::addOwnActions(QVBoxLayout& block, const Shown& shown)
         const QString symbol = isDone(action) ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle");
         auto* row = new ThreadActionRow({symbol, action.title, std::nullopt, false},
                                         QStringLiteral("thread-own-action"), holder);
-        connect(row, &QAbstractButton::clicked, this, [this, action] { controller_->openOwnAction(action); });
+        connect(row, &QAbstractButton::clicked, this, [this, action = action] { controller_->openOwnAction(action); });
         showActionsAsContextMenu(*row);
         auto* trash = new QAction(Symbols::icon(QStringLiteral("trash"), 13, Palette::red()),
                                   QStringLiteral("Move to Trash"), row);
         trash->setObjectName(QStringLiteral("trash"));
-        connect(trash, &QAction::triggered, this, [this, action] { controller_->trashOwnAction(action); });
+        connect(trash, &QAction::triggered, this, [this, action = action] { controller_->trashOwnAction(action); });
         row->addAction(trash);
         lines->addWidget(row);
         lines->addWidget(ThreadActionCard::divider(holder));
