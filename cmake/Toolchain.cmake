@@ -35,7 +35,8 @@ if(KELDRA_SANITIZE)
   set(KELDRA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
   # gcc's flow analysis misreads the instrumented code and warns of uninitialised members in moves
   # of std::variant that the ordinary build and the sanitizers themselves find sound.
-  add_compile_options(${KELDRA_SANITIZER_FLAGS} -fno-omit-frame-pointer -Wno-maybe-uninitialized)
+  add_compile_options(${KELDRA_SANITIZER_FLAGS} -fno-omit-frame-pointer
+                      $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   add_link_options(${KELDRA_SANITIZER_FLAGS})
   # Each instrumented test program is about 800 MB, a third of it relative relocations and line
   # tables; CI builds this folder beside the ordinary one on a shared disk. Position-dependent
