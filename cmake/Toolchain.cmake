@@ -50,6 +50,11 @@ else()
   set(KELDRA_OPTIMIZE_FLAG "-O2")
   set(KELDRA_LIBRARY_TYPE STATIC)
 endif()
+# clang 14 writes DWARF 5 by default, whose forms Debian's valgrind 3.19 cannot read. (-gdwarf-4
+# would also raise the level to full debug information.)
+if(KELDRA_DEBUG_FLAG AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  string(APPEND KELDRA_DEBUG_FLAG " -fdebug-default-version=4")
+endif()
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${KELDRA_OPTIMIZE_FLAG} ${KELDRA_DEBUG_FLAG} -DNDEBUG" CACHE STRING "" FORCE)
 
 # mold links the test executables several times faster than ld.bfd.
