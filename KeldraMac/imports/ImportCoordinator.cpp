@@ -205,13 +205,15 @@ QCoro::Task<void> ImportCoordinator::refresh()
     if (!client)
         co_return;
     const Bound bound(this);
+    const std::uint64_t asked = ++listingsAsked_;
     std::optional<ImportDraftPage> page;
     std::exception_ptr failure;
     auto listing = ImportAPI(*client).listImports();
     auto kept = keepingFailure(std::move(listing), page, failure);
     co_await bound(std::move(kept));
-    if (!page)
+    if (!page || asked < listingApplied_)
         co_return;
+    listingApplied_ = asked;
     applyPage(*page);
     pollIfNeeded();
 }

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -187,6 +188,10 @@ private:
     std::map<QString, Task> tasks_;
     std::map<QString, std::shared_ptr<LocalWork::Lease>> leases_;
     std::shared_ptr<std::stop_source> pollStop_;
+    // Listings in the order they were asked for, and the latest applied: replies can come back out
+    // of order, and an older listing must not undo a newer one.
+    std::uint64_t listingsAsked_ = 0;
+    std::uint64_t listingApplied_ = 0;
     std::optional<QString> pendingNotificationId_;
     std::optional<QString> savingId_;
     bool activityOpen_ = false;

@@ -141,6 +141,33 @@ TEST_F(ImportCoordinatorTest, RefreshMergesHeldDraftsAndListsTheRest)
     EXPECT_EQ(imports.serverDrafts()[0].id, interrupted);
 }
 
+// Two listings on their own connections can be answered out of order: the one asked for first and
+// answered last must not undo the newer one.
+TEST_F(ImportCoordinatorTest, AnOlderListingAnsweredLateDoesNotUndoANewerOne)
+{
+    scriptList(Json::array());
+    imports.setAccount(QStringLiteral("account-d"));
+    ASSERT_TRUE(waitUntil([&] { return listRequests() == 1; }));
+    const QString id = newId();
+    Fault late;
+    late.delay = std::chrono::milliseconds(500);
+    late.status = 200;
+    late.body = Json{{"items", Json::array({draftJson(id, "preparing")})}}.dump();
+    backend.server().failNext("GET", listPath, late);
+    bool olderDone = false;
+    [](ImportCoordinator& coordinator, bool& done) -> QCoro::Task<void> {
+        co_await coordinator.refresh();
+        done = true;
+    }(imports, olderDone);
+    ASSERT_TRUE(waitUntil([&] { return listRequests() == 2; }));
+
+    scriptList(Json::array({draftJson(id, "ready")}));
+    runTask(imports.refresh());
+    ASSERT_TRUE(waitUntil([&] { return olderDone; }));
+    ASSERT_EQ(imports.serverDrafts().size(), 1u);
+    EXPECT_EQ(imports.serverDrafts()[0].state, ImportDraftState::ready);
+}
+
 TEST_F(ImportCoordinatorTest, MergedDraftsFeedTheActivityAndItsCounts)
 {
     const QString root = rootOf(QStringLiteral("account-c"));
