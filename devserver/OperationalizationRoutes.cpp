@@ -237,12 +237,13 @@ void storeState(SQLite::Database& db, const std::string& userId, const ActionSpe
     upsert.exec();
 }
 
-// The field's value: the user's own (null when removed), else the suggestion.
+// The spec of the input with this key, or the end.
 std::vector<InputSpec>::const_iterator inputNamed(const std::vector<InputSpec>& specs, const std::string& key)
 {
     return std::find_if(specs.begin(), specs.end(), [&](const InputSpec& s) { return key == s.key; });
 }
 
+// The field's value: the user's own (null when removed), else the suggestion.
 std::optional<ordered_json> currentValue(const ordered_json& state, const InputSpec& input)
 {
     const ordered_json& inputs = state["inputs"];

@@ -30,14 +30,12 @@ namespace {
 const QString surfaceTag = QStringLiteral("ActionSurfaceView");
 constexpr int surfaceMaxWidth = 640;
 constexpr int surfacePadding = 16;
-// The email panel comes and goes on a spring of 0.3 s response, damped at 0.85: settled well
-// within this time.
+// The spring the email panel comes and goes on: settled well within its run.
 struct PanelSpring {
     static constexpr int milliseconds = 600;
     static constexpr double response = 0.3;
     static constexpr double dampingFraction = 0.85;
 };
-constexpr int panelSpringMilliseconds = PanelSpring::milliseconds;
 
 QEasingCurve panelSpring()
 {
@@ -419,14 +417,14 @@ void ActionSurfaceView::refreshPanel()
         fade::to(panel_, 0, 0);
         panel_->show();
         panel_->raise();
-        fade::to(panel_, 1, panelSpringMilliseconds, {}, panelSpring());
+        fade::to(panel_, 1, PanelSpring::milliseconds, {}, panelSpring());
     } else if (!wanted && panel_) {
         // Its own control may have started this: it goes once faded, taking no input meanwhile.
         QPointer<EmailIntentPanel> leaving = panel_;
         panel_ = nullptr;
         leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
         leaving->setEnabled(false);
-        fade::to(leaving, 0, panelSpringMilliseconds, [leaving] {
+        fade::to(leaving, 0, PanelSpring::milliseconds, [leaving] {
             if (leaving)
                 leaving->deleteLater();
         }, panelSpring());

@@ -596,7 +596,6 @@ struct PlanStepSpring {
     static constexpr double response = 0.25;
     static constexpr double dampingFraction = 0.85;
 };
-constexpr int planStepSpringMilliseconds = PlanStepSpring::milliseconds;
 
 QEasingCurve planStepSpringCurve()
 {
@@ -606,7 +605,7 @@ QEasingCurve planStepSpringCurve()
 // Opens or closes the step's holder on the spring, fading the step in or out with it.
 void movePlanStep(RevealClip& clip, bool open)
 {
-    const int milliseconds = clip.isVisible() || open ? planStepSpringMilliseconds : 0;
+    const int milliseconds = clip.isVisible() || open ? PlanStepSpring::milliseconds : 0;
     if (open)
         fade::to(clip.part(), 0, 0);
     fade::to(clip.part(), open ? 1 : 0, milliseconds, {}, planStepSpringCurve());
