@@ -290,8 +290,12 @@ std::optional<ImportDraft> ImportCoordinator::draft(const QString& id) const
     return *found;
 }
 
+// Replies can arrive out of order (a detail asked before an edit, answered after it): a draft of
+// an older revision than the one held would undo the edit and make the next save a conflict.
 void ImportCoordinator::apply(const ImportDraft& draft)
 {
+    if (const ImportItem* held = firstItem(draft.id); held && held->draft && held->draft->revision > draft.revision)
+        return;
     if (firstItem(draft.id)) {
         changeItem(draft.id, [&](ImportItem& item) {
             item.stage = ImportItem::Stage::of(ImportItem::Stage::Kind::server);

@@ -53,6 +53,9 @@ protected:
             return sleeps.sleeper()(duration);
         };
         imports.setAccount(QStringLiteral("flow-account"));
+        // The binding's reload, answered in the middle of a test, would merge an upload's draft
+        // before the upload ends and start polling; one awaited here makes its answer stale.
+        runTask(imports.refresh());
     }
 
     std::string importPath(const QString& id, const char* suffix = "") const
@@ -313,6 +316,35 @@ TEST_F(ImportFlowTest, EditsPublishAndDiscardFollowTheRevision)
     imports.discard(id);
     ASSERT_TRUE(waitUntil([&] { return !imports.item(id); }));
     EXPECT_TRUE(imports.activityEntries().empty());
+}
+
+// The detail asked when the draft became ready, answered after a conflict brought a newer revision,
+// does not take the draft back to the older one.
+TEST_F(ImportFlowTest, AReplyOfAnOlderRevisionAnsweredLateIsNotMerged)
+{
+    const QString id = staged(writeFile(QStringLiteral("Late.txt"), "late\n"));
+    imports.startUpload(id);
+    ASSERT_TRUE(reaches(id, Stage::Kind::server));
+    prepareOnServer();
+    Fault late;
+    late.delay = std::chrono::milliseconds(500);
+    backend.server().failNext("GET", importPath(id), late);
+    runTask(imports.refresh());
+    ASSERT_EQ(imports.item(id)->draft->state, ImportDraftState::ready);
+    ASSERT_TRUE(imports.details().empty()) << "the detail is still on its way";
+
+    auto newer = *imports.item(id)->draft;
+    newer.revision = 7;
+    Json newerJson;
+    to_json(newerJson, newer);
+    Fault conflict;
+    conflict.status = 409;
+    conflict.body = Json{{"error", "Changed."}, {"code", "conflict"}, {"draft", newerJson}}.dump();
+    backend.server().failNext("POST", importPath(id, "/publish"), conflict);
+    runTask(imports.publish(id));
+    ASSERT_EQ(imports.item(id)->draft->revision, 7);
+    ASSERT_TRUE(waitUntil([&] { return imports.details().contains(id); }));
+    EXPECT_EQ(imports.item(id)->draft->revision, 7);
 }
 
 TEST_F(ImportFlowTest, ResumingAnUploadWhoseCopyIsGoneDropsItsRecord)

@@ -61,6 +61,9 @@ protected:
         imports.openMemory = [this](QString memoryId, QString title) { opened.emplace_back(memoryId, title); };
         imports.sleep = [this](std::chrono::milliseconds duration, std::stop_token) { return sleeps.sleeper()(duration); };
         imports.setAccount(QStringLiteral("sheet-account"));
+        // The binding's reload, answered in the middle of a test, would merge an upload's draft
+        // before the upload ends and start polling; one awaited here makes its answer stale.
+        runTask(imports.refresh());
     }
 
     QString importFile(const QString& name, const QByteArray& bytes)
@@ -114,8 +117,6 @@ protected:
     std::vector<std::pair<QString, QString>> opened;
 };
 
-// One import fills the sheet; a second widens it with a list, and each pane's footer has the
-// actions of its stage.
 // A kind is chosen by a click or by a screen reader's toggle; the chosen pill stays chosen.
 TEST(ImportMetadataFieldsTest, AKindIsChosenByAClickOrAnAccessibleToggleAndStaysChosen)
 {
@@ -136,6 +137,8 @@ TEST(ImportMetadataFieldsTest, AKindIsChosenByAClickOrAnAccessibleToggleAndStays
     EXPECT_EQ(chosen.size(), 2u);
 }
 
+// One import fills the sheet; a second widens it with a list, and each pane's footer has the
+// actions of its stage.
 TEST_F(ImportSheetViewTest, TheSheetGrowsAListForTwoImports)
 {
     const QString notes = importFile(QStringLiteral("Plan.md"), "# Plan\n");
