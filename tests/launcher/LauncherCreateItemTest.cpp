@@ -1,6 +1,7 @@
 #include "launcher/views/LauncherCreateItem.h"
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherImportView.h"
+#include "ui/Symbols.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,15 @@ TEST(LauncherCreateItem, ATaskLineTakesEveryLineBreakAsOneSpace)
     };
     for (const auto& c : cases)
         EXPECT_EQ(LauncherCreateView::singleLine(c.pasted), c.stored);
+}
+
+// A symbol name without a drawing leaves its row without an icon and says nothing.
+TEST(LauncherImportKind, EveryRowsSymbolIsDrawn)
+{
+    for (const LauncherImportKind& kind : LauncherImportKind::all())
+        EXPECT_TRUE(Symbols::exists(kind.icon)) << kind.icon.toStdString();
+    for (const LauncherCreateItem& item : LauncherCreateItem::all())
+        EXPECT_TRUE(Symbols::exists(item.icon)) << item.icon.toStdString();
 }
 
 TEST(LauncherImportKind, TheFilterReadsTitleAndSubtitle)
