@@ -36,13 +36,13 @@ std::optional<QString> stringMember(const json::Json& body, const char* key)
     return QString::fromStdString(it->get_ref<const std::string&>());
 }
 
-// A member written back and decoded on its own, so that one bad part leaves the others.
-std::optional<QByteArray> memberBytes(const json::Json& body, const char* key)
+// A member decoded on its own, so that one bad part leaves the others.
+const json::Json* member(const json::Json& body, const char* key)
 {
     const auto it = body.find(key);
     if (it == body.end() || !(it->is_array() || it->is_object()))
-        return std::nullopt;
-    return json::serialize(*it);
+        return nullptr;
+    return &*it;
 }
 
 void readBody(TaskPlan& plan, const json::Json& body)
@@ -50,15 +50,13 @@ void readBody(TaskPlan& plan, const json::Json& body)
     if (auto taskId = stringMember(body, "taskId"))
         plan.taskId = std::move(*taskId);
     plan.generatedAt = stringMember(body, "generatedAt").value_or(QString());
-    if (body.contains("actions")) {
-        if (const auto actions = memberBytes(body, "actions"))
-            plan.actions = SafeDecode::decodeArray<TaskPlanAction>(*actions, QStringLiteral("TaskPlanVM.decodePlan.actions"));
-    }
-    if (const auto prompts = memberBytes(body, "actionPrompts"))
-        plan.actionPrompts = SafeDecode::decode<std::map<QString, TaskActionPrompt>>(
+    if (const json::Json* actions = member(body, "actions"))
+        plan.actions = SafeDecode::decodeJsonArray<TaskPlanAction>(*actions, QStringLiteral("TaskPlanVM.decodePlan.actions"));
+    if (const json::Json* prompts = member(body, "actionPrompts"))
+        plan.actionPrompts = SafeDecode::decodeJson<std::map<QString, TaskActionPrompt>>(
             *prompts, QStringLiteral("TaskPlanVM.decodePlan.actionPrompts"));
-    if (const auto edits = memberBytes(body, "stepEdits"))
-        plan.stepEdits = SafeDecode::decode<std::map<QString, PlanStepEdits>>(
+    if (const json::Json* edits = member(body, "stepEdits"))
+        plan.stepEdits = SafeDecode::decodeJson<std::map<QString, PlanStepEdits>>(
             *edits, QStringLiteral("TaskPlanVM.decodePlan.stepEdits"));
 }
 

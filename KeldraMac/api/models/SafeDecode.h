@@ -34,15 +34,22 @@ struct SafeDecode {
     template <class T>
     static std::optional<T> decode(const QByteArray& data, const QString& context)
     {
-        QString description;
+        json::Json parsed;
         try {
-            return json::JsonCoder<T>::decode(json::parse(data));
+            parsed = json::parse(data);
         } catch (const DecodingError& error) {
-            description = error.description();
+            reportDecodeFailure<T>(context, error.description(), data);
+            return std::nullopt;
         }
-        reportWithPreview(QStringLiteral("[SafeDecode] %1 — Failed to decode %2: %3").arg(context, typeName<T>(), description),
-                          "JSON preview", data, 500);
-        return std::nullopt;
+        return decodeParsed<T>(parsed, context, [&] { return data; });
+    }
+
+    // As decode(), for a member of a document already parsed; its preview is the member written
+    // back, made only when it fails.
+    template <class T>
+    static std::optional<T> decodeJson(const json::Json& value, const QString& context)
+    {
+        return decodeParsed<T>(value, context, [&] { return json::serialize(value); });
     }
 
     // A JSON list of objects read element by element, each element that fails reported with its
@@ -53,24 +60,16 @@ struct SafeDecode {
         json::Json parsed;
         try {
             parsed = json::parse(data);
-            return json::JsonCoder<std::vector<T>>::decode(parsed);
         } catch (const DecodingError&) {
         }
-        if (!isListOfObjects(parsed)) {
-            reportWithPreview(QStringLiteral("[SafeDecode] %1 — Not a JSON array of objects").arg(context), nullptr, data, 500);
-            return {};
-        }
-        std::vector<T> values;
-        for (std::size_t index = 0; index < parsed.size(); ++index) {
-            try {
-                values.push_back(json::JsonCoder<T>::decode(parsed[index]));
-            } catch (const DecodingError& error) {
-                reportWithPreview(QStringLiteral("[SafeDecode] %1 — Array[%2] failed to decode as %3: %4")
-                                      .arg(context, QString::number(index), typeName<T>(), error.description()),
-                                  "Element preview", json::serialize(parsed[index]), 300);
-            }
-        }
-        return values;
+        return decodeParsedArray<T>(parsed, context, [&] { return data; });
+    }
+
+    // As decodeArray(), for a member of a document already parsed.
+    template <class T>
+    static std::vector<T> decodeJsonArray(const json::Json& value, const QString& context)
+    {
+        return decodeParsedArray<T>(value, context, [&] { return json::serialize(value); });
     }
 
     // A record whose JSON is not an object fails before any of its fields is read, unreported.
@@ -137,6 +136,48 @@ struct SafeDecode {
     }
 
     static bool isListOfObjects(const json::Json& value);
+
+    template <class T>
+    static void reportDecodeFailure(const QString& context, const QString& description, const QByteArray& data)
+    {
+        reportWithPreview(QStringLiteral("[SafeDecode] %1 — Failed to decode %2: %3").arg(context, typeName<T>(), description),
+                          "JSON preview", data, 500);
+    }
+
+    template <class T, class Preview>
+    static std::optional<T> decodeParsed(const json::Json& parsed, const QString& context, Preview preview)
+    {
+        try {
+            return json::JsonCoder<T>::decode(parsed);
+        } catch (const DecodingError& error) {
+            reportDecodeFailure<T>(context, error.description(), preview());
+        }
+        return std::nullopt;
+    }
+
+    template <class T, class Preview>
+    static std::vector<T> decodeParsedArray(const json::Json& parsed, const QString& context, Preview preview)
+    {
+        try {
+            return json::JsonCoder<std::vector<T>>::decode(parsed);
+        } catch (const DecodingError&) {
+        }
+        if (!isListOfObjects(parsed)) {
+            reportWithPreview(QStringLiteral("[SafeDecode] %1 — Not a JSON array of objects").arg(context), nullptr, preview(), 500);
+            return {};
+        }
+        std::vector<T> values;
+        for (std::size_t index = 0; index < parsed.size(); ++index) {
+            try {
+                values.push_back(json::JsonCoder<T>::decode(parsed[index]));
+            } catch (const DecodingError& error) {
+                reportWithPreview(QStringLiteral("[SafeDecode] %1 — Array[%2] failed to decode as %3: %4")
+                                      .arg(context, QString::number(index), typeName<T>(), error.description()),
+                                  "Element preview", json::serialize(parsed[index]), 300);
+            }
+        }
+        return values;
+    }
 
     // The tolerant mode: read if present; a missing key, null or a value that fails gives no
     // value, and nothing is reported.
