@@ -10,7 +10,7 @@ option(KELDRA_PRECOMPILED_HEADERS "Precompile the system headers that most units
 # ccache caches a unit compiled with a precompiled header only with the sloppiness scripts/build
 # exports; without it every such unit is compiled, never wrongly taken from the cache. ccache hashes
 # the header itself, and clang writes the times of its inputs into it unless told not to: without
-# this no other clone, nor a build after the header was made again, would hit the cache.
+# this a build after the header was made again would miss the cache.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
 endif()

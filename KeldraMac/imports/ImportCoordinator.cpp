@@ -294,9 +294,10 @@ std::optional<ImportDraft> ImportCoordinator::draft(const QString& id) const
 // an older revision than the one held would undo the edit and make the next save a conflict.
 void ImportCoordinator::apply(const ImportDraft& draft)
 {
-    if (const ImportItem* held = firstItem(draft.id); held && held->draft && held->draft->revision > draft.revision)
+    const ImportItem* held = firstItem(draft.id);
+    if (held && held->draft && held->draft->revision > draft.revision)
         return;
-    if (firstItem(draft.id)) {
+    if (held) {
         changeItem(draft.id, [&](ImportItem& item) {
             item.stage = ImportItem::Stage::of(ImportItem::Stage::Kind::server);
             item.draft = draft;
@@ -314,7 +315,7 @@ void ImportCoordinator::apply(const ImportDraft& draft)
         items_.push_back(std::move(adopted));
         emit itemsChanged();
     }
-    if (std::erase_if(serverDrafts_, [&](const ImportDraft& held) { return held.id == draft.id; }) > 0)
+    if (std::erase_if(serverDrafts_, [&](const ImportDraft& listed) { return listed.id == draft.id; }) > 0)
         emit serverDraftsChanged();
     if (draft.state == ImportDraftState::ready && presentedIds_.contains(draft.id) && !details_.contains(draft.id)) {
         const QString id = draft.id;
