@@ -41,9 +41,10 @@ QCoro::Task<void> AppModel::start()
     detach([]() { return AxiomLogger::shared()->start(); }, QStringLiteral("remote log start"));
 
     // The token provider calls back from wherever its refresh failed; the session ends on the
-    // main thread. The model outlives the provider.
-    deps_.emplace(tokenStore_, oauthService_, [this]() -> QCoro::Task<void> {
-        co_await authState_->handleSessionExpired();
+    // main thread. A refresh still waiting on the keychain keeps the provider past the model's end:
+    // the session it would end is gone with the model.
+    deps_.emplace(tokenStore_, oauthService_, [owned = Bound(this), this] {
+        return whileOwned(owned, [this](Bound) { return authState_->handleSessionExpired(); });
     });
     imports_->api = [this] { return deps_->apiClient(); };
     authState_->setCanSwitchAccounts([] { return canSwitchAccounts(); });

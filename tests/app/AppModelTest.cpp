@@ -49,6 +49,24 @@ TEST_F(AppModelTest, StartsOnceAndNotAtAllInATestRun)
     EXPECT_FALSE(auth().isLoading());
 }
 
+// A refresh still reading the keychain when the model goes ends no session: the model it would
+// end is gone with it.
+TEST_F(AppModelTest, ARefreshThatOutlivesTheModelEndsNoSession)
+{
+    runTask(model->start());
+    bool failed = false;
+    [](std::shared_ptr<OAuthTokenProvider> provider, bool& failed) -> QCoro::Task<void> {
+        try {
+            co_await provider->refreshAfterUnauthorized();
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    }(model->deps()->tokenProvider(), failed);
+    model->deps()->deactivate();
+    model.reset();
+    EXPECT_TRUE(waitUntil([&] { return failed; })) << "signed out, the refresh fails";
+}
+
 // The window copies the environment when it opens, which may be before start() builds the services:
 // every copy reads them when used.
 TEST_F(AppModelTest, TheViewEnvironmentHandsOutTheStatePartsAndReadsTheServicesWhenUsed)
