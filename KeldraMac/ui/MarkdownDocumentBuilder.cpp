@@ -3,8 +3,9 @@
 #include "platform/CmarkLibrary.h"
 #include "ui/MarkdownSyntaxTree.h"
 #include "ui/Palette.h"
+#include "ui/TextDocumentWriter.h"
 
-#include <QTextCursor>
+#include <QStringDecoder>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
@@ -59,16 +60,14 @@ public:
     Walker(const MarkdownStyle& style, bool dark, QTextDocument& document)
         : style_(style)
         , dark_(dark)
-        , cursor_(&document)
+        , writer_(document)
     {
     }
 
     void renderDocument(cmark_node* root)
     {
-        cursor_.beginEditBlock();
         renderChildren(root, BlockContext{});
         flush();
-        cursor_.endEditBlock();
     }
 
     std::vector<int> renderPieces(const std::vector<MarkdownDocumentPiece>& pieces)
@@ -76,18 +75,16 @@ public:
         std::vector<int> starts;
         starts.reserve(pieces.size());
         MarkdownSyntaxTree::Reader reader;
-        cursor_.beginEditBlock();
         for (const MarkdownDocumentPiece& piece : pieces) {
             flush();
             // A fresh block is taken over; anything else starts after the current block's end.
-            starts.push_back(freshBlock_ ? cursor_.position() : cursor_.position() + 1);
+            starts.push_back(freshBlock_ ? writer_.position() : writer_.position() + 1);
             if (piece.isMarkdown)
                 renderMarkdownPiece(piece, reader);
             else
                 renderPlainPiece(piece);
         }
         flush();
-        cursor_.endEditBlock();
         return starts;
     }
 
@@ -165,11 +162,10 @@ private:
             previousFrame_ = nullptr;
         }
         if (freshBlock_) {
-            cursor_.setBlockFormat(block);
-            cursor_.setBlockCharFormat(chars);
+            writer_.setBlockFormats(block, chars);
             freshBlock_ = false;
         } else {
-            cursor_.insertBlock(block, chars);
+            writer_.insertBlock(block, chars);
         }
     }
 
@@ -278,13 +274,19 @@ private:
         append(code, chars);
     }
 
-    // Moves on past a frame or table just written; what follows starts a new block there.
+    // Moves on past a table just written; what follows starts a new block there.
     void leave(QTextFrame* frame)
     {
         flush();
-        cursor_.setPosition(frame->lastPosition() + 1);
+        writer_.leaveTable();
         freshBlock_ = true;
         previousFrame_ = frame;
+    }
+
+    void enterCell(int index)
+    {
+        flush();
+        writer_.enterCell(index);
     }
 
     void renderQuote(cmark_node* node, const BlockContext& context, qreal topMargin)
@@ -315,13 +317,11 @@ private:
         table.setWidth(QTextLength(QTextLength::PercentageLength, 100));
         table.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, gitHubQuoteBar),
             QTextLength(QTextLength::VariableLength, 0)});
-        flush();
-        QTextTable* inserted = cursor_.insertTable(1, 2, table);
-        freshBlock_ = false;
         QTextTableCellFormat bar;
         bar.setBackground(paletteColor(48));
-        inserted->cellAt(0, 0).setFormat(bar);
-        cursor_.setPosition(inserted->cellAt(0, 1).firstPosition());
+        flush();
+        QTextTable* inserted = writer_.insertTable(2, table, {{bar, {}}, {}});
+        enterCell(1);
         freshBlock_ = true;
         inner.indent = 0;
         inner.leftMargin = gitHubQuotePadding;
@@ -377,21 +377,16 @@ private:
         const QTextCharFormat chars = charFormat(MarkdownRole::body, context);
         if (list)
             block.setIndent(0);
-        // A block inserted with the list's object index joins the list as it goes in, which costs
-        // the document far less than adding it afterwards. A fresh block, reused through a format
-        // change rather than inserted, is added.
-        const bool joins = list && *list && !freshBlock_;
-        if (joins)
+        // A block joins the list by the list's object index in its format, as it goes in, which
+        // costs the document far less than adding it afterwards.
+        if (list) {
+            if (!*list)
+                *list = writer_.createList(listFormat);
             block.setObjectIndex((*list)->objectIndex());
-        startBlock(block, chars);
-        if (list && !joins) {
-            if (*list)
-                (*list)->add(cursor_.block());
-            else
-                *list = cursor_.createList(listFormat);
-        } else if (!list && !writtenMarker.isEmpty()) {
-            append(writtenMarker, chars);
         }
+        startBlock(block, chars);
+        if (!list && !writtenMarker.isEmpty())
+            append(writtenMarker, chars);
         cmark_node* rest = firstChild;
         if (firstChild && cmark::api().cmark_node_get_type(firstChild) == CMARK_NODE_PARAGRAPH) {
             renderInlines(firstChild, chars, context.depth);
@@ -404,11 +399,8 @@ private:
     void renderTable(cmark_node* node, const BlockContext& context, qreal topMargin)
     {
         const int columns = cmark::api().cmark_gfm_extensions_get_table_columns(node);
-        const uint8_t* alignments = cmark::api().cmark_gfm_extensions_get_table_alignments(node);
-        int rows = 0;
-        for (cmark_node* row = cmark::api().cmark_node_first_child(node); row; row = cmark::api().cmark_node_next(row))
-            ++rows;
-        if (rows == 0 || columns == 0)
+        const std::vector<TextDocumentWriter::Cell> cells = tableCells(node, columns);
+        if (cells.empty())
             return;
         QTextTableFormat format;
         format.setBorder(1);
@@ -420,13 +412,7 @@ private:
         format.setTopMargin(topMargin);
         format.setLeftMargin(context.leftMargin + context.indent * 40);
         flush();
-        QTextTable* table = cursor_.insertTable(rows, columns, format);
-        freshBlock_ = false;
-        QTextTableCellFormat shadedCell;
-        shadedCell.setBackground(paletteColor(46));
-        QTextBlockFormat aligned[2];
-        aligned[0].setAlignment(Qt::AlignHCenter);
-        aligned[1].setAlignment(Qt::AlignRight);
+        QTextTable* table = writer_.insertTable(columns, format, cells);
         int rowIndex = 0;
         for (cmark_node* row = cmark::api().cmark_node_first_child(node); row; row = cmark::api().cmark_node_next(row), ++rowIndex) {
             const bool header = cmark::api().cmark_gfm_extensions_get_table_row_is_header(row) != 0;
@@ -434,20 +420,35 @@ private:
             int columnIndex = 0;
             for (cmark_node* cell = cmark::api().cmark_node_first_child(row); cell && columnIndex < columns;
                  cell = cmark::api().cmark_node_next(cell), ++columnIndex) {
-                QTextTableCell tableCell = table->cellAt(rowIndex, columnIndex);
-                if (!header && rowIndex % 2 == 0)
-                    tableCell.setFormat(shadedCell);
-                flush();
-                cursor_.setPosition(tableCell.firstPosition());
-                // Each cell of an aligned column takes the alignment in its own block: a selection
-                // down a column would change every block between its ends, the other columns' too.
-                if (const Qt::Alignment alignment = alignments ? cellAlignment(alignments[columnIndex]) : Qt::AlignLeft;
-                    alignment != Qt::AlignLeft)
-                    cursor_.setBlockFormat(aligned[alignment == Qt::AlignRight]);
+                enterCell(rowIndex * columns + columnIndex);
                 renderInlines(cell, chars, context.depth);
             }
         }
         leave(table);
+    }
+
+    // Every other body row is shaded, and each cell's block takes its column's alignment.
+    std::vector<TextDocumentWriter::Cell> tableCells(cmark_node* node, int columns) const
+    {
+        const uint8_t* alignments = cmark::api().cmark_gfm_extensions_get_table_alignments(node);
+        QTextTableCellFormat shaded;
+        shaded.setBackground(paletteColor(46));
+        std::vector<QTextBlockFormat> columnBlocks(std::size_t(std::max(columns, 0)));
+        for (int column = 0; column < columns; ++column) {
+            if (const Qt::Alignment alignment = alignments ? cellAlignment(alignments[column]) : Qt::AlignLeft;
+                alignment != Qt::AlignLeft)
+                columnBlocks[std::size_t(column)].setAlignment(alignment);
+        }
+        std::vector<TextDocumentWriter::Cell> cells;
+        int rowIndex = 0;
+        for (cmark_node* row = cmark::api().cmark_node_first_child(node); row && columns > 0;
+             row = cmark::api().cmark_node_next(row), ++rowIndex) {
+            const bool header = cmark::api().cmark_gfm_extensions_get_table_row_is_header(row) != 0;
+            const QTextCharFormat format = !header && rowIndex % 2 == 0 ? QTextCharFormat(shaded) : QTextCharFormat();
+            for (const QTextBlockFormat& block : columnBlocks)
+                cells.push_back({format, block});
+        }
+        return cells;
     }
 
     static Qt::Alignment cellAlignment(uint8_t alignment)
@@ -581,27 +582,35 @@ private:
         pending_ += text;
     }
 
+    // Decoded straight onto the pending text: no string of its own for every run.
     void append(const char* utf8, const QTextCharFormat& format)
     {
         if (!pending_.isEmpty() && !(pendingFormat_ == format))
             flush();
         pendingFormat_ = format;
-        pending_ += QString::fromUtf8(utf8);
+        const QByteArrayView bytes(utf8);
+        const qsizetype used = pending_.size();
+        // UTF-8 never takes fewer units than UTF-16.
+        pending_.resize(used + bytes.size());
+        const QChar* end = utf8_.appendToBuffer(pending_.data() + used, bytes);
+        pending_.resize(end - pending_.constData());
     }
 
     void flush()
     {
         if (pending_.isEmpty())
             return;
-        cursor_.insertText(pending_, pendingFormat_);
-        pending_.clear();
+        writer_.insertText(pending_, pendingFormat_);
+        // Keeps its buffer for the next run.
+        pending_.resize(0);
     }
 
     const MarkdownStyle& style_;
     bool dark_;
-    QTextCursor cursor_;
+    TextDocumentWriter writer_;
     bool freshBlock_ = true;
     QString pending_;
+    QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     QTextCharFormat pendingFormat_;
     QTextFrame* previousFrame_ = nullptr;
     bool italic_ = false;

@@ -43,7 +43,6 @@ MarkdownText::MarkdownText(Inputs inputs, WrittenLater, QWidget* parent)
     : QWidget(parent)
     , inputs_(std::move(inputs))
     , document_(new QTextDocument(this))
-    , cursor_(document_)
 {
     markdown_text_accessible::install();
     document_->setUndoRedoEnabled(false);
@@ -84,7 +83,7 @@ void MarkdownText::rebuild()
     QPalette colors = palette();
     colors.setColor(QPalette::Text, style.textColor.resolve(dark));
     setPalette(colors);
-    cursor_ = QTextCursor(document_);
+    cursor_ = QTextCursor();
     const QString before = document_->toPlainText();
     writeDocument(MarkdownDocumentBuilder(style, dark), *document_);
     alikeAtAnyWidth_ = laysOutAlikeAtAnyWidth(*document_);
@@ -155,8 +154,15 @@ void MarkdownText::setTextCursor(const QTextCursor& cursor)
 
 void MarkdownText::selectAll()
 {
-    cursor_.select(QTextCursor::Document);
+    selectionCursor().select(QTextCursor::Document);
     update();
+}
+
+QTextCursor& MarkdownText::selectionCursor()
+{
+    if (cursor_.isNull())
+        cursor_ = QTextCursor(document_);
+    return cursor_;
 }
 
 void MarkdownText::copy()
@@ -283,8 +289,8 @@ void MarkdownText::mousePressEvent(QMouseEvent* event)
     pressedAnchor_ = interaction_ & Qt::LinksAccessibleByMouse ? anchorAt(event->position()) : QString();
     if (interaction_ & Qt::TextSelectableByMouse) {
         const int position = positionAt(event->position());
-        cursor_.setPosition(position, event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
-                                                                              : QTextCursor::MoveAnchor);
+        selectionCursor().setPosition(position, event->modifiers() & Qt::ShiftModifier ? QTextCursor::KeepAnchor
+                                                                                        : QTextCursor::MoveAnchor);
         selecting_ = true;
         update();
     }
@@ -296,7 +302,7 @@ void MarkdownText::mouseMoveEvent(QMouseEvent* event)
     if (selecting_ && (event->buttons() & Qt::LeftButton)) {
         const int position = positionAt(event->position());
         if (position != cursor_.position()) {
-            cursor_.setPosition(position, QTextCursor::KeepAnchor);
+            selectionCursor().setPosition(position, QTextCursor::KeepAnchor);
             update();
         }
     }
@@ -330,7 +336,7 @@ void MarkdownText::mouseDoubleClickEvent(QMouseEvent* event)
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
-    cursor_.setPosition(positionAt(event->position()));
+    selectionCursor().setPosition(positionAt(event->position()));
     cursor_.select(QTextCursor::WordUnderCursor);
     offerSelection();
     update();

@@ -102,12 +102,15 @@ private:
     int positionAt(const QPointF& point) const;
     void forgetMeasures();
     void offerSelection();
+    QTextCursor& selectionCursor();
     bool takesKey(QKeyEvent* event) const;
     static bool laysOutAlikeAtAnyWidth(const QTextDocument& document);
     static void keepShapedGlyphs(QTextDocument& document);
 
     Inputs inputs_;
     QTextDocument* document_;
+    // Null until a selection is made: every change to a document walks all the cursors it ever
+    // had, so one that never had any is written fastest.
     QTextCursor cursor_;
     Qt::TextInteractionFlags interaction_ = Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse;
     QString pressedAnchor_;
