@@ -118,11 +118,12 @@ namespace {
 
 // One direction of a relay: what was read from one side and not yet written to the other. Each
 // direction reads again only once its chunk is out, and writes never block, so a peer that is
-// slow to read holds back only its own direction and can never stall the other one.
+// slow to read holds back only its own direction and can never stall the other one. Chunks of
+// 256 KiB carry a bulk transfer with a quarter of the wake-ups of 64 KiB ones.
 struct RelayDirection {
     int from;
     int to;
-    std::vector<char> buffer = std::vector<char>(65536);
+    std::vector<char> buffer = std::vector<char>(262144);
     std::size_t start = 0;
     std::size_t end = 0;
 
