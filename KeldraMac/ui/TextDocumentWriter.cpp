@@ -5,7 +5,6 @@
 #include <QTextTable>
 
 #include <private/qtextdocument_p.h>
-#include <private/qtexttable_p.h>
 
 #include <optional>
 #include <utility>
@@ -123,21 +122,14 @@ QTextTable* TextDocumentWriter::insertTable(int columns, const QTextTableFormat&
     // Cells mostly share their formats: each is looked up once.
     std::optional<std::pair<QTextCharFormat, int>> lastCell;
     std::optional<std::pair<QTextBlockFormat, int>> lastBlock;
-    // As the document's own table insertion does, the table is told its cells as they go in
-    // rather than finding each one's place among them.
-    auto* listed = static_cast<QTextTablePrivate*>(QObjectPrivate::get(table));
-    listed->blockFragmentUpdates = true;
     int at = position_;
     for (const Cell& cell : cells) {
         if (!lastCell || !(lastCell->first == cell.format))
             lastCell.emplace(cell.format, cellFormatIndex(cell.format, *table, plainCellIndex));
         if (!lastBlock || !(lastBlock->first == cell.block))
             lastBlock.emplace(cell.block, blockFormatIndex(cell.block));
-        listed->cells.append(document_->insertBlock(QTextBeginningOfFrame, at++, lastBlock->second, lastCell->second));
+        document_->insertBlock(QTextBeginningOfFrame, at++, lastBlock->second, lastCell->second);
     }
-    listed->fragment_start = uint(listed->cells.first());
-    listed->blockFragmentUpdates = false;
-    listed->dirty = true;
     // The end mark waits for the table to be left.
     tables_.push_back({table, int(cells.size()), -1});
     return table;
