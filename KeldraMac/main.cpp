@@ -145,6 +145,13 @@ int runApplication(SingleInstance& instance, const QList<QUrl>& links, const QSt
     return QApplication::exec();
 }
 
+// Runs before the program's other static initialisers (its libraries' have run), so that
+// fontconfig's reading runs beside them.
+[[gnu::constructor(101)]] void startReadingBeforeMain()
+{
+    startFontConfigurationRead();
+}
+
 } // namespace
 
 int main(int argc, char** argv)

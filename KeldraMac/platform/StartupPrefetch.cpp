@@ -21,13 +21,18 @@ std::shared_future<void> fontConfigurationRead;
 
 } // namespace
 
-void prefetchBeforeApplication()
+void startFontConfigurationRead()
 {
     if (fontConfigurationRead.valid())
         return;
     std::packaged_task<void()> read([] { FcInit(); });
     fontConfigurationRead = read.get_future().share();
     std::thread(std::move(read)).detach();
+}
+
+void prefetchBeforeApplication()
+{
+    startFontConfigurationRead();
     // Making the application object logs its first messages already.
     QThreadPool::globalInstance()->start(&log_redactor::prepare);
 }

@@ -2,11 +2,15 @@
 
 namespace keldra {
 
-// Reads fontconfig's configuration on a thread of its own, from the first line of main: the
-// longest of the readings the first paint needs, it needs no application object, and started
-// here it runs beside the loading of the platform plugin. A worker compiles the log's redaction
-// patterns meanwhile, which the first message (making the application object logs some) would
-// otherwise compile on the thread that logs it.
+// Reads fontconfig's configuration on a thread of its own: the longest of the readings the first
+// paint needs, it needs no application object, and started before main it runs beside the
+// program's static initialisation and the loading of the platform plugin. Once started, later
+// calls do nothing.
+void startFontConfigurationRead();
+
+// Starts that reading unless already started, and a worker that compiles the log's redaction
+// patterns, which the first message (making the application object logs some) would otherwise
+// compile on the thread that logs it.
 void prefetchBeforeApplication();
 
 // Waits for that configuration. The main thread calls it before it first lays out text: fontconfig

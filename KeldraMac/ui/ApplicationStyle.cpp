@@ -1,5 +1,7 @@
 #include "ui/ApplicationStyle.h"
 
+#include "ui/DeferredIconEngine.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -47,10 +49,12 @@ QIcon ApplicationStyle::standardIcon(StandardPixmap standardIcon, const QStyleOp
 {
     switch (standardIcon) {
     case SP_ToolBarHorizontalExtensionButton:
-        return pngIcon(isRightToLeft(option, widget) ? QStringLiteral("toolbar-ext-h-rtl") : QStringLiteral("toolbar-ext-h"),
-                       {8, 16, 32});
+        return DeferredIconEngine::icon(
+            [name = isRightToLeft(option, widget) ? QStringLiteral("toolbar-ext-h-rtl") : QStringLiteral("toolbar-ext-h")] {
+                return pngIcon(name, {8, 16, 32});
+            });
     case SP_ToolBarVerticalExtensionButton:
-        return pngIcon(QStringLiteral("toolbar-ext-v"), {5, 10, 20});
+        return DeferredIconEngine::icon([] { return pngIcon(QStringLiteral("toolbar-ext-v"), {5, 10, 20}); });
     default:
         return QProxyStyle::standardIcon(standardIcon, option, widget);
     }

@@ -6,7 +6,9 @@ namespace keldra {
 
 // The platform's style, with the standard icons the first window shows taken from the style's own
 // pictures read as the PNG files they are. Qt reads them as of unknown format, which asks every
-// image plugin and so loads them all, with their libraries, before the first paint.
+// image plugin and so loads them all, with their libraries, before the first paint. They are read
+// when first drawn: every menu bar takes its extension button's icon as it is made, and shows the
+// button only when its menus do not fit.
 class ApplicationStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;

@@ -1,5 +1,7 @@
 #include "settings/views/MenuBarIcons.h"
 
+#include "ui/DeferredIconEngine.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -20,7 +22,7 @@ QRectF circleIn(qreal x, qreal y, qreal squareSide)
 
 QIcon makeIcon(bool recording)
 {
-    // Drawn once per process, in the colour tray menus use for their text.
+    // Drawn once per process, when the tray first asks, in the colour tray menus use for their text.
     const QColor ink = QGuiApplication::palette().color(QPalette::WindowText);
     QIcon icon;
     for (const int scale : {1, 2})
@@ -68,13 +70,13 @@ QImage MenuBarIcons::drawMenuBarIcon(bool recording, int scale, const QColor& in
 
 const QIcon& MenuBarIcons::menuBarIdleIcon()
 {
-    static const QIcon icon = makeIcon(false);
+    static const QIcon icon = DeferredIconEngine::icon([] { return makeIcon(false); });
     return icon;
 }
 
 const QIcon& MenuBarIcons::menuBarRecordingIcon()
 {
-    static const QIcon icon = makeIcon(true);
+    static const QIcon icon = DeferredIconEngine::icon([] { return makeIcon(true); });
     return icon;
 }
 
