@@ -55,8 +55,12 @@ double splitRatio()
     auto start = SteadyClock::now();
     ServiceFrameSplitter splitter;
     std::size_t frames = 0;
-    for (const QByteArray& chunk : chunks)
-        frames += splitter.append(chunk).size();
+    for (const QByteArray& chunk : chunks) {
+        splitter.append(chunk, [&frames](const ServiceFrameSplitter::Item&) {
+            ++frames;
+            return true;
+        });
+    }
     const double ours = secondsSince(start);
     start = SteadyClock::now();
     std::size_t lines = 0;

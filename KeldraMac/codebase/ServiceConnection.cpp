@@ -334,14 +334,15 @@ void ServiceConnection::readOutputChunks()
     for (const QByteArray& chunk : taken.chunks) {
         if (closed_)
             return;
-        for (const auto& item : splitter_.append(chunk)) {
+        splitter_.append(chunk, [this](const ServiceFrameSplitter::Item& item) {
             if (item.kind == ServiceFrameSplitter::Item::Kind::oversize)
                 close(CloseReason::protocolFailure(QStringLiteral("The service sent a frame over the 512 KiB limit.")));
             else
                 handleFrame(item.bytes);
-            if (closed_)
-                return;
-        }
+            return !closed_;
+        });
+        if (closed_)
+            return;
     }
     if (taken.ended)
         close(CloseReason::pipeClosed());
@@ -356,12 +357,13 @@ void ServiceConnection::readDiagnostics()
     }
 }
 
-void ServiceConnection::handleFrame(const QByteArray& line)
+void ServiceConnection::handleFrame(QByteArrayView line)
 {
     json::Json parsed;
     std::optional<qint64> version;
     try {
-        parsed = json::parse(line);
+        // Parsed in place: the line is a view of the output.
+        parsed = json::parse(QByteArray::fromRawData(line.data(), line.size()));
         version = frameVersion(parsed);
     } catch (const DecodingError&) {
     }

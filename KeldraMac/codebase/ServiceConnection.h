@@ -125,7 +125,7 @@ private:
     void startHeartbeats();
     void readOutput();
     void readDiagnostics();
-    void handleFrame(const QByteArray& line);
+    void handleFrame(QByteArrayView line);
     void startRelay(const QString& relayId, const RelayOperation& operation);
     void writeRelayReply(const QString& relayId, const RelayOutcome& outcome);
     void addEvent(Event event);

@@ -4,9 +4,8 @@
 
 namespace keldra {
 
-std::vector<ServiceFrameSplitter::Item> ServiceFrameSplitter::append(const QByteArray& chunk)
+void ServiceFrameSplitter::append(const QByteArray& chunk, const std::function<bool(const Item&)>& take)
 {
-    std::vector<Item> items;
     const char* rest = chunk.constData();
     qsizetype left = chunk.size();
     while (left > 0) {
@@ -22,33 +21,30 @@ std::vector<ServiceFrameSplitter::Item> ServiceFrameSplitter::append(const QByte
             }
             break;
         }
-        finishFrame(rest, feed - rest, items);
+        if (!finishFrame(QByteArrayView(rest, feed - rest), take))
+            return;
         left -= feed - rest + 1;
         rest = feed + 1;
     }
-    return items;
 }
 
-void ServiceFrameSplitter::finishFrame(const char* ending, qsizetype length, std::vector<Item>& items)
+bool ServiceFrameSplitter::finishFrame(QByteArrayView ending, const std::function<bool(const Item&)>& take)
 {
-    if (discarding_ || buffer_.size() + length > limit) {
+    if (discarding_ || buffer_.size() + ending.size() > limit) {
         discarding_ = false;
         buffer_.clear();
-        items.push_back(Item::oversize());
-        return;
+        return take(Item{Item::Kind::oversize, {}});
     }
-    QByteArray frame;
-    if (buffer_.isEmpty()) {
-        frame = QByteArray(ending, length);
-    } else {
-        frame = std::move(buffer_);
-        frame.append(ending, length);
-        buffer_ = QByteArray();
+    QByteArrayView frame = ending;
+    if (!buffer_.isEmpty()) {
+        buffer_.append(ending);
+        frame = buffer_;
     }
     if (frame.endsWith('\r'))
         frame.chop(1);
-    if (!frame.isEmpty())
-        items.push_back(Item::frame(std::move(frame)));
+    const bool more = frame.isEmpty() || take(Item{Item::Kind::frame, frame});
+    buffer_.clear();
+    return more;
 }
 
 } // namespace keldra

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
-#include <vector>
+#include <functional>
 
 namespace keldra {
 
 // Cuts the service's output, which arrives in chunks of any size, back into its lines. A line over
-// the limit is reported once, at its line feed, and never held beyond the limit meanwhile.
+// the limit is reported once, at its line feed, and never held beyond the limit meanwhile. A line
+// within one chunk is handed out as a view of that chunk, so no line is copied unless it spans
+// chunks.
 class ServiceFrameSplitter {
 public:
     static constexpr qsizetype limit = 524288;
@@ -15,18 +18,17 @@ public:
     struct Item {
         enum class Kind { frame, oversize };
         Kind kind = Kind::frame;
-        QByteArray bytes;
-
-        static Item frame(QByteArray bytes) { return {Kind::frame, std::move(bytes)}; }
-        static Item oversize() { return {Kind::oversize, {}}; }
-        bool operator==(const Item&) const = default;
+        // Valid only during the call that hands the item out.
+        QByteArrayView bytes;
     };
 
-    // The items this chunk completed, in stream order; bytes after its last line feed are kept.
-    std::vector<Item> append(const QByteArray& chunk);
+    // Hands `take` the items this chunk completes, in stream order, while it returns true; bytes
+    // after the chunk's last line feed are kept for the next chunk. Once `take` returns false the
+    // rest of the chunk is dropped.
+    void append(const QByteArray& chunk, const std::function<bool(const Item&)>& take);
 
 private:
-    void finishFrame(const char* ending, qsizetype length, std::vector<Item>& items);
+    bool finishFrame(QByteArrayView ending, const std::function<bool(const Item&)>& take);
 
     QByteArray buffer_;
     bool discarding_ = false;

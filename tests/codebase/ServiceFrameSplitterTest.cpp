@@ -5,25 +5,37 @@
 namespace keldra {
 namespace {
 
-using Item = ServiceFrameSplitter::Item;
+using Kind = ServiceFrameSplitter::Item::Kind;
 constexpr qsizetype frameLimit = ServiceFrameSplitter::limit;
+
+// An item as handed out, kept beyond the call that handed it.
+struct Item {
+    Kind kind = Kind::frame;
+    QByteArray bytes;
+
+    static Item oversize() { return {Kind::oversize, {}}; }
+    bool operator==(const Item&) const = default;
+};
 
 std::vector<Item> splitAll(const std::vector<QByteArray>& chunks, std::vector<std::size_t>* perChunk = nullptr)
 {
     ServiceFrameSplitter splitter;
     std::vector<Item> items;
     for (const QByteArray& chunk : chunks) {
-        const auto got = splitter.append(chunk);
+        const std::size_t before = items.size();
+        splitter.append(chunk, [&items](const ServiceFrameSplitter::Item& item) {
+            items.push_back({item.kind, item.bytes.toByteArray()});
+            return true;
+        });
         if (perChunk)
-            perChunk->push_back(got.size());
-        items.insert(items.end(), got.begin(), got.end());
+            perChunk->push_back(items.size() - before);
     }
     return items;
 }
 
 Item frameOf(const QByteArray& bytes)
 {
-    return Item::frame(bytes);
+    return {Kind::frame, bytes};
 }
 
 TEST(ServiceFrameSplitterTest, LinesAcrossChunks)
@@ -78,6 +90,21 @@ TEST(ServiceFrameSplitterTest, AnOverLongLineIsDroppedAsItArrivesAndReportedOnce
     perChunk.pop_back();
     for (std::size_t count : perChunk)
         EXPECT_EQ(count, 0u) << "nothing before the line feed";
+}
+
+// The consumer stops at a frame that ends the connection: nothing after it in that chunk is handed
+// out, the frame that stops it being one that spans chunks.
+TEST(ServiceFrameSplitterTest, NothingIsHandedOutAfterTheConsumerStops)
+{
+    ServiceFrameSplitter splitter;
+    std::vector<QByteArray> frames;
+    const auto takeUntilStop = [&frames](const ServiceFrameSplitter::Item& item) {
+        frames.push_back(item.bytes.toByteArray());
+        return item.bytes != "stop";
+    };
+    splitter.append("a\nst", takeUntilStop);
+    splitter.append("op\nb\nc\n", takeUntilStop);
+    EXPECT_EQ(frames, (std::vector<QByteArray>{"a", "stop"}));
 }
 
 } // namespace
