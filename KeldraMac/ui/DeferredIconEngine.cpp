@@ -33,6 +33,13 @@ QPixmap DeferredIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::S
     return made().pixmap(size, 1.0, mode, state);
 }
 
+// Above a ratio of 1 QIcon asks for the device size and the ratio, which the made icon's engine uses
+// to choose among pictures made for several ratios; it is asked again with the size it is shown at.
+QPixmap DeferredIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale)
+{
+    return made().pixmap(size / scale, scale, mode, state);
+}
+
 QList<QSize> DeferredIconEngine::availableSizes(QIcon::Mode mode, QIcon::State state)
 {
     return made().availableSizes(mode, state);

@@ -63,6 +63,10 @@ TEST(MenuBarItemTest, TheHeadHasItsFaceCutOutAndTheRecordingDotARing)
     EXPECT_EQ(MenuBarIcons::description(false), QStringLiteral("Keldra"));
     EXPECT_EQ(MenuBarIcons::description(true), QStringLiteral("Keldra, recording"));
     EXPECT_EQ(&MenuBarIcons::menuBarIdleIcon(), &MenuBarIcons::menuBarIdleIcon()) << "made once";
+    for (const QIcon* icon : {&MenuBarIcons::menuBarIdleIcon(), &MenuBarIcons::menuBarRecordingIcon()}) {
+        EXPECT_TRUE(icon->isMask()) << "drawn in the tray's own ink where the tray recolours";
+        EXPECT_EQ(icon->pixmap(QSize(18, 18), 2.0).size(), QSize(36, 36)) << "drawn for both scales";
+    }
 }
 
 } // namespace

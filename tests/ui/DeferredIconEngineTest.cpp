@@ -20,11 +20,16 @@ QPixmap square(int side, QColor colour)
     return QPixmap::fromImage(image);
 }
 
+// Pictures for ratio 1 and, as the tray's icon has, one drawn for ratio 2 in another colour, so
+// that taking the wrong one shows.
 QIcon madeIcon()
 {
     QIcon icon;
     for (const int side : {8, 16, 32})
         icon.addPixmap(square(side, Qt::darkBlue));
+    QPixmap sharp = square(32, Qt::darkRed);
+    sharp.setDevicePixelRatio(2);
+    icon.addPixmap(sharp);
     return icon;
 }
 

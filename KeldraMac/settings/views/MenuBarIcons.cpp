@@ -31,6 +31,13 @@ QIcon makeIcon(bool recording)
     return icon;
 }
 
+QIcon deferredIcon(bool recording)
+{
+    QIcon icon = DeferredIconEngine::icon([recording] { return makeIcon(recording); });
+    icon.setIsMask(true);
+    return icon;
+}
+
 } // namespace
 
 QImage MenuBarIcons::drawMenuBarIcon(bool recording, int scale, const QColor& ink)
@@ -70,13 +77,13 @@ QImage MenuBarIcons::drawMenuBarIcon(bool recording, int scale, const QColor& in
 
 const QIcon& MenuBarIcons::menuBarIdleIcon()
 {
-    static const QIcon icon = DeferredIconEngine::icon([] { return makeIcon(false); });
+    static const QIcon icon = deferredIcon(false);
     return icon;
 }
 
 const QIcon& MenuBarIcons::menuBarRecordingIcon()
 {
-    static const QIcon icon = DeferredIconEngine::icon([] { return makeIcon(true); });
+    static const QIcon icon = deferredIcon(true);
     return icon;
 }
 
