@@ -114,18 +114,13 @@ QTextTable* TextDocumentWriter::insertTable(int columns, const QTextTableFormat&
     QTextTableFormat tableFormat = format;
     tableFormat.setColumns(columns);
     auto* table = static_cast<QTextTable*>(document_->createObject(tableFormat));
-    // The marks of a table's cells carry the table's object index; a cell's own format adds to it.
-    QTextCharFormat plainCell;
-    plainCell.setObjectIndex(table->objectIndex());
-    plainCell.setObjectType(QTextFormat::TableCellObject);
-    const int plainCellIndex = document_->formatCollection()->indexForFormat(plainCell);
     // Cells mostly share their formats: each is looked up once.
     std::optional<std::pair<QTextCharFormat, int>> lastCell;
     std::optional<std::pair<QTextBlockFormat, int>> lastBlock;
     int at = position_;
     for (const Cell& cell : cells) {
         if (!lastCell || !(lastCell->first == cell.format))
-            lastCell.emplace(cell.format, cellFormatIndex(cell.format, *table, plainCellIndex));
+            lastCell.emplace(cell.format, cellMarkIndex(cell.format, *table));
         if (!lastBlock || !(lastBlock->first == cell.block))
             lastBlock.emplace(cell.block, blockFormatIndex(cell.block));
         document_->insertBlock(QTextBeginningOfFrame, at++, lastBlock->second, lastCell->second);
@@ -135,14 +130,12 @@ QTextTable* TextDocumentWriter::insertTable(int columns, const QTextTableFormat&
     return table;
 }
 
-int TextDocumentWriter::cellFormatIndex(const QTextCharFormat& format, const QTextTable& table, int plainCellIndex)
+// The marks of a table's cells carry the table's object index; a cell's own format adds to it.
+int TextDocumentWriter::cellMarkIndex(QTextCharFormat format, const QTextTable& table)
 {
-    if (format.properties().isEmpty())
-        return plainCellIndex;
-    QTextCharFormat own = format;
-    own.setObjectType(QTextFormat::TableCellObject);
-    own.setObjectIndex(table.objectIndex());
-    return document_->formatCollection()->indexForFormat(own);
+    format.setObjectType(QTextFormat::TableCellObject);
+    format.setObjectIndex(table.objectIndex());
+    return document_->formatCollection()->indexForFormat(format);
 }
 
 void TextDocumentWriter::enterCell(int index)
@@ -168,10 +161,7 @@ void TextDocumentWriter::endLeftTable()
 {
     if (!leftTable_)
         return;
-    QTextCharFormat mark;
-    mark.setObjectIndex(leftTable_->objectIndex());
-    mark.setObjectType(QTextFormat::TableCellObject);
-    endLeftTable(blockFormatIndex(QTextBlockFormat()), document_->formatCollection()->indexForFormat(mark));
+    endLeftTable(blockFormatIndex(QTextBlockFormat()), cellMarkIndex(QTextCharFormat(), *leftTable_));
 }
 
 void TextDocumentWriter::endLeftTable(int blockFormat, int charFormat)

@@ -61,7 +61,7 @@ private:
     void endLeftTable();
     void endLeftTable(int blockFormat, int charFormat);
     int charFormatIndex(const QTextCharFormat& format);
-    int cellFormatIndex(const QTextCharFormat& format, const QTextTable& table, int plainCellIndex);
+    int cellMarkIndex(QTextCharFormat format, const QTextTable& table);
     int blockFormatIndex(const QTextBlockFormat& format);
 
     struct OpenTable {
