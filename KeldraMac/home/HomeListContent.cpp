@@ -7,29 +7,63 @@ namespace keldra::home_list {
 
 namespace {
 
-QString query(const HomeListFilter& filter)
+// The search, trimmed and lowercased, and whether it is ASCII alone.
+struct Query {
+    QString text;
+    bool ascii = true;
+};
+
+// One pass with no early exit, so that the compiler checks many characters at a time.
+bool isAscii(QStringView text)
 {
-    return filter.searchText.trimmed().toLower();
+    const char16_t* chars = text.utf16();
+    char16_t bits = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        bits |= chars[i];
+    return bits < 0x80;
 }
 
-// Whether the lowercased text contains the query, already lowercased. A text of ASCII alone lowers
-// letter by letter, so it is searched as it is; any other goes through the full lowercase mapping.
-bool contains(const QString& text, const QString& query)
+Query query(const HomeListFilter& filter)
 {
-    if (query.isEmpty())
+    QString text = filter.searchText.trimmed().toLower();
+    const bool ascii = isAscii(text);
+    return {std::move(text), ascii};
+}
+
+// Whether the text holds the ASCII query with its letters A to Z lowered, matching no other
+// character.
+bool containsLoweredAscii(QStringView text, QStringView query)
+{
+    const auto lowered = [](char16_t c) { return char16_t(c - u'A') < 26 ? char16_t(c + 32) : c; };
+    const char16_t* chars = text.utf16();
+    const char16_t* wanted = query.utf16();
+    for (qsizetype start = 0; start + query.size() <= text.size(); ++start) {
+        qsizetype matched = 0;
+        while (matched < query.size() && lowered(chars[start + matched]) == wanted[matched])
+            ++matched;
+        if (matched == query.size())
+            return true;
+    }
+    return false;
+}
+
+// Whether the lowercased text contains the lowercased query. An ASCII query found among the
+// text's ASCII characters is found in the lowercased text too, whatever the rest lowers to; only
+// a text with other characters, where it is not found so, goes through the full lowercase mapping.
+// An ASCII text lowers to ASCII, so it never holds a query of other characters.
+bool contains(const QString& text, const Query& query)
+{
+    if (query.text.isEmpty())
         return true;
-    const auto lowered = [](QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c; };
-    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0x7f; }))
-        return text.toLower().contains(query);
-    return std::search(text.begin(), text.end(), query.begin(), query.end(),
-                       [&](QChar a, QChar b) { return lowered(a) == b; })
-        != text.end();
+    if (query.ascii && containsLoweredAscii(text, query.text))
+        return true;
+    return !isAscii(text) && text.toLower().contains(query.text);
 }
 
-bool matches(const ThreadTrack& track, const QString& query)
+bool matches(const ThreadTrack& track, const Query& query)
 {
     return contains(track.title, query) || contains(track.summary, query)
-        || contains(track.statusHeadline.value_or(QString()), query);
+        || (track.statusHeadline && contains(*track.statusHeadline, query));
 }
 
 HomeListEmptyState archivedEmptyState(const HomeListSources& sources)
@@ -51,28 +85,28 @@ HomeListEmptyState threadsEmptyState(const HomeListSources& sources, const HomeL
 }
 
 // The visible tracks come in their sections' display order (mac_thread_scope::tracks), so each
-// section's run moves under its header as it stands.
-void appendGrouped(std::vector<HomeListRow>& rows, std::vector<ThreadTrack>& visible)
+// section's run goes under its header as it stands.
+void appendGrouped(std::vector<HomeListRow>& rows, const std::vector<const ThreadTrack*>& visible)
 {
     for (auto run = visible.begin(); run != visible.end();) {
-        const ThreadListSection section = run->section;
-        const auto end =
-            std::find_if(run, visible.end(), [section](const ThreadTrack& track) { return track.section != section; });
+        const ThreadListSection section = (*run)->section;
+        const auto end = std::find_if(run, visible.end(),
+                                      [section](const ThreadTrack* track) { return track->section != section; });
         rows.emplace_back(HomeSectionRow{section, static_cast<int>(end - run)});
-        std::move(run, end, std::back_inserter(rows));
-        run = end;
+        for (; run != end; ++run)
+            rows.emplace_back(HomeThreadRow{*run});
     }
 }
 
 } // namespace
 
-std::vector<ThreadTrack> visibleThreads(const std::vector<ThreadTrack>& threads, const HomeListFilter& filter)
+std::vector<const ThreadTrack*> visibleThreads(const std::vector<ThreadTrack>& threads, const HomeListFilter& filter)
 {
-    const QString text = query(filter);
-    if (!filter.favoritesOnly && text.isEmpty())
+    const Query search = query(filter);
+    if (!filter.favoritesOnly && search.text.isEmpty())
         return mac_thread_scope::tracks(filter.scope(), threads);
     return mac_thread_scope::tracks(filter.scope(), threads, [&](const ThreadTrack& track) {
-        return (!filter.favoritesOnly || track.isFavorite) && (text.isEmpty() || matches(track, text));
+        return (!filter.favoritesOnly || track.isFavorite) && (search.text.isEmpty() || matches(track, search));
     });
 }
 
@@ -81,10 +115,10 @@ std::vector<ArchivedThreadItem> visibleArchivedItems(const std::vector<ArchivedT
 {
     if (filter.tabScope != MacThreadScope::archived)
         return {};
-    const QString text = query(filter);
+    const Query search = query(filter);
     std::vector<ArchivedThreadItem> visible;
     std::copy_if(items.begin(), items.end(), std::back_inserter(visible), [&](const ArchivedThreadItem& item) {
-        return text.isEmpty() || contains(item.subject, text) || contains(item.summary, text);
+        return contains(item.subject, search) || contains(item.summary, search);
     });
     return visible;
 }
@@ -104,15 +138,17 @@ std::optional<HomeListEmptyState> emptyState(const HomeListSources& sources, con
 
 std::vector<HomeListRow> rows(const HomeListSources& sources, const HomeListFilter& filter)
 {
-    std::vector<ThreadTrack> visible = visibleThreads(sources.threads, filter);
+    const std::vector<const ThreadTrack*> visible = visibleThreads(sources.threads, filter);
     const std::vector<ArchivedThreadItem> archived = visibleArchivedItems(sources.archived, filter);
     const bool noVisibleThreads = visible.empty();
     std::vector<HomeListRow> rows;
     rows.reserve(visible.size() + archived.size() + 5);
-    if (filter.isFlat())
-        std::move(visible.begin(), visible.end(), std::back_inserter(rows));
-    else
+    if (filter.isFlat()) {
+        for (const ThreadTrack* track : visible)
+            rows.emplace_back(HomeThreadRow{track});
+    } else {
         appendGrouped(rows, visible);
+    }
     rows.insert(rows.end(), archived.begin(), archived.end());
     if (sources.loadingMore)
         rows.emplace_back(HomeLoadingMoreRow{});

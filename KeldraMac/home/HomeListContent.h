@@ -49,22 +49,30 @@ struct HomeSectionRow {
     int count = 0;
     bool operator==(const HomeSectionRow&) const = default;
 };
+// A Thread's row: the track in the list the rows were made from, which whoever keeps the rows
+// keeps alive. Rows of one list are equal by address; rows of two lists by value.
+struct HomeThreadRow {
+    const ThreadTrack* track = nullptr;
+    bool operator==(const HomeThreadRow& other) const { return track == other.track || *track == *other.track; }
+};
 struct HomeLoadingMoreRow {
     bool operator==(const HomeLoadingMoreRow&) const = default;
 };
-using HomeListRow = std::variant<HomeSectionRow, ThreadTrack, ArchivedThreadItem, HomeLoadingMoreRow,
+using HomeListRow = std::variant<HomeSectionRow, HomeThreadRow, ArchivedThreadItem, HomeLoadingMoreRow,
                                  HomeListEmptyState>;
 
 namespace home_list {
 
 // The Threads the list shows: the scope's tracks, then favourites, then the search on title,
-// summary and status headline (trimmed, case-insensitive substring).
-std::vector<ThreadTrack> visibleThreads(const std::vector<ThreadTrack>& threads, const HomeListFilter& filter);
+// summary and status headline (trimmed, case-insensitive substring); pointers into `threads`.
+std::vector<const ThreadTrack*> visibleThreads(const std::vector<ThreadTrack>& threads, const HomeListFilter& filter);
+std::vector<const ThreadTrack*> visibleThreads(const std::vector<ThreadTrack>&&, const HomeListFilter&) = delete;
 // The archived Threads shown under the archived scope, searched on subject and summary.
 std::vector<ArchivedThreadItem> visibleArchivedItems(const std::vector<ArchivedThreadItem>& items,
                                                      const HomeListFilter& filter);
 std::optional<HomeListEmptyState> emptyState(const HomeListSources& sources, const HomeListFilter& filter,
                                              bool noVisibleThreads, bool noVisibleArchived);
+// The rows point into sources.threads, which must outlive them.
 std::vector<HomeListRow> rows(const HomeListSources& sources, const HomeListFilter& filter);
 
 } // namespace home_list

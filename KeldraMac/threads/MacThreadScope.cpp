@@ -39,19 +39,21 @@ MacThreadScope scopeOf(ThreadListSection section)
     return MacThreadScope::other;
 }
 
-void appendSection(std::vector<ThreadTrack>& result, const std::vector<ThreadTrack>& threads,
-                   ThreadListSection section, const std::function<bool(const ThreadTrack&)>& keep = {})
+void appendSection(std::vector<const ThreadTrack*>& result, const std::vector<ThreadTrack>& threads,
+                   ThreadListSection section, const std::function<bool(const ThreadTrack&)>& keep)
 {
-    std::copy_if(threads.begin(), threads.end(), std::back_inserter(result),
-                 [&](const ThreadTrack& track) { return track.section == section && (!keep || keep(track)); });
+    for (const ThreadTrack& track : threads) {
+        if (track.section == section && (!keep || keep(track)))
+            result.push_back(&track);
+    }
 }
 
-std::vector<QString> idsOf(const std::vector<ThreadTrack>& tracks)
+std::vector<QString> idsOf(const std::vector<const ThreadTrack*>& tracks)
 {
     std::vector<QString> ids;
     ids.reserve(tracks.size());
-    for (const ThreadTrack& track : tracks)
-        ids.push_back(track.id);
+    for (const ThreadTrack* track : tracks)
+        ids.push_back(track->id);
     return ids;
 }
 
@@ -62,7 +64,8 @@ std::vector<MacThreadGroup> MacThreadGroup::groups(const std::vector<ThreadTrack
     std::vector<MacThreadGroup> result;
     for (const ThreadListSection section : sectionOrder) {
         MacThreadGroup group{section, {}};
-        appendSection(group.threads, threads, section);
+        std::copy_if(threads.begin(), threads.end(), std::back_inserter(group.threads),
+                     [section](const ThreadTrack& track) { return track.section == section; });
         if (!group.threads.empty())
             result.push_back(std::move(group));
     }
@@ -114,16 +117,12 @@ QString title(MacThreadScope scope)
     return {};
 }
 
-std::vector<ThreadTrack> tracks(MacThreadScope scope, const std::vector<ThreadTrack>& threads)
+std::vector<const ThreadTrack*> tracks(MacThreadScope scope, const std::vector<ThreadTrack>& threads,
+                                       const std::function<bool(const ThreadTrack&)>& keep)
 {
-    return tracks(scope, threads, {});
-}
-
-std::vector<ThreadTrack> tracks(MacThreadScope scope, const std::vector<ThreadTrack>& threads,
-                                const std::function<bool(const ThreadTrack&)>& keep)
-{
-    std::vector<ThreadTrack> result;
+    std::vector<const ThreadTrack*> result;
     if (scope == MacThreadScope::all) {
+        result.reserve(threads.size());
         for (const ThreadListSection section : sectionOrder)
             appendSection(result, threads, section, keep);
     } else if (const auto section = sectionOf(scope)) {

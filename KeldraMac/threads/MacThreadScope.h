@@ -35,12 +35,14 @@ std::optional<MacThreadScope> fromRaw(const QString& raw);
 // The scope's name in the scope menu and the home list.
 QString title(MacThreadScope scope);
 
-// The tracks the home list shows under the scope, in display order: for all, the action, other and
-// resolved runs one after the other; archived Threads come from the archived list, so none here.
-std::vector<ThreadTrack> tracks(MacThreadScope scope, const std::vector<ThreadTrack>& threads);
-// The same, of the tracks `keep` takes only: the others are never copied.
-std::vector<ThreadTrack> tracks(MacThreadScope scope, const std::vector<ThreadTrack>& threads,
-                                const std::function<bool(const ThreadTrack&)>& keep);
+// The tracks the home list shows under the scope, in display order, as pointers into `threads`:
+// for all, the action, other and resolved runs one after the other; archived Threads come from the
+// archived list, so none here. `keep`, when given, narrows them further. Nothing is copied, so a
+// caller that builds rows of its own copies each track once.
+std::vector<const ThreadTrack*> tracks(MacThreadScope scope, const std::vector<ThreadTrack>& threads,
+                                       const std::function<bool(const ThreadTrack&)>& keep = {});
+std::vector<const ThreadTrack*> tracks(MacThreadScope, const std::vector<ThreadTrack>&&,
+                                       const std::function<bool(const ThreadTrack&)>& = {}) = delete;
 
 // The number of tracks in every scope; archived is always 0 here, the home list fills it in.
 std::map<MacThreadScope, int> counts(const std::vector<ThreadTrack>& threads);

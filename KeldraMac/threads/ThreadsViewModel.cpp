@@ -113,8 +113,10 @@ ThreadsViewModel::~ThreadsViewModel()
 
 void ThreadsViewModel::setThreads(std::vector<ThreadTrack> threads)
 {
-    if (storeIfChanged(threads_, std::move(threads)))
-        emit threadsChanged();
+    if (threads == *threads_)
+        return;
+    threads_ = std::make_shared<const std::vector<ThreadTrack>>(std::move(threads));
+    emit threadsChanged();
 }
 
 void ThreadsViewModel::setIsLoading(bool loading)
@@ -176,7 +178,7 @@ void ThreadsViewModel::startObserving()
     observationTask_ = std::make_shared<Observation>(*database_);
     detach([model = QPointer(this), observation = observationTask_] { return follow(model, observation); },
            QStringLiteral("ThreadsViewModel"));
-    if (threads_.empty())
+    if (threads_->empty())
         setIsLoading(true);
 }
 
@@ -193,7 +195,7 @@ void ThreadsViewModel::requestIconsIfNeeded()
 {
     if (iconsRequested_ || !apiClient_)
         return;
-    if (std::all_of(threads_.begin(), threads_.end(), [](const ThreadTrack& track) { return track.hasChosenIcon; }))
+    if (std::all_of(threads_->begin(), threads_->end(), [](const ThreadTrack& track) { return track.hasChosenIcon; }))
         return;
     iconsRequested_ = true;
     // The reply and any failure are of no use here: the icons arrive with the synced rows.
@@ -242,10 +244,10 @@ ThreadsViewModel& ThreadsViewModel::shared(AppState& state)
 
 std::optional<ThreadTrack> ThreadsViewModel::digestTrack(const AppState& state) const
 {
-    const std::vector<ThreadTrack> tracks = mac_thread_scope::tracks(activeHomeThreadScope(state), threads_);
+    const std::vector<const ThreadTrack*> tracks = mac_thread_scope::tracks(activeHomeThreadScope(state), *threads_);
     if (tracks.empty())
         return std::nullopt;
-    return tracks.front();
+    return *tracks.front();
 }
 
 } // namespace keldra

@@ -38,7 +38,10 @@ public:
     static ThreadsViewModel& shared(AppState& state);
 
     // The Threads in list order. Assigning an equal list notifies nobody.
-    const std::vector<ThreadTrack>& threads() const { return threads_; }
+    const std::vector<ThreadTrack>& threads() const { return *threads_; }
+    // The same list, shared: it stays as it is when a newer list replaces it, so views may keep
+    // pointers into it rather than copies.
+    const std::shared_ptr<const std::vector<ThreadTrack>>& sharedThreads() const { return threads_; }
     void setThreads(std::vector<ThreadTrack> threads);
 
     bool isLoading() const { return isLoading_; }
@@ -114,7 +117,7 @@ private:
 
     static QCoro::Task<void> follow(QPointer<ThreadsViewModel> model, std::shared_ptr<Observation> observation);
 
-    std::vector<ThreadTrack> threads_;
+    std::shared_ptr<const std::vector<ThreadTrack>> threads_ = std::make_shared<const std::vector<ThreadTrack>>();
     bool isLoading_ = false;
     bool isLoadingMore_ = false;
     std::optional<QString> error_;

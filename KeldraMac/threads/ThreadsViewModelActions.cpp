@@ -116,9 +116,21 @@ void sendIgnoringReply(std::shared_ptr<APIClient> client,
         tag);
 }
 
-std::vector<ThreadTrack>::iterator findTrack(std::vector<ThreadTrack>& tracks, const QString& threadId)
+template <class Tracks>
+auto findTrack(Tracks& tracks, const QString& threadId)
 {
     return std::find_if(tracks.begin(), tracks.end(), [&](const ThreadTrack& t) { return t.id == threadId; });
+}
+
+// Changes the Thread's track in a copy of the list and publishes the copy: views keep pointers into
+// the list they were given, which must stay as it was. Nothing happens for a Thread not listed.
+void changeTrack(ThreadsViewModel& model, const QString& threadId, const std::function<void(ThreadTrack&)>& change)
+{
+    if (findTrack(model.threads(), threadId) == model.threads().end())
+        return;
+    std::vector<ThreadTrack> tracks = model.threads();
+    change(*findTrack(tracks, threadId));
+    model.setThreads(std::move(tracks));
 }
 
 // The list's removals and section changes each reach threads() in one change, so a view animates
@@ -132,12 +144,7 @@ void removeFromList(ThreadsViewModel& model, const QString& threadId)
 
 void setSectionInList(ThreadsViewModel& model, ThreadListSection section, const QString& threadId)
 {
-    std::vector<ThreadTrack> tracks = model.threads();
-    const auto track = findTrack(tracks, threadId);
-    if (track == tracks.end())
-        return;
-    track->section = section;
-    model.setThreads(std::move(tracks));
+    changeTrack(model, threadId, [section](ThreadTrack& track) { track.section = section; });
 }
 
 void applySection(ThreadsViewModel& model, ThreadListSection section, const QString& threadId)
@@ -228,12 +235,11 @@ void ThreadsViewModel::setArchived(ThreadListSection section, const QString& thr
 
 void ThreadsViewModel::toggleFavorite(const QString& threadId)
 {
-    const auto track = findTrack(threads_, threadId);
-    if (track == threads_.end())
+    const auto track = findTrack(*threads_, threadId);
+    if (track == threads_->end())
         return;
     const bool favorite = !track->isFavorite;
-    track->isFavorite = favorite;
-    emit threadsChanged();
+    changeTrack(*this, threadId, [favorite](ThreadTrack& changed) { changed.isFavorite = favorite; });
     queueWrite(database_, {"UPDATE thread SET isFavorite = ? WHERE id = ?", {favorite, threadId}});
     sendIgnoringReply(apiClient_, [threadId, favorite](const ThreadEndpoints& endpoints) -> QCoro::Task<void> {
         co_await endpoints.setThreadFavorite(threadId, favorite);
@@ -242,7 +248,7 @@ void ThreadsViewModel::toggleFavorite(const QString& threadId)
 
 void ThreadsViewModel::rename(const QString& threadId, const QString& title)
 {
-    if (findTrack(threads_, threadId) == threads_.end())
+    if (findTrack(*threads_, threadId) == threads_->end())
         return;
     sendIgnoringReply(apiClient_, [threadId, title](const ThreadEndpoints& endpoints) -> QCoro::Task<void> {
         co_await endpoints.updateThread(threadId, title);
@@ -251,13 +257,9 @@ void ThreadsViewModel::rename(const QString& threadId, const QString& title)
 
 void ThreadsViewModel::setWorkspace(std::optional<QString> workspaceId, const QString& threadId)
 {
-    const auto track = findTrack(threads_, threadId);
-    if (track == threads_.end())
+    if (findTrack(*threads_, threadId) == threads_->end())
         return;
-    if (track->workspaceId != workspaceId) {
-        track->workspaceId = workspaceId;
-        emit threadsChanged();
-    }
+    changeTrack(*this, threadId, [&workspaceId](ThreadTrack& track) { track.workspaceId = workspaceId; });
     queueWrite(database_, {"UPDATE thread SET workspaceId = ? WHERE id = ?", {optionalText(workspaceId), threadId}});
     sendIgnoringReply(apiClient_, [threadId, workspaceId](const ThreadEndpoints& endpoints) -> QCoro::Task<void> {
         co_await endpoints.moveThread(threadId, workspaceId);

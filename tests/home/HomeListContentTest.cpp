@@ -7,6 +7,8 @@
 namespace keldra {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 ThreadTrack track(QString id, ThreadListSection section, QString title = {}, bool favorite = false)
 {
     ThreadTrack track;
@@ -17,11 +19,11 @@ ThreadTrack track(QString id, ThreadListSection section, QString title = {}, boo
     return track;
 }
 
-QStringList ids(const std::vector<ThreadTrack>& tracks)
+QStringList ids(const std::vector<const ThreadTrack*>& tracks)
 {
     QStringList result;
-    for (const ThreadTrack& t : tracks)
-        result << t.id;
+    for (const ThreadTrack* t : tracks)
+        result << t->id;
     return result;
 }
 
@@ -30,8 +32,8 @@ QString describe(const HomeListRow& row)
 {
     if (const auto* header = std::get_if<HomeSectionRow>(&row))
         return QString("#%1:%2").arg(thread_list_section::toRaw(header->section)).arg(header->count);
-    if (const auto* t = std::get_if<ThreadTrack>(&row))
-        return t->id;
+    if (const auto* t = std::get_if<HomeThreadRow>(&row))
+        return t->track->id;
     if (const auto* item = std::get_if<ArchivedThreadItem>(&row))
         return "archived:" + item->id;
     if (std::holds_alternative<HomeLoadingMoreRow>(row))
@@ -95,7 +97,8 @@ TEST(HomeListSearchTest, MatchesWhateverTheCaseInAndBeyondAscii)
 {
     const std::vector<ThreadTrack> threads = {track("T1", ThreadListSection::other, "Quarterly BUDGET Review"),
                                               track("T2", ThreadListSection::other, "ÉCOLE Straße Budget"),
-                                              track("T3", ThreadListSection::other, "Budge")};
+                                              track("T3", ThreadListSection::other, "Budge"),
+                                              track("T4", ThreadListSection::other, u"\u212Aelvin scale"_s)};
     const auto found = [&](const QString& search) { return ids(home_list::visibleThreads(threads, {search})); };
     EXPECT_EQ(found("budget"), QStringList({"T1", "T2"}));
     EXPECT_EQ(found("BuDgEt r"), QStringList({"T1"}));
@@ -105,6 +108,9 @@ TEST(HomeListSearchTest, MatchesWhateverTheCaseInAndBeyondAscii)
     EXPECT_EQ(found("é"), QStringList({"T2"}));
     EXPECT_EQ(found("budge"), QStringList({"T1", "T2", "T3"}));
     EXPECT_EQ(found("budgets"), QStringList());
+    // The Kelvin sign lowers to an ASCII k, so only the full mapping finds it.
+    EXPECT_EQ(found("KELVIN"), QStringList({"T4"}));
+    EXPECT_EQ(found("elvin s"), QStringList({"T4"}));
 }
 
 TEST_F(HomeListContentTest, RowsGroupUnderHeadersOnlyForAllAndFollowArchivedScope)

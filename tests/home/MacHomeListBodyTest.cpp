@@ -87,8 +87,8 @@ protected:
         for (const HomeListRow& row : body->model().rows()) {
             if (const auto* header = std::get_if<HomeSectionRow>(&row))
                 names << u'#' + thread_list_section::toRaw(header->section);
-            else if (const auto* t = std::get_if<ThreadTrack>(&row))
-                names << t->id;
+            else if (const auto* t = std::get_if<HomeThreadRow>(&row))
+                names << t->track->id;
             else if (const auto* item = std::get_if<ArchivedThreadItem>(&row))
                 names << item->id;
             else if (const auto* empty = std::get_if<HomeListEmptyState>(&row))
@@ -294,6 +294,41 @@ TEST_F(MacHomeListBodyTest, OnlyRemovalsAndSectionChangesOfTheThreadsAnimate)
         EXPECT_EQ(body->motion().isRunning(), c.animates);
         EXPECT_EQ(paintedRect("R1") != keyRect("R1"), c.animates);
     }
+}
+
+// The rows point into the list they were made from. A new list with the same rows reports only the
+// changed ones, and every row then reads the new list; typing over one list changes nothing
+// that stays.
+TEST_F(MacHomeListBodyTest, ANewListUpdatesOnlyTheChangedRowsAndTheRowsReadIt)
+{
+    const MacHomeListModel& model = body->model();
+    std::vector<int> changed;
+    int reset = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& first, const QModelIndex&) { changed.push_back(first.row()); });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++reset; });
+    std::vector<ThreadTrack> renamed = threads.threads();
+    renamed[1].title = QStringLiteral("Dinner plans");
+    renamed[2].summary = QStringLiteral("Signed off.");
+    threads.setThreads(std::move(renamed));
+
+    EXPECT_EQ(reset, 0);
+    EXPECT_EQ(changed, (std::vector<int>{model.rowOf(QStringLiteral("O1")), model.rowOf(QStringLiteral("R1"))}));
+    QStringList titles;
+    for (const HomeListRow& row : model.rows()) {
+        if (const auto* thread = std::get_if<HomeThreadRow>(&row)) {
+            EXPECT_EQ(thread->track, &*std::find_if(threads.threads().begin(), threads.threads().end(),
+                                                     [&](const ThreadTrack& t) { return t.id == thread->track->id; }));
+            titles << thread->track->title;
+        }
+    }
+    EXPECT_EQ(titles, (QStringList{"Invoice from Acme", "Dinner plans", "Q3 budget review"}));
+
+    changed.clear();
+    search(QStringLiteral("plans"));
+    search({});
+    EXPECT_TRUE(changed.empty());
+    EXPECT_EQ(reset, 2);
 }
 
 TEST_F(MacHomeListBodyTest, AClickOpensTheRowInTheActiveTabAndTheStarTogglesTheFavourite)

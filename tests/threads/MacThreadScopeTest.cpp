@@ -29,6 +29,14 @@ std::vector<QString> ids(const std::vector<ThreadTrack>& tracks)
     return result;
 }
 
+std::vector<QString> ids(const std::vector<const ThreadTrack*>& tracks)
+{
+    std::vector<QString> result;
+    for (const ThreadTrack* t : tracks)
+        result.push_back(t->id);
+    return result;
+}
+
 std::vector<std::pair<QString, std::vector<QString>>> shape(const std::vector<MacThreadGroup>& groups)
 {
     std::vector<std::pair<QString, std::vector<QString>>> result;
@@ -62,9 +70,10 @@ TEST(MacThreadScopeTest, TracksAndCountsPerScope)
         {S::all, {"A1", "A2", "O1", "R1"}}, {S::action, {"A1", "A2"}}, {S::other, {"O1"}},
         {S::resolved, {"R1"}},              {S::archived, {}},
     };
+    const std::vector<ThreadTrack> none;
     for (const auto& [scope, tracks] : expected) {
         EXPECT_EQ(ids(mac_thread_scope::tracks(scope, mixed)), tracks) << mac_thread_scope::toRaw(scope).toStdString();
-        EXPECT_TRUE(mac_thread_scope::tracks(scope, {}).empty());
+        EXPECT_TRUE(mac_thread_scope::tracks(scope, none).empty());
     }
     EXPECT_EQ(mac_thread_scope::counts(mixed),
               (std::map<S, int>{{S::all, 4}, {S::action, 2}, {S::other, 1}, {S::resolved, 1}, {S::archived, 0}}));

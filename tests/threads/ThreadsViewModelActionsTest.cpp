@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <functional>
 #include <set>
 
 using namespace keldra;
@@ -140,6 +141,27 @@ TEST_F(ThreadListActionsTest, CancelledRequestsAreNeitherUndoneNorReported)
     EXPECT_EQ(listed("thr-seed-0001")->section, ThreadListSection::action);
     EXPECT_EQ(column("thr-seed-0001", "listSection"), "action");
     EXPECT_EQ(model.actionError(), std::nullopt);
+}
+
+// Views keep pointers into the list they were given: each change publishes a new list and leaves
+// the shared one as it was.
+TEST_F(ThreadListActionsTest, ChangesPublishANewListAndLeaveTheSharedOneAsItWas)
+{
+    const QString id = "thr-seed-0007";
+    addThread(id);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"favourite", [&] { model.toggleFavorite(id); }},
+        {"workspace", [&] { model.setWorkspace(QStringLiteral("ws-1"), id); }},
+        {"section", [&] { model.setArchived(ThreadListSection::resolved, id, false); }},
+    };
+    for (const auto& [name, change] : changes) {
+        const std::shared_ptr<const std::vector<ThreadTrack>> shared = model.sharedThreads();
+        const ThreadTrack before = shared->front();
+        change();
+        EXPECT_NE(model.sharedThreads(), shared) << name;
+        EXPECT_NE(model.threads().front(), before) << name;
+        EXPECT_EQ(shared->front(), before) << name;
+    }
 }
 
 TEST_F(ThreadListActionsTest, FavouriteWorkspaceAndRenameChangeAtOnceAndIgnoreTheServer)

@@ -356,9 +356,9 @@ TEST_F(MacHomeListViewTest, ListsTheSyncedThreadsAndTheArchivedOnesAndOpensOne)
     const auto& rows = body.model().rows();
     ASSERT_TRUE(std::holds_alternative<HomeSectionRow>(rows.front())) << "grouped under section headers";
     const auto first = std::find_if(rows.begin(), rows.end(),
-                                    [](const HomeListRow& row) { return std::holds_alternative<ThreadTrack>(row); });
+                                    [](const HomeListRow& row) { return std::holds_alternative<HomeThreadRow>(row); });
     ASSERT_NE(first, rows.end());
-    const ThreadTrack opened = std::get<ThreadTrack>(*first);
+    const ThreadTrack opened = *std::get<HomeThreadRow>(*first).track;
     saveScreenshot(view, QStringLiteral("home-list-synced"));
 
     const QRect row = body.listView()->visualRect(body.model().index(body.model().rowOf(opened.id)));

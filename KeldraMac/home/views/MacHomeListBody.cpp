@@ -34,14 +34,13 @@ namespace keldra {
 
 namespace {
 
-std::vector<MacThreadGroup> groupsOf(const std::vector<HomeListRow>& rows)
+// The pinned header's groups, from the section rows' counts.
+std::vector<MacPinnedGroupHeader::Group> pinnedGroupsOf(const std::vector<HomeListRow>& rows)
 {
-    std::vector<MacThreadGroup> groups;
+    std::vector<MacPinnedGroupHeader::Group> groups;
     for (const HomeListRow& row : rows) {
         if (const auto* header = std::get_if<HomeSectionRow>(&row))
-            groups.push_back({header->section, {}});
-        else if (const auto* track = std::get_if<ThreadTrack>(&row); track && !groups.empty())
-            groups.back().threads.push_back(*track);
+            groups.push_back(MacPinnedSectionHeader::pinnedGroup(header->section, header->count));
     }
     return groups;
 }
@@ -234,12 +233,13 @@ void MacHomeListBody::showRows()
     const HomeListSources sources{inputs_.threads.threads(), inputs_.threads.isLoading(),
                                   inputs_.threads.isLoadingMore(), inputs_.archived.items(),
                                   inputs_.archived.isLoading()};
-    model_->setRows(home_list::rows(sources, current));
+    model_->setRows(home_list::rows(sources, current), inputs_.threads.sharedThreads());
     std::map<MacThreadScope, int> counts = mac_thread_scope::counts(inputs_.threads.threads());
     counts[MacThreadScope::archived] = static_cast<int>(inputs_.archived.items().size());
     scopeMenu_->setCounts(std::move(counts));
     pinned_->setVisible(!current.isFlat());
-    pinned_->setGroups(current.isFlat() ? std::vector<MacThreadGroup>{} : groupsOf(model_->rows()));
+    pinned_->setGroups(current.isFlat() ? std::vector<MacPinnedGroupHeader::Group>{}
+                                        : pinnedGroupsOf(model_->rows()));
     updatePinnedHeaders();
 }
 
@@ -301,8 +301,9 @@ void MacHomeListBody::openRow(const QModelIndex& index)
     if (!index.isValid() || model_->kind(index) == MacHomeListModel::Kind::digest)
         return;
     const HomeListRow& row = model_->row(index);
-    if (const auto* track = std::get_if<ThreadTrack>(&row))
-        inputs_.state.showInActiveTab(MacSection::read, track->id, track->title, MacViewHint::default_);
+    if (const auto* thread = std::get_if<HomeThreadRow>(&row))
+        inputs_.state.showInActiveTab(MacSection::read, thread->track->id, thread->track->title,
+                                      MacViewHint::default_);
     else if (const auto* item = std::get_if<ArchivedThreadItem>(&row))
         inputs_.state.showInActiveTab(MacSection::read, item->id,
                                       item->subject.isEmpty() ? QStringLiteral("Thread") : item->subject,
@@ -320,13 +321,11 @@ void MacHomeListBody::showContextMenu(const QPoint& position)
     QMenu menu;
     const MacHomeRowMenu rowMenu{inputs_.state, inputs_.threads, inputs_.archived, inputs_.home.workspaces(),
                                  inputs_.rename};
-    std::visit(
-        [&](const auto& value) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, ThreadTrack>
-                          || std::is_same_v<std::decay_t<decltype(value)>, ArchivedThreadItem>)
-                rowMenu.fill(menu, value);
-        },
-        model_->row(index));
+    const HomeListRow& row = model_->row(index);
+    if (const auto* thread = std::get_if<HomeThreadRow>(&row))
+        rowMenu.fill(menu, *thread->track);
+    else if (const auto* item = std::get_if<ArchivedThreadItem>(&row))
+        rowMenu.fill(menu, *item);
     emit contextMenuReady(&menu);
     menu.exec(list_->viewport()->mapToGlobal(position));
 }

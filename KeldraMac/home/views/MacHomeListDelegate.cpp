@@ -19,6 +19,16 @@ namespace keldra {
 
 namespace {
 
+template <class Key, class Measure>
+int cachedHeight(QHash<Key, int>& heights, const Key& key, Measure measure)
+{
+    if (const auto known = heights.constFind(key); known != heights.cend())
+        return *known;
+    const int height = measure();
+    heights.insert(key, height);
+    return height;
+}
+
 // The list's content inset from its edges, the gap between rows and a card's own padding.
 constexpr int sideInset = 8;
 constexpr int rowGap = 8;
@@ -130,18 +140,13 @@ int MacHomeListDelegate::measuredHeight(const QModelIndex& index, int width) con
         measuredWidth_ = width;
     }
     const HomeListRow& row = listModel(index).row(index);
-    const bool archived = std::holds_alternative<ArchivedThreadItem>(row);
-    const QString& id = archived ? std::get<ArchivedThreadItem>(row).id : std::get<ThreadTrack>(row).id;
-    QHash<QString, int>& heights = archived ? archivedHeights_ : heights_;
-    if (const auto known = heights.constFind(id); known != heights.cend())
-        return *known;
-    const int height = archived
-        ? MacArchivedThreadRow::sizeHint(std::get<ArchivedThreadItem>(row), {}, width).height()
-        : MacThreadRow::sizeHint(std::get<ThreadTrack>(row), MacThreadRowState::of(std::get<ThreadTrack>(row), false),
-                                 width)
-              .height();
-    heights.insert(id, height);
-    return height;
+    if (const auto* item = std::get_if<ArchivedThreadItem>(&row))
+        return cachedHeight(archivedHeights_, item->id,
+                            [&] { return MacArchivedThreadRow::sizeHint(*item, {}, width).height(); });
+    const ThreadTrack* track = std::get<HomeThreadRow>(row).track;
+    return cachedHeight(heights_, track, [&] {
+        return MacThreadRow::sizeHint(*track, MacThreadRowState::of(*track, false), width).height();
+    });
 }
 
 void MacHomeListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -162,7 +167,7 @@ void MacHomeListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         break;
     }
     case MacHomeListModel::Kind::thread: {
-        const auto& track = std::get<ThreadTrack>(row);
+        const ThreadTrack& track = *std::get<HomeThreadRow>(row).track;
         const bool selected = openId == track.id;
         paintCard(*painter, card, selected);
         MacThreadRow::paint(*painter, contentRect(card), track, MacThreadRowState::of(track, selected));
@@ -196,10 +201,11 @@ bool MacHomeListDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const 
     const MacHomeListModel& model = listModel(index);
     const MacHomeListModel::Kind kind = model.kind(index);
     if (kind == MacHomeListModel::Kind::thread) {
-        const auto& track = std::get<ThreadTrack>(model.row(index));
+        const ThreadTrack& track = *std::get<HomeThreadRow>(model.row(index)).track;
         const QRect content = contentRect(cardRect(option.rect));
         if (MacThreadRow::starHitArea(content, track, MacThreadRowState{}).contains(mouse->position().toPoint())) {
-            emit favoriteToggled(track.id);
+            // A copy: the toggle publishes a new list, and the row's track goes with the old one.
+            emit favoriteToggled(QString(track.id));
             return true;
         }
     }

@@ -55,9 +55,11 @@ private:
     const MacHomeListMotion* motion_ = nullptr;
     int digestHeight_ = 0;
     int rowWidth_ = 0;
-    // Row heights by item id for one width: filtering re-lays out every row, and measuring a row
-    // means laying out its wrapped summary.
-    mutable QHash<QString, int> heights_;
+    // Row heights for one width: filtering re-lays out every row, and measuring a row means laying
+    // out its wrapped summary. A Thread's is kept by its track's address, which holds for one list
+    // of Threads (the body forgets the heights when the list changes) and costs no string hashing
+    // per row; an archived item's, whose row is a copy, by its id.
+    mutable QHash<const ThreadTrack*, int> heights_;
     mutable QHash<QString, int> archivedHeights_;
     mutable int measuredWidth_ = 0;
 };

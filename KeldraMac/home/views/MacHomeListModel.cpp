@@ -11,8 +11,8 @@ constexpr int digestRows = 1;
 
 QString identity(const HomeListRow& row)
 {
-    if (const auto* track = std::get_if<ThreadTrack>(&row))
-        return track->id;
+    if (const auto* thread = std::get_if<HomeThreadRow>(&row))
+        return thread->track->id;
     if (const auto* item = std::get_if<ArchivedThreadItem>(&row))
         return item->id;
     if (const auto* header = std::get_if<HomeSectionRow>(&row))
@@ -24,26 +24,30 @@ QString identity(const HomeListRow& row)
 
 MacHomeListModel::MacHomeListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void MacHomeListModel::setRows(std::vector<HomeListRow> rows)
+void MacHomeListModel::setRows(std::vector<HomeListRow> rows, std::shared_ptr<const std::vector<ThreadTrack>> threads)
 {
-    if (rows == rows_)
-        return;
-    const bool sameShape = rows.size() == rows_.size()
-        && std::equal(rows.begin(), rows.end(), rows_.begin(), [](const HomeListRow& a, const HomeListRow& b) {
-               return a.index() == b.index() && identity(a) == identity(b);
-           });
-    if (!sameShape) {
+    // One pass over the rows: those changed in place are reported one by one; any other change
+    // resets the list. The new rows replace all the old ones either way, since the old ones may
+    // point into the list being let go.
+    std::vector<std::size_t> changed;
+    bool sameShape = rows.size() == rows_.size();
+    for (std::size_t i = 0; sameShape && i < rows.size(); ++i) {
+        if (rows[i] == rows_[i])
+            continue;
+        sameShape = rows[i].index() == rows_[i].index() && identity(rows[i]) == identity(rows_[i]);
+        changed.push_back(i);
+    }
+    if (!sameShape)
         beginResetModel();
-        rows_ = std::move(rows);
+    rows_ = std::move(rows);
+    threads_ = std::move(threads);
+    if (!sameShape) {
         endResetModel();
         return;
     }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i] == rows_[i])
-            continue;
-        rows_[i] = std::move(rows[i]);
-        const QModelIndex changed = index(static_cast<int>(i) + digestRows);
-        emit dataChanged(changed, changed);
+    for (const std::size_t i : changed) {
+        const QModelIndex changedIndex = index(static_cast<int>(i) + digestRows);
+        emit dataChanged(changedIndex, changedIndex);
     }
 }
 
@@ -75,7 +79,8 @@ const HomeListRow& MacHomeListModel::row(const QModelIndex& index) const
 int MacHomeListModel::rowOf(const QString& id) const
 {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const bool item = std::holds_alternative<ThreadTrack>(rows_[i]) || std::holds_alternative<ArchivedThreadItem>(rows_[i]);
+        const bool item =
+            std::holds_alternative<HomeThreadRow>(rows_[i]) || std::holds_alternative<ArchivedThreadItem>(rows_[i]);
         if (item && identity(rows_[i]) == id)
             return static_cast<int>(i) + digestRows;
     }
@@ -95,8 +100,8 @@ QVariant MacHomeListModel::data(const QModelIndex& index, int role) const
     // A screen reader hears what the row paints: a Thread's summary, section, drafts and date, and
     // a section's count.
     if (role == Qt::AccessibleTextRole) {
-        if (const auto* track = std::get_if<ThreadTrack>(&value))
-            return MacThreadRow::accessibleText(*track, MacThreadRowState::of(*track, false));
+        if (const auto* thread = std::get_if<HomeThreadRow>(&value))
+            return MacThreadRow::accessibleText(*thread->track, MacThreadRowState::of(*thread->track, false));
         if (const auto* header = std::get_if<HomeSectionRow>(&value))
             return MacPinnedSectionHeader::title(header->section) + QStringLiteral(", ") + QString::number(header->count);
         if (std::holds_alternative<HomeLoadingMoreRow>(value))
@@ -109,8 +114,8 @@ QVariant MacHomeListModel::data(const QModelIndex& index, int role) const
             return empty->subtitle;
     }
     if (role == Qt::DisplayRole) {
-        if (const auto* track = std::get_if<ThreadTrack>(&value))
-            return track->title;
+        if (const auto* thread = std::get_if<HomeThreadRow>(&value))
+            return thread->track->title;
         if (const auto* item = std::get_if<ArchivedThreadItem>(&value))
             return item->subject;
         if (const auto* header = std::get_if<HomeSectionRow>(&value))

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 
+#include <memory>
 #include <vector>
 
 namespace keldra {
@@ -21,7 +22,8 @@ public:
 
     explicit MacHomeListModel(QObject* parent = nullptr);
 
-    void setRows(std::vector<HomeListRow> rows);
+    // `threads` is the list the rows' Threads point into, kept for as long as the rows are.
+    void setRows(std::vector<HomeListRow> rows, std::shared_ptr<const std::vector<ThreadTrack>> threads);
     const std::vector<HomeListRow>& rows() const { return rows_; }
 
     Kind kind(const QModelIndex& index) const;
@@ -39,6 +41,7 @@ public:
 
 private:
     std::vector<HomeListRow> rows_;
+    std::shared_ptr<const std::vector<ThreadTrack>> threads_;
 };
 
 } // namespace keldra

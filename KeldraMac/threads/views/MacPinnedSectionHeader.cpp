@@ -18,8 +18,13 @@ std::vector<MacPinnedGroupHeader::Group> MacPinnedSectionHeader::pinnedGroups(co
     std::vector<Group> pinned;
     pinned.reserve(groups.size());
     for (const MacThreadGroup& group : groups)
-        pinned.push_back({thread_list_section::toRaw(group.section), title(group.section), int(group.threads.size())});
+        pinned.push_back(pinnedGroup(group.section, int(group.threads.size())));
     return pinned;
+}
+
+MacPinnedGroupHeader::Group MacPinnedSectionHeader::pinnedGroup(ThreadListSection section, int count)
+{
+    return {thread_list_section::toRaw(section), title(section), count};
 }
 
 QString MacPinnedSectionHeader::title(ThreadListSection section)

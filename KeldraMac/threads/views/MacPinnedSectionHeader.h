@@ -28,6 +28,9 @@ public:
                            QWidget* parent = nullptr);
 
     void setGroups(const std::vector<MacThreadGroup>& groups);
+    // The same from each section's count alone, for a list that holds no group of its own.
+    using MacPinnedGroupHeader::setGroups;
+    static MacPinnedGroupHeader::Group pinnedGroup(ThreadListSection section, int count);
     // Which group is pinned and where; none when no group's header has reached the top edge.
     static std::optional<Placement> placement(const std::vector<MacThreadGroup>& groups, const MacPinnedHeaders& headers);
     static QString title(ThreadListSection section);
