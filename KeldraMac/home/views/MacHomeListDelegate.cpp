@@ -9,11 +9,11 @@
 #include "ui/MacListEmptyState.h"
 #include "ui/MacSectionHeader.h"
 #include "ui/Palette.h"
+#include "ui/RoundedRectPixmap.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace keldra {
 
@@ -45,13 +45,19 @@ QRect contentRect(const QRect& card)
     return card.adjusted(cardPadding, cardPadding, -cardPadding, -cardPadding);
 }
 
+// Copied from a kept picture: stroking every card's rounded outline again cost more than the
+// rest of its row at every paint of the list.
 void paintCard(QPainter& painter, const QRect& card, bool selected)
 {
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
-    painter.fillPath(shape, selected ? Palette::selectedSurface() : Palette::panelBackground());
-    if (!selected)
-        painter.strokePath(shape, QPen(Palette::softBorder(), 1));
+    painter.save();
+    painter.translate(card.topLeft());
+    RoundedRectPixmap{.size = QSizeF(card.size()),
+                      .radius = cardRadius,
+                      .fill = selected ? Palette::selectedSurface() : Palette::panelBackground(),
+                      .outline = selected ? QColor() : Palette::softBorder(),
+                      .fillsToEdge = false}
+        .draw(painter);
+    painter.restore();
 }
 
 int textHeight(const QFont& font)
