@@ -116,21 +116,28 @@ void sendIgnoringReply(std::shared_ptr<APIClient> client,
         tag);
 }
 
-template <class Tracks>
-auto findTrack(Tracks& tracks, const QString& threadId)
+std::vector<ThreadTrack>::const_iterator findTrack(const std::vector<ThreadTrack>& tracks, const QString& threadId)
 {
     return std::find_if(tracks.begin(), tracks.end(), [&](const ThreadTrack& t) { return t.id == threadId; });
 }
 
 // Changes the Thread's track in a copy of the list and publishes the copy: views keep pointers into
-// the list they were given, which must stay as it was. Nothing happens for a Thread not listed.
-void changeTrack(ThreadsViewModel& model, const QString& threadId, const std::function<void(ThreadTrack&)>& change)
+// the list they were given, which must stay as it was. A change that leaves the track as it was
+// publishes nothing. Whether the Thread is listed.
+bool changeTrack(ThreadsViewModel& model, const QString& threadId, const std::function<void(ThreadTrack&)>& change)
 {
-    if (findTrack(model.threads(), threadId) == model.threads().end())
-        return;
-    std::vector<ThreadTrack> tracks = model.threads();
-    change(*findTrack(tracks, threadId));
+    const std::vector<ThreadTrack>& listed = model.threads();
+    const auto found = findTrack(listed, threadId);
+    if (found == listed.end())
+        return false;
+    ThreadTrack changed = *found;
+    change(changed);
+    if (changed == *found)
+        return true;
+    std::vector<ThreadTrack> tracks = listed;
+    tracks[std::size_t(found - listed.begin())] = std::move(changed);
     model.setThreads(std::move(tracks));
+    return true;
 }
 
 // The list's removals and section changes each reach threads() in one change, so a view animates
@@ -235,11 +242,10 @@ void ThreadsViewModel::setArchived(ThreadListSection section, const QString& thr
 
 void ThreadsViewModel::toggleFavorite(const QString& threadId)
 {
-    const auto track = findTrack(*threads_, threadId);
-    if (track == threads_->end())
+    bool favorite = false;
+    const auto toggle = [&favorite](ThreadTrack& track) { favorite = track.isFavorite = !track.isFavorite; };
+    if (!changeTrack(*this, threadId, toggle))
         return;
-    const bool favorite = !track->isFavorite;
-    changeTrack(*this, threadId, [favorite](ThreadTrack& changed) { changed.isFavorite = favorite; });
     queueWrite(database_, {"UPDATE thread SET isFavorite = ? WHERE id = ?", {favorite, threadId}});
     sendIgnoringReply(apiClient_, [threadId, favorite](const ThreadEndpoints& endpoints) -> QCoro::Task<void> {
         co_await endpoints.setThreadFavorite(threadId, favorite);
@@ -257,9 +263,8 @@ void ThreadsViewModel::rename(const QString& threadId, const QString& title)
 
 void ThreadsViewModel::setWorkspace(std::optional<QString> workspaceId, const QString& threadId)
 {
-    if (findTrack(*threads_, threadId) == threads_->end())
+    if (!changeTrack(*this, threadId, [&workspaceId](ThreadTrack& track) { track.workspaceId = workspaceId; }))
         return;
-    changeTrack(*this, threadId, [&workspaceId](ThreadTrack& track) { track.workspaceId = workspaceId; });
     queueWrite(database_, {"UPDATE thread SET workspaceId = ? WHERE id = ?", {optionalText(workspaceId), threadId}});
     sendIgnoringReply(apiClient_, [threadId, workspaceId](const ThreadEndpoints& endpoints) -> QCoro::Task<void> {
         co_await endpoints.moveThread(threadId, workspaceId);
