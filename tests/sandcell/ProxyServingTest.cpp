@@ -22,6 +22,15 @@ using Proxy = AllowlistProxy;
 // decisions kept.
 class ProxyServingTest : public ::testing::Test {
 protected:
+    // A connection thread holds its proxy while it serves and reports into `decisions`, so every
+    // one must have ended before the fixture goes.
+    ~ProxyServingTest() override
+    {
+        for (const auto& proxy : started) {
+            proxy->stop();
+            EXPECT_TRUE(settles([&] { return proxy->activeConnections() == 0; }));
+        }
+    }
     std::shared_ptr<Proxy> startProxy(std::vector<ResolvedAddress> answer, Proxy::Limits limits = {})
     {
         auto proxy = std::make_shared<Proxy>(
@@ -32,6 +41,7 @@ protected:
                 decisions.push_back(decision);
             });
         proxy->start();
+        started.push_back(proxy);
         return proxy;
     }
     int client(const QByteArray& sent)
@@ -57,6 +67,7 @@ protected:
     QTemporaryDir folder;
     std::mutex lock;
     std::vector<Proxy::Decision> decisions;
+    std::vector<std::shared_ptr<Proxy>> started;
 };
 
 const QByteArray connectHead = "CONNECT pypi.org:443 HTTP/1.1\r\nHost: pypi.org:443\r\n\r\n";
