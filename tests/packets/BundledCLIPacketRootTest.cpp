@@ -68,7 +68,10 @@ TEST_F(BundledCLIPacketRootTest, AToolThatIgnoresStopIsKilledAndReaped)
         const QString pidFile = folder.filePath(QStringLiteral("pid"));
         QFile::remove(pidFile);
         const QByteArray scenario = R"({"hang":true,"deafToStop":)" + QByteArray(deaf) + R"(,"pidFile":")" + pidFile.toUtf8() + "\"}";
-        EXPECT_EQ(lookUp(scenario, 300ms), std::nullopt) << "answered at the limit";
+        // On a busy machine the tool may be stopped before it has written its pid: a longer limit
+        // then.
+        for (std::chrono::milliseconds limit = 300ms; !QFile::exists(pidFile) && limit <= 10s; limit *= 2)
+            EXPECT_EQ(lookUp(scenario, limit), std::nullopt) << "answered at the limit";
         QFile written(pidFile);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         const pid_t pid = written.readAll().toInt();
