@@ -186,6 +186,7 @@ int main(int argc, char** argv)
         }
         exitCode = handOff(std::move(message));
     } else {
+        prefetchForSession();
         MacLaunchLoadingView::drawLogoAhead();
         exitCode = runApplication(instance, links, *shortcut, activationToken);
         keldra::CrashReporter::shared().waitForPending();

@@ -2,6 +2,8 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <dlfcn.h>
+
 namespace {
 
 using keldra::KeychainOperation;
@@ -67,8 +69,15 @@ keldra::KeychainResult result(const QObject* object)
     return found;
 }
 
+// qtkeychain opens libsecret by this name and keeps it open, so the handle is never closed. Bound
+// now: the binding then happens on the preparing thread as well.
+void prepare()
+{
+    dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+}
+
 } // namespace
 
 // The library's only exported symbol.
 extern "C" __attribute__((visibility("default"))) const keldra::KeychainEntries keldra_keychain_entries{
-    makeJob, start, result};
+    makeJob, start, result, prepare};

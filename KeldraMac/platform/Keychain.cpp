@@ -87,6 +87,12 @@ QString KeychainError::userMessage() const
     return PlatformWords::local(QStringLiteral("The keychain could not complete the operation."));
 }
 
+void SecretServiceKeychain::prepare()
+{
+    if (const KeychainEntries* entries = keychainEntries())
+        entries->prepare();
+}
+
 QCoro::Task<std::optional<QString>> SecretServiceKeychain::value(QString service, QString key)
 {
     KeychainResult result = co_await runJob(KeychainOperation::read, std::move(service), std::move(key));

@@ -39,6 +39,10 @@ public:
 // back to storing secrets in plain files.
 class SecretServiceKeychain final : public Keychain {
 public:
+    // Opens the keychain's libraries on the calling thread, which the first job would otherwise
+    // open on the main thread; safe from any thread, and nothing once they are open.
+    static void prepare();
+
     QCoro::Task<std::optional<QString>> value(QString service, QString key) override;
     QCoro::Task<void> setValue(QString service, QString key, QString value) override;
     QCoro::Task<void> remove(QString service, QString key) override;

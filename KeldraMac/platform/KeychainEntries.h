@@ -27,6 +27,9 @@ struct KeychainEntries {
     // Starts the job; `finished` runs inside its finished signal.
     void (*start)(QObject* job, std::function<void()> finished);
     KeychainResult (*result)(const QObject* job);
+    // Opens, on the calling thread, the Secret Service client library qtkeychain opens with its
+    // first job, so that the job finds it loaded.
+    void (*prepare)();
 };
 
 inline constexpr char keychainEntriesSymbol[] = "keldra_keychain_entries";

@@ -1,6 +1,7 @@
 #include "platform/StartupPrefetch.h"
 
 #include "core/LogRedactor.h"
+#include "platform/Keychain.h"
 
 #include <QDBusConnection>
 #include <QFontDatabase>
@@ -53,6 +54,11 @@ void prefetchForFirstPaint()
         waitForFontConfiguration();
         QFontDatabase::families();
     });
+}
+
+void prefetchForSession()
+{
+    QThreadPool::globalInstance()->start(&SecretServiceKeychain::prepare);
 }
 
 void waitForStartupPrefetch()

@@ -26,6 +26,10 @@ void waitForFontConfiguration();
 // it again.
 void prefetchForFirstPaint();
 
+// Opens, on a worker, the keychain's libraries: a start that does not hand over reads its session
+// from the keychain before the first paint, and its first job would open them on the main thread.
+void prefetchForSession();
+
 // Waits for all of those readings. A start that hands over exits at once, maybe before the font
 // list is read; the reading must end while the application object it asks is still there.
 void waitForStartupPrefetch();
