@@ -1,6 +1,6 @@
 #include "sandcell/KernelBridgeClient.h"
 
-#include "BridgeMessageStream.h"
+#include "BridgeLineStream.h"
 #include "Sleep.h"
 #include "sandcell/CancelledError.h"
 #include "sandcell/UnixSockets.h"
@@ -64,28 +64,32 @@ std::optional<Client::Message> decodeBridgeObject(JSONValue line)
     return std::nullopt;
 }
 
-// Splits the bytes read into lines; a line longer than the limit is dropped as it streams by.
+// Splits the bytes read into lines; a line longer than the limit is dropped as it streams by, and an
+// empty one is left out.
 class BridgeLineSplitter {
 public:
-    template <class Deliver>
-    void feed(const char* bytes, qsizetype count, Deliver&& deliver)
+    // Appends the lines the bytes complete to `lines`, each with its line feed; returns how many.
+    std::size_t feed(const char* bytes, qsizetype count, QByteArray& lines)
     {
+        std::size_t completed = 0;
         qsizetype start = 0;
         while (start < count) {
             const void* found = std::memchr(bytes + start, '\n', static_cast<std::size_t>(count - start));
             if (!found) {
                 keep(bytes + start, count - start);
-                return;
+                break;
             }
             const qsizetype end = static_cast<const char*>(found) - bytes;
-            if (!dropping_) {
-                pending_.append(bytes + start, end - start);
-                deliver(pending_);
+            if (!dropping_ && pending_.size() + end - start > 0) {
+                lines.append(pending_);
+                lines.append(bytes + start, end + 1 - start);
+                ++completed;
             }
             pending_.clear();
             dropping_ = false;
             start = end + 1;
         }
+        return completed;
     }
 
 private:
@@ -108,33 +112,28 @@ private:
 
 // The reader thread: reads its own duplicate of the socket, so that the client may close its
 // descriptor while a read is in progress without the number being reused under the reader.
-void readBridgeLines(int fd, std::shared_ptr<BridgeMessageStream> stream)
+void readBridgeLines(int fd, std::shared_ptr<BridgeLineStream> stream)
 {
     std::vector<char> buffer(65536);
-    BridgeLineSplitter lines;
-    std::vector<Client::Message> read;
+    BridgeLineSplitter splitter;
     for (;;) {
         const ssize_t count = ::read(fd, buffer.data(), buffer.size());
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             break;
-        lines.feed(buffer.data(), count, [&read](const QByteArray& line) {
-            if (auto message = KernelBridgeClient::decodeLine(line))
-                read.push_back(std::move(*message));
-        });
-        stream->push(read);
+        QByteArray lines;
+        const std::size_t completed = splitter.feed(buffer.data(), count, lines);
+        stream->push(std::move(lines), completed);
     }
     ::close(fd);
-    read.push_back(Client::Closed{});
-    stream->push(read);
     stream->finish();
 }
 
 } // namespace
 
 KernelBridgeClient::KernelBridgeClient(const QString& path)
-    : fd_(UnixSockets::connect(path)), messages_(std::make_shared<BridgeMessageStream>())
+    : fd_(UnixSockets::connect(path)), lines_(std::make_shared<BridgeLineStream>())
 {
     const int readerFd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (readerFd < 0) {
@@ -142,7 +141,7 @@ KernelBridgeClient::KernelBridgeClient(const QString& path)
         ::close(fd_);
         throw UnixSockets::posixError(number, EIO);
     }
-    std::thread(readBridgeLines, readerFd, messages_).detach();
+    std::thread(readBridgeLines, readerFd, lines_).detach();
 }
 
 KernelBridgeClient::~KernelBridgeClient()
@@ -169,8 +168,15 @@ QCoro::Task<std::unique_ptr<KernelBridgeClient>> KernelBridgeClient::connect(QSt
 
 QCoro::Task<std::optional<KernelBridgeClient::Message>> KernelBridgeClient::nextMessage()
 {
-    const std::shared_ptr<BridgeMessageStream> stream = messages_;
-    co_return co_await stream->next();
+    // The stream, not the client, is touched after a wait: the client may be gone by then.
+    const std::shared_ptr<BridgeLineStream> stream = lines_;
+    while (const std::optional<QByteArrayView> line = co_await stream->next()) {
+        if (line->isEmpty())
+            co_return Closed{};
+        if (std::optional<Message> message = decodeLine(QByteArray::fromRawData(line->data(), line->size())))
+            co_return message;
+    }
+    co_return std::nullopt;
 }
 
 void KernelBridgeClient::send(const JSONValue& value)
@@ -224,7 +230,7 @@ void KernelBridgeClient::close()
         ::close(fd_);
     }
     // Nobody may read the stream any more: the reader must not wait for room to deliver its end.
-    messages_->abandon();
+    lines_->abandon();
 }
 
 std::optional<KernelBridgeClient::Message> KernelBridgeClient::decodeLine(const QByteArray& line)

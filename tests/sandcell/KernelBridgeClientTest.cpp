@@ -12,6 +12,7 @@ using namespace sandcell;
 using sandcell::test::errorOf;
 using keldra::test::runTask;
 using Client = KernelBridgeClient;
+using sandcell::test::FakeBridgePeer;
 
 namespace {
 
@@ -62,6 +63,54 @@ TEST(KernelBridgeClient, DeliversLinesInOrderHoweverTheyAreCut)
     peer.hangUp();
     // The last object had no line feed: it is lost, and the stream ends.
     EXPECT_EQ(next(client), Client::Message(Client::Closed{}));
+    EXPECT_EQ(next(client), std::nullopt);
+}
+
+TEST(KernelBridgeClient, DeliversWhatEachLineDecodesToHoweverTheReadsFall)
+{
+    const auto stream = [](const QString& text) {
+        const JSONValue content = JSONValue::Object{{"name", "stdout"}, {"text", text}};
+        return FakeBridgePeer::jupyterLine("iopub", "E", "stream", content);
+    };
+    // Longer than two of the client's reads.
+    const QByteArray wide = stream(QString(150000, u'x') + QStringLiteral("\u00fc"));
+    const QByteArray kinds[] = {
+        stream(QStringLiteral("ligne \u00e9 \u65e5\u672c \U0001F600\n")),
+        "\n",
+        "{not json\n",
+        "   \n",
+        "{\"type\":\"pong\"}\r\n",
+        FakeBridgePeer::jupyterLine("shell", "E", "execute_reply", JSONValue::Object{{"status", "ok"}}),
+        "[1]\n",
+    };
+    QByteArray all;
+    std::vector<Client::Message> expected;
+    for (int i = 0; i < 6000; ++i) {
+        const QByteArray& line = i % 1000 == 999 ? wide : kinds[i % std::size(kinds)];
+        all += line;
+        if (auto message = Client::decodeLine(line.chopped(1)))
+            expected.push_back(std::move(*message));
+    }
+    ASSERT_EQ(expected.size(), 2575u);
+    test::FakeBridgePeer peer;
+    Client client(peer.path());
+    peer.accept();
+    // Writes of odd sizes, so that lines and reads end anywhere against each other.
+    std::thread writer([&peer, &all] {
+        const qsizetype sizes[] = {1, 3, 17, 4096, 65535, 65537, 100000};
+        for (qsizetype at = 0, i = 0; at < all.size(); ++i) {
+            const qsizetype size = sizes[i % std::size(sizes)];
+            peer.write(all.mid(at, size));
+            at += size;
+        }
+        peer.hangUp();
+    });
+    std::vector<Client::Message> received;
+    for (auto message = next(client); message && *message != Client::Message(Client::Closed{}); message = next(client))
+        received.push_back(std::move(*message));
+    writer.join();
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
     EXPECT_EQ(next(client), std::nullopt);
 }
 

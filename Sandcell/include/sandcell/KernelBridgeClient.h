@@ -14,10 +14,10 @@
 
 namespace sandcell {
 
-class BridgeMessageStream;
+class BridgeLineStream;
 
 // The host end of the kernel bridge: JSON objects, one per line, over a unix socket. Lines are read
-// on a thread of the client's own and handed, in order, to one consumer.
+// on a thread of the client's own and handed, in order, to one consumer, which decodes them.
 class KernelBridgeClient {
 public:
     struct Jupyter {
@@ -86,7 +86,7 @@ private:
     int fd_;
     std::mutex lock_;
     bool closed_ = false;
-    std::shared_ptr<BridgeMessageStream> messages_;
+    std::shared_ptr<BridgeLineStream> lines_;
 };
 
 } // namespace sandcell
