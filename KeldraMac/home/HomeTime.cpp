@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -193,16 +194,22 @@ public:
              + (texts.detail ? texts.detail->size() : 0);
     }
 
-    // Writes the texts one after another; returns the end of what was written.
-    static QChar* write(QChar* out, const Texts& texts)
+    // Hands the texts to `add` in the order they are laid out.
+    template <typename Add>
+    static void forEach(const Texts& texts, Add&& add)
     {
-        const auto add = [&](QStringView text) { out = std::copy(text.begin(), text.end(), out); };
         add(texts.title);
         add(texts.sourceId);
         if (texts.targetId)
             add(*texts.targetId);
         if (texts.detail)
             add(*texts.detail);
+    }
+
+    // Writes the texts one after another; returns the end of what was written.
+    static QChar* write(QChar* out, const Texts& texts)
+    {
+        forEach(texts, [&](QStringView text) { out = std::copy(text.begin(), text.end(), out); });
         return out;
     }
 
@@ -343,6 +350,7 @@ public:
 
     std::vector<HomeTimeDay> days() &&
     {
+        writePendingTexts();
         texts_.truncate(textsUsed_);
         sortByRank(picks_);
         std::vector<HomeTimeDay> days;
@@ -352,7 +360,12 @@ public:
             days.back().items.reserve(counts_[day]);
         }
         const QUrl noPage;
-        for (const Pick& pick : picks_) {
+        // In display order the notes lie scattered: each is asked for a few items ahead.
+        constexpr std::size_t ahead = 8;
+        for (std::size_t i = 0; i < picks_.size(); ++i) {
+            if (i + ahead < picks_.size())
+                __builtin_prefetch(&notes_[picks_[i + ahead].note]);
+            const Pick& pick = picks_[i];
             const Note& note = notes_[pick.note];
             const QUrl& page = note.page < 0 ? noPage : pages_[std::size_t(note.page)];
             days[pick.day()].items.push_back(
@@ -392,15 +405,32 @@ private:
         ++counts_[day];
     }
 
-    // Copies the texts to the end of the block, which doubles when full; returns where they begin.
+    // Places the texts at the end of the block, which doubles when full; returns where they begin.
+    // A source's characters mostly miss the caches: they are asked for now and copied a few picks
+    // later, so that the wait overlaps those picks rather than stalling this one.
     std::uint32_t appendTexts(const ItemMaker::Texts& texts)
     {
         const auto length = static_cast<qsizetype>(ItemMaker::length(texts));
         if (textsUsed_ + length > texts_.size())
             texts_.resize(std::max(2 * texts_.size(), std::max<qsizetype>(textsUsed_ + length, 4096)));
         const auto at = static_cast<std::uint32_t>(textsUsed_);
-        textsUsed_ = ItemMaker::write(texts_.data() + at, texts) - texts_.constData();
+        textsUsed_ += length;
+        ItemMaker::forEach(texts, [](QStringView text) { __builtin_prefetch(text.data()); });
+        PendingTexts& slot = pendingTexts_[placedTexts_++ % pendingTexts_.size()];
+        if (placedTexts_ > pendingTexts_.size())
+            ItemMaker::write(texts_.data() + slot.at, slot.texts);
+        slot = {at, texts};
         return at;
+    }
+
+    // Writes the texts still waiting, in the order they were placed.
+    void writePendingTexts()
+    {
+        const std::size_t waiting = std::min(placedTexts_, pendingTexts_.size());
+        for (std::size_t i = placedTexts_ - waiting; i < placedTexts_; ++i) {
+            const PendingTexts& slot = pendingTexts_[i % pendingTexts_.size()];
+            ItemMaker::write(texts_.data() + slot.at, slot.texts);
+        }
     }
 
     bool addMeeting(const HomeTimeSources::Thread& thread)
@@ -482,9 +512,18 @@ private:
     std::vector<Pick> picks_;
     std::vector<Note> notes_;
     std::vector<std::size_t> counts_;
-    // The items' texts, in the order of their sources; the first `textsUsed_` characters are written.
+    // Texts placed in the block but not yet written, by the count placed before them.
+    struct PendingTexts {
+        std::uint32_t at = 0;
+        ItemMaker::Texts texts;
+    };
+
+    // The items' texts, in the order of their sources; the first `textsUsed_` characters are
+    // placed, all but the last few written.
     QString texts_;
     qsizetype textsUsed_ = 0;
+    std::array<PendingTexts, 8> pendingTexts_;
+    std::size_t placedTexts_ = 0;
 };
 
 } // namespace

@@ -255,6 +255,56 @@ TEST(HomeTimeBuildTest, EachItemReadsBackAllItsFields)
     EXPECT_EQ(days[0].items[2].id(), QStringLiteral("action:"));
 }
 
+// A build copies its texts into the shared block a few items after it places them, and the block
+// grows while some still wait: every item of a large build still reads back exactly its own.
+TEST(HomeTimeBuildTest, ALargeBuildReadsBackEachItemsTexts)
+{
+    struct Texts {
+        QString title;
+        QString targetId;
+        std::optional<QString> detail;
+    };
+    const UserCalendar calendar = in("Europe/Berlin");
+    const Timestamp monday = local(calendar, 2025, 3, 24);
+    HomeTimeSources sources;
+    std::map<QString, Texts> expected;
+    for (int i = 0; i < 600; ++i) {
+        const QString id = QStringLiteral("s-%1").arg(i);
+        const QString titles[] = {QString(), QStringLiteral("Встреча %1 🦷").arg(i), QString(i, QLatin1Char('x')),
+                                  QStringLiteral("T%1").arg(i)};
+        const QString& title = titles[i % 4];
+        const Timestamp start = monday + minutes(16 * i);
+        switch (i % 3) {
+        case 0:
+            sources.tasks.push_back({id, title, QStringLiteral("todo"), start});
+            expected[QStringLiteral("action:") + id] = {title, id, QStringLiteral("Due")};
+            break;
+        case 1:
+            sources.memories.push_back({id, title, start, 60.0});
+            expected[QStringLiteral("memory:") + id] = {title, id, std::nullopt};
+            break;
+        default:
+            sources.events.push_back({id, title, start, start + hours(1), false, std::nullopt, QStringLiteral("m-") + id});
+            expected[QStringLiteral("event:") + id] = {title, QStringLiteral("m-") + id, std::nullopt};
+        }
+    }
+
+    std::size_t count = 0;
+    for (const HomeTimeDay& day : home_time::buildDays(sources, HomeTimeGrain::week, monday, calendar, true)) {
+        for (const HomeTimeItem& item : day.items) {
+            SCOPED_TRACE(item.id().toStdString());
+            const auto texts = expected.find(item.id());
+            ASSERT_NE(texts, expected.end());
+            EXPECT_EQ(item.title(), texts->second.title);
+            EXPECT_EQ(item.source().id, item.id().section(QLatin1Char(':'), 1));
+            EXPECT_EQ(item.target().id, texts->second.targetId);
+            EXPECT_EQ(item.detail(), texts->second.detail);
+            ++count;
+        }
+    }
+    EXPECT_EQ(count, expected.size());
+}
+
 // Two items are equal exactly when all nine fields are: a change to any one of them tells them apart.
 TEST(HomeTimeBuildTest, ItemsDifferWhenAnyFieldDiffers)
 {
