@@ -18,6 +18,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "ui/Appearance.h"
+#include "ui/Palette.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -30,6 +31,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -212,6 +215,62 @@ TEST_F(LauncherPanelTest, AShowingStartsOverInTheUntouchedViewAndInANewOneOtherw
     EXPECT_TRUE(shown.isNull());
     EXPECT_TRUE(afterSignOut->model().catalog().items.empty());
     EXPECT_TRUE(field()->text().isEmpty());
+}
+
+// The resting card is copied from a picture of its shape over what lies beneath it: the window
+// shows what the panel's clear fill with the shape blended over it would, both in a store that
+// keeps old pixels and in one cleared first, also once the card changed size or look.
+TEST_F(LauncherPanelTest, TheRestingCardShowsItsShapeOverTheClearPanel)
+{
+    launcher.present(LauncherMode::search);
+    endAnimations(panel());
+    QWidget& card = *panel().card();
+    const auto directly = [&](QImage::Format format) {
+        QImage shape(card.size(), QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        QPainter drawing(&shape);
+        drawing.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(shape.rect()).adjusted(0.25, 0.25, -0.25, -0.25), 26, 26);
+        QColor surface = Palette::pageBackground();
+        surface.setAlphaF(panel().surfaceOpacity());
+        QColor border = Palette::border();
+        border.setAlphaF(0.6);
+        drawing.fillPath(outline, surface);
+        drawing.setPen(QPen(border, 0.5));
+        drawing.drawPath(outline);
+        drawing.end();
+        QImage window(LauncherPanel::size, format);
+        QPainter onto(&window);
+        onto.setCompositionMode(QPainter::CompositionMode_Source);
+        onto.fillRect(window.rect(), Qt::transparent);
+        onto.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        onto.drawImage(card.pos(), shape);
+        return window;
+    };
+    // Each store starts with what an earlier frame left, which nothing may show through.
+    const auto shown = [&](QImage::Format format) {
+        QImage window(LauncherPanel::size, format);
+        window.fill(QColor(200, 30, 60));
+        if (window.hasAlphaChannel())
+            window.fill(Qt::transparent);
+        panel().render(&window, QPoint(), QRegion(), QWidget::DrawChildren);
+        return window;
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"at rest", [] {}},
+        {"shorter", [&] { card.setFixedHeight(card.height() - 40); }},
+        {"dark", [&] { Appearance::shared().setOverride(true); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        endAnimations(panel());
+        panel().content()->hide();
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            EXPECT_EQ(shown(format), directly(format)) << name << " " << format;
+            EXPECT_EQ(shown(format), directly(format)) << name << " " << format << ", copied again";
+        }
+    }
 }
 
 // Item rows, section titles and actions are drawn once and then copied: a line is drawn again

@@ -38,46 +38,55 @@ namespace {
 constexpr int cardRadius = 26;
 constexpr const char* cardMotion = "launcher-card-motion";
 
-// A backing store with an alpha channel hands each paint its region cleared (X11 with a
-// compositor, Wayland); one without (the offscreen platform) keeps what was drawn last.
-bool clearedBeforePaint(const QPainter& painter)
+// The image a painter draws into, if it draws into one.
+const QImage* paintedImage(const QPainter& painter)
 {
     const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-    return device && device->devType() == QInternal::Image && static_cast<const QImage*>(device)->hasAlphaChannel();
+    return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+}
+
+// A backing store with an alpha channel hands each paint its region cleared (X11 with a
+// compositor, Wayland); one without (the offscreen platform, X11 without one) keeps what was
+// drawn last.
+bool clearedBeforePaint(const QPainter& painter)
+{
+    const QImage* device = paintedImage(painter);
+    return device && device->hasAlphaChannel();
+}
+
+// What the panel lays under the card: the page's colour where the window is masked to the card
+// (its edge then shows no dark fringe), else nothing.
+void fillBackdrop(QPainter& painter, const QRect& area, bool masked)
+{
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(area, masked ? Palette::pageBackground() : QColor(Qt::transparent));
 }
 
 // The card draws its own surface, unless its entrance or fade draws it. The resting shape is drawn
 // once per size and look and then copied: filling a shape that large hands its rows to the paint
-// threads, which costs a showing more than all its content.
+// threads, which costs a showing more than all its content. Onto an image (a backing store) the
+// copy also holds what the panel lays beneath, so one copy of the card's area replaces the panel's
+// fill there and a blend of every pixel of the card.
 class LauncherCard : public QWidget {
 public:
     using QWidget::QWidget;
     qreal opacity = 1.0;
 
-    // The surface over the area: copied at rest, drawn while the entrance stretches it. Over a
-    // clear area the copy replaces what is there, which is the same as blending it and far cheaper.
-    void paintSurface(QPainter& painter, const QRectF& area, bool overClear = false) const
+    // Whether the card at rest paints every pixel of its area, backdrop included, so that nothing
+    // needs drawing beneath it.
+    bool coversItsArea(const QPainter& painter) const
     {
-        const QColor surface = surfaceColor();
-        const QColor border = borderColor();
+        return isVisible() && !graphicsEffect() && paintedImage(painter);
+    }
+
+    // The surface over the area, as the entrance stretches it.
+    void paintSurface(QPainter& painter, const QRectF& area) const
+    {
         if (area != QRectF(rect())) {
-            drawShape(painter, area, surface, border);
+            drawShape(painter, area, surfaceColor(), borderColor());
             return;
         }
-        const qreal ratio = devicePixelRatioF();
-        if (shape_.deviceIndependentSize() != QSizeF(size()) || shape_.devicePixelRatio() != ratio ||
-            surface != shapeSurface_ || border != shapeBorder_) {
-            shape_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            shape_.setDevicePixelRatio(ratio);
-            shape_.fill(Qt::transparent);
-            QPainter image(&shape_);
-            drawShape(image, rect(), surface, border);
-            shapeSurface_ = surface;
-            shapeBorder_ = border;
-        }
-        if (overClear)
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(area.topLeft(), shape_);
+        painter.drawImage(area.topLeft(), shape());
     }
 
 protected:
@@ -86,8 +95,29 @@ protected:
         if (graphicsEffect())
             return;
         QPainter painter(this);
-        // Masked, the panel fills the area under the card; unmasked, it is clear or filled clear.
-        paintSurface(painter, rect(), parentWidget()->mask().isEmpty() && clearedBeforePaint(painter));
+        const QImage* device = paintedImage(painter);
+        if (!device) {
+            paintSurface(painter, rect());
+            return;
+        }
+        // Made by the same fill and blend as the panel's fill and the shape's blend over it, in the
+        // device's own format, so the copy leaves the very pixels they would.
+        const bool masked = !parentWidget()->mask().isEmpty();
+        const QColor backdrop = masked ? Palette::pageBackground() : QColor(Qt::transparent);
+        const QImage& surface = shape();
+        if (resting_.format() != device->format() || restingShape_ != surface.cacheKey() ||
+            restingBackdrop_ != backdrop) {
+            resting_ = QImage(surface.size(), device->format());
+            resting_.setDevicePixelRatio(surface.devicePixelRatio());
+            QPainter image(&resting_);
+            fillBackdrop(image, rect(), masked);
+            image.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            image.drawImage(QPoint(0, 0), surface);
+            restingShape_ = surface.cacheKey();
+            restingBackdrop_ = backdrop;
+        }
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), resting_);
     }
 
 private:
@@ -112,10 +142,32 @@ private:
         painter.setPen(QPen(border, 0.5));
         painter.drawPath(shape);
     }
+    // The resting shape over nothing, at the card's size and look.
+    const QImage& shape() const
+    {
+        const QColor surface = surfaceColor();
+        const QColor border = borderColor();
+        const qreal ratio = devicePixelRatioF();
+        if (shape_.deviceIndependentSize() != QSizeF(size()) || shape_.devicePixelRatio() != ratio ||
+            surface != shapeSurface_ || border != shapeBorder_) {
+            shape_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            shape_.setDevicePixelRatio(ratio);
+            shape_.fill(Qt::transparent);
+            QPainter image(&shape_);
+            drawShape(image, rect(), surface, border);
+            shapeSurface_ = surface;
+            shapeBorder_ = border;
+        }
+        return shape_;
+    }
 
     mutable QImage shape_;
     mutable QColor shapeSurface_;
     mutable QColor shapeBorder_;
+    // The shape over the backdrop, as copied at rest.
+    QImage resting_;
+    qint64 restingShape_ = 0;
+    QColor restingBackdrop_;
 };
 
 // The card while it comes and goes: the surface stretched by the whole frame and the content by
@@ -433,12 +485,14 @@ void LauncherPanel::paintEvent(QPaintEvent*)
     // Without a compositor the clear area would be black: the window is masked to the card, and
     // under the mask's edge the card's own colour, so its rounded corners show no dark fringe.
     QPainter painter(this);
-    if (!mask().isEmpty()) {
-        painter.fillRect(rect(), Palette::pageBackground());
-    } else if (!clearedBeforePaint(painter)) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect(), Qt::transparent);
-    }
+    const bool masked = !mask().isEmpty();
+    if (!masked && clearedBeforePaint(painter))
+        return;
+    QRegion area(rect());
+    if (static_cast<LauncherCard*>(card_)->coversItsArea(painter))
+        area -= card_->geometry();
+    for (const QRect& part : area)
+        fillBackdrop(painter, part, masked);
 }
 
 void LauncherPanel::showEvent(QShowEvent* event)
