@@ -301,6 +301,32 @@ TEST_F(LauncherPanelTest, AnItemRowIsDrawnAgainOnlyWhenWhatItShowsChanges)
     EXPECT_EQ(drawn(), first);
 }
 
+// The system's time zone is read again at each paint of the list: a date a row shows follows a
+// change of zone while the launcher stays open.
+TEST_F(LauncherPanelTest, ARowsDateFollowsTheSystemsZoneFromOnePaintToTheNext)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const auto restore = qScopeGuard([&] { qputenv("TZ", zone); });
+    qputenv("TZ", "UTC");
+    MacBrowseCatalog dated = catalog();
+    // 23:30 on the 1st of March 2025 in UTC, the 2nd fourteen hours east.
+    dated.items[0].date = Timestamp{} + std::chrono::seconds(1'740'871'800);
+    launcher.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(std::move(dated));
+    launcher.present(LauncherMode::search);
+    auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(search, nullptr);
+    const auto drawn = [&] {
+        endAnimations(panel());
+        return search->list()->viewport()->grab().toImage();
+    };
+    const QImage inUtc = drawn();
+    EXPECT_EQ(drawn(), inUtc);
+    qputenv("TZ", "UTC+14:00");
+    EXPECT_NE(drawn(), inUtc);
+    qputenv("TZ", "UTC");
+    EXPECT_EQ(drawn(), inUtc);
+}
+
 TEST_F(LauncherPanelTest, ThePanelsKeysReachTheControllerAndTheMode)
 {
     launcher.present(LauncherMode::search);

@@ -12,6 +12,7 @@
 #include "ui/RoundedRectPixmap.h"
 #include "ui/Symbols.h"
 
+#include <QAbstractItemView>
 #include <QDateTime>
 #include <QLinearGradient>
 #include <QLocale>
@@ -95,9 +96,9 @@ void drawTile(QPainter& painter, const QRect& tile, const LauncherKindTile& kind
     painter.drawPixmap(QPointF(tile.center().x() - size.width() / 2 + 0.5, tile.center().y() - size.height() / 2 + 0.5), symbol);
 }
 
-QString ageText(const MacBrowseItem& item)
+QString ageText(const MacBrowseItem& item, const QTimeZone& zone)
 {
-    return mac_search_section::relativeTimeText(item.date, Clock::system().now(), QLocale(), QTimeZone::systemTimeZone());
+    return mac_search_section::relativeTimeText(item.date, Clock::system().now(), QLocale(), zone);
 }
 
 // The tile, the title over the detail line, then the status mark and the age at the trailing end.
@@ -150,7 +151,7 @@ QString emailSender(const EmailSearchItem& email)
 
 // Four lines in the row's 74 points: sender and date, subject, the snippet and the account, the
 // last two only when there is something to show.
-void paintEmail(QPainter& painter, const QRect& rect, const MacSearchEmailRow& row)
+void paintEmail(QPainter& painter, const QRect& rect, const MacSearchEmailRow& row, const QTimeZone& zone)
 {
     const EmailSearchItem& email = row.email;
     const QRect tile(rect.left() + 12, rect.top() + 6, 32, 32);
@@ -165,7 +166,7 @@ void paintEmail(QPainter& painter, const QRect& rect, const MacSearchEmailRow& r
 
     const int left = tile.right() + 12;
     const int width = rect.right() - left - 12;
-    const QString date = emailListDate(email.date, Clock::system().now(), QTimeZone::systemTimeZone());
+    const QString date = emailListDate(email.date, Clock::system().now(), zone);
     const QFont dateFont = Fonts::system(11);
     const int dateWidth = date.isEmpty() ? 0 : QFontMetrics(dateFont).horizontalAdvance(date) + 8;
     drawText(painter, QRect(left, rect.top() + 5, width - dateWidth, 17), emailSender(email),
@@ -320,6 +321,26 @@ QVariant LauncherSearchRows::data(const QModelIndex& index, int role) const
 LauncherSearchRowDelegate::LauncherSearchRowDelegate(LauncherRowStagger* stagger, QObject* parent)
     : QStyledItemDelegate(parent), stagger_(stagger)
 {
+    if (auto* view = qobject_cast<QAbstractItemView*>(parent)) {
+        view->viewport()->installEventFilter(this);
+        viewport_ = view->viewport();
+    }
+}
+
+bool LauncherSearchRowDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != viewport_)
+        return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() == QEvent::Paint)
+        zone_.reset();
+    return false;
+}
+
+const QTimeZone& LauncherSearchRowDelegate::zone() const
+{
+    if (!zone_)
+        zone_ = QTimeZone::systemTimeZone();
+    return *zone_;
 }
 
 void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -360,7 +381,7 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
         }
     }
     std::visit(Overloaded{[&](const MacBrowseItem& item) { paintItemOnce(*painter, rect, item, rows->scope()); },
-                          [&](const MacSearchEmailRow& email) { paintEmail(*painter, rect, email); },
+                          [&](const MacSearchEmailRow& email) { paintEmail(*painter, rect, email, zone()); },
                           [&](const MacSearchAction& action) {
                               paintOnce(*painter, rect, QStringLiteral("action") + gap + action.icon() + gap + action.title() + gap + action.query,
                                         [&action](QPainter& onto, const QRect& area) { paintAction(onto, area, action); });
@@ -377,7 +398,7 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
 void LauncherSearchRowDelegate::paintItemOnce(QPainter& painter, const QRect& rect, const MacBrowseItem& item,
                                               MacSearchScope scope) const
 {
-    const QString age = ageText(item);
+    const QString age = ageText(item, zone());
     const QString detail = mac_browse::launcherDetailText(item, scope);
     const QString key = item.id() + gap + item.displayTitle() + gap + item.statusLabel().value_or(QString()) + gap +
                         detail + gap + age + gap + item.documentType.value_or(QString());

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QStyledItemDelegate>
+#include <QTimeZone>
 
 #include <functional>
 #include <optional>
@@ -89,7 +90,13 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The system's time zone, read once for each paint of the list: each reading looks at the
+    // system's files again.
+    const QTimeZone& zone() const;
     void paintItemOnce(QPainter& painter, const QRect& rect, const MacBrowseItem& item, MacSearchScope scope) const;
     // A line as last drawn, by everything it shows, from its second drawing on (a null image until
     // then): shaping its texts again costs a showing more than the rest of the list.
@@ -98,6 +105,8 @@ private:
 
     LauncherRowStagger* stagger_;
     mutable QHash<QString, QImage> lineImages_;
+    const QObject* viewport_ = nullptr;
+    mutable std::optional<QTimeZone> zone_;
 };
 
 } // namespace keldra
