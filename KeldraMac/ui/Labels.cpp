@@ -1,5 +1,6 @@
 #include "ui/Labels.h"
 
+#include "ui/KeptLabel.h"
 #include "ui/KeptPushButton.h"
 
 #include <QLabel>
@@ -8,13 +9,26 @@
 
 namespace keldra::Labels {
 
-QLabel* plainText(const QString& objectName, const QFont& font, QWidget* parent)
+namespace {
+
+QLabel* setUpPlainText(QLabel* label, const QString& objectName, const QFont& font)
 {
-    auto* label = new QLabel(parent);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     return label;
+}
+
+} // namespace
+
+QLabel* plainText(const QString& objectName, const QFont& font, QWidget* parent)
+{
+    return setUpPlainText(new QLabel(parent), objectName, font);
+}
+
+QLabel* keptText(const QString& objectName, const QFont& font, QWidget* parent)
+{
+    return setUpPlainText(new KeptLabel(parent), objectName, font);
 }
 
 namespace {

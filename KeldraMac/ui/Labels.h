@@ -12,6 +12,8 @@ namespace keldra::Labels {
 
 // A label for outside or fixed text: always plain text, never read as markup.
 QLabel* plainText(const QString& objectName, const QFont& font, QWidget* parent);
+// A plain-text label that paints from a copy while its look stays the same (a `KeptLabel`).
+QLabel* keptText(const QString& objectName, const QFont& font, QWidget* parent);
 // A button of its natural size in the font, its title shown as written; the caller styles it.
 QPushButton* plainButton(const QString& objectName, const QString& title, const QFont& font, QWidget* parent);
 // A plain button that paints from a copy while its look stays the same (a `KeptPushButton`).

@@ -125,7 +125,7 @@ QLineEdit* field(const QString& objectName, const QString& placeholder, const QS
 
 QLabel* keyCap(const QString& key, QWidget* parent)
 {
-    QLabel* cap = Labels::plainText(QStringLiteral("launcher-key-cap"), Fonts::system(11, QFont::Medium), parent);
+    QLabel* cap = Labels::keptText(QStringLiteral("launcher-key-cap"), Fonts::system(11, QFont::Medium), parent);
     cap->setText(key);
     QColor fill = Palette::quietFill();
     fill.setAlphaF(0.7);

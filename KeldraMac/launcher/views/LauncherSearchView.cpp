@@ -94,7 +94,7 @@ QWidget* keyLegend(QWidget* parent)
         {{"\u2191\u2193", "navigate"}, {"\u21B5", "open"}, {"\u21E5", "scope"}, {"esc", "close"}}};
     for (const auto& [key, label] : chips) {
         row->addWidget(launcher_parts::keyCap(QString::fromUtf8(key), legend));
-        QLabel* text = Labels::plainText(QStringLiteral("launcher-key-label"), Fonts::system(11), legend);
+        QLabel* text = Labels::keptText(QStringLiteral("launcher-key-label"), Fonts::system(11), legend);
         text->setText(QString::fromLatin1(label));
         Labels::setTextColor(*text, Palette::faintInk());
         row->addWidget(text);
