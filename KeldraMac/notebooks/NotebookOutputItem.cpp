@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
+#include <utility>
 
 namespace keldra {
 
@@ -123,10 +125,76 @@ std::optional<QString> sortedCompactJson(const Json& chartDefinition)
     }
 }
 
+bool isStream(const NotebookOutputRow& row)
+{
+    return QStringView(row.outputType) == u"stream";
+}
+
+QStringView streamName(const NotebookOutputRow& row)
+{
+    return row.name ? QStringView(*row.name) : QStringView(u"stdout");
+}
+
 OutputKind streamKind(const NotebookOutputRow& row)
 {
     return OutputKind{OutputKind::Stream{row.name.value_or(QStringLiteral("stdout")),
                              removingTerminalEscapes(row.text.value_or(QString()))}};
+}
+
+using OrderedRows = std::vector<const NotebookOutputRow*>::const_iterator;
+
+// Unsigned, so that the distance between any two 64-bit indices fits.
+quint64 indexOffset(qint64 index, qint64 lowest)
+{
+    return quint64(index) - quint64(lowest);
+}
+
+// A counting sort: each row is placed after the rows of lower index and those of its own before it.
+std::vector<const NotebookOutputRow*> countedIndexOrder(const std::vector<NotebookOutputRow>& rows,
+                                                        const std::vector<qint64>& indices, qint64 lowest, quint64 spread)
+{
+    std::vector<std::size_t> starts(spread + 2);
+    for (const qint64 index : indices)
+        ++starts[indexOffset(index, lowest) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<const NotebookOutputRow*> ordered(rows.size());
+    for (std::size_t position = 0; position < rows.size(); ++position)
+        ordered[starts[indexOffset(indices[position], lowest)]++] = &rows[position];
+    return ordered;
+}
+
+// Index and position pairs: the position keeps rows of one index in their given order.
+std::vector<const NotebookOutputRow*> sortedIndexOrder(const std::vector<NotebookOutputRow>& rows,
+                                                       const std::vector<qint64>& indices)
+{
+    std::vector<std::pair<qint64, std::size_t>> keys;
+    keys.reserve(rows.size());
+    for (std::size_t position = 0; position < rows.size(); ++position)
+        keys.emplace_back(indices[position], position);
+    std::sort(keys.begin(), keys.end());
+    std::vector<const NotebookOutputRow*> ordered;
+    ordered.reserve(rows.size());
+    for (const auto& key : keys)
+        ordered.push_back(&rows[key.second]);
+    return ordered;
+}
+
+// The rows stably sorted by index, which is read once into a list of its own so that the ordering
+// reads no row. Indices are positions within an execution and mostly lie close together: then a
+// counting sort orders them in linear time.
+std::vector<const NotebookOutputRow*> rowsInIndexOrder(const std::vector<NotebookOutputRow>& rows)
+{
+    if (rows.empty())
+        return {};
+    std::vector<qint64> indices;
+    indices.reserve(rows.size());
+    for (const NotebookOutputRow& row : rows)
+        indices.push_back(row.index);
+    const auto [lowest, highest] = std::minmax_element(indices.begin(), indices.end());
+    const quint64 spread = indexOffset(*highest, *lowest);
+    if (spread < 4 * quint64(rows.size()))
+        return countedIndexOrder(rows, indices, *lowest, spread);
+    return sortedIndexOrder(rows, indices);
 }
 
 QString tracebackText(const std::optional<QString>& traceback)
@@ -170,6 +238,68 @@ qsizetype controlSequenceLength(const char16_t* at, const char16_t* end)
     return scan + 1 - at;
 }
 
+// Writes the text without its control sequences at `out`; returns the end of what it wrote.
+char16_t* writtenWithoutEscapes(QStringView text, char16_t* out)
+{
+    const char16_t* in = text.utf16();
+    const char16_t* const end = in + text.size();
+    while (in != end) {
+        // Eight characters at a time while none of them is an escape.
+        if (end - in >= 8 && !holdsEscape(in) && !holdsEscape(in + 4)) {
+            std::memcpy(out, in, 8 * sizeof(char16_t));
+            in += 8;
+            out += 8;
+            continue;
+        }
+        if (*in == escapeCharacter) {
+            if (const qsizetype length = controlSequenceLength(in + 1, end)) {
+                in += 1 + length;
+                continue;
+            }
+        }
+        *out++ = *in++;
+    }
+    return out;
+}
+
+struct StreamRun {
+    OrderedRows next;
+    QString text;
+    bool truncated = false;
+};
+
+// The chunks of the stream at `first` up to another output or stream, as one text: each chunk is
+// cleaned on its own (a control sequence cut between two chunks stays) into one buffer of their
+// whole size. Each row is read once, its text kept in `texts`: a long run's first rows have left
+// the cache by its end.
+StreamRun streamRun(OrderedRows first, OrderedRows end, std::vector<QStringView>& texts)
+{
+    const QStringView name = streamName(**first);
+    StreamRun run{first, {}, false};
+    texts.clear();
+    texts.reserve(end - first);
+    qsizetype size = 0;
+    for (; run.next != end && isStream(**run.next) && streamName(**run.next) == name; ++run.next) {
+        const NotebookOutputRow& chunk = **run.next;
+        run.truncated = run.truncated || chunk.truncated;
+        if (chunk.text) {
+            texts.push_back(*chunk.text);
+            size += chunk.text->size();
+        }
+    }
+    if (run.next - first == 1) {
+        run.text = removingTerminalEscapes((*first)->text.value_or(QString()));
+        return run;
+    }
+    run.text = QString(size, Qt::Uninitialized);
+    char16_t* const start = reinterpret_cast<char16_t*>(run.text.data());
+    char16_t* out = start;
+    for (const QStringView text : texts)
+        out = writtenWithoutEscapes(text, out);
+    run.text.truncate(out - start);
+    return run;
+}
+
 } // namespace
 
 std::optional<QString> outputText(const Json& value)
@@ -190,26 +320,8 @@ QString removingTerminalEscapes(const QString& text)
         return text;
     // Written straight into a buffer of the input's size: the text only shrinks.
     QString cleaned(text.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(cleaned.data());
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
-    const char16_t* const end = in + text.size();
-    while (in != end) {
-        // Eight characters at a time while none of them is an escape.
-        if (end - in >= 8 && !holdsEscape(in) && !holdsEscape(in + 4)) {
-            std::memcpy(out, in, 8 * sizeof(char16_t));
-            in += 8;
-            out += 8;
-            continue;
-        }
-        if (*in == escapeCharacter) {
-            if (const qsizetype length = controlSequenceLength(in + 1, end)) {
-                in += 1 + length;
-                continue;
-            }
-        }
-        *out++ = *in++;
-    }
-    cleaned.truncate(out - reinterpret_cast<const char16_t*>(cleaned.utf16()));
+    char16_t* const start = reinterpret_cast<char16_t*>(cleaned.data());
+    cleaned.truncate(writtenWithoutEscapes(text, start) - start);
     return cleaned;
 }
 
@@ -280,7 +392,7 @@ NotebookOutputItem::Kind NotebookOutputItem::Kind::fromBundle(const Json& bundle
 
 NotebookOutputItem::Kind NotebookOutputItem::Kind::fromRow(const NotebookOutputRow& row)
 {
-    if (row.outputType == QLatin1String("stream"))
+    if (isStream(row))
         return streamKind(row);
     if (row.outputType == QLatin1String("error"))
         return errorKind(row);
@@ -290,23 +402,21 @@ NotebookOutputItem::Kind NotebookOutputItem::Kind::fromRow(const NotebookOutputR
 
 std::vector<NotebookOutputItem> NotebookOutputItem::items(const std::vector<NotebookOutputRow>& rows)
 {
-    std::vector<const NotebookOutputRow*> ordered;
-    ordered.reserve(rows.size());
-    for (const NotebookOutputRow& row : rows)
-        ordered.push_back(&row);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const NotebookOutputRow* a, const NotebookOutputRow* b) { return a->index < b->index; });
+    const std::vector<const NotebookOutputRow*> ordered = rowsInIndexOrder(rows);
     std::vector<NotebookOutputItem> result;
-    for (const NotebookOutputRow* row : ordered) {
-        OutputKind kind = OutputKind::fromRow(*row);
-        const auto* stream = kind.as<OutputKind::Stream>();
-        auto* last = result.empty() ? nullptr : std::get_if<OutputKind::Stream>(&result.back().kind.value);
-        if (stream && last && last->name == stream->name) {
-            last->text += stream->text;
-            result.back().truncated = result.back().truncated || row->truncated;
+    std::vector<QStringView> texts;
+    for (auto first = ordered.begin(); first != ordered.end();) {
+        const NotebookOutputRow& row = **first;
+        if (!isStream(row)) {
+            result.push_back(NotebookOutputItem{row.index, OutputKind::fromRow(row), row.truncated});
+            ++first;
             continue;
         }
-        result.push_back(NotebookOutputItem{row->index, std::move(kind), row->truncated});
+        StreamRun run = streamRun(first, ordered.end(), texts);
+        result.push_back(NotebookOutputItem{
+            row.index, OutputKind{OutputKind::Stream{row.name.value_or(QStringLiteral("stdout")), std::move(run.text)}},
+            run.truncated});
+        first = run.next;
     }
     return result;
 }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
 namespace keldra {
 namespace {
 
@@ -64,6 +68,63 @@ TEST(NotebookOutputItemTest, OrdersRowsAndJoinsConsecutiveChunksOfOneStream)
     EXPECT_TRUE(items[3].kind.as<Kind::Text>());
     EXPECT_EQ(items[4].id, 9);
     EXPECT_FALSE(items[4].truncated);
+}
+
+TEST(NotebookOutputItemTest, OrdersRowsStablyByIndexHoweverSpreadTheIndicesAre)
+{
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    const std::vector<std::vector<qint64>> cases{
+        {42},
+        {3, 1, 2, 1, 0, 3, 1},
+        {-5, 7, -5, 0, -6},
+        {9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+        {0, 1000000, 5, 1000000, -3},
+        {highest, lowest, 0, highest, lowest},
+    };
+    for (const std::vector<qint64>& indices : cases) {
+        // Error rows never join, so each row is one item named by its position.
+        std::vector<NotebookOutputRow> rows;
+        for (std::size_t position = 0; position < indices.size(); ++position) {
+            NotebookOutputRow row;
+            row.index = indices[position];
+            row.outputType = QStringLiteral("error");
+            row.ename = QString::number(position);
+            rows.push_back(row);
+        }
+        std::vector<std::size_t> expected(indices.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) { return indices[a] < indices[b]; });
+        const std::vector<NotebookOutputItem> items = NotebookOutputItem::items(rows);
+        ASSERT_EQ(items.size(), expected.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].id, indices[expected[i]]);
+            EXPECT_EQ(items[i].kind.as<Kind::Error>()->name, QString::number(expected[i])) << "item " << i;
+        }
+    }
+}
+
+TEST(NotebookOutputItemTest, JoinsChunksAsEachChunkCleanedAlone)
+{
+    const std::vector<std::vector<std::optional<QString>>> cases{
+        {QStringLiteral("\x1b[3"), QStringLiteral("1mred") + reset},
+        {QStringLiteral("é漢\x1b[1m字"), std::nullopt, QStringLiteral("\x1b[0m😀"), QString()},
+        {QStringLiteral("eight ch\x1b[0mars and more \x1b[32;1mgreen"), QStringLiteral("\x1b"), QStringLiteral("[0m")},
+        {std::nullopt, std::nullopt},
+        {red + QStringLiteral("alone") + reset},
+    };
+    for (const auto& chunks : cases) {
+        std::vector<NotebookOutputRow> rows;
+        QString expected;
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            rows.push_back(streamRow(qint64(chunks.size() - i), QStringLiteral("stdout"), chunks[chunks.size() - 1 - i]));
+            expected += removingTerminalEscapes(chunks[i].value_or(QString()));
+        }
+        const std::vector<NotebookOutputItem> items = NotebookOutputItem::items(rows);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].id, 1);
+        EXPECT_EQ(items[0].kind.as<Kind::Stream>()->text, expected) << expected.toStdString();
+    }
 }
 
 TEST(NotebookOutputItemTest, ErrorsJoinTheirTracebackAndKeepTheirNameUncleaned)
