@@ -7,6 +7,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace keldra {
 
 namespace {
@@ -30,6 +34,21 @@ bool appendLowered(std::string& to, std::initializer_list<const QString*> parts)
         const char16_t* const units = QStringView(*part).utf16();
         const qsizetype count = part->size();
         qsizetype i = 0;
+#if defined(__SSE2__)
+        // Eight ASCII characters at a time: narrowed to bytes (a unit past 0xff saturates, so any
+        // unit outside ASCII leaves a byte's top bit set), the capitals among them lowered.
+        for (; i + 8 <= count; i += 8) {
+            const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            const __m128i bytes = _mm_packus_epi16(wide, wide);
+            if (_mm_movemask_epi8(bytes) != 0)
+                break;
+            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
+                                                _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+            const __m128i lowered = _mm_or_si128(bytes, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A')));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), lowered);
+            out += 8;
+        }
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             // Four ASCII characters at a time, lowered without a branch; the first group holding
             // another character goes on one by one.

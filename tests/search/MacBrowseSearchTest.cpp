@@ -100,6 +100,9 @@ TEST(MacBrowseSearch, TheSearchIndexFindsWhatTheHaystacksHold)
         item(MacSearchKind::document, "sent", QStringLiteral("Plan ärger"), QString()),
         item(MacSearchKind::document, "unknown", QStringLiteral("Plan"), QString()),
         item(MacSearchKind::task, "arrow", QStringLiteral("Grün → Plan"), QStringLiteral("Straße")),
+        // Long enough to be lowered eight characters at a time before its first character outside ASCII.
+        item(MacSearchKind::memory, "long", QStringLiteral("QUARTERLY PLANNING ÜBER ALLES"),
+             QStringLiteral("ZZ@[`{AZaz")),
         // Ids alike in their first eight characters, in the reverse of their order.
         item(MacSearchKind::thread, "plans-of-b", QStringLiteral("Plan"), QString()),
         item(MacSearchKind::thread, "plans-of-a", QStringLiteral("Plan"), QString()),
@@ -112,7 +115,8 @@ TEST(MacBrowseSearch, TheSearchIndexFindsWhatTheHaystacksHold)
     for (const QString& query : {QStringLiteral("ärger"), QStringLiteral("BÜRO"), QStringLiteral("strasse plan"),
                                  QStringLiteral("ab"), QStringLiteral("xa"), QStringLiteral("plan notes"),
                                  QStringLiteral("🙂"), loneSurrogate, QStringLiteral("plan"),
-                                 QStringLiteral("GRÜN →"), QStringLiteral("straße n plan")}) {
+                                 QStringLiteral("GRÜN →"), QStringLiteral("straße n plan"),
+                                 QStringLiteral("quarterly planning über"), QStringLiteral("zz@[`{azaz")}) {
         for (const MacSearchScope scope : {MacSearchScope::all, MacSearchScope::threads, MacSearchScope::documents}) {
             QStringList expected;
             for (const MacBrowseItem* found : mac_browse::matching(catalog, scope, query, MacSearchFilters::none(), searchNow))
