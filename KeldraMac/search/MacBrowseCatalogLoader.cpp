@@ -10,6 +10,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <QHash>
 #include <QStringBuilder>
 #include <QThreadPool>
 
@@ -24,7 +25,11 @@ namespace keldra::mac_browse_catalog {
 
 namespace {
 
-using OutputMap = std::unordered_map<QString, const MacBrowseItem*>;
+// The load's maps point into the items read before rather than copy their strings. They are Qt's:
+// the standard map keeps no hash of a QString key, so each lookup hashed again every key of the
+// bucket it walked, reading each one's text from memory.
+using OutputMap = QHash<QStringView, const MacBrowseItem*>;
+using ThreadTitles = QHash<QStringView, const QString*>;
 
 // One statement's rows, read by column name. Each name is looked up once per statement, and its
 // column kept: a column reads whichever row the statement is on. The callers name columns by
@@ -145,8 +150,7 @@ void loadThreads(SQLite::Database& db, std::vector<MacBrowseItem>& items, Timest
     }
 }
 
-std::vector<MacBrowseItem> loadDocuments(SQLite::Database& db, const std::unordered_map<QString, QString>& threadTitles,
-                                         Timestamp now)
+std::vector<MacBrowseItem> loadDocuments(SQLite::Database& db, const ThreadTitles& threadTitles, Timestamp now)
 {
     std::vector<MacBrowseItem> items;
     Rows rows(db,
@@ -166,9 +170,8 @@ std::vector<MacBrowseItem> loadDocuments(SQLite::Database& db, const std::unorde
         MacBrowseLineage lineage{rows.text("threadId"), std::nullopt, rows.text("taskId"), rows.text("actionId"),
                                  rows.text("conversationId")};
         if (lineage.threadId) {
-            const auto found = threadTitles.find(*lineage.threadId);
-            if (found != threadTitles.end())
-                lineage.threadSubject = found->second;
+            if (const QString* subject = threadTitles.value(*lineage.threadId))
+                lineage.threadSubject = *subject;
         }
         const QString summary = rows.required("summary");
         MacBrowseItem& item = items.emplace_back(
@@ -192,20 +195,20 @@ OutputMap outputsBy(const std::vector<MacBrowseItem>& documents,
                     const std::optional<QString> MacBrowseLineage::*field)
 {
     OutputMap outputs;
+    outputs.reserve(qsizetype(documents.size()));
     for (const MacBrowseItem& document : documents) {
         if (!document.lineage || !(*document.lineage.*field))
             continue;
-        const auto [entry, added] = outputs.try_emplace(*(*document.lineage.*field), &document);
-        if (!added && document.date > entry->second->date)
-            entry->second = &document;
+        const MacBrowseItem*& entry = outputs[*(*document.lineage.*field)];
+        if (!entry || document.date > entry->date)
+            entry = &document;
     }
     return outputs;
 }
 
 const MacBrowseItem* linked(const OutputMap& outputs, const QString& id)
 {
-    const auto found = outputs.find(id);
-    return found == outputs.end() ? nullptr : found->second;
+    return outputs.value(id);
 }
 
 MacBrowseOutput outputOf(const MacBrowseItem& document)
@@ -310,10 +313,14 @@ MacBrowseCatalog load(SQLite::Database& db, const Clock& clock, std::size_t expe
     std::vector<MacBrowseItem>& items = catalog.items;
     items.reserve(expectedItems);
     loadThreads(db, items, now);
-    std::unordered_map<QString, QString> threadTitles;
-    threadTitles.reserve(items.size());
-    for (const MacBrowseItem& thread : items)
-        threadTitles.emplace(thread.itemId(), thread.title);
+    // The first of an id; the items stay where they are while the documents are read.
+    ThreadTitles threadTitles;
+    threadTitles.reserve(qsizetype(items.size()));
+    for (const MacBrowseItem& thread : items) {
+        const QString*& title = threadTitles[thread.itemId()];
+        if (!title)
+            title = &thread.title;
+    }
     std::vector<MacBrowseItem> documents = loadDocuments(db, threadTitles, now);
     loadMemories(db, items, now);
     loadChats(db, outputsBy(documents, &MacBrowseLineage::conversationId), items, now);
