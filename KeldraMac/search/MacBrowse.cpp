@@ -298,18 +298,30 @@ std::array<std::uint64_t, 2> idPrefix(const QString& id)
 
 std::vector<std::uint32_t> listOrder(const std::vector<MacBrowseItem>& items)
 {
-    // The dates and id prefixes sit beside the positions, so only equal dates with equal
-    // prefixes read the items' ids.
-    struct Entry {
-        Timestamp date;
-        std::array<std::uint64_t, 2> prefix;
-        std::uint32_t at;
-    };
-    std::vector<Entry> entries(items.size());
-    for (std::uint32_t at = 0; at < entries.size(); ++at)
-        entries[at] = {items[at].date, idPrefix(items[at].id()), at};
+    ListOrderKeys keys;
+    keys.reserve(items.size());
+    for (const MacBrowseItem& item : items)
+        keys.add(item);
+    return std::move(keys).order(items);
+}
+
+void ListOrderKeys::add(const MacBrowseItem& item)
+{
+    keys_.push_back({item.date, idPrefix(item.id()), std::uint32_t(keys_.size())});
+}
+
+void ListOrderKeys::append(const ListOrderKeys& other)
+{
+    const auto offset = std::uint32_t(keys_.size());
+    keys_.reserve(keys_.size() + other.keys_.size());
+    for (const Key& key : other.keys_)
+        keys_.push_back({key.date, key.prefix, offset + key.at});
+}
+
+std::vector<std::uint32_t> ListOrderKeys::order(const std::vector<MacBrowseItem>& items) &&
+{
     // Equal items keep their given order by their positions, which needs no stable sort.
-    std::sort(entries.begin(), entries.end(), [&items](const Entry& a, const Entry& b) {
+    std::sort(keys_.begin(), keys_.end(), [&items](const Key& a, const Key& b) {
         if (a.date != b.date)
             return a.date > b.date;
         if (a.prefix != b.prefix)
@@ -319,9 +331,9 @@ std::vector<std::uint32_t> listOrder(const std::vector<MacBrowseItem>& items)
         return aId != bId ? aId < bId : a.at < b.at;
     });
     std::vector<std::uint32_t> order;
-    order.reserve(entries.size());
-    for (const Entry& entry : entries)
-        order.push_back(entry.at);
+    order.reserve(keys_.size());
+    for (const Key& key : keys_)
+        order.push_back(key.at);
     return order;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,6 +42,28 @@ std::vector<const MacBrowseItem*> matching(const MacBrowseCatalog& catalog, MacS
                                            const MacSearchFilters& filters, Timestamp now);
 // The positions of the items in precedes() order, equal items in their given order.
 std::vector<std::uint32_t> listOrder(const std::vector<MacBrowseItem>& items);
+// What listOrder() sorts by, taken from each item in turn: a loader takes an item's key as it reads
+// the item, while its date and id are still in the cache.
+class ListOrderKeys {
+public:
+    void reserve(std::size_t count) { keys_.reserve(count); }
+    // The key of the item at the next position.
+    void add(const MacBrowseItem& item);
+    // The keys of the items that follow those added.
+    void append(const ListOrderKeys& other);
+    // listOrder() of the items the keys were taken from.
+    std::vector<std::uint32_t> order(const std::vector<MacBrowseItem>& items) &&;
+
+private:
+    // The dates and id prefixes sit beside the positions, so only equal dates with equal
+    // prefixes read the items' ids.
+    struct Key {
+        Timestamp date;
+        std::array<std::uint64_t, 2> prefix;
+        std::uint32_t at;
+    };
+    std::vector<Key> keys_;
+};
 // The same, copied.
 std::vector<MacBrowseItem> search(const std::vector<MacBrowseItem>& items, MacSearchScope scope, const QString& query,
                                   const MacSearchFilters& filters, Timestamp now);

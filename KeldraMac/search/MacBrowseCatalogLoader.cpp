@@ -127,6 +127,27 @@ void readCommon(Rows& rows, MacBrowseItem& item)
     item.workspaceId = rows.text("workspaceId");
 }
 
+// What the load works out of each item as soon as its row is read, while its texts, date and id
+// are still in the cache (working them out of the whole catalogue afterwards read every one back
+// from memory): its part of the search index and its list order key.
+struct Catalogued {
+    MacBrowseSearchIndex index;
+    mac_browse::ListOrderKeys order;
+
+    // Every item read has a known type: documents of other types are skipped.
+    void add(const MacBrowseItem& item)
+    {
+        index.add(item, true);
+        order.add(item);
+    }
+    // The items of another load that follow those added.
+    void append(const Catalogued& other)
+    {
+        index.append(other.index);
+        order.append(other.order);
+    }
+};
+
 std::map<QString, QString> loadWorkspaces(SQLite::Database& db, Timestamp now)
 {
     std::map<QString, QString> workspaces;
@@ -136,7 +157,7 @@ std::map<QString, QString> loadWorkspaces(SQLite::Database& db, Timestamp now)
     return workspaces;
 }
 
-void loadThreads(SQLite::Database& db, std::vector<MacBrowseItem>& items, Timestamp now)
+void loadThreads(SQLite::Database& db, std::vector<MacBrowseItem>& items, Catalogued& catalogued, Timestamp now)
 {
     Rows rows(db, "SELECT id, subject, summary, updatedAt, isFavorite, workspaceId FROM thread WHERE deletedAt IS NULL",
               now);
@@ -147,12 +168,20 @@ void loadThreads(SQLite::Database& db, std::vector<MacBrowseItem>& items, Timest
                                rows.filled("subject").value_or(QStringLiteral("Untitled Thread")), summary, summary,
                                rows.date("updatedAt"));
         readCommon(rows, item);
+        catalogued.add(item);
     }
 }
 
-std::vector<MacBrowseItem> loadDocuments(SQLite::Database& db, const ThreadTitles& threadTitles, Timestamp now)
-{
+// The documents come last in the catalogue: they are read on their own.
+struct Documents {
     std::vector<MacBrowseItem> items;
+    Catalogued catalogued;
+};
+
+Documents loadDocuments(SQLite::Database& db, const ThreadTitles& threadTitles, Timestamp now)
+{
+    Documents documents;
+    std::vector<MacBrowseItem>& items = documents.items;
     Rows rows(db,
               "SELECT id, assetType, title, summary, updatedAt, isFavorite, workspaceId, conversationId, taskId, "
               "actionId, threadId, draftState,\n       packetSummary\nFROM asset WHERE deletedAt IS NULL",
@@ -186,8 +215,9 @@ std::vector<MacBrowseItem> loadDocuments(SQLite::Database& db, const ThreadTitle
             item.lineage = std::move(lineage);
         const std::optional<PacketRowSummary> packet = PacketRowSummary::decode(rows.text("packetSummary"));
         item.isPacketArchived = packet && packet->state == PacketState::archived;
+        documents.catalogued.add(item);
     }
-    return items;
+    return documents;
 }
 
 // For each key, the newest document (the first read among equals).
@@ -216,7 +246,8 @@ MacBrowseOutput outputOf(const MacBrowseItem& document)
     return {document.documentType.value_or(QString()), document.itemId(), document.title};
 }
 
-void loadTasks(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBrowseItem>& items, Timestamp now)
+void loadTasks(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBrowseItem>& items,
+               Catalogued& catalogued, Timestamp now)
 {
     Rows rows(db, "SELECT id, name, status, updatedAt, isFavorite, workspaceId FROM task WHERE deletedAt IS NULL", now);
     while (rows.next()) {
@@ -240,10 +271,12 @@ void loadTasks(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBr
         readCommon(rows, item);
         if (output)
             item.output = outputOf(*output);
+        catalogued.add(item);
     }
 }
 
-void loadChats(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBrowseItem>& items, Timestamp now)
+void loadChats(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBrowseItem>& items,
+               Catalogued& catalogued, Timestamp now)
 {
     Rows rows(db,
               "SELECT id, name, editedName, updatedAt, isFavorite, workspaceId FROM conversation WHERE deletedAt IS NULL",
@@ -259,10 +292,11 @@ void loadChats(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBr
         readCommon(rows, item);
         if (output)
             item.outputChat = outputOf(*output);
+        catalogued.add(item);
     }
 }
 
-void loadMemories(SQLite::Database& db, std::vector<MacBrowseItem>& items, Timestamp now)
+void loadMemories(SQLite::Database& db, std::vector<MacBrowseItem>& items, Catalogued& catalogued, Timestamp now)
 {
     Rows rows(db,
               "SELECT id, name, editedName, summary, date, updatedAt, isFavorite, workspaceId FROM transcript\n"
@@ -276,10 +310,11 @@ void loadMemories(SQLite::Database& db, std::vector<MacBrowseItem>& items, Times
         MacBrowseItem& item =
             items.emplace_back(MacSearchKind::memory, rows.required("id"), title, summary, summary, date);
         readCommon(rows, item);
+        catalogued.add(item);
     }
 }
 
-void loadPlans(SQLite::Database& db, std::vector<MacBrowseItem>& items, Timestamp now)
+void loadPlans(SQLite::Database& db, std::vector<MacBrowseItem>& items, Catalogued& catalogued, Timestamp now)
 {
     Rows rows(db,
               "SELECT asset.id, asset.title, asset.updatedAt, asset.isFavorite, asset.workspaceId, asset.taskId, "
@@ -298,6 +333,7 @@ void loadPlans(SQLite::Database& db, std::vector<MacBrowseItem>& items, Timestam
         readCommon(rows, item);
         item.draftState = rows.text("draftState");
         item.planTaskId = rows.text("taskId");
+        catalogued.add(item);
     }
 }
 
@@ -309,10 +345,13 @@ MacBrowseCatalog load(SQLite::Database& db, const Clock& clock, std::size_t expe
     MacBrowseCatalog catalog;
     catalog.workspaces = loadWorkspaces(db, now);
     // Items are read into the catalogue in its order, except the documents, which the tasks and
-    // chats read before them link to: they alone are moved.
+    // chats read before them link to: they alone are moved, what was worked out of them after
+    // the others'.
     std::vector<MacBrowseItem>& items = catalog.items;
     items.reserve(expectedItems);
-    loadThreads(db, items, now);
+    Catalogued catalogued;
+    catalogued.order.reserve(expectedItems);
+    loadThreads(db, items, catalogued, now);
     // The first of an id; the items stay where they are while the documents are read.
     ThreadTitles threadTitles;
     threadTitles.reserve(qsizetype(items.size()));
@@ -321,15 +360,17 @@ MacBrowseCatalog load(SQLite::Database& db, const Clock& clock, std::size_t expe
         if (!title)
             title = &thread.title;
     }
-    std::vector<MacBrowseItem> documents = loadDocuments(db, threadTitles, now);
-    loadMemories(db, items, now);
-    loadChats(db, outputsBy(documents, &MacBrowseLineage::conversationId), items, now);
-    loadTasks(db, outputsBy(documents, &MacBrowseLineage::taskId), items, now);
-    loadPlans(db, items, now);
-    items.reserve(items.size() + documents.size());
-    items.insert(items.end(), std::make_move_iterator(documents.begin()), std::make_move_iterator(documents.end()));
-    catalog.listOrder = mac_browse::listOrder(catalog.items);
-    catalog.index = MacBrowseSearchIndex(catalog.items);
+    Documents documents = loadDocuments(db, threadTitles, now);
+    loadMemories(db, items, catalogued, now);
+    loadChats(db, outputsBy(documents.items, &MacBrowseLineage::conversationId), items, catalogued, now);
+    loadTasks(db, outputsBy(documents.items, &MacBrowseLineage::taskId), items, catalogued, now);
+    loadPlans(db, items, catalogued, now);
+    items.reserve(items.size() + documents.items.size());
+    items.insert(items.end(), std::make_move_iterator(documents.items.begin()),
+                 std::make_move_iterator(documents.items.end()));
+    catalogued.append(documents.catalogued);
+    catalog.listOrder = std::move(catalogued.order).order(catalog.items);
+    catalog.index = std::move(catalogued.index);
     return catalog;
 }
 

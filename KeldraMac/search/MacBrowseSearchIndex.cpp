@@ -104,17 +104,31 @@ MacBrowseSearchIndex::MacBrowseSearchIndex(const std::vector<MacBrowseItem>& ite
             known->second = item.hasKnownType();
         return known->second;
     };
-    for (const MacBrowseItem& item : items) {
-        if (!appendLowered(text_, {&item.title, &item.subtitle, &item.searchText}))
-            text_ += item.haystack().toStdString();
-        ends_.push_back(std::uint32_t(text_.size()));
-        std::uint8_t traits = std::uint8_t(mac_search_kind::raw(item.kind()));
-        if (isKnown(item))
-            traits |= knownTrait;
-        if (item.statusLabel())
-            traits |= markedTrait;
-        traits_.push_back(traits);
-    }
+    for (const MacBrowseItem& item : items)
+        add(item, isKnown(item));
+}
+
+void MacBrowseSearchIndex::add(const MacBrowseItem& item, bool knownType)
+{
+    if (!appendLowered(text_, {&item.title, &item.subtitle, &item.searchText}))
+        text_ += item.haystack().toStdString();
+    ends_.push_back(std::uint32_t(text_.size()));
+    std::uint8_t traits = std::uint8_t(mac_search_kind::raw(item.kind()));
+    if (knownType)
+        traits |= knownTrait;
+    if (item.statusLabel())
+        traits |= markedTrait;
+    traits_.push_back(traits);
+}
+
+void MacBrowseSearchIndex::append(const MacBrowseSearchIndex& other)
+{
+    const auto offset = std::uint32_t(text_.size());
+    text_ += other.text_;
+    ends_.reserve(ends_.size() + other.ends_.size());
+    for (const std::uint32_t end : other.ends_)
+        ends_.push_back(offset + end);
+    traits_.insert(traits_.end(), other.traits_.begin(), other.traits_.end());
 }
 
 bool MacBrowseSearchIndex::fits(std::uint32_t at, std::optional<MacSearchKind> kind) const

@@ -21,6 +21,12 @@ public:
     MacBrowseSearchIndex() = default;
     explicit MacBrowseSearchIndex(const std::vector<MacBrowseItem>& items);
 
+    // Adds an item after those held, `knownType` being what its hasKnownType() says: a loader
+    // adds each item as it reads it, while its texts are still in the cache.
+    void add(const MacBrowseItem& item, bool knownType);
+    // Adds the items of another index after those held.
+    void append(const MacBrowseSearchIndex& other);
+
     std::size_t size() const { return traits_.size(); }
     // The positions, ascending, of the items of a known type and of the kind (any when none) whose
     // haystack holds every word; the words are lower-cased already.

@@ -133,5 +133,36 @@ INSERT INTO asset (id, assetType, title, packetSummary, createdAt, updatedAt) VA
     EXPECT_FALSE(catalog.items[1].isPacketArchived);
 }
 
+// The load works out the list order and the search index item by item as it reads them, the
+// documents apart: both must be what the whole catalogue gives once read.
+TEST_F(MacBrowseCatalogTest, ItsOrderAndIndexAreThoseOfItsItems)
+{
+    test::execute(*database, R"(
+INSERT INTO thread (id, subject, summary, createdAt, updatedAt) VALUES
+  ('t1', 'LAUNCH PLANNING FOR THE ÜBER LAUNCH', 'Ship it', 'x', '2026-01-01 10:00:00'),
+  ('t2', 'Straße', 'Grün → Plan', 'x', '2026-01-01 10:00:00'),
+  ('t10', 'Same date, longer id', NULL, 'x', '2026-01-01 10:00:00');
+INSERT INTO asset (id, assetType, title, summary, threadId, taskId, conversationId, draftState, createdAt, updatedAt)
+VALUES
+  ('d1', 'Email', 'Reply To Everyone', 'Thanks', 't1', 'k1', NULL, 'sent', 'x', '2026-01-01 10:00:00'),
+  ('d2', 'memo', 'Memo', NULL, NULL, NULL, 'c1', 'archived', 'x', '2026-01-03 10:00:00'),
+  ('d3', 'spreadsheet', 'Unknown type', NULL, NULL, NULL, NULL, NULL, 'x', '2026-01-03 10:00:00'),
+  ('d4', 'TaskPlan', 'Plan', NULL, NULL, 'k1', NULL, NULL, 'x', '2026-01-01 10:00:00');
+INSERT INTO asset (id, assetType, title, taskId, workSummary, createdAt, updatedAt) VALUES
+  ('p1', 'taskplan', '', 'k1', '{"engagedAt":"2026-01-02T10:00:00Z"}', 'x', '2026-01-02 10:00:00');
+INSERT INTO task (id, name, status, createdAt, updatedAt) VALUES
+  ('k1', 'Write the reply', 'todo', 'x', '2026-01-01 10:00:00'),
+  ('k2', 'Alone', 'doing', 'x', '2026-01-02 10:00:00');
+INSERT INTO conversation (id, name, type, createdAt, updatedAt) VALUES
+  ('c1', 'Named', 'chat', 'x', '2026-01-01 10:00:00');
+INSERT INTO transcript (id, name, summary, isDeleted, createdAt, updatedAt) VALUES
+  ('m1', 'Standup 🙂', 'Notes', 0, 'x', '2026-01-01 10:00:00');
+)");
+    const MacBrowseCatalog catalog = load();
+    ASSERT_EQ(catalog.items.size(), 10u);
+    EXPECT_EQ(catalog.listOrder, mac_browse::listOrder(catalog.items));
+    EXPECT_TRUE(catalog.index == MacBrowseSearchIndex(catalog.items));
+}
+
 } // namespace
 } // namespace keldra
