@@ -82,66 +82,200 @@ bool isAsciiSpace(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
 }
 
-// Whether the strong or emphasis expression surely fails at this opening mark, found without the
-// matcher: the marked text holds no mark and no line break, so its only possible end is the next
-// mark on the line, and the units around the two marks decide. Only surely failing openings are
-// passed over; the matcher still decides every other one, so the result is the expression's own.
-bool markSurelyFails(QStringView text, qsizetype at, QChar mark)
+bool isAsciiDigit(QChar c)
 {
+    return c >= u'0' && c <= u'9';
+}
+
+// Units whose class every expression here reads alike and the shortcuts read the same: printable
+// ASCII, tab and the line breaks. Other controls and all beyond ASCII are left to the expression.
+bool isPlainUnit(QChar c)
+{
+    return (c >= u' ' && c < QChar(0x7F)) || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// A shortcut's answer: sure of the match or of none, or unsure, when the expression decides.
+template <class Match>
+struct Settled {
+    bool sure = false;
+    std::optional<Match> match;
+
+    static Settled none() { return {true, std::nullopt}; }
+};
+
+using SettledMark = Settled<EmailDetectors::Marked>;
+
+// The strong or emphasis expression at an opening mark, settled without the matcher where it can
+// be: the marked text holds no mark and no line break, so its only possible end is the next mark on
+// the line, and the units around the two marks decide. Such an opening fails, or matches when those
+// units are plain and the text between is surely short enough.
+SettledMark settleEmphasis(QStringView text, qsizetype at, QChar mark, EmailSpan::Kind kind)
+{
+    const qsizetype size = text.size();
+    if (at + 1 >= size)
+        return SettledMark::none();
+    // Rules ("* * *") and lone marks fail at the unit after the mark.
+    const QChar next = text[at + 1];
+    if (next == mark || next == u' ' || next == u'\t' || next == u'\n' || next == u'\r')
+        return SettledMark::none();
     if (at > 0 && (text[at - 1] == mark || isSurelyWordUnit(text[at - 1])))
-        return true;
+        return SettledMark::none();
     // At most 200 code points: 400 units.
-    const QStringView after = text.sliced(at + 1, std::min<qsizetype>(text.size() - at - 1, 401));
+    const QStringView after = text.sliced(at + 1, std::min<qsizetype>(size - at - 1, 401));
     const qsizetype found = after.indexOf(mark);
     if (found < 0 || after.first(found).contains(u'\n'))
-        return true;
+        return SettledMark::none();
     const qsizetype close = at + 1 + found;
     if (isAsciiSpace(text[close - 1]))
-        return true;
-    return close + 1 < text.size() && (text[close + 1] == mark || isSurelyWordUnit(text[close + 1]));
+        return SettledMark::none();
+    if (close + 1 < size && (text[close + 1] == mark || isSurelyWordUnit(text[close + 1])))
+        return SettledMark::none();
+    const bool plain = (at == 0 || isPlainUnit(text[at - 1])) && isPlainUnit(next) && isPlainUnit(text[close - 1])
+        && (close + 1 == size || isPlainUnit(text[close + 1]));
+    if (!plain || close - at - 1 > 200)
+        return {};
+    return {true, EmailDetectors::Marked{kind, {at, close + 1}, {at + 1, close}}};
+}
+
+// The image expression at a "[", settled without the matcher when its head is ASCII: the
+// placeholder's text holds no "]" and no line break, so it ends at the first "]".
+SettledMark settleImage(QStringView text, qsizetype at)
+{
+    const qsizetype size = text.size();
+    const QStringView head = text.sliced(at, std::min<qsizetype>(size - at, 7));
+    if (std::any_of(head.begin(), head.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return {};
+    if (!head.startsWith(QLatin1String("[image:"), Qt::CaseInsensitive))
+        return SettledMark::none();
+    const qsizetype colonEnd = at + 7;
+    const qsizetype textStart = colonEnd < size && text[colonEnd] == u' ' ? colonEnd + 1 : colonEnd;
+    const qsizetype limit = std::min(size, textStart + 201);
+    for (qsizetype close = textStart; close < limit; ++close) {
+        if (text[close] == u'\n')
+            return SettledMark::none();
+        if (text[close] != u']')
+            continue;
+        const EmailRange whole{at, close + 1};
+        if (close > textStart)
+            return {true, EmailDetectors::Marked{EmailSpan::Kind::image, whole, {textStart, close}}};
+        // "[image: ]": the space is the text.
+        if (textStart > colonEnd)
+            return {true, EmailDetectors::Marked{EmailSpan::Kind::image, whole, {colonEnd, close}}};
+        return SettledMark::none();
+    }
+    // Past 200 units the text may still be 200 code points.
+    return limit == size ? SettledMark::none() : SettledMark{};
+}
+
+std::optional<EmailDetectors::Marked> matchMarkAt(icu::RegexMatcher* matcher, qsizetype at, qsizetype size,
+                                                  EmailSpan::Kind kind)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    matcher->region(at, size, status);
+    matcher->useTransparentBounds(true);
+    if (U_FAILURE(status) || !matcher->lookingAt(status) || U_FAILURE(status))
+        return std::nullopt;
+    const int32_t start = matcher->start(status);
+    const int32_t end = matcher->end(status);
+    const int32_t innerStart = matcher->start(1, status);
+    const int32_t innerEnd = matcher->end(1, status);
+    if (U_FAILURE(status) || innerStart < 0)
+        return std::nullopt;
+    return EmailDetectors::Marked{kind, {start, end}, {innerStart, innerEnd}};
 }
 
 // Every match of a mark expression, in text order. A mark can only begin at its opening character,
-// so the matcher is tried only there (seeing the text around it, for the tests before and after)
-// rather than at every unit of a long body.
-//
-// A strong or emphasis mark opens only on a character other than a blank or its own mark: rules
-// ("* * *") and lone marks are passed over without asking the matcher.
+// so only those are tried: settled by the shortcuts where they are sure, otherwise by the matcher
+// placed there (seeing the text around it, for the tests before and after).
 void collectMarks(QStringView text, Pattern pattern, QChar opening, EmailSpan::Kind kind,
-                  std::vector<EmailDetectors::Marked>& into)
+                  EmailDetectors::Deciding deciding, std::vector<EmailDetectors::Marked>& into)
 {
     const icu::UnicodeString input = aliasOf(text);
     icu::RegexMatcher* matcher = matcherFor(pattern, input);
     if (!matcher)
         return;
-    const bool opensOnContent = pattern == Pattern::strong || pattern == Pattern::emphasis;
-    const auto cannotOpen = [&](qsizetype at) {
-        if (at + 1 >= text.size())
-            return true;
-        const QChar next = text[at + 1];
-        return next == opening || next == u' ' || next == u'\t' || next == u'\n' || next == u'\r';
-    };
     for (qsizetype at = text.indexOf(opening); at >= 0; at = text.indexOf(opening, at)) {
-        if (opensOnContent && (cannotOpen(at) || markSurelyFails(text, at, opening))) {
+        SettledMark settled;
+        if (deciding == EmailDetectors::Deciding::shortcuts)
+            settled = pattern == Pattern::image ? settleImage(text, at) : settleEmphasis(text, at, opening, kind);
+        const std::optional<EmailDetectors::Marked> mark =
+            settled.sure ? settled.match : matchMarkAt(matcher, at, text.size(), kind);
+        if (!mark) {
             ++at;
             continue;
         }
-        UErrorCode status = U_ZERO_ERROR;
-        matcher->region(at, text.size(), status);
-        matcher->useTransparentBounds(true);
-        if (U_FAILURE(status) || !matcher->lookingAt(status) || U_FAILURE(status)) {
-            ++at;
-            continue;
-        }
-        const int32_t start = matcher->start(status);
-        const int32_t end = matcher->end(status);
-        const int32_t innerStart = matcher->start(1, status);
-        const int32_t innerEnd = matcher->end(1, status);
-        if (U_SUCCESS(status) && innerStart >= 0)
-            into.push_back({kind, {start, end}, {innerStart, innerEnd}});
-        at = std::max<qsizetype>(end, at + 1);
+        into.push_back(*mark);
+        at = std::max<qsizetype>(mark->whole.upper, at + 1);
     }
     release(matcher);
+}
+
+// Where the list marker expression's groups lie.
+struct MarkerMatch {
+    qsizetype indent = 0;
+    qsizetype markerStart = 0;
+    qsizetype markerEnd = 0;
+    qsizetype end = 0;
+};
+
+// The list marker expression, settled without the matcher where the units that decide are ASCII:
+// blanks, a bullet or up to three digits and "." or ")", blanks, and something that is no blank.
+Settled<MarkerMatch> settleListMarker(QStringView text)
+{
+    using Answer = Settled<MarkerMatch>;
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    while (start < size && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    if (start == size)
+        return Answer::none();
+    const QChar first = text[start];
+    qsizetype markerEnd = start + 1;
+    if (isAsciiDigit(first)) {
+        qsizetype digitsEnd = start + 1;
+        while (digitsEnd < size && digitsEnd - start < 3 && isAsciiDigit(text[digitsEnd]))
+            ++digitsEnd;
+        if (digitsEnd == size)
+            return Answer::none();
+        const QChar after = text[digitsEnd];
+        // A digit beyond ASCII may carry the number on.
+        if (after.unicode() >= 0x80)
+            return {};
+        if (after != u'.' && after != u')')
+            return Answer::none();
+        markerEnd = digitsEnd + 1;
+    } else if (first != u'-' && first != u'*' && first != u'+' && first != QChar(0x2022)) {
+        return first.unicode() < 0x80 ? Answer::none() : Answer{};
+    }
+    qsizetype end = markerEnd;
+    while (end < size && (text[end] == u' ' || text[end] == u'\t'))
+        ++end;
+    if (end == markerEnd || end == size)
+        return Answer::none();
+    const QChar following = text[end];
+    if (!isPlainUnit(following))
+        return {};
+    if (following == u'\n' || following == u'\r')
+        return Answer::none();
+    return {true, MarkerMatch{start, start, markerEnd, end}};
+}
+
+std::optional<MarkerMatch> matchListMarker(QStringView text)
+{
+    const icu::UnicodeString input = aliasOf(text);
+    icu::RegexMatcher* matcher = matcherFor(Pattern::listMarker, input);
+    if (!matcher)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    std::optional<MarkerMatch> result;
+    if (matcher->find(status) && U_SUCCESS(status)) {
+        const MarkerMatch match{matcher->end(1, status), matcher->start(2, status), matcher->end(2, status),
+                                matcher->end(status)};
+        if (U_SUCCESS(status))
+            result = match;
+    }
+    release(matcher);
+    return result;
 }
 
 bool beginsWithAny(QStringView text, std::initializer_list<const char*> prefixes)
@@ -213,35 +347,24 @@ EmailDetectors::QuotePrefix EmailDetectors::quoteDepth(QStringView units, qsizet
     return prefix;
 }
 
-std::optional<EmailDetectors::ListMarker> EmailDetectors::listMarker(QStringView text)
+std::optional<EmailDetectors::ListMarker> EmailDetectors::listMarker(QStringView text, Deciding deciding)
 {
     if (!mayStartListMarker(text))
         return std::nullopt;
-    const icu::UnicodeString input = aliasOf(text);
-    icu::RegexMatcher* matcher = matcherFor(Pattern::listMarker, input);
-    if (!matcher)
+    const Settled<MarkerMatch> settled = deciding == Deciding::shortcuts ? settleListMarker(text) : Settled<MarkerMatch>{};
+    const std::optional<MarkerMatch> match = settled.sure ? settled.match : matchListMarker(text);
+    if (!match)
         return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    std::optional<ListMarker> result;
-    if (matcher->find(status) && U_SUCCESS(status)) {
-        const int32_t markerStart = matcher->start(2, status);
-        const int32_t markerEnd = matcher->end(2, status);
-        const int32_t end = matcher->end(status);
-        if (U_SUCCESS(status)) {
-            ListMarker marker;
-            marker.indent = matcher->end(1, status);
-            marker.marker = text.sliced(markerStart, markerEnd - markerStart).toString();
-            marker.length = end;
-            marker.ordered = marker.marker.at(0).isDigit();
-            const QChar first = marker.marker.at(0);
-            // "- - -" is a rule, not an item.
-            const bool repeats = (first == u'-' || first == u'*') && end < text.size() && text[end] == first;
-            if (!repeats)
-                result = marker;
-        }
-    }
-    release(matcher);
-    return result;
+    ListMarker marker;
+    marker.indent = match->indent;
+    marker.marker = text.sliced(match->markerStart, match->markerEnd - match->markerStart).toString();
+    marker.length = match->end;
+    marker.ordered = marker.marker.at(0).isDigit();
+    const QChar first = marker.marker.at(0);
+    // "- - -" is a rule, not an item.
+    if ((first == u'-' || first == u'*') && match->end < text.size() && text[match->end] == first)
+        return std::nullopt;
+    return marker;
 }
 
 bool EmailDetectors::isRule(QStringView text)
@@ -268,6 +391,9 @@ std::optional<int> EmailDetectors::originalMessageStart(const QStringList& lines
         return std::nullopt;
     // Most lines start none of the headers: they are looked at in place, not copied.
     const QStringView line = trimmedBlanks(lines[k]);
+    // Every header begins with one of these: most lines are passed over at their first unit.
+    if (line.isEmpty() || !QStringView(u"-OLAEF").contains(line.front()))
+        return std::nullopt;
 
     const icu::UnicodeString input = aliasOf(line);
     icu::RegexMatcher* matcher = line.startsWith(QLatin1String("--")) ? matcherFor(Pattern::separator, input) : nullptr;
@@ -308,12 +434,12 @@ std::optional<int> EmailDetectors::originalMessageStart(const QStringList& lines
     return std::nullopt;
 }
 
-std::vector<EmailDetectors::Marked> EmailDetectors::marks(QStringView text)
+std::vector<EmailDetectors::Marked> EmailDetectors::marks(QStringView text, Deciding deciding)
 {
     std::vector<Marked> found;
-    collectMarks(text, Pattern::strong, u'*', EmailSpan::Kind::strong, found);
-    collectMarks(text, Pattern::emphasis, u'_', EmailSpan::Kind::emphasis, found);
-    collectMarks(text, Pattern::image, u'[', EmailSpan::Kind::image, found);
+    collectMarks(text, Pattern::strong, u'*', EmailSpan::Kind::strong, deciding, found);
+    collectMarks(text, Pattern::emphasis, u'_', EmailSpan::Kind::emphasis, deciding, found);
+    collectMarks(text, Pattern::image, u'[', EmailSpan::Kind::image, deciding, found);
     return found;
 }
 

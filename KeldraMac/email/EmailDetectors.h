@@ -42,17 +42,22 @@ struct EmailDetectors {
         qsizetype length = 0;
     };
 
+    // How list markers and emphasis marks are decided: plain ASCII around a candidate is settled
+    // without the regular expression, the rest by it; `expressions` asks it every time, the reference
+    // the shortcuts must agree with.
+    enum class Deciding { shortcuts, expressions };
+
     // Always at least one line; a break at the end leaves a final empty line.
     static std::vector<Line> lines(QStringView units);
     static QuotePrefix quoteDepth(QStringView units, qsizetype start, qsizetype end);
-    static std::optional<ListMarker> listMarker(QStringView text);
+    static std::optional<ListMarker> listMarker(QStringView text, Deciding deciding = Deciding::shortcuts);
     static bool isRule(QStringView text);
     // How many lines, from line k on, make the header of quoted history; none when k starts none.
     static std::optional<int> originalMessageStart(const QStringList& lines, int k);
     // Web addresses and mail addresses written in the text, as detected link spans.
     static std::vector<EmailSpan> links(QStringView text);
     // Strong marks, then emphasis marks, then image placeholders, each in text order.
-    static std::vector<Marked> marks(QStringView text);
+    static std::vector<Marked> marks(QStringView text, Deciding deciding = Deciding::shortcuts);
     static std::optional<int> wrapWidth(std::vector<qsizetype> lineLengths);
 
     // Tab and the Unicode space separators, the blanks that trimming for these tests removes.

@@ -121,6 +121,83 @@ TEST(EmailDetectorsTest, PlainTextMarks)
     EXPECT_EQ(marks, expected);
 }
 
+// Texts on which the shortcuts could go wrong: marks at either end, beside words, blanks and other
+// marks, around letters and digits beyond ASCII and surrogate pairs, at the length limit, broken by
+// lines, and placeholders in other cases or without their text.
+const std::vector<QString>& markAndListTexts()
+{
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> list;
+        for (const char16_t* text :
+             {u"*bold*", u"a *b* c", u"a*b*c", u"*a b*x", u"*a b*_", u"**x**", u"* x*", u"*x *", u"*x\t*", u"*x\v*",
+              u"*x\f*", u"*a\nb*", u"*a\rb*", u"\u00e9*x*", u"*x*\u00e9", u"\u0661*x*", u"*x*\u0662", u"*\u00e9*",
+              u"*\U0001F600*", u"\U0001F600*x*", u"*x*\U0001F600", u"*x\U0001D7CF*", u"\xd800*x*", u"*x\xdc00*",
+              u"\u00a0*x*\u00a0", u"*\u00a0x*", u"\u2003*x*", u"*x\u0301*", u"\u0301*x*", u"*x*\u0301", u"\u200c*x*",
+              u"_soft_", u"snake_case_", u"_a*b_", u"*a_b*", u"__x__", u"_x_y", u"(_x_)", u"_x_.", u"\v_x_\v",
+              u"[image: Logo]", u"[Image:Logo]", u"[IMAGE: ]", u"[image:]", u"[image: a\nb]", u"[image: x", u"[image",
+              u"[\u0130mage: x]", u"[image: \U0001F600]", u"[[image: x]]", u"[image: [x]]", u"[imag: x]",
+              u"- item", u"  * item", u"\t+ item", u"\u2022 item", u"1. one", u"12) two", u"123. three", u"1234. year",
+              u"1\u0661. mixed", u"\u0661. arabic", u"1.item", u"1.  \u00e9t\u00e9", u"- \u00a0x", u"-\tx", u"- \vx",
+              u"- \rx", u"- ", u"-", u"- - -", u"* * *", u"-- x", u"+\U0001F600", u"- \U0001F600", u"7)\t\tx", u"  "})
+            list.push_back(QString::fromUtf16(text));
+        for (const QString& filler : {QStringLiteral("a"), QStringLiteral("\U0001F600"), QStringLiteral(" b")}) {
+            for (qsizetype length : {199, 200, 201, 202, 399, 400, 401}) {
+                QString inner;
+                while (inner.size() < length)
+                    inner += filler;
+                inner.truncate(length);
+                list.push_back(u'*' + inner + u'*');
+                list.push_back(QStringLiteral("_x") + inner + QStringLiteral("y_"));
+                list.push_back(QStringLiteral("[image: ") + inner + u']');
+                list.push_back(QStringLiteral("[image:") + inner + u']');
+            }
+        }
+        return list;
+    }();
+    return texts;
+}
+
+void expectShortcutsAgree(const QString& text)
+{
+    using D = EmailDetectors::Deciding;
+    EXPECT_EQ(EmailDetectors::marks(text, D::shortcuts), EmailDetectors::marks(text, D::expressions))
+        << text.toStdString();
+    EXPECT_EQ(EmailDetectors::listMarker(text, D::shortcuts), EmailDetectors::listMarker(text, D::expressions))
+        << text.toStdString();
+}
+
+TEST(EmailDetectorsTest, ShortcutsDecideMarksAndListMarkersAsTheExpressionsDo)
+{
+    for (const QString& text : markAndListTexts())
+        expectShortcutsAgree(text);
+    // Every short text over units that each shortcut tests for.
+    std::vector<QString> units;
+    for (const char16_t* unit : {u"*", u"_", u"a", u" ", u"\n", u"\v", u"1", u".", u"-", u"\u00e9", u"\U0001F600",
+                                 u"\xd800", u"[image:", u"]"})
+        units.push_back(QString::fromUtf16(unit));
+    std::vector<std::size_t> digits(4, 0);
+    for (bool done = false; !done;) {
+        QString text;
+        for (std::size_t digit : digits)
+            text += units[digit];
+        expectShortcutsAgree(text);
+        done = true;
+        for (std::size_t& digit : digits) {
+            if (++digit < units.size()) {
+                done = false;
+                break;
+            }
+            digit = 0;
+        }
+    }
+
+    // The agreement is not vacuous: plain cases are found.
+    EXPECT_EQ(EmailDetectors::marks(u"a *b* c").size(), 1u);
+    EXPECT_EQ(EmailDetectors::marks(u"[IMAGE: ]"), (std::vector<EmailDetectors::Marked>{
+                                                       {EmailSpan::Kind::image, {0, 9}, {7, 8}}}));
+    EXPECT_EQ(EmailDetectors::listMarker(u"1\u0661. mixed")->marker, QStringLiteral("1\u0661."));
+}
+
 TEST(EmailDetectorsTest, WrapWidthIsTheNinetiethPercentile)
 {
     EXPECT_EQ(EmailDetectors::wrapWidth({72, 70, 68, 10, 71, 5}), 72);
