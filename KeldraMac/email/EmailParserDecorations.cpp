@@ -9,27 +9,34 @@ namespace keldra {
 
 namespace {
 
-// Disjoint ranges by start; an overlap test looks at the one neighbour that could reach in.
+// Disjoint ranges, kept as runs each taken in increasing order (a body's links, then each kind of
+// mark in text order): an overlap test looks in each run at the one neighbour that could reach in.
 class TakenRanges {
 public:
     bool overlaps(EmailRange range) const
     {
         if (range.isEmpty())
             return false;
-        auto it = taken_.lower_bound(range.upper);
-        if (it == taken_.begin())
-            return false;
-        --it;
-        return it->second > range.lower;
+        for (const std::vector<EmailRange>& run : runs_) {
+            const auto after = std::partition_point(run.begin(), run.end(),
+                                                    [&](const EmailRange& taken) { return taken.lower < range.upper; });
+            if (after != run.begin() && std::prev(after)->upper > range.lower)
+                return true;
+        }
+        return false;
     }
+    // The range overlaps none taken before.
     void take(EmailRange range)
     {
-        if (!range.isEmpty())
-            taken_.emplace(range.lower, range.upper);
+        if (range.isEmpty())
+            return;
+        if (runs_.empty() || runs_.back().back().lower > range.lower)
+            runs_.emplace_back();
+        runs_.back().push_back(range);
     }
 
 private:
-    std::map<qsizetype, qsizetype> taken_;
+    std::vector<std::vector<EmailRange>> runs_;
 };
 
 EmailRange rangeOf(const EmailSpan& span)
@@ -72,8 +79,10 @@ void EmailParser::collectLinksAndDecorations()
         if (!covered)
             candidates.push_back(std::move(found));
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const EmailSpan& a, const EmailSpan& b) { return a.start < b.start; });
+    const auto byStart = [](const EmailSpan& a, const EmailSpan& b) { return a.start < b.start; };
+    // Without a format the detected links come in order already.
+    if (!std::is_sorted(candidates.begin(), candidates.end(), byStart))
+        std::stable_sort(candidates.begin(), candidates.end(), byStart);
 
     for (const EmailSpan& anchor : candidates) {
         if (anchor.start != anchor.end)
@@ -86,6 +95,7 @@ void EmailParser::collectLinksAndDecorations()
     // A body repeats its links (a sender's address, a site's home): each one made is looked up by
     // its text and address rather than parsed and judged again.
     QHash<std::pair<QString, QString>, qsizetype> made;
+    made.reserve(qsizetype(candidates.size()));
     for (const EmailSpan& candidate : candidates) {
         const EmailRange range = rangeOf(candidate);
         if (range.isEmpty() || linked.overlaps(range))

@@ -371,6 +371,40 @@ TEST(EmailDocumentTest, MarksAndListBulletsBecomeRuns)
     EXPECT_FALSE(list.blocks[2].inlines[0].verbatim);
 }
 
+TEST(EmailDocumentTest, MarksOverlappingALinkOrAnEarlierMarkStayLiteral)
+{
+    // Links are taken first, then strong marks, emphasis marks and placeholders, each in text order;
+    // a mark is dropped where its extent meets a link or the mark characters of one taken before.
+    using S = EmailInline::Style;
+    const struct {
+        const char* name;
+        QString body;
+        std::vector<std::pair<QString, EmailInline::Styles>> shown; // styled runs that show text
+    } cases[] = {
+        {"emphasis over a strong opening", QStringLiteral("_a *b_ c*"), {{QStringLiteral("b_ c"), {S::strong}}}},
+        {"emphasis inside strong", QStringLiteral("*a _b_ c*"),
+         {{QStringLiteral("a "), {S::strong}}, {QStringLiteral("b"), {S::strong, S::emphasis}},
+          {QStringLiteral(" c"), {S::strong}}}},
+        {"strong around a link", QStringLiteral("*www.example.com* and *x*"), {{QStringLiteral("x"), {S::strong}}}},
+        {"emphasis around a link after a strong mark", QStringLiteral("*x* _see www.example.com_"),
+         {{QStringLiteral("x"), {S::strong}}}},
+        {"placeholder over an emphasis closing", QStringLiteral("_a [image: b_ c] d_ *e*"),
+         {{QStringLiteral("a [image: b"), {S::emphasis}}, {QStringLiteral("e"), {S::strong}}}},
+        {"marks on both sides of links", QStringLiteral("*a* www.example.com _b_ ann@example.com [image: c]"),
+         {{QStringLiteral("a"), {S::strong}}, {QStringLiteral("b"), {S::emphasis}}, {QStringLiteral("c"), {S::image}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EmailDocument document = EmailDocument::parse(c.body, std::nullopt);
+        ASSERT_EQ(document.blocks.size(), 1u);
+        std::vector<std::pair<QString, EmailInline::Styles>> shown;
+        for (const EmailInline& run : document.blocks[0].inlines)
+            if (!run.styles.isEmpty() && !run.display.isEmpty())
+                shown.emplace_back(run.display, run.styles);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 TEST(EmailDocumentTest, LinksFromTheFormatAndTheText)
 {
     // The format's link wins over the address written under it; a link running over two lines shows
