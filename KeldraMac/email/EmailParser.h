@@ -47,7 +47,9 @@ public:
         EmailBlock::Kind kind;
         int depth = 0;
         Zone zone = Zone::main;
-        std::vector<qsizetype> lines;
+        // Its lines, [firstLine, endLine): a block's lines follow one another, as a blank line ends it.
+        qsizetype firstLine = 0;
+        qsizetype endLine = 0;
         // For a picture line, its image span in the parser's `pictures`.
         const EmailSpan* picture = nullptr;
     };
@@ -84,7 +86,9 @@ public:
     std::vector<EmailInline> inlines(const ProtoBlock& block, const std::vector<LineInfo>& lines);
     std::optional<int> wrapWidth();
     void mergeRuns(std::vector<EmailInline>& runs) const;
-    std::vector<std::vector<EmailInline>> chunks(std::vector<EmailInline> runs) const;
+    // The runs cut into the chunks of one block each, in place of what `result` held: a list kept
+    // between blocks spares its allocation.
+    void chunks(std::vector<EmailInline> runs, std::vector<std::vector<EmailInline>>& result) const;
     std::optional<qsizetype> splitPoint(const EmailInline& run, qsizetype budget) const;
     std::pair<EmailAlignment, double> layout(qsizetype at, const EmailSpan* picture) const;
     static std::optional<QUrl> pictureURL(const QString& address);

@@ -67,6 +67,7 @@ EmailDocument EmailDocument::parse(EmailParser parser)
     const EmailRegion::Kind footerKind = parser.footerKind(lines, zones);
 
     std::map<EmailParser::Zone, qsizetype> regionOfZone;
+    std::vector<std::vector<EmailInline>> chunks;
     std::vector<EmailBlock> blocks;
     blocks.reserve(protoBlocks.size());
     std::vector<EmailRegion> regions;
@@ -102,11 +103,12 @@ EmailDocument EmailDocument::parse(EmailParser parser)
                 kind = EmailBlock::Kind::of(std::move(picture));
             }
         }
-        std::vector<std::vector<EmailInline>> chunks;
-        if (proto.picture)
+        if (proto.picture) {
+            chunks.clear();
             chunks.push_back(std::move(runs));
-        else
-            chunks = parser.chunks(std::move(runs));
+        } else {
+            parser.chunks(std::move(runs), chunks);
+        }
 
         for (std::size_t j = 0; j < chunks.size(); ++j) {
             EmailBlock block;
@@ -146,32 +148,37 @@ std::vector<EmailInline> EmailParser::inlines(const ProtoBlock& block, const std
     // Runs are gathered in a list kept between blocks and handed on at their merged count.
     std::vector<EmailInline>& result = runScratch_;
     result.clear();
-    for (std::size_t n = 0; n < block.lines.size(); ++n) {
-        const LineInfo& line = lines[block.lines[n]];
+    // A bullet's or joiner's display holds no U+FFFD and no lone surrogate: it matches the body text
+    // exactly when it matches the units themselves.
+    const auto showsUnits = [&](const EmailInline& run) {
+        return run.display == QStringView(units).sliced(run.source.lower, run.source.length());
+    };
+    for (qsizetype n = block.firstLine; n < block.endLine; ++n) {
+        const LineInfo& line = lines[std::size_t(n)];
         qsizetype start = line.text.lower;
-        if (n == 0 && line.list) {
+        if (n == block.firstLine && line.list) {
             const qsizetype markerEnd = std::min(line.body + line.list->length, line.text.upper);
             if (line.text.lower < markerEnd) {
                 EmailInline bullet;
                 bullet.display = line.list->ordered ? line.list->marker + u' ' : QStringLiteral("\u2022 ");
                 bullet.source = {line.text.lower, markerEnd};
-                bullet.verbatim = bullet.display == bodyText(bullet.source);
+                bullet.verbatim = showsUnits(bullet);
                 result.push_back(std::move(bullet));
                 start = markerEnd;
             }
         }
         appendRuns(start, line.text.upper, result);
-        if (n + 1 == block.lines.size())
+        if (n + 1 == block.endLine)
             continue;
 
-        const LineInfo& next = lines[block.lines[n + 1]];
+        const LineInfo& next = lines[std::size_t(n + 1)];
         EmailInline joiner;
         joiner.source = {line.text.upper, next.text.lower};
         const std::optional<int> wrap = wrapWidth();
         // A line that reaches the sender's wrap width was broken by the mail program, not by hand.
         const bool rewrapped = wrap && line.line.content.upper - line.body >= std::max(40, *wrap - 18);
         joiner.display = rewrapped ? QStringLiteral(" ") : QStringLiteral("\n");
-        joiner.verbatim = joiner.display == bodyText(joiner.source);
+        joiner.verbatim = showsUnits(joiner);
         result.push_back(std::move(joiner));
     }
     mergeRuns(result);
@@ -225,12 +232,12 @@ void EmailParser::mergeRuns(std::vector<EmailInline>& runs) const
             run.display = bodyText(run.source);
 }
 
-std::vector<std::vector<EmailInline>> EmailParser::chunks(std::vector<EmailInline> runs) const
+void EmailParser::chunks(std::vector<EmailInline> runs, std::vector<std::vector<EmailInline>>& result) const
 {
-    std::vector<std::vector<EmailInline>> result;
+    result.clear();
     if (displayLength(runs) <= chunkThreshold) {
         result.push_back(std::move(runs));
-        return result;
+        return;
     }
     result.emplace_back();
     qsizetype filled = 0;
@@ -261,7 +268,6 @@ std::vector<std::vector<EmailInline>> EmailParser::chunks(std::vector<EmailInlin
         }
     }
     std::erase_if(result, [](const std::vector<EmailInline>& chunk) { return chunk.empty(); });
-    return result;
 }
 
 std::optional<qsizetype> EmailParser::splitPoint(const EmailInline& run, qsizetype budget) const

@@ -88,7 +88,7 @@ QString EmailParser::lineText(EmailRange range) const
     // Lines are many and mostly free of surrogates: such a line refers to the body rather than
     // copying it. The parser's units outlive its line infos.
     const QStringView text = QStringView(units).sliced(range.lower, range.length());
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
+    if (!holdsSurrogate(text))
         return QString::fromRawData(text.data(), text.size());
     return bodyText(range);
 }
@@ -237,7 +237,7 @@ std::vector<EmailParser::ProtoBlock> EmailParser::protoBlocks(const std::vector<
     const auto single = [&](EmailBlock::Kind kind, const LineInfo& line, Zone zone, qsizetype i,
                             const EmailSpan* picture = nullptr) {
         close();
-        result.push_back({std::move(kind), line.depth, zone, {i}, picture});
+        result.push_back({std::move(kind), line.depth, zone, i, i + 1, picture});
     };
     for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
         const LineInfo& line = lines[i];
@@ -255,11 +255,12 @@ std::vector<EmailParser::ProtoBlock> EmailParser::protoBlocks(const std::vector<
             single(EmailBlock::Kind::rule(), line, zones[i], i);
         } else if (line.list) {
             close();
-            open = ProtoBlock{EmailBlock::Kind::listItem(int(line.list->indent / 2) + 1), line.depth, zones[i], {i}, nullptr};
+            open = ProtoBlock{EmailBlock::Kind::listItem(int(line.list->indent / 2) + 1), line.depth, zones[i], i, i + 1,
+                              nullptr};
         } else if (open) {
-            open->lines.push_back(i);
+            open->endLine = i + 1;
         } else {
-            open = ProtoBlock{EmailBlock::Kind::paragraph(), line.depth, zones[i], {i}, nullptr};
+            open = ProtoBlock{EmailBlock::Kind::paragraph(), line.depth, zones[i], i, i + 1, nullptr};
         }
     }
     close();

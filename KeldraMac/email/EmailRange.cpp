@@ -18,9 +18,20 @@ QString emailText(QStringView units, EmailRange range)
     return emailText(units.sliced(range.lower, range.length()));
 }
 
+bool holdsSurrogate(QStringView units)
+{
+    // Without an early exit the test runs over many units at once.
+    bool found = false;
+    for (QChar c : units)
+        found |= (c.unicode() & 0xF800) == 0xD800;
+    return found;
+}
+
 QString emailText(QStringView units)
 {
     QString text = units.toString();
+    if (!holdsSurrogate(units))
+        return text;
     const qsizetype count = text.size();
     QChar* data = nullptr;
     for (qsizetype i = 0; i < count; ++i) {

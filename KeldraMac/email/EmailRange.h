@@ -35,6 +35,9 @@ EmailRange trimmedRange(QStringView units, EmailRange range, Drop drop)
     return range;
 }
 
+// Whether any unit is a surrogate, paired or not; most texts hold none.
+bool holdsSurrogate(QStringView units);
+
 // The units of a range as text, every unpaired surrogate (also one cut off by the range's edges)
 // replaced by U+FFFD.
 QString emailText(QStringView units, EmailRange range);
