@@ -448,9 +448,9 @@ std::optional<int> EmailDetectors::wrapWidth(std::vector<qsizetype> lineLengths)
     std::erase_if(lineLengths, [](qsizetype length) { return length < 30; });
     if (lineLengths.size() < 3)
         return std::nullopt;
-    std::sort(lineLengths.begin(), lineLengths.end());
     const std::size_t n = lineLengths.size();
     const std::size_t index = std::min(n - 1, std::size_t(double(n) * 0.9));
+    std::nth_element(lineLengths.begin(), lineLengths.begin() + std::ptrdiff_t(index), lineLengths.end());
     const qsizetype width = lineLengths[index];
     if (width < 55 || width > 100)
         return std::nullopt;

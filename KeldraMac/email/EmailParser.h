@@ -106,8 +106,11 @@ private:
         std::vector<qsizetype> order;
         std::vector<qsizetype> lower; // the starts in that order, searched without following `order`
         std::vector<qsizetype> reach;
+        // Where the last search for a start ended: a body's runs are asked for in text order.
+        mutable std::size_t hint = 0;
     };
     static DecorationIndex indexOf(const std::vector<Decoration>& list);
+    static std::size_t firstStartFrom(const DecorationIndex& index, qsizetype from);
     static void near(const std::vector<Decoration>& list, const DecorationIndex& index, qsizetype lo, qsizetype hi,
                      std::vector<qsizetype>& found);
 

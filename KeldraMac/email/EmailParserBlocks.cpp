@@ -28,13 +28,13 @@ EmailAlignment alignmentOf(EmailSpan::Align align)
     return EmailAlignment::leading;
 }
 
-// Whether the text holds "://"; the colon is looked for first, since few lines have one.
-bool holdsSchemeSeparator(QStringView text)
+// Where the text holds "://" from `from` on, or -1: colons are few, and found by a fast search.
+qsizetype schemeSeparatorFrom(QStringView text, qsizetype from)
 {
-    for (qsizetype colon = text.indexOf(u':'); colon >= 0; colon = text.indexOf(u':', colon + 1))
+    for (qsizetype colon = text.indexOf(u':', from); colon >= 0; colon = text.indexOf(u':', colon + 1))
         if (text.sliced(colon + 1).startsWith(u"//"))
-            return true;
-    return false;
+            return colon;
+    return -1;
 }
 
 qsizetype displayLength(const std::vector<EmailInline>& runs)
@@ -192,13 +192,17 @@ std::optional<int> EmailParser::wrapWidth()
     std::optional<int> width;
     if (!hasFormat) {
         std::vector<qsizetype> lengths;
+        // Lines holding "://" are left out. Few do: the next one is searched for in the whole body
+        // once the lines pass it, and is -1 when there is none.
+        qsizetype separator = -2;
         for (const EmailDetectors::Line& line : bodyLines()) {
             const qsizetype start = line.content.lower;
             const qsizetype end = line.content.upper;
             const qsizetype textStart = start + EmailDetectors::quoteDepth(units, start, end).length;
-            const QStringView rest = QStringView(units).sliced(textStart, end - textStart);
-            if (!holdsSchemeSeparator(rest))
-                lengths.push_back(rest.size());
+            if (separator != -1 && separator < textStart)
+                separator = schemeSeparatorFrom(units, textStart);
+            if (separator < 0 || separator + 3 > end)
+                lengths.push_back(end - textStart);
         }
         width = EmailDetectors::wrapWidth(std::move(lengths));
     }

@@ -186,6 +186,26 @@ EmailParser::DecorationIndex EmailParser::indexOf(const std::vector<Decoration>&
     return index;
 }
 
+std::size_t EmailParser::firstStartFrom(const DecorationIndex& index, qsizetype from)
+{
+    // A few steps on from the last search settle the next line's; a search further off or back is
+    // a binary one.
+    const std::vector<qsizetype>& lower = index.lower;
+    std::size_t k = index.hint;
+    if (k > 0 && lower[k - 1] >= from) {
+        k = std::size_t(std::lower_bound(lower.begin(), lower.end(), from) - lower.begin());
+    } else {
+        for (int steps = 0; k < lower.size() && lower[k] < from; ++k, ++steps) {
+            if (steps == 8) {
+                k = std::size_t(std::lower_bound(lower.begin() + std::ptrdiff_t(k), lower.end(), from) - lower.begin());
+                break;
+            }
+        }
+    }
+    index.hint = k;
+    return k;
+}
+
 void EmailParser::near(const std::vector<Decoration>& list, const DecorationIndex& index, qsizetype lo, qsizetype hi,
                        std::vector<qsizetype>& found)
 {
@@ -193,8 +213,7 @@ void EmailParser::near(const std::vector<Decoration>& list, const DecorationInde
     if (index.order.size() != list.size())
         return;
     // Everything that starts before hi, walked back until nothing earlier reaches past lo.
-    const auto after = std::lower_bound(index.lower.begin(), index.lower.end(), hi);
-    for (auto k = after - index.lower.begin(); k > 0; --k) {
+    for (auto k = qsizetype(firstStartFrom(index, hi)); k > 0; --k) {
         if (index.reach[k - 1] <= lo)
             break;
         const Decoration& decoration = list[index.order[k - 1]];

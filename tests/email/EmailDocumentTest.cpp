@@ -405,6 +405,33 @@ TEST(EmailDocumentTest, MarksOverlappingALinkOrAnEarlierMarkStayLiteral)
     }
 }
 
+TEST(EmailDocumentTest, RunsOfAStretchDoNotDependOnWhatWasAskedBefore)
+{
+    // The parser asks for runs in text order and searches on from its last answer; asked in any
+    // order, a stretch's runs stay the same.
+    QString body = crowdedLine();
+    for (int i = 0; i < 40; ++i)
+        body += QStringLiteral("\nline %1 *x* www.example.com/%1").arg(i);
+    EmailParser parser(body, std::nullopt);
+    parser.collectLinksAndDecorations();
+    std::vector<EmailRange> stretches;
+    for (qsizetype lower = 0; lower < body.size(); lower += 37)
+        stretches.push_back({lower, std::min(body.size(), lower + 45 + lower % 300)});
+    const auto runsOf = [&](EmailRange stretch) {
+        std::vector<EmailInline> runs;
+        parser.appendRuns(stretch.lower, stretch.upper, runs);
+        return runs;
+    };
+    std::vector<std::vector<EmailInline>> inOrder;
+    for (EmailRange stretch : stretches)
+        inOrder.push_back(runsOf(stretch));
+    for (std::size_t i = stretches.size(); i-- > 0;)
+        EXPECT_EQ(runsOf(stretches[i]), inOrder[i]) << "backwards, stretch " << i;
+    for (std::size_t i = 0; i < stretches.size(); i += 1 + i % 29)
+        EXPECT_EQ(runsOf(stretches[i]), inOrder[i]) << "leaping, stretch " << i;
+    EXPECT_GT(runsOf({0, body.size()}).size(), 1000u) << "every stretch is crowded with decorations";
+}
+
 TEST(EmailDocumentTest, LinksFromTheFormatAndTheText)
 {
     // The format's link wins over the address written under it; a link running over two lines shows
