@@ -36,6 +36,12 @@ QString hostOf(const QUrl& url)
     return url.host(QUrl::FullyEncoded);
 }
 
+// Of a scheme in lower case.
+bool isAddressSchemeName(const QString& scheme)
+{
+    return scheme == QLatin1String("mailto") || scheme == QLatin1String("tel");
+}
+
 int hexValue(QChar c)
 {
     const char16_t u = c.unicode();
@@ -118,17 +124,23 @@ EmailLink::EmailLink(const QString& shownText, const QString& rawDestination)
     , text(shownText)
 {
     url = resolveURL(destination);
-    warning = judge(text, url);
+    const Parts parts = url ? partsOf(*url) : Parts();
+    warning = judge(text, url, parts);
     if (!warning) {
-        chip = textShowsAddress(text, *url) ? shortLabel(*url) : text;
+        chip = textShowsAddress(text, *url, parts) ? shortLabel(*url, parts) : text;
     } else if (url) {
-        if (const std::optional<QString> host = hostLabel(*url))
-            chip = *host;
+        if (!parts.host.isEmpty())
+            chip = withoutLeadingWww(parts.host);
         else
-            chip = isAddressScheme(*url) ? addressPart(*url) : destination;
+            chip = isAddressSchemeName(parts.scheme) ? addressPart(*url) : destination;
     } else {
         chip = destination;
     }
+}
+
+EmailLink::Parts EmailLink::partsOf(const QUrl& url)
+{
+    return {schemeOf(url), hostOf(url).toLower()};
 }
 
 const std::set<QString>& EmailLink::allowedSchemes()
@@ -156,9 +168,15 @@ std::optional<QUrl> EmailLink::resolveURL(const QString& destination)
 
 std::optional<EmailLink::Warning> EmailLink::judge(const QString& text, const std::optional<QUrl>& url)
 {
-    if (!url || url->scheme().isEmpty())
+    return judge(text, url, url ? partsOf(*url) : Parts());
+}
+
+std::optional<EmailLink::Warning> EmailLink::judge(const QString& text, const std::optional<QUrl>& url,
+                                                   const Parts& parts)
+{
+    const QString& scheme = parts.scheme;
+    if (!url || scheme.isEmpty())
         return Warning::unparseable();
-    const QString scheme = schemeOf(*url);
     if (!allowedSchemes().contains(scheme))
         return Warning::scheme(scheme);
     if (scheme == QLatin1String("mailto")) {
@@ -170,7 +188,7 @@ std::optional<EmailLink::Warning> EmailLink::judge(const QString& text, const st
     if (scheme == QLatin1String("tel"))
         return std::nullopt;
 
-    const QString host = hostOf(*url).toLower();
+    const QString& host = parts.host;
     if (host.isEmpty())
         return Warning::unparseable();
     if (isIPAddress(host))
@@ -192,13 +210,16 @@ std::optional<EmailLink::Warning> EmailLink::judge(const QString& text, const st
 
 std::optional<QString> EmailLink::hostShown(const QString& text)
 {
-    QString t = lowerTrimmed(text);
+    // The lowered text is looked at in place, and only the host it shows copied out: most links'
+    // text is checked this way.
+    const QString lowered = lowerTrimmed(text);
+    QStringView t(lowered);
     if (t.isEmpty() || t.contains(u' '))
         return std::nullopt;
     if (t.startsWith(QLatin1String("https://")))
-        t.remove(0, 8);
+        t = t.sliced(8);
     if (t.startsWith(QLatin1String("http://")))
-        t.remove(0, 7);
+        t = t.sliced(7);
     for (qsizetype i = 0; i < t.size(); ++i) {
         const QChar c = t.at(i);
         if (c == u'/' || c == u'?' || c == u'#' || c == u':') {
@@ -206,8 +227,7 @@ std::optional<QString> EmailLink::hostShown(const QString& text)
             break;
         }
     }
-    // The labels are looked at in place: most links' text is checked this way.
-    const QStringView host(t);
+    const QStringView host = t;
     if (!host.contains(u'.'))
         return std::nullopt;
     for (qsizetype from = 0;;) {
@@ -216,13 +236,13 @@ std::optional<QString> EmailLink::hostShown(const QString& text)
         if (label.isEmpty() || !allLettersDigitsOrHyphen(label))
             return std::nullopt;
         if (dot < 0) {
-            if (!allLetters(label) || characterCountOf(label.toString()) < 2)
+            if (!allLetters(label) || characterCountOf(label) < 2)
                 return std::nullopt;
             break;
         }
         from = dot + 1;
     }
-    return withoutLeadingWww(t);
+    return (host.startsWith(QLatin1String("www.")) ? host.sliced(4) : host).toString();
 }
 
 bool EmailLink::looksLikeAddress(const QString& text)
@@ -270,18 +290,22 @@ std::optional<QString> EmailLink::hostLabel(const QUrl& url)
 
 bool EmailLink::isAddressScheme(const QUrl& url)
 {
-    const QString scheme = schemeOf(url);
-    return scheme == QLatin1String("mailto") || scheme == QLatin1String("tel");
+    return isAddressSchemeName(schemeOf(url));
 }
 
 bool EmailLink::textShowsAddress(const QString& text, const QUrl& url)
+{
+    return textShowsAddress(text, url, partsOf(url));
+}
+
+bool EmailLink::textShowsAddress(const QString& text, const QUrl& url, const Parts& parts)
 {
     const auto trimmable = [](QChar c) { return c.isSpace() || c == u'<' || c == u'>'; };
     const EmailRange kept = trimmedRange(text, {0, text.size()}, trimmable);
     const QStringView t = QStringView(text).sliced(kept.lower, kept.length());
     // The prefix tests are cheap and settle most links before the address is written out.
-    const bool writtenOut = isAddressScheme(url)
-        ? t.startsWith(schemeOf(url), Qt::CaseInsensitive)
+    const bool writtenOut = isAddressSchemeName(parts.scheme)
+        ? t.startsWith(parts.scheme, Qt::CaseInsensitive)
         : t.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
             || t.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
             || t.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
@@ -293,18 +317,25 @@ bool EmailLink::textShowsAddress(const QString& text, const QUrl& url)
 
 QString EmailLink::shortLabel(const QUrl& url)
 {
-    if (isAddressScheme(url))
+    return shortLabel(url, partsOf(url));
+}
+
+QString EmailLink::shortLabel(const QUrl& url, const Parts& parts)
+{
+    if (isAddressSchemeName(parts.scheme))
         return addressPart(url);
-    const std::optional<QString> host = hostLabel(url);
-    if (!host)
+    if (parts.host.isEmpty())
         return absoluteString(url);
+    const QString host = withoutLeadingWww(parts.host);
+    if (url.hasQuery())
+        return host;
     QString path = url.path(QUrl::FullyEncoded);
     const int length = characterCountOf(path);
-    if (url.hasQuery() || length < 2 || length > 20)
-        return *host;
+    if (length < 2 || length > 20)
+        return host;
     if (path.endsWith(u'/'))
         path.chop(1);
-    return *host + path;
+    return host + path;
 }
 
 QString EmailLink::displayTarget() const

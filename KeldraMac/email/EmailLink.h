@@ -58,6 +58,17 @@ public:
     static bool isAddressScheme(const QUrl& url);
     static bool textShowsAddress(const QString& text, const QUrl& url);
     static QString shortLabel(const QUrl& url);
+
+private:
+    // A URL's scheme and host in lower case, read once for judging and labelling a link.
+    struct Parts {
+        QString scheme;
+        QString host; // fully encoded
+    };
+    static Parts partsOf(const QUrl& url);
+    static std::optional<Warning> judge(const QString& text, const std::optional<QUrl>& url, const Parts& parts);
+    static bool textShowsAddress(const QString& text, const QUrl& url, const Parts& parts);
+    static QString shortLabel(const QUrl& url, const Parts& parts);
 };
 
 std::size_t qHash(const EmailLink& link, std::size_t seed = 0);

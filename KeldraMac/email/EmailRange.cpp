@@ -49,11 +49,11 @@ QString emailText(QStringView units)
     return text;
 }
 
-int characterCountOf(const QString& text)
+int characterCountOf(QStringView text)
 {
     const bool printableAscii =
         std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
-    return printableAscii ? int(text.size()) : characterCount(text);
+    return printableAscii ? int(text.size()) : characterCount(text.toString());
 }
 
 } // namespace keldra

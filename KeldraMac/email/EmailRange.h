@@ -45,6 +45,6 @@ QString emailText(QStringView units);
 
 // Characters as a reader counts them (grapheme clusters), without the cost of a boundary search for
 // printable ASCII, where every unit is one.
-int characterCountOf(const QString& text);
+int characterCountOf(QStringView text);
 
 } // namespace keldra
