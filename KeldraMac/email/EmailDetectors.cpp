@@ -392,7 +392,8 @@ std::optional<int> EmailDetectors::originalMessageStart(const QStringList& lines
     // Most lines start none of the headers: they are looked at in place, not copied.
     const QStringView line = trimmedBlanks(lines[k]);
     // Every header begins with one of these: most lines are passed over at their first unit.
-    if (line.isEmpty() || !QStringView(u"-OLAEF").contains(line.front()))
+    const char16_t first = line.isEmpty() ? 0 : line.front().unicode();
+    if (first != u'-' && first != u'O' && first != u'L' && first != u'A' && first != u'E' && first != u'F')
         return std::nullopt;
 
     const icu::UnicodeString input = aliasOf(line);

@@ -152,12 +152,16 @@ struct Found {
 std::optional<Found> addressAt(QStringView text, qsizetype from, qsizetype end)
 {
     const QStringView token = text.sliced(from, end - from);
-    for (QLatin1String scheme :
-         {QLatin1String("https://"), QLatin1String("http://"), QLatin1String("ftp://"), QLatin1String("mailto:")}) {
-        if (startsWithInsensitive(token, scheme)) {
-            if (token.size() > scheme.size())
-                return Found{from, end, Found::Form::written};
-            return std::nullopt;
+    // A token that begins with ASCII other than a scheme's first letter begins with none.
+    const char16_t first = token.front().unicode() | 0x20;
+    if (token.front().unicode() >= 0x80 || first == u'h' || first == u'f' || first == u'm') {
+        for (QLatin1String scheme :
+             {QLatin1String("https://"), QLatin1String("http://"), QLatin1String("ftp://"), QLatin1String("mailto:")}) {
+            if (startsWithInsensitive(token, scheme)) {
+                if (token.size() > scheme.size())
+                    return Found{from, end, Found::Form::written};
+                return std::nullopt;
+            }
         }
     }
 

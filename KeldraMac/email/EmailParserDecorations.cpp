@@ -39,6 +39,24 @@ private:
     std::vector<std::vector<EmailRange>> runs_;
 };
 
+// A stable sort of a list that comes as a few runs already in order: the decorations hold one per
+// source (links, then each kind of mark). Each run is merged into those before it; a list of many
+// runs is sorted outright.
+template <class Iterator, class Less>
+void sortRuns(Iterator first, Iterator last, Less less)
+{
+    int merges = 0;
+    for (Iterator runEnd = std::is_sorted_until(first, last, less); runEnd != last;) {
+        if (++merges > 8) {
+            std::stable_sort(first, last, less);
+            return;
+        }
+        const Iterator next = std::is_sorted_until(runEnd, last, less);
+        std::inplace_merge(first, runEnd, next, less);
+        runEnd = next;
+    }
+}
+
 EmailRange rangeOf(const EmailSpan& span)
 {
     return {span.start, span.end};
@@ -161,8 +179,8 @@ void EmailParser::collectLinksAndDecorations()
         }
     }
 
-    std::stable_sort(replacements.begin(), replacements.end(),
-                     [](const Decoration& a, const Decoration& b) { return a.range.lower < b.range.lower; });
+    sortRuns(replacements.begin(), replacements.end(),
+             [](const Decoration& a, const Decoration& b) { return a.range.lower < b.range.lower; });
     replacementIndex_ = indexOf(replacements);
     styleIndex_ = indexOf(styleDecorations);
 }
@@ -173,8 +191,8 @@ EmailParser::DecorationIndex EmailParser::indexOf(const std::vector<Decoration>&
     index.order.resize(list.size());
     for (std::size_t i = 0; i < list.size(); ++i)
         index.order[i] = qsizetype(i);
-    std::stable_sort(index.order.begin(), index.order.end(),
-                     [&](qsizetype a, qsizetype b) { return list[a].range.lower < list[b].range.lower; });
+    sortRuns(index.order.begin(), index.order.end(),
+             [&](qsizetype a, qsizetype b) { return list[a].range.lower < list[b].range.lower; });
     index.lower.reserve(list.size());
     index.reach.reserve(list.size());
     qsizetype reach = 0;

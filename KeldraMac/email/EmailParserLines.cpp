@@ -54,7 +54,10 @@ bool isMailClientLine(const QString& line)
 {
     const QStringView trimmed = EmailDetectors::trimmedBlanks(line);
     // Most lines are ruled out before anything is lowered or counted.
-    if (trimmed.isEmpty() || trimmed.size() > 4 * 60 || !QStringView(u"sSgG").contains(trimmed[0]))
+    if (trimmed.isEmpty() || trimmed.size() > 4 * 60)
+        return false;
+    const char16_t first = trimmed[0].unicode();
+    if (first != u's' && first != u'S' && first != u'g' && first != u'G')
         return false;
     const QString lower = trimmed.toString().toLower();
     if (characterCountOf(lower) > 60)

@@ -432,6 +432,34 @@ TEST(EmailDocumentTest, RunsOfAStretchDoNotDependOnWhatWasAskedBefore)
     EXPECT_GT(runsOf({0, body.size()}).size(), 1000u) << "every stretch is crowded with decorations";
 }
 
+TEST(EmailDocumentTest, FormatSpansInAnyOrderGiveTheSameDocument)
+{
+    // Styles and links of a run do not depend on the order the format lists its spans in, however
+    // many stretches of that order are out of order.
+    QString body;
+    for (int i = 0; i < 30; ++i)
+        body += QStringLiteral("word %1 and more words\n").arg(i);
+    std::vector<EmailSpan> spans;
+    for (int i = 0; i < 60; ++i) {
+        EmailSpan span;
+        span.kind = i % 3 == 0 ? EmailSpan::Kind::strong : i % 3 == 1 ? EmailSpan::Kind::emphasis : EmailSpan::Kind::link;
+        span.start = (i * 37) % (body.size() - 20);
+        span.end = span.start + 3 + i % 17;
+        if (span.kind == EmailSpan::Kind::link)
+            span.url = QStringLiteral("https://example.com/%1").arg(i);
+        spans.push_back(span);
+    }
+    std::stable_sort(spans.begin(), spans.end(), [](const EmailSpan& a, const EmailSpan& b) { return a.start < b.start; });
+    EmailFormat sorted;
+    sorted.spans = spans;
+    EmailFormat shuffled;
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        shuffled.spans.push_back(spans[(i * 23) % spans.size()]);
+    const EmailDocument expected = EmailDocument::parse(body, sorted);
+    EXPECT_EQ(EmailDocument::parse(body, shuffled), expected);
+    EXPECT_GT(expected.links.size(), 5u);
+}
+
 TEST(EmailDocumentTest, LinksFromTheFormatAndTheText)
 {
     // The format's link wins over the address written under it; a link running over two lines shows
