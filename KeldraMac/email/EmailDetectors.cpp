@@ -260,6 +260,24 @@ Settled<MarkerMatch> settleListMarker(QStringView text)
     return {true, MarkerMatch{start, start, markerEnd, end}};
 }
 
+// A bullet's text is shared rather than made for every item.
+QString markerText(QStringView written)
+{
+    if (written.size() == 1) {
+        switch (written.front().unicode()) {
+        case u'-':
+            return QStringLiteral("-");
+        case u'*':
+            return QStringLiteral("*");
+        case u'+':
+            return QStringLiteral("+");
+        case u'\u2022':
+            return QStringLiteral("\u2022");
+        }
+    }
+    return written.toString();
+}
+
 std::optional<MarkerMatch> matchListMarker(QStringView text)
 {
     const icu::UnicodeString input = aliasOf(text);
@@ -355,15 +373,16 @@ std::optional<EmailDetectors::ListMarker> EmailDetectors::listMarker(QStringView
     const std::optional<MarkerMatch> match = settled.sure ? settled.match : matchListMarker(text);
     if (!match)
         return std::nullopt;
-    ListMarker marker;
-    marker.indent = match->indent;
-    marker.marker = text.sliced(match->markerStart, match->markerEnd - match->markerStart).toString();
-    marker.length = match->end;
-    marker.ordered = marker.marker.at(0).isDigit();
-    const QChar first = marker.marker.at(0);
+    const QStringView written = text.sliced(match->markerStart, match->markerEnd - match->markerStart);
+    const QChar first = written.front();
     // "- - -" is a rule, not an item.
     if ((first == u'-' || first == u'*') && match->end < text.size() && text[match->end] == first)
         return std::nullopt;
+    ListMarker marker;
+    marker.indent = match->indent;
+    marker.marker = markerText(written);
+    marker.length = match->end;
+    marker.ordered = first.isDigit();
     return marker;
 }
 
@@ -405,6 +424,8 @@ std::optional<int> EmailDetectors::originalMessageStart(const QStringList& lines
         if (separator)
             return 1;
     }
+    if (first == u'-')
+        return std::nullopt;
 
     if (beginsWithAny(line, {"On ", "Le ", "Am ", "El "})) {
         QString joined;

@@ -29,7 +29,7 @@ public:
     };
 
     struct LineInfo {
-        EmailDetectors::Line line;
+        qsizetype end = 0; // where the line ends, before its break
         int depth = 0;
         qsizetype body = 0; // where the content starts after its quote prefix
         EmailRange text;    // trimmed of white space; empty for a blank line

@@ -176,7 +176,7 @@ std::vector<EmailInline> EmailParser::inlines(const ProtoBlock& block, const std
         joiner.source = {line.text.upper, next.text.lower};
         const std::optional<int> wrap = wrapWidth();
         // A line that reaches the sender's wrap width was broken by the mail program, not by hand.
-        const bool rewrapped = wrap && line.line.content.upper - line.body >= std::max(40, *wrap - 18);
+        const bool rewrapped = wrap && line.end - line.body >= std::max(40, *wrap - 18);
         joiner.display = rewrapped ? QStringLiteral(" ") : QStringLiteral("\n");
         joiner.verbatim = showsUnits(joiner);
         result.push_back(std::move(joiner));

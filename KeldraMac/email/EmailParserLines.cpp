@@ -108,7 +108,7 @@ EmailParser::LineInfo EmailParser::lineInfo(const EmailDetectors::Line& line,
                                             const std::vector<const EmailSpan*>& headingSpans) const
 {
     LineInfo info;
-    info.line = line;
+    info.end = line.content.upper;
     const qsizetype start = line.content.lower;
     const qsizetype end = line.content.upper;
     if (hasFormat) {
