@@ -11,9 +11,19 @@ namespace keldra {
 
 namespace {
 
+// A link's scheme, host or text in lower case. Most are ASCII already in lower case, which is kept
+// without a look at each unit's case mapping.
+QString lowerLinkPart(const QString& text)
+{
+    bool plain = true;
+    for (QChar c : text)
+        plain &= c.unicode() < 0x80 && !(c >= u'A' && c <= u'Z');
+    return plain ? text : text.toLower();
+}
+
 QString lowerTrimmed(const QString& text)
 {
-    return text.trimmed().toLower();
+    return lowerLinkPart(text.trimmed());
 }
 
 QString withoutLeadingWww(const QString& host)
@@ -28,7 +38,7 @@ QString absoluteString(const QUrl& url)
 
 QString schemeOf(const QUrl& url)
 {
-    return url.scheme().toLower();
+    return lowerLinkPart(url.scheme());
 }
 
 QString hostOf(const QUrl& url)
@@ -140,7 +150,7 @@ EmailLink::EmailLink(const QString& shownText, const QString& rawDestination)
 
 EmailLink::Parts EmailLink::partsOf(const QUrl& url)
 {
-    return {schemeOf(url), hostOf(url).toLower()};
+    return {schemeOf(url), lowerLinkPart(hostOf(url))};
 }
 
 const std::set<QString>& EmailLink::allowedSchemes()
@@ -282,7 +292,7 @@ QString EmailLink::addressPart(const QUrl& url)
 
 std::optional<QString> EmailLink::hostLabel(const QUrl& url)
 {
-    const QString host = hostOf(url).toLower();
+    const QString host = lowerLinkPart(hostOf(url));
     if (host.isEmpty())
         return std::nullopt;
     return withoutLeadingWww(host);

@@ -112,7 +112,7 @@ void EmailParser::collectLinksAndDecorations()
     TakenRanges linked;
     // A body repeats its links (a sender's address, a site's home): each one made is looked up by
     // its text and address rather than parsed and judged again.
-    QHash<std::pair<QString, QString>, qsizetype> made;
+    QHash<std::pair<QString, QString>, std::optional<qsizetype>> made;
     made.reserve(qsizetype(candidates.size()));
     for (const EmailSpan& candidate : candidates) {
         const EmailRange range = rangeOf(candidate);
@@ -120,13 +120,15 @@ void EmailParser::collectLinksAndDecorations()
             continue;
         linked.take(range);
         const QString shown = bodyText(range);
-        std::pair<QString, QString> key(shown, candidate.url.value_or(shown));
-        if (const auto earlier = made.constFind(key); earlier != made.cend()) {
+        const std::pair<QString, QString> key(shown, candidate.url.value_or(shown));
+        // Looked up once: a pair not seen before enters without an index until its link is made.
+        std::optional<qsizetype>& earlier = made[key];
+        if (earlier) {
             EmailLink copy = links[std::size_t(*earlier)];
             links.push_back(std::move(copy));
         } else {
             links.emplace_back(key.first, key.second);
-            made.insert(std::move(key), qsizetype(links.size()) - 1);
+            earlier = qsizetype(links.size()) - 1;
         }
         const qsizetype index = qsizetype(links.size()) - 1;
         if (links.back().chip == shown)

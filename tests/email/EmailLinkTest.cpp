@@ -39,6 +39,7 @@ TEST(EmailLinkTest, WarningsAndChips)
         // Warnings: the chip tells the real destination.
         {"paypal.com", "https://evil.example.net/login", Warning::mismatch("paypal.com"), "evil.example.net"},
         {"www.PayPal.com", "https://evil.example.net", Warning::mismatch("paypal.com"), "evil.example.net"},
+        {"ÄÖ.example.com", "https://evil.example.net", Warning::mismatch("äö.example.com"), "evil.example.net"},
         {"bob@example.com", "mailto:ann@example.com", Warning::mismatch("bob@example.com"), "ann@example.com"},
         {"<ann@example.com>", "mailto:ann@example.com", Warning::mismatch("<ann@example.com>"), "ann@example.com"},
         {"click", "https://192.168.0.1/admin", Warning::ipAddress(), "192.168.0.1"},
