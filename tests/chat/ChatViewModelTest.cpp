@@ -627,6 +627,8 @@ TEST_F(ChatViewModelTest, TheTranscriptGoesWithTheFirstAcceptedMessageOnly)
 }
 
 // Of two rebuilds in a row only the second applies, from its own snapshot; a streaming answer stays last.
+// The first may still apply before the second is asked, when its worker ends that soon; the queue
+// runs them in order, so it never applies after the second.
 TEST_F(ChatViewModelTest, OnlyTheLatestRebuildApplies)
 {
     const auto question = [](const char* id, const char* text, int minute) {
@@ -637,14 +639,16 @@ TEST_F(ChatViewModelTest, OnlyTheLatestRebuildApplies)
     QObject::connect(&model, &ChatViewModel::sectionsChanged, [&] { ++changes; });
     model.setRawMessages({question("a", "First", 1)});
     model.rebuildSections();
+    const int changesBefore = changes;
+    const int revisionBefore = model.scrollRevision();
     model.setRawMessages({question("a", "First", 1), question("b", "Second", 2)});
     model.setStreamingMessageId(QStringLiteral("s"));
     model.setIsStreaming(true);
     model.rebuildSections();
     ASSERT_TRUE(waitUntil([&] { return sectionIds(model) == QStringList{"a", "b", "s"}; }));
     EXPECT_TRUE(anyStreaming(model));
-    EXPECT_EQ(changes, 1);
-    EXPECT_EQ(model.scrollRevision(), 1);
+    EXPECT_EQ(changes, changesBefore + 1);
+    EXPECT_EQ(model.scrollRevision(), revisionBefore + 1);
 
     model.setIsStreaming(false);
     model.rebuildSections();
