@@ -49,6 +49,15 @@ public:
             return std::nullopt;
         return QString::fromUtf8(text ? text : "");
     }
+    // The text's UTF-8 bytes in the statement's own buffer, valid until the next step.
+    std::optional<std::string_view> utf8(const char* name)
+    {
+        const SQLite::Column& value = column(name);
+        const char* text = value.getText(nullptr);
+        if (!text && value.isNull())
+            return std::nullopt;
+        return text ? std::string_view(text, std::strlen(text)) : std::string_view();
+    }
     bool isNull(const char* name) { return column(name).isNull(); }
     QString required(const char* name) { return text(name).value_or(QString()); }
     // Empty counts as absent.
@@ -323,8 +332,8 @@ void loadPlans(SQLite::Database& db, std::vector<MacBrowseItem>& items, Catalogu
               "WHERE asset.assetType = 'taskplan' AND asset.deletedAt IS NULL AND asset.taskId IS NOT NULL",
               now);
     while (rows.next()) {
-        const std::optional<WorkSummary> summary = WorkSummary::fromColumn(rows.text("workSummary"));
-        if (!summary || !summary->engagedAt)
+        const std::optional<std::string_view> summary = rows.utf8("workSummary");
+        if (!summary || !WorkSummary::engagedAtOfColumn(*summary))
             continue;
         const QString taskName = rows.required("taskName");
         MacBrowseItem& item =

@@ -74,3 +74,38 @@ TEST(WorkSummaryTest, AValueThatCannotBeUsedLeavesOnlyItsField)
 }
 
 } // namespace
+
+TEST(WorkSummaryTest, EngagedAtOfTheBytesIsTheParsedSummarys)
+{
+    // Each as the column holds it; the bytes' reading must give what the whole document gives.
+    const std::string texts[] = {
+        R"({"engagedAt":"2025-01-08T15:00:00Z"})",
+        R"({"engagedAt":"2025-01-08T15:00:00.5+02:00","state":"active"})",
+        R"({"engagedAt":"2025-01-08 15:00:00"})",
+        R"({"engagedAt":"yesterday"})",
+        R"({"engagedAt":null})",
+        R"({"engagedAt":12})",
+        R"({"engagedAt":{"at":"2025-01-08T15:00:00Z"}})",
+        R"({"engagedAt":["2025-01-08T15:00:00Z"]})",
+        R"({"notebookRun":{"engagedAt":"2025-01-08T15:00:00Z"}})",
+        R"({"list":[{"engagedAt":"2025-01-08T15:00:00Z"}],"done":1})",
+        R"({"engagedAt":"2025-01-08T15:00:00Z","engagedAt":"2025-02-08T15:00:00Z"})",
+        R"({"engagedAt":"2025-01-08T15:00:00Z","engagedAt":false})",
+        R"({"engaged\u0041t":"2025-01-08T15:00:00Z"})",
+        R"({"engagedAt":"2025-01-08T15:00:00Z"} trailing)",
+        R"({"engagedAt":"2025-01-08T15:00:00Z")",
+        R"([{"engagedAt":"2025-01-08T15:00:00Z"}])",
+        R"("engagedAt")",
+        "{\"engagedAt\":\"2025-01-08T15:00:00Z\",\"title\":\"caf\xff\"}",
+        "{\"engagedAt\":\"2025-01-08T15:00:00Z\xff\"}",
+        "",
+        "{}",
+    };
+    for (const std::string& text : texts) {
+        const std::optional<WorkSummary> whole = WorkSummary::fromColumn(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        EXPECT_EQ(WorkSummary::engagedAtOfColumn(text), whole ? whole->engagedAt : std::nullopt) << text;
+    }
+    EXPECT_EQ(WorkSummary::engagedAtOfColumn(texts[0]), dateOf("2025-01-08T15:00:00Z"));
+    EXPECT_EQ(WorkSummary::engagedAtOfColumn(texts[10]), dateOf("2025-02-08T15:00:00Z"));
+    EXPECT_EQ(WorkSummary::engagedAtOfColumn(texts[17]), dateOf("2025-01-08T15:00:00Z"));
+}

@@ -69,6 +69,64 @@ std::optional<WorkSummary::BuildState> buildStateFromRaw(const QString& raw)
                                                                     {"expired", S::expired}}});
 }
 
+// Follows a document's events for the last "engagedAt" of its outermost object, as the parsed
+// document keeps it, and whether the document is an object at all.
+class EngagedAtReader {
+public:
+    using Json = json::Json;
+
+    bool null() { return value(nullptr); }
+    bool boolean(bool) { return value(nullptr); }
+    bool number_integer(Json::number_integer_t) { return value(nullptr); }
+    bool number_unsigned(Json::number_unsigned_t) { return value(nullptr); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return value(nullptr); }
+    bool string(Json::string_t& text) { return value(&text); }
+    bool binary(Json::binary_t&) { return value(nullptr); }
+    bool start_object(std::size_t)
+    {
+        isObject_ = isObject_ || depth_ == 0;
+        return open();
+    }
+    bool key(Json::string_t& name)
+    {
+        atKey_ = depth_ == 1 && name == "engagedAt";
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    bool isObject() const { return isObject_; }
+    const std::optional<std::string>& engagedAt() const { return engagedAt_; }
+
+private:
+    // A later "engagedAt" replaces an earlier one, a value other than text leaves none.
+    bool value(const Json::string_t* text)
+    {
+        if (atKey_)
+            engagedAt_ = text ? std::optional<std::string>(*text) : std::nullopt;
+        atKey_ = false;
+        return true;
+    }
+    bool open()
+    {
+        value(nullptr);
+        ++depth_;
+        return true;
+    }
+    bool close()
+    {
+        --depth_;
+        return true;
+    }
+
+    int depth_ = 0;
+    bool atKey_ = false;
+    bool isObject_ = false;
+    std::optional<std::string> engagedAt_;
+};
+
 } // namespace
 
 WorkSummary WorkSummary::fromDictionary(const json::Json& dictionary)
@@ -104,6 +162,18 @@ std::optional<WorkSummary> WorkSummary::fromColumn(const std::optional<QString>&
     if (!parsed.is_object())
         return std::nullopt;
     return fromDictionary(parsed);
+}
+
+std::optional<Timestamp> WorkSummary::engagedAtOfColumn(std::string_view utf8)
+{
+    EngagedAtReader reader;
+    if (!json::Json::sax_parse(utf8.begin(), utf8.end(), &reader)) {
+        // Bytes that are not UTF-8 become replacement characters in the column's text, which may
+        // still be a document.
+        const std::optional<WorkSummary> summary = fromColumn(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        return summary ? summary->engagedAt : std::nullopt;
+    }
+    return reader.isObject() && reader.engagedAt() ? parseServerDate(std::string_view(*reader.engagedAt())) : std::nullopt;
 }
 
 } // namespace keldra

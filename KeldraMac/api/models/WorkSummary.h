@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 namespace keldra {
 
@@ -46,6 +47,8 @@ struct WorkSummary {
     static WorkSummary fromDictionary(const json::Json& dictionary);
     // The column's text: none when it is missing, not JSON or not a JSON object.
     static std::optional<WorkSummary> fromColumn(const std::optional<QString>& text);
+    // fromColumn()'s engagedAt, of the column's UTF-8 bytes, read without building the document.
+    static std::optional<Timestamp> engagedAtOfColumn(std::string_view utf8);
 };
 
 } // namespace keldra
