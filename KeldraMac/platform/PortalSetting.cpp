@@ -1,5 +1,7 @@
 #include "PortalSetting.h"
 
+#include "platform/BusNameOwner.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -34,8 +36,10 @@ void PortalSetting::read()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    // The change arrives as the whole message: a slot with typed arguments never got connected.
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+    // The change arrives as the whole message: a slot with typed arguments never got connected. Any
+    // sender's is heard, and only the portal's counted (BusNameOwner says why).
+    portal_ = new BusNameOwner(portalService, bus, this);
+    bus.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(settingChanged(QDBusMessage)));
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     read << group_ << key_;
@@ -51,7 +55,7 @@ void PortalSetting::read()
 void PortalSetting::settingChanged(const QDBusMessage& message)
 {
     const QList<QVariant> arguments = message.arguments();
-    if (arguments.size() == 3 && arguments[0].toString() == group_ && arguments[1].toString() == key_)
+    if (portal_->sent(message) && arguments.size() == 3 && arguments[0].toString() == group_ && arguments[1].toString() == key_)
         emit valueChanged(unwrap(arguments[2]));
 }
 

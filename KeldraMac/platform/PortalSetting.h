@@ -8,6 +8,8 @@
 
 namespace keldra {
 
+class BusNameOwner;
+
 // One setting of the desktop's settings portal, read once and followed while the program runs.
 // Without a session bus or a portal nothing is ever reported.
 class PortalSetting : public QObject {
@@ -29,6 +31,7 @@ private:
 
     QString group_;
     QString key_;
+    BusNameOwner* portal_ = nullptr;
 };
 
 } // namespace keldra

@@ -1,9 +1,10 @@
 #include "platform/UserNotificationCenter.h"
 
+#include "platform/BusNameOwner.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -19,11 +20,13 @@ const QString interface = QStringLiteral("org.freedesktop.Notifications");
 
 UserNotificationCenter::UserNotificationCenter(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(bus)
 {
-    bus_.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                 SLOT(onActionInvoked(quint32, QString)));
-    bus_.connect(service, path, interface, QStringLiteral("NotificationClosed"), this, SLOT(onClosed(quint32, quint32)));
-    auto* owner = new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, this, &UserNotificationCenter::onOwnerChanged);
+    // Any sender's answers are heard, and only the server's counted (BusNameOwner says why).
+    server_ = new BusNameOwner(service, bus_, this);
+    connect(server_, &BusNameOwner::ownerChanged, this, &UserNotificationCenter::onOwnerChanged);
+    bus_.connect(QString(), path, interface, QStringLiteral("ActionInvoked"), this,
+                 SLOT(onActionInvoked(quint32, QString, QDBusMessage)));
+    bus_.connect(QString(), path, interface, QStringLiteral("NotificationClosed"), this,
+                 SLOT(onClosed(quint32, quint32, QDBusMessage)));
 }
 
 void UserNotificationCenter::askCapabilities()
@@ -52,7 +55,7 @@ void UserNotificationCenter::askCapabilities()
     });
 }
 
-void UserNotificationCenter::onOwnerChanged(const QString&, const QString&, const QString& newOwner)
+void UserNotificationCenter::onOwnerChanged(const QString& newOwner)
 {
     ++ownerGeneration_;
     answeredOwner_.clear();
@@ -145,8 +148,10 @@ void UserNotificationCenter::close(quint32 id)
     bus_.asyncCall(call);
 }
 
-void UserNotificationCenter::onActionInvoked(quint32 id, const QString& action)
+void UserNotificationCenter::onActionInvoked(quint32 id, const QString& action, const QDBusMessage& message)
 {
+    if (!server_->sent(message))
+        return;
     for (const auto& [identifier, notification] : shown_) {
         if (notification.first == id) {
             emit actionInvoked(identifier, notification.second, action);
@@ -155,8 +160,10 @@ void UserNotificationCenter::onActionInvoked(quint32 id, const QString& action)
     }
 }
 
-void UserNotificationCenter::onClosed(quint32 id, quint32)
+void UserNotificationCenter::onClosed(quint32 id, quint32, const QDBusMessage& message)
 {
+    if (!server_->sent(message))
+        return;
     for (auto it = shown_.begin(); it != shown_.end(); ++it) {
         if (it->second.first == id) {
             const QString identifier = it->first;

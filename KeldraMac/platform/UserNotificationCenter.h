@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace keldra {
+
+class BusNameOwner;
 
 // The desktop's notifications, through org.freedesktop.Notifications on the session bus. A request
 // identifier names one notification: posting under it again replaces the one on screen. The
@@ -71,12 +74,13 @@ signals:
     void showsActionsChanged();
 
 private slots:
-    void onActionInvoked(quint32 id, const QString& action);
-    void onClosed(quint32 id, quint32 reason);
-    void onOwnerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
+    void onActionInvoked(quint32 id, const QString& action, const QDBusMessage& message);
+    void onClosed(quint32 id, quint32 reason, const QDBusMessage& message);
+    void onOwnerChanged(const QString& newOwner);
 
 private:
     QDBusConnection bus_;
+    BusNameOwner* server_ = nullptr;
     void close(quint32 id);
     void setShowsActions(bool showsActions);
 

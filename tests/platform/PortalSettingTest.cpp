@@ -1,10 +1,12 @@
 // A setting of the desktop's settings portal over the test's private session bus: read at start and
-// followed as the desktop changes it, also when the portal comes up after the program.
+// followed as the desktop changes it, also when the portal comes up after the program, and never
+// as another program says.
 
 #include "platform/PortalSetting.h"
 #include "support/RunTask.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -83,6 +85,24 @@ TEST_F(PortalSettingTest, TheColorSchemeIsReadAndFollowedAsTheDesktopChangesIt)
     settings.change(portal, QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 0);
     ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 3; }));
     EXPECT_EQ(seen, (std::vector<uint>{2, 1, 0}));
+}
+
+TEST_F(PortalSettingTest, AChangeFromAnotherSenderIsIgnored)
+{
+    settings.colorScheme = 2;
+    ASSERT_TRUE(startPortal());
+    PortalSetting setting(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), nullptr);
+    follow(setting);
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 1; }));
+    QDBusConnection impostor = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("impostor"));
+    FakeSettingsPortal forged;
+    forged.change(impostor, QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1);
+    // A call to the bus returns once the bus has passed the forged signal on, ahead of the portal's.
+    impostor.interface()->isServiceRegistered(portalService);
+    settings.change(portal, QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return seen.back() == 0u; }));
+    EXPECT_EQ(seen, (std::vector<uint>{2, 0}));
+    QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
 }
 
 TEST_F(PortalSettingTest, APortalThatComesUpLaterIsFollowedToo)

@@ -2,6 +2,8 @@
 #include "support/PrivateNotificationBus.h"
 #include "support/RunTask.h"
 
+#include <QDBusConnectionInterface>
+
 #include <gtest/gtest.h>
 
 namespace keldra::test {
@@ -49,6 +51,12 @@ TEST_F(UserNotificationCenterTest, PostsReplacesClosesAndRoutesAnswers)
                      [&](const QString& identifier, const QString& category, const QString& action) {
                          answers.emplace_back(identifier + QLatin1Char('/') + category, action);
                      });
+    // Another program's forgery of the server's answer is not the server's.
+    QDBusConnection impostor = QDBusConnection::connectToBus(bus.address, QStringLiteral("impostor"));
+    FakeNotificationServer(impostor).invoke(1, QStringLiteral("FORGED"));
+    // A call to the bus returns once the bus has passed the forgery on, ahead of the server's answer.
+    impostor.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
     server->invoke(1, QStringLiteral("STOP"));
     server->invoke(99, QStringLiteral("STOP"));
     ASSERT_TRUE(waitUntil([&] { return !answers.empty(); }));
