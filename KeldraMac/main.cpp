@@ -131,6 +131,7 @@ int runApplication(SingleInstance& instance, const QList<QUrl>& links, const QSt
         window->installEventFilter(new FirstPaintProbe(window));
     SleepWatcher sleepWatcher;
     keldraApp.delegate().applicationDidFinishLaunching(sleepWatcher);
+    prefetchForSession();
 
     QObject::connect(&instance, &SingleInstance::urlReceived, &keldraApp, &KeldraMacApp::handleOpenURL);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &keldraApp, [&] {
@@ -186,7 +187,6 @@ int main(int argc, char** argv)
         }
         exitCode = handOff(std::move(message));
     } else {
-        prefetchForSession();
         MacLaunchLoadingView::drawLogoAhead();
         exitCode = runApplication(instance, links, *shortcut, activationToken);
         keldra::CrashReporter::shared().waitForPending();

@@ -27,7 +27,10 @@ void waitForFontConfiguration();
 void prefetchForFirstPaint();
 
 // Opens, on a worker, the keychain's libraries: a start that does not hand over reads its session
-// from the keychain before the first paint, and its first job would open them on the main thread.
+// from the keychain as the first window paints, and its first job would open them on the main
+// thread. Called once that window is built, not before: opening libraries holds the dynamic
+// loader's lock throughout, and building the window takes that lock (a thread's first
+// thread-local object, a plugin), so it would wait for the whole opening.
 void prefetchForSession();
 
 // Waits for all of those readings. A start that hands over exits at once, maybe before the font
