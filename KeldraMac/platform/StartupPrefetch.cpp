@@ -49,6 +49,8 @@ void prefetchForFirstPaint()
     // The session bus connects synchronously on first use, mostly waiting on the bus: the appearance
     // and the notifications use it before the first paint.
     QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+    // Likewise the system bus, where the sleep watcher listens as the window opens.
+    QThreadPool::globalInstance()->start([] { QDBusConnection::systemBus(); });
     // The window needs the fonts once it lays out; of these readings it is the longest.
     QThreadPool::globalInstance()->start([] {
         waitForFontConfiguration();

@@ -19,7 +19,8 @@ void prefetchBeforeApplication();
 void waitForFontConfiguration();
 
 // Reads, on a worker, what the first paint of any window needs whatever the program's state: the
-// session bus connection, which the appearance's portal read opens, and the font list
+// session bus connection, which the appearance's portal read opens, the system bus connection,
+// which the sleep watcher opens, and the font list
 // (fontconfig's font cache files, once its configuration is read). The image format plugins are
 // not among them: the first window opens none (ApplicationStyle). The main thread meanwhile builds
 // the window; where it needs one of them first, it waits for the worker's reading instead of doing
