@@ -57,6 +57,14 @@ Timestamp wallClock(const QTimeZone& zone, int day, int hour, int minute = 0, in
     return timestamp::fromQDateTime(QDateTime(QDate(2025, 1, day), QTime(hour, minute, second), zone));
 }
 
+// Minutes past midnight on the day summer time begins in Berlin, counted in wall-clock hours: 24
+// is the next day's first hour.
+Timestamp summerStart(const QTimeZone& zone, int hour, int minute)
+{
+    const QDate day(2025, 3, 30);
+    return timestamp::fromQDateTime(QDateTime(day.addDays(hour / 24), QTime(hour % 24, minute), zone));
+}
+
 // An answer with one row of every kind.
 DisplaySection everyRowAnswer(const QString& id)
 {
@@ -110,6 +118,10 @@ TEST(MacRenderedSectionTest, ADividerStandsAboveTheFirstSectionAndEachNewDayOfTh
         {"a later day, then back", berlin,
          {wallClock(berlin, 10, 9), wallClock(berlin, 12, 9), wallClock(berlin, 12, 18), wallClock(berlin, 11, 9)},
          {true, true, false, true}},
+        // Summer time begins on 30 March: that day has 23 hours.
+        {"across the short day of summer time", berlin,
+         {summerStart(berlin, 0, 30), summerStart(berlin, 23, 30), summerStart(berlin, 23, 59), summerStart(berlin, 24, 10)},
+         {true, false, false, true}},
         {"nothing", berlin, {}, {}},
     };
     for (const Case& test : cases) {
