@@ -115,8 +115,11 @@ void MacSidebarAccountButton::restyle()
     const Color color = settingsOpen_ ? MacShellColors::accent() : MacShellColors::faintForeground();
     palette.setColor(QPalette::WindowText, color.current());
     caption_->setPalette(palette);
-    // The application's style sheet colours labels; this one follows the settings state.
-    caption_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(color.current().name()));
+    // The application's style sheet colours labels; this one follows the settings state. Setting a
+    // sheet polishes the label again even when it is the same, and every section change comes here.
+    const QString sheet = QStringLiteral("QLabel { color: %1; }").arg(color.current().name());
+    if (caption_->styleSheet() != sheet)
+        caption_->setStyleSheet(sheet);
 }
 
 void MacSidebarAccountButton::layoutStack()
