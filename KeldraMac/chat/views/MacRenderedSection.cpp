@@ -10,22 +10,22 @@ namespace keldra {
 namespace {
 
 // The calendar day of each instant in a zone. A conversation's sections mostly fall on the day of
-// the one before, so the day's bounds are kept: an instant inside them needs no conversion, which
-// costs a look into the zone's transitions.
+// the one before, so the day is kept with the span it is known to cover, from the first instant
+// found on it to the next midnight: an instant inside needs no conversion, which costs a look into
+// the zone's transitions.
 class ZoneDays {
 public:
     explicit ZoneDays(const QTimeZone& zone) : zone_(zone) {}
 
     QDate dayOf(Timestamp instant)
     {
-        if (day_ && instant >= start_ && instant < end_)
+        if (day_ && instant >= from_ && instant < end_)
             return *day_;
         const QDate day = timestamp::toQDateTime(instant).toTimeZone(zone_).date();
-        const QDateTime start = day.startOfDay(zone_);
         const QDateTime end = day.addDays(1).startOfDay(zone_);
         // A day the zone cannot bound (out of its range) is converted for every instant.
-        day_ = start.isValid() && end.isValid() ? std::optional(day) : std::nullopt;
-        start_ = timestamp::fromQDateTime(start);
+        day_ = end.isValid() ? std::optional(day) : std::nullopt;
+        from_ = instant;
         end_ = timestamp::fromQDateTime(end);
         return day;
     }
@@ -33,7 +33,7 @@ public:
 private:
     QTimeZone zone_;
     std::optional<QDate> day_;
-    Timestamp start_;
+    Timestamp from_;
     Timestamp end_;
 };
 
