@@ -14,6 +14,7 @@
 #include "launcher/views/LauncherPanel.h"
 #include "launcher/views/LauncherSearchView.h"
 #include "search/MacBrowse.h"
+#include "ui/ApplicationStyle.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -117,6 +118,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's own style, which it installs before its first widget.
+    ApplicationStyle::install();
 
     Launcher warm(5'000);
     const double cold = warm.present();

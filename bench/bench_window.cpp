@@ -11,6 +11,7 @@
 #include "auth/KeychainTokenStore.h"
 #include "platform/Keychain.h"
 #include "core/Defaults.h"
+#include "ui/ApplicationStyle.h"
 #include "ui/ScreenRegistry.h"
 #include "window/views/MacMainView.h"
 
@@ -86,6 +87,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's own style, which it installs before its first widget.
+    ApplicationStyle::install();
     QTemporaryDir folder;
     Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
     // Nothing reads the keychain: the window is built without restoring a session.

@@ -1,9 +1,41 @@
 #include "ui/KeptPixmap.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
 
+#include <cmath>
+#include <type_traits>
+
 namespace keldra {
+
+namespace {
+
+// Whether the painter puts the point on a whole pixel, unscaled.
+bool placesOnWholePixels(const QPainter& painter)
+{
+    const QTransform& transform = painter.transform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::round(transform.dx()) &&
+           transform.dy() == std::round(transform.dy());
+}
+
+template <class Picture>
+void drawUnsmoothed(QPainter& painter, QPoint at, const Picture& picture)
+{
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (!smooth || !placesOnWholePixels(painter)) {
+        if constexpr (std::is_same_v<Picture, QImage>)
+            painter.drawImage(at, picture);
+        else
+            painter.drawPixmap(at, picture);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    drawUnsmoothed(painter, at, picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+} // namespace
 
 QPixmap keptPixmap(const QString& key, QSize size, qreal ratio, const std::function<void(QPainter&)>& paint)
 {
@@ -20,6 +52,16 @@ QPixmap keptPixmap(const QString& key, QSize size, qreal ratio, const std::funct
     painter.end();
     QPixmapCache::insert(fullKey, kept);
     return kept;
+}
+
+void drawKept(QPainter& painter, QPoint at, const QPixmap& picture)
+{
+    drawUnsmoothed(painter, at, picture);
+}
+
+void drawKept(QPainter& painter, QPoint at, const QImage& picture)
+{
+    drawUnsmoothed(painter, at, picture);
 }
 
 } // namespace keldra

@@ -68,9 +68,9 @@ void MacListEmptyState::paint(QPainter& painter, const QRect& rect) const
     const QString key = QStringLiteral("list-empty:") + symbol + u'\n' + title + u'\n' + subtitle + u'\n'
         + QString::number(Palette::accent().rgba()) + u':' + QString::number(Palette::headingInk().rgba()) + u':'
         + QString::number(Palette::faintInk().rgba());
-    painter.drawPixmap(rect.topLeft(), keptPixmap(key, rect.size(), ratio, [&](QPainter& face) {
-                           paintFace(face, QRect(QPoint(), rect.size()), ratio);
-                       }));
+    drawKept(painter, rect.topLeft(), keptPixmap(key, rect.size(), ratio, [&](QPainter& face) {
+                 paintFace(face, QRect(QPoint(), rect.size()), ratio);
+             }));
 }
 
 void MacListEmptyState::paintFace(QPainter& painter, const QRect& rect, qreal ratio) const

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,107 @@ TEST(ApplicationStyleTest, GoesOverTheStyleTheApplicationChose)
     ASSERT_NE(installed, nullptr);
     EXPECT_EQ(installed->baseStyle()->name().toLower(), QStringLiteral("windows"));
     QApplication::setStyle(previous);
+}
+
+// Fusion, counting the scroll bars it draws.
+class ScrollBarCountingStyle : public QProxyStyle {
+public:
+    ScrollBarCountingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int drawn = 0;
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        if (control == CC_ScrollBar)
+            ++const_cast<ScrollBarCountingStyle*>(this)->drawn;
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+};
+
+struct Bar {
+    Qt::Orientation orientation;
+    QSize size;
+    int maximum;
+    int page;
+    int value;
+    bool enabled;
+};
+
+void setUpBar(QScrollBar& bar, QStyle& style, const Bar& shape)
+{
+    bar.setStyle(&style);
+    bar.resize(shape.size);
+    bar.setRange(0, shape.maximum);
+    bar.setPageStep(shape.page);
+    bar.setValue(shape.value);
+    bar.setEnabled(shape.enabled);
+}
+
+// At rest a bar shows what the style draws for it, drawn again only when something it shows
+// changed (the value, the range, the size, whether it is enabled); a second bar that looks the same
+// takes the same picture.
+TEST(ApplicationStyleTest, ScrollBarsAtRestAreCopiedUntilWhatTheyShowChanges)
+{
+    const Bar bars[] = {
+        {Qt::Vertical, QSize(14, 394), 58, 394, 0, true},
+        {Qt::Vertical, QSize(14, 394), 5000, 394, 2500, true},
+        {Qt::Vertical, QSize(14, 200), 5000, 200, 5000, true},
+        {Qt::Vertical, QSize(14, 394), 58, 394, 0, false},
+        {Qt::Horizontal, QSize(300, 14), 900, 300, 120, true},
+    };
+    for (const Bar& shape : bars) {
+        auto* counting = new ScrollBarCountingStyle;
+        ApplicationStyle style(counting);
+        ScrollBarCountingStyle plainStyle;
+        QScrollBar plain(shape.orientation);
+        QScrollBar kept(shape.orientation);
+        QScrollBar twin(shape.orientation);
+        setUpBar(plain, plainStyle, shape);
+        setUpBar(kept, style, shape);
+        setUpBar(twin, style, shape);
+        const QImage expected = plain.grab().toImage();
+        EXPECT_EQ(kept.grab().toImage(), expected) << shape.maximum << " at " << shape.value;
+        EXPECT_EQ(kept.grab().toImage(), expected);
+        EXPECT_EQ(twin.grab().toImage(), expected);
+        EXPECT_EQ(counting->drawn, 1);
+
+        kept.setValue(shape.value == 0 ? 10 : 0);
+        plain.setValue(kept.value());
+        EXPECT_EQ(kept.grab().toImage(), plain.grab().toImage());
+        EXPECT_EQ(counting->drawn, 2);
+        kept.resize(shape.size + QSize(2, 2));
+        plain.resize(kept.size());
+        EXPECT_EQ(kept.grab().toImage(), plain.grab().toImage());
+        EXPECT_EQ(counting->drawn, 3);
+        kept.setEnabled(!shape.enabled);
+        kept.grab();
+        EXPECT_EQ(counting->drawn, 4);
+    }
+}
+
+// A hovered or pressed bar shows that part lit: the style draws it each time.
+TEST(ApplicationStyleTest, AScrollBarUnderThePointerIsDrawnByTheStyle)
+{
+    auto* counting = new ScrollBarCountingStyle;
+    ApplicationStyle style(counting);
+    QScrollBar bar(Qt::Vertical);
+    setUpBar(bar, style, {Qt::Vertical, QSize(14, 394), 5000, 394, 2500, true});
+    QImage canvas(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    for (const QStyle::State lit : {QStyle::State_MouseOver, QStyle::State_Sunken}) {
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.rect = bar.rect();
+        option.maximum = 5000;
+        option.pageStep = 394;
+        option.state |= lit;
+        option.activeSubControls = QStyle::SC_ScrollBarSlider;
+        const int before = counting->drawn;
+        for (int time = 0; time < 2; ++time) {
+            QPainter painter(&canvas);
+            style.drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, &bar);
+        }
+        EXPECT_EQ(counting->drawn, before + 2) << lit;
+    }
 }
 
 } // namespace

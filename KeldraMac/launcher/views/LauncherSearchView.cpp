@@ -19,7 +19,6 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "ui/Fonts.h"
-#include "ui/KeptScrollBar.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -145,7 +144,6 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     scopes_->setSpacing(4);
 
     list_->setObjectName(QStringLiteral("launcher-search-results"));
-    list_->setVerticalScrollBar(new KeptScrollBar(Qt::Vertical, list_));
     list_->setModel(rows_);
     list_->setItemDelegate(new LauncherSearchRowDelegate(stagger_, list_));
     connect(stagger_, &LauncherRowStagger::stepped, list_->viewport(), qOverload<>(&QWidget::update));
