@@ -38,15 +38,20 @@ void followForAssistiveTechnology(QWidget* widget, qreal target)
 
 void settle(QWidget* widget, qreal opacity, const std::function<void()>& done)
 {
-    if (opacity >= 1)
-        widget->setGraphicsEffect(nullptr);
-    else
-        effectOf(widget)->setOpacity(opacity);
+    set(widget, opacity);
     if (done)
         done();
 }
 
 } // namespace
+
+void set(QWidget* widget, qreal opacity)
+{
+    if (opacity >= 1)
+        widget->setGraphicsEffect(nullptr);
+    else
+        effectOf(widget)->setOpacity(opacity);
+}
 
 void to(QWidget* widget, qreal target, int milliseconds, std::function<void()> done,
         const std::optional<QEasingCurve>& curve)

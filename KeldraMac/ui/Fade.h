@@ -18,4 +18,8 @@ namespace keldra::fade {
 void to(QWidget* widget, qreal opacity, int milliseconds, std::function<void()> done = {},
         const std::optional<QEasingCurve>& curve = std::nullopt);
 
+// Dims the widget to the opacity at once, or shows it plainly at 1: under an opacity effect a
+// widget is drawn into a picture of its own at every paint, so a fully opaque one goes without.
+void set(QWidget* widget, qreal opacity);
+
 } // namespace keldra::fade

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -106,6 +107,14 @@ TEST_F(AudioPlayerBarTest, AvailabilityEnablesControlsShowsTheSpinnerAndDims)
         EXPECT_EQ(bar.speedMenuButton()->isEnabled(), row.enabled);
         EXPECT_EQ(bar.showsSpinner(), row.spinner);
         EXPECT_DOUBLE_EQ(bar.barOpacity(), row.opacity);
+        // Shown plainly when fully opaque: under an effect it would be drawn off-screen at every paint.
+        const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(bar.graphicsEffect());
+        if (row.opacity < 1) {
+            ASSERT_NE(effect, nullptr);
+            EXPECT_DOUBLE_EQ(effect->opacity(), row.opacity);
+        } else {
+            EXPECT_EQ(bar.graphicsEffect(), nullptr);
+        }
     }
 }
 

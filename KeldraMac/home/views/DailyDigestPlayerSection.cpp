@@ -2,12 +2,12 @@
 
 #include "home/DailyDigestPlayer.h"
 #include "home/views/DigestCardSurface.h"
+#include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -176,12 +176,7 @@ void DailyDigestPlayerSection::refresh()
                                                   : QStringLiteral("--:--"));
     next_->setVisible(count > 0);
     next_->setEnabled(player_.index() < count - 1);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(card_->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(card_);
-        card_->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(values_.isAvailable ? 1.0 : 0.5);
+    fade::set(card_, values_.isAvailable ? 1.0 : 0.5);
     const bool linksThread = track && track->threadId;
     threadLink_->setVisible(linksThread);
     note_->setVisible(!linksThread && values_.note);

@@ -3,6 +3,7 @@
 #include "memories/MacMemoryAudioPlayer.h"
 #include "ui/Appearance.h"
 #include "ui/EqualDigits.h"
+#include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/MacPlayerScrubber.h"
@@ -12,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -239,7 +239,6 @@ MacAudioPlayerBar::MacAudioPlayerBar(MacMemoryAudioPlayer& player, QWidget* pare
     speed_->setMenu(menu);
     layout->addWidget(speed_);
 
-    setGraphicsEffect(new QGraphicsOpacityEffect(this));
     for (auto signal : {&MacMemoryAudioPlayer::availabilityChanged, &MacMemoryAudioPlayer::isPlayingChanged,
              &MacMemoryAudioPlayer::currentTimeChanged, &MacMemoryAudioPlayer::durationChanged,
              &MacMemoryAudioPlayer::playbackRateChanged})
@@ -283,7 +282,7 @@ void MacAudioPlayerBar::refresh()
     speed_->setText(playbackRateLabel(player_->playbackRate()));
     speed_->setEnabled(ready);
     speed_->updateGeometry();
-    static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(barOpacity());
+    fade::set(this, barOpacity());
     update();
 }
 
