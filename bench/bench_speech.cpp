@@ -4,8 +4,9 @@
 // chunk_path_ratio: the recording cut into 3 s chunks and transcribed one after another through
 // the local engine client (its queue, WAV reading, word keeping), over the same chunks decoded
 // straight through the C interface, the two taking turns chunk by chunk (and at going first) so
-// that other work on the machine weighs on both; the median of a few rounds, the model loaded
-// beforehand.
+// that other work on the machine weighs on both, on one processor: the client decodes on its worker
+// thread, and on a processor of its own the figure would weigh two processors' loads against each
+// other; the median of a few rounds, the model loaded beforehand.
 // queue_drain_ratio: one chunk handed five times to the client at once, the time until the last
 // returns, over five times the median time of that chunk alone.
 
@@ -25,6 +26,8 @@
 
 #include <cstdio>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -83,10 +86,20 @@ double drainSeconds(LocalWhisperTranscriptionEngine& client, const std::vector<Q
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// Keeps this thread, and the threads it starts from here on, on the processor it runs on.
+void stayOnThisProcessor()
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    stayOnThisProcessor();
     QCoreApplication app(argc, argv);
     QFile fixture(QStringLiteral(KELDRA_SPEECH_FIXTURE));
     QTemporaryDir dir;
