@@ -14,6 +14,8 @@ struct NotebookOutputRow {
     QString executionId;
     // Position of the output within its execution.
     qint64 index = 0;
+    // The output was cut short before it was stored.
+    bool truncated = false;
     // "stream", "error" or another output type of the kernel.
     QString outputType;
     std::optional<QString> name;
@@ -24,8 +26,6 @@ struct NotebookOutputRow {
     std::optional<QString> evalue;
     // A JSON array of lines.
     std::optional<QString> traceback;
-    // The output was cut short before it was stored.
-    bool truncated = false;
     std::optional<QString> cellId;
 
     bool operator==(const NotebookOutputRow&) const = default;
