@@ -1,7 +1,8 @@
 // The notebook's output code at two sizes and against a plain copy: items from 20,000 stdout chunks
 // against 10,000 (the chunks join into one item, so this shows whether joining stays linear);
 // validity verdicts for 4,000 executed cells against 2,000; and the removal of colour codes from
-// 4 MB of coloured log text against a plain copy of the same text.
+// 4 MB of coloured log text against a plain copy of the same text. The two sides of each figure
+// take turns round by round.
 
 #include "BenchStats.h"
 #include "BenchTiming.h"
@@ -11,8 +12,9 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,18 +24,28 @@ using namespace std::chrono_literals;
 
 constexpr int benchRounds = 31;
 
-// CPU seconds of the median round.
-template <class Work>
-double medianCpuSeconds(Work work)
+double cpuSecondsOf(const std::function<void()>& work)
 {
-    std::vector<double> times;
+    const double start = bench::threadCpuSeconds();
+    work();
+    return bench::threadCpuSeconds() - start;
+}
+
+// CPU seconds of the median round of each of two works, taking turns round by round (and at going
+// first), so that a change of the machine's speed during the run weighs on both.
+std::pair<double, double> medianCpuSecondsInTurns(const std::function<void()>& first,
+                                                  const std::function<void()>& second)
+{
+    std::vector<double> firstTimes;
+    std::vector<double> secondTimes;
     for (int round = 0; round < benchRounds; ++round) {
-        const double start = bench::threadCpuSeconds();
-        work();
-        times.push_back(bench::threadCpuSeconds() - start);
+        if (round % 2 == 0)
+            firstTimes.push_back(cpuSecondsOf(first));
+        secondTimes.push_back(cpuSecondsOf(second));
+        if (round % 2 == 1)
+            firstTimes.push_back(cpuSecondsOf(first));
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {bench::percentile(firstTimes, 0.5), bench::percentile(secondTimes, 0.5)};
 }
 
 std::vector<NotebookOutputRow> stdoutChunks(int count)
@@ -103,22 +115,24 @@ int main(int argc, char** argv)
 
     const std::vector<NotebookOutputRow> few = stdoutChunks(10000);
     const std::vector<NotebookOutputRow> many = stdoutChunks(20000);
-    const double fewItems = medianCpuSeconds([&] { NotebookOutputItem::items(few); });
-    const double manyItems = medianCpuSeconds([&] { NotebookOutputItem::items(many); });
+    const auto [fewItems, manyItems] = medianCpuSecondsInTurns([&] { NotebookOutputItem::items(few); },
+                                                               [&] { NotebookOutputItem::items(many); });
     std::printf("output_items_scaling: %.3f\n",
                 bench::printedRatio("output_items_20000", manyItems, "output_items_10000", fewItems));
 
     const ValidityInput small = executedNotebook(2000);
     const ValidityInput large = executedNotebook(4000);
-    const double smallVerdicts = medianCpuSeconds([&] { validities(small.cells, small.executions, small.sessions); });
-    const double largeVerdicts = medianCpuSeconds([&] { validities(large.cells, large.executions, large.sessions); });
+    const auto [smallVerdicts, largeVerdicts] =
+        medianCpuSecondsInTurns([&] { validities(small.cells, small.executions, small.sessions); },
+                                [&] { validities(large.cells, large.executions, large.sessions); });
     std::printf("validity_scaling: %.3f\n",
                 bench::printedRatio("validity_4000", largeVerdicts, "validity_2000", smallVerdicts));
 
     const QString text = colouredConsole(4 * 1024 * 1024);
     qsizetype kept = 0;
-    const double cleaning = medianCpuSeconds([&] { kept += removingTerminalEscapes(text).size(); });
-    const double copying = medianCpuSeconds([&] { kept += QString(text.constData(), text.size()).size(); });
+    const auto [cleaning, copying] =
+        medianCpuSecondsInTurns([&] { kept += removingTerminalEscapes(text).size(); },
+                                [&] { kept += QString(text.constData(), text.size()).size(); });
     std::printf("escape_clean_ratio: %.3f\n", bench::printedRatio("escape_clean", cleaning, "plain_copy", copying));
     return kept > 0 ? 0 : 1;
 }
