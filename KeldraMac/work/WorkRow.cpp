@@ -195,7 +195,9 @@ std::optional<WorkAsset> WorkRow::plan() const
 {
     if (isPlan(root))
         return root;
-    return hiddenPlan;
+    if (hiddenPlan)
+        return *hiddenPlan;
+    return std::nullopt;
 }
 
 std::optional<WorkAsset> WorkRow::engagedPlan() const

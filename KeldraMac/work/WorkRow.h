@@ -26,8 +26,9 @@ struct WorkRow {
     WorkAsset root;
     // The further documents of a task group, newest first.
     std::vector<WorkAsset> children;
-    // The task's plan when it exists but does not head the row.
-    std::optional<WorkAsset> hiddenPlan;
+    // The task's plan when it exists but does not head the row. Rare, so held apart: a list holds
+    // thousands of rows.
+    HeapOptional<WorkAsset> hiddenPlan;
     std::optional<WorkTask> task;
     std::optional<QString> taskId;
     // The first thread among root and children, else the task's.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HeapOptional.h"
 #include "work/WorkPendingOperation.h"
 #include "work/WorkRecordProgress.h"
 
@@ -20,7 +21,8 @@ struct WorkTask {
     // The data object's non-empty "threadId".
     std::optional<QString> threadId;
     std::optional<QString> processingStatus;
-    std::optional<WorkRecordProgress> progress;
+    // Held apart, as an asset's is: each task group of the work list holds a copy of its task.
+    HeapOptional<WorkRecordProgress> progress;
     std::vector<WorkPendingOperation> pendingOperations;
     // The memory the task came from: its memoryId, else its transcriptId.
     std::optional<QString> memoryId;
