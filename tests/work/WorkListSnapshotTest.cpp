@@ -167,6 +167,23 @@ TEST(WorkListSnapshotTest, MemberStatusesAreFoundByIdWhateverOrderTheyCameIn)
     EXPECT_EQ(built.find(QStringLiteral("zz")), nullptr);
     EXPECT_EQ(built.value(QStringLiteral("a")), WorkStatusResult{});
 
+    // Items with many members: each asset once, the later of two entries holding.
+    for (const int count : {16, 17, 40}) {
+        std::vector<WorkMemberStatus::Entry> entries;
+        for (int index = count - 1; index >= 0; --index) {
+            const QString id = QStringLiteral("m%1").arg(index, 2, 10, QLatin1Char('0'));
+            entries.emplace_back(id, WorkStatusResult{WorkStatus::working, std::nullopt, std::nullopt, id});
+        }
+        entries.emplace_back(QStringLiteral("m07"), statusOf(WorkStatus::ready, "m07"));
+        const WorkMemberStatus many(std::move(entries));
+        ASSERT_EQ(many.size(), count);
+        for (int index = 0; index < count; ++index) {
+            const QString id = QStringLiteral("m%1").arg(index, 2, 10, QLatin1Char('0'));
+            ASSERT_NE(many.find(id), nullptr) << count << " " << id.toStdString();
+            EXPECT_EQ(many.find(id)->status, index == 7 ? WorkStatus::ready : WorkStatus::working) << count;
+        }
+    }
+
     WorkMemberStatus inserted;
     for (const char* asset : {"z", "m", "b"})
         inserted.insert(QString::fromLatin1(asset), statusOf(WorkStatus::working, asset));
