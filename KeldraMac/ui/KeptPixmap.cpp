@@ -22,17 +22,15 @@ bool placesOnWholePixels(const QPainter& painter)
 template <class Picture>
 void drawUnsmoothed(QPainter& painter, QPoint at, const Picture& picture)
 {
-    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-    if (!smooth || !placesOnWholePixels(painter)) {
-        if constexpr (std::is_same_v<Picture, QImage>)
-            painter.drawImage(at, picture);
-        else
-            painter.drawPixmap(at, picture);
-        return;
-    }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    drawUnsmoothed(painter, at, picture);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const bool unsmoothed = painter.testRenderHint(QPainter::SmoothPixmapTransform) && placesOnWholePixels(painter);
+    if (unsmoothed)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if constexpr (std::is_same_v<Picture, QImage>)
+        painter.drawImage(at, picture);
+    else
+        painter.drawPixmap(at, picture);
+    if (unsmoothed)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 } // namespace
