@@ -27,13 +27,16 @@ public:
     // while the kernel starts.
     enum class Listener { own, handedIn };
 
-    // Debian's Python, or the interpreter of a notebook environment.
-    explicit GuestBridge(const QString& python = QStringLiteral("/usr/bin/python3"), Listener listener = Listener::own)
+    // Debian's Python, or the interpreter of a notebook environment; modules in firstModules are
+    // found before any other, by the bridge and by its kernel.
+    explicit GuestBridge(const QString& python = QStringLiteral("/usr/bin/python3"), Listener listener = Listener::own,
+                         const QString& firstModules = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("KELDRA_KERNEL_SOCK"), socketPath());
         environment.insert(QStringLiteral("KELDRA_RUNTIME_VERSION"), QStringLiteral("test-runtime"));
-        environment.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(SANDCELL_GUEST_DIR));
+        const QString guest = QStringLiteral(SANDCELL_GUEST_DIR);
+        environment.insert(QStringLiteral("PYTHONPATH"), firstModules.isEmpty() ? guest : firstModules + u':' + guest);
         environment.remove(QStringLiteral("KELDRA_PROXY_SOCK"));
         environment.remove(QStringLiteral("KELDRA_TUNNEL_PORTS"));
         process_.setProcessEnvironment(environment);
@@ -60,6 +63,12 @@ public:
 
     QString socketPath() const { return folder_.filePath(QStringLiteral("kernel.sock")); }
     QString workFolder() const { return folder_.path(); }
+    // Whether the bridge ended, with a failure, within the limit.
+    bool failsWithin(std::chrono::milliseconds limit)
+    {
+        return process_.waitForFinished(static_cast<int>(limit.count()))
+            && (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0);
+    }
     // A channel to its kernel once it is up, with that interrupt grace; a lost bridge is not reported.
     QCoro::Task<std::shared_ptr<KernelChannel>> connect(std::chrono::milliseconds grace = std::chrono::milliseconds(1500)) const
     {

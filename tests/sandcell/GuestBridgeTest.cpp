@@ -3,6 +3,7 @@
 
 #include <sandcell/KernelBridgeClient.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -120,4 +121,18 @@ TEST(GuestBridge, ServesTheNewestOfTheConnectionsQueuedWhileItsKernelStarts)
 
     client.sendExecute("print(6 * 7)", true, "HOST-ID-3");
     EXPECT_EQ(printedByGuest(client, "HOST-ID-3"), QStringLiteral("42\n"));
+}
+
+// Well inside the bridge's own minute of waiting for its kernel, which the host would wait out too
+// before it could say that Python did not start.
+TEST(GuestBridge, EndsWhenItsKernelEndsBeforeAnswering)
+{
+    QTemporaryDir modules;
+    QFile launcher(modules.filePath(QStringLiteral("ipykernel_launcher.py")));
+    ASSERT_TRUE(launcher.open(QIODevice::WriteOnly));
+    launcher.write("raise SystemExit(3)\n");
+    launcher.close();
+
+    test::GuestBridge bridge(QStringLiteral("/usr/bin/python3"), test::GuestBridge::Listener::own, modules.path());
+    EXPECT_TRUE(bridge.failsWithin(std::chrono::seconds(30)));
 }
