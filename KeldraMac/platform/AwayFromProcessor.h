@@ -8,7 +8,8 @@ namespace keldra {
 // had after. The scheduler mostly places a thread made at start on its maker's processor and moves
 // it only later: until then a reading started for the main thread and the main thread take turns
 // on one processor while others stay idle. Where the thread has only that processor, nothing
-// changes.
+// changes. A thread made meanwhile keeps the restriction for good: use it around work that makes
+// none.
 class AwayFromProcessor {
 public:
     explicit AwayFromProcessor(int processor);

@@ -25,7 +25,8 @@ namespace {
 std::shared_future<void> fontConfigurationRead;
 
 // Runs a reading on the global pool, away from the processor of the thread that starts it: the
-// pool thread that takes it may run where the main thread does (AwayFromProcessor).
+// pool thread that takes it may run where the main thread does (AwayFromProcessor). Only for
+// readings that make no thread.
 void startAside(std::function<void()> reading)
 {
     QThreadPool::globalInstance()->start([processor = sched_getcpu(), reading = std::move(reading)] {
@@ -82,9 +83,10 @@ void prefetchForFirstPaint()
 {
     // The session bus connects synchronously on first use, mostly waiting on the bus: the appearance
     // and the notifications use it before the first paint.
-    startAside([] { QDBusConnection::sessionBus(); });
+    // Not aside: the first connection makes the bus's own thread, which would keep the restriction.
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
     // Likewise the system bus, where the sleep watcher listens as the window opens.
-    startAside([] { QDBusConnection::systemBus(); });
+    QThreadPool::globalInstance()->start([] { QDBusConnection::systemBus(); });
     // The window needs the fonts once it lays out; of these readings it is the longest.
     startAside([] {
         waitForFontConfiguration();
@@ -94,7 +96,7 @@ void prefetchForFirstPaint()
 
 void prefetchForSession()
 {
-    startAside(&SecretServiceKeychain::prepare);
+    QThreadPool::globalInstance()->start(&SecretServiceKeychain::prepare);
 }
 
 void waitForStartupPrefetch()

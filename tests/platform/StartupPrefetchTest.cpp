@@ -1,5 +1,7 @@
 #include "platform/StartupPrefetch.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 
 #include <fontconfig/fontconfig.h>
@@ -8,6 +10,30 @@
 
 namespace keldra {
 namespace {
+
+// Each thread of this process that may not use every processor the process may.
+QStringList restrictedThreads()
+{
+    const auto allowed = [](const QString& status) {
+        QFile file(status);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("Cpus_allowed_list:"))
+                return line.mid(18).trimmed();
+        }
+        return QByteArray();
+    };
+    const QByteArray process = allowed(QStringLiteral("/proc/self/status"));
+    QStringList restricted;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray own = allowed(tasks.filePath(task + QStringLiteral("/status")));
+        if (!own.isEmpty() && own != process)
+            restricted.append(task + u' ' + QString::fromLatin1(own));
+    }
+    return restricted;
+}
 
 // The start's own order: the configuration read ahead, a second call that must not start another
 // reader, the font list waiting for it on the pool, and the main thread's wait before it lays out.
@@ -28,6 +54,10 @@ TEST(StartupPrefetch, FontListFollowsTheConfigurationReadAhead)
     waitForStartupPrefetch();
     EXPECT_FALSE(QFontDatabase::families().isEmpty());
     waitForStartupPrefetch(); // a second wait, as a refused start makes, finds nothing left
+    prefetchForSession();
+    waitForStartupPrefetch();
+    // The readings kept off the main thread's processor; no thread they left keeps that.
+    EXPECT_EQ(restrictedThreads().join(QStringLiteral(", ")).toStdString(), "");
 }
 
 } // namespace
