@@ -1,16 +1,21 @@
 #include "OutputCapture.h"
 
-#include <atomic>
+#include <mutex>
 
 namespace keldra::test {
 
 namespace {
-std::atomic<OutputCapture*> active{nullptr};
-}
+// Guards the chain of captures and their lines: a message logged on another thread while a
+// capture ends must either reach it whole or find it gone, never meet it half destroyed.
+std::mutex chain;
+OutputCapture* active = nullptr;
+} // namespace
 
-OutputCapture::OutputCapture() : outer_(active.load())
+OutputCapture::OutputCapture()
 {
     const QtMessageHandler previous = qInstallMessageHandler(&OutputCapture::handler);
+    std::lock_guard lock(chain);
+    outer_ = active;
     // A capture inside another chains to the outer one, which forwards to the console.
     previous_ = outer_ ? outer_->previous_ : previous;
     active = this;
@@ -18,27 +23,32 @@ OutputCapture::OutputCapture() : outer_(active.load())
 
 OutputCapture::~OutputCapture()
 {
-    active = outer_;
+    {
+        std::lock_guard lock(chain);
+        active = outer_;
+    }
     if (!outer_)
         qInstallMessageHandler(previous_);
 }
 
 void OutputCapture::handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    OutputCapture* capture = active;
-    if (!capture)
-        return;
-    for (OutputCapture* each = capture; each; each = each->outer_) {
-        std::lock_guard lock(each->mutex_);
-        each->lines_.append(message);
+    QtMessageHandler forward = nullptr;
+    {
+        std::lock_guard lock(chain);
+        if (!active)
+            return;
+        for (OutputCapture* each = active; each; each = each->outer_)
+            each->lines_.append(message);
+        forward = active->previous_;
     }
-    if (capture->previous_)
-        capture->previous_(type, context, message);
+    if (forward)
+        forward(type, context, message);
 }
 
 QStringList OutputCapture::lines() const
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(chain);
     return lines_;
 }
 
@@ -54,7 +64,7 @@ QStringList OutputCapture::linesStartingWith(const QString& prefix) const
 
 void OutputCapture::clear()
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(chain);
     lines_.clear();
 }
 

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <mutex>
-
 namespace keldra::test {
 
 // Collects the program's diagnostic lines while alive (they still reach the console). Captures
@@ -21,7 +19,6 @@ public:
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
-    mutable std::mutex mutex_;
     QStringList lines_;
     OutputCapture* outer_ = nullptr;
     QtMessageHandler previous_ = nullptr;
