@@ -282,11 +282,14 @@ TEST_F(DocumentGmailPromptsTest, ARefusedSaveAsksAndTheAnswerSavesAgain)
     MacDocumentDetailView& view = open("asset-demo-email");
     ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
     auto* gmail = view.findChild<QPushButton*>(QStringLiteral("open-in-gmail"));
+    // As the user sees it: the button takes a click once the document's text is in.
+    ASSERT_TRUE(waitUntil([&] { return gmail->isEnabled(); }, syncWait));
 
     // The second account may not hold drafts: it names itself and offers a web message instead.
     gmail->click();
     QMessageBox* accounts = waitForPrompt("document-gmail-accounts");
-    ASSERT_NE(accounts, nullptr);
+    ASSERT_NE(accounts, nullptr) << saveBodies().size() << " saves sent; a prompt waiting: "
+                                 << view.gmailDrafts()->gmailSaver().prompt().has_value();
     QAbstractButton* second = button(*accounts, QStringLiteral("demo@acme.io"));
     ASSERT_NE(second, nullptr);
     second->click();
