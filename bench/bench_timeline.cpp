@@ -6,7 +6,7 @@
 // naming one or several of their nodes (some nodes of an event's source left to alias to it), work
 // updates, work snapshots and user updates whose notes are among the nodes.
 
-#include "BenchStats.h"
+#include "BenchTiming.h"
 
 #include "threads/ThreadTimelineBuilder.h"
 
@@ -20,7 +20,6 @@ namespace {
 
 using namespace keldra;
 using Builder = ThreadTimelineBuilder;
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr int nodeCount = 2000;
 constexpr int mailsPerConversation = 5;
@@ -146,48 +145,48 @@ Reply reply()
     return reply;
 }
 
-template <class Body>
-double medianMilliseconds(Body body)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = SteadyClock::now();
-        body();
-        times.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count());
-    }
-    return bench::percentile(times, 0.5);
-}
-
 } // namespace
 
 int main()
 {
     const Reply detail = reply();
-    std::size_t rows = 0;
-    const double build = medianMilliseconds([&] {
-        const Builder::Timeline timeline =
-            Builder::build(detail.nodes, detail.timeline, detail.workUpdates, detail.snapshots, detail.userUpdates);
-        rows += timeline.rows.size();
-    });
 
     // The same nodes' entries, as the build makes them, back in a shuffled order.
     std::vector<Builder::Entry> unsorted = Builder::build(detail.nodes, {}, {}, {}, {}).entries;
     std::shuffle(unsorted.begin(), unsorted.end(), std::mt19937(22));
-    std::vector<double> sortTimes;
-    for (int run = 0; run < runs; ++run) {
+
+    // In turns, so that a slow stretch of this machine slows both sides of the ratio rather than
+    // one. Each side runs once untimed just before its timed run: timed warm, as in a run of its
+    // own, not after the other side has taken the caches and the branch history.
+    std::size_t rows = 0;
+    const auto build = [&] {
+        return Builder::build(detail.nodes, detail.timeline, detail.workUpdates, detail.snapshots, detail.userUpdates);
+    };
+    const auto sortCopy = [&] {
         std::vector<Builder::Entry> entries = unsorted;
-        const auto start = SteadyClock::now();
+        const auto start = bench::SteadyClock::now();
         std::stable_sort(entries.begin(), entries.end(), [](const Builder::Entry& a, const Builder::Entry& b) {
             return a.date && (!b.date || *a.date < *b.date);
         });
-        sortTimes.push_back(std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count());
+        return bench::secondsSince(start);
+    };
+    std::vector<double> buildTimes;
+    std::vector<double> sortTimes;
+    for (int run = 0; run < runs; ++run) {
+        rows += build().rows.size();
+        const auto start = bench::SteadyClock::now();
+        rows += build().rows.size();
+        buildTimes.push_back(bench::secondsSince(start));
+        sortCopy();
+        sortTimes.push_back(sortCopy());
     }
-    const double sort = bench::percentile(sortTimes, 0.5);
+    const double buildTime = bench::percentile(buildTimes, 0.5);
+    const double sortTime = bench::percentile(sortTimes, 0.5);
 
     if (rows == 0 || unsorted.empty())
         std::fprintf(stderr, "the reply made no timeline\n");
-    std::printf("build_ms: %.3f\n", build);
-    std::printf("sort_ms: %.3f\n", sort);
-    std::printf("build_over_sort: %.2f\n", build / sort);
+    std::printf("build_ms: %.3f\n", buildTime * 1000);
+    std::printf("sort_ms: %.3f\n", sortTime * 1000);
+    std::printf("build_over_sort: %.2f\n", buildTime / sortTime);
     return 0;
 }
