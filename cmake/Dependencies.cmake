@@ -3,7 +3,6 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network Gui Widgets Svg DBus Test Concurrent Multimedia)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network)
 find_package(nlohmann_json 3.11 REQUIRED)
-find_package(SQLiteCpp REQUIRED)
 find_package(fmt REQUIRED)
 find_package(Qt6Keychain REQUIRED)
 find_package(PkgConfig REQUIRED)
@@ -26,3 +25,11 @@ function(keldra_library_soname out library)
   endif()
   set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
+
+# SQLite is opened on first use (KeldraMac/sqlite/): SQLiteCpp's link to it names our library of its
+# functions, which opens it, so that no program records SQLite as a library to load at start. The
+# target comes first: SQLiteCpp's search for SQLite then finds its header and file and keeps it.
+add_library(SQLite::SQLite3 INTERFACE IMPORTED)
+set_target_properties(SQLite::SQLite3 PROPERTIES INTERFACE_LINK_LIBRARIES keldra_sqlite)
+find_package(SQLiteCpp REQUIRED)
+keldra_library_soname(KELDRA_SQLITE_SONAME ${SQLite3_LIBRARY})
