@@ -3,11 +3,9 @@
 #include "core/Console.h"
 #include "core/ServerEnvironment.h"
 
-#include <QCoroLocalSocket>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
@@ -15,7 +13,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +40,7 @@ std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
 bool isShortcutName(QByteArrayView name) { return name == "search" || name == "create"; }
 constexpr std::chrono::milliseconds startLockTimeout{5000};
 constexpr std::chrono::milliseconds startLockRetry{5};
-constexpr int probeTimeoutMs = 1000;
+constexpr std::chrono::milliseconds probeTimeout{1000};
 
 void log(QtMsgType level, const QString& text)
 {
@@ -123,12 +120,9 @@ private:
 };
 
 // The folder already keeps other users out; this also holds where it does not.
-bool isFromThisUser(const QLocalSocket& socket)
+bool isFromThisUser(const LocalConnection& socket)
 {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0
-        && credentials.uid == ::getuid();
+    return socket.peerUser() == ::getuid();
 }
 
 QByteArray frame(const SingleInstance::Message& message)
@@ -191,7 +185,7 @@ std::optional<SingleInstance::Message> decode(const QByteArray& payload)
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent)
 {
-    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    connect(&server_, &LocalServer::newConnection, this, &SingleInstance::acceptConnections);
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -219,25 +213,22 @@ SingleInstance::Start SingleInstance::start()
         log(QtWarningMsg, QStringLiteral("Another start holds the instance lock"));
         return Start::failed;
     }
-    QLocalSocket probe;
-    probe.connectToServer(*name);
-    if (probe.waitForConnected(probeTimeoutMs)) {
-        probe.abort();
+    LocalConnection::ConnectError probeError = LocalConnection::ConnectError::none;
+    QString probeReason;
+    if (LocalConnection::connectTo(*name, probeTimeout, &probeError, &probeReason))
         return Start::anotherInstanceRuns;
-    }
-    if (probe.error() == QLocalSocket::ConnectionRefusedError) {
+    if (probeError == LocalConnection::ConnectError::refused) {
         log(QtInfoMsg, QStringLiteral("Replacing the socket of an instance that is gone"));
-        QLocalServer::removeServer(*name);
-    } else if (probe.error() != QLocalSocket::ServerNotFoundError) {
-        log(QtWarningMsg, QStringLiteral("Could not reach the instance socket: ") + probe.errorString());
+        QFile::remove(*name);
+    } else if (probeError != LocalConnection::ConnectError::notFound) {
+        log(QtWarningMsg, QStringLiteral("Could not reach the instance socket: ") + probeReason);
         return Start::failed;
     }
     if (!server_.listen(*name)) {
         log(QtWarningMsg, QStringLiteral("Could not listen on the instance socket: ") + server_.errorString());
         return Start::failed;
     }
-    // The private folder keeps others out; the socket's own mode says so too. Qt's access option
-    // would make it in a temporary folder and move it, which costs the start a random seed.
+    // The private folder keeps others out; the socket's own mode says so too.
     ::chmod(QFile::encodeName(*name).constData(), S_IRUSR | S_IWUSR);
     return Start::listening;
 }
@@ -263,49 +254,46 @@ QCoro::Task<bool> SingleInstance::handOff(Message message, std::chrono::millisec
 
 QCoro::Task<SingleInstance::Answer> SingleInstance::send(QString name, QByteArray framed, QDeadlineTimer deadline)
 {
-    QLocalSocket socket;
-    // A local connection is mostly decided at once; nobody listening must not cost the timeout.
-    socket.connectToServer(name);
-    if (socket.state() == QLocalSocket::ConnectingState)
-        co_await qCoro(socket).waitForConnected(remaining(deadline));
-    if (socket.state() != QLocalSocket::ConnectedState)
+    // A local connection is decided at once; nobody listening must not cost the timeout.
+    const std::unique_ptr<LocalConnection> socket = LocalConnection::connectTo(name, remaining(deadline));
+    if (!socket)
         co_return Answer::none;
-    socket.write(framed);
-    while (socket.bytesAvailable() < acknowledgement.size()) {
-        if (socket.state() != QLocalSocket::ConnectedState)
+    socket->write(framed);
+    while (socket->bytesAvailable() < acknowledgement.size()) {
+        if (!socket->isConnected())
             co_return Answer::closed;
         if (deadline.hasExpired())
             co_return Answer::none;
-        co_await qCoro(socket).waitForReadyRead(remaining(deadline));
+        co_await socket->waitForActivity(remaining(deadline));
     }
-    co_return socket.read(acknowledgement.size()) == acknowledgement ? Answer::taken : Answer::none;
+    co_return socket->read(acknowledgement.size()) == acknowledgement ? Answer::taken : Answer::none;
 }
 
 void SingleInstance::acceptConnections()
 {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    while (LocalConnection* socket = server_.nextPendingConnection()) {
+        connect(socket, &LocalConnection::disconnected, socket, &QObject::deleteLater);
         if (!isFromThisUser(*socket)) {
             drop(socket, QStringLiteral("another user"));
             continue;
         }
         // Enough to see that a message runs past its frame; the rest stays unread.
-        socket->setReadBufferSize(headerSize + maxMessageSize + 1);
+        socket->setReadLimit(headerSize + maxMessageSize + 1);
         auto* deadline = new QTimer(socket);
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, this, [this, socket] {
-            if (socket->state() == QLocalSocket::ConnectedState)
+            if (socket->isConnected())
                 drop(socket, QStringLiteral("no message in time"));
         });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
+        connect(socket, &LocalConnection::readyRead, this, [this, socket] { readMessage(socket); });
         deadline->start(clientTimeout_);
         readMessage(socket);
     }
 }
 
-void SingleInstance::readMessage(QLocalSocket* socket)
+void SingleInstance::readMessage(LocalConnection* socket)
 {
-    if (socket->state() != QLocalSocket::ConnectedState || socket->bytesAvailable() < headerSize)
+    if (!socket->isConnected() || socket->bytesAvailable() < headerSize)
         return;
     const quint32 length = qFromBigEndian<quint32>(socket->peek(headerSize).constData());
     if (length == 0 || length > maxMessageSize)
@@ -315,19 +303,19 @@ void SingleInstance::readMessage(QLocalSocket* socket)
         return;
     if (socket->bytesAvailable() > frameSize)
         return drop(socket, QStringLiteral("bytes past the message"));
-    socket->skip(headerSize);
+    socket->read(headerSize);
     const QByteArray payload = socket->read(length);
     if (payload.count('\n') >= maxURLs)
         return drop(socket, QStringLiteral("too many addresses"));
     const auto message = decode(payload);
     if (!message)
         return drop(socket, QStringLiteral("a malformed message"));
-    socket->write(acknowledgement.data(), acknowledgement.size());
-    socket->disconnectFromServer();
+    socket->write(acknowledgement);
+    socket->disconnectFromPeer();
     deliver(*message);
 }
 
-void SingleInstance::drop(QLocalSocket* socket, const QString& reason)
+void SingleInstance::drop(LocalConnection* socket, const QString& reason)
 {
     log(QtWarningMsg, QStringLiteral("Dropped a connection: ") + reason);
     socket->abort();

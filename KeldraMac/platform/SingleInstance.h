@@ -1,16 +1,15 @@
 #pragma once
 
+#include "platform/LocalConnection.h"
+
 #include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QList>
-#include <QLocalServer>
 #include <QObject>
 #include <QUrl>
 
 #include <chrono>
 #include <optional>
-
-class QLocalSocket;
 
 namespace keldra {
 
@@ -87,11 +86,11 @@ private:
     static QCoro::Task<Answer> send(QString name, QByteArray framed, QDeadlineTimer deadline);
 
     void acceptConnections();
-    void readMessage(QLocalSocket* socket);
-    void drop(QLocalSocket* socket, const QString& reason);
+    void readMessage(LocalConnection* socket);
+    void drop(LocalConnection* socket, const QString& reason);
     void deliver(const Message& message);
 
-    QLocalServer server_;
+    LocalServer server_;
     std::chrono::milliseconds clientTimeout_ = defaultClientTimeout;
 };
 
