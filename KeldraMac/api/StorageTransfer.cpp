@@ -1,10 +1,10 @@
 #include "api/StorageTransfer.h"
 
+#include "core/LoopbackHost.h"
 #include "platform/FileManager.h"
 #include "platform/URLSession.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -30,14 +30,6 @@ URLSession& session()
 {
     static URLSession shared;
     return shared;
-}
-
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 std::optional<QUrl> transferAddress(const QString& text)

@@ -27,8 +27,6 @@ std::optional<QUrl> transferAddress(const QString& text);
 
 // A content type with control characters would split the request's head.
 bool isHeaderSafe(const QString& value);
-// "localhost" or a loopback address.
-bool isLoopbackHost(const QString& host);
 
 // The session every storage transfer goes through.
 URLSession& session();

@@ -4,6 +4,7 @@
 #include "api/RequestBuilder.h"
 #include "api/StorageTransfer.h"
 #include "api/catalog/NotebookFileEndpoints.h"
+#include "core/LoopbackHost.h"
 #include "platform/FileDigest.h"
 #include "platform/FileManager.h"
 #include "platform/URLError.h"
@@ -125,8 +126,8 @@ bool isAcceptableUploadAddress(const QUrl& address, const QUrl& apiBase)
         return true;
     // Plain http only between this machine and a backend on it; anything else would let a reply
     // send the user's file unencrypted, or to another program on this machine.
-    return address.scheme() == QLatin1String("http") && storage_transfer::isLoopbackHost(address.host())
-        && storage_transfer::isLoopbackHost(apiBase.host());
+    return address.scheme() == QLatin1String("http") && isLoopbackHost(address.host())
+        && isLoopbackHost(apiBase.host());
 }
 
 QCoro::Task<Attached> attach(QUrl fileURL, QString notebookId, APIClient client,

@@ -8,10 +8,10 @@
 #include "core/AssignChanged.h"
 #include "core/Clock.h"
 #include "core/Detached.h"
+#include "core/LoopbackHost.h"
 #include "logging/RemoteLog.h"
 #include "platform/MediaPlayerLibrary.h"
 
-#include <QHostAddress>
 #include <QMap>
 #include <QPointer>
 
@@ -57,8 +57,7 @@ bool isPlayableAudioAddress(const QUrl& url)
         return true;
     if (scheme != QLatin1String("http"))
         return false;
-    const QString host = url.host().toLower();
-    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+    return isLoopbackHost(url.host());
 }
 
 struct AudioAnswer {

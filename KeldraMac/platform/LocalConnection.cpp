@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -216,12 +217,19 @@ void LocalConnection::updateReading()
 
 LocalServer::LocalServer(QObject* parent) : QObject(parent) {}
 
-LocalServer::~LocalServer()
+LocalServer::~LocalServer() { close(); }
+
+void LocalServer::close()
 {
     if (descriptor_ < 0)
         return;
+    delete accepting_;
+    accepting_ = nullptr;
     ::close(descriptor_);
-    ::unlink(path_.constData());
+    descriptor_ = -1;
+    if (!path_.isEmpty())
+        ::unlink(path_.constData());
+    path_.clear();
 }
 
 bool LocalServer::listen(const QString& path)
@@ -234,17 +242,37 @@ bool LocalServer::listen(const QString& path)
         error_ = QStringLiteral("the socket's path is too long");
         return false;
     }
-    const int descriptor = newSocket();
-    if (descriptor < 0
-        || ::bind(descriptor, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0
-        || ::listen(descriptor, backlog) != 0) {
+    if (!start(newSocket(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address))
+        return false;
+    path_ = encoded;
+    return true;
+}
+
+bool LocalServer::listenOnLoopback()
+{
+    if (descriptor_ >= 0)
+        return true;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (!start(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0),
+               reinterpret_cast<const sockaddr*>(&address), sizeof address))
+        return false;
+    socklen_t size = sizeof address;
+    ::getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    return true;
+}
+
+bool LocalServer::start(int descriptor, const sockaddr* address, socklen_t size)
+{
+    if (descriptor < 0 || ::bind(descriptor, address, size) != 0 || ::listen(descriptor, backlog) != 0) {
         error_ = systemText(errno);
         if (descriptor >= 0)
             ::close(descriptor);
         return false;
     }
     descriptor_ = descriptor;
-    path_ = encoded;
     accepting_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
     connect(accepting_, &QSocketNotifier::activated, this, &LocalServer::newConnection);
     return true;

@@ -9,16 +9,18 @@
 #include <memory>
 #include <optional>
 
+#include <sys/socket.h>
 #include <sys/types.h>
 
 class QSocketNotifier;
 
 namespace keldra {
 
-// One end of a stream over a Unix domain socket at a path, read and written from the event loop
-// without blocking: what arrives is kept until read, what is written goes out as the peer takes it.
-// Plain sockets rather than Qt's local sockets, so that a start, which checks for a running instance
-// before its window, loads no network library. Lives on the thread that made it.
+// One end of a stream on this machine, over a Unix domain socket at a path or TCP on the loopback
+// address, read and written from the event loop without blocking: what arrives is kept until read,
+// what is written goes out as the peer takes it. The system's own sockets rather than Qt's, so that
+// a start, which checks for a running instance before its window, loads no network library. Lives
+// on the thread that made it.
 class LocalConnection : public QObject {
     Q_OBJECT
 
@@ -77,7 +79,8 @@ private:
     bool closing_ = false;
 };
 
-// Listens at a path for local connections. The socket file is removed when the server goes.
+// Listens for connections from this machine, at a path (whose socket file is removed when the server
+// closes) or on a port of the loopback address.
 class LocalServer : public QObject {
     Q_OBJECT
 
@@ -87,7 +90,12 @@ public:
 
     // Fails when the path is taken or too long for a socket address; `errorString` says why.
     bool listen(const QString& path);
+    // On 127.0.0.1, at a port the system picks (`port`).
+    bool listenOnLoopback();
     bool isListening() const { return descriptor_ >= 0; }
+    quint16 port() const { return port_; }
+    // Stops listening; connections already taken stay open.
+    void close();
     QString errorString() const { return error_; }
     // The next connection waiting, a child of the server until the caller deletes it; none when none
     // waits.
@@ -97,7 +105,10 @@ signals:
     void newConnection();
 
 private:
+    bool start(int descriptor, const sockaddr* address, socklen_t size);
+
     int descriptor_ = -1;
+    quint16 port_ = 0;
     QByteArray path_;
     QSocketNotifier* accepting_ = nullptr;
     QString error_;

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
-#include <QTcpSocket>
 #include <QTimer>
 
 namespace keldra {
@@ -24,7 +23,7 @@ QString randomPath()
 std::optional<QUrl> LoopbackRedirect::start(QUrl target, std::chrono::milliseconds lifetime)
 {
     auto* redirect = new LoopbackRedirect(std::move(target), randomPath());
-    if (!redirect->server_.listen(QHostAddress::LocalHost)) {
+    if (!redirect->server_.listenOnLoopback()) {
         delete redirect;
         return std::nullopt;
     }
@@ -32,7 +31,7 @@ std::optional<QUrl> LoopbackRedirect::start(QUrl target, std::chrono::millisecon
     QUrl address;
     address.setScheme(QStringLiteral("http"));
     address.setHost(QStringLiteral("127.0.0.1"));
-    address.setPort(redirect->server_.serverPort());
+    address.setPort(redirect->server_.port());
     address.setPath(redirect->path_);
     return address;
 }
@@ -42,33 +41,32 @@ LoopbackRedirect::LoopbackRedirect(QUrl target, QString path)
     , target_(std::move(target))
     , path_(std::move(path))
 {
-    QObject::connect(&server_, &QTcpServer::newConnection, this, &LoopbackRedirect::accept);
+    QObject::connect(&server_, &LocalServer::newConnection, this, &LoopbackRedirect::accept);
 }
 
 void LoopbackRedirect::accept()
 {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    while (LocalConnection* socket = server_.nextPendingConnection()) {
         socket->setParent(this);
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        socket->setReadLimit(maxHeadBytes + 1);
+        QObject::connect(socket, &LocalConnection::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &LocalConnection::readyRead, this, [this, socket] { read(socket); });
     }
 }
 
-void LoopbackRedirect::read(QTcpSocket* socket)
+// The head stays in the connection until it is whole.
+void LoopbackRedirect::read(LocalConnection* socket)
 {
-    QByteArray head = socket->property("head").toByteArray() + socket->readAll();
-    if (head.size() > maxHeadBytes) {
+    if (socket->bytesAvailable() > maxHeadBytes) {
         socket->abort();
         return;
     }
-    if (!head.contains("\r\n\r\n")) {
-        socket->setProperty("head", head);
-        return;
-    }
-    answer(socket, head);
+    const QByteArray head = socket->peek(socket->bytesAvailable());
+    if (head.contains("\r\n\r\n"))
+        answer(socket, socket->read(head.size()));
 }
 
-void LoopbackRedirect::answer(QTcpSocket* socket, const QByteArray& head)
+void LoopbackRedirect::answer(LocalConnection* socket, const QByteArray& head)
 {
     const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
     // A second connection accepted before the listener closed gets nothing either.
@@ -76,7 +74,7 @@ void LoopbackRedirect::answer(QTcpSocket* socket, const QByteArray& head)
         && requestLine[1] == path_.toLatin1();
     if (!visit) {
         socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        socket->disconnectFromHost();
+        socket->disconnectFromPeer();
         return;
     }
     // One visit only: nobody else on this machine gets the address after the browser.
@@ -85,8 +83,8 @@ void LoopbackRedirect::answer(QTcpSocket* socket, const QByteArray& head)
     socket->write("HTTP/1.1 302 Found\r\nLocation: " + target_.toEncoded()
                   + "\r\nCache-Control: no-store\r\nReferrer-Policy: no-referrer\r\nContent-Length: 0\r\n"
                     "Connection: close\r\n\r\n");
-    QObject::connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-    socket->disconnectFromHost();
+    QObject::connect(socket, &LocalConnection::disconnected, this, &QObject::deleteLater);
+    socket->disconnectFromPeer();
 }
 
 } // namespace keldra

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "platform/LocalConnection.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTcpServer>
 #include <QUrl>
 
 #include <chrono>
 #include <optional>
-
-class QTcpSocket;
 
 namespace keldra {
 
@@ -28,10 +27,10 @@ private:
     LoopbackRedirect(QUrl target, QString path);
 
     void accept();
-    void read(QTcpSocket* socket);
-    void answer(QTcpSocket* socket, const QByteArray& head);
+    void read(LocalConnection* socket);
+    void answer(LocalConnection* socket, const QByteArray& head);
 
-    QTcpServer server_;
+    LocalServer server_;
     const QUrl target_;
     const QString path_;
     bool served_ = false;
