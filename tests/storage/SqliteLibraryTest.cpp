@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace {
 
 bool sqliteMapped()
@@ -14,13 +19,26 @@ bool sqliteMapped()
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libsqlite3.so");
 }
 
-// A program built here loads SQLite with its first database, not at start. The suite runs in a
-// process of its own, and this test comes first in it.
+// A program built here loads SQLite with its first database, not at start, and first calls from
+// several threads at once all reach it. The suite runs in a process of its own, and this test comes
+// first in it.
 TEST(SqliteLibrary, OpensWithTheFirstDatabase)
 {
     ASSERT_FALSE(sqliteMapped());
-    SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    std::atomic<int> answered = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&answered, i] {
+            SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            if (db.execAndGet("SELECT " + std::to_string(i) + " + 1").getInt() == i + 1)
+                ++answered;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(answered, 8);
     EXPECT_TRUE(sqliteMapped());
+
+    SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)");
     SQLite::Statement insert(db, "INSERT INTO t (name) VALUES (?)");
     insert.bind(1, "first");
