@@ -8,10 +8,10 @@
 #include "core/ServerEnvironment.h"
 #include "core/Timestamp.h"
 #include "logging/CrashReporter.h"
+#include "platform/ReplyFinished.h"
 #include "platform/TlsAuthorities.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -242,7 +242,8 @@ QCoro::Task<bool> AxiomLogger::send(const std::vector<LogEntry>& batch)
     request.setSslConfiguration(tlsWithNamedAuthorities());
     if (!network_)
         network_ = std::make_unique<QNetworkAccessManager>();
-    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(co_await network_->post(request, encode(batch)));
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network_->post(request, encode(batch)));
+    co_await untilFinished(reply.get());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Errors below the content range are the connection's own: refused, dropped, timed out.
     const bool transportFailed = reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;

@@ -2,13 +2,13 @@
 
 #include "core/Defaults.h"
 #include "core/Detached.h"
+#include "platform/ReplyFinished.h"
 #include "platform/TlsAuthorities.h"
 #include "platform/updates/UpdateArchive.h"
 #include "platform/updates/UpdateFeed.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -284,7 +284,8 @@ void SoftwareUpdater::installPendingAtQuit()
 
 QCoro::Task<QByteArray> SoftwareUpdater::fetch(QUrl url, qint64 limit)
 {
-    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(co_await network_->get(request(url)));
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network_->get(request(url)));
+    co_await untilFinished(reply.get());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200)
         throw unreachable(url);
@@ -323,7 +324,7 @@ QCoro::Task<QString> SoftwareUpdater::download(UpdateItem item, bool shown)
         if (shown)
             driver_.showDownloadProgress(file->size(), item.archiveLength);
     });
-    co_await qCoro(reply.get()).waitForFinished();
+    co_await untilFinished(reply.get());
     file->write(reply->readAll());
     file->close();
     if (*canceled) {

@@ -2,13 +2,13 @@
 
 #include "auth/AccountPicture.h"
 #include "core/Detached.h"
+#include "platform/ReplyFinished.h"
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/MacShellColors.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
@@ -60,7 +60,7 @@ QCoro::Task<QByteArray> AccountFaces::download(QUrl url)
     QByteArray received;
     QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(),
                      [reply, &received] { AccountPicture::readChunk(*reply, received); });
-    co_await qCoro(reply.data()).waitForFinished();
+    co_await untilFinished(reply);
     if (!reply)
         co_return QByteArray();
     reply->deleteLater();
