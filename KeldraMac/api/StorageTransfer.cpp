@@ -5,9 +5,6 @@
 #include "platform/URLSession.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -16,11 +13,11 @@ namespace keldra::storage_transfer {
 
 namespace {
 
-QNetworkRequest storageRequest(const QUrl& address)
+// Redirects are not followed: the bytes go to the checked address or nowhere.
+URLRequest storageRequest(const QUrl& address, std::chrono::seconds idleTimeout)
 {
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    URLRequest request{.url = address, .timeout = idleTimeout};
+    request.followRedirects = false;
     return request;
 }
 
@@ -58,25 +55,20 @@ QCoro::Task<int> putFile(QUrl address, std::unique_ptr<QFile> file, QByteArray c
 QCoro::Task<int> sendFile(QUrl address, QByteArray method, std::unique_ptr<QFile> file, QByteArray contentType,
                           std::chrono::seconds idleTimeout)
 {
-    QNetworkRequest request = storageRequest(address);
-    request.setRawHeader("Content-Type", contentType);
-    QNetworkReply* reply = method == "PUT" ? session().manager().put(request, file.get())
-                                           : session().manager().sendCustomRequest(request, method, file.get());
-    // The reply reads the file until it finishes; it owns it from here on.
-    file.release()->setParent(reply);
-    ByteStream stream(reply, idleTimeout);
-    while (co_await stream.next()) {
-    }
-    co_return stream.response().statusCode;
+    URLRequest request = storageRequest(address, idleTimeout);
+    request.method = std::move(method);
+    request.setValue("Content-Type", contentType);
+    // The transfer reads the file until it finishes.
+    request.bodyDevice = std::move(file);
+    const DataReply reply = co_await session().data(std::move(request));
+    co_return reply.response.statusCode;
 }
 
 QCoro::Task<int> downloadInto(QUrl address, QSaveFile& file, std::chrono::seconds idleTimeout)
 {
-    QNetworkReply* reply = session().manager().get(storageRequest(address));
-    ByteStream stream(reply, idleTimeout);
-    co_await stream.waitForHead();
-    stream.throwIfFailed();
-    const int status = stream.response().statusCode;
+    const StreamReply reply = co_await session().bytes(storageRequest(address, idleTimeout));
+    ByteStream& stream = *reply.stream;
+    const int status = reply.response.statusCode;
     if (status != 200)
         co_return status;
     qint64 received = 0;

@@ -1,10 +1,9 @@
 #include "AccountPicture.h"
 
+#include "platform/NetworkAccess.h"
+
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 
 #include <algorithm>
@@ -36,36 +35,27 @@ void AccountPicture::allowLoopbackHTTPForTesting(bool allow)
     loopbackHTTPAllowed = allow;
 }
 
-QNetworkAccessManager& AccountPicture::manager()
+NetworkReply* AccountPicture::get(const QUrl& url, QObject* parent)
 {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
+    static QPointer<QObject> holder;
+    NetworkClient& client = applicationClient(holder);
+    return new NetworkReply(client.start(NetworkRequest{.url = url, .maximumRedirects = maximumRedirects}), parent);
 }
 
-QNetworkRequest AccountPicture::request(const QUrl& url)
+void AccountPicture::readChunk(NetworkReply& reply, QByteArray& received)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(maximumRedirects);
-    return request;
-}
-
-void AccountPicture::readChunk(QNetworkReply& reply, QByteArray& received)
-{
-    const qint64 announced = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    received += reply.readAll();
+    const qint64 announced = reply.announcedLength().value_or(0);
+    received += reply.transfer().readAll();
     if (announced > maximumBytes || received.size() > maximumBytes)
-        reply.abort();
+        reply.transfer().abort();
 }
 
-QByteArray AccountPicture::acceptedBody(QNetworkReply& reply, QByteArray received)
+QByteArray AccountPicture::acceptedBody(NetworkReply& reply, QByteArray received)
 {
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply.error() != QNetworkReply::NoError || status < 200 || status >= 300)
+    const int status = reply.transfer().statusCode().value_or(0);
+    if (reply.transfer().error() != TransferError::none || status < 200 || status >= 300)
         return {};
-    received += reply.readAll();
+    received += reply.transfer().readAll();
     return received.size() <= maximumBytes ? received : QByteArray();
 }
 

@@ -2,13 +2,13 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QNetworkRequest>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QObject;
 
 namespace keldra {
+
+class NetworkReply;
 
 // The rules every account picture download follows: https only (the scheme compared in lower
 // case), at most five redirects and none to a less safe scheme, a 2xx status, at most
@@ -22,13 +22,12 @@ public:
     // Plain http to 127.0.0.1 too, for tests against the local stand-in.
     static void allowLoopbackHTTPForTesting(bool allow);
 
-    // One manager for every picture, owned by the application so it goes away before Qt does.
-    static QNetworkAccessManager& manager();
-    static QNetworkRequest request(const QUrl& url);
+    // Starts the download, through one client for every picture that the application owns.
+    static NetworkReply* get(const QUrl& url, QObject* parent = nullptr);
     // Appends what arrived; aborts the reply once the announced or received size passes the cap.
-    static void readChunk(QNetworkReply& reply, QByteArray& received);
+    static void readChunk(NetworkReply& reply, QByteArray& received);
     // The whole body of a finished reply when it succeeded within the cap, else nothing.
-    static QByteArray acceptedBody(QNetworkReply& reply, QByteArray received);
+    static QByteArray acceptedBody(NetworkReply& reply, QByteArray received);
     // An image reader's allocation limit in megabytes applied; a null image when it cannot decode.
     static QImage decode(const QByteArray& bytes, QSize scaledToFill = {});
 };

@@ -7,18 +7,14 @@
 #include "platform/URLSession.h"
 #include "storage/CacheManagerProvider.h"
 
-#include <QAbstractNetworkCache>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 
 namespace keldra {
 
 namespace {
 
-QNetworkAccessManager& sharedManager()
+NetworkClient& sharedClient()
 {
-    return APITransport::sharedSession()->manager();
+    return APITransport::sharedSession()->client();
 }
 
 } // namespace
@@ -31,11 +27,7 @@ QCoro::Task<void> ProgramSessionCleanup::clearModelCache()
 
 void ProgramSessionCleanup::clearURLCacheAndCookies()
 {
-    QNetworkAccessManager& manager = sharedManager();
-    if (QAbstractNetworkCache* cache = manager.cache())
-        cache->clear();
-    // A fresh jar holds no cookie; the manager takes ownership of it and drops the old one.
-    manager.setCookieJar(new QNetworkCookieJar);
+    sharedClient().clearCacheAndCookies();
 }
 
 namespace {
@@ -70,18 +62,7 @@ QCoro::Task<void> ProgramSessionCleanup::clearCrashLog()
 
 QCoro::Task<int> ProgramSessionCleanup::removeCookieRecords(QString host)
 {
-    QNetworkCookieJar* jar = sharedManager().cookieJar();
-    int removed = 0;
-    if (!jar || host.isEmpty())
-        co_return removed;
-    for (const QString& scheme : {QStringLiteral("https"), QStringLiteral("http")}) {
-        QUrl url;
-        url.setScheme(scheme);
-        url.setHost(host);
-        for (const QNetworkCookie& cookie : jar->cookiesForUrl(url))
-            removed += jar->deleteCookie(cookie) ? 1 : 0;
-    }
-    co_return removed;
+    co_return sharedClient().removeCookies(host);
 }
 
 } // namespace keldra

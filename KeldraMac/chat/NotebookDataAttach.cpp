@@ -14,9 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
@@ -72,22 +69,17 @@ QCoro::Task<int> putFile(QUrl address, QString path, QString contentType, std::f
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         throw FileReadError(QStringLiteral("The file couldn't be read"));
-    QNetworkRequest request(address);
-    request.setRawHeader("Content-Type", contentType.toUtf8());
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = storage_transfer::session().manager().put(request, file.get());
-    // The reply reads the file until it finishes; it owns it from here on.
-    file.release()->setParent(reply);
-    auto* progress = new UploadProgress(std::move(report), reply);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, progress, &UploadProgress::didSendBodyData);
-    std::optional<QPointer<QObject>> bound;
+    URLRequest request{.url = address, .method = "PUT", .timeout = uploadTimeout};
+    request.setValue("Content-Type", contentType.toUtf8());
+    // The transfer reads the file until it finishes.
+    request.bodyDevice = std::move(file);
+    request.followRedirects = false;
+    auto progress = std::make_shared<UploadProgress>(std::move(report));
+    request.uploaded = [progress](qint64 sent, qint64 total) { progress->didSendBodyData(sent, total); };
     if (owner)
-        bound = QPointer<QObject>(owner);
-    ByteStream stream(reply, uploadTimeout, bound);
-    while (co_await stream.next()) {
-    }
-    co_return stream.response().statusCode;
+        request.owner = QPointer<QObject>(owner);
+    const DataReply reply = co_await storage_transfer::session().data(std::move(request));
+    co_return reply.response.statusCode;
 }
 
 } // namespace

@@ -1,17 +1,10 @@
 #include "email/EmailPictureLoader.h"
 
+#include "platform/NetworkAccess.h"
 #include "platform/URLError.h"
 #include "platform/URLSession.h"
 
-#include <QAbstractNetworkCache>
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QCoroSignal>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
@@ -34,155 +27,19 @@ HostAdmission& pictureAdmission()
     return admission;
 }
 
-// Replies are neither answered with cookies nor allowed to leave any.
-class PictureCookieRefusal : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
-
-// The network manager's response cache, in memory only: the replies used longest ago go first
-// once the bodies pass the capacity. The manager itself applies HTTP's freshness rules.
-class PictureResponseCache : public QAbstractNetworkCache {
-public:
-    PictureResponseCache(qint64 capacity, QObject* parent) : QAbstractNetworkCache(parent), capacity_(capacity) {}
-
-    QNetworkCacheMetaData metaData(const QUrl& url) override
-    {
-        const auto found = stored_.find(url);
-        return found == stored_.end() ? QNetworkCacheMetaData() : found->second.meta;
-    }
-
-    void updateMetaData(const QNetworkCacheMetaData& meta) override
-    {
-        const auto found = stored_.find(meta.url());
-        if (found != stored_.end())
-            found->second.meta = meta;
-    }
-
-    QIODevice* data(const QUrl& url) override
-    {
-        const auto found = stored_.find(url);
-        if (found == stored_.end())
-            return nullptr;
-        touch(url);
-        auto* buffer = new QBuffer; // the caller owns it
-        buffer->setData(found->second.body);
-        buffer->open(QIODevice::ReadOnly);
-        return buffer;
-    }
-
-    bool remove(const QUrl& url) override
-    {
-        for (auto it = pending_.begin(); it != pending_.end();) {
-            if (it->second.url() == url) {
-                it->first->deleteLater();
-                it = pending_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        return dropStored(url);
-    }
-
-    qint64 cacheSize() const override { return bytes_; }
-
-    QIODevice* prepare(const QNetworkCacheMetaData& meta) override
-    {
-        // "Saving to disk" is the manager's word for storable at all (no-store clears it).
-        if (!meta.isValid() || !meta.url().isValid() || !meta.saveToDisk())
-            return nullptr;
-        auto* buffer = new QBuffer(this);
-        buffer->open(QIODevice::WriteOnly);
-        pending_.emplace(buffer, meta);
-        return buffer;
-    }
-
-    void insert(QIODevice* device) override
-    {
-        const auto found = pending_.find(device);
-        if (found == pending_.end())
-            return;
-        const QNetworkCacheMetaData meta = found->second;
-        pending_.erase(found);
-        QByteArray body = static_cast<QBuffer*>(device)->data();
-        device->deleteLater();
-        dropStored(meta.url());
-        if (body.size() > capacity_)
-            return;
-        bytes_ += body.size();
-        stored_[meta.url()] = Stored{meta, std::move(body)};
-        recency_.push_back(meta.url());
-        while (bytes_ > capacity_ && !recency_.empty())
-            dropStored(recency_.front());
-    }
-
-    void clear() override
-    {
-        for (const auto& [device, meta] : pending_)
-            device->deleteLater();
-        pending_.clear();
-        stored_.clear();
-        recency_.clear();
-        bytes_ = 0;
-    }
-
-private:
-    struct Stored {
-        QNetworkCacheMetaData meta;
-        QByteArray body;
-    };
-
-    bool dropStored(const QUrl& url)
-    {
-        const auto found = stored_.find(url);
-        if (found == stored_.end())
-            return false;
-        bytes_ -= found->second.body.size();
-        stored_.erase(found);
-        recency_.erase(std::remove(recency_.begin(), recency_.end(), url), recency_.end());
-        return true;
-    }
-
-    void touch(const QUrl& url)
-    {
-        recency_.erase(std::remove(recency_.begin(), recency_.end(), url), recency_.end());
-        recency_.push_back(url);
-    }
-
-    qint64 capacity_;
-    qint64 bytes_ = 0;
-    std::map<QUrl, Stored> stored_;
-    std::vector<QUrl> recency_; // least recently used first
-    std::map<QIODevice*, QNetworkCacheMetaData> pending_;
-};
-
-// One manager for every picture, separate from the backend's, owned by the application so it
-// goes away before Qt does. Main thread only, so creating it needs no lock.
-QNetworkAccessManager& pictureManager()
+// One client for every picture, separate from the backend's: replies are neither answered with
+// cookies nor allowed to leave any, and a cache in memory keeps bodies as HTTP allows.
+NetworkClient& pictureClient()
 {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setAutoDeleteReplies(false);
-        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        manager->setCookieJar(new PictureCookieRefusal(manager));
-        manager->setCache(new PictureResponseCache(responseCacheBytes, manager));
-        // Nothing answers authenticationRequired: a server asking for credentials gets none.
-    }
-    return *manager;
+    static QPointer<QObject> holder;
+    return applicationClient(holder, {.refuseCookies = true, .memoryCacheBytes = responseCacheBytes});
 }
 
-QNetworkRequest pictureRequest(QUrl url)
+// Credentials written into an address are never sent; a server asking for them gets none.
+NetworkRequest pictureRequest(QUrl url)
 {
-    url.setUserInfo(QString()); // credentials written into an address are never sent
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "image/*");
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
-    return request;
+    url.setUserInfo(QString());
+    return NetworkRequest{.url = url, .headers = {{"Accept", "image/*"}}, .cached = true};
 }
 
 bool isPictureType(const QByteArray& contentType)
@@ -193,7 +50,7 @@ bool isPictureType(const QByteArray& contentType)
 
 // Everything that can be judged before the body: the status and type of an HTTP reply, and the
 // announced length of any reply, so a body that would pass the limit is never read.
-void checkPictureHead(const HTTPResponse& response, const QNetworkReply& reply)
+void checkPictureHead(const HTTPResponse& response)
 {
     if (response.statusCode != 0) {
         if (response.statusCode < 200 || response.statusCode > 299)
@@ -201,17 +58,10 @@ void checkPictureHead(const HTTPResponse& response, const QNetworkReply& reply)
         if (const auto type = response.value("Content-Type"); type && !isPictureType(*type))
             throw Failure(Failure::Kind::notAnImage);
     }
-    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() > maximumBytes)
+    bool announced = false;
+    const qint64 length = response.value("Content-Length").value_or(QByteArray()).trimmed().toLongLong(&announced);
+    if (announced && length > maximumBytes)
         throw Failure(Failure::Kind::tooLarge);
-}
-
-// Qt hands a cached body over only after the reply has been left unread until its first
-// readyRead; read any earlier and the reply never finishes. The body is in memory already.
-QCoro::Task<void> untilCachedReplyFinished(QNetworkReply* reply)
-{
-    if (reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool() && !reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
 }
 
 } // namespace
@@ -237,14 +87,17 @@ QCoro::Task<QByteArray> load(QUrl url, QPointer<QObject> owner)
     const std::optional<QPointer<QObject>> canceller = owner ? std::optional(owner) : std::nullopt;
     HostAdmission::Entry entry(pictureAdmission(), url, pictureIdleTimeout, canceller);
     HostAdmission::Slot slot = co_await entry.taken();
-    QNetworkReply* reply = pictureManager().get(pictureRequest(url));
     // Destroying the stream, by returning or throwing, aborts whatever is still arriving.
-    ByteStream stream(reply, pictureIdleTimeout, canceller, std::move(slot));
+    ByteStream stream(pictureClient().start(pictureRequest(url)), pictureIdleTimeout, canceller, std::move(slot));
     co_await stream.waitForHead();
     stream.throwIfFailed();
-    checkPictureHead(stream.response(), *reply);
-    auto cached = untilCachedReplyFinished(reply);
-    co_await std::move(cached);
+    checkPictureHead(stream.response());
+    // Qt hands a cached body over only after the reply has been left unread until its first
+    // readyRead; read any earlier and the reply never finishes. The body is in memory already.
+    if (stream.fromCache()) {
+        auto cached = stream.waitForEnd();
+        co_await std::move(cached);
+    }
     auto reading = stream.read(maximumBytes + 1);
     QByteArray body = co_await std::move(reading);
     if (body.size() > maximumBytes)

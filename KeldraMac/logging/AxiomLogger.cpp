@@ -9,15 +9,11 @@
 #include "core/Timestamp.h"
 #include "logging/CrashReporter.h"
 #include "platform/ReplyFinished.h"
-#include "platform/TlsAuthorities.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
-#include <QSslConfiguration>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QUuid>
@@ -36,7 +32,7 @@ constexpr int crashMessageLength = 2000;
 
 // The awaiting coroutine resumes inside the reply's own signal: it is released on a later turn.
 struct LaterDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+    void operator()(NetworkReply* reply) const { reply->deleteLater(); }
 };
 
 QString levelText(RemoteLog::Level level)
@@ -233,25 +229,30 @@ QCoro::Task<bool> AxiomLogger::send(const std::vector<LogEntry>& batch)
                        + QStringLiteral("/ingest"));
     if (!address.isValid() || address.host().isEmpty() || dataset == u'.' || dataset == QLatin1String(".."))
         co_return false;
-    QNetworkRequest request(address);
-    request.setRawHeader("Authorization", "Bearer " + settings_.axiomToken->toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    NetworkRequest request{.url = address,
+                           .method = "POST",
+                           .headers = {{"Authorization", "Bearer " + settings_.axiomToken->toUtf8()},
+                                       {"Content-Type", "application/json"}},
+                           .body = encode(batch),
+                           .transferTimeout = requestTimeout,
+                           .namedAuthorities = true};
     if (settings_.axiomOrgId)
-        request.setRawHeader("X-Axiom-Org-Id", settings_.axiomOrgId->toUtf8());
-    request.setTransferTimeout(int(std::chrono::milliseconds(requestTimeout).count()));
-    request.setSslConfiguration(tlsWithNamedAuthorities());
+        request.headers.append({"X-Axiom-Org-Id", settings_.axiomOrgId->toUtf8()});
     if (!network_)
-        network_ = std::make_unique<QNetworkAccessManager>();
-    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network_->post(request, encode(batch)));
+        network_ = makeNetworkClient();
+    const std::unique_ptr<NetworkReply, LaterDeleter> reply(new NetworkReply(network_->start(request)));
     co_await untilFinished(reply.get());
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Errors below the content range are the connection's own: refused, dropped, timed out.
-    const bool transportFailed = reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
-    if (!status.isValid() || transportFailed) {
-        qCCritical(lcAxiom).noquote() << "Axiom ingest error:" << log_redactor::redact(reply->errorString());
+    const Transfer& transfer = reply->transfer();
+    const std::optional<int> status = transfer.statusCode();
+    // The connection's own failures: refused, dropped, timed out.
+    const TransferError error = transfer.error();
+    const bool transportFailed = error != TransferError::none && error != TransferError::httpStatus
+        && error != TransferError::protocolFailure && error != TransferError::unsupportedScheme;
+    if (!status || transportFailed) {
+        qCCritical(lcAxiom).noquote() << "Axiom ingest error:" << log_redactor::redact(transfer.errorString());
         co_return false;
     }
-    const int code = status.toInt();
+    const int code = *status;
     if (code < 400)
         co_return true;
     qCCritical(lcAxiom).noquote() << QStringLiteral("Axiom ingest failed: HTTP %1").arg(code);

@@ -12,10 +12,11 @@
 #include <optional>
 #include <vector>
 
-class QNetworkAccessManager;
 class QTimer;
 
 namespace keldra {
+
+class NetworkClient;
 
 class CrashReporter;
 
@@ -101,7 +102,7 @@ private:
     std::optional<QString> userId_;
     std::vector<LogEntry> buffer_;
     QTimer* flushTimer_ = nullptr;
-    std::unique_ptr<QNetworkAccessManager> network_;
+    std::unique_ptr<NetworkClient> network_;
     // The pending file is written on a worker of its own; changes that arrive before the write runs
     // are written together.
     QThreadPool writer_;

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "platform/NetworkAccess.h"
+
 #include <QCoroSignal>
 #include <QCoroTask>
-#include <QNetworkReply>
 #include <QPointer>
 
 namespace keldra {
 
-// Resumes once the reply has finished; at once when it already has or is gone. Awaited through
-// QCoro's signals, so that no program loads QCoro's network library for it.
-inline QCoro::Task<void> untilFinished(QPointer<QNetworkReply> reply)
+// Resumes once the reply has finished; at once when it already has or is gone.
+inline QCoro::Task<void> untilFinished(QPointer<NetworkReply> reply)
 {
-    if (reply && !reply->isFinished())
-        co_await qCoro(reply.data(), &QNetworkReply::finished);
+    if (reply && !reply->transfer().isFinished())
+        co_await qCoro(reply.data(), &NetworkReply::finished);
 }
 
 } // namespace keldra

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -14,8 +17,7 @@ namespace keldra {
 
 using HTTPHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
-// One request as handed to URLSession: everything QNetworkRequest lacks (method, body, timeout)
-// in one value. Header names compare case-insensitively; setting one replaces it.
+// One request as handed to URLSession: address, method, headers, body and timeout in one value. Header names compare case-insensitively; setting one replaces it.
 struct URLRequest {
     QUrl url;
     QByteArray method = "GET";
@@ -24,6 +26,12 @@ struct URLRequest {
     QByteArray body;
     // When set, the transfer is aborted as cancelled once this object is gone.
     std::optional<QPointer<QObject>> owner;
+    // Sent as the body, read as the request goes out, instead of `body`; the transfer keeps it.
+    std::shared_ptr<QIODevice> bodyDevice;
+    // Followed only where no less safe than the request; otherwise the 3xx is the answer.
+    bool followRedirects = true;
+    // Told as the body goes out.
+    std::function<void(qint64 sent, qint64 total)> uploaded;
 
     void setValue(const QByteArray& name, const QByteArray& value);
     std::optional<QByteArray> value(const QByteArray& name) const;

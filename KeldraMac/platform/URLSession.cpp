@@ -2,8 +2,8 @@
 
 #include "URLError.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include "NetworkAccess.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -12,64 +12,61 @@ namespace keldra {
 
 namespace {
 
-URLError::Code codeFor(QNetworkReply::NetworkError error, bool timedOut)
+URLError::Code codeFor(TransferError error, bool timedOut)
 {
     switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
+    case TransferError::connectionRefused:
         return URLError::Code::cannotConnectToHost;
-    case QNetworkReply::RemoteHostClosedError:
+    case TransferError::remoteHostClosed:
         return URLError::Code::networkConnectionLost;
-    case QNetworkReply::HostNotFoundError:
+    case TransferError::hostNotFound:
         return URLError::Code::cannotFindHost;
-    case QNetworkReply::TimeoutError:
+    case TransferError::timedOut:
         return URLError::Code::timedOut;
-    case QNetworkReply::OperationCanceledError:
+    case TransferError::cancelled:
         return timedOut ? URLError::Code::timedOut : URLError::Code::cancelled;
-    case QNetworkReply::SslHandshakeFailedError:
+    case TransferError::secureConnectionFailed:
         return URLError::Code::secureConnectionFailed;
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case TransferError::offline:
         return URLError::Code::notConnectedToInternet;
-    case QNetworkReply::ProtocolUnknownError:
+    case TransferError::unsupportedScheme:
         return URLError::Code::unsupportedURL;
-    case QNetworkReply::ProtocolFailure:
+    case TransferError::protocolFailure:
         return URLError::Code::badServerResponse;
     default:
         return URLError::Code::unknown;
     }
 }
 
-// Errors Qt derives from an HTTP status: the reply itself is complete and its status tells.
-bool isHTTPStatusError(QNetworkReply::NetworkError error)
-{
-    return error == QNetworkReply::NoError
-        || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError
-            && error != QNetworkReply::ContentReSendError)
-        || error == QNetworkReply::ProtocolInvalidOperationError
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-}
-
 } // namespace
 
-URLSession::URLSession(int connectionsPerHost)
-    : manager_(std::make_unique<QNetworkAccessManager>()), admission_(connectionsPerHost)
-{
-    manager_->setAutoDeleteReplies(false);
-    manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    // A 401 with WWW-Authenticate asks for credentials: give none, the status decides.
-}
+// A 401 with WWW-Authenticate asks for credentials: the client gives none, the status decides.
+URLSession::URLSession(int connectionsPerHost) : admission_(connectionsPerHost) {}
 
 URLSession::~URLSession() = default;
 
-QNetworkReply* URLSession::start(const URLRequest& request)
+NetworkClient& URLSession::client()
 {
-    QNetworkRequest networkRequest(request.url);
-    for (const auto& [name, value] : request.headers)
-        networkRequest.setRawHeader(name, value);
-    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    return manager_->sendCustomRequest(networkRequest, request.method, request.body);
+    if (!client_)
+        client_ = makeNetworkClient();
+    return *client_;
+}
+
+std::unique_ptr<Transfer> URLSession::start(const URLRequest& request)
+{
+    return client().start(NetworkRequest{.url = request.url,
+                                         .method = request.method,
+                                         .headers = request.headers,
+                                         .body = request.body,
+                                         .bodyDevice = request.bodyDevice.get(),
+                                         .followRedirects = request.followRedirects,
+                                         .ownVerb = true});
+}
+
+void URLSession::abortAll()
+{
+    if (client_)
+        client_->abortAll();
 }
 
 QCoro::Task<DataReply> URLSession::data(URLRequest request)
@@ -77,6 +74,7 @@ QCoro::Task<DataReply> URLSession::data(URLRequest request)
     HostAdmission::Entry entry(admission_, request.url, request.timeout, request.owner);
     HostAdmission::Slot slot = co_await entry.taken();
     ByteStream stream(start(request), request.timeout, request.owner, std::move(slot));
+    stream.keepWhileRunning(request.bodyDevice, request.uploaded);
     QByteArray body;
     while (auto chunk = co_await stream.next())
         body += *chunk;
@@ -89,50 +87,64 @@ QCoro::Task<StreamReply> URLSession::bytes(URLRequest request)
     HostAdmission::Entry entry(admission_, request.url, request.timeout, request.owner);
     HostAdmission::Slot slot = co_await entry.taken();
     auto stream = std::make_unique<ByteStream>(start(request), request.timeout, request.owner, std::move(slot));
+    stream->keepWhileRunning(request.bodyDevice, request.uploaded);
     co_await stream->waitForHead();
     stream->throwIfFailed();
     HTTPResponse response = stream->response();
     co_return StreamReply{std::move(stream), std::move(response)};
 }
 
-ByteStream::ByteStream(QNetworkReply* reply, std::chrono::milliseconds idleTimeout,
+ByteStream::ByteStream(std::unique_ptr<Transfer> transfer, std::chrono::milliseconds idleTimeout,
                        const std::optional<QPointer<QObject>>& owner, HostAdmission::Slot slot)
-    : reply_(reply), slot_(std::move(slot)), idleTimer_(new QTimer(this)), idleTimeout_(idleTimeout)
+    : transfer_(std::move(transfer)), slot_(std::move(slot)), idleTimer_(new QTimer(this)), idleTimeout_(idleTimeout)
 {
     if (owner) {
         if (!*owner)
-            reply_->abort();
+            transfer_->abort();
         else
-            connect(owner->data(), &QObject::destroyed, reply_, [reply] {
-                if (!reply->isFinished())
-                    reply->abort();
+            connect(owner->data(), &QObject::destroyed, this, [this] {
+                if (!transfer_->isFinished())
+                    transfer_->abort();
             });
     }
     idleTimer_->setSingleShot(true);
     connect(idleTimer_, &QTimer::timeout, this, [this] {
         timedOut_ = true;
-        reply_->abort();
+        transfer_->abort();
     });
-    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-        headReceived_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        wake();
+    transfer_->setEvents({
+        .head =
+            [this] {
+                headReceived_ = transfer_->statusCode().has_value();
+                wake();
+            },
+        .readyRead = [this] { wake(); },
+        .finished =
+            [this] {
+                slot_.release();
+                wake();
+            },
+        .downloaded = [this](qint64, qint64) { idleTimer_->start(idleTimeout_); },
+        .uploaded =
+            [this](qint64 sent, qint64 total) {
+                idleTimer_->start(idleTimeout_);
+                if (uploaded_)
+                    uploaded_(sent, total);
+            },
     });
-    connect(reply_, &QNetworkReply::readyRead, this, &ByteStream::wake);
-    connect(reply_, &QNetworkReply::finished, this, [this] {
-        slot_.release();
-        wake();
-    });
-    connect(reply_, &QNetworkReply::uploadProgress, idleTimer_, [this] { idleTimer_->start(idleTimeout_); });
-    connect(reply_, &QNetworkReply::downloadProgress, idleTimer_, [this] { idleTimer_->start(idleTimeout_); });
     idleTimer_->start(std::max(idleTimeout - slot_.waited(), std::chrono::milliseconds(0)));
 }
 
 ByteStream::~ByteStream()
 {
-    reply_->disconnect(this);
-    if (!reply_->isFinished())
-        reply_->abort();
-    reply_->deleteLater();
+    // Aborted before its place is given back, and while its body is still there to be read.
+    transfer_.reset();
+}
+
+void ByteStream::keepWhileRunning(std::shared_ptr<QIODevice> body, std::function<void(qint64, qint64)> uploaded)
+{
+    body_ = std::move(body);
+    uploaded_ = std::move(uploaded);
 }
 
 void ByteStream::wake()
@@ -143,16 +155,16 @@ void ByteStream::wake()
 
 QCoro::Task<void> ByteStream::waitForHead()
 {
-    while (!headReceived_ && !reply_->isFinished())
+    while (!headReceived_ && !transfer_->isFinished())
         co_await change();
 }
 
 QCoro::Task<std::optional<QByteArray>> ByteStream::next()
 {
     while (true) {
-        if (reply_->bytesAvailable() > 0)
-            co_return reply_->readAll();
-        if (reply_->isFinished()) {
+        if (transfer_->bytesAvailable() > 0)
+            co_return transfer_->readAll();
+        if (transfer_->isFinished()) {
             idleTimer_->stop();
             throwIfFailed();
             co_return std::nullopt;
@@ -165,11 +177,11 @@ QCoro::Task<QByteArray> ByteStream::read(qsizetype limit)
 {
     QByteArray bytes;
     while (bytes.size() < limit) {
-        if (reply_->bytesAvailable() > 0) {
-            bytes += reply_->read(limit - bytes.size());
+        if (transfer_->bytesAvailable() > 0) {
+            bytes += transfer_->read(limit - bytes.size());
             continue;
         }
-        if (reply_->isFinished()) {
+        if (transfer_->isFinished()) {
             throwIfFailed();
             break;
         }
@@ -181,30 +193,42 @@ QCoro::Task<QByteArray> ByteStream::read(qsizetype limit)
 HTTPResponse ByteStream::response() const
 {
     HTTPResponse response;
-    response.statusCode = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.url = reply_->url();
-    response.headers = reply_->rawHeaderPairs();
+    response.statusCode = transfer_->statusCode().value_or(0);
+    response.url = transfer_->url();
+    response.headers = transfer_->headers();
     return response;
 }
 
-bool endedBeforeAnnouncedLength(const QNetworkReply& reply, qint64 received)
+bool ByteStream::fromCache() const
 {
-    const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
-    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
-    return announced.isValid() && (encoding.isEmpty() || encoding == "identity") && received < announced.toLongLong();
+    return transfer_->fromCache();
+}
+
+QCoro::Task<void> ByteStream::waitForEnd()
+{
+    while (!transfer_->isFinished())
+        co_await change();
+}
+
+bool endedBeforeAnnouncedLength(const HTTPHeaders& headers, qint64 received)
+{
+    bool valid = false;
+    const qint64 announced = headerValue(headers, "Content-Length").value_or(QByteArray()).trimmed().toLongLong(&valid);
+    const QByteArray encoding = headerValue(headers, "Content-Encoding").value_or(QByteArray()).trimmed().toLower();
+    return valid && (encoding.isEmpty() || encoding == "identity") && received < announced;
 }
 
 void ByteStream::throwIfShort(qint64 received) const
 {
-    if (endedBeforeAnnouncedLength(*reply_, received))
+    if (endedBeforeAnnouncedLength(transfer_->headers(), received))
         throw URLError(URLError::Code::networkConnectionLost);
 }
 
 void ByteStream::throwIfFailed() const
 {
-    const auto error = reply_->error();
-    const bool hasHead = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (error != QNetworkReply::NoError && !(hasHead && isHTTPStatusError(error)))
+    const TransferError error = transfer_->error();
+    const bool hasHead = transfer_->statusCode().has_value();
+    if (error != TransferError::none && !(hasHead && error == TransferError::httpStatus))
         throw URLError(codeFor(error, timedOut_));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostAdmission.h"
+#include "NetworkEntries.h"
 #include "URLRequest.h"
 
 #include <QCoroTask>
@@ -10,18 +11,16 @@
 #include <coroutine>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
 
 namespace keldra {
 
 class ByteStream;
 
-// Whether fewer bytes arrived than the server announced. Qt now and then finishes a reply whose
-// connection closed mid-body without an error; the announced length tells. A compressed body is
-// announced at its compressed length, so it is not judged.
-bool endedBeforeAnnouncedLength(const QNetworkReply& reply, qint64 received);
+// Whether fewer bytes arrived than the server announced in these headers. Qt now and then finishes
+// a reply whose connection closed mid-body without an error; the announced length tells. A
+// compressed body is announced at its compressed length, so it is not judged.
+bool endedBeforeAnnouncedLength(const HTTPHeaders& headers, qint64 received);
 
 struct DataReply {
     QByteArray body;
@@ -33,7 +32,7 @@ struct StreamReply {
     HTTPResponse response;
 };
 
-// Our URL loading layer over one QNetworkAccessManager. Every request has an idle timeout (its
+// Our URL loading layer over one client of the network library. Every request has an idle timeout (its
 // URLRequest::timeout, restarted whenever bytes move, running from the moment it is handed over);
 // failures surface as URLError, HTTP statuses never do. With connectionsPerHost, at most that
 // many requests per server are in flight and the rest wait their turn (HostAdmission); a streamed
@@ -50,20 +49,23 @@ public:
     // Sends the request and returns once the reply's head has arrived; the body is read from the stream.
     QCoro::Task<StreamReply> bytes(URLRequest request);
 
-    QNetworkAccessManager& manager() { return *manager_; }
+    // Aborts every transfer in flight, on the next turn of the event loop.
+    void abortAll();
+    // Made with the first request, so that a session made at start opens no network library.
+    NetworkClient& client();
 
 private:
-    QNetworkReply* start(const URLRequest& request);
-    std::unique_ptr<QNetworkAccessManager> manager_;
+    std::unique_ptr<Transfer> start(const URLRequest& request);
+    std::unique_ptr<NetworkClient> client_;
     HostAdmission admission_;
 };
 
-// The body of a reply as it arrives. Owns the network reply; destroying the stream aborts it. The
+// The body of a reply as it arrives. Owns the transfer; destroying the stream aborts it. The
 // reply's place among its server's transfers is given back when it finishes or is dropped; the
 // time the place took is idle time already.
 class ByteStream : public QObject {
 public:
-    ByteStream(QNetworkReply* reply, std::chrono::milliseconds idleTimeout,
+    ByteStream(std::unique_ptr<Transfer> transfer, std::chrono::milliseconds idleTimeout,
                const std::optional<QPointer<QObject>>& owner = std::nullopt, HostAdmission::Slot slot = {});
     ~ByteStream() override;
 
@@ -75,6 +77,12 @@ public:
     // Waits until the head of the reply has arrived (or the transfer ended).
     QCoro::Task<void> waitForHead();
     HTTPResponse response() const;
+    // Whether the client answered from its cache.
+    bool fromCache() const;
+    // Waits until the transfer has ended, reading nothing.
+    QCoro::Task<void> waitForEnd();
+    // Keeps the request's body until the stream goes, and tells how far it went out.
+    void keepWhileRunning(std::shared_ptr<QIODevice> body, std::function<void(qint64, qint64)> uploaded);
     // Throws a lost connection when fewer bytes arrived than the server announced.
     void throwIfShort(qint64 received) const;
     // Throws the URLError of a failed transfer. A reply without an HTTP head passes with status 0.
@@ -92,7 +100,10 @@ private:
     Change change() { return Change{this}; }
     void wake();
 
-    QNetworkReply* reply_;
+    // Before the transfer, which reads the body until it goes.
+    std::shared_ptr<QIODevice> body_;
+    std::function<void(qint64, qint64)> uploaded_;
+    std::unique_ptr<Transfer> transfer_;
     HostAdmission::Slot slot_;
     std::coroutine_handle<> waiting_;
     QTimer* idleTimer_;

@@ -5,15 +5,13 @@
 #include "core/PrivateFiles.h"
 #include "platform/FileDigest.h"
 #include "platform/FileManager.h"
+#include "platform/NetworkAccess.h"
 #include "platform/URLError.h"
 #include "platform/URLSession.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
@@ -23,9 +21,9 @@ namespace keldra {
 
 namespace {
 
-bool isSuccess(const QNetworkReply& reply)
+bool isSuccess(const Transfer& transfer)
 {
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = transfer.statusCode().value_or(0);
     return status >= 200 && status < 300;
 }
 
@@ -125,22 +123,22 @@ void WhisperModelManager::startTask(const WhisperModel& model)
         return;
     }
     if (!session_) {
-        session_ = new QNetworkAccessManager(this);
+        session_ = makeNetworkClient();
     }
-    QNetworkReply* reply = session_->get(QNetworkRequest(model.downloadURL));
+    auto* reply = new NetworkReply(session_->start(NetworkRequest{.url = model.downloadURL}), this);
     reply->setProperty("fileName", model.fileName());
     reply->setProperty("sha256", model.sha256);
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+    connect(reply, &NetworkReply::readyRead, this, [this, reply] {
         if (reply == downloadTask_ && staging_) {
-            staging_->write(reply->readAll());
+            staging_->write(reply->transfer().readAll());
         }
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
+    connect(reply, &NetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
         if (reply == downloadTask_) {
             onProgress(received, total);
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
+    connect(reply, &NetworkReply::finished, this, [this, reply] { onFinished(reply); });
     downloadTask_ = reply;
 }
 
@@ -153,24 +151,25 @@ void WhisperModelManager::onProgress(qint64 received, qint64 total)
     emit changed();
 }
 
-void WhisperModelManager::onFinished(QNetworkReply* reply)
+void WhisperModelManager::onFinished(NetworkReply* reply)
 {
     reply->deleteLater();
     if (reply != downloadTask_) {
         return; // cancelled: cancelDownload() has reset everything
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(reply->errorString());
+    Transfer& transfer = reply->transfer();
+    if (transfer.error() != TransferError::none) {
+        fail(transfer.errorString());
         return;
     }
-    staging_->write(reply->readAll());
-    if (endedBeforeAnnouncedLength(*reply, staging_->size())) {
+    staging_->write(transfer.readAll());
+    if (endedBeforeAnnouncedLength(transfer.headers(), staging_->size())) {
         fail(URLError(URLError::Code::networkConnectionLost).userMessage());
         return;
     }
-    if (!isSuccess(*reply) || staging_->size() == 0) {
+    if (!isSuccess(transfer) || staging_->size() == 0) {
         fail(QStringLiteral("Failed to save model: the server sent no model (HTTP %1, %2 bytes)")
-                 .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+                 .arg(transfer.statusCode().value_or(0))
                  .arg(staging_->size()));
         return;
     }
@@ -245,11 +244,11 @@ void WhisperModelManager::endDownload()
 
 void WhisperModelManager::cancelDownload()
 {
-    QNetworkReply* reply = downloadTask_;
+    NetworkReply* reply = downloadTask_;
     downloadTask_.clear();
     checking_.clear();
     if (reply) {
-        reply->abort();
+        reply->transfer().abort();
     }
     if (staging_) {
         staging_->remove();

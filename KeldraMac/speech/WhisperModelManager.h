@@ -10,10 +10,11 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace keldra {
+
+class NetworkClient;
+class NetworkReply;
 
 // Downloads the catalogue's speech models into the models folder, one at a time, with progress,
 // cancellation and an error text for the user. Main thread only. A file only takes the model's
@@ -58,7 +59,7 @@ private:
     QString stagingPath(const QString& fileName) const;
     void startTask(const WhisperModel& model);
     void onProgress(qint64 received, qint64 total);
-    void onFinished(QNetworkReply* reply);
+    void onFinished(NetworkReply* reply);
     void checkStaging(const QString& fileName, const QString& sha256);
     void placeStaging(const QString& fileName, const QString& expected, const std::optional<QString>& digest,
                       const QString& readError);
@@ -70,10 +71,10 @@ private:
     bool isDownloading_ = false;
     std::optional<QString> downloadError_;
     std::optional<QString> downloadingModelId_;
-    QPointer<QNetworkReply> downloadTask_;
+    QPointer<NetworkReply> downloadTask_;
     // The digest being taken of the finished download; cleared by a cancel.
     QPointer<QObject> checking_;
-    QNetworkAccessManager* session_ = nullptr;
+    std::unique_ptr<NetworkClient> session_;
     std::unique_ptr<QFile> staging_;
 };
 

@@ -14,8 +14,6 @@
 #include "sync/ElectricSyncMonitor.h"
 #include "sync/ShapeSyncError.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -203,18 +201,11 @@ void ShapeSyncActor::callCaughtUp()
         onCaughtUp();
 }
 
-// Queued: aborting a reply resumes the coroutine that reads it, which must not happen inside the
-// caller that asked to stop.
+// Queued by the session: aborting a reply resumes the coroutine that reads it, which must not
+// happen inside the caller that asked to stop.
 void ShapeSyncActor::abortRequests()
 {
-    QNetworkAccessManager* manager = &session_->manager();
-    QMetaObject::invokeMethod(
-        manager,
-        [manager] {
-            for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>())
-                reply->abort();
-        },
-        Qt::QueuedConnection);
+    session_->abortAll();
 }
 
 QCoro::Task<void> ShapeSyncActor::run(std::stop_token stop)

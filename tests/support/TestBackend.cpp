@@ -2,8 +2,6 @@
 
 #include "platform/URLSession.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 namespace keldra::test {
 
@@ -31,10 +29,7 @@ TestBackend::~TestBackend()
 {
     // Requests still in flight end now, while the transport and client they resume into exist;
     // otherwise their replies would arrive inside the next test, after both are gone.
-    for (QNetworkReply* reply : session_->manager().findChildren<QNetworkReply*>()) {
-        if (!reply->isFinished())
-            reply->abort();
-    }
+    session_->client().abortAllNow();
     qunsetenv("KELDRA_API_BASE_URL");
     server_->stop();
 }

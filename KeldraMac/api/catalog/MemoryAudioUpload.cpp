@@ -8,9 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace keldra {
 
@@ -66,16 +63,12 @@ QCoro::Task<void> putFile(const QUrl& address, const QString& path, const QByteA
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         throw URLError(URLError::Code::unknown);
-    QNetworkRequest request(address);
-    request.setRawHeader("Content-Type", contentType);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    QNetworkReply* reply = storageSession().manager().put(request, file.get());
-    // The reply reads the file until it finishes; it owns it from here on.
-    file.release()->setParent(reply);
-    ByteStream stream(reply, storageUploadTimeout);
-    while (co_await stream.next()) {
-    }
-    const int status = stream.response().statusCode;
+    URLRequest request{.url = address, .method = "PUT", .timeout = storageUploadTimeout};
+    request.setValue("Content-Type", contentType);
+    // The transfer reads the file until it finishes.
+    request.bodyDevice = std::move(file);
+    const DataReply reply = co_await storageSession().data(std::move(request));
+    const int status = reply.response.statusCode;
     if (status < 200 || status > 299)
         throw URLError(URLError::Code::badServerResponse);
 }

@@ -1,13 +1,13 @@
 #include "auth/views/AccountAvatar.h"
 
 #include "auth/AccountPicture.h"
+#include "platform/NetworkAccess.h"
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
 #include <QCoreApplication>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -61,12 +61,11 @@ void AccountAvatar::load(const QUrl& url)
 {
     if (!AccountPicture::isLoadable(url))
         return;
-    QNetworkReply* reply = AccountPicture::manager().get(AccountPicture::request(url));
-    reply->setParent(this);
+    NetworkReply* reply = AccountPicture::get(url, this);
     reply_ = reply;
     received_.clear();
-    connect(reply, &QNetworkReply::readyRead, this, &AccountAvatar::readChunk);
-    connect(reply, &QNetworkReply::finished, this, &AccountAvatar::finishLoad);
+    connect(reply, &NetworkReply::readyRead, this, &AccountAvatar::readChunk);
+    connect(reply, &NetworkReply::finished, this, &AccountAvatar::finishLoad);
 }
 
 void AccountAvatar::readChunk()
@@ -76,7 +75,7 @@ void AccountAvatar::readChunk()
 
 void AccountAvatar::finishLoad()
 {
-    QNetworkReply* reply = reply_;
+    NetworkReply* reply = reply_;
     if (!reply)
         return;
     reply_ = nullptr;
@@ -90,10 +89,10 @@ void AccountAvatar::finishLoad()
 
 void AccountAvatar::stopLoad()
 {
-    if (QNetworkReply* reply = reply_) {
+    if (NetworkReply* reply = reply_) {
         reply_ = nullptr;
         reply->disconnect(this);
-        reply->abort();
+        reply->transfer().abort();
         reply->deleteLater();
     }
     received_.clear();

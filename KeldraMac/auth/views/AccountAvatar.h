@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/NetworkAccess.h"
+
 #include <QByteArray>
 #include <QFont>
-#include <QNetworkReply>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -57,7 +58,7 @@ private:
     QString initials_;
     std::optional<QString> pictureText_;
     QPixmap picture_;
-    QPointer<QNetworkReply> reply_;
+    QPointer<NetworkReply> reply_;
     QByteArray received_;
 };
 

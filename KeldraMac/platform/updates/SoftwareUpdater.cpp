@@ -3,7 +3,6 @@
 #include "core/Defaults.h"
 #include "core/Detached.h"
 #include "platform/ReplyFinished.h"
-#include "platform/TlsAuthorities.h"
 #include "platform/updates/UpdateArchive.h"
 #include "platform/updates/UpdateFeed.h"
 
@@ -12,8 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -28,20 +25,16 @@ namespace {
 
 constexpr qint64 feedLimit = 4 * 1024 * 1024;
 constexpr qint64 signatureLimit = 1024;
-constexpr int transferTimeoutMs = 60'000;
+constexpr std::chrono::milliseconds transferTimeout{60'000};
 
 // The awaiting coroutine resumes inside the reply's own signal: it is released on a later turn.
 struct LaterDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+    void operator()(NetworkReply* reply) const { reply->deleteLater(); }
 };
 
-QNetworkRequest request(const QUrl& url)
+NetworkRequest request(const QUrl& url)
 {
-    QNetworkRequest request(url);
-    request.setSslConfiguration(tlsWithNamedAuthorities());
-    request.setTransferTimeout(transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    return request;
+    return NetworkRequest{.url = url, .transferTimeout = transferTimeout, .namedAuthorities = true};
 }
 
 UpdateError unreachable(const QUrl& url)
@@ -75,7 +68,6 @@ void SoftwareUpdater::start()
     if (!configuration_.defaults)
         throw UpdateError(UpdateError::feedUnreachable, QStringLiteral("The update settings are missing."));
     started_ = true;
-    network_ = std::make_unique<QNetworkAccessManager>();
     setCanCheck(true);
     schedule();
 }
@@ -282,14 +274,21 @@ void SoftwareUpdater::installPendingAtQuit()
     }
 }
 
+NetworkClient& SoftwareUpdater::client()
+{
+    if (!network_)
+        network_ = makeNetworkClient();
+    return *network_;
+}
+
 QCoro::Task<QByteArray> SoftwareUpdater::fetch(QUrl url, qint64 limit)
 {
-    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network_->get(request(url)));
+    const std::unique_ptr<NetworkReply, LaterDeleter> reply(new NetworkReply(client().start(request(url))));
     co_await untilFinished(reply.get());
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200)
+    Transfer& transfer = reply->transfer();
+    if (transfer.error() != TransferError::none || transfer.statusCode() != 200)
         throw unreachable(url);
-    const QByteArray body = reply->read(limit + 1);
+    const QByteArray body = transfer.read(limit + 1);
     if (body.size() > limit)
         throw UpdateError(UpdateError::feedMalformed, QStringLiteral("The update feed is too large."));
     co_return body;
@@ -302,22 +301,22 @@ QCoro::Task<QString> SoftwareUpdater::download(UpdateItem item, bool shown)
     auto file = std::make_shared<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw UpdateError(UpdateError::downloadFailed, QStringLiteral("The update could not be saved."));
-    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network_->get(request(item.archiveURL)));
+    const std::unique_ptr<NetworkReply, LaterDeleter> reply(new NetworkReply(client().start(request(item.archiveURL))));
     bool tooLong = false;
     auto canceled = std::make_shared<bool>(false);
     if (shown) {
-        driver_.showDownloadStarted(item, [replyGuard = QPointer<QNetworkReply>(reply.get()), canceled] {
+        driver_.showDownloadStarted(item, [replyGuard = QPointer<NetworkReply>(reply.get()), canceled] {
             *canceled = true;
             if (replyGuard)
-                replyGuard->abort();
+                replyGuard->transfer().abort();
         });
     }
     // Written as it arrives, and cut off past the length the signed feed gives.
-    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [this, &reply, file, &tooLong, &item, shown] {
-        const QByteArray piece = reply->readAll();
+    connect(reply.get(), &NetworkReply::readyRead, reply.get(), [this, &reply, file, &tooLong, &item, shown] {
+        const QByteArray piece = reply->transfer().readAll();
         if (file->size() + piece.size() > item.archiveLength) {
             tooLong = true;
-            reply->abort();
+            reply->transfer().abort();
             return;
         }
         file->write(piece);
@@ -325,7 +324,7 @@ QCoro::Task<QString> SoftwareUpdater::download(UpdateItem item, bool shown)
             driver_.showDownloadProgress(file->size(), item.archiveLength);
     });
     co_await untilFinished(reply.get());
-    file->write(reply->readAll());
+    file->write(reply->transfer().readAll());
     file->close();
     if (*canceled) {
         QFile::remove(path);
@@ -334,8 +333,7 @@ QCoro::Task<QString> SoftwareUpdater::download(UpdateItem item, bool shown)
     if (tooLong)
         throw UpdateError(UpdateError::archiveLengthWrong,
                           QStringLiteral("The downloaded update is not the size the feed gives."));
-    if (reply->error() != QNetworkReply::NoError
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    if (reply->transfer().error() != TransferError::none || reply->transfer().statusCode() != 200)
         throw UpdateError(UpdateError::downloadFailed, QStringLiteral("The update could not be downloaded."));
     co_return path;
 }

@@ -15,12 +15,12 @@
 #include <optional>
 #include <set>
 
-class QNetworkAccessManager;
 
 namespace keldra {
 
 class Bound;
 class Defaults;
+class NetworkClient;
 
 // What the updater asks and tells the program; called on the main thread.
 class SoftwareUpdaterDelegate {
@@ -115,6 +115,7 @@ signals:
 
 private:
     QCoro::Task<void> cycle(Bound owned, bool userInitiated);
+    NetworkClient& client();
     QCoro::Task<QByteArray> fetch(QUrl url, qint64 limit);
     // Shows its progress when the user waits on it.
     QCoro::Task<QString> download(UpdateItem item, bool shown);
@@ -129,7 +130,8 @@ private:
     Configuration configuration_;
     SoftwareUpdaterDelegate& delegate_;
     UpdateUserDriver& driver_;
-    std::unique_ptr<QNetworkAccessManager> network_;
+    // Made with the first check.
+    std::unique_ptr<NetworkClient> network_;
     QTimer scheduled_;
     bool started_ = false;
     bool canCheck_ = false;

@@ -9,7 +9,6 @@
 #include "ui/MacShellColors.h"
 
 #include <QCoreApplication>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -56,9 +55,9 @@ QCoro::Task<void> AccountFaces::load(Account account)
 // The reply's body when it succeeded within the picture rules, else nothing.
 QCoro::Task<QByteArray> AccountFaces::download(QUrl url)
 {
-    QPointer<QNetworkReply> reply = AccountPicture::manager().get(AccountPicture::request(url));
+    QPointer<NetworkReply> reply = AccountPicture::get(url);
     QByteArray received;
-    QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(),
+    QObject::connect(reply.data(), &NetworkReply::readyRead, reply.data(),
                      [reply, &received] { AccountPicture::readChunk(*reply, received); });
     co_await untilFinished(reply);
     if (!reply)
