@@ -2,10 +2,14 @@
 
 #include "network/PictureResponseCache.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMutex>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 
 namespace keldra {
@@ -60,11 +64,33 @@ TransferError transferErrorOf(QNetworkReply::NetworkError error)
     }
 }
 
+// The certificates of the file SSL_CERT_FILE names, read again only when the name or the file's
+// time changes: a system bundle takes most of a millisecond to parse, and the logger sends a batch
+// every fifty entries.
+QList<QSslCertificate> namedAuthorities()
+{
+    static QMutex lock;
+    static QString readPath;
+    static QDateTime readTime;
+    static QList<QSslCertificate> read;
+    const QString path = qEnvironmentVariable("SSL_CERT_FILE");
+    if (path.isEmpty())
+        return {};
+    const QDateTime modified = QFileInfo(path).lastModified();
+    const QMutexLocker locked(&lock);
+    if (path != readPath || modified != readTime) {
+        read = QSslCertificate::fromPath(path);
+        readPath = path;
+        readTime = modified;
+    }
+    return read;
+}
+
 QSslConfiguration tlsWithNamedAuthorities()
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    if (const QString authority = qEnvironmentVariable("SSL_CERT_FILE"); !authority.isEmpty())
-        tls.addCaCertificates(authority);
+    if (const QList<QSslCertificate> authorities = namedAuthorities(); !authorities.isEmpty())
+        tls.addCaCertificates(authorities);
     return tls;
 }
 

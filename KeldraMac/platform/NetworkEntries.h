@@ -50,8 +50,9 @@ struct NetworkRequest {
     bool cached = false;
     // Trusts the authorities of the file SSL_CERT_FILE names as well as the system's.
     bool namedAuthorities = false;
-    // Sent as a verb of its own even when it is GET, which Qt caches and resends on its own; the
-    // transport keeps those choices to itself.
+    // Sent as a verb of its own even when it is GET: Qt treats its own GET apart (it caches it, and
+    // opens one more connection after a read timed out against a silent server), and the
+    // transport's resends are its own.
     bool ownVerb = false;
 };
 
