@@ -112,7 +112,7 @@ void DailyDigestDetailModel::step(int days)
            QStringLiteral("Home"));
 }
 
-void DailyDigestDetailModel::openThread(const QString& ref, const QString& id, const QString& name)
+void DailyDigestDetailModel::openThread(QString ref, QString id, QString name)
 {
     if (digest_) {
         DigestMemory::markThreadSeen(ref, digest_->localDate, defaults_);

@@ -56,7 +56,8 @@ public:
     bool canStepLater() const;
     // Earlier (-1) or later (+1); onto the current day it asks without a day again.
     void step(int days);
-    void openThread(const QString& ref, const QString& id, const QString& name);
+    // Takes its texts by value: the change it emits rebuilds the rows that may own the callers' ones.
+    void openThread(QString ref, QString id, QString name);
     QCoro::Task<void> play(APIDailyDigest digest);
     // A listen request for a screen already built: the shown digest plays (a paused queue resumes);
     // before a digest has loaded, the load starts it as a listening screen's does.

@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 
 #include <QTemporaryDir>
 
@@ -272,6 +273,82 @@ TEST_F(DailyDigestDetailModelTest, TheScreenShowsEveryTableAndStepsBackToADayWit
     EXPECT_EQ(DailyDigestDetailView::unlinkedSentence(1), "One piece of work on your computer is not linked to a Thread.");
     EXPECT_EQ(DailyDigestDetailView::unlinkedSentence(12), "12 pieces of work on your computer are not linked to a Thread.");
     EXPECT_EQ(DailyDigestDetailView::unlinkedSentence(0), "");
+}
+
+// Each Thread a digest names, in the order its tables show them.
+std::vector<std::pair<QString, QString>> digestThreads(const APIDailyDigest& digest)
+{
+    std::vector<std::pair<QString, QString>> threads;
+    const auto add = [&](const auto& entries) {
+        for (const auto& entry : entries)
+            if (entry.threadRef.startsWith(QStringLiteral("thread:")) && entry.threadRef.size() > 7)
+                threads.emplace_back(entry.threadRef.mid(7), entry.threadSubject);
+    };
+    add(digest.sections.owed);
+    add(digest.sections.waiting);
+    add(digest.sections.work);
+    add(digest.sections.stale);
+    add(digest.sections.confirm);
+    return threads;
+}
+
+struct OpenedFromRow {
+    QString id;
+    QString subject;
+    bool rowAlive = false;
+    bool operator==(const OpenedFromRow&) const = default;
+    friend void PrintTo(const OpenedFromRow& opened, std::ostream* out)
+    {
+        *out << opened.id.toStdString() << " \"" << opened.subject.toStdString() << "\""
+             << (opened.rowAlive ? "" : " (its row freed during the click)");
+    }
+};
+
+QList<DigestRowView*> openingRows(const QWidget& screen)
+{
+    QList<DigestRowView*> rows;
+    for (DigestRowView* row : screen.findChildren<DigestRowView*>(QStringLiteral("digest-row")))
+        if (row->row().action)
+            rows << row;
+    return rows;
+}
+
+// Opening a Thread marks it seen, which rebuilds the rows at once: the clicked row, and the subject its
+// action holds, must outlive the click. A start after one that saw a Thread, as after a restart.
+TEST_F(DailyDigestDetailModelTest, AfterARestartEachItemOpensItsThreadWithItsSubject)
+{
+    backend.server().scriptDigest({.fullSections = true});
+    const UserCalendar calendar{QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedStates)};
+    {
+        DailyDigestDetailView first(backend.sharedClient(), std::nullopt, false, [](const QString&, const QString&) {}, defaults,
+                                    Clock::system(), calendar);
+        first.show();
+        ASSERT_TRUE(waitUntil([&] { return first.model().state() == State::loaded; }));
+        openingRows(first).front()->click();
+    }
+    std::vector<OpenedFromRow> opened;
+    QPointer<DigestRowView> clicked;
+    DailyDigestDetailView screen(
+        backend.sharedClient(), std::nullopt, false,
+        [&](const QString& id, const QString& subject) { opened.push_back({id, subject, !clicked.isNull()}); }, defaults,
+        Clock::system(), calendar);
+    screen.resize(820, 1800);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.model().state() == State::loaded; }));
+    ASSERT_EQ(screen.model().seen().size(), 1u) << "the first start's open is remembered";
+    std::vector<OpenedFromRow> expected;
+    for (const auto& [id, subject] : digestThreads(*screen.model().digest()))
+        expected.push_back({id, subject, true});
+    ASSERT_GE(expected.size(), 3u);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const QList<DigestRowView*> rows = openingRows(screen);
+        ASSERT_EQ(std::size_t(rows.size()), expected.size());
+        clicked = rows[int(i)];
+        clicked->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(clicked.isNull()) << "the rows the click replaced are freed once it has returned";
+    }
+    EXPECT_EQ(opened, expected);
 }
 
 // On the tests' PulseAudio null sink: the media framework reads the signed parts and plays them to

@@ -9,6 +9,7 @@
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -120,7 +121,8 @@ void ActionFieldRow::setField(ActionInputField field)
 void ActionFieldRow::build()
 {
     const bool focused = row_ && row_->isAncestorOf(QApplication::focusWidget());
-    delete row_;
+    // The field's own control may be what changed it.
+    WidgetRetirement::retire(row_);
     lineEdit_ = nullptr;
     textEdit_ = nullptr;
     picker_ = nullptr;

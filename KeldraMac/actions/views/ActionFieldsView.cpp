@@ -1,6 +1,7 @@
 #include "actions/views/ActionFieldsView.h"
 
 #include "actions/views/ActionFieldRow.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QVBoxLayout>
 
@@ -52,7 +53,7 @@ void ActionFieldsView::setFields(std::vector<ActionInputField> fields)
         }
     }
     for (ActionFieldRow* gone : rows_)
-        delete gone;
+        WidgetRetirement::retire(gone);
     rows_ = std::move(kept);
     layoutRows();
 }

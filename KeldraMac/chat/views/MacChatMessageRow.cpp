@@ -2,6 +2,7 @@
 
 #include "chat/views/MacAssistantResponseView.h"
 #include "chat/views/MacUserQueryBubble.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QHBoxLayout>
 
@@ -40,10 +41,7 @@ void MacChatMessageRow::setVisible(bool visible)
 
 void MacChatMessageRow::rebuild()
 {
-    while (QLayoutItem* item = line_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    WidgetRetirement::retireItems(*line_);
     userQuery_ = nullptr;
     assistantResponse_ = nullptr;
     if (const auto* query = section_.as<DisplaySection::UserQuery>()) {

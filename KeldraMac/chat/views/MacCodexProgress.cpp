@@ -10,6 +10,7 @@
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -181,10 +182,7 @@ void MacCodexProgress::showLines(std::vector<CodexLogLine> lines)
 {
     if (lines != lines_) {
         lines_ = std::move(lines);
-        while (QLayoutItem* item = lineLayout_->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        WidgetRetirement::retireItems(*lineLayout_);
         for (const CodexLogLine& line : lines_) {
             auto* text = new LineLimitedLabel(codexLineHeightLimit, lineList_);
             text->setObjectName(QStringLiteral("codex-progress-line"));

@@ -1,6 +1,7 @@
 #include "codebase/views/CodebaseRow.h"
 
 #include "ui/FieldRow.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
@@ -23,10 +24,7 @@ QVBoxLayout* install(QWidget& section)
 
 void clear(QVBoxLayout& parts)
 {
-    while (QLayoutItem* item = parts.takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    WidgetRetirement::retireItems(parts);
 }
 
 } // namespace keldra::codebase_row

@@ -9,6 +9,7 @@
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -279,10 +280,7 @@ QWidget* CodebaseSettingsView::buildConnectionsCard()
 
 void CodebaseSettingsView::showConnections()
 {
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    WidgetRetirement::retireItems(*rows_);
     QWidget* list = rows_->parentWidget();
     if (!controller_ || controller_->store().connections().empty()) {
         rows_->addWidget(codebaseDetail(QStringLiteral("settings.codebases.empty"),

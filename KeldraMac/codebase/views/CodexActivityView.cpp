@@ -9,6 +9,7 @@
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -303,10 +304,7 @@ void CodexActivityView::setGroups(std::vector<CodexQuestionGroup> groups)
 
 void CodexActivityView::render()
 {
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    WidgetRetirement::retireItems(*rows_);
     clear_->setEnabled(!groups_.empty());
     emptyText_->setText(failed_ ? tr("The log could not be read") : tr("Nothing from Codex yet"));
     body_->setCurrentIndex(groups_.empty() ? 1 : 0);

@@ -45,6 +45,7 @@
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/RevealClip.h"
+#include "ui/WidgetRetirement.h"
 #include "work/views/MacWorkMenuDialogs.h"
 
 #include <QHBoxLayout>
@@ -677,7 +678,7 @@ void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool edit
     holderLayout->setContentsMargins(24, 24, 24, 24);
     holderLayout->addWidget(reader_);
     holderLayout->addStretch(1);
-    readerArea_->setWidget(holder);
+    WidgetRetirement::replaceContent(*readerArea_, holder);
 }
 
 QWidget* MacDocumentDetailView::readerWidget() const

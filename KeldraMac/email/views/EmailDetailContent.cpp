@@ -15,6 +15,7 @@
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -190,7 +191,8 @@ void EmailDetailContent::rebuild()
         break;
     }
     stack->addStretch(1);
-    setWidget(page);
+    // The old page may hold the button whose click asked for this rebuild.
+    WidgetRetirement::replaceContent(*this, page);
     page_ = page;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -178,10 +179,7 @@ void EmailThreadActionSheet::renderChoices()
     if (!choicesHolder_)
         return;
     QLayout& list = *choicesHolder_->layout();
-    while (QLayoutItem* item = list.takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    WidgetRetirement::retireItems(list);
     for (const EmailThreadChoice& choice : choices_) {
         auto* button = new QPushButton(choicesHolder_);
         button->setObjectName(QStringLiteral("emailThreadChoice"));

@@ -14,6 +14,7 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -221,7 +222,8 @@ void DailyDigestDetailView::rebuild()
     column->addSpacing(48);
     column->addStretch();
     const int position = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
-    scroll_->setWidget(page);
+    // The old page may hold the row whose click asked for this rebuild.
+    WidgetRetirement::replaceContent(*scroll_, page);
     scroll_->verticalScrollBar()->setValue(position);
 }
 

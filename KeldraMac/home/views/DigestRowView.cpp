@@ -87,7 +87,11 @@ DigestRowView::DigestRowView(DigestRow row, Timestamp now, const UserCalendar& c
     setAccessibleName(plainTextFromMarkdown(row_.title));
     if (row_.action) {
         setCursor(Qt::PointingHandCursor);
-        connect(this, &QAbstractButton::clicked, this, [this] { row_.action(); });
+        // A copy runs, since the action may rebuild the screen and free this row with its own.
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            const std::function<void()> action = row_.action;
+            action();
+        });
     } else {
         // Not tappable, yet drawn like the others (a disabled row would be greyed).
         setFocusPolicy(Qt::NoFocus);

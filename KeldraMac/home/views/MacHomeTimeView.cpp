@@ -17,6 +17,7 @@
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -290,15 +291,8 @@ void MacHomeTimeView::rebuildList()
     QPalette background = list_->palette();
     background.setColor(QPalette::Window, Palette::panelBackground());
     list_->setPalette(background);
-    while (QLayoutItem* child = listLayout_->takeAt(0)) {
-        // Out of the list at once; deleted later, since a row may be what asked for the rebuild.
-        if (QWidget* widget = child->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete child;
-    }
+    // A row may be what asked for the rebuild.
+    WidgetRetirement::retireItems(*listLayout_);
     if (model_->eventsUnavailable()) {
         auto* notice = timeViewLabel(unavailableNotice, Fonts::system(11), Palette::mutedInk(), list_);
         notice->setObjectName(QStringLiteral("home-time-unavailable"));

@@ -6,6 +6,7 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -164,10 +165,7 @@ QWidget* headerRow(QWidget* parent, QWidget* leading, QLineEdit* field, std::ini
 
 void clear(QLayout& layout)
 {
-    while (QLayoutItem* item = layout.takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    WidgetRetirement::retireItems(layout);
 }
 
 QLabel* noMatchLine(QWidget* parent)

@@ -6,6 +6,7 @@
 #include "logging/views/DebugStyle.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -57,14 +58,6 @@ std::pair<QString, QColor> badge(const MacDebugElectricView::Row& row)
 Timestamp now()
 {
     return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-}
-
-void clearLayout(QVBoxLayout* column)
-{
-    while (QLayoutItem* item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
 }
 
 } // namespace
@@ -277,11 +270,11 @@ void MacDebugElectricView::render()
                          .arg(catchingUp)
                          .arg((failing > 0 ? QColor(Qt::red) : mutedText()).name())
                          .arg(failing));
-    clearLayout(listColumn_);
+    WidgetRetirement::retireItems(*listColumn_);
     for (const Row& row : rows(monitor_.shapes(), saved_, filter_->text(), detailShapes_->isChecked()))
         listColumn_->addWidget(rowBlock(row, list_));
     listColumn_->addStretch(1);
-    clearLayout(eventColumn_);
+    WidgetRetirement::retireItems(*eventColumn_);
     if (monitor_.events().empty()) {
         auto* none = textLabel(QStringLiteral("Nothing has failed since Keldra started."), Fonts::system(12), mutedText(), events_);
         none->setObjectName(QStringLiteral("debug-electric.no-events"));

@@ -5,6 +5,7 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Symbols.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -199,10 +200,7 @@ void MacDebugNetworkView::clearCapturedRequests()
 
 void MacDebugNetworkView::render()
 {
-    while (QLayoutItem* item = rowColumn_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    WidgetRetirement::retireItems(*rowColumn_);
     const std::vector<const CapturedRequest*> shown = filteredTasks();
     for (const CapturedRequest* request : shown) {
         const auto [badgeText, badgeColour] = badge(*request);
@@ -247,7 +245,7 @@ void MacDebugNetworkView::renderDetail()
         placeholder->setObjectName(QStringLiteral("debug-network.placeholder"));
         placeholder->setAlignment(Qt::AlignCenter);
         column->addWidget(placeholder, 1);
-        detail_->setWidget(page);
+        WidgetRetirement::replaceContent(*detail_, page);
         return;
     }
     column->addWidget(textLabel(selected->url.value_or(QStringLiteral("Unknown URL")), monospaced(13, true),
@@ -265,7 +263,7 @@ void MacDebugNetworkView::renderDetail()
     if (const auto body = preview(selected->responseBody))
         addSection(column, QStringLiteral("Response Body"), textLabel(*body, monospaced(11), valueColour(), page));
     column->addStretch(1);
-    detail_->setWidget(page);
+    WidgetRetirement::replaceContent(*detail_, page);
 }
 
 std::optional<QString> MacDebugNetworkView::preview(const std::optional<QByteArray>& body)

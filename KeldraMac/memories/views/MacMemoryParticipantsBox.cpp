@@ -17,6 +17,7 @@
 #include "ui/Palette.h"
 #include "ui/ParticipantsFlow.h"
 #include "ui/Symbols.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -219,19 +220,6 @@ protected:
                     Palette::border());
     }
 };
-
-// A list holding exactly the widgets of a layout that is made again: the old ones leave at once and
-// are deleted later, since one of them may be the button whose click made the change.
-void clearLayout(QLayout& layout)
-{
-    while (QLayoutItem* item = layout.takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
 
 // A part made while the box shows is shown with it at once, not on the next turn of the loop.
 void addShown(QLayout& layout, QWidget* widget)
@@ -564,7 +552,7 @@ void MacMemoryParticipantsBox::drawChevron()
 void MacMemoryParticipantsBox::refreshSummary()
 {
     QLayout& row = *summary_->layout();
-    clearLayout(row);
+    WidgetRetirement::retireItems(row);
     const QStringList& attendees = viewModel_.attendees();
     if (attendees.isEmpty()) {
         QLabel* none = Labels::plainText(QStringLiteral("memory-participants-none"), Fonts::system(12), summary_);
@@ -595,7 +583,7 @@ void MacMemoryParticipantsBox::refreshChips()
     // The field stays the last child, where it takes the rest of its line.
     // Showing a part lays the row out at once: the chips are shown only once the field is back.
     flow_->removeWidget(field_);
-    clearLayout(*flow_);
+    WidgetRetirement::retireItems(*flow_);
     QList<QWidget*> chips;
     for (const QString& entry : attendees) {
         chips.append(new ParticipantChip(entry, [this, entry] { removeParticipant(entry); }, row_));
@@ -617,7 +605,7 @@ void MacMemoryParticipantsBox::refreshSuggestions()
     shownSuggestions_ = found;
     shownHighlight_ = highlighted_;
     QLayout& column = *suggestionList_->layout();
-    clearLayout(column);
+    WidgetRetirement::retireItems(column);
     for (std::size_t i = 0; i < found.size(); ++i) {
         auto* row = new ParticipantSuggestionRow(found[i], int(i) == highlighted_, suggestionList_);
         connect(row, &QAbstractButton::clicked, this,

@@ -12,6 +12,7 @@
 #include "ui/PaletteWidgets.h"
 #include "ui/PlainButton.h"
 #include "ui/Symbols.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QAction>
 #include <QGraphicsOpacityEffect>
@@ -62,7 +63,7 @@ CodeCellView::~CodeCellView() = default;
 void CodeCellView::setCell(CodeCellBlock cell)
 {
     cell_ = std::move(cell);
-    delete body_;
+    WidgetRetirement::retire(body_);
     build();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/MacSettingsPage.h"
 #include "ui/MacToggleRow.h"
 #include "ui/Palette.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -136,10 +137,7 @@ void MacCalendarsSettingsView::scheduleRender()
 void MacCalendarsSettingsView::render()
 {
     QLayout* layout = content_->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    WidgetRetirement::retireItems(*layout);
     auto* column = static_cast<QVBoxLayout*>(layout);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);

@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,10 +48,7 @@ void MacSettingsRail::setSections(const std::vector<MacSettingsSection>& section
     sections_ = sections;
     rows_.clear();
     labels_.clear();
-    while (QLayoutItem* item = layout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    WidgetRetirement::retireItems(*layout_);
     addHeader(QStringLiteral("Settings"), Fonts::named(QStringLiteral("Charter-Bold"), 15), QMargins(12, 12, 12, 8),
               &Palette::ink)
         ->setObjectName(QStringLiteral("settings.rail.title"));

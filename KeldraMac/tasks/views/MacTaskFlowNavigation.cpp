@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "tasks/TaskFlowRouter.h"
 #include "tasks/views/TaskFlowHost.h"
+#include "ui/WidgetRetirement.h"
 
 #include <QVBoxLayout>
 
@@ -28,7 +29,8 @@ MacTaskFlowNavigation::MacTaskFlowNavigation(const MacViewEnvironment& env, QStr
     connect(&router_, &TaskFlowRouter::actionIdChanged, this, [this] {
         if (!flow_)
             return;
-        delete flow_;
+        // The gate's return comes from a click inside the flow.
+        WidgetRetirement::retire(flow_);
         flow_ = nullptr;
         showFlow(viewHint_ == MacViewHint::plan);
     });
