@@ -3,6 +3,7 @@
 #include "ui/AccessibleRow.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -211,6 +212,18 @@ bool isHidden(const QWidget* widget)
         return false;
     for (const QWidget* each = widget; each; each = each->parentWidget()) {
         if (marked.contains(each))
+            return true;
+    }
+    return false;
+}
+
+bool isScrolledOut(const QWidget* widget)
+{
+    for (const QWidget* each = widget->parentWidget(); each && !each->isWindow(); each = each->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(each->parentWidget());
+        if (!area || area->viewport() != each)
+            continue;
+        if (!QRect(widget->mapTo(each, QPoint(0, 0)), widget->size()).intersects(each->rect()))
             return true;
     }
     return false;

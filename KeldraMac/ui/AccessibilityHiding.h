@@ -9,6 +9,9 @@ namespace keldra::accessibility {
 void setHidden(QWidget* widget, bool hidden);
 // Whether the widget or one of its ancestors is hidden from assistive technology.
 bool isHidden(const QWidget* widget);
+// Whether the widget lies wholly outside the viewport of a scroll area it is inside: scrolled out
+// of view, though Qt counts it as visible. Interfaces of ours read such a widget as offscreen.
+bool isScrolledOut(const QWidget* widget);
 // Reads the hidden widgets above as hidden, and every item view that is not on screen (Qt reads
 // the rows of a hidden view as showing wherever they lie inside its rectangle); once is enough.
 void install();

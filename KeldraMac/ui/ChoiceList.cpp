@@ -1,5 +1,6 @@
 #include "ui/ChoiceList.h"
 
+#include "ui/AccessibilityHiding.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
@@ -111,8 +112,10 @@ QPushButton* ChoiceList::row(const QString& title, const QString& summary, bool 
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(8);
     const QString symbol = isSelected ? QStringLiteral("◉") : QStringLiteral("○");
-    line->addWidget(rowLabel(symbol, Fonts::system(13), isSelected ? Palette::accent() : Palette::tertiaryLabel(), button),
-                    0, Qt::AlignTop);
+    QLabel* mark = rowLabel(symbol, Fonts::system(13), isSelected ? Palette::accent() : Palette::tertiaryLabel(), button);
+    // The mark draws the checked state that the row reads out itself.
+    accessibility::setHidden(mark, true);
+    line->addWidget(mark, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(rowLabel(title, Fonts::system(13, isSelected ? QFont::DemiBold : QFont::Normal), Palette::label(), button));

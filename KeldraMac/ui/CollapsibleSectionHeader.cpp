@@ -1,11 +1,13 @@
 #include "ui/CollapsibleSectionHeader.h"
 
 #include "ui/Appearance.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/SectionCaret.h"
 #include "ui/Symbols.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -39,6 +41,7 @@ CollapsibleSectionHeader::CollapsibleSectionHeader(QString title, QString icon, 
     , count_(count)
     , isOpen_(isOpen)
 {
+    [[maybe_unused]] static const bool described = (ButtonAccessible::describe(staticMetaObject), true);
     setObjectName(accessibilityId.value_or(QStringLiteral("section-") + title_.toLower()));
     setAccessibleName(shownTitle());
     setCursor(Qt::PointingHandCursor);
@@ -53,7 +56,14 @@ CollapsibleSectionHeader::CollapsibleSectionHeader(QString title, QString icon, 
 
 void CollapsibleSectionHeader::setOpen(bool isOpen)
 {
-    isOpen_ = isOpen;
+    if (isOpen != isOpen_) {
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        isOpen_ = isOpen;
+        QAccessible::updateAccessibility(&event);
+    }
     updateHint();
     update();
 }

@@ -14,6 +14,8 @@ namespace keldra {
 // click; the owner flips the section and passes the new open state back.
 class CollapsibleSectionHeader : public QAbstractButton {
     Q_OBJECT
+    // Read by assistive tools as the header's expanded state.
+    Q_PROPERTY(bool open READ isOpen)
 
 public:
     CollapsibleSectionHeader(QString title, QString icon, Color tint, Color background, std::optional<int> count,

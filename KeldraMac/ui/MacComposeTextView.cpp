@@ -32,6 +32,7 @@ MacComposeTextView::MacComposeTextView(Binding<QString> text, Binding<double> co
     , onReturn_(std::move(onReturn))
 {
     setObjectName(QStringLiteral("compose-text"));
+    setAccessibleName(tr("Message"));
     setAcceptRichText(false);
     setUndoRedoEnabled(true);
     setFont(font);

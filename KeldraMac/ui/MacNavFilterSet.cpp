@@ -283,6 +283,7 @@ QWidget* MacNavFilterSet::buildSearchBar()
     searchField_->setObjectName(QStringLiteral("search-field"));
     searchField_->setFrame(false);
     searchField_->setPlaceholderText(inputs_.searchPlaceholder);
+    searchField_->setAccessibleName(tr("Search"));
     searchField_->setFont(Fonts::system(13));
     searchField_->setAttribute(Qt::WA_MacShowFocusRect, false);
     searchField_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));

@@ -1,6 +1,7 @@
 #include "ui/MacPillTabBarBase.h"
 
 #include "ui/Appearance.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/Motion.h"
@@ -9,6 +10,7 @@
 #include "ui/Symbols.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -115,6 +117,15 @@ private:
     qreal raised_ = 0;
 };
 
+// The pills read as the tabs they are, not as the check boxes Qt makes of checkable buttons.
+QAccessibleInterface* pillFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(QAbstractButton::staticMetaObject.className())
+        || !qobject_cast<MacPillTabBarBase*>(object->parent()))
+        return nullptr;
+    return new ButtonAccessible(static_cast<QAbstractButton*>(object), QAccessible::PageTab);
+}
+
 } // namespace
 
 MacPillTabBarBase::MacPillTabBarBase(std::vector<Pill> pills, std::optional<std::size_t> selected,
@@ -122,6 +133,10 @@ MacPillTabBarBase::MacPillTabBarBase(std::vector<Pill> pills, std::optional<std:
     : QWidget(parent)
     , pills_(std::move(pills))
 {
+    [[maybe_unused]] static const bool described = [] {
+        QAccessible::installFactory(pillFactory);
+        return true;
+    }();
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     for (std::size_t i = 0; i < pills_.size(); ++i) {
         auto* button = new PillButton(pills_[i], [this] { return compact_; }, this);

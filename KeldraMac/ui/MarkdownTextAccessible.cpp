@@ -24,6 +24,13 @@ public:
 
     QString plain() const { return static_cast<const MarkdownText*>(widget())->toPlainText(); }
 
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.offscreen = accessibility::isScrolledOut(widget());
+        return state;
+    }
+
     void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
     int selectionCount() const override { return 0; }
     void addSelection(int, int) override {}

@@ -1,6 +1,7 @@
 #include "ui/PlainButton.h"
 
-#include <QAccessibleWidget>
+#include "ui/ButtonAccessible.h"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -12,81 +13,14 @@ namespace {
 constexpr qreal pressedOpacity = 0.7;
 constexpr qreal disabledOpacity = 0.6;
 
-// What the content shows, as assistive technology reads it: its name, else its parts' names.
-QString shownText(QAccessibleInterface* part)
-{
-    if (!part)
-        return {};
-    const QString name = part->text(QAccessible::Name);
-    if (!name.isEmpty())
-        return name;
-    QStringList parts;
-    for (int index = 0; index < part->childCount(); ++index) {
-        const QString text = shownText(part->child(index));
-        if (!text.isEmpty())
-            parts.append(text);
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
-// A plain button reads as one button named by what it shows: its content is its face, not a
-// part of its own, so it is never heard as a second control inside the first.
-class PlainButtonAccessible : public QAccessibleWidget {
-public:
-    explicit PlainButtonAccessible(PlainButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
-
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        const QString text = QAccessibleWidget::text(kind);
-        if (kind != QAccessible::Name || !text.isEmpty())
-            return text;
-        return shownText(QAccessible::queryAccessibleInterface(button()->content()));
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.pressed = button()->isDown();
-        state.checkable = button()->isCheckable();
-        state.checked = button()->isChecked();
-        return state;
-    }
-    QStringList actionNames() const override
-    {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction() && button()->isEnabled())
-            button()->click();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-
-private:
-    PlainButton* button() const { return static_cast<PlainButton*>(widget()); }
-};
-
-QAccessibleInterface* plainButtonFactory(const QString& className, QObject* object)
-{
-    if (className != QLatin1String(PlainButton::staticMetaObject.className()))
-        return nullptr;
-    return new PlainButtonAccessible(static_cast<PlainButton*>(object));
-}
-
 } // namespace
 
 PlainButton::PlainButton(QWidget* parent)
     : QAbstractButton(parent)
 {
-    [[maybe_unused]] static const bool described = [] {
-        QAccessible::installFactory(plainButtonFactory);
-        return true;
-    }();
+    // A plain button reads as one button named by what it shows: its content is its face, not a
+    // part of its own, so it is never heard as a second control inside the first.
+    [[maybe_unused]] static const bool described = (ButtonAccessible::describe(staticMetaObject), true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -6,6 +6,7 @@
 #include "support/TestClock.h"
 #include "ui/PlanButtons.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -50,6 +51,13 @@ protected:
     }
 
     QToolButton* menuButton(QWidget& picker) const { return picker.findChild<QToolButton*>(QStringLiteral("codebase-menu")); }
+    // The choice as assistive tools read it: the value of the picker named by its row.
+    QString chosen(QWidget& picker) const
+    {
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(menuButton(picker));
+        EXPECT_EQ(menu->text(QAccessible::Name), QStringLiteral("Codebase"));
+        return menu->text(QAccessible::Value);
+    }
 
     std::vector<QAction*> entries(QWidget& picker) const
     {
@@ -116,7 +124,7 @@ TEST_F(RemoteWorkerPickerTest, TheMenuOffersTheListedComputersAndTheListTellsIts
     designs.select(QStringLiteral("w-gone"), context.stepKey());
     runTask(designs.refreshWorkers());
     ASSERT_TRUE(menuButton(*picker));
-    EXPECT_EQ(menuButton(*picker)->accessibleName(), QStringLiteral("None")) << "a chosen computer missing from the list";
+    EXPECT_EQ(chosen(*picker), QStringLiteral("None")) << "a chosen computer missing from the list";
     std::vector<QAction*> shown = entries(*picker);
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[0]->text(), QStringLiteral("None"));
@@ -127,7 +135,7 @@ TEST_F(RemoteWorkerPickerTest, TheMenuOffersTheListedComputersAndTheListTellsIts
 
     shown[1]->trigger();
     EXPECT_EQ(designs.selections().at(context.stepKey()), QStringLiteral("w-desk"));
-    EXPECT_EQ(menuButton(*picker)->accessibleName(), QStringLiteral("Desk"));
+    EXPECT_EQ(chosen(*picker), QStringLiteral("Desk"));
     entries(*picker)[3]->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return lister->calls == 3; }));
     entries(*picker)[0]->trigger();

@@ -1,9 +1,18 @@
 #include "AccessibleTree.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextEdit>
 
+#include <algorithm>
 #include <functional>
+#include <typeinfo>
 
 namespace keldra::test {
 
@@ -42,6 +51,39 @@ int itemsOf(const QAbstractItemView& view)
     return model ? model->rowCount(view.rootIndex()) * model->columnCount(view.rootIndex()) : 0;
 }
 
+// The nodes on screen (neither invisible nor under a hidden widget's node) for which the test holds.
+QStringList nodesWhere(QAccessibleInterface* root, const std::function<bool(QAccessibleInterface* node)>& faulty)
+{
+    QStringList faults;
+    walkAccessible(root, 0, [&](QAccessibleInterface* node, QAccessibleInterface*, int) {
+        if (node && !node->state().invisible && faulty(node))
+            faults.append(describeNode(node));
+    });
+    return faults;
+}
+
+// Whether the text says something in words or figures, not only in marks.
+bool saysSomething(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar each) { return each.isLetterOrNumber(); });
+}
+
+bool isControl(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 QStringList accessibleTreeFaults(QAccessibleInterface* root)
@@ -76,6 +118,96 @@ QStringList showingWhileHidden(QAccessibleInterface* root)
         }
     });
     return showing;
+}
+
+QStringList namelessControls(QAccessibleInterface* root)
+{
+    return nodesWhere(root, [](QAccessibleInterface* node) {
+        const bool readOnlyText = node->role() == QAccessible::EditableText && node->state().readOnly;
+        return isControl(node->role()) && !readOnlyText && !saysSomething(node->text(QAccessible::Name));
+    });
+}
+
+QStringList decorativeText(QAccessibleInterface* root)
+{
+    return nodesWhere(root, [](QAccessibleInterface* node) {
+        const QString name = node->text(QAccessible::Name).trimmed();
+        return node->role() == QAccessible::StaticText && !name.isEmpty() && !saysSomething(name);
+    });
+}
+
+QStringList buttonsOfTheWrongKind(QAccessibleInterface* root)
+{
+    return nodesWhere(root, [](QAccessibleInterface* node) {
+        const auto* button = qobject_cast<const QAbstractButton*>(node->object());
+        if (!button)
+            return false;
+        if (node->role() == QAccessible::CheckBox)
+            return !qobject_cast<const QCheckBox*>(button);
+        if (node->role() == QAccessible::RadioButton)
+            return !qobject_cast<const QRadioButton*>(button) && !button->autoExclusive();
+        return false;
+    });
+}
+
+QStringList disclosuresWithoutState(QAccessibleInterface* root)
+{
+    return nodesWhere(root, [](QAccessibleInterface* node) {
+        const QVariant open = node->object() ? node->object()->property("open") : QVariant();
+        if (open.typeId() != QMetaType::Bool)
+            return false;
+        const QAccessible::State state = node->state();
+        return !state.expandable || state.expanded != open.toBool() || state.collapsed == open.toBool();
+    });
+}
+
+QStringList pickersNamedByValue(QAccessibleInterface* root)
+{
+    return nodesWhere(root, [](QAccessibleInterface* node) {
+        const QString name = node->text(QAccessible::Name);
+        if (node->role() == QAccessible::ComboBox)
+            return node->text(QAccessible::Value).isEmpty() || name == node->text(QAccessible::Value);
+        // A menu button whose name is the choice its menu has checked is a picker read as its value.
+        const auto* button = qobject_cast<const QAbstractButton*>(node->object());
+        const QMenu* menu = button ? button->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        if (!menu)
+            return false;
+        const QList<QAction*> items = menu->actions();
+        return std::any_of(items.begin(), items.end(), [&name](const QAction* item) {
+            return item->isChecked() && QString(item->text()).remove(QLatin1Char('&')) == name;
+        });
+    });
+}
+
+QStringList hiddenPlaceholders(QAccessibleInterface* root)
+{
+    return nodesWhere(root, [](QAccessibleInterface* node) {
+        const QObject* object = node->object();
+        QString placeholder;
+        if (const auto* edit = qobject_cast<const QTextEdit*>(object))
+            placeholder = edit->placeholderText();
+        else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(object))
+            placeholder = plain->placeholderText();
+        else if (const auto* line = qobject_cast<const QLineEdit*>(object))
+            placeholder = line->placeholderText();
+        if (placeholder.isEmpty())
+            return false;
+        return !node->text(QAccessible::Name).contains(placeholder)
+            && !node->text(QAccessible::Description).contains(placeholder);
+    });
+}
+
+QStringList showingWhileScrolledOut(QAccessibleInterface* root)
+{
+    return nodesWhere(root, [](QAccessibleInterface* node) {
+        // Qt's own interfaces cannot say so; ours must.
+        if (!QString::fromLatin1(typeid(*node).name()).contains(QLatin1String("keldra")))
+            return false;
+        const auto* widget = qobject_cast<const QWidget*>(node->object());
+        if (!widget || !widget->isVisible() || widget->size().isEmpty() || node->state().offscreen)
+            return false;
+        return widget->visibleRegion().isEmpty();
+    });
 }
 
 } // namespace keldra::test

@@ -19,10 +19,11 @@ namespace keldra::test {
 namespace {
 
 // A screen reader walking the whole application, signed in with the seeded account, on each of the
-// main screens: every child an interface counts is there, and nothing hidden reads as showing.
+// main screens: every child an interface counts is there, nothing hidden or scrolled away reads as
+// showing, and every control reads as what it is, by a name of its own.
 class AccessibleScreensTest : public MainWindowFixture {};
 
-TEST_F(AccessibleScreensTest, EveryCountedChildIsThereOnEachMainScreen)
+TEST_F(AccessibleScreensTest, EachMainScreenReadsAsItShows)
 {
     ApplicationAccessible::install();
     server->seedDemoShapes("demo-user");
@@ -36,9 +37,11 @@ TEST_F(AccessibleScreensTest, EveryCountedChildIsThereOnEachMainScreen)
     ASSERT_NE(main, nullptr);
 
     const QString chat = QString::fromLatin1(devserver::seededLongChatId);
+    // Screens that load their parts after they show are checked once the named part shows.
     struct Screen {
         const char* name;
         std::function<void()> open;
+        const char* shownPart = nullptr;
     };
     const Screen screens[] = {
         {"Home", [] {}},
@@ -46,19 +49,43 @@ TEST_F(AccessibleScreensTest, EveryCountedChildIsThereOnEachMainScreen)
         {"a chat", [&] { app().open(MacSection::home, chat, std::nullopt, MacViewHint::default_); }},
         {"a memory", [&] { app().openTab(MacSection::memories, "mem-demo-1", "Planning sync", MacViewHint::default_); }},
         {"an email", [&] { app().openTab(MacSection::email, "google:em-demo-thread-4", "Email", MacViewHint::default_); }},
+        {"a document", [&] { app().openTab(MacSection::write, "asset-demo-brief", "Brief", MacViewHint::default_); },
+         "document-more-menu"},
+        {"a task's plan", [&] { app().openTab(MacSection::tasks, "task-demo/launch", "Plan", MacViewHint::plan); },
+         "step-type"},
         {"the memories list", [&] { app().navigation().setSelectedSection(MacSection::memories); }},
         {"settings", [&] { app().navigation().setSettingsSection(MacSettingsSection::about); }},
+    };
+    struct Check {
+        const char* fault;
+        QStringList (*find)(QAccessibleInterface* root);
+    };
+    const Check checks[] = {
+        {"counted but not given", accessibleTreeFaults},
+        {"showing while hidden", showingWhileHidden},
+        {"showing while scrolled out of view", showingWhileScrolledOut},
+        {"a control without a name", namelessControls},
+        {"a mark read as text", decorativeText},
+        {"a button read as another kind", buttonsOfTheWrongKind},
+        {"a disclosure that does not say whether it is open", disclosuresWithoutState},
+        {"a picker named by its value", pickersNamedByValue},
+        {"a placeholder never heard", hiddenPlaceholders},
     };
     QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.name);
         screen.open();
         ASSERT_TRUE(waitUntil([&] { return main->detailPane()->content() != nullptr; }));
+        if (screen.shownPart)
+            ASSERT_TRUE(waitUntil([&] {
+                auto* part = main->detailPane()->content()->findChild<QWidget*>(QString::fromLatin1(screen.shownPart));
+                return part && part->isVisible();
+            }));
         QApplication::processEvents();
-        const QStringList faults = accessibleTreeFaults(application);
-        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-        const QStringList showing = showingWhileHidden(application);
-        EXPECT_TRUE(showing.isEmpty()) << showing.join(QLatin1Char('\n')).toStdString();
+        for (const Check& check : checks) {
+            const QStringList faults = check.find(application);
+            EXPECT_TRUE(faults.isEmpty()) << check.fault << ":\n" << faults.join(QLatin1Char('\n')).toStdString();
+        }
     }
     EXPECT_TRUE(output.lines().filter(QStringLiteral("Cannot create accessible child interface")).isEmpty());
 }

@@ -204,10 +204,10 @@ TEST_F(MacSidebarViewTest, WithoutAccountsTheProfileButtonTogglesSettings)
     EXPECT_EQ(button->accessibleName(), "Profile");
     button->click();
     EXPECT_TRUE(app().navigation().settingsSection());
-    EXPECT_TRUE(button->isChecked());
+    EXPECT_TRUE(button->isSelected());
     button->click();
     EXPECT_EQ(app().navigation().settingsSection(), std::nullopt);
-    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(button->isSelected());
 
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
     EXPECT_EQ(button->variant(), MacSidebarAccountButton::Variant::profile);

@@ -9,6 +9,11 @@
 
 namespace keldra::codebase_row {
 
+QString label()
+{
+    return QCoreApplication::translate("CodebaseRow", "Codebase");
+}
+
 QVBoxLayout* install(QWidget& section)
 {
     section.setObjectName(QStringLiteral("codebase-section"));
@@ -18,7 +23,7 @@ QVBoxLayout* install(QWidget& section)
     auto* parts = new QVBoxLayout(column);
     parts->setContentsMargins(0, 0, 0, 0);
     parts->setSpacing(4);
-    layout->addWidget(new FieldRow(QCoreApplication::translate("CodebaseRow", "Codebase"), column, &section));
+    layout->addWidget(new FieldRow(label(), column, &section));
     return parts;
 }
 

@@ -6,6 +6,7 @@
 #include "core/Detached.h"
 #include "core/PlatformWords.h"
 #include "ui/Fonts.h"
+#include "ui/MenuPicker.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/StatusDot.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -148,14 +148,9 @@ QWidget* CodebaseStepSection::header(QWidget* parent)
     QHBoxLayout* line = nullptr;
     QWidget* row = actionRow(parent, line);
     const std::optional<CodebaseConnection> chosen = controller_.connection(key_);
-    auto* menuButton = new QToolButton(row);
+    auto* menuButton = new MenuPicker(row);
     menuButton->setObjectName(QStringLiteral("codebase-menu"));
-    const QString name = chosen ? chosen->displayName : tr("None");
-    menuButton->setText(name + QStringLiteral("  \u2195"));
-    menuButton->setAccessibleName(name);
-    menuButton->setAutoRaise(true);
-    menuButton->setPopupMode(QToolButton::InstantPopup);
-    menuButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    menuButton->setChoice(codebase_row::label(), chosen ? chosen->displayName : tr("None"));
     menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     menuButton->setFont(Fonts::system(13));
     PaletteWidgets::followTextColour(*menuButton, &Palette::label);

@@ -7,6 +7,7 @@
 #include "core/Detached.h"
 #include "core/PlatformWords.h"
 #include "ui/Fonts.h"
+#include "ui/MenuPicker.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/PlanButtons.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -84,15 +84,9 @@ QWidget* RemoteWorkerPicker::workerMenu(const std::vector<CodebaseWorker>& worke
     const std::optional<QString> chosenID =
         selection == designs_.selections().end() ? std::nullopt : std::optional(selection->second);
     const CodebaseWorker* chosen = chosenWorker(workers, chosenID);
-    auto* button = new QToolButton(parent);
+    auto* button = new MenuPicker(parent);
     button->setObjectName(QStringLiteral("codebase-menu"));
-    const QString name = chosen ? chosen->label : tr("None");
-    // The chevron as text, as the local step row draws it.
-    button->setText(name + QStringLiteral("  \u2195"));
-    button->setAccessibleName(name);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setAutoRaise(true);
-    button->setPopupMode(QToolButton::InstantPopup);
+    button->setChoice(codebase_row::label(), chosen ? chosen->label : tr("None"));
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     button->setFont(Fonts::system(13));
     PaletteWidgets::followTextColour(*button, &Palette::label);

@@ -191,6 +191,8 @@ QWidget* DocumentTitleRow::buildActionStrip()
     row->addWidget(stripDivider_);
 
     chatButton_ = titleRowIconButton(QStringLiteral("document-chat-toggle"), strip_);
+    // Its face is a symbol alone; the help text (show or hide) is its description.
+    chatButton_->setAccessibleName(tr("AI chat"));
     connect(chatButton_, &QPushButton::clicked, this, [this] {
         if (actions_.toggleChat)
             actions_.toggleChat();
@@ -201,10 +203,12 @@ QWidget* DocumentTitleRow::buildActionStrip()
     favorite_->setObjectName(QStringLiteral("document-favorite-mark"));
     favorite_->setFixedSize(28, 28);
     favorite_->setAlignment(Qt::AlignCenter);
+    favorite_->setAccessibleName(tr("Favorite"));
     row->addWidget(favorite_);
 
     menuButton_ = new QToolButton(strip_);
     menuButton_->setObjectName(QStringLiteral("document-more-menu"));
+    menuButton_->setAccessibleName(tr("More"));
     menuButton_->setAutoRaise(true);
     menuButton_->setFixedSize(28, 28);
     menuButton_->setPopupMode(QToolButton::InstantPopup);

@@ -392,6 +392,7 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     options.isActive = isActive_;
     options.topInset = 48;
     options.placeholder = tr("Start writing...");
+    options.accessibleName = tr("Document");
     editor_ = new MacRichTextEditor(QString(), options, page);
     editor_->setObjectName(QStringLiteral("document-editor"));
     editor_->setFrameShape(QFrame::NoFrame);

@@ -66,7 +66,8 @@ MacRichTextEditor::MacRichTextEditor(const QString& markdown, Options options, Q
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setPlaceholderText(options_.placeholder);
+    setAccessibleName(options_.accessibleName);
+    setPlaceholder(options_.placeholder);
     // Qt draws the placeholder with the viewport's font: the body's face, where typing begins.
     viewport()->setFont(F::body().chars.font());
     viewport()->setAutoFillBackground(false);
@@ -129,6 +130,12 @@ void MacRichTextEditor::setMarkdownText(const QString& markdown)
         isUpdating_ = false;
     }
     updateState();
+}
+
+void MacRichTextEditor::setPlaceholder(const QString& placeholder)
+{
+    setPlaceholderText(placeholder);
+    setAccessibleDescription(placeholder);
 }
 
 void MacRichTextEditor::setEditable(bool editable)

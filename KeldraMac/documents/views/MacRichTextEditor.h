@@ -36,6 +36,8 @@ public:
         int topInset = 0;
         bool focusOnAppear = false;
         QString placeholder;
+        // What assistive tools call the editor ("Notes").
+        QString accessibleName;
     };
 
     // One paragraph as commands and typing rules see it: its start, its text (without its line
@@ -57,6 +59,9 @@ public:
 
     bool isEditable() const { return options_.isEditable; }
     void setEditable(bool editable);
+    // The faint text of the empty editor. Qt gives assistive tools no placeholder to read, so they
+    // hear it as the editor's description.
+    void setPlaceholder(const QString& placeholder);
     bool isActive() const { return options_.isActive; }
     void setActive(bool active);
     void setCommandRouter(MacEditorCommandRouter* router);

@@ -157,6 +157,8 @@ QWidget* MacHomeListView::makeLensPicker()
         auto* segment = new QPushButton(title, picker);
         segment->setObjectName(QStringLiteral("home-lens-") + home_lens::toRaw(lens));
         segment->setCheckable(true);
+        // One of three, as assistive tools should read it (the group keeps them exclusive).
+        segment->setAutoExclusive(true);
         segment->setFont(Fonts::system(11));
         lensGroup_->addButton(segment, static_cast<int>(lens));
         row->addWidget(segment, 1);

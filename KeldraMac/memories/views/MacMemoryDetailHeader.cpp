@@ -210,6 +210,8 @@ void MacMemoryDetailHeader::applyMetadata()
 {
     dateText_->setText(model_.dateLine());
     durationText_->setText(model_.durationText());
+    // The dashes stand for a length not known yet; spoken, they would be read out as marks.
+    durationText_->setAccessibleName(model_.durationText() == QStringLiteral("--:--") ? tr("Length unknown") : QString());
     durationChip_->setVisible(!isTextNote());
 }
 

@@ -69,6 +69,7 @@ MacRichTextEditor::Options notesTabEditorOptions(MemoryDetailViewModel& model, M
     options.isActive = state.editorCommands().isActive();
     options.commandRouter = &state.editorCommands();
     options.topInset = 12;
+    options.accessibleName = MacMemoryNotesTab::tr("Notes");
     // A text note just created takes the caret.
     options.focusOnAppear = environment && environment->account.pendingTextNoteIds().contains(model.memoryId());
     return options;
@@ -411,7 +412,7 @@ void MacMemoryNotesTab::refresh()
     const bool textNote = isTextNote();
     if (textNote != participantsAreNote_)
         rebuildParticipants();
-    editor_->setPlaceholderText(textNote ? tr("Write your note…") : tr("Add your notes…"));
+    editor_->setPlaceholder(textNote ? tr("Write your note…") : tr("Add your notes…"));
     editor_->setEditable(!model_.isImprovingNotes());
     notSaved_->setVisible(model_.notesSaveFailed());
     const MemoryDetailViewModel::NoteCreation& creation = model_.creation();

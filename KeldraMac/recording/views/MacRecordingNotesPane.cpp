@@ -35,6 +35,7 @@ MacRichTextEditor::Options recordingNotesEditorOptions(MacEditorCommandRouter& c
     options.commandRouter = &commands;
     options.topInset = 48;
     options.placeholder = QObject::tr("Take meeting notes…");
+    options.accessibleName = QObject::tr("Meeting notes");
     return options;
 }
 

@@ -17,6 +17,8 @@ namespace keldra {
 // Right opens the step and Left closes it.
 class PlanStepRow : public PlainButton {
     Q_OBJECT
+    // Read by assistive tools as the row's expanded state.
+    Q_PROPERTY(bool open READ isOpen CONSTANT)
 
 public:
     struct Look {

@@ -13,6 +13,7 @@
 #include "ui/ExternalLinks.h"
 #include "ui/FieldRow.h"
 #include "ui/Fonts.h"
+#include "ui/MenuPicker.h"
 #include "ui/InlineEditableText.h"
 #include "ui/Palette.h"
 #include "ui/PlanButtons.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -273,11 +273,8 @@ void PlanStepView::refreshInstruction()
 
 QWidget* PlanStepView::typeMenu(QWidget* parent)
 {
-    typeButton_ = new QToolButton;
+    typeButton_ = new MenuPicker;
     typeButton_->setObjectName(QStringLiteral("step-type"));
-    typeButton_->setAutoRaise(true);
-    typeButton_->setPopupMode(QToolButton::InstantPopup);
-    typeButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     typeButton_->setFont(Fonts::system(13));
     auto* menu = new QMenu(typeButton_);
     for (TaskActionType type : nonEmailActionTypes()) {
@@ -299,9 +296,7 @@ void PlanStepView::refreshTypeRow()
     typeRow_->setVisible(shows);
     if (!shows)
         return;
-    const QString name = task_action_type::displayName(type);
-    typeButton_->setText(name + QStringLiteral("  \u2195"));
-    typeButton_->setAccessibleName(name);
+    typeButton_->setChoice(typeRow_->labelView()->text(), task_action_type::displayName(type));
     typeButton_->setEnabled(!model.isExecutingAction());
     for (QAction* item : typeButton_->menu()->actions())
         item->setChecked(item->data().toInt() == static_cast<int>(type));

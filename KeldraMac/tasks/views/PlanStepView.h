@@ -10,7 +10,6 @@
 #include <optional>
 
 class QLabel;
-class QToolButton;
 
 namespace keldra {
 
@@ -19,6 +18,7 @@ class ActionSurfaceViewModel;
 class ChoiceList;
 class FieldRow;
 class InlineEditableText;
+class MenuPicker;
 class PlanActions;
 class PlanPrimaryButton;
 
@@ -80,7 +80,7 @@ private:
     QWidget* instructionSlot_ = nullptr;
     QString instructionKey_;
     FieldRow* typeRow_ = nullptr;
-    QToolButton* typeButton_ = nullptr;
+    MenuPicker* typeButton_ = nullptr;
     QWidget* mainSlot_ = nullptr;
     std::optional<PlanStepModel::Phase> shownPhase_;
 

@@ -2,11 +2,13 @@
 
 #include "auth/views/AccountAvatar.h"
 #include "ui/Appearance.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/MacShellColors.h"
 #include "ui/ShortcutText.h"
 #include "window/views/MacAvatarView.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPainter>
 
@@ -42,6 +44,8 @@ MacSidebarAccountButton::MacSidebarAccountButton(QWidget* parent)
     , current_(new MacAvatarView(currentSize, disc_))
     , caption_(new QLabel(QStringLiteral("Profile"), this))
 {
+    // A button, not the check box Qt would read a checkable one as; its parts are its face.
+    [[maybe_unused]] static const bool described = (ButtonAccessible::describe(staticMetaObject), true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     disc_->setFixedSize(currentSize + 2 * discInset, currentSize + 2 * discInset);
@@ -72,6 +76,7 @@ QSize MacSidebarAccountButton::sizeHint() const
 void MacSidebarAccountButton::setState(Variant variant, const std::optional<AuthState::UserProfile>& current,
                                    const std::vector<Account>& others, bool settingsOpen, const QString& activeDisplayName)
 {
+    const bool wasSelected = isSelected();
     variant_ = variant;
     settingsOpen_ = settingsOpen;
     const bool isSwitcher = variant == Variant::switcher;
@@ -81,8 +86,12 @@ void MacSidebarAccountButton::setState(Variant variant, const std::optional<Auth
     setAccessibleName(isSwitcher ? QStringLiteral("Switch Accounts") : QStringLiteral("Profile"));
     // Qt has no accessible value for a button: the switcher's description names the active account.
     setAccessibleDescription(isSwitcher ? activeDisplayName : QStringLiteral("Opens Settings"));
-    setCheckable(!isSwitcher);
-    setChecked(!isSwitcher && settingsOpen);
+    if (isSelected() != wasSelected) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 
     const std::size_t shown = std::min<std::size_t>(others.size(), maximumOthers);
     while (others_.size() > shown) {

@@ -19,6 +19,8 @@ class MacAvatarView;
 // account switcher with two or more; the sidebar decides what a click does.
 class MacSidebarAccountButton : public QAbstractButton {
     Q_OBJECT
+    // The profile button is selected while the settings show; assistive tools read it so.
+    Q_PROPERTY(bool selected READ isSelected)
 
 public:
     enum class Variant { profile, switcher };
@@ -34,6 +36,7 @@ public:
               bool settingsOpen, const QString& activeDisplayName);
 
     Variant variant() const { return variant_; }
+    bool isSelected() const { return variant_ == Variant::profile && settingsOpen_; }
     const std::vector<AccountAvatar*>& otherAvatars() const { return others_; }
     MacAvatarView* currentAvatar() const { return current_; }
     QLabel* caption() const { return caption_; }

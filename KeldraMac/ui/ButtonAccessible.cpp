@@ -1,0 +1,105 @@
+#include "ui/ButtonAccessible.h"
+
+#include "ui/AccessibilityHiding.h"
+#include "ui/PlainButton.h"
+
+#include <QAbstractButton>
+#include <QSet>
+
+namespace keldra {
+
+namespace {
+
+// What a part of a face shows, as assistive technology reads it: its name, else its parts' names.
+QString shownText(QAccessibleInterface* part)
+{
+    if (!part)
+        return {};
+    const QString name = part->text(QAccessible::Name);
+    if (!name.isEmpty())
+        return name;
+    QStringList parts;
+    for (int index = 0; index < part->childCount(); ++index) {
+        const QString text = shownText(part->child(index));
+        if (!text.isEmpty())
+            parts.append(text);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QSet<QString>& describedClasses()
+{
+    static QSet<QString> classes;
+    return classes;
+}
+
+QAccessibleInterface* buttonFactory(const QString& className, QObject* object)
+{
+    if (!describedClasses().contains(className))
+        return nullptr;
+    return new ButtonAccessible(static_cast<QAbstractButton*>(object));
+}
+
+} // namespace
+
+ButtonAccessible::ButtonAccessible(QAbstractButton* button, QAccessible::Role role)
+    : QAccessibleWidget(button, role)
+{
+}
+
+void ButtonAccessible::describe(const QMetaObject& buttonClass)
+{
+    [[maybe_unused]] static const bool installed = [] {
+        QAccessible::installFactory(buttonFactory);
+        return true;
+    }();
+    describedClasses().insert(QString::fromLatin1(buttonClass.className()));
+}
+
+QAbstractButton* ButtonAccessible::button() const
+{
+    return static_cast<QAbstractButton*>(widget());
+}
+
+QString ButtonAccessible::text(QAccessible::Text kind) const
+{
+    const QString text = QAccessibleWidget::text(kind);
+    if (kind != QAccessible::Name || !text.isEmpty())
+        return text;
+    if (!button()->text().isEmpty())
+        return button()->text();
+    const auto* plain = qobject_cast<const PlainButton*>(button());
+    return plain ? shownText(QAccessible::queryAccessibleInterface(plain->content())) : QString();
+}
+
+QAccessible::State ButtonAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.pressed = button()->isDown();
+    state.checkable = button()->isCheckable();
+    state.checked = button()->isChecked();
+    state.selected = button()->property("selected").toBool() || (role() == QAccessible::PageTab && button()->isChecked());
+    const QVariant open = button()->property("open");
+    if (open.isValid()) {
+        state.expandable = true;
+        state.expanded = open.toBool();
+        state.collapsed = !open.toBool();
+    }
+    state.offscreen = accessibility::isScrolledOut(button());
+    return state;
+}
+
+QStringList ButtonAccessible::actionNames() const
+{
+    return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+}
+
+void ButtonAccessible::doAction(const QString& action)
+{
+    if (action == pressAction() && button()->isEnabled())
+        button()->click();
+    else
+        QAccessibleWidget::doAction(action);
+}
+
+} // namespace keldra

@@ -1,0 +1,81 @@
+#include "ui/MenuPicker.h"
+
+#include "ui/AccessibilityHiding.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QMenu>
+
+namespace keldra {
+
+namespace {
+
+class MenuPickerAccessible : public QAccessibleWidget {
+public:
+    explicit MenuPickerAccessible(MenuPicker* picker) : QAccessibleWidget(picker, QAccessible::ComboBox) {}
+
+    // The shown text is the value; the up-down mark is drawn, not read.
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Value ? picker()->choice() : QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = true;
+        state.expanded = picker()->menu() && picker()->menu()->isVisible();
+        state.offscreen = accessibility::isScrolledOut(picker());
+        return state;
+    }
+    QStringList actionNames() const override { return QStringList{showMenuAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override
+    {
+        // Queued: the menu runs its own loop, which would hold the caller's request until it closes.
+        if (action == showMenuAction() && picker()->isEnabled())
+            QMetaObject::invokeMethod(picker(), &QToolButton::showMenu, Qt::QueuedConnection);
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    MenuPicker* picker() const { return static_cast<MenuPicker*>(widget()); }
+};
+
+QAccessibleInterface* pickerFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(MenuPicker::staticMetaObject.className()))
+        return nullptr;
+    return new MenuPickerAccessible(static_cast<MenuPicker*>(object));
+}
+
+} // namespace
+
+MenuPicker::MenuPicker(QWidget* parent)
+    : QToolButton(parent)
+{
+    [[maybe_unused]] static const bool described = [] {
+        QAccessible::installFactory(pickerFactory);
+        return true;
+    }();
+    setAutoRaise(true);
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
+
+void MenuPicker::setChoice(const QString& label, const QString& choice)
+{
+    setAccessibleName(label);
+    setText(choice + QStringLiteral("  \u2195"));
+    if (choice == choice_)
+        return;
+    choice_ = choice;
+    QAccessibleValueChangeEvent event(this, choice);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace keldra
