@@ -91,13 +91,18 @@ QAccessible::State ButtonAccessible::state() const
 
 QStringList ButtonAccessible::actionNames() const
 {
-    return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    QStringList names{pressAction()};
+    if (button()->isCheckable())
+        names.append(toggleAction());
+    return names + QAccessibleWidget::actionNames();
 }
 
 void ButtonAccessible::doAction(const QString& action)
 {
     if (action == pressAction() && button()->isEnabled())
         button()->click();
+    else if (action == toggleAction() && button()->isEnabled() && button()->isCheckable())
+        button()->toggle();
     else
         QAccessibleWidget::doAction(action);
 }
