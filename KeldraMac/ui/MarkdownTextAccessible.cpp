@@ -2,6 +2,7 @@
 
 #include "ui/AccessibilityHiding.h"
 #include "ui/MarkdownText.h"
+#include "ui/ReadOnlyTextAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -12,7 +13,7 @@ namespace keldra::markdown_text_accessible {
 
 namespace {
 
-class MarkdownTextInterface : public QAccessibleWidget, public QAccessibleTextInterface {
+class MarkdownTextInterface : public QAccessibleWidget, public ReadOnlyTextAccessible {
 public:
     explicit MarkdownTextInterface(MarkdownText* text) : QAccessibleWidget(text, QAccessible::StaticText) {}
 
@@ -22,35 +23,15 @@ public:
                                                   : QAccessibleWidget::interface_cast(type);
     }
 
-    QString plain() const { return static_cast<const MarkdownText*>(widget())->toPlainText(); }
+    QString plain() const override { return static_cast<const MarkdownText*>(widget())->toPlainText(); }
+    using ReadOnlyTextAccessible::text;
+    QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
 
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.offscreen = accessibility::isScrolledOut(widget());
         return state;
-    }
-
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int startOffset, int endOffset) const override
-    {
-        return plain().mid(startOffset, endOffset - startOffset);
-    }
-    QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
-    int characterCount() const override { return int(plain().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = *endOffset = offset;
-        return {};
     }
 };
 

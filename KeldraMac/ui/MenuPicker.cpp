@@ -1,18 +1,31 @@
 #include "ui/MenuPicker.h"
 
 #include "ui/AccessibilityHiding.h"
+#include "ui/ReadOnlyTextAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QMenu>
 
+#include <utility>
+
 namespace keldra {
 
 namespace {
 
-class MenuPickerAccessible : public QAccessibleWidget {
+// The choice is also the picker's text: Qt's bridge passes no value of a combo box on, and
+// screen readers read a combo box's text as its choice.
+class MenuPickerAccessible : public QAccessibleWidget, public ReadOnlyTextAccessible {
 public:
     explicit MenuPickerAccessible(MenuPicker* picker) : QAccessibleWidget(picker, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this)
+                                                  : QAccessibleWidget::interface_cast(type);
+    }
+    QString plain() const override { return picker()->choice(); }
+    using ReadOnlyTextAccessible::text;
 
     // The shown text is the value; the up-down mark is drawn, not read.
     int childCount() const override { return 0; }
@@ -73,9 +86,10 @@ void MenuPicker::setChoice(const QString& label, const QString& choice)
     setText(choice + QStringLiteral("  \u2195"));
     if (choice == choice_)
         return;
-    choice_ = choice;
-    QAccessibleValueChangeEvent event(this, choice);
-    QAccessible::updateAccessibility(&event);
+    QAccessibleTextUpdateEvent text(this, 0, std::exchange(choice_, choice), choice);
+    QAccessible::updateAccessibility(&text);
+    QAccessibleValueChangeEvent value(this, choice);
+    QAccessible::updateAccessibility(&value);
 }
 
 } // namespace keldra

@@ -48,12 +48,15 @@ TEST_F(AccessibleScreensTest, EachMainScreenReadsAsItShows)
         {"a Thread", [&] { app().openTab(MacSection::read, "thr-seed-0000", "Thread", MacViewHint::default_); }},
         {"a chat", [&] { app().open(MacSection::home, chat, std::nullopt, MacViewHint::default_); }},
         {"a memory", [&] { app().openTab(MacSection::memories, "mem-demo-1", "Planning sync", MacViewHint::default_); }},
+        {"a text note", [&] { app().openTab(MacSection::memories, "mem-today", "Morning priorities", MacViewHint::default_); },
+         "memory-notes-tab"},
         {"an email", [&] { app().openTab(MacSection::email, "google:em-demo-thread-4", "Email", MacViewHint::default_); }},
         {"a document", [&] { app().openTab(MacSection::write, "asset-demo-brief", "Brief", MacViewHint::default_); },
          "document-more-menu"},
         {"a task's plan", [&] { app().openTab(MacSection::tasks, "task-demo/launch", "Plan", MacViewHint::plan); },
          "step-type"},
         {"the memories list", [&] { app().navigation().setSelectedSection(MacSection::memories); }},
+        {"the work list", [&] { app().navigation().setSelectedSection(MacSection::work); }},
         {"settings", [&] { app().navigation().setSettingsSection(MacSettingsSection::about); }},
     };
     struct Check {

@@ -288,6 +288,7 @@ MacMemoryParticipantsBox::MacMemoryParticipantsBox(MemoryParticipantsEditing& vi
     invitees_->setAccessibleName(tr("Add all invitees"));
     error_->setWordWrap(false);
     field_->setObjectName(QStringLiteral("memory-participants-add"));
+    field_->setAccessibleName(tr("Add a participant"));
     field_->setTextMargins(0, 3, 0, 3);
     summary_->setObjectName(QStringLiteral("memory-participants-summary"));
     row_->setObjectName(QStringLiteral("memory-participants-row"));

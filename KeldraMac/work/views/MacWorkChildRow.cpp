@@ -2,6 +2,7 @@
 
 #include "api/models/AssetKindDefinition.h"
 #include "core/PlainTextFromMarkdown.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
@@ -24,6 +25,8 @@ MacWorkChildRow::MacWorkChildRow(const WorkAsset& asset, const WorkStatusResult&
     // Reached by Tab; a click leaves focus alone, as the card it rebuilds would hand it on.
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
+    // One button named by all it shows, its parts not read again, offscreen when scrolled away.
+    [[maybe_unused]] static const bool described = (ButtonAccessible::describe(staticMetaObject), true);
     setAccessibleName(accessibleLabel(asset, status));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "work/views/MacWorkDocumentsDisclosure.h"
 
 #include "ui/Appearance.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -30,6 +31,7 @@ MacWorkDocumentsDisclosure::MacWorkDocumentsDisclosure(int count, bool isExpande
     , isSelected_(isSelected)
     , angle_(isExpanded ? 90 : 0)
 {
+    [[maybe_unused]] static const bool described = (ButtonAccessible::describe(staticMetaObject), true);
     setObjectName(QStringLiteral("work-row-disclosure"));
     // Reached by Tab; a click leaves focus alone, as the card it rebuilds would hand it on.
     setFocusPolicy(Qt::TabFocus);

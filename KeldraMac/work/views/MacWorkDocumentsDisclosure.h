@@ -12,6 +12,8 @@ namespace keldra {
 // many there are.
 class MacWorkDocumentsDisclosure : public QAbstractButton {
     Q_OBJECT
+    // Read by assistive tools as the disclosure's expanded state.
+    Q_PROPERTY(bool open READ isExpanded CONSTANT)
 
 public:
     MacWorkDocumentsDisclosure(int count, bool isExpanded, bool isSelected, std::function<void()> onToggle,
