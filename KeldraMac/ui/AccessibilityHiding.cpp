@@ -165,13 +165,13 @@ QAccessibleInterface* hiddenFactory(const QString&, QObject* object)
 }
 
 // Drops the cached interfaces of the subtree so that the next query goes through the factory again.
-// Qt makes a widget's interface as it shows, whether assistive technology runs or not; a subtree
-// that has not shown has none unless something asked.
+// Qt makes a widget's interface as it shows, whether assistive technology runs or not, and as a
+// label is given its text; a subtree that has not shown has none below its top unless something asked.
 void forgetInterfaces(QWidget* widget)
 {
-    if (!QAccessible::isActive() && !widget->isVisible())
-        return;
-    QList<QWidget*> widgets = widget->findChildren<QWidget*>();
+    QList<QWidget*> widgets;
+    if (QAccessible::isActive() || widget->isVisible())
+        widgets = widget->findChildren<QWidget*>();
     widgets.prepend(widget);
     for (QWidget* each : widgets) {
         if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(each))

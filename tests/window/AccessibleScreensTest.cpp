@@ -32,6 +32,8 @@ TEST_F(AccessibleScreensTest, EachMainScreenReadsAsItShows)
     KeldraMacApp keldraApp(*model, KeldraMacApp::Options{.installProcessHandlers = false});
     MacAppScenes scenes(keldraApp);
     QWidget* window = scenes.openMainWindow();
+    // Short enough that every screen has parts scrolled out of view.
+    window->resize(1000, 560);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto* main = window->findChild<MacMainView*>();
     ASSERT_NE(main, nullptr);
@@ -54,7 +56,7 @@ TEST_F(AccessibleScreensTest, EachMainScreenReadsAsItShows)
         {"a document", [&] { app().openTab(MacSection::write, "asset-demo-brief", "Brief", MacViewHint::default_); },
          "document-more-menu"},
         {"a task's plan", [&] { app().openTab(MacSection::tasks, "task-demo/launch", "Plan", MacViewHint::plan); },
-         "step-type"},
+         "stance-option"},
         {"the memories list", [&] { app().navigation().setSelectedSection(MacSection::memories); }},
         {"the work list", [&] { app().navigation().setSelectedSection(MacSection::work); }},
         {"settings", [&] { app().navigation().setSettingsSection(MacSettingsSection::about); }},
