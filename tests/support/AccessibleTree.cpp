@@ -150,14 +150,19 @@ QStringList buttonsOfTheWrongKind(QAccessibleInterface* root)
     });
 }
 
-QStringList disclosuresWithoutState(QAccessibleInterface* root)
+QStringList disclosuresWithoutState(QAccessibleInterface* root, const Disclosed& disclosed)
 {
-    return nodesWhere(root, [](QAccessibleInterface* node) {
-        const QVariant open = node->object() ? node->object()->property("open") : QVariant();
-        if (open.typeId() != QMetaType::Bool)
+    return nodesWhere(root, [&disclosed](QAccessibleInterface* node) {
+        const QObject* object = node->object();
+        if (!object)
+            return false;
+        std::optional<bool> open = disclosed ? disclosed(object) : std::nullopt;
+        if (const QVariant property = object->property("open"); !open && property.typeId() == QMetaType::Bool)
+            open = property.toBool();
+        if (!open)
             return false;
         const QAccessible::State state = node->state();
-        return !state.expandable || state.expanded != open.toBool() || state.collapsed == open.toBool();
+        return !state.expandable || state.expanded != *open || state.collapsed == *open;
     });
 }
 

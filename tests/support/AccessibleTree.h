@@ -2,7 +2,11 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 class QAccessibleInterface;
+class QObject;
 
 namespace keldra::test {
 
@@ -21,8 +25,11 @@ QStringList namelessControls(QAccessibleInterface* root);
 QStringList decorativeText(QAccessibleInterface* root);
 // buttons read as check boxes (only a check box may be) or radio buttons (only one of an exclusive set);
 QStringList buttonsOfTheWrongKind(QAccessibleInterface* root);
-// controls that disclose a part (a bool property "open") but do not say whether it is open;
-QStringList disclosuresWithoutState(QAccessibleInterface* root);
+// controls that disclose a part but do not say whether it is open: `disclosed` tells of a node's
+// object whether it is open, or nothing for one that discloses nothing (by default, what a bool
+// property "open" says);
+using Disclosed = std::function<std::optional<bool>(const QObject* object)>;
+QStringList disclosuresWithoutState(QAccessibleInterface* root, const Disclosed& disclosed = {});
 // pickers named by the choice they show rather than by what they choose;
 QStringList pickersNamedByValue(QAccessibleInterface* root);
 // editors whose placeholder assistive tools never hear;

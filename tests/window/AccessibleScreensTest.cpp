@@ -7,9 +7,12 @@
 #include "app/Navigation.h"
 #include "app/views/MacAppScenes.h"
 #include "devserver/ChatSeed.h"
+#include "tasks/views/PlanStepRow.h"
 #include "ui/ApplicationAccessible.h"
+#include "ui/CollapsibleSectionHeader.h"
 #include "window/views/MacDetailPaneView.h"
 #include "window/views/MacMainView.h"
+#include "work/views/MacWorkDocumentsDisclosure.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -63,7 +66,17 @@ TEST_F(AccessibleScreensTest, EachMainScreenReadsAsItShows)
     };
     struct Check {
         const char* fault;
-        QStringList (*find)(QAccessibleInterface* root);
+        std::function<QStringList(QAccessibleInterface* root)> find;
+    };
+    // The disclosures of these screens, whether or not they tell assistive tools of themselves.
+    const Disclosed disclosed = [](const QObject* object) -> std::optional<bool> {
+        if (const auto* step = qobject_cast<const PlanStepRow*>(object))
+            return step->isOpen();
+        if (const auto* section = qobject_cast<const CollapsibleSectionHeader*>(object))
+            return section->isOpen();
+        if (const auto* documents = qobject_cast<const MacWorkDocumentsDisclosure*>(object))
+            return documents->isExpanded();
+        return std::nullopt;
     };
     const Check checks[] = {
         {"counted but not given", accessibleTreeFaults},
@@ -72,7 +85,8 @@ TEST_F(AccessibleScreensTest, EachMainScreenReadsAsItShows)
         {"a control without a name", namelessControls},
         {"a mark read as text", decorativeText},
         {"a button read as another kind", buttonsOfTheWrongKind},
-        {"a disclosure that does not say whether it is open", disclosuresWithoutState},
+        {"a disclosure that does not say whether it is open",
+         [&disclosed](QAccessibleInterface* root) { return disclosuresWithoutState(root, disclosed); }},
         {"a picker named by its value", pickersNamedByValue},
         {"a placeholder never heard", hiddenPlaceholders},
     };
