@@ -176,6 +176,23 @@ TEST_F(SoftwareUpdaterTest, EveryFaultyReleaseIsRefusedAndCurrentStays)
     }
 }
 
+// The host answered and sent the feed, but has no signature for it: the failure names the missing
+// file rather than saying the host could not be reached.
+TEST_F(SoftwareUpdaterTest, AFeedWithoutItsSignatureSaysTheSignatureIsMissing)
+{
+    server->updates().publish(StandInUpdates::scriptRelease("200", "2.0"));
+    server->failNext("GET", feedURL().path().toStdString() + update_feed::signatureSuffix,
+                     devserver::Fault{.status = 404, .body = "Not Found", .contentType = "text/plain"});
+    auto updater = makeUpdater();
+    updater->start();
+    checkNow(*updater);
+    ASSERT_EQ(delegate.problems.size(), 1u);
+    EXPECT_EQ(delegate.problems.front(), QStringLiteral("The update feed's signature is missing."));
+    EXPECT_EQ(delegate.aborted.front(), UpdateError::feedSignatureInvalid);
+    EXPECT_EQ(delegate.errorsShown, std::vector<int>{UpdateError::feedSignatureInvalid}) << "the user asked: it shows";
+    EXPECT_TRUE(delegate.found.empty());
+}
+
 TEST_F(SoftwareUpdaterTest, ABackgroundDownloadWaitsForTheQuitAndANewerOneIsNotDownloadedTwice)
 {
     server->updates().publish(StandInUpdates::scriptRelease("200", "2.0"));

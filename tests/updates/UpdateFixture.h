@@ -42,7 +42,11 @@ public:
     std::set<QString> allowedChannels() override { return channels; }
     void didFindValidUpdate(const UpdateItem& item) override { found.push_back(item.versionText); }
     void didNotFindUpdate() override { ++notFound; }
-    void didAbort(const UpdateError& error) override { aborted.push_back(error.code()); }
+    void didAbort(const UpdateError& error) override
+    {
+        aborted.push_back(error.code());
+        problems.push_back(error.localizedDescription());
+    }
     void didFinishCycle(const std::optional<UpdateError>&) override { ++cycles; }
     void willScheduleCheck(double delaySeconds) override { scheduled.push_back(delaySeconds); }
     void willNotScheduleChecks() override { ++notScheduled; }
@@ -75,7 +79,7 @@ public:
     std::set<QString> channels;
     bool installWhenShown = true;
     bool cancelDownload = false;
-    std::vector<QString> found, onQuit, shown, downloading, notesShown;
+    std::vector<QString> found, onQuit, shown, downloading, notesShown, problems;
     std::vector<std::pair<qint64, qint64>> progress;
     int extracting = 0, progressDismissed = 0;
     std::vector<int> aborted, errorsShown;

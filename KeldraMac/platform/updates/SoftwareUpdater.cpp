@@ -43,6 +43,21 @@ UpdateError unreachable(const QUrl& url)
                        QStringLiteral("Keldra could not reach ") + url.host() + QStringLiteral("."));
 }
 
+// A file's name at the start of a sentence.
+QString fileSentence(const QString& name, const QString& rest)
+{
+    return name.left(1).toUpper() + name.mid(1) + rest;
+}
+
+// The host answered, but not with the file: the failure says which of the feed's files it was.
+UpdateError unanswered(const QString& name, int status, int missingCode)
+{
+    if (status == 404 || status == 410)
+        return UpdateError(missingCode, fileSentence(name, QStringLiteral(" is missing.")));
+    return UpdateError(UpdateError::feedUnreachable,
+                       fileSentence(name, QStringLiteral(" could not be read: the server answered HTTP %1.").arg(status)));
+}
+
 } // namespace
 
 SoftwareUpdater::SoftwareUpdater(Configuration configuration, SoftwareUpdaterDelegate& delegate,
@@ -162,10 +177,13 @@ QCoro::Task<void> SoftwareUpdater::cycle(Bound owned, bool userInitiated)
                                        double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
     std::optional<UpdateItem> found;
     try {
-        const QByteArray feed = co_await owned(fetch(configuration_.feedURL, feedLimit));
+        const QByteArray feed = co_await owned(
+            fetch(configuration_.feedURL, feedLimit, QStringLiteral("the update feed"), UpdateError::feedUnreachable));
         QUrl signatureURL = configuration_.feedURL;
         signatureURL.setPath(signatureURL.path() + QLatin1String(update_feed::signatureSuffix));
-        const QByteArray signature = co_await owned(fetch(signatureURL, signatureLimit));
+        const QByteArray signature = co_await owned(fetch(signatureURL, signatureLimit,
+                                                          QStringLiteral("the update feed's signature"),
+                                                          UpdateError::feedSignatureInvalid));
         const auto items = update_feed::verifiedItems(feed, signature, configuration_.publicKey);
         found = update_feed::newest(items, configuration_.runningVersion, delegate_.allowedChannels());
         if (!found) {
@@ -281,16 +299,19 @@ NetworkClient& SoftwareUpdater::client()
     return *network_;
 }
 
-QCoro::Task<QByteArray> SoftwareUpdater::fetch(QUrl url, qint64 limit)
+QCoro::Task<QByteArray> SoftwareUpdater::fetch(QUrl url, qint64 limit, QString name, int missingCode)
 {
     const std::unique_ptr<NetworkReply, LaterDeleter> reply(new NetworkReply(client().start(request(url))));
     co_await untilFinished(reply.get());
     Transfer& transfer = reply->transfer();
-    if (transfer.error() != TransferError::none || transfer.statusCode() != 200)
+    const std::optional<int> status = transfer.statusCode();
+    if (!status || (transfer.error() != TransferError::none && transfer.error() != TransferError::httpStatus))
         throw unreachable(url);
+    if (*status != 200)
+        throw unanswered(name, *status, missingCode);
     const QByteArray body = transfer.read(limit + 1);
     if (body.size() > limit)
-        throw UpdateError(UpdateError::feedMalformed, QStringLiteral("The update feed is too large."));
+        throw UpdateError(UpdateError::feedMalformed, fileSentence(name, QStringLiteral(" is too large.")));
     co_return body;
 }
 

@@ -116,7 +116,9 @@ signals:
 private:
     QCoro::Task<void> cycle(Bound owned, bool userInitiated);
     NetworkClient& client();
-    QCoro::Task<QByteArray> fetch(QUrl url, qint64 limit);
+    // Reads one file of the feed, at most `limit` bytes; a failure names the file, or the host
+    // when it did not answer. A file the host does not have fails with `missingCode`.
+    QCoro::Task<QByteArray> fetch(QUrl url, qint64 limit, QString name, int missingCode);
     // Shows its progress when the user waits on it.
     QCoro::Task<QString> download(UpdateItem item, bool shown);
     QCoro::Task<void> prepare(Bound owned, UpdateItem item, bool installNow);
