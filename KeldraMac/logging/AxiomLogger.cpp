@@ -177,7 +177,9 @@ void AxiomLogger::append(LogEntry entry)
 QCoro::Task<void> AxiomLogger::start()
 {
     if (!isConfigured()) {
-        qCInfo(lcAxiom).noquote() << "AxiomLogger disabled — no AXIOM_TOKEN or no AXIOM_DATASET in" << LogSettings::path();
+        // The first of the two that is missing, so that the line names one key to add.
+        const char* missing = settings_.axiomToken ? "AXIOM_DATASET" : "AXIOM_TOKEN";
+        qCInfo(lcAxiom).noquote() << "AxiomLogger disabled — no" << missing << "in" << LogSettings::path();
         co_return;
     }
     if (!flushTimer_) {

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
@@ -134,17 +135,34 @@ TEST_F(AxiomLoggerTest, UnconfiguredLoggerBuildsWritesAndSendsNothing)
     EXPECT_TRUE(server->requests("POST", ingestPath).empty());
 }
 
-// The line tells where to put the settings: the file this program reads, not another platform's.
-TEST_F(AxiomLoggerTest, AnUnconfiguredStartNamesTheSettingsFileItReads)
+// The line names the one key that is missing and where to put it: the file this program reads,
+// not another platform's.
+TEST_F(AxiomLoggerTest, AnUnconfiguredStartNamesTheMissingKeyAndTheSettingsFileItReads)
 {
     const QString settingsPath = caches.path() + QStringLiteral("/elsewhere/log-settings.json");
     qputenv(LogSettings::pathVariable, settingsPath.toUtf8());
-    test::OutputCapture output;
-    runTask(makeLogger(LogSettings())->start());
-    qunsetenv(LogSettings::pathVariable);
-    const QStringList lines = output.linesStartingWith(QStringLiteral("AxiomLogger disabled"));
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines.front().endsWith(QStringLiteral(" in ") + settingsPath)) << lines.front().toStdString();
+    const auto unset = qScopeGuard([] { qunsetenv(LogSettings::pathVariable); });
+    LogSettings withoutToken = configured();
+    withoutToken.axiomToken.reset();
+    LogSettings withoutDataset = configured();
+    withoutDataset.axiomDataset.reset();
+    const struct {
+        const char* name;
+        LogSettings settings;
+        const char* key;
+    } cases[] = {
+        {"neither", LogSettings(), "AXIOM_TOKEN"},
+        {"no token", withoutToken, "AXIOM_TOKEN"},
+        {"no dataset", withoutDataset, "AXIOM_DATASET"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::OutputCapture output;
+        runTask(makeLogger(c.settings)->start());
+        const QStringList lines = output.linesStartingWith(QStringLiteral("AxiomLogger disabled"));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines.front(), QStringLiteral("AxiomLogger disabled — no %1 in %2").arg(QLatin1String(c.key), settingsPath));
+    }
 }
 
 TEST_F(AxiomLoggerTest, EntryCarriesTheWireFormatAndTheHeaders)
