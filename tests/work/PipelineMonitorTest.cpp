@@ -233,11 +233,12 @@ TEST_F(MacWorkersViewTest, ViewMemoryClosesTheSettingsAndShowsTheMemory)
     env.navigation.openSettings(MacSettingsSection::activity);
     view.show();
     ASSERT_TRUE(waitUntil([&] { return !view.monitor().jobs().empty(); }));
-    view.findChild<QWidget*>("pipeline-job-job-demo-1")->findChild<QAbstractButton*>("pipeline-view-memory")->click();
+    view.findChild<QWidget*>("pipeline-job-job-demo-2")->findChild<QAbstractButton*>("pipeline-view-memory")->click();
     EXPECT_FALSE(env.navigation.settingsSection());
     EXPECT_EQ(env.navigation.selectedSection(), MacSection::memories);
     ASSERT_TRUE(appState.activeTab());
-    EXPECT_EQ(appState.activeTab()->itemId, QString("mem-demo-1"));
+    EXPECT_EQ(appState.activeTab()->itemId, QString("mem-demo-2"));
+    EXPECT_EQ(appState.activeTab()->title, QString("Launch ideas")) << "the memory's title, not the section's";
 }
 
 } // namespace

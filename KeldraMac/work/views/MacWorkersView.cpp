@@ -390,7 +390,8 @@ QWidget* MacWorkersView::makeCard(const PipelineJob& job, QWidget* parent)
                                   QStringLiteral("0px"), card);
         memory->setObjectName(QStringLiteral("pipeline-view-memory"));
         memory->setIcon(Symbols::icon(QStringLiteral("timelapse"), 10, Palette::accent()));
-        connect(memory, &QPushButton::clicked, this, [this, id = *job.memoryId] { openMemory(id); });
+        connect(memory, &QPushButton::clicked, this,
+                [this, id = *job.memoryId, title = job.title] { openMemory(id, title); });
         column->addWidget(memory, 0, Qt::AlignLeft);
     }
     return card;
@@ -416,11 +417,13 @@ QWidget* MacWorkersView::makeFailureLine(const PipelineJob& job, QWidget* parent
     return line;
 }
 
-void MacWorkersView::openMemory(const QString& memoryId) const
+void MacWorkersView::openMemory(const QString& memoryId, const std::optional<QString>& title) const
 {
     env_.navigation.setSettingsSection(std::nullopt);
     env_.navigation.setSelectedSection(MacSection::memories);
-    env_.appState.open(MacSection::memories, memoryId, std::nullopt, MacViewHint::default_);
+    // A job without a title leaves the section's own, "Memory".
+    const bool named = title && !title->trimmed().isEmpty();
+    env_.appState.open(MacSection::memories, memoryId, named ? title : std::nullopt, MacViewHint::default_);
 }
 
 } // namespace keldra
