@@ -121,5 +121,43 @@ TEST(SuccessSignalViewsInkTest, SymbolsTakeTheirRolesColours)
     Appearance::shared().setOverride(std::nullopt);
 }
 
+// A thumb in the toolbar is its symbol alone, given or not: nothing is drawn around the glyph, so
+// the one given shows no panel or outline.
+TEST(SuccessSignalViewsInkTest, AToolbarThumbIsItsSymbolOnNoPanel)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        ThreadThumbsButtons thumbs(SuccessSignalDirection::up, ThreadThumbsButtons::Style::toolbar, [](auto) {});
+        thumbs.resize(thumbs.sizeHint());
+        const QImage image = takeScreenshot(thumbs, dark ? QStringLiteral("thread-thumbs-dark")
+                                                         : QStringLiteral("thread-thumbs-light"));
+        const qreal ratio = image.devicePixelRatio();
+        auto* up = thumbs.findChild<QToolButton*>("thread-thumb-up");
+        auto* down = thumbs.findChild<QToolButton*>("thread-thumb-down");
+        ASSERT_TRUE(up->isChecked());
+        // Between the two thumbs: what the row is drawn on.
+        const QPoint gap((up->geometry().right() + down->geometry().left()) / 2, up->geometry().center().y());
+        const QColor fill = image.pixelColor(gap * ratio);
+        for (QToolButton* thumb : {up, down}) {
+            SCOPED_TRACE(thumb->objectName().toStdString());
+            const QRect area = thumb->geometry();
+            // The 13-point glyph, centred, and a point of its edge's blend.
+            const QRect glyph = QRect(QPoint(0, 0), QSize(15, 15)).translated(area.center() - QPoint(7, 7));
+            const QRect bands[] = {
+                QRect(area.left(), area.top(), area.width(), glyph.top() - area.top()),
+                QRect(area.left(), glyph.bottom() + 1, area.width(), area.bottom() - glyph.bottom()),
+                QRect(area.left(), glyph.top(), glyph.left() - area.left(), glyph.height()),
+                QRect(glyph.right() + 1, glyph.top(), area.right() - glyph.right(), glyph.height()),
+            };
+            int drawn = 0;
+            for (const QRect& band : bands)
+                drawn += pixelsUnlike(image, QRect(band.topLeft() * ratio, band.size() * ratio), fill);
+            EXPECT_EQ(drawn, 0) << hex(fill);
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
 } // namespace
 } // namespace keldra::test

@@ -1,6 +1,7 @@
 #include "threads/views/ThreadThumbsButtons.h"
 
 #include "ui/Appearance.h"
+#include "ui/BareToolButton.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -40,11 +41,12 @@ ThreadThumbsButtons::ThreadThumbsButtons(std::optional<SuccessSignalDirection> d
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(style == Style::toolbar ? 6 : 8);
     for (const Thumb& thumb : thumbButtons) {
-        auto* button = new QToolButton(this);
+        // In the toolbar a thumb is only its symbol: given, it is filled and green, on no panel.
+        // Checkable all the same, so a screen reader hears which one is selected.
+        auto* button = style == Style::toolbar ? new BareToolButton(this) : new QToolButton(this);
         button->setObjectName(QString::fromLatin1(thumb.objectName));
         button->setAccessibleName(QString::fromUtf8(thumb.label));
         button->setToolTip(QString::fromUtf8(thumb.label));
-        button->setAutoRaise(style == Style::toolbar);
         button->setCheckable(true);
         button->setFixedSize(thumbSide(style), thumbSide(style));
         button->setIconSize(QSize(13, 13));
