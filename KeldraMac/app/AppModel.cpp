@@ -84,6 +84,9 @@ AppModel::AppModel(Stores stores, QObject* parent)
     , launcher_(std::make_unique<LauncherController>())
 {
     launcher_->isSignedIn = [this] { return authState_->isAuthenticated(); };
+    // The open launcher follows the account: a restore that ends while it shows the sign-in row
+    // brings the mode in its place.
+    connect(authState_.get(), &AuthState::isAuthenticatedChanged, launcher_.get(), &LauncherController::signedInChanged);
     launcher_->planTask = [this](LauncherDeliverable deliverable, QString title) {
         return new_items::createTask(*appState_, std::move(title), deliverable);
     };

@@ -31,6 +31,7 @@ public:
 
     using QObject::QObject;
 
+    // Whether an account is signed in; its owner emits signedInChanged() when the answer changes.
     std::function<bool()> isSignedIn;
     // Creates a task typed into the launcher; true when it was made and shown.
     std::function<QCoro::Task<bool>(LauncherDeliverable, QString)> planTask;
@@ -75,6 +76,8 @@ public:
 
 signals:
     void modeChanged(keldra::LauncherMode mode);
+    // An account was restored or signed in, or went: what isSignedIn() answers changed.
+    void signedInChanged();
     void displayedModeChanged();
     void contentVisibleChanged(bool visible);
     void focusRequestChanged();

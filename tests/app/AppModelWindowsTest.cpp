@@ -5,6 +5,9 @@
 #include "app/MacAppDelegate.h"
 #include "app/Navigation.h"
 #include "launcher/LauncherController.h"
+#include "launcher/views/LauncherImportView.h"
+#include "launcher/views/LauncherPanel.h"
+#include "launcher/views/LauncherSearchView.h"
 #include "app/views/MacAppScenes.h"
 #include "settings/MenuBarVisibility.h"
 #include "support/Screenshot.h"
@@ -13,9 +16,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QTest>
 
 namespace keldra::test {
 namespace {
@@ -209,6 +214,38 @@ TEST_F(AppModelWindowsTest, WithoutAGlobalMenuBarTheWindowShowsItsMenus)
                                     "C&lose Tab|Ctrl+W", "N&ext Tab|Ctrl+Shift+]", "&Previous Tab|Ctrl+Shift+[",
                                     "&Quit Keldra|Ctrl+Q"}));
     EXPECT_FALSE(file->actions().at(1)->isEnabled()) << "importing waits for a signed-in user";
+}
+
+// The search shortcut pressed right after a start, before the saved account is back: the sign-in
+// row the launcher opens on gives way to Search once the account is restored, and what is typed
+// there is searched for.
+TEST_F(AppModelWindowsTest, TheOpenLauncherFollowsTheAccountThatIsRestored)
+{
+    ASSERT_TRUE(signInAs(QStringLiteral("demo-user"))) << "the account the start restores";
+    closeDatabase();
+    KeldraMacApp app(*model, KeldraMacApp::Options{.installProcessHandlers = false});
+    MacAppScenes scenes(app);
+    const auto started = std::make_shared<bool>(false);
+    auto starting = [](AppModel& model, std::shared_ptr<bool> started) -> QCoro::Task<void> {
+        co_await model.start();
+        *started = true;
+    }(*model, started);
+    ASSERT_FALSE(auth().isAuthenticated()) << "still restoring";
+    model->launcher()->present(LauncherMode::search);
+    auto* presenter = dynamic_cast<LauncherPanelPresenter*>(model->launcher()->presenter);
+    ASSERT_NE(presenter, nullptr);
+    LauncherPanel& panel = *presenter->panel();
+    EXPECT_NE(qobject_cast<LauncherSignInView*>(panel.content()), nullptr);
+    EXPECT_EQ(panel.card()->accessibleName(), QStringLiteral("Sign in to Keldra"));
+
+    ASSERT_TRUE(waitUntil([&] { return *started; }));
+    ASSERT_TRUE(auth().isAuthenticated());
+    auto* search = qobject_cast<LauncherSearchView*>(panel.content());
+    ASSERT_NE(search, nullptr) << "the launcher shows Search while it stays open";
+    EXPECT_EQ(panel.card()->accessibleName(), QStringLiteral("Search"));
+    QTest::keyClicks(search->findChild<QLineEdit*>(QStringLiteral("launcher-search-field")), QStringLiteral("plan"));
+    EXPECT_TRUE(waitUntil([&] { return !server->requests("GET", "/api/private/mobile/memories/search").empty(); }));
+    model->launcher()->dismiss(LauncherDismissReason::cancel);
 }
 
 // The whole window with its chrome at each screen, for a look: loading, sign-in and main.

@@ -244,11 +244,15 @@ LauncherPanel::LauncherPanel(LauncherController& launcher, LauncherServices serv
     connect(&launcher_, &LauncherController::presentationChanged, this, [this] {
         if (launcher_.mode() == LauncherMode::hidden || (content_ && content_->property("mode") == int(launcher_.displayedMode())))
             return;
-        const LauncherAnimation* crossFade = LauncherMotion::chosen(LauncherMotion::switchSpring());
-        if (content_)
-            LauncherLeaving::fadeOutReplaced(*content_, crossFade);
-        rebuild();
-        LauncherMotion::fadeIn(*content_, crossFade);
+        replaceContent();
+    });
+    // Signing in or out while the card shows: the sign-in row and the mode's view trade places. A
+    // hidden card is made anew at its next showing.
+    connect(&launcher_, &LauncherController::signedInChanged, this, [this] {
+        const bool showsSignIn = content_ && content_->property("mode") == signInContent;
+        if (launcher_.mode() == LauncherMode::hidden || !content_ || showsSignIn != signedIn())
+            return;
+        replaceContent();
     });
     // Every showing starts its mode over, also one that comes back before the panel was ordered out.
     connect(&launcher_, &LauncherController::contentVisibleChanged, this, [this](bool visible) {
@@ -289,10 +293,23 @@ bool LauncherPanel::takesControlKey(int key)
     return key == Qt::Key_K || key == Qt::Key_F || key == Qt::Key_N || (key >= Qt::Key_1 && key <= Qt::Key_9);
 }
 
+bool LauncherPanel::signedIn() const
+{
+    return launcher_.isSignedIn && launcher_.isSignedIn();
+}
+
+void LauncherPanel::replaceContent()
+{
+    const LauncherAnimation* crossFade = LauncherMotion::chosen(LauncherMotion::switchSpring());
+    if (content_)
+        LauncherLeaving::fadeOutReplaced(*content_, crossFade);
+    rebuild();
+    LauncherMotion::fadeIn(*content_, crossFade);
+}
+
 bool LauncherPanel::startOver()
 {
-    const bool signedIn = launcher_.isSignedIn && launcher_.isSignedIn();
-    if (!content_ || !signedIn || content_->property("mode") != int(launcher_.displayedMode()) ||
+    if (!content_ || !signedIn() || content_->property("mode") != int(launcher_.displayedMode()) ||
         !content_->canStartOver())
         return false;
     readSurface();
@@ -309,7 +326,7 @@ void LauncherPanel::rebuild()
     readSurface();
     delete content_.data();
     LauncherModeView* view = nullptr;
-    const bool signedIn = launcher_.isSignedIn && launcher_.isSignedIn();
+    const bool signedIn = this->signedIn();
     if (!signedIn)
         view = new LauncherSignInView(launcher_, card_);
     else if (launcher_.displayedMode() == LauncherMode::create)
@@ -318,7 +335,7 @@ void LauncherPanel::rebuild()
         view = new LauncherImportView(launcher_, card_);
     else
         view = new LauncherSearchView(launcher_, services_, card_);
-    view->setProperty("mode", signedIn ? int(launcher_.displayedMode()) : -1);
+    view->setProperty("mode", signedIn ? int(launcher_.displayedMode()) : signInContent);
     content_ = view;
     card_->layout()->addWidget(view);
     connect(view, &LauncherModeView::heightChanged, this, &LauncherPanel::fitCard);

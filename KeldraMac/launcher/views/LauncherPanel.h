@@ -54,6 +54,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    static constexpr int signInContent = -1;
+
+    bool signedIn() const;
+    // The card's content fades out as what it is to show now fades in.
+    void replaceContent();
     // The shown mode's view starts over in place, when it can: a showing then makes no widgets.
     bool startOver();
     void rebuild();
