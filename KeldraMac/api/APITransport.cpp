@@ -18,7 +18,6 @@ namespace keldra {
 namespace {
 
 constexpr qsizetype decodePreviewBytes = 1000;
-constexpr qsizetype streamedErrorBodyLimit = 16384;
 
 std::exception_ptr badServerResponse()
 {
@@ -305,7 +304,7 @@ QCoro::Task<StreamReply> APITransport::sendStreaming(Endpoint endpoint)
         reply = co_await reopenStreamAfterUnauthorized(endpoint);
     }
     if (reply.response.statusCode >= 400) {
-        const QByteArray body = co_await reply.stream->read(streamedErrorBodyLimit);
+        const QByteArray body = co_await reply.stream->read(URLSession::errorBodyLimit);
         checkStatus(body, reply.response);
     }
     co_return reply;

@@ -91,6 +91,11 @@ QCoro::Task<StreamReply> URLSession::bytes(URLRequest request)
     co_await stream->waitForHead();
     stream->throwIfFailed();
     HTTPResponse response = stream->response();
+    // An error's short body comes with its head, and its caller mostly gives the stream up at once.
+    // Aborting a reply whose error the network thread has already sent makes Qt 6.4 report it a
+    // second time ("QNetworkReplyImplPrivate::error: Internal problem..."): the reply ends first.
+    if (response.statusCode >= 400)
+        co_await stream->waitForEnd(errorBodyLimit);
     co_return StreamReply{std::move(stream), std::move(response)};
 }
 
@@ -204,9 +209,9 @@ bool ByteStream::fromCache() const
     return transfer_->fromCache();
 }
 
-QCoro::Task<void> ByteStream::waitForEnd()
+QCoro::Task<void> ByteStream::waitForEnd(qint64 limit)
 {
-    while (!transfer_->isFinished())
+    while (!transfer_->isFinished() && transfer_->bytesAvailable() <= limit)
         co_await change();
 }
 

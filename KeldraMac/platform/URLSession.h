@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <coroutine>
+#include <limits>
 #include <memory>
 
 class QTimer;
@@ -47,7 +48,10 @@ public:
     // Sends the request and waits for the whole body.
     QCoro::Task<DataReply> data(URLRequest request);
     // Sends the request and returns once the reply's head has arrived; the body is read from the stream.
+    // Under an error status the body has arrived too, up to errorBodyLimit bytes.
     QCoro::Task<StreamReply> bytes(URLRequest request);
+
+    static constexpr qint64 errorBodyLimit = 16384;
 
     // Aborts every transfer in flight, on the next turn of the event loop.
     void abortAll();
@@ -79,8 +83,8 @@ public:
     HTTPResponse response() const;
     // Whether the client answered from its cache.
     bool fromCache() const;
-    // Waits until the transfer has ended, reading nothing.
-    QCoro::Task<void> waitForEnd();
+    // Waits until the transfer has ended, or more than limit bytes wait to be read; reads nothing.
+    QCoro::Task<void> waitForEnd(qint64 limit = std::numeric_limits<qint64>::max());
     // Keeps the request's body until the stream goes, and tells how far it went out.
     void keepWhileRunning(std::shared_ptr<QIODevice> body, std::function<void(qint64, qint64)> uploaded);
     // Throws a lost connection when fewer bytes arrived than the server announced.

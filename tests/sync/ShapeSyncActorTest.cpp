@@ -1,6 +1,7 @@
 #include "ShapeSyncFixture.h"
 
 #include "platform/EventStreamReader.h"
+#include "support/OutputCapture.h"
 #include "support/SplitRemoteLog.h"
 #include "sync/ShapeSyncTask.h"
 
@@ -340,6 +341,30 @@ TEST_F(ShapeSyncActorTest, FailuresRetryWithDoublingPausesFromTheSamePosition)
         EXPECT_NE(requests[i].query.find("offset=-1"), std::string::npos);
     stop(running);
     EXPECT_EQ(running.actor->retryDelay(), 5u);
+}
+
+// The backend gone behind its gateway (stopped, to start again on the same port): the live
+// requests are answered 502, each error's short body with its head. The stream is given up at the
+// head, and no reply reports its error twice on its way out.
+TEST_F(ShapeSyncActorTest, LiveRequestsAnsweredWithAGatewaysErrorEndWithoutASecondError)
+{
+    putThread("a", "a");
+    const Running running = start(threadSettings());
+    ASSERT_TRUE(waitUntil([&] { return isLive(QStringLiteral("thread")); }));
+    test::OutputCapture output;
+    devserver::Fault gateway;
+    gateway.status = 502;
+    gateway.body = "<html><body><h1>502 Bad Gateway</h1></body></html>";
+    gateway.contentType = "text/html";
+    server->failNext("GET", "/api/electric/shape", gateway, 4);
+    // Ends the live request in flight, so that the next ones meet the gateway.
+    putThread("b", "b");
+    ASSERT_TRUE(waitUntil([&] { return monitor.shapes().at(QStringLiteral("thread")).failures >= 4; }));
+    putThread("c", "c");
+    ASSERT_TRUE(waitUntil([&] { return subjects() == QStringLiteral("a=a b=b c=c"); }));
+    const QStringList twice = output.linesStartingWith(QStringLiteral("QNetworkReplyImplPrivate::error"));
+    EXPECT_TRUE(twice.isEmpty()) << twice.join(u'\n').toStdString();
+    stop(running);
 }
 
 TEST_F(ShapeSyncActorTest, ARefusedTokenIsRefreshedOnceAndASecondRefusalIsAFailure)
