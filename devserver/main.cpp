@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,7 @@ struct Arguments {
     bool wrongModelFiles = false; // the first download of each speech model is a wrong file
     // Releases the update feed offers, as "BUILD:VERSION" or "BUILD:VERSION:CHANNEL".
     std::vector<std::string> updateReleases;
+    std::optional<int> updateSignatureStatus; // the feed's signature file answered with this status
 };
 
 [[noreturn]] void usage()
@@ -62,7 +64,7 @@ struct Arguments {
                  "                       [--seed-large N] [--email-semantic ready|no_index|unavailable]\n"
                  "                       [--ingest-dataset NAME --ingest-token TOKEN [--ingest-org ID]\n"
                  "                        [--ingest-fault STATUS|drop|stall=MS]...]\n"
-                 "                       [--update-release BUILD:VERSION[:CHANNEL]]...\n"
+                 "                       [--update-release BUILD:VERSION[:CHANNEL]]... [--update-signature STATUS]\n"
                  "  OUTCOME: ready, failed, endless, missing (audio answers 404), garbage (audio is no sound),\n"
                  "           local (ready with a file: address) or long (a 64 MiB recording sent slowly)\n"
                  "  --digest: no digest (none), a quiet day, every section (full), audio still being made\n"
@@ -90,7 +92,8 @@ struct Arguments {
                  "              --ingest-fault meets one ingest request, in order: an HTTP status, a\n"
                  "              dropped connection or a reply held for MS milliseconds\n"
                  "  --update-release: the update feed (over https) offers this release, a small program that\n"
-                 "                    prints its version, signed with the key in DIR/updates/ed25519.pem\n";
+                 "                    prints its version, signed with the key in DIR/updates/ed25519.pem\n"
+                 "  --update-signature: the feed's signature file is answered with this status (404: gone)\n";
     std::exit(2);
 }
 
@@ -207,6 +210,8 @@ Arguments parseArguments(int argc, char** argv)
             arguments.wrongModelFiles = true;
         } else if (name == "--generation-fault" && value == "failed") {
             arguments.failNextGeneration = true;
+        } else if (name == "--update-signature") {
+            arguments.updateSignatureStatus = parsePort(value);
         } else if (name == "--update-release" && value.find(':') != std::string::npos) {
             arguments.updateReleases.push_back(value);
             arguments.options.tls = true;
@@ -292,6 +297,12 @@ int main(int argc, char** argv)
                 channel = release.substr(second + 1);
             server.updates().publish(keldra::devserver::StandInUpdates::scriptRelease(release.substr(0, first),
                 release.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1), channel));
+        }
+        if (arguments.updateSignatureStatus) {
+            keldra::devserver::Fault missing;
+            missing.status = *arguments.updateSignatureStatus;
+            missing.contentType = "text/plain";
+            server.failNext("GET", "/macos/updates/appcast.xml.sig", missing, std::numeric_limits<int>::max());
         }
         if (!arguments.updateReleases.empty())
             std::cout << "update feed at " << server.tlsBaseURL() << "/macos/updates/appcast.xml" << std::endl;
