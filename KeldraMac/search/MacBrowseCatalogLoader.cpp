@@ -4,8 +4,10 @@
 #include "api/models/PacketRowSummary.h"
 #include "api/models/WorkSummary.h"
 #include "core/ServerDate.h"
+#include "core/TextBlock.h"
 #include "search/MacBrowse.h"
 #include "storage/LenientBoolColumn.h"
+#include "storage/StatementHandle.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -14,7 +16,10 @@
 #include <QStringBuilder>
 #include <QThreadPool>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -31,85 +36,103 @@ namespace {
 using OutputMap = QHash<QStringView, const MacBrowseItem*>;
 using ThreadTitles = QHash<QStringView, const QString*>;
 
-// One statement's rows, read by column name. Each name is looked up once per statement, and its
-// column kept: a column reads whichever row the statement is on. The callers name columns by
-// literals, so a name's address is its key.
+// One statement's rows, read by column name: each name is looked up once per statement, and its
+// index kept, since a column reads whichever row the statement is on. Values are read through
+// SQLite's own calls, one call per value.
 class Rows {
 public:
-    Rows(SQLite::Database& db, const char* sql, Timestamp loadTime) : statement_(db, sql), loadTime_(loadTime) {}
+    Rows(SQLite::Database& db, const char* sql, Timestamp loadTime)
+        : statement_(db, sql), handle_(statementHandle(statement_)), loadTime_(loadTime)
+    {
+    }
 
     bool next() { return statement_.executeStep(); }
 
-    std::optional<QString> text(const char* name)
-    {
-        // No text is a null value but for an empty blob: the type is asked only then.
-        const SQLite::Column& value = column(name);
-        const char* text = value.getText(nullptr);
-        if (!text && value.isNull())
-            return std::nullopt;
-        return QString::fromUtf8(text ? text : "");
-    }
-    // The text's UTF-8 bytes in the statement's own buffer, valid until the next step.
-    std::optional<std::string_view> utf8(const char* name)
-    {
-        const SQLite::Column& value = column(name);
-        const char* text = value.getText(nullptr);
-        if (!text && value.isNull())
-            return std::nullopt;
-        return text ? std::string_view(text, std::strlen(text)) : std::string_view();
-    }
-    bool isNull(const char* name) { return column(name).isNull(); }
-    QString required(const char* name) { return text(name).value_or(QString()); }
-    // Empty counts as absent.
-    std::optional<QString> filled(const char* name)
-    {
-        std::optional<QString> value = text(name);
-        if (value && value->isEmpty())
-            return std::nullopt;
-        return value;
-    }
-    Timestamp date(const char* name)
-    {
-        const char* text = column(name).getText();
-        return parseServerDate(std::string_view(text, std::strlen(text))).value_or(loadTime_);
-    }
-    bool flag(const char* name)
-    {
-        const SQLite::Column* value = flagColumn(name);
-        return value && lenient_bool_column::boolValue(*value);
-    }
-
-private:
-    const SQLite::Column& column(const char* name)
-    {
-        for (const auto& [known, value] : columns_) {
-            if (known == name)
-                return value;
-        }
-        return columns_.emplace_back(name, statement_.getColumn(statement_.getColumnIndex(name))).second;
-    }
+    int column(const char* name) const { return statement_.getColumnIndex(name); }
     // As the lenient reader finds it: the last column of the name, none when the selection lacks it.
-    const SQLite::Column* flagColumn(const char* name)
+    std::optional<int> flagColumn(const char* name) const
     {
-        for (const auto& [known, value] : flagColumns_) {
-            if (known == name)
-                return value ? &*value : nullptr;
-        }
         std::optional<int> found;
         for (int at = 0; at < statement_.getColumnCount(); ++at) {
             if (std::strcmp(statement_.getColumnName(at), name) == 0)
                 found = at;
         }
-        auto& [known, value] = flagColumns_.emplace_back(name, std::nullopt);
-        if (found)
-            value = statement_.getColumn(*found);
-        return value ? &*value : nullptr;
+        return found;
     }
 
+    // The text's UTF-8 bytes in the statement's own buffer, valid until the next step.
+    std::optional<std::string_view> utf8(int column) const
+    {
+        sqlite3_value* const value = sqlite3_column_value(handle_, column);
+        if (sqlite3_value_type(value) == SQLITE_NULL)
+            return std::nullopt;
+        // No text is an empty blob.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return text ? std::string_view(text) : std::string_view();
+    }
+    std::optional<QString> text(int column) const
+    {
+        const std::optional<std::string_view> bytes = utf8(column);
+        return bytes ? std::optional(QString::fromUtf8(bytes->data(), qsizetype(bytes->size()))) : std::nullopt;
+    }
+    QString required(int column) const { return text(column).value_or(QString()); }
+    bool isNull(int column) const { return sqlite3_column_type(handle_, column) == SQLITE_NULL; }
+    Timestamp date(int column) const
+    {
+        return parseServerDate(utf8(column).value_or(std::string_view())).value_or(loadTime_);
+    }
+    bool flag(std::optional<int> column) const
+    {
+        return column && lenient_bool_column::boolValue(sqlite3_column_value(handle_, *column));
+    }
+
+    // The item's identity, then the texts of the columns, all made in one block.
+    template <std::size_t N>
+    std::pair<MacBrowseItem::Identity, std::array<std::optional<QString>, N>>
+    itemTexts(MacSearchKind kind, int idColumn, const std::array<int, N>& columns) const
+    {
+        const QLatin1String prefix = MacBrowseItem::identityPrefix(kind);
+        const std::string_view id = utf8(idColumn).value_or(std::string_view());
+        std::array<std::optional<std::string_view>, N> bytes;
+        qsizetype units = prefix.size() + qsizetype(id.size()) + 1;
+        for (std::size_t at = 0; at < N; ++at) {
+            bytes[at] = utf8(columns[at]);
+            if (bytes[at])
+                units += qsizetype(bytes[at]->size()) + 1;
+        }
+        TextBlock block(units);
+        std::pair<MacBrowseItem::Identity, std::array<std::optional<QString>, N>> made{{kind, block.add(id, prefix)},
+                                                                                       {}};
+        for (std::size_t at = 0; at < N; ++at) {
+            if (bytes[at])
+                made.second[at] = block.add(*bytes[at]);
+        }
+        return made;
+    }
+
+private:
     SQLite::Statement statement_;
+    sqlite3_stmt* handle_;
     Timestamp loadTime_;
-    std::vector<std::pair<const char*, SQLite::Column>> columns_;
-    std::vector<std::pair<const char*, std::optional<SQLite::Column>>> flagColumns_;
+};
+
+// Empty counts as absent.
+std::optional<QString> filled(std::optional<QString> text)
+{
+    if (text && text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+// The columns every item's statement selects besides its own.
+struct CommonColumns {
+    explicit CommonColumns(const Rows& rows)
+        : favorite(rows.flagColumn("isFavorite")), workspace(rows.column("workspaceId"))
+    {
+    }
+
+    std::optional<int> favorite;
+    int workspace;
 };
 
 // The words that are not empty, a space between each, made in one allocation.
@@ -130,10 +153,11 @@ QString spaced(std::initializer_list<QStringView> words)
     return joined.isEmpty() ? QString() : joined;
 }
 
-void readCommon(Rows& rows, MacBrowseItem& item)
+void readCommon(const Rows& rows, const CommonColumns& columns, std::optional<QString> workspaceId,
+                MacBrowseItem& item)
 {
-    item.isFavorite = rows.flag("isFavorite");
-    item.workspaceId = rows.text("workspaceId");
+    item.isFavorite = rows.flag(columns.favorite);
+    item.workspaceId = std::move(workspaceId);
 }
 
 // What the load works out of each item as soon as its row is read, while its texts, date and id
@@ -161,8 +185,10 @@ std::map<QString, QString> loadWorkspaces(SQLite::Database& db, Timestamp now)
 {
     std::map<QString, QString> workspaces;
     Rows rows(db, "SELECT id, name FROM workspace WHERE deletedAt IS NULL", now);
+    const int id = rows.column("id");
+    const int name = rows.column("name");
     while (rows.next())
-        workspaces.try_emplace(rows.required("id"), rows.required("name"));
+        workspaces.try_emplace(rows.required(id), rows.required(name));
     return workspaces;
 }
 
@@ -170,13 +196,18 @@ void loadThreads(SQLite::Database& db, std::vector<MacBrowseItem>& items, Catalo
 {
     Rows rows(db, "SELECT id, subject, summary, updatedAt, isFavorite, workspaceId FROM thread WHERE deletedAt IS NULL",
               now);
+    const CommonColumns common(rows);
+    const int id = rows.column("id");
+    const int updatedAt = rows.column("updatedAt");
+    const std::array columns{rows.column("subject"), rows.column("summary"), common.workspace};
     while (rows.next()) {
-        const QString summary = rows.required("summary");
+        auto [identity, texts] = rows.itemTexts(MacSearchKind::thread, id, columns);
+        auto& [subject, summary, workspaceId] = texts;
+        const QString subtitle = summary.value_or(QString());
         MacBrowseItem& item =
-            items.emplace_back(MacSearchKind::thread, rows.required("id"),
-                               rows.filled("subject").value_or(QStringLiteral("Untitled Thread")), summary, summary,
-                               rows.date("updatedAt"));
-        readCommon(rows, item);
+            items.emplace_back(std::move(identity), filled(std::move(subject)).value_or(QStringLiteral("Untitled Thread")),
+                               subtitle, subtitle, rows.date(updatedAt));
+        readCommon(rows, common, std::move(workspaceId), item);
         catalogued.add(item);
     }
 }
@@ -187,6 +218,35 @@ struct Documents {
     Catalogued catalogued;
 };
 
+// A document type as stored, and its kind's label when the type is listed.
+struct DocumentKind {
+    QString assetType;
+    std::optional<QString> label;
+};
+
+// The types by their stored bytes: a few recur over all the rows, and each is made and looked up once.
+class DocumentKinds {
+public:
+    const DocumentKind& of(std::string_view assetType)
+    {
+        const auto known = kinds_.find(assetType);
+        if (known != kinds_.end())
+            return known->second;
+        DocumentKind kind{QString::fromUtf8(assetType.data(), qsizetype(assetType.size())), std::nullopt};
+        if (richTextKinds().contains(kind.assetType.toLower()))
+            kind.label = mac_browse::kindLabel(kind.assetType);
+        return kinds_.try_emplace(std::string(assetType), std::move(kind)).first->second;
+    }
+
+private:
+    struct BytesHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+    };
+
+    std::unordered_map<std::string, DocumentKind, BytesHash, std::equal_to<>> kinds_;
+};
+
 Documents loadDocuments(SQLite::Database& db, const ThreadTitles& threadTitles, Timestamp now)
 {
     Documents documents;
@@ -195,34 +255,41 @@ Documents loadDocuments(SQLite::Database& db, const ThreadTitles& threadTitles, 
               "SELECT id, assetType, title, summary, updatedAt, isFavorite, workspaceId, conversationId, taskId, "
               "actionId, threadId, draftState,\n       packetSummary\nFROM asset WHERE deletedAt IS NULL",
               now);
-    // A few types recur over all the rows: each is looked up once, none for a type not listed.
-    std::unordered_map<QString, std::optional<QString>> labels;
+    const CommonColumns common(rows);
+    const int id = rows.column("id");
+    const int assetTypeColumn = rows.column("assetType");
+    const int updatedAt = rows.column("updatedAt");
+    const int packetSummary = rows.column("packetSummary");
+    const std::array columns{rows.column("title"),  rows.column("summary"),        rows.column("threadId"),
+                             rows.column("taskId"), rows.column("actionId"),       rows.column("conversationId"),
+                             common.workspace,      rows.column("draftState")};
+    DocumentKinds kinds;
     while (rows.next()) {
-        const QString assetType = rows.required("assetType");
-        const auto [known, added] = labels.try_emplace(assetType);
-        if (added && richTextKinds().contains(assetType.toLower()))
-            known->second = mac_browse::kindLabel(assetType);
-        if (!known->second)
+        const DocumentKind& kind = kinds.of(rows.utf8(assetTypeColumn).value_or(std::string_view()));
+        if (!kind.label)
             continue;
-        const QString& label = *known->second;
-        MacBrowseLineage lineage{rows.text("threadId"), std::nullopt, rows.text("taskId"), rows.text("actionId"),
-                                 rows.text("conversationId")};
+        const QString& label = *kind.label;
+        auto [identity, texts] = rows.itemTexts(MacSearchKind::document, id, columns);
+        auto& [title, summary, threadId, taskId, actionId, conversationId, workspaceId, draftState] = texts;
+        MacBrowseLineage lineage{std::move(threadId), std::nullopt, std::move(taskId), std::move(actionId),
+                                 std::move(conversationId)};
         if (lineage.threadId) {
             if (const QString* subject = threadTitles.value(*lineage.threadId))
                 lineage.threadSubject = *subject;
         }
-        const QString summary = rows.required("summary");
+        const QString summaryText = summary.value_or(QString());
         MacBrowseItem& item = items.emplace_back(
-            MacSearchKind::document, rows.required("id"),
-            rows.filled("title").value_or(QStringLiteral("Untitled ") + label.toLower()), label,
-            spaced({summary, label, assetType, lineage.threadSubject ? QStringView(*lineage.threadSubject) : QStringView()}),
-            rows.date("updatedAt"));
-        readCommon(rows, item);
-        item.draftState = rows.text("draftState");
-        item.documentType = assetType;
+            std::move(identity), title && !title->isEmpty() ? *std::move(title) : QStringLiteral("Untitled ") + label.toLower(),
+            label,
+            spaced({summaryText, label, kind.assetType,
+                    lineage.threadSubject ? QStringView(*lineage.threadSubject) : QStringView()}),
+            rows.date(updatedAt));
+        readCommon(rows, common, std::move(workspaceId), item);
+        item.draftState = std::move(draftState);
+        item.documentType = kind.assetType;
         if (!lineage.isEmpty())
             item.lineage = std::move(lineage);
-        const std::optional<PacketRowSummary> packet = PacketRowSummary::decode(rows.text("packetSummary"));
+        const std::optional<PacketRowSummary> packet = PacketRowSummary::decode(rows.text(packetSummary));
         item.isPacketArchived = packet && packet->state == PacketState::archived;
         documents.catalogued.add(item);
     }
@@ -245,9 +312,10 @@ OutputMap outputsBy(const std::vector<MacBrowseItem>& documents,
     return outputs;
 }
 
-const MacBrowseItem* linked(const OutputMap& outputs, const QString& id)
+// The output of the item of the identity, by its item id.
+const MacBrowseItem* linked(const OutputMap& outputs, const MacBrowseItem::Identity& identity)
 {
-    return outputs.value(id);
+    return outputs.value(QStringView(identity.id).sliced(MacBrowseItem::identityPrefix(identity.kind).size()));
 }
 
 MacBrowseOutput outputOf(const MacBrowseItem& document)
@@ -259,9 +327,14 @@ void loadTasks(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBr
                Catalogued& catalogued, Timestamp now)
 {
     Rows rows(db, "SELECT id, name, status, updatedAt, isFavorite, workspaceId FROM task WHERE deletedAt IS NULL", now);
+    const CommonColumns common(rows);
+    const int id = rows.column("id");
+    const int updatedAt = rows.column("updatedAt");
+    const std::array columns{rows.column("name"), rows.column("status"), common.workspace};
     while (rows.next()) {
-        const QString id = rows.required("id");
-        const MacBrowseItem* output = linked(outputs, id);
+        auto [identity, texts] = rows.itemTexts(MacSearchKind::task, id, columns);
+        auto& [name, status, workspaceId] = texts;
+        const MacBrowseItem* output = linked(outputs, identity);
         QString line;
         QString searchText;
         if (output) {
@@ -273,11 +346,11 @@ void loadTasks(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBr
             searchText = threadSubject ? QString(output->title % u' ' % *threadSubject) : output->title;
         }
         if (line.isEmpty())
-            line = rows.required("status");
-        const Timestamp updated = rows.date("updatedAt");
-        MacBrowseItem& item = items.emplace_back(MacSearchKind::task, id, rows.required("name"), line, searchText,
+            line = status.value_or(QString());
+        const Timestamp updated = rows.date(updatedAt);
+        MacBrowseItem& item = items.emplace_back(std::move(identity), name.value_or(QString()), line, searchText,
                                                  output ? std::max(updated, output->date) : updated);
-        readCommon(rows, item);
+        readCommon(rows, common, std::move(workspaceId), item);
         if (output)
             item.output = outputOf(*output);
         catalogued.add(item);
@@ -290,15 +363,20 @@ void loadChats(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBr
     Rows rows(db,
               "SELECT id, name, editedName, updatedAt, isFavorite, workspaceId FROM conversation WHERE deletedAt IS NULL",
               now);
+    const CommonColumns common(rows);
+    const int id = rows.column("id");
+    const int updatedAt = rows.column("updatedAt");
+    const std::array columns{rows.column("editedName"), rows.column("name"), common.workspace};
     while (rows.next()) {
-        const QString id = rows.required("id");
-        const MacBrowseItem* output = linked(outputs, id);
-        const QString title =
-            rows.filled("editedName").value_or(rows.filled("name").value_or(QStringLiteral("Untitled chat")));
+        auto [identity, texts] = rows.itemTexts(MacSearchKind::chat, id, columns);
+        auto& [editedName, name, workspaceId] = texts;
+        const MacBrowseItem* output = linked(outputs, identity);
+        const QString title = filled(std::move(editedName))
+                                  .value_or(filled(std::move(name)).value_or(QStringLiteral("Untitled chat")));
         const QString subtitle = output ? QString(u"Output conversation · " % output->subtitle) : QString();
-        MacBrowseItem& item = items.emplace_back(MacSearchKind::chat, id, title, subtitle, QString(),
-                                                 rows.date("updatedAt"));
-        readCommon(rows, item);
+        MacBrowseItem& item =
+            items.emplace_back(std::move(identity), title, subtitle, QString(), rows.date(updatedAt));
+        readCommon(rows, common, std::move(workspaceId), item);
         if (output)
             item.outputChat = outputOf(*output);
         catalogued.add(item);
@@ -311,14 +389,20 @@ void loadMemories(SQLite::Database& db, std::vector<MacBrowseItem>& items, Catal
               "SELECT id, name, editedName, summary, date, updatedAt, isFavorite, workspaceId FROM transcript\n"
               "WHERE deletedAt IS NULL AND (isDeleted IS NULL OR isDeleted IN (0, 'f', 'false'))",
               now);
+    const CommonColumns common(rows);
+    const int id = rows.column("id");
+    const int date = rows.column("date");
+    const int updatedAt = rows.column("updatedAt");
+    const std::array columns{rows.column("summary"), rows.column("editedName"), rows.column("name"), common.workspace};
     while (rows.next()) {
-        const QString summary = rows.required("summary");
-        const QString title =
-            rows.filled("editedName").value_or(rows.filled("name").value_or(QStringLiteral("Untitled meeting")));
-        const Timestamp date = rows.isNull("date") ? rows.date("updatedAt") : rows.date("date");
-        MacBrowseItem& item =
-            items.emplace_back(MacSearchKind::memory, rows.required("id"), title, summary, summary, date);
-        readCommon(rows, item);
+        auto [identity, texts] = rows.itemTexts(MacSearchKind::memory, id, columns);
+        auto& [summary, editedName, name, workspaceId] = texts;
+        const QString subtitle = summary.value_or(QString());
+        const QString title = filled(std::move(editedName))
+                                  .value_or(filled(std::move(name)).value_or(QStringLiteral("Untitled meeting")));
+        MacBrowseItem& item = items.emplace_back(std::move(identity), title, subtitle, subtitle,
+                                                 rows.date(rows.isNull(date) ? updatedAt : date));
+        readCommon(rows, common, std::move(workspaceId), item);
         catalogued.add(item);
     }
 }
@@ -331,17 +415,24 @@ void loadPlans(SQLite::Database& db, std::vector<MacBrowseItem>& items, Catalogu
               "FROM asset LEFT JOIN task ON task.id = asset.taskId AND task.deletedAt IS NULL\n"
               "WHERE asset.assetType = 'taskplan' AND asset.deletedAt IS NULL AND asset.taskId IS NOT NULL",
               now);
+    const CommonColumns common(rows);
+    const int id = rows.column("id");
+    const int workSummary = rows.column("workSummary");
+    const int updatedAt = rows.column("updatedAt");
+    const std::array columns{rows.column("title"), rows.column("taskName"), rows.column("taskId"),
+                             rows.column("draftState"), common.workspace};
     while (rows.next()) {
-        const std::optional<std::string_view> summary = rows.utf8("workSummary");
+        const std::optional<std::string_view> summary = rows.utf8(workSummary);
         if (!summary || !WorkSummary::engagedAtOfColumn(*summary))
             continue;
-        const QString taskName = rows.required("taskName");
-        MacBrowseItem& item =
-            items.emplace_back(MacSearchKind::task, rows.required("id"), rows.filled("title").value_or(taskName),
-                               QStringLiteral("Plan"), taskName, rows.date("updatedAt"));
-        readCommon(rows, item);
-        item.draftState = rows.text("draftState");
-        item.planTaskId = rows.text("taskId");
+        auto [identity, texts] = rows.itemTexts(MacSearchKind::task, id, columns);
+        auto& [title, taskName, taskId, draftState, workspaceId] = texts;
+        const QString name = taskName.value_or(QString());
+        MacBrowseItem& item = items.emplace_back(std::move(identity), filled(std::move(title)).value_or(name),
+                                                 QStringLiteral("Plan"), name, rows.date(updatedAt));
+        readCommon(rows, common, std::move(workspaceId), item);
+        item.draftState = std::move(draftState);
+        item.planTaskId = std::move(taskId);
         catalogued.add(item);
     }
 }

@@ -1,6 +1,7 @@
 #include "search/MacBrowseItem.h"
 
 #include "api/models/AssetKindDefinition.h"
+#include "core/TextBlock.h"
 #include "search/MacBrowse.h"
 
 #include <algorithm>
@@ -9,18 +10,27 @@ namespace keldra {
 
 MacBrowseItem::MacBrowseItem(MacSearchKind kind, QString itemId, QString title, QString subtitle, QString searchText,
                              Timestamp date)
+    : MacBrowseItem(Identity{kind, identityPrefix(kind) + itemId}, std::move(title), std::move(subtitle),
+                    std::move(searchText), date)
+{
+}
+
+MacBrowseItem::MacBrowseItem(Identity identity, QString title, QString subtitle, QString searchText, Timestamp date)
     : title(std::move(title)),
       subtitle(std::move(subtitle)),
       searchText(std::move(searchText)),
       date(date),
-      kind_(kind),
-      itemId_(std::move(itemId))
+      kind_(identity.kind),
+      id_(std::move(identity.id)),
+      itemId_(TextBlock::tail(id_, identityPrefix(kind_).size()))
 {
-    // The raw numbers are single digits: the identity is made in one allocation.
-    id_.reserve(itemId_.size() + 2);
-    id_ += QChar(u'0' + mac_search_kind::raw(kind_));
-    id_ += QLatin1Char(':');
-    id_ += itemId_;
+}
+
+QLatin1String MacBrowseItem::identityPrefix(MacSearchKind kind)
+{
+    // The raw numbers are single digits.
+    static constexpr char prefixes[][3] = {"0:", "1:", "2:", "3:", "4:", "5:"};
+    return QLatin1String(prefixes[mac_search_kind::raw(kind)], 2);
 }
 
 QString MacBrowseItem::haystack() const

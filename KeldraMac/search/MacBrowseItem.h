@@ -42,6 +42,16 @@ class MacBrowseItem {
 public:
     MacBrowseItem(MacSearchKind kind, QString itemId, QString title, QString subtitle, QString searchText,
                   Timestamp date);
+    // An item's identity as id() gives it, made already: a loader makes it in the block of its row's
+    // other texts (its prefix from identityPrefix()).
+    struct Identity {
+        MacSearchKind kind;
+        QString id;
+    };
+    MacBrowseItem(Identity identity, QString title, QString subtitle, QString searchText, Timestamp date);
+
+    // The kind's raw number and ":", with which id() begins.
+    static QLatin1String identityPrefix(MacSearchKind kind);
 
     MacSearchKind kind() const { return kind_; }
     const QString& itemId() const { return itemId_; }
@@ -81,8 +91,9 @@ public:
 
 private:
     MacSearchKind kind_;
-    QString itemId_;
     QString id_;
+    // The end of id_, sharing its text.
+    QString itemId_;
 };
 
 // The account's local catalogue: every searchable item and the workspace names by id.

@@ -1,7 +1,10 @@
 #include "storage/LenientBoolColumn.h"
 
-#include <SQLiteCpp/Column.h>
+#include "storage/StatementHandle.h"
+
 #include <SQLiteCpp/Statement.h>
+
+#include <sqlite3.h>
 
 #include <array>
 #include <optional>
@@ -41,19 +44,24 @@ bool boolValue(const QString& column, SQLite::Statement& row)
     const std::optional<int> index = columnIndex(column, row);
     if (!index || !row.hasRow())
         return false;
-    return boolValue(row.getColumn(*index));
+    return boolValue(sqlite3_column_value(statementHandle(row), *index));
 }
 
-bool boolValue(const SQLite::Column& value)
+bool boolValue(sqlite3_value* value)
 {
-    if (value.isInteger())
-        return value.getInt64() != 0;
-    // -0.0 compares equal to 0.0; NaN compares unequal to everything and reads as true.
-    if (value.isFloat())
-        return value.getDouble() != 0.0;
-    if (value.isText())
-        return isTrueWord(QString::fromUtf8(value.getText(), value.getBytes()));
-    return false;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return sqlite3_value_int64(value) != 0;
+    case SQLITE_FLOAT:
+        // -0.0 compares equal to 0.0; NaN compares unequal to everything and reads as true.
+        return sqlite3_value_double(value) != 0.0;
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return isTrueWord(QString::fromUtf8(text, sqlite3_value_bytes(value)));
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace keldra::lenient_bool_column

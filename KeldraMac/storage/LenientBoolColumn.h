@@ -2,8 +2,9 @@
 
 #include <QString>
 
+struct sqlite3_value;
+
 namespace SQLite {
-class Column;
 class Statement;
 }
 
@@ -13,7 +14,7 @@ namespace keldra::lenient_bool_column {
 // a non-zero integer or real (NaN included), or one of the texts "t", "true", "1", "y", "yes" in
 // any letter case. Blobs, NULL, any other text and a column the selection lacks read as false.
 bool boolValue(const QString& column, SQLite::Statement& row);
-// The same for a value already fetched.
-bool boolValue(const SQLite::Column& value);
+// The same for a value of a statement's current row (sqlite3_column_value).
+bool boolValue(sqlite3_value* value);
 
 } // namespace keldra::lenient_bool_column
