@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 #include <unordered_set>
+#include <utility>
 
 namespace keldra::mac_browse {
 
@@ -318,18 +319,56 @@ void ListOrderKeys::append(const ListOrderKeys& other)
         keys_.push_back({key.date, key.prefix, offset + key.at});
 }
 
+void ListOrderKeys::sortNewestFirst()
+{
+    // A radix sort of the dates, a byte at a time from the lowest: each pass is one stable scatter,
+    // where sorting by comparison took some seventeen comparisons and moves per key. A date is
+    // ranked as an unsigned number, flipped so that the newest comes first.
+    constexpr int digits = 8;
+    const auto rank = [](const Key& key) {
+        return ~(std::uint64_t(key.date.time_since_epoch().count()) ^ (std::uint64_t(1) << 63));
+    };
+    std::array<std::array<std::size_t, 256>, digits> counts{};
+    for (const Key& key : keys_) {
+        const std::uint64_t value = rank(key);
+        for (int digit = 0; digit < digits; ++digit)
+            ++counts[digit][(value >> (8 * digit)) & 0xff];
+    }
+    std::vector<Key> sorted(keys_.size());
+    for (int digit = 0; digit < digits; ++digit) {
+        std::array<std::size_t, 256>& starts = counts[digit];
+        // A byte that every date shares moves nothing.
+        if (std::find(starts.begin(), starts.end(), keys_.size()) != starts.end())
+            continue;
+        std::size_t start = 0;
+        for (std::size_t& count : starts)
+            start += std::exchange(count, start);
+        for (const Key& key : keys_)
+            sorted[starts[(rank(key) >> (8 * digit)) & 0xff]++] = key;
+        keys_.swap(sorted);
+    }
+}
+
 std::vector<std::uint32_t> ListOrderKeys::order(const std::vector<MacBrowseItem>& items) &&
 {
-    // Equal items keep their given order by their positions, which needs no stable sort.
-    std::sort(keys_.begin(), keys_.end(), [&items](const Key& a, const Key& b) {
-        if (a.date != b.date)
-            return a.date > b.date;
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
+    sortNewestFirst();
+    // Then each run of one date by id; equal items keep their given order by their positions,
+    // which needs no stable sort.
+    const auto byId = [&items](const Key& a, const Key& b) {
+        if (a.prefix[0] != b.prefix[0])
+            return a.prefix[0] < b.prefix[0];
+        if (a.prefix[1] != b.prefix[1])
+            return a.prefix[1] < b.prefix[1];
         const QString& aId = items[a.at].id();
         const QString& bId = items[b.at].id();
         return aId != bId ? aId < bId : a.at < b.at;
-    });
+    };
+    for (auto run = keys_.begin(); run != keys_.end();) {
+        const auto end =
+            std::find_if(run + 1, keys_.end(), [date = run->date](const Key& key) { return key.date != date; });
+        std::sort(run, end, byId);
+        run = end;
+    }
     std::vector<std::uint32_t> order;
     order.reserve(keys_.size());
     for (const Key& key : keys_)

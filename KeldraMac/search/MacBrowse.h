@@ -62,6 +62,9 @@ private:
         std::array<std::uint64_t, 2> prefix;
         std::uint32_t at;
     };
+    // Newest first, equal dates in the order added.
+    void sortNewestFirst();
+
     std::vector<Key> keys_;
 };
 // The same, copied.

@@ -84,6 +84,40 @@ TEST(MacBrowseSearch, TheCataloguesListOrderFindsWhatSortingFinds)
         << "an order that no longer fits the items is not used";
 }
 
+// The list order is worked out apart from sorting the items: it must be precedes() order, equal
+// items in their given order, for dates on either side of 1970 and far apart (every byte of the
+// date counts), ties among ids alike in their first eight characters, and repeated ids.
+TEST(MacBrowseSearch, TheListOrderIsThatOfSortingTheItems)
+{
+    const Timestamp dates[] = {
+        searchNow,
+        searchNow + 1us,
+        searchNow - 1us,
+        Timestamp{},
+        Timestamp{} - 1us,
+        Timestamp{} - std::chrono::hours(24 * 365 * 300),
+        searchNow + std::chrono::hours(24 * 365 * 5000),
+        Timestamp{std::chrono::microseconds(0x0102030405060708)},
+        Timestamp{std::chrono::microseconds(0x0102030405060709)},
+        Timestamp{std::chrono::microseconds(0x0f02030405060708)},
+    };
+    const QString idsAlike[] = {QStringLiteral("asset-0001-b"), QStringLiteral("asset-0001-a"),
+                                QStringLiteral("asset-0001"), QStringLiteral("asset-0002"), QStringLiteral("b")};
+    std::vector<MacBrowseItem> items;
+    for (int i = 0; i < 120; ++i) {
+        const auto kind = i % 4 == 0 ? MacSearchKind::document : i % 4 == 1 ? MacSearchKind::thread : MacSearchKind::task;
+        items.push_back(browseItem(kind, idsAlike[(i * 7) % 5], QStringLiteral("Item %1").arg(i), dates[(i * 3) % 10]));
+    }
+    std::vector<std::uint32_t> expected(items.size());
+    for (std::uint32_t at = 0; at < expected.size(); ++at)
+        expected[at] = at;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return mac_browse::precedes(items[a], items[b]); });
+    EXPECT_EQ(mac_browse::listOrder(items), expected);
+    EXPECT_TRUE(mac_browse::listOrder({}).empty());
+    EXPECT_EQ(mac_browse::listOrder({items.front()}), std::vector<std::uint32_t>{0});
+}
+
 // A loaded catalogue looks for the words in its search index, lower-cased UTF-8 text of all the
 // items end to end: it must find exactly the items whose own haystack holds every word.
 TEST(MacBrowseSearch, TheSearchIndexFindsWhatTheHaystacksHold)
