@@ -25,13 +25,21 @@ bool widenAscii(std::string_view bytes, char16_t* out)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
     }
-    // Most texts of a record are short: eight at a time before one by one.
     if (i + 8 <= count) {
         const __m128i chunk = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
         if (_mm_movemask_epi8(chunk) != 0)
             return false;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, zero));
         i += 8;
+    }
+    // The rest of a text of eight or more as its last eight, some widened again: one step where
+    // one by one took up to seven.
+    if (i < count && count >= 8) {
+        const __m128i chunk = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + count - 8));
+        if (_mm_movemask_epi8(chunk) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 8), _mm_unpacklo_epi8(chunk, zero));
+        return true;
     }
 #endif
     for (; i < count; ++i) {

@@ -48,6 +48,20 @@ bool appendLowered(std::string& to, std::initializer_list<const QString*> parts)
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out), lowered);
             out += 8;
         }
+        // The rest of a part of eight or more that is ASCII so far as its last eight, some lowered
+        // again.
+        if (i < count && count - i < 8 && count >= 8) {
+            const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + count - 8));
+            const __m128i bytes = _mm_packus_epi16(wide, wide);
+            if (_mm_movemask_epi8(bytes) == 0) {
+                const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
+                                                    _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+                out += count - i;
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out - 8),
+                                 _mm_or_si128(bytes, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A'))));
+                i = count;
+            }
+        }
 #endif
         if constexpr (std::endian::native == std::endian::little) {
             // Four ASCII characters at a time, lowered without a branch; the first group holding

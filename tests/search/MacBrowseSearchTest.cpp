@@ -285,5 +285,44 @@ TEST(MacBrowseSearch, CountsOrderByCountThenId)
     EXPECT_EQ(mac_browse::documentTypeCounts(items), (std::vector<std::pair<QString, int>>{{QStringLiteral("memo"), 1}}));
 }
 
+// The index lowers a text's ASCII eight characters at a time and its last few as its last eight:
+// every length of title and summary, with and without a character outside ASCII at the end or in
+// the middle, must be found as its haystack holds it.
+TEST(MacBrowseSearch, TheSearchIndexHoldsTextsOfEveryLength)
+{
+    const QString letters = QStringLiteral("AbCdEfGhIjKlMnOpQrStUvWxYz0123456789ABCDEFGH");
+    std::vector<MacBrowseItem> items;
+    QStringList queries;
+    for (int length = 0; length <= 40; ++length) {
+        QString title = letters.left(length);
+        if (length % 5 == 3)
+            title += QStringLiteral("É");
+        if (length % 7 == 4 && length > 2)
+            title[length / 2] = QChar(u'ü');
+        const QString summary = letters.mid(length % 9, (length * 7) % 23).toUpper();
+        items.emplace_back(MacSearchKind::thread, QStringLiteral("t%1").arg(length), title, summary, summary, searchNow);
+        queries.append(title.right(std::min<qsizetype>(title.size(), 9)));
+        queries.append(summary.right(std::min<qsizetype>(summary.size(), 5)) + QLatin1Char(' ') + title.left(3));
+    }
+    MacBrowseCatalog catalog{items, {}, mac_browse::listOrder(items), MacBrowseSearchIndex(items)};
+    for (const QString& query : queries) {
+        if (query.trimmed().isEmpty())
+            continue;
+        QStringList found;
+        for (const MacBrowseItem* entry :
+             mac_browse::matching(catalog, MacSearchScope::all, query, MacSearchFilters::none(), searchNow))
+            found.append(entry->id());
+        QStringList held;
+        const QStringList words = query.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const MacBrowseItem& entry : items) {
+            if (std::all_of(words.begin(), words.end(), [&](const QString& word) { return entry.haystack().contains(word); }))
+                held.append(entry.id());
+        }
+        std::sort(found.begin(), found.end());
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(found, held) << query.toStdString();
+    }
+}
+
 } // namespace
 } // namespace keldra
