@@ -117,7 +117,7 @@ private:
 };
 
 // Empty counts as absent.
-std::optional<QString> filled(std::optional<QString> text)
+std::optional<QString> nonEmpty(std::optional<QString> text)
 {
     if (text && text->isEmpty())
         return std::nullopt;
@@ -204,9 +204,9 @@ void loadThreads(SQLite::Database& db, std::vector<MacBrowseItem>& items, Catalo
         auto [identity, texts] = rows.itemTexts(MacSearchKind::thread, id, columns);
         auto& [subject, summary, workspaceId] = texts;
         const QString subtitle = summary.value_or(QString());
+        QString title = nonEmpty(std::move(subject)).value_or(QStringLiteral("Untitled Thread"));
         MacBrowseItem& item =
-            items.emplace_back(std::move(identity), filled(std::move(subject)).value_or(QStringLiteral("Untitled Thread")),
-                               subtitle, subtitle, rows.date(updatedAt));
+            items.emplace_back(std::move(identity), std::move(title), subtitle, subtitle, rows.date(updatedAt));
         readCommon(rows, common, std::move(workspaceId), item);
         catalogued.add(item);
     }
@@ -278,9 +278,11 @@ Documents loadDocuments(SQLite::Database& db, const ThreadTitles& threadTitles, 
                 lineage.threadSubject = *subject;
         }
         const QString summaryText = summary.value_or(QString());
+        // The untitled title is made only for a document without one.
+        QString shownTitle =
+            title && !title->isEmpty() ? *std::move(title) : QStringLiteral("Untitled ") + label.toLower();
         MacBrowseItem& item = items.emplace_back(
-            std::move(identity), title && !title->isEmpty() ? *std::move(title) : QStringLiteral("Untitled ") + label.toLower(),
-            label,
+            std::move(identity), std::move(shownTitle), label,
             spaced({summaryText, label, kind.assetType,
                     lineage.threadSubject ? QStringView(*lineage.threadSubject) : QStringView()}),
             rows.date(updatedAt));
@@ -371,8 +373,8 @@ void loadChats(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBr
         auto [identity, texts] = rows.itemTexts(MacSearchKind::chat, id, columns);
         auto& [editedName, name, workspaceId] = texts;
         const MacBrowseItem* output = linked(outputs, identity);
-        const QString title = filled(std::move(editedName))
-                                  .value_or(filled(std::move(name)).value_or(QStringLiteral("Untitled chat")));
+        const QString title = nonEmpty(std::move(editedName))
+                                  .value_or(nonEmpty(std::move(name)).value_or(QStringLiteral("Untitled chat")));
         const QString subtitle = output ? QString(u"Output conversation · " % output->subtitle) : QString();
         MacBrowseItem& item =
             items.emplace_back(std::move(identity), title, subtitle, QString(), rows.date(updatedAt));
@@ -398,8 +400,8 @@ void loadMemories(SQLite::Database& db, std::vector<MacBrowseItem>& items, Catal
         auto [identity, texts] = rows.itemTexts(MacSearchKind::memory, id, columns);
         auto& [summary, editedName, name, workspaceId] = texts;
         const QString subtitle = summary.value_or(QString());
-        const QString title = filled(std::move(editedName))
-                                  .value_or(filled(std::move(name)).value_or(QStringLiteral("Untitled meeting")));
+        const QString title = nonEmpty(std::move(editedName))
+                                  .value_or(nonEmpty(std::move(name)).value_or(QStringLiteral("Untitled meeting")));
         MacBrowseItem& item = items.emplace_back(std::move(identity), title, subtitle, subtitle,
                                                  rows.date(rows.isNull(date) ? updatedAt : date));
         readCommon(rows, common, std::move(workspaceId), item);
@@ -428,7 +430,7 @@ void loadPlans(SQLite::Database& db, std::vector<MacBrowseItem>& items, Catalogu
         auto [identity, texts] = rows.itemTexts(MacSearchKind::task, id, columns);
         auto& [title, taskName, taskId, draftState, workspaceId] = texts;
         const QString name = taskName.value_or(QString());
-        MacBrowseItem& item = items.emplace_back(std::move(identity), filled(std::move(title)).value_or(name),
+        MacBrowseItem& item = items.emplace_back(std::move(identity), nonEmpty(std::move(title)).value_or(name),
                                                  QStringLiteral("Plan"), name, rows.date(updatedAt));
         readCommon(rows, common, std::move(workspaceId), item);
         item.draftState = std::move(draftState);
