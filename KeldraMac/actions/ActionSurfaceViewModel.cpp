@@ -5,7 +5,6 @@
 #include "auth/AuthState.h"
 #include "core/AssignChanged.h"
 #include "core/Detached.h"
-#include "core/ShapePause.h"
 #include "providers/ActionGateConnecting.h"
 #include "providers/DeviceCalendarWriting.h"
 
@@ -81,16 +80,18 @@ ActionSurfaceViewModel::ActionSurfaceViewModel(QString taskId, std::optional<QSt
     , debounce_(debounce)
     , timeZone_(timeZone ? std::move(timeZone) : TimeZoneSource(currentTimeZoneId))
     , now_(now ? std::move(now) : Now([] { return QDateTime::currentDateTimeUtc(); }))
-    , sleep_(pauseOnTimer)
 {
     startedAt_ = now_();
+    QObject::connect(&typing_, &TypingSaveTimer::isWaitingChanged, this, &ActionSurfaceViewModel::debounceTaskChanged);
+    QObject::connect(&typing_, &TypingSaveTimer::due, this, [this] {
+        detach(this, [this](Bound bound) -> QCoro::Task<void> {
+            auto saving = saveNow();
+            co_await bound(std::move(saving));
+        }, actionSurfaceTag);
+    });
 }
 
-ActionSurfaceViewModel::~ActionSurfaceViewModel()
-{
-    if (debounceStop_)
-        debounceStop_->request_stop();
-}
+ActionSurfaceViewModel::~ActionSurfaceViewModel() = default;
 
 QString ActionSurfaceViewModel::draftKey() const
 {

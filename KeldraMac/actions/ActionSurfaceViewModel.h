@@ -6,6 +6,7 @@
 #include "api/models/ActionJSON.h"
 #include "api/models/ActionOperationalizationView.h"
 #include "api/models/ActionOutcome.h"
+#include "core/TypingSaveTimer.h"
 #include "providers/DeviceCalendarWriting.h"
 
 #include <QCoroTask>
@@ -140,7 +141,7 @@ public:
     // A save runs or waits for the one before it.
     bool hasSaveTask() const { return static_cast<bool>(saveRun_); }
     // A debounced save is scheduled.
-    bool hasDebounceTask() const { return static_cast<bool>(debounceStop_); }
+    bool hasDebounceTask() const { return typing_.isWaiting(); }
 
     // --- The services it was given.
 
@@ -152,7 +153,7 @@ public:
     std::optional<QString> timeZone() const;
     QDateTime now() const;
     // Tests drive the debounce through their own sleep.
-    void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
+    void setSleep(Sleep sleep) { typing_.setPause(std::move(sleep)); }
 
     // --- Derived values.
 
@@ -317,12 +318,12 @@ private:
     const std::chrono::milliseconds debounce_;
     const TimeZoneSource timeZone_;
     const Now now_;
-    Sleep sleep_;
+    // The debounce after the last of a burst of edits, and the longest wait of edits made without a pause.
+    TypingSaveTimer typing_;
     int epoch_ = 0;
     QDateTime startedAt_;
     bool reportedPreview_ = false;
     std::shared_ptr<SaveRun> saveRun_;
-    std::shared_ptr<std::stop_source> debounceStop_;
     bool confirming_ = false;
     // Counts calendar writes, so a dropped outcome releases only its own write.
     int calendarWrite_ = 0;

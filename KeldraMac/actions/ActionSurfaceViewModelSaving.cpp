@@ -42,28 +42,14 @@ void ActionSurfaceViewModel::update(const QString& key, std::optional<ActionJSON
 
 void ActionSurfaceViewModel::cancelDebounce()
 {
-    if (!debounceStop_)
-        return;
-    debounceStop_->request_stop();
-    debounceStop_.reset();
-    emit debounceTaskChanged();
+    typing_.stop();
 }
 
 void ActionSurfaceViewModel::scheduleSave()
 {
-    cancelDebounce();
-    auto stop = std::make_shared<std::stop_source>();
-    debounceStop_ = stop;
-    emit debounceTaskChanged();
-    // A burst of edits makes one save, the debounce after the last of them.
-    detach(this, [this, stop, sleep = sleep_, delay = debounce_](Bound bound) -> QCoro::Task<void> {
-        auto sleeping = sleep(delay, stop->get_token());
-        co_await bound(std::move(sleeping));
-        if (stop->stop_requested())
-            co_return;
-        auto saving = saveNow();
-        co_await bound(std::move(saving));
-    }, actionSurfaceTag);
+    // A burst of edits makes one save, the debounce after the last of them; a burst without a pause
+    // is saved at the timer's longest wait.
+    typing_.edited(debounce_);
 }
 
 QCoro::Task<bool> ActionSurfaceViewModel::saveNow()

@@ -15,15 +15,16 @@ const QString MacWriterAutosaveController::failureMessage =
 MacWriterAutosaveController::MacWriterAutosaveController(Sleep sleep, QObject* parent)
     : QObject(parent)
     , sleep_(sleep ? std::move(sleep) : Sleep(pauseOnTimer))
+    , typing_(sleep_)
     , retryDelays_{5s, 15s, 30s, 60s}
 {
+    connect(&typing_, &TypingSaveTimer::isWaitingChanged, this, &MacWriterAutosaveController::isDebouncingChanged);
+    connect(&typing_, &TypingSaveTimer::due, this, &MacWriterAutosaveController::flush);
 }
 
 MacWriterAutosaveController::~MacWriterAutosaveController()
 {
     // Wakes the waits now rather than letting them run out against a controller that is gone.
-    if (debounce_)
-        debounce_->request_stop();
     for (const auto& save : committed_)
         save->stop.request_stop();
 }
@@ -40,7 +41,7 @@ void MacWriterAutosaveController::configure(SaveOperation save)
 {
     saveOperation_ = std::move(save);
     emit saveOperationChanged();
-    if (pendingSave_ && !debounce_)
+    if (pendingSave_ && !typing_.isWaiting())
         flush();
 }
 
@@ -55,25 +56,7 @@ void MacWriterAutosaveController::stage(const QString& assetId, const QString& c
         latestStaged_[assetId] = content;
         emit latestStagedChanged();
     }
-    if (debounce_)
-        debounce_->request_stop();
-    auto stop = std::make_shared<std::stop_source>();
-    setDebounce(stop);
-    detach(
-        this, [this, debounceDuration, stop](Bound) { return debounce(debounceDuration, stop); },
-        QStringLiteral("Autosave"));
-}
-
-QCoro::Task<void> MacWriterAutosaveController::debounce(std::chrono::milliseconds duration,
-                                                        std::shared_ptr<std::stop_source> stop)
-{
-    const Bound bound(this);
-    // Named, not temporaries of the co_await expression: g++ 12 destroys those twice.
-    auto pause = bound(sleep_(duration, stop->get_token()));
-    co_await pause;
-    if (stop->stop_requested())
-        co_return;
-    flush();
+    typing_.edited(debounceDuration);
 }
 
 void MacWriterAutosaveController::flush()
@@ -82,8 +65,8 @@ void MacWriterAutosaveController::flush()
         return;
     const PendingSave pending = *pendingSave_;
     setPendingSave(std::nullopt);
-    // Not stopped: callers that save early stop it first; one that runs out finds nothing waiting.
-    setDebounce(nullptr);
+    // The next edit starts a new longest wait.
+    typing_.stop();
     committed_.push_back(
         std::make_shared<Save>(Save{++nextSaveId_, pending.assetId, pending.content, saveOperation_, {}}));
     setQueuedSaveCount(queuedSaveCount_ + 1);
@@ -95,9 +78,7 @@ void MacWriterAutosaveController::flush()
 
 void MacWriterAutosaveController::cancelDebounce()
 {
-    if (debounce_)
-        debounce_->request_stop();
-    setDebounce(nullptr);
+    typing_.stop();
 }
 
 void MacWriterAutosaveController::saveNow()
@@ -196,14 +177,6 @@ void MacWriterAutosaveController::setPendingSave(std::optional<PendingSave> pend
 {
     pendingSave_ = std::move(pending);
     emit pendingSaveChanged();
-}
-
-void MacWriterAutosaveController::setDebounce(std::shared_ptr<std::stop_source> debounce)
-{
-    if (debounce == debounce_)
-        return;
-    debounce_ = std::move(debounce);
-    emit isDebouncingChanged();
 }
 
 void MacWriterAutosaveController::setQueuedSaveCount(int count)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TypingSaveTimer.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -14,8 +16,9 @@
 
 namespace keldra {
 
-// Saves the text of the document open in a tab while the user types: waits for a pause in typing,
-// then hands the newest text to the installed save; saves run one after another in the order they
+// Saves the text of the document open in a tab while the user types: waits for a pause in typing
+// (or, while the typing goes on, for the timer's longest wait), then hands the newest text to the
+// installed save; saves run one after another in the order they
 // were started, and a failed save is retried while its text is still the newest of its document.
 // Main thread only.
 class MacWriterAutosaveController : public QObject {
@@ -41,7 +44,7 @@ public:
     ~MacWriterAutosaveController() override;
 
     const std::optional<PendingSave>& pendingSave() const { return pendingSave_; }
-    bool isDebouncing() const { return debounce_ != nullptr; }
+    bool isDebouncing() const { return typing_.isWaiting(); }
     const std::map<QString, QString>& latestStaged() const { return latestStaged_; }
     int queuedSaveCount() const { return queuedSaveCount_; }
     const std::optional<QString>& problem() const { return problem_; }
@@ -50,7 +53,8 @@ public:
 
     // Installs the save; content that waits with no typing pause running is saved at once.
     void configure(SaveOperation save);
-    // Takes the newest content of a document and restarts the wait for a pause in typing. Content
+    // Takes the newest content of a document and restarts the wait for a pause in typing; typing on
+    // without one is saved once the first unsaved edit is the timer's longest wait old. Content
     // of another document that still waits is saved first, so a quick switch loses nothing.
     void stage(const QString& assetId, const QString& content, std::chrono::milliseconds debounce = typingPause);
     // Starts saving the waiting content now, when there is some and a save is installed.
@@ -81,7 +85,6 @@ private:
         std::stop_source stop;
     };
 
-    QCoro::Task<void> debounce(std::chrono::milliseconds duration, std::shared_ptr<std::stop_source> stop);
     QCoro::Task<void> runSaves();
     QCoro::Task<void> saveWithRetries(std::shared_ptr<Save> save);
 
@@ -90,7 +93,6 @@ private:
     void keepPending(const QString& assetId, const QString& content);
     void finishSave(int id);
     void setPendingSave(std::optional<PendingSave> pending);
-    void setDebounce(std::shared_ptr<std::stop_source> debounce);
     void setQueuedSaveCount(int count);
     void setProblem(std::optional<QString> problem);
 
@@ -99,7 +101,7 @@ private:
     std::optional<PendingSave> pendingSave_;
     // The text that failed every attempt and waits again; the message stays while it waits.
     std::optional<PendingSave> givenUp_;
-    std::shared_ptr<std::stop_source> debounce_;
+    TypingSaveTimer typing_;
     std::map<QString, QString> latestStaged_;
     // Started and not finished, oldest first; the first may be running.
     std::vector<std::shared_ptr<Save>> committed_;

@@ -34,8 +34,8 @@ RecordingViewModel::RecordingViewModel(AudioHardware& hardware, RecordingEnviron
     , recorder_(std::make_shared<AudioRecorder>(hardware, clock))
     , sessionId_(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
 {
-    notesSaveTask_.setSingleShot(true);
-    connect(&notesSaveTask_, &QTimer::timeout, this, &RecordingViewModel::runScheduledNotesSave);
+    connect(&notesSave_, &TypingSaveTimer::isWaitingChanged, this, &RecordingViewModel::notesSaveTaskChanged);
+    connect(&notesSave_, &TypingSaveTimer::due, this, &RecordingViewModel::runScheduledNotesSave);
 }
 
 RecordingViewModel::~RecordingViewModel()

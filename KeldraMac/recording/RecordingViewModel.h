@@ -10,6 +10,7 @@
 #include "audio/AudioChunkProcessor.h"
 #include "auth/LocalWork.h"
 #include "core/Clock.h"
+#include "core/TypingSaveTimer.h"
 #include "documents/EditedText.h"
 #include "recording/CaptureSelection.h"
 #include "recording/MemoryParticipantsEditing.h"
@@ -21,7 +22,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
@@ -120,7 +120,7 @@ public:
     const QStringList& attendees() const override { return attendees_; }
     const std::optional<QString>& attendeesSaveError() const override { return attendeesSaveError_; }
     const EditedText& editedNotes() const { return editedNotes_; }
-    bool hasNotesSaveTask() const { return notesSaveTask_.isActive(); }
+    bool hasNotesSaveTask() const { return notesSave_.isWaiting(); }
     const std::shared_ptr<NoteSyncing>& notesService() const { return notesService_; }
     std::chrono::milliseconds notesDebounce() const { return notesDebounce_; }
     std::chrono::milliseconds notesRetryDelay() const { return notesRetryDelay_; }
@@ -301,6 +301,8 @@ public:
     void setNotesService(std::shared_ptr<NoteSyncing> value);
     void setNotesDebounce(std::chrono::milliseconds value);
     void setNotesRetryDelay(std::chrono::milliseconds value);
+    // Tests move the notes' waits themselves.
+    void setNotesPause(ShapePause pause) { notesSave_.setPause(std::move(pause)); }
     void setTrimLinesFrom(std::optional<double> value) { trimLinesFrom_ = value; }
     void setApiClient(std::shared_ptr<APIClient> value);
     void setDatabase(std::shared_ptr<AppDatabase> value);
@@ -399,8 +401,8 @@ private:
     QStringList attendees_;
     std::optional<QString> attendeesSaveError_;
     EditedText editedNotes_;
-    // The pending debounced notes save: fires saveNotes once.
-    QTimer notesSaveTask_;
+    // The pending notes save: after a pause in typing, or the longest wait of typing without one.
+    TypingSaveTimer notesSave_;
     std::shared_ptr<NoteSyncing> notesService_;
     std::chrono::milliseconds notesDebounce_{1500};
     std::chrono::milliseconds notesRetryDelay_{5000};

@@ -20,21 +20,21 @@ void RecordingViewModel::updateNotes(QString text)
 
 void RecordingViewModel::scheduleNotesSave(std::chrono::milliseconds after)
 {
-    notesSaveTask_.stop();
     if (editedNotes_.local != editedNotes_.base)
-        notesSaveTask_.start(after);
-    emit notesSaveTaskChanged();
+        notesSave_.edited(after);
+    else
+        notesSave_.stop();
 }
 
 void RecordingViewModel::runScheduledNotesSave()
 {
-    emit notesSaveTaskChanged();
+    notesSave_.stop();
     detach(
         this,
         [this](Bound bound) -> QCoro::Task<void> {
             const bool saved = co_await bound(saveNotes());
             // A schedule made meanwhile replaced this save, and a stopped recording retries nothing.
-            if (!saved && !notesSaveTask_.isActive() && isRecording_)
+            if (!saved && !notesSave_.isWaiting() && isRecording_)
                 scheduleNotesSave(notesRetryDelay_);
         },
         QStringLiteral("RecordingViewModel"));

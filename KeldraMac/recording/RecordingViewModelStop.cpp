@@ -41,8 +41,7 @@ QCoro::Task<void> RecordingViewModel::stop()
     if (isCommitting_)
         co_return;
     const Bound bound(this);
-    notesSaveTask_.stop();
-    emit notesSaveTaskChanged();
+    notesSave_.stop();
     setIsDeleting(false);
     setIsCommitting(true);
     setIsRecording(false);
@@ -139,8 +138,7 @@ QCoro::Task<void> RecordingViewModel::deleteRecording()
     const std::optional<QString> deletedId = memoryId_;
     logDeletedEvent(deletedId.value_or(QString()));
     setIsDeleting(true);
-    notesSaveTask_.stop();
-    emit notesSaveTaskChanged();
+    notesSave_.stop();
     detachTranscription();
     co_await bound(stopRecorder(recorder_));
     setIsRecording(false);

@@ -38,9 +38,7 @@ PlanStepModel::PlanStepModel(Inputs inputs, std::optional<Dependencies> deps, QO
     , inputs_(std::move(inputs))
     , deps_(std::move(deps))
 {
-    ownWordsTimer_.setSingleShot(true);
-    ownWordsTimer_.setInterval(800ms);
-    connect(&ownWordsTimer_, &QTimer::timeout, this, &PlanStepModel::saveOwnWords);
+    connect(&ownWords_, &TypingSaveTimer::due, this, &PlanStepModel::saveOwnWords);
     if (inputs_.mini) {
         connect(inputs_.mini, &PlanStepSurface::changed, this, &PlanStepModel::surfaceChanged);
         surfaceChanged();
@@ -258,12 +256,13 @@ void PlanStepModel::setStanceText(const QString& text)
     if (stanceText_ == text)
         return;
     stanceText_ = text;
-    ownWordsTimer_.start();
+    ownWords_.edited(ownWordsDelay_);
     notify();
 }
 
 void PlanStepModel::saveOwnWords()
 {
+    ownWords_.stop();
     saveStance(std::nullopt, stanceText_.trimmed());
 }
 

@@ -3,6 +3,7 @@
 #include "api/models/StanceProposal.h"
 #include "api/models/TaskPlan.h"
 #include "codebase/CodebaseStepRecords.h"
+#include "core/TypingSaveTimer.h"
 #include "tasks/MiniPlanControl.h"
 #include "tasks/PlanStepSurface.h"
 
@@ -10,7 +11,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <exception>
@@ -94,7 +94,9 @@ public:
     // Without a factory a step of a plan has no surface and is written as its type says.
     void setSurfaceFactory(SurfaceFactory factory) { surfaceFactory_ = std::move(factory); }
     // The wait after the last keystroke of own words before they are saved.
-    void setOwnWordsDelay(std::chrono::milliseconds delay) { ownWordsTimer_.setInterval(delay); }
+    void setOwnWordsDelay(std::chrono::milliseconds delay) { ownWordsDelay_ = delay; }
+    // Tests move the waits themselves.
+    void setOwnWordsPause(ShapePause pause) { ownWords_.setPause(std::move(pause)); }
 
     const Inputs& inputs() const { return inputs_; }
     const QString& taskId() const { return inputs_.taskId; }
@@ -162,7 +164,8 @@ public:
     void commitRequirements(const QString& text);
     void chooseType(TaskActionType type);
     void retrySave();
-    // The stance choice and own words as the user changes them; own words are saved after a pause.
+    // The stance choice and own words as the user changes them; own words are saved after a pause
+    // in typing, or at the timer's longest wait while the typing goes on.
     void pickStance(const std::optional<QString>& option);
     void setStanceText(const QString& text);
 
@@ -243,7 +246,8 @@ private:
     bool stopWhenSent_ = false;
     std::shared_ptr<PlanStepSave> saveTail_;
 
-    QTimer ownWordsTimer_;
+    TypingSaveTimer ownWords_;
+    std::chrono::milliseconds ownWordsDelay_{800};
     std::unique_ptr<ProcessingStatusObserver> statusObserver_;
     std::optional<CodebaseStepProgress> codebaseProgress_;
 };

@@ -290,11 +290,9 @@ TEST_F(MacMemoryDetailViewTest, LeavingCancelsThePendingSaveAndLetsGo)
     bind(*view);
     model->setDetail(recordedDetail());
     const int generation = model->loadGeneration();
-    const auto pending = std::make_shared<std::stop_source>();
-    view->screen().notesSaveTask = pending;
+    view->screen().notesSave.edited(std::chrono::seconds(1));
     view->hide();
-    EXPECT_TRUE(pending->stop_requested());
-    EXPECT_EQ(view->screen().notesSaveTask, nullptr);
+    EXPECT_FALSE(view->screen().notesSave.isWaiting());
     EXPECT_GT(model->loadGeneration(), generation);
 }
 

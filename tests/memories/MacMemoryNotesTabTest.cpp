@@ -119,9 +119,27 @@ TEST_F(MacMemoryNotesTabTest, TypingSavesOnceAfterTheLastPause)
     EXPECT_EQ(saves_, 0);
     time_.advance(1ms);
     EXPECT_EQ(saves_, 1);
-    EXPECT_EQ(screen_.notesSaveTask, nullptr);
+    EXPECT_FALSE(screen_.notesSave.isWaiting());
     time_.advance(5s);
     EXPECT_EQ(saves_, 1);
+}
+
+// A character every half second for 12 s never leaves the quiet second: the notes are saved all the
+// same, every longest wait counted from the first character after a save.
+TEST_F(MacMemoryNotesTabTest, TypingWithoutAPauseIsSavedEveryLongestWait)
+{
+    auto tab = makeTab(false);
+    std::vector<qsizetype> savedAt; // the characters typed when each save started
+    for (int key = 0; key < 24; ++key) {
+        type(tab->editor(), QStringLiteral("k"));
+        time_.advance(500ms);
+        if (saves_ > int(savedAt.size()))
+            savedAt.push_back(key + 1);
+    }
+    EXPECT_EQ(savedAt, (std::vector<qsizetype>{10, 20})) << "at 5 s and 10 s";
+    time_.advance(1s);
+    EXPECT_EQ(saves_, 3) << "and the rest once the typing stops";
+    EXPECT_FALSE(screen_.notesSave.isWaiting());
 }
 
 // Text set from elsewhere shows in the editor without coming back as an edit.
@@ -130,7 +148,7 @@ TEST_F(MacMemoryNotesTabTest, TextFromTheStateIsShownNotReportedBack)
     auto tab = makeTab(false);
     state_.setLocalNotesText(QStringLiteral("From the server"));
     EXPECT_EQ(tab->editor().toPlainText(), QStringLiteral("From the server"));
-    EXPECT_EQ(screen_.notesSaveTask, nullptr);
+    EXPECT_FALSE(screen_.notesSave.isWaiting());
     EXPECT_EQ(model_->notes().local, QString());
 }
 
@@ -154,7 +172,7 @@ TEST_F(MacMemoryNotesTabTest, LeavingSendsTheWaitingSave)
         type(tab->editor(), QStringLiteral("!"));
         tab.reset();
         EXPECT_EQ(saves_, 1) << "closing the tab sends what waited";
-        EXPECT_EQ(screen_.notesSaveTask, nullptr);
+        EXPECT_FALSE(screen_.notesSave.isWaiting());
     }
     {
         auto tab = makeTab(true);
@@ -395,7 +413,7 @@ TEST_F(MacMemoryNotesTabTest, AStoredNoteOpensFormattedAndAnEmptyOneShowsThePlac
     EXPECT_EQ(editor.line(editor.document()->findBlockByNumber(2).position()).blockType, RichBlockType::bulletList);
     EXPECT_EQ(editor.markdownText(), stored);
     EXPECT_EQ(state_.localNotesText(), stored);
-    EXPECT_EQ(screen_.notesSaveTask, nullptr);
+    EXPECT_FALSE(screen_.notesSave.isWaiting());
 
     state_.setLocalNotesText(QString());
     EXPECT_EQ(editor.toPlainText(), QString());

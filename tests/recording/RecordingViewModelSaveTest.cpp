@@ -8,6 +8,7 @@
 #include "recording/RecordingViewModel.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
+#include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
@@ -87,6 +88,8 @@ protected:
     std::shared_ptr<AppDatabase> database;
     std::shared_ptr<RecorderEventLog> log = std::make_shared<RecorderEventLog>();
     std::vector<std::chrono::milliseconds> sleeps;
+    // Outlives the model, whose notes' waits it may hold.
+    ManualSleep notesTime;
     RecordingViewModel model{hardware, environment, clock};
 };
 
@@ -284,6 +287,30 @@ TEST_F(RecordingViewModelSaveTest, NotesSaveOnceAfterABurstAndRetryWhileRecordin
     EXPECT_EQ(notes->sent[2], QStringLiteral("abcde"));
     EXPECT_EQ(notes->sent[3], QStringLiteral("abcdef"));
     EXPECT_EQ(model.editedNotes().base, QStringLiteral("abcdef"));
+}
+
+// A key every half second never leaves the 1.5-second pause; the notes are saved all the same, every
+// longest wait counted from the first key after a save.
+TEST_F(RecordingViewModelSaveTest, NotesTypedWithoutAPauseAreSavedEveryLongestWait)
+{
+    startRecording();
+    auto notes = std::make_shared<ScriptedNotes>();
+    model.setNotesService(notes);
+    model.setNotesPause([this](std::chrono::milliseconds duration, std::stop_token) { return notesTime.sleeper()(duration); });
+
+    QString typed;
+    for (int key = 0; key < 24; ++key) {
+        typed += u'k';
+        model.updateNotes(typed);
+        notesTime.advance(std::chrono::milliseconds(500));
+    }
+    ASSERT_EQ(notes->sent.size(), 2u);
+    EXPECT_EQ(notes->sent[0].size(), 10) << "saved at 5 s";
+    EXPECT_EQ(notes->sent[1].size(), 20) << "saved at 10 s";
+    notesTime.advance(std::chrono::milliseconds(1000));
+    ASSERT_EQ(notes->sent.size(), 3u);
+    EXPECT_EQ(notes->sent[2], typed);
+    EXPECT_FALSE(model.hasNotesSaveTask());
 }
 
 struct CalendarLinkCase {

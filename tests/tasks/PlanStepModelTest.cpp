@@ -7,6 +7,7 @@
 #include "codebase/CodebaseDesignCapability.h"
 #include "tasks/LocalTaskPlan.h"
 #include "tasks/PlanStepFixture.h"
+#include "support/ManualSleep.h"
 #include "tasks/views/ActionStepSurface.h"
 #include "tasks/MiniPlanControl.h"
 
@@ -184,6 +185,32 @@ TEST_F(PlanStepBackendTest, EditsReachThePlanInTheOrderTheyWereMade)
     EXPECT_EQ(patches[2], R"({"steps":{"act-demo-brief":{"stance":{"option":"Direct"}}}})");
     EXPECT_EQ(patches.size(), 4u) << "the stance already saved is not sent again; the empty edit is";
     EXPECT_FALSE(model.stepSaveError());
+}
+
+// Own words typed a key every half second never leave the 0.8-second pause; they are saved all
+// the same, every longest wait counted from the first key after a save, and the rest once the
+// typing stops.
+TEST_F(PlanStepBackendTest, OwnWordsTypedWithoutAPauseAreSavedEveryLongestWait)
+{
+    PlanStepModel& model = loaded();
+    test::ManualSleep time;
+    model.setOwnWordsDelay(std::chrono::milliseconds(800));
+    model.setOwnWordsPause([&time](std::chrono::milliseconds duration, std::stop_token) { return time.sleeper()(duration); });
+    QString typed;
+    for (int key = 0; key < 24; ++key) {
+        typed += u'k';
+        model.setStanceText(typed);
+        time.advance(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(waitUntil([&] { return planPatches().size() == 2; }));
+    const auto stance = [](int keys) {
+        return R"({"steps":{"act-demo-brief":{"stance":{"text":")" + std::string(std::size_t(keys), 'k') + R"("}}}})";
+    };
+    EXPECT_EQ(planPatches(), (std::vector<std::string>{stance(10), stance(20)})) << "at 5 s and 10 s";
+    time.advance(std::chrono::milliseconds(800));
+    ASSERT_TRUE(waitUntil([&] { return planPatches().size() == 3; }));
+    EXPECT_EQ(planPatches().back(), stance(24));
+    model.setOwnWordsPause(pauseOnTimer);
 }
 
 TEST_F(PlanStepBackendTest, AFailedSaveIsKeptAndRetried)

@@ -445,10 +445,7 @@ void MacMemoryDetailView::disappear()
         held->deactivate();
     if (boundViewModel_ && boundViewModel_ != held)
         boundViewModel_->deactivate();
-    if (screen_->notesSaveTask) {
-        screen_->notesSaveTask->request_stop();
-        screen_->notesSaveTask.reset();
-    }
+    screen_->notesSave.stop();
     // The pending save was just dropped: what the notes hold now is written on the way out, for a
     // recording's notes as for a text note.
     if (boundViewModel_) {
@@ -635,10 +632,7 @@ void MacMemoryDetailView::saveNoteNow()
 {
     if (!isTextNote())
         return;
-    if (screen_->notesSaveTask) {
-        screen_->notesSaveTask->request_stop();
-        screen_->notesSaveTask.reset();
-    }
+    screen_->notesSave.stop();
     if (!boundViewModel_)
         return;
     detach([model = boundViewModel_, appState = &environment_.appState, tabId = tabId_, memoryId = memoryId_]() {

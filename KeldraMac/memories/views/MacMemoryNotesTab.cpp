@@ -3,7 +3,6 @@
 #include "app/AccountState.h"
 #include "app/MacViewEnvironment.h"
 #include "core/Detached.h"
-#include "core/ShapePause.h"
 #include "documents/MacEditorCommandRouter.h"
 #include "documents/views/MacMarkdownToolbar.h"
 #include "documents/views/MacRichTextEditor.h"
@@ -90,7 +89,6 @@ MacMemoryNotesTab::MacMemoryNotesTab(MemoryDetailViewModel& model, MemoryTabStat
     , state_(state)
     , screen_(screen)
     , environment_(environment)
-    , sleep_(pauseOnTimer)
     , column_(new QVBoxLayout(this))
     , header_(new QWidget(this))
     , headerRow_(new QHBoxLayout(header_))
@@ -171,6 +169,7 @@ MacMemoryNotesTab::MacMemoryNotesTab(MemoryDetailViewModel& model, MemoryTabStat
     saveAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(saveAction_);
     connect(saveAction_, &QAction::triggered, this, &MacMemoryNotesTab::saveNote);
+    connect(&screen_.notesSave, &TypingSaveTimer::due, this, &MacMemoryNotesTab::saveWhenDue);
 
     participantsRow_ = new QHBoxLayout;
     participantsRow_->setContentsMargins(24, 12, 24, 8);
@@ -264,34 +263,33 @@ void MacMemoryNotesTab::handleNoteEdit(const QString& text)
     if (!model)
         return;
     model->setNotesText(text);
-    cancelWaitingSave();
-    const auto task = std::make_shared<std::stop_source>();
-    screen_.notesSaveTask = task;
-    detach(this, [this, task](Bound bound) -> QCoro::Task<void> {
-        auto sleeping = sleep_(saveDelay, task->get_token());
-        co_await bound(std::move(sleeping));
-        if (task->stop_requested())
-            co_return;
-        if (screen_.notesSaveTask == task)
-            screen_.notesSaveTask.reset();
-        // The session's model of this moment, which may not be the one of the edit.
-        const std::shared_ptr<MemoryDetailViewModel> current = state_.viewModel();
-        if (!current)
-            co_return;
-        emit notesSaveStarted();
+    screen_.notesSave.edited(saveDelay);
+}
+
+void MacMemoryNotesTab::saveWhenDue()
+{
+    screen_.notesSave.stop();
+    // The session's model of this moment, which may not be the one of the edit.
+    const std::shared_ptr<MemoryDetailViewModel> current = state_.viewModel();
+    if (!current)
+        return;
+    emit notesSaveStarted();
+    detach(this, [current](Bound) -> QCoro::Task<void> {
         auto saving = current->saveNotes();
         co_await std::move(saving);
     }, notesTabTag);
 }
 
+void MacMemoryNotesTab::setSleep(MemoryDetailViewModel::Sleep sleep)
+{
+    screen_.notesSave.setPause(std::move(sleep));
+}
+
 bool MacMemoryNotesTab::cancelWaitingSave()
 {
-    const std::shared_ptr<std::stop_source> waiting = std::move(screen_.notesSaveTask);
-    screen_.notesSaveTask.reset();
-    if (!waiting || waiting->stop_requested())
-        return false;
-    waiting->request_stop();
-    return true;
+    const bool waiting = screen_.notesSave.isWaiting();
+    screen_.notesSave.stop();
+    return waiting;
 }
 
 void MacMemoryNotesTab::saveNow()

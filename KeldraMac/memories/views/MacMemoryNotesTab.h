@@ -44,7 +44,7 @@ public:
     ~MacMemoryNotesTab() override;
 
     // Tests move time themselves.
-    void setSleep(MemoryDetailViewModel::Sleep sleep) { sleep_ = std::move(sleep); }
+    void setSleep(MemoryDetailViewModel::Sleep sleep);
 
     // What the notes need when the screen goes: dictation stops, and a save still waiting for its
     // second is sent now rather than dropped. A text note's own flush (with its retitle) stays the
@@ -81,6 +81,7 @@ private:
     void editorChanged(const QString& text);
     void stateTextChanged();
     void handleNoteEdit(const QString& text);
+    void saveWhenDue();
     // Cancels the waiting save; true when one was waiting.
     bool cancelWaitingSave();
     void saveNow();
@@ -96,7 +97,6 @@ private:
     MemoryTabState& state_;
     MacMemoryScreenState& screen_;
     const MacViewEnvironment* environment_;
-    MemoryDetailViewModel::Sleep sleep_;
     bool writingState_ = false;
 
     QVBoxLayout* column_;

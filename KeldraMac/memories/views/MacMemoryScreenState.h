@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TypingSaveTimer.h"
 #include "memories/VisibleRows.h"
 #include "speech/Dictation.h"
 #include "work/MacWorkMenuState.h"
@@ -7,7 +8,6 @@
 #include <QObject>
 
 #include <memory>
-#include <stop_token>
 
 namespace keldra {
 
@@ -20,8 +20,9 @@ class MacMemoryScreenState : public QObject {
 public:
     explicit MacMemoryScreenState(QObject* parent = nullptr) : QObject(parent) {}
 
-    // The pending debounced notes save; the notes tab starts it, the screen cancels it.
-    std::shared_ptr<std::stop_source> notesSaveTask;
+    // When the notes are saved while the user types; the notes tab starts it and saves when it is
+    // due, the screen stops it.
+    TypingSaveTimer notesSave;
     MacWorkMenuState workMenuState;
     VisibleRows visibleSegmentRows;
     Dictation dictation;
