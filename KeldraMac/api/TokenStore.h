@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -48,6 +49,8 @@ public:
     // Removes every item of the current (or the named) service; no item is no error.
     virtual QCoro::Task<void> clear() = 0;
     virtual QCoro::Task<void> clear(QString service) = 0;
+    // The services holding items whose name begins with the prefix. Throws the keychain's error.
+    virtual QCoro::Task<QStringList> services(QString prefix) = 0;
     // Writes the set; on a failure clears the service and writes once more, throwing that error.
     virtual QCoro::Task<void> save(Tokens tokens) = 0;
     virtual QCoro::Task<void> save(Tokens tokens, QString service) = 0;

@@ -10,6 +10,11 @@ AccountIndexStore::AccountIndexStore(std::shared_ptr<Keychain> keychain) : keych
 
 QCoro::Task<AccountList> AccountIndexStore::load()
 {
+    co_return (co_await read()).value_or(AccountList{});
+}
+
+QCoro::Task<std::optional<AccountList>> AccountIndexStore::read()
+{
     std::optional<QByteArray> data;
     {
         auto guard = co_await lock_.lock();
@@ -23,7 +28,7 @@ QCoro::Task<AccountList> AccountIndexStore::load()
                 printLine(lcAuth, QtWarningMsg,
                           QStringLiteral("[Auth] The account list could not be read from the keychain; "
                                          "starting without accounts"));
-                co_return AccountList{};
+                co_return std::nullopt;
             }
         }
     }
@@ -35,7 +40,7 @@ QCoro::Task<AccountList> AccountIndexStore::load()
         // Nothing is deleted: the next save replaces the item.
         printLine(lcAuth, QtWarningMsg,
                   QStringLiteral("[Auth] The stored account list is unreadable; starting without accounts"));
-        co_return AccountList{};
+        co_return std::nullopt;
     }
 }
 

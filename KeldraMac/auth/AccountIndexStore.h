@@ -26,6 +26,9 @@ public:
     explicit AccountIndexStore(std::shared_ptr<Keychain> keychain);
 
     QCoro::Task<AccountList> load();
+    // As load(), but none when the item exists and could not be read or decoded: only a list read
+    // in full says which token sets are still named.
+    QCoro::Task<std::optional<AccountList>> read();
     QCoro::Task<void> save(AccountList list);
 
 private:

@@ -74,7 +74,12 @@ std::optional<AuthState::UserProfile> AuthState::displayUser() const
 // order; each failed candidate is flagged, so each account is tried at most once.
 QCoro::Task<void> AuthState::restore()
 {
-    co_await loadAccountIndex();
+    // Listed before the index is read: a sign-in names its token set in the index before it stores
+    // the set, so a set listed here that the index read after names no account was left by work
+    // that stopped midway (a sign-in or a removal killed between its two writes).
+    const std::optional<QStringList> stored = co_await storedTokenSets();
+    if (co_await loadAccountIndex() && stored)
+        co_await removeUnnamedTokenSets(*stored);
     if (accountList_.accounts.empty())
         co_await migrateLegacyTokens();
     auto candidate = accountList_.activeAccount();
@@ -94,9 +99,10 @@ QCoro::Task<void> AuthState::restore()
     setLoading(false);
 }
 
-QCoro::Task<void> AuthState::loadAccountIndex()
+QCoro::Task<bool> AuthState::loadAccountIndex()
 {
-    AccountList list = co_await accountIndex_->load();
+    const std::optional<AccountList> read = co_await accountIndex_->read();
+    AccountList list = read.value_or(AccountList{});
     bool rewritten = false;
     for (Account& account : list.accounts) {
         if (account.databaseFolder.contains(u'/'))
@@ -108,6 +114,33 @@ QCoro::Task<void> AuthState::loadAccountIndex()
     setAccountList(std::move(list));
     if (rewritten)
         co_await storeAccountList();
+    co_return read.has_value();
+}
+
+QCoro::Task<std::optional<QStringList>> AuthState::storedTokenSets()
+{
+    try {
+        co_return co_await tokenStore_->services(QLatin1String(Account::servicePrefix));
+    } catch (const std::exception&) {
+        printLine(lcAuth, QtWarningMsg, QStringLiteral("[Auth] The stored token sets could not be listed"));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> AuthState::removeUnnamedTokenSets(QStringList stored)
+{
+    for (const QString& service : stored) {
+        const bool named = std::any_of(accountList_.accounts.begin(), accountList_.accounts.end(),
+                                       [&](const Account& account) { return account.keychainService == service; });
+        if (named)
+            continue;
+        try {
+            co_await tokenStore_->clear(service);
+            printLine(lcAuth, QtInfoMsg, QStringLiteral("[Auth] Removed a token set that no account names"));
+        } catch (const std::exception&) {
+            printLine(lcAuth, QtWarningMsg, QStringLiteral("[Auth] A token set that no account names could not be removed"));
+        }
+    }
 }
 
 QCoro::Task<void> AuthState::migrateLegacyTokens()
@@ -244,6 +277,9 @@ QCoro::Task<bool> AuthState::signIn(bool freshLogin, std::optional<QUrl> server)
     AccountList list = accountList_;
     const Account stored = list.upsert(entry);
     setAccountList(std::move(list));
+    // The index names the token set before the set is stored: a sign-in stopped between the two
+    // leaves an account without tokens, which asks for a sign-in, never tokens no account names.
+    co_await storeAccountList();
     // Saved before the account becomes the active one: a request made while it does (a view
     // answering the list's change) would find no tokens and end the new session at once.
     std::exception_ptr saveFailure;

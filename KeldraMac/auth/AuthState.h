@@ -121,7 +121,12 @@ public:
     QCoro::Task<void> activateAccount(Account account);
     QCoro::Task<void> markNeedsSignIn(QString key);
     QCoro::Task<void> leaveAccount(Account account, bool removingData);
-    QCoro::Task<void> loadAccountIndex();
+    // True when the index was read in full (a missing one is an empty list).
+    QCoro::Task<bool> loadAccountIndex();
+    // The services of the sign-in's token sets in the keychain, listed before the index is read.
+    QCoro::Task<std::optional<QStringList>> storedTokenSets();
+    // Removes the listed token sets that no account of the list names.
+    QCoro::Task<void> removeUnnamedTokenSets(QStringList stored);
     QCoro::Task<void> migrateLegacyTokens();
     QCoro::Task<bool> refreshStoredSession();
     // The stored base URL of the single-account set, normalized, when it is a URL.

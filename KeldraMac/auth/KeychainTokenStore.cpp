@@ -170,6 +170,19 @@ QCoro::Task<void> KeychainTokenStore::clear(QString service)
     co_await removeAll(std::move(service));
 }
 
+QCoro::Task<QStringList> KeychainTokenStore::services(QString prefix)
+{
+    auto guard = co_await mutex_.lock();
+    if (keychain_)
+        co_return co_await keychain_->services(std::move(prefix));
+    QStringList services;
+    for (const auto& [service, values] : inMemoryValues_) {
+        if (service.startsWith(prefix) && !values.empty())
+            services.append(service);
+    }
+    co_return services;
+}
+
 QCoro::Task<void> KeychainTokenStore::save(Tokens tokens)
 {
     auto guard = co_await mutex_.lock();

@@ -24,6 +24,7 @@ public:
     QString service() const override { return service_; }
     QCoro::Task<void> clear() override;
     QCoro::Task<void> clear(QString service) override;
+    QCoro::Task<QStringList> services(QString prefix) override;
     QCoro::Task<void> save(Tokens tokens) override;
     QCoro::Task<void> save(Tokens tokens, QString service) override;
     QCoro::Task<std::optional<Tokens>> load() override;

@@ -129,4 +129,9 @@ QCoro::Task<void> TimedKeychain::remove(QString service, QString key)
     co_await within(limit_, keychain_->remove(std::move(service), std::move(key)));
 }
 
+QCoro::Task<QStringList> TimedKeychain::services(QString prefix)
+{
+    co_return co_await within(limit_, keychain_->services(std::move(prefix)));
+}
+
 } // namespace keldra

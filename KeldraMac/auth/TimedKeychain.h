@@ -27,6 +27,7 @@ public:
     QCoro::Task<std::optional<QString>> value(QString service, QString key) override;
     QCoro::Task<void> setValue(QString service, QString key, QString value) override;
     QCoro::Task<void> remove(QString service, QString key) override;
+    QCoro::Task<QStringList> services(QString prefix) override;
 
 private:
     std::shared_ptr<Keychain> keychain_;

@@ -4,7 +4,17 @@
 #include "platform/KeychainEntries.h"
 #include "platform/OpenedLibrary.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QMap>
 #include <QObject>
+
+#include <QCoroSignal>
 
 #include <coroutine>
 #include <memory>
@@ -72,6 +82,32 @@ QCoro::Task<KeychainResult> runJob(KeychainOperation operation, QString service,
     throw KeychainError(KeychainError::Code::failed);
 }
 
+using Attributes = QMap<QString, QString>;
+
+const QString secretsService = QStringLiteral("org.freedesktop.secrets");
+
+// One call on the session bus, awaited; a bus error is the keychain's absence.
+QCoro::Task<QDBusMessage> callSecrets(QDBusMessage call)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        throw KeychainError(KeychainError::Code::unavailable);
+    QDBusPendingCallWatcher watcher(bus.asyncCall(call));
+    if (!watcher.isFinished()) {
+        auto finished = qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+        co_await finished;
+    }
+    const QDBusMessage reply = watcher.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        throw KeychainError(KeychainError::Code::unavailable);
+    co_return reply;
+}
+
+QList<QDBusObjectPath> pathsIn(const QVariant& argument)
+{
+    return qdbus_cast<QList<QDBusObjectPath>>(argument);
+}
+
 } // namespace
 
 QString KeychainError::userMessage() const
@@ -109,6 +145,36 @@ QCoro::Task<void> SecretServiceKeychain::setValue(QString service, QString key, 
 QCoro::Task<void> SecretServiceKeychain::remove(QString service, QString key)
 {
     co_await runJob(KeychainOperation::remove, std::move(service), std::move(key));
+}
+
+QCoro::Task<QStringList> SecretServiceKeychain::services(QString prefix)
+{
+    static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
+    Q_UNUSED(registered);
+    QDBusMessage search = QDBusMessage::createMethodCall(secretsService, QStringLiteral("/org/freedesktop/secrets"),
+                                                         QStringLiteral("org.freedesktop.Secret.Service"),
+                                                         QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(Attributes{{QStringLiteral("xdg:schema"), QStringLiteral("org.qt.keychain")}});
+    const QDBusMessage found = co_await callSecrets(search);
+    if (found.arguments().size() != 2)
+        throw KeychainError(KeychainError::Code::failed);
+    const QList<QDBusObjectPath> items = pathsIn(found.arguments().at(0)) + pathsIn(found.arguments().at(1));
+
+    QStringList services;
+    for (const QDBusObjectPath& item : items) {
+        QDBusMessage get = QDBusMessage::createMethodCall(secretsService, item.path(),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral("org.freedesktop.Secret.Item") << QStringLiteral("Attributes");
+        const QDBusMessage reply = co_await callSecrets(get);
+        if (reply.arguments().isEmpty())
+            continue;
+        const QVariant value = reply.arguments().front().value<QDBusVariant>().variant();
+        const QString service = qdbus_cast<Attributes>(value).value(QStringLiteral("server"));
+        if (service.startsWith(prefix) && !services.contains(service))
+            services.append(service);
+    }
+    co_return services;
 }
 
 } // namespace keldra

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -33,6 +34,8 @@ public:
     virtual QCoro::Task<void> setValue(QString service, QString key, QString value) = 0;
     // A missing item counts as removed.
     virtual QCoro::Task<void> remove(QString service, QString key) = 0;
+    // The services, each once, of the items whose service name begins with the prefix.
+    virtual QCoro::Task<QStringList> services(QString prefix) = 0;
 };
 
 // The desktop's Secret Service (gnome-keyring, KWallet's bridge) through qtkeychain. Never falls
@@ -46,6 +49,9 @@ public:
     QCoro::Task<std::optional<QString>> value(QString service, QString key) override;
     QCoro::Task<void> setValue(QString service, QString key, QString value) override;
     QCoro::Task<void> remove(QString service, QString key) override;
+    // From the Secret Service's search over the items qtkeychain stores (its schema, the service in
+    // their "server" attribute), which reads the attributes of locked items too, without a prompt.
+    QCoro::Task<QStringList> services(QString prefix) override;
 };
 
 } // namespace keldra

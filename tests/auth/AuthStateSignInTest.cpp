@@ -333,6 +333,7 @@ TEST_F(AuthStateSignInTest, AKeychainFailureWhileStoringTheTokensIsShown)
             co_return;
         }
         QCoro::Task<void> remove(QString, QString) override { co_return; }
+        QCoro::Task<QStringList> services(QString) override { co_return {}; }
     };
     keychain = std::make_shared<RefusingKeychain>();
     state = makeState();

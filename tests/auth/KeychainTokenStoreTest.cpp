@@ -37,6 +37,12 @@ public:
             throw KeychainError(KeychainError::Code::unavailable);
         co_await real.remove(std::move(service), std::move(key));
     }
+    QCoro::Task<QStringList> services(QString prefix) override
+    {
+        if (unavailable)
+            throw KeychainError(KeychainError::Code::unavailable);
+        co_return co_await real.services(std::move(prefix));
+    }
 
     SecretServiceKeychain real;
     bool unavailable = false;

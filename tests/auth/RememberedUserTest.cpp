@@ -100,6 +100,15 @@ public:
         items.erase({service, key});
         co_return;
     }
+    QCoro::Task<QStringList> services(QString prefix) override
+    {
+        QStringList found;
+        for (const auto& [item, value] : items) {
+            if (item.first.startsWith(prefix) && !found.contains(item.first))
+                found.append(item.first);
+        }
+        co_return found;
+    }
 
     std::map<std::pair<QString, QString>, QString> items;
     int writes = 0;

@@ -32,6 +32,11 @@ public:
         ++lateWrites;
     }
     QCoro::Task<void> remove(QString, QString) override { co_await Hang{this}; }
+    QCoro::Task<QStringList> services(QString) override
+    {
+        co_await Hang{this};
+        co_return {};
+    }
 
     void release()
     {
