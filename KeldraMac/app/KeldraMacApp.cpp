@@ -44,6 +44,7 @@ KeldraMacApp::KeldraMacApp(AppModel& model, Options options, QObject* parent)
     AppStorageRoots::shared();
     // What earlier versions left readable to others is narrowed before anything reads it.
     PrivateFiles::tighten(ownFolders());
+    Defaults::shared().removeInterruptedWrites();
     if (options.installProcessHandlers)
         installProcessHandlers();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

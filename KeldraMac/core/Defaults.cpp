@@ -3,8 +3,10 @@
 #include "Console.h"
 #include "core/PrivateFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -12,7 +14,40 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace keldra {
+
+namespace {
+
+// A lock on the file's folder: every write holds it shared from before its temporary file exists
+// until it has been renamed over the file; the clean-up takes it alone, so it never sees the
+// temporary file of a write in progress, whichever process runs that write.
+class WritesLock {
+public:
+    WritesLock(const QString& folder, int operation)
+        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+        , held_(fd_ >= 0 && ::flock(fd_, operation) == 0)
+    {
+    }
+    WritesLock(const WritesLock&) = delete;
+    WritesLock& operator=(const WritesLock&) = delete;
+    ~WritesLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    bool held() const { return held_; }
+
+private:
+    int fd_;
+    bool held_;
+};
+
+} // namespace
 
 struct Defaults::Values {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
@@ -46,7 +81,11 @@ void Defaults::load()
 
 void Defaults::save() const
 {
-    PrivateFiles::makeFolder(QFileInfo(filePath_).absolutePath());
+    const QString folder = QFileInfo(filePath_).absolutePath();
+    PrivateFiles::makeFolder(folder);
+    // Written without the lock when the folder cannot be locked: the file matters more than a
+    // leftover the clean-up might then miss.
+    const WritesLock writing(folder, LOCK_SH);
     QSaveFile file(filePath_);
     if (!PrivateFiles::open(file, QIODevice::WriteOnly)) {
         printLine(lcCore, QtWarningMsg, QStringLiteral("[Defaults] Cannot write the defaults file"));
@@ -56,6 +95,24 @@ void Defaults::save() const
     file.write(text.data(), qint64(text.size()));
     if (!file.commit())
         printLine(lcCore, QtWarningMsg, QStringLiteral("[Defaults] Cannot write the defaults file"));
+}
+
+void Defaults::removeInterruptedWrites() const
+{
+    const QFileInfo info(filePath_);
+    const WritesLock cleaning(info.absolutePath(), LOCK_EX | LOCK_NB);
+    if (!cleaning.held())
+        return;
+    // QSaveFile's temporary names: the file's name, a dot and six letters or digits.
+    const QRegularExpression temporary(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(info.fileName())));
+    const QDir folder = info.absoluteDir();
+    for (const QFileInfo& entry : folder.entryInfoList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden)) {
+        if (entry.isSymLink() || !temporary.match(entry.fileName()).hasMatch())
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            printLine(lcCore, QtInfoMsg, QStringLiteral("[Defaults] Removed the leftover of an interrupted write: ") + entry.fileName());
+    }
 }
 
 bool Defaults::boolValue(const QString& key) const

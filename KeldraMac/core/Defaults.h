@@ -53,6 +53,11 @@ public:
 
     QString filePath() const { return filePath_; }
 
+    // Removes the temporary files that writes of the file stopped midway (a killed program) left
+    // beside it. Skipped while any write of it runs, in this program or another, since the
+    // temporary file of that write is among them.
+    void removeInterruptedWrites() const;
+
 private:
     struct Values;
     void load();

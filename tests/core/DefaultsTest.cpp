@@ -9,6 +9,10 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -159,6 +163,53 @@ TEST_F(DefaultsTest, UnreadableFileIsIgnoredAndReplacedOnNextChange)
         defaults.setString(QStringLiteral("after"), QStringLiteral("ok"));
         EXPECT_EQ(Defaults(path()).string(QStringLiteral("after")), QStringLiteral("ok"));
     }
+}
+
+// A write killed before its rename leaves its temporary file beside the file; the next start
+// removes those of the file, and nothing else in the folder.
+TEST_F(DefaultsTest, LeftoversOfInterruptedWritesAreRemoved)
+{
+    Defaults defaults(path());
+    defaults.setString(QStringLiteral("key"), QStringLiteral("value"));
+    const QDir folder = QFileInfo(path()).absoluteDir();
+    const QStringList leftovers{QStringLiteral("defaults.json.Ab12Cd"), QStringLiteral("defaults.json.zzzzzz")};
+    const QStringList others{QStringLiteral("defaults.json.bak"), QStringLiteral("defaults.json.Ab12Cd7"),
+                             QStringLiteral("other.json.Ab12Cd"), QStringLiteral("defaults.json.Ab12C")};
+    for (const QString& name : leftovers + others) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    defaults.removeInterruptedWrites();
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(folder.exists(name)) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(folder.exists(name)) << name.toStdString();
+    EXPECT_EQ(Defaults(path()).string(QStringLiteral("key")), QStringLiteral("value"));
+}
+
+// While a write runs (here: another process's, holding the folder's lock as every write does), its
+// temporary file is not a leftover; the clean-up leaves the folder alone, and a write still goes
+// through beside it.
+TEST_F(DefaultsTest, TheTemporaryFileOfARunningWriteStays)
+{
+    Defaults defaults(path());
+    defaults.setString(QStringLiteral("key"), QStringLiteral("value"));
+    const QDir folder = QFileInfo(path()).absoluteDir();
+    QFile running(folder.filePath(QStringLiteral("defaults.json.Ab12Cd")));
+    ASSERT_TRUE(running.open(QIODevice::WriteOnly));
+
+    const int writer = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_SH), 0);
+    defaults.removeInterruptedWrites();
+    EXPECT_TRUE(folder.exists(running.fileName().section(u'/', -1)));
+    defaults.setString(QStringLiteral("key"), QStringLiteral("newer"));
+    ::close(writer);
+
+    defaults.removeInterruptedWrites();
+    EXPECT_FALSE(QFileInfo::exists(running.fileName())) << "once no write runs, it is a leftover";
+    EXPECT_EQ(Defaults(path()).string(QStringLiteral("key")), QStringLiteral("newer"));
 }
 
 } // namespace
