@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/JsonFwd.h"
 #include "core/Timestamp.h"
+#include "core/TypingSaveTimer.h"
 #include "documents/EditedText.h"
 #include "recording/CaptureSelection.h"
 #include "recording/MemoryParticipantsEditing.h"
@@ -199,6 +200,7 @@ public:
     void setCaptureSaveError(std::optional<QString> error);
     void setSummaryProvenance(std::optional<SummaryProvenance> provenance);
     void setCaptureSaveTask(TaskHandle task);
+    void sendCaptureSelection();
     void setSummarizeError(std::optional<QString> error);
     void setIsRetranscribing(bool isRetranscribing);
     void setRetranscribeError(std::optional<QString> error);
@@ -222,7 +224,11 @@ public:
     void setCreationRetryTask(TaskHandle task) { creationRetryTask_ = std::move(task); }
     void setCreationRetryDelays(std::vector<std::chrono::milliseconds> delays) { creationRetryDelays_ = std::move(delays); }
     // Also the wait of the detail-ready timer; tests move time themselves.
-    void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
+    void setSleep(Sleep sleep)
+    {
+        captureTyping_.setPause(sleep);
+        sleep_ = std::move(sleep);
+    }
     void setLateCreationRefresh(LateCreationRefresh refresh) { lateCreationRefresh_ = std::move(refresh); }
     void setCreationRetryAttempt(int attempt) { creationRetryAttempt_ = attempt; }
     void setIsImprovingNotes(bool isImproving);
@@ -309,7 +315,8 @@ public:
     // list is sent, or at once when it only waits its turn; never throws.
     QCoro::Task<void> saveAttendees(QStringList attendees) override;
     // Applies the change to a copy of the selection; a real change is shown at once and sent, a
-    // change of inputs only after a short pause so that typing sends one request.
+    // change of inputs only after a short pause so that typing sends one request (and, while the
+    // typing goes on without one, at the timer's longest wait).
     void setCaptureSelection(const std::function<void(CaptureSelection&)>& change);
     static constexpr auto captureInputsPause = std::chrono::milliseconds(800);
 
@@ -458,7 +465,9 @@ private:
     std::optional<CaptureSelection> pendingSelection_;
     std::optional<QString> captureSaveError_;
     std::optional<SummaryProvenance> summaryProvenance_;
+    // The send of the newest selection: stopped by a newer change, whose own send supersedes it.
     TaskHandle captureSaveTask_;
+    TypingSaveTimer captureTyping_;
     std::optional<QString> summarizeError_;
     bool isRetranscribing_ = false;
     std::optional<QString> retranscribeError_;

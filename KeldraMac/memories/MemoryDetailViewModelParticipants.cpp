@@ -104,15 +104,26 @@ void MemoryDetailViewModel::setCaptureSelection(const std::function<void(Capture
     setCaptureSaveError(std::nullopt);
     if (captureSaveTask_)
         captureSaveTask_->request_stop();
-    const auto task = std::make_shared<std::stop_source>();
-    setCaptureSaveTask(task);
-    detach(this, [this, changed, typeChanged, task](Bound bound) -> QCoro::Task<void> {
-        if (!typeChanged) {
-            auto pausing = sleep_(captureInputsPause, task->get_token());
-            co_await bound(std::move(pausing));
-        }
-        if (task->stop_requested())
-            co_return;
+    setCaptureSaveTask(std::make_shared<std::stop_source>());
+    if (typeChanged)
+        sendCaptureSelection();
+    else
+        captureTyping_.edited(captureInputsPause);
+}
+
+void MemoryDetailViewModel::sendCaptureSelection()
+{
+    captureTyping_.stop();
+    const TaskHandle task = captureSaveTask_;
+    if (!task)
+        return;
+    if (!pendingSelection_) {
+        // A row with this selection came in during the pause: nothing is left to send.
+        setCaptureSaveTask(nullptr);
+        return;
+    }
+    const CaptureSelection changed = *pendingSelection_;
+    detach(this, [this, changed, task](Bound bound) -> QCoro::Task<void> {
         std::exception_ptr failure;
         auto putting = putMemoryCapture(apiClient_, memoryId_, changed);
         co_await bound(keepingFailure(std::move(putting), failure));

@@ -99,6 +99,24 @@ TEST_F(MacEmailHeadersViewTest, OnlyChangedHeadersAreSentAsTyped)
     EXPECT_EQ(saves.size(), 1u);
 }
 
+// A subject typed a key every half second never leaves the pause; it is saved all the same, every
+// longest wait counted from the first key after a save, and the rest once the typing stops.
+TEST_F(MacEmailHeadersViewTest, TypingWithoutAPauseIsSavedEveryLongestWait)
+{
+    auto view = card();
+    QString typed;
+    for (int key = 0; key < 24; ++key) {
+        typed += u'k';
+        field(*view, "subject")->setText(typed);
+        sleep.advance(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(waitUntil([&] { return saves.size() == 2; }));
+    pauseRunsOut();
+    ASSERT_TRUE(waitUntil([&] { return saves.size() == 3; }));
+    const auto subject = [](int keys) { return R"({"subject":")" + QByteArray(keys, 'k') + R"("})"; };
+    EXPECT_EQ(saves, (std::vector<QByteArray>{subject(10), subject(20), subject(24)}));
+}
+
 TEST_F(MacEmailHeadersViewTest, LeavingAFieldSavesAtOnceAndSavesNeverOverlap)
 {
     auto view = card();

@@ -7,7 +7,6 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 
-#include <QCoroTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,15 +55,6 @@ const char* headerFieldName(HeaderField field)
     return "bcc";
 }
 
-QCoro::Task<void> headersPauseSleep(std::chrono::milliseconds duration)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.start(duration);
-    co_await timer;
-}
-
 bool headerShown(const std::optional<QString>& value)
 {
     return value && !value->trimmed().isEmpty();
@@ -74,9 +64,12 @@ bool headerShown(const std::optional<QString>& value)
 
 MacEmailHeadersView::MacEmailHeadersView(std::optional<AssetEmailHeaders> headers, bool isEditable, Save onSave,
                                          QWidget* parent)
-    : QWidget(parent), headers_(std::move(headers)), isEditable_(isEditable), onSave_(std::move(onSave)),
-      sleep_(headersPauseSleep)
+    : QWidget(parent), headers_(std::move(headers)), isEditable_(isEditable), onSave_(std::move(onSave))
 {
+    connect(&typing_, &TypingSaveTimer::due, this, [this] {
+        typing_.stop();
+        detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(save()); }, QStringLiteral("EmailHeaders"));
+    });
     setObjectName(QStringLiteral("email-headers"));
     setAttribute(Qt::WA_StyledBackground, false);
     auto* outer = new QVBoxLayout(this);
@@ -337,23 +330,18 @@ void MacEmailHeadersView::fieldChanged()
 
 void MacEmailHeadersView::saveSoon()
 {
-    ++pauseToken_;
-    detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(saveAfterPause()); },
-           QStringLiteral("EmailHeaders"));
+    if (isEditable_)
+        typing_.edited(pause);
 }
 
-QCoro::Task<void> MacEmailHeadersView::saveAfterPause()
+void MacEmailHeadersView::setSleep(Sleep sleep)
 {
-    if (!isEditable_)
-        co_return;
-    const int token = pauseToken_;
-    const Bound bound(this);
-    std::exception_ptr interrupted;
-    auto sleeping = keepingFailure(sleep_(pause), interrupted);
-    co_await bound(std::move(sleeping));
-    if (token != pauseToken_)
-        co_return;
-    co_await bound(save());
+    typing_.setPause([sleep = std::move(sleep)](std::chrono::milliseconds duration, std::stop_token) { return sleep(duration); });
+    // The wait the construction began ran on the former clock: it begins again on this one.
+    if (typing_.isWaiting()) {
+        typing_.stop();
+        typing_.edited(pause);
+    }
 }
 
 QCoro::Task<void> MacEmailHeadersView::save()

@@ -2,6 +2,7 @@
 
 #include "api/models/AssetEmailHeaders.h"
 #include "api/models/EmailHeaderEdits.h"
+#include "core/TypingSaveTimer.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -19,7 +20,8 @@ namespace keldra {
 
 // The headers of an email draft on its document screen: read-only in the reading layout; in the
 // editing layout the subject and recipients are edited and saved on their own, after a pause in
-// typing, on leaving a field, on Return and on "Retry", sending only the headers that changed. The
+// typing (or the timer's longest wait while the typing goes on), on leaving a field, on Return and
+// on "Retry", sending only the headers that changed. The
 // sender is never editable. At most one save is in flight. Main thread only.
 class MacEmailHeadersView : public QWidget {
     Q_OBJECT
@@ -40,7 +42,7 @@ public:
     // Other headers from the document: taken in only while no field has the focus and no save runs.
     void setHeaders(std::optional<AssetEmailHeaders> headers);
     void setEditable(bool editable);
-    void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
+    void setSleep(Sleep sleep);
 
     const std::optional<AssetEmailHeaders>& headers() const { return headers_; }
     bool isEditable() const { return isEditable_; }
@@ -52,7 +54,6 @@ public:
     EmailHeaderEdits baselineEdits() const;
     void adopt(const EmailHeaderEdits& edits);
     QCoro::Task<void> save();
-    QCoro::Task<void> saveAfterPause();
 
 signals:
     void statusChanged();
@@ -79,13 +80,11 @@ private:
     std::optional<AssetEmailHeaders> headers_;
     bool isEditable_;
     Save onSave_;
-    Sleep sleep_;
+    TypingSaveTimer typing_;
     QString texts_[4];
     EmailHeaderEdits sent_{QString(), QString(), QString(), QString()};
     Status status_ = Status::idle;
     std::optional<Field> focus_;
-    // Advancing it cancels the running pause.
-    int pauseToken_ = 0;
     bool adopting_ = false;
 
     QWidget* content_ = nullptr;
