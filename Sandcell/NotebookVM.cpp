@@ -84,7 +84,7 @@ class Sandbox {
 public:
     std::stop_source ended;
 
-    Sandbox(const QString& guest, const SessionLaunch::Request& request) { start(guest, request); }
+    explicit Sandbox(const SessionLaunch::Request& request) { start(request); }
 
     QCoro::Task<void> stop()
     {
@@ -101,26 +101,26 @@ private:
     std::unique_ptr<DiskWatch> disk_;
     std::optional<QString> group_;
 
-    void start(const QString& guest, const SessionLaunch::Request& request);
+    void start(const SessionLaunch::Request& request);
 };
 
-void Sandbox::start(const QString& guest, const SessionLaunch::Request& request)
+void Sandbox::start(const SessionLaunch::Request& request)
 {
     auto log = std::make_shared<FileLogWriter>(openBridgeLog(request.bridgeLog));
-    if (!QFileInfo(guest + QStringLiteral("/keldra-kernel-bridge")).isFile())
-        throw NotebookVM::StartError(NotebookVM::StartError::Code::sandboxMissing,
-                                     QStringLiteral("The notebook runtime has no kernel bridge."));
     const QString root = request.environment.root;
     if (!QFileInfo(root + QStringLiteral("/usr/bin/python3")).isExecutable())
         throw NotebookVM::StartError(NotebookVM::StartError::Code::sandboxMissing,
                                      QStringLiteral("The notebook runtime's image has no Python."));
+    if (!QFileInfo(root + SandboxCommand::guestPrograms + QStringLiteral("/keldra-kernel-bridge")).isFile())
+        throw NotebookVM::StartError(NotebookVM::StartError::Code::sandboxMissing,
+                                     QStringLiteral("The notebook runtime has no kernel bridge."));
     const QString scratch = request.containerFolder + QStringLiteral("/tmp");
     const QString home = request.containerFolder + QStringLiteral("/home");
     const QString configuration = request.containerFolder + QStringLiteral("/etc");
     if (!QDir().mkpath(scratch) || !QDir().mkpath(home))
         throw UnixSockets::posixError(EACCES, EACCES);
     SandboxCommand::writeConfiguration(configuration);
-    const SandboxCommand::System system{root, guest, guestEnvironment(request), scratch, home, configuration};
+    const SandboxCommand::System system{root, guestEnvironment(request), scratch, home, configuration};
     const QString program = sandboxProgram();
     const SandboxLimits limits(request.cpus, request.memoryBytes);
     if (const std::optional<QString> parent = SandboxLimits::delegatedParent())
@@ -176,14 +176,14 @@ std::optional<QString> NotebookVM::sandboxProblem()
     return std::nullopt;
 }
 
-SessionLaunch::Launcher NotebookVM::launcher(QString guest)
+SessionLaunch::Launcher NotebookVM::launcher()
 {
-    return [guest = std::move(guest)](SessionLaunch::Request request) { return launch(guest, std::move(request)); };
+    return [](SessionLaunch::Request request) { return launch(std::move(request)); };
 }
 
-QCoro::Task<SessionLaunch::Machine> NotebookVM::launch(QString guest, SessionLaunch::Request request)
+QCoro::Task<SessionLaunch::Machine> NotebookVM::launch(SessionLaunch::Request request)
 {
-    const auto sandbox = std::make_shared<Sandbox>(guest, request);
+    const auto sandbox = std::make_shared<Sandbox>(request);
     std::exception_ptr failure;
     try {
         auto [channel, version] = co_await connectBridge(request, sandbox->ended.get_token());

@@ -73,7 +73,7 @@ void addGuestSystem(QStringList& arguments, const SandboxCommand::System& system
         arguments << QStringLiteral("--bind") << *system.environment << QStringLiteral("/usr/local");
     else
         arguments << QStringLiteral("--tmpfs") << QStringLiteral("/usr/local");
-    arguments << QStringLiteral("--ro-bind") << system.guest << SandboxCommand::guestPrograms;
+    arguments << QStringLiteral("--ro-bind") << system.root + SandboxCommand::guestPrograms << SandboxCommand::guestPrograms;
 }
 
 void addMountsAndRelays(QStringList& arguments, const SandboxConfiguration& configuration)

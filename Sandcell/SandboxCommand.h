@@ -14,15 +14,13 @@ struct SandboxConfiguration;
 // system read-only (nothing of the host's system), its own generated accounts, a private /proc
 // and a minimal /dev, and no sysfs; the root is then made read-only, so the guest writes only into
 // host folders. The kernel runs as the guest's one unprivileged user. The notebook environment's venv is the guest's /usr/local, so its python3 comes first on
-// the guest's PATH, with the guest programs read-only at /usr/local/sbin.
+// the guest's PATH, with the image's own guest programs (its /usr/local/sbin) bound back over it.
 class SandboxCommand {
 public:
     // The host folders that make up the guest's own system.
     struct System {
-        // The runtime's unpacked root file system.
+        // The runtime's unpacked root file system, with the guest's programs in guestPrograms.
         QString root;
-        // The guest's programs: "keldra-kernel-bridge" and the "keldra" module beside it.
-        QString guest;
         // The notebook's venv, none for the host's own Python.
         std::optional<QString> environment;
         // The guest's /tmp and its user's home, on disk rather than in memory.

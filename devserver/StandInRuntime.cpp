@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <vector>
@@ -42,8 +43,13 @@ std::string readStandInFile(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// The root file system's folders, files and links in name order; anything else is left out.
-void addStandInRoot(StandInTar& tar, const std::filesystem::path& root)
+// The guest's programs inside the image, as the sandbox runs them.
+constexpr const char* standInGuestFolder = "usr/local/sbin";
+
+// A folder's folders, files and links in name order, named under `prefix`; anything else is left
+// out, and so is every path `skipped` names (relative to the folder), with what lies under it.
+void addStandInTree(StandInTar& tar, const std::filesystem::path& root, const std::string& prefix,
+    const std::function<bool(const std::filesystem::path&)>& skipped)
 {
     namespace fs = std::filesystem;
     std::vector<fs::path> paths;
@@ -52,7 +58,10 @@ void addStandInRoot(StandInTar& tar, const std::filesystem::path& root)
     std::sort(paths.begin(), paths.end());
     for (const fs::path& path : paths) {
         const fs::file_status status = fs::symlink_status(path);
-        const std::string name = path.lexically_relative(root).string();
+        const fs::path relative = path.lexically_relative(root);
+        if (skipped(relative))
+            continue;
+        const std::string name = prefix + relative.string();
         const auto perm = static_cast<unsigned>(status.permissions() & fs::perms::mask);
         if (fs::is_symlink(status))
             tar.addLink(name, fs::read_symlink(path).string());
@@ -105,10 +114,21 @@ std::string publishStandInRuntime(DevServer& server, const std::filesystem::path
         throw std::runtime_error("the runtime's root file system " + root.string() + " has no usr/bin/python3 (scripts/"
                                  "make-runtime-rootfs makes it; a reason it could not is left in " + root.string() + ".problem)");
     const std::string registry = "127.0.0.1:" + std::to_string(server.tlsPort());
+    if (!std::filesystem::exists(guest / "keldra-kernel-bridge"))
+        throw std::runtime_error("the runtime's guest folder " + guest.string() + " has no keldra-kernel-bridge");
+    // The image carries its guest programs: this folder's, in place of any the root holds.
     StandInTar python;
-    addStandInRoot(python, root);
-    python.addFile("usr/local/sbin/keldra-kernel-bridge", 0755, readStandInFile(guest / "keldra-kernel-bridge"));
-    python.addFile("usr/local/sbin/keldra/__init__.py", 0644, readStandInFile(guest / "keldra" / "__init__.py"));
+    const std::filesystem::path guestFolder = standInGuestFolder;
+    addStandInTree(python, root, "", [&guestFolder](const std::filesystem::path& path) {
+        return std::mismatch(path.begin(), path.end(), guestFolder.begin(), guestFolder.end()).second == guestFolder.end();
+    });
+    if (!std::filesystem::is_directory(root / "usr/local"))
+        python.addFolder("usr/local", 0755);
+    python.addFolder(standInGuestFolder, 0755);
+    // Python's caches of a checkout that ran its programs are no part of them.
+    addStandInTree(python, guest, std::string(standInGuestFolder) + "/", [](const std::filesystem::path& path) {
+        return std::find(path.begin(), path.end(), "__pycache__") != path.end();
+    });
     const std::string pythonLayer = python.finish();
     StandInTar init;
     init.addFile("sbin/vminitd", 0755, "#!/bin/sh\nexec \"$@\"\n");

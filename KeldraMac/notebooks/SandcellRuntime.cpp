@@ -32,16 +32,6 @@ QCoro::Task<void> sandcellSleep(std::chrono::milliseconds duration, std::stop_to
     return BootClock::sleep(duration, std::move(stop));
 }
 
-// "sandcell-guest" beside the program where it is installed so, else the guest of the source tree
-// it was built from.
-QString sandcellGuest()
-{
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/sandcell-guest");
-    if (QFileInfo(beside + QStringLiteral("/keldra-kernel-bridge")).isFile())
-        return beside;
-    return QStringLiteral(KELDRA_SANDCELL_GUEST_DIR);
-}
-
 // Where no sandbox can be made, nothing is downloaded: the reason is why Python can't run. The
 // sandbox library is opened here, with the first notebook's setup; without it nothing else of it is
 // reached.
@@ -61,7 +51,7 @@ std::shared_ptr<sandcell::KernelHost> sandboxHost(sandcell::KernelHost::CurrentR
                                                   sandcell::KernelHost::OnStopped onStopped)
 {
     const sandcell::LibraryEntries& sandcell = requiredSandcellLibrary();
-    return sandcell.standardHost(std::move(currentRuntime), std::move(onStopped), sandcell.launcher(sandcellGuest()));
+    return sandcell.standardHost(std::move(currentRuntime), std::move(onStopped), sandcell.launcher());
 }
 
 std::shared_ptr<sandcell::NotebookRunLoop> sandcellRunLoop(sandcell::NotebookRunLoop::Parameters parameters)

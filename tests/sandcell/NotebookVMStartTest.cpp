@@ -70,17 +70,6 @@ class NotebookVMStartTest : public ::testing::TestWithParam<FailedStart> {
 protected:
     test::SandboxHost sandbox;
 
-    QString writeBridge(const char* script) const
-    {
-        const QString guest = sandbox.root.filePath(QStringLiteral("guest"));
-        QDir().mkpath(guest);
-        QFile file(guest + QStringLiteral("/keldra-kernel-bridge"));
-        file.open(QIODevice::WriteOnly);
-        file.write(script);
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return guest;
-    }
-
     // What a failed start must leave behind: no container folder, no socket, the log.
     void expectUndone() const
     {
@@ -100,7 +89,8 @@ TEST_P(NotebookVMStartTest, AFailedStartEndsWithItsErrorAndUndoesItsSteps)
     const FailedStart& c = GetParam();
     ContainerizationKernelHost::Settings settings;
     settings.bootTimeout = c.bootTimeout;
-    sandbox.make(writeBridge(c.bridge), settings);
+    sandbox.useBridge(c.bridge);
+    sandbox.make(settings);
     if (c.noImage) {
         ASSERT_TRUE(QFile::remove(sandbox.runtime.baseRootfs()));
         ASSERT_TRUE(QDir().mkpath(sandbox.runtime.baseRootfs()));

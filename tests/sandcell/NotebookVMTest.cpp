@@ -124,7 +124,7 @@ protected:
             return std::vector<ResolvedAddress>{};
         };
         lookup.isUsable = [echo](const ResolvedAddress& address) { return address == echo || !address.isRestricted(); };
-        sandbox.make(QStringLiteral(SANDCELL_GUEST_DIR), settings, std::move(lookup),
+        sandbox.make(settings, std::move(lookup),
                      [this](const QString& notebookId, const AllowlistProxy::Decision& decision) {
                          const std::lock_guard guard(decisionsLock);
                          decisions.emplace_back(notebookId, decision);
@@ -286,6 +286,40 @@ print(json.dumps([os.path.realpath(sys.executable), open("/etc/keldra-runtime").
     runTask(sandbox.host->stop(sandbox.notebookId, SessionEndReason::restart), test::sandboxTaskLimit);
 }
 
+// The guest's programs are the image's own: an image whose bridge differs from the checkout's runs
+// that bridge, and nothing of the source tree is mounted in the sandbox.
+TEST(NotebookVMEnvironmentTest, TheImagesOwnGuestProgramsRunAndNoSourceFolderIsBound)
+{
+    SKIP_WITHOUT_SANDBOX();
+    QFile imageBridge(test::runtimeRoot + QStringLiteral("/usr/local/sbin/keldra-kernel-bridge"));
+    ASSERT_TRUE(imageBridge.open(QIODevice::ReadOnly)) << "the built image has no kernel bridge";
+    QByteArray marked = imageBridge.readAll();
+    const QByteArray imports = "\nimport os\n";
+    ASSERT_TRUE(marked.contains(imports));
+    marked.replace(marked.indexOf(imports), imports.size(), imports + "os.environ['KELDRA_BRIDGE_OF'] = 'variant image'\n");
+    test::SandboxHost sandbox;
+    sandbox.useBridge(marked);
+    sandbox.make();
+    const KernelSessionInfo info = test::startSandbox(sandbox);
+    const KernelChannel::Outcome outcome = runTask(
+        info.channel->execute(QStringLiteral("import json, os, keldra\n"
+                                             "print(json.dumps([os.environ.get('KELDRA_BRIDGE_OF'), keldra.__file__,\n"
+                                             "    [line.split()[3] for line in open('/proc/self/mountinfo')]]))"),
+                              false),
+        test::sandboxTaskLimit);
+    ASSERT_EQ(outcome.status, KernelChannel::Status::ok) << printedText(outcome).toStdString();
+    const QJsonArray seen = QJsonDocument::fromJson(printedText(outcome).toUtf8()).array();
+    EXPECT_EQ(seen[0].toString(), QStringLiteral("variant image"));
+    EXPECT_EQ(seen[1].toString(), QStringLiteral("/usr/local/sbin/keldra/__init__.py"));
+    // Each mount's source folder: none is the checkout's guest folder, or anything under the folder
+    // the sandbox library is built from.
+    const QString sources = QFileInfo(QStringLiteral(SANDCELL_GUEST_DIR)).canonicalPath();
+    ASSERT_FALSE(seen[2].toArray().isEmpty());
+    for (const auto& source : seen[2].toArray())
+        EXPECT_FALSE(source.toString().startsWith(sources)) << source.toString().toStdString() << " is bound";
+    runTask(sandbox.host->stop(sandbox.notebookId, SessionEndReason::restart), test::sandboxTaskLimit);
+}
+
 namespace {
 
 // What a cell can see of the host's secrets and of the user who runs the program.
@@ -376,7 +410,7 @@ TEST(NotebookVMDiskTest, WritingPastTheQuotaStopsTheSession)
         test::SandboxHost sandbox;
         ContainerizationKernelHost::Settings settings;
         settings.quotaBytes = quota;
-        sandbox.make(QStringLiteral(SANDCELL_GUEST_DIR), settings);
+        sandbox.make(settings);
         const KernelSessionInfo info = test::startSandbox(sandbox);
         const QString below = QStringLiteral("open('%1/small', 'wb').write(b'x' * (8 << 20))").arg(QString::fromLatin1(c.folder));
         const KernelChannel::Outcome written = runTask(info.channel->execute(below, false), test::sandboxTaskLimit);

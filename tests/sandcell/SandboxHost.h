@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -48,6 +49,29 @@ inline PreparedRuntime withRuntimeRoot(PreparedRuntime runtime)
     return runtime;
 }
 
+// The built root with another kernel bridge: a copy made of hard links beside it (on its file
+// system), with only the bridge a file of its own. Removed with the object.
+class VariantImage {
+public:
+    explicit VariantImage(const QByteArray& bridge)
+    {
+        namespace fs = std::filesystem;
+        using Options = fs::copy_options;
+        const fs::path root = folder_.filePath(QStringLiteral("root")).toStdString();
+        fs::copy(runtimeRoot.toStdString(), root, Options::recursive | Options::create_hard_links | Options::copy_symlinks);
+        const fs::path program = root / "usr/local/sbin/keldra-kernel-bridge";
+        fs::remove(program);
+        QFile file(QString::fromStdString(program.string()));
+        file.open(QIODevice::WriteOnly);
+        file.write(bridge);
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    }
+    QString root() const { return folder_.filePath(QStringLiteral("root")); }
+
+private:
+    QTemporaryDir folder_{runtimeRoot + QStringLiteral(".variant-XXXXXX")};
+};
+
 // A kernel host that starts real sandboxes, over a runtime and notebook folders in a temporary
 // folder; the sessions it stops are kept with their reasons.
 struct SandboxHost {
@@ -59,6 +83,7 @@ struct SandboxHost {
     PreparedRuntime runtime = withRuntimeRoot(installTestRuntime(layout, QStringLiteral("test-runtime")));
     std::vector<std::pair<QString, SessionEndReason>> stops;
     std::shared_ptr<ContainerizationKernelHost> host;
+    std::unique_ptr<VariantImage> variant;
 
     // A session end under way holds the host and reports to this fixture when it is done: a test
     // that failed while its sandbox was being lost must not have that report come after it.
@@ -71,14 +96,20 @@ struct SandboxHost {
     SandboxHost& operator=(const SandboxHost&) = delete;
 
     // Call sweepAtLaunch() on the host before its first session.
-    void make(const QString& guest = QStringLiteral(SANDCELL_GUEST_DIR), ContainerizationKernelHost::Settings settings = {},
-              ContainerizationKernelHost::ProxyLookup lookup = {},
+    void make(ContainerizationKernelHost::Settings settings = {}, ContainerizationKernelHost::ProxyLookup lookup = {},
               ContainerizationKernelHost::OnProxyDecision onDecision = nullptr)
     {
         host = std::make_shared<ContainerizationKernelHost>(
             settings, layout, folders, sockets, [this] { return currentRuntime(); },
             [this](QString id, SessionEndReason reason) { stops.emplace_back(id, reason); }, std::move(onDecision),
-            NotebookVM::launcher(guest), ContainerizationKernelHost::Clock::system(), std::move(lookup));
+            NotebookVM::launcher(), ContainerizationKernelHost::Clock::system(), std::move(lookup));
+    }
+    // The runtime's image from now on: the built root with this kernel bridge.
+    void useBridge(const QByteArray& bridge)
+    {
+        variant = std::make_unique<VariantImage>(bridge);
+        QFile::remove(runtime.baseRootfs());
+        QFile::link(variant->root(), runtime.baseRootfs());
     }
     QCoro::Task<std::optional<PreparedRuntime>> currentRuntime()
     {

@@ -12,7 +12,7 @@
 namespace sandcell {
 
 // The notebook sandbox a kernel host starts for a session: a bubblewrap sandbox over the folders,
-// sockets and environment the host made, with the guest's bridge inside and the kernel channel
+// sockets and environment the host made, with the image's own bridge inside and the kernel channel
 // connected to it. Start it on the main thread: the sandbox ends with the thread that started it.
 class NotebookVM {
 public:
@@ -35,13 +35,13 @@ public:
     // user), or none when it can. Runs bubblewrap once and waits for it.
     static std::optional<QString> sandboxProblem();
 
-    // The host's launcher, with the guest's programs ("keldra-kernel-bridge" and the "keldra"
-    // module beside it) from that folder.
-    static SessionLaunch::Launcher launcher(QString guest);
+    // The host's launcher. The guest's programs ("keldra-kernel-bridge" and the "keldra" module
+    // beside it) are the runtime image's own, in its /usr/local/sbin.
+    static SessionLaunch::Launcher launcher();
     // Starts the sandbox and connects to its bridge. A failure ends what it started and throws:
     // StartError, or the log's, the sandbox's or the channel's std::system_error (ETIMEDOUT once
     // the boot time-out has passed).
-    static QCoro::Task<SessionLaunch::Machine> launch(QString guest, SessionLaunch::Request request);
+    static QCoro::Task<SessionLaunch::Machine> launch(SessionLaunch::Request request);
 };
 
 } // namespace sandcell
