@@ -73,6 +73,7 @@ QCoro::Task<KernelChannel::Outcome> CellRunner::executeCell(RunClaim::Entry entr
         co_return KernelChannel::Outcome{Status::interrupted, std::nullopt, {}, now, now, false};
     }
     const QString code = cellCode(entry);
+    loop_.codeSent = true;
     co_return co_await channel->execute(code, false);
 }
 

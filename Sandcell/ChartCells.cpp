@@ -111,6 +111,8 @@ void ChartCells::removeFiles(const std::vector<QString>& files)
 
 QCoro::Task<Status> ChartCells::runChartCell(RunClaim::Entry entry, RunClaim claim, QString sessionId)
 {
+    // The results it fetches run in the kernel.
+    loop_.codeSent = true;
     std::vector<QString> refs = entry.refs.value_or(std::vector<QString>{});
     std::vector<QString> missing = co_await missingResultRefs(std::move(refs));
     Fetched fetched = co_await fetchResults(std::move(missing));

@@ -314,6 +314,7 @@ QCoro::Task<KernelChannel::RestartResult> KernelChannel::restart()
 
 void KernelChannel::close()
 {
+    closed_ = true;
     *pumpStopped_ = true;
     client_->close();
     failAll(ChannelError(Code::closed));

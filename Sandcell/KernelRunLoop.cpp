@@ -71,12 +71,17 @@ QCoro::Task<void> KernelRunLoop::run(std::stop_token stop)
     for (;;) {
         if (stop.stop_requested())
             throw CancelledError();
-        const std::optional<RunClaim> claim = co_await claimNext();
+        // A loop whose kernel is lost, or that is out of service, claims nothing: queued runs wait
+        // for the next session's loop.
+        const bool adopted = adopted_.has_value();
+        std::optional<RunClaim> claim = std::exchange(adopted_, std::nullopt);
+        if (!claim && state_.canRun())
+            claim = co_await claimNext();
         if (!claim) {
             co_await pollWait(stop);
             continue;
         }
-        co_await perform(*claim);
+        co_await perform(*claim, !adopted);
         if (state_.parameters().afterRun) {
             std::shared_ptr<KernelChannel> channel = state_.parameters().kernel.channel;
             co_await state_.parameters().afterRun(std::move(channel));
@@ -120,13 +125,20 @@ void KernelRunLoop::nudge()
     state_.nudged = true;
 }
 
-QCoro::Task<void> KernelRunLoop::perform(RunClaim claim)
+void KernelRunLoop::adopt(RunClaim claim)
+{
+    adopted_ = std::move(claim);
+    nudge();
+}
+
+QCoro::Task<void> KernelRunLoop::perform(RunClaim claim, bool mayHandOver)
 {
     state_.current = claim;
     state_.stopRequested.reset();
+    state_.codeSent = false;
     startHeartbeat(claim);
     try {
-        co_await carryOut(claim);
+        co_await carryOut(claim, mayHandOver);
     } catch (...) {
         heartbeat_.request_stop();
         state_.current.reset();
@@ -136,16 +148,28 @@ QCoro::Task<void> KernelRunLoop::perform(RunClaim claim)
     state_.current.reset();
 }
 
-QCoro::Task<void> KernelRunLoop::carryOut(RunClaim claim)
+QCoro::Task<void> KernelRunLoop::carryOut(RunClaim claim, bool mayHandOver)
 {
     if (const std::optional<QString> message = co_await state_.stageFiles()) {
         co_await state_.reportFilesUnavailable(claim, *message);
         co_await finish(claim, QStringLiteral("failed"));
         co_return;
     }
-    const QString status = co_await restartIfAsked(claim) ? co_await runEntries(claim) : QStringLiteral("interrupted");
-    if (state_.stopRequested != RunLoopState::lostRun)
-        co_await finish(claim, status);
+    if (mayHandOver && handedOver(claim))
+        co_return;
+    const std::optional<QString> status =
+        co_await restartIfAsked(claim) ? co_await runEntries(claim, mayHandOver) : std::optional(QStringLiteral("interrupted"));
+    if (status && state_.stopRequested != RunLoopState::lostRun)
+        co_await finish(claim, *status);
+}
+
+bool KernelRunLoop::handedOver(const RunClaim& claim)
+{
+    const auto& handOver = state_.parameters().onRunHandedOver;
+    if (state_.canRun() || !handOver)
+        return false;
+    handOver(claim);
+    return true;
 }
 
 QCoro::Task<bool> KernelRunLoop::restartIfAsked(RunClaim claim)
@@ -164,7 +188,7 @@ QCoro::Task<bool> KernelRunLoop::restartIfAsked(RunClaim claim)
     co_return true;
 }
 
-QCoro::Task<QString> KernelRunLoop::runEntries(RunClaim claim)
+QCoro::Task<std::optional<QString>> KernelRunLoop::runEntries(RunClaim claim, bool mayHandOver)
 {
     for (const RunClaim::Entry& entry : inRunOrder(claim.manifest)) {
         if (state_.stopRequested)
@@ -173,6 +197,9 @@ QCoro::Task<QString> KernelRunLoop::runEntries(RunClaim claim)
         try {
             status = co_await runner_.runEntry(entry, claim);
         } catch (...) {
+            // Lost before any of the run's code reached the kernel: the run is not this loop's to end.
+            if (mayHandOver && !state_.codeSent && handedOver(claim))
+                co_return std::nullopt;
             co_return QStringLiteral("interrupted");
         }
         if (state_.stopRequested == RunLoopState::lostRun || status == Status::interrupted)
@@ -249,12 +276,14 @@ QCoro::Task<NotebookRunLoop::InterruptResult> KernelRunLoop::interrupt()
 QCoro::Task<void> KernelRunLoop::endSession(const QString& reason)
 {
     QString ending = reason;
+    state_.retire();
     co_await state_.endSession(std::move(ending));
 }
 
 QCoro::Task<void> KernelRunLoop::endForShutdown(const QString& reason, std::stop_token stop)
 {
     QString ending = reason;
+    state_.retire();
     if (state_.current && state_.stopRequested != RunLoopState::lostRun) {
         state_.stopRequested = RunLoopState::lostRun;
         RunClaim claim = *state_.current;

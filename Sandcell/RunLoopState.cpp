@@ -56,6 +56,8 @@ QCoro::Task<QString> RunLoopState::ensureSession()
     // A copy: GCC 12 moves from what co_return names, members included.
     if (sessionId_)
         co_return QString(*sessionId_);
+    if (retired_)
+        throw KernelChannel::ChannelError(KernelChannel::ChannelError::Code::closed);
     const NotebookRunLoop::Parameters& p = parameters_;
     QString id = co_await p.api->startSession(p.assetId, p.deviceId, p.kernel.imageDigest);
     sessionId_ = id;
@@ -149,6 +151,11 @@ QCoro::Task<void> RunLoopState::reportFilesUnavailable(RunClaim claim, QString m
         throw;
     } catch (...) {
     }
+}
+
+bool RunLoopState::canRun() const
+{
+    return !retired_ && !(parameters_.kernel.channel && parameters_.kernel.channel->isLost());
 }
 
 std::shared_ptr<KernelChannel> RunLoopState::channel() const

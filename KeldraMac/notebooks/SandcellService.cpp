@@ -14,6 +14,7 @@
 #include <QPromise>
 
 #include <QCoroFuture>
+#include <QCoroSignal>
 
 #include <variant>
 
@@ -35,6 +36,15 @@ void logNotebookWarning(const QString& message, const std::exception_ptr& error)
     if (const auto log = RemoteLog::current())
         log->logFields(RemoteLog::Level::warning, message, QStringLiteral("Notebook"),
                        {{QStringLiteral("error"), describe(error)}});
+}
+
+// A run no loop will carry out; the answer and a failure are dropped, as a loop's finish does.
+QCoro::Task<void> finishInterrupted(std::shared_ptr<sandcell::NotebookRunAPI> api, sandcell::RunClaim claim)
+{
+    try {
+        co_await api->finish(claim.runId, claim.attemptId, QStringLiteral("interrupted"));
+    } catch (...) {
+    }
 }
 
 // Runs on the service's thread whatever thread asks, unless the service is gone by then.
@@ -242,21 +252,72 @@ NotebookPythonState SandcellService::pythonState(const QString& notebookId) cons
     return state;
 }
 
+bool SandcellService::hasOpenNotebooks() const
+{
+    return !loops_.empty() || !starting_.isEmpty() || !handedOver_.isEmpty() || (host_ && !host_->running().empty());
+}
+
+// A start under way at quit stops its own machine once booted (runSession); the quit waits for it.
 QCoro::Task<void> SandcellService::shutdown(std::chrono::milliseconds limit)
 {
+    quitting_ = true;
     const QList<LoopEntry> taken = loops_.values();
+    const QList<HandedOverRun> waiting = handedOver_.values();
     loops_.clear();
+    handedOver_.clear();
     open_.clear();
-    co_await endLoopsWithin(taken, limit);
+    co_await endLoopsWithin(taken, waiting, limit);
     for (const LoopEntry& entry : taken)
         entry.task->request_stop();
     if (const std::shared_ptr<sandcell::KernelHost> host = host_)
         co_await host->stopAll(sandcell::SessionEndReason::quit);
+    co_await startsFinished();
 }
 
-QCoro::Task<void> SandcellService::endLoopsWithin(const QList<LoopEntry>& loops, std::chrono::milliseconds limit)
+void SandcellService::runHandedOver(const QString& notebookId, const std::shared_ptr<sandcell::KernelChannel>& from,
+                                    HandedOverRun run)
 {
-    if (loops.isEmpty())
+    handedOver_.insert(notebookId, std::move(run));
+    // The lost session's loop still in service: its session's end passes the run on.
+    if (const auto entry = loops_.constFind(notebookId); entry != loops_.constEnd() && entry->channel == from)
+        return;
+    passHandedOver(notebookId);
+}
+
+void SandcellService::passHandedOver(const QString& notebookId)
+{
+    const auto run = handedOver_.find(notebookId);
+    if (run == handedOver_.end())
+        return;
+    if (const auto entry = loops_.constFind(notebookId); entry != loops_.constEnd()) {
+        entry->loop->adopt(run->claim);
+        handedOver_.erase(run);
+    } else if (!quitting_ && host_ && open_.contains(notebookId)) {
+        startSession(notebookId);
+    } else {
+        endHandedOver(notebookId);
+    }
+}
+
+void SandcellService::endHandedOver(const QString& notebookId)
+{
+    const auto run = handedOver_.find(notebookId);
+    if (run == handedOver_.end())
+        return;
+    detach([api = run->api, claim = run->claim] { return finishInterrupted(api, claim); }, QStringLiteral("SandcellService"));
+    handedOver_.erase(run);
+}
+
+QCoro::Task<void> SandcellService::startsFinished()
+{
+    while (!starting_.isEmpty())
+        co_await qCoro(this, &SandcellService::notebooksChanged);
+}
+
+QCoro::Task<void> SandcellService::endLoopsWithin(const QList<LoopEntry>& loops, const QList<HandedOverRun>& runs,
+                                                  std::chrono::milliseconds limit)
+{
+    if (loops.isEmpty() && runs.isEmpty())
         co_return;
     // Whichever ends first, every loop's end or the limit, ends the wait; the limit also stops
     // the ends still in flight.
@@ -276,7 +337,16 @@ QCoro::Task<void> SandcellService::endLoopsWithin(const QList<LoopEntry>& loops,
     };
     const auto race = std::make_shared<Race>();
     race->done.start();
-    race->remaining = loops.size();
+    race->remaining = loops.size() + runs.size();
+    for (const HandedOverRun& run : runs) {
+        detach(
+            [race, run]() -> QCoro::Task<void> {
+                co_await finishInterrupted(run.api, run.claim);
+                if (--race->remaining == 0)
+                    race->finish();
+            },
+            QStringLiteral("SandcellService"));
+    }
     for (const LoopEntry& entry : loops) {
         detach(
             [race, loop = entry.loop]() -> QCoro::Task<void> {

@@ -55,6 +55,14 @@ public:
         std::shared_ptr<sandcell::NotebookRunLoop> loop;
         // Stops the task that runs the loop.
         std::shared_ptr<std::stop_source> task;
+        // The session's channel: tells this session's loop from the next one's.
+        std::shared_ptr<sandcell::KernelChannel> channel = nullptr;
+    };
+    // A claimed run that a lost session's loop handed over, waiting for the next session's loop;
+    // ended with its loop's API when none comes.
+    struct HandedOverRun {
+        sandcell::RunClaim claim;
+        std::shared_ptr<sandcell::NotebookRunAPI> api;
     };
 
     static SandcellService& shared();
@@ -82,8 +90,9 @@ public:
     QCoro::Task<void> runSetup();
 
     bool hasActiveWork() const { return !runningNotebooks_.isEmpty() || !starting_.isEmpty(); }
-    // Whether any notebook has a run loop.
-    bool hasOpenNotebooks() const { return !loops_.empty(); }
+    // Whether anything of the sandbox must be ended at quit: a run loop, a start under way, a live
+    // machine (also of a notebook no longer open) or a handed-over run.
+    bool hasOpenNotebooks() const;
     LocalPythonStatus chatPythonStatus() const;
     NotebookPythonState pythonState(const QString& notebookId) const;
 
@@ -204,6 +213,14 @@ private:
     QCoro::Task<void> afterRun(Bound bound, QString notebookId, std::vector<QString> requirements,
                                std::shared_ptr<sandcell::KernelChannel> channel);
     void loopSessionEnded(const QString& notebookId, const QString& reason);
+    void runHandedOver(const QString& notebookId, const std::shared_ptr<sandcell::KernelChannel>& from, HandedOverRun run);
+    // Gives the notebook's handed-over run to its loop, or starts the session whose loop will take
+    // it; ends the run when no session can come.
+    void passHandedOver(const QString& notebookId);
+    void endHandedOver(const QString& notebookId);
+    // What a start that is not to become the notebook's session leaves: its machine stopped at quit,
+    // its handed-over run ended.
+    QCoro::Task<void> abandonStart(Bound bound, SessionStart start, bool booted);
     void markStarting(const QString& notebookId, bool starting);
     // Takes the notebook's loop entry, its run task stopped.
     std::optional<LoopEntry> takeLoop(const QString& notebookId);
@@ -220,7 +237,9 @@ private:
     void provisionerStateChanged(const ProvisionerState& state);
     void notebooksWritten(bool wasActive);
     QCoro::Task<void> sweepHost();
-    QCoro::Task<void> endLoopsWithin(const QList<LoopEntry>& loops, std::chrono::milliseconds limit);
+    QCoro::Task<void> endLoopsWithin(const QList<LoopEntry>& loops, const QList<HandedOverRun>& runs,
+                                     std::chrono::milliseconds limit);
+    QCoro::Task<void> startsFinished();
 
     SandcellRuntime runtime_ = SandcellRuntime::installed();
     ProvisionerState setup_ = sandcell::RuntimeProvisioner::NeedsSetup{0};
@@ -236,6 +255,10 @@ private:
     std::shared_ptr<sandcell::RuntimeProvisioner> provisioner_;
     std::shared_ptr<sandcell::KernelHost> host_;
     QHash<QString, LoopEntry> loops_;
+    QHash<QString, HandedOverRun> handedOver_;
+    // Notebooks whose runs are queued or running, as their views last said.
+    QSet<QString> activeRuns_;
+    bool quitting_ = false;
     QHash<QString, OpenNotebook> open_;
     bool launched_ = false;
     Defaults* defaults_ = nullptr;

@@ -54,6 +54,7 @@ void SandcellService::closeNotebook(const QString& notebookId)
         return;
     open_.remove(notebookId);
     takeLoop(notebookId);
+    endHandedOver(notebookId);
 }
 
 void SandcellService::buildEnded(const QString& notebookId)
@@ -75,6 +76,10 @@ void SandcellService::buildEnded(const QString& notebookId)
 
 void SandcellService::runsChanged(const QString& notebookId, bool active)
 {
+    if (active)
+        activeRuns_.insert(notebookId);
+    else
+        activeRuns_.remove(notebookId);
     if (!host_)
         return;
     setHostBusy(notebookId, active || building_.contains(notebookId));
@@ -130,11 +135,17 @@ int SandcellService::chartWidth(const QString& notebookId) const
 
 void SandcellService::sessionEnded(const QString& notebookId, sandcell::SessionEndReason reason)
 {
+    using Reason = sandcell::SessionEndReason;
     forgetSession(notebookId, reason);
     endLoopSession(takeLoop(notebookId), sandcell::wireText(reason));
+    // After a crash a waiting run gets a fresh kernel; after a restart or a reset the caller starts
+    // one, and after any other end no run can go on.
+    if (reason == Reason::crash && (handedOver_.contains(notebookId) || activeRuns_.contains(notebookId)))
+        startSession(notebookId);
+    else if (reason != Reason::restart && reason != Reason::reset)
+        endHandedOver(notebookId);
     if (quietStops_.remove(notebookId))
         return;
-    using Reason = sandcell::SessionEndReason;
     if (building_.contains(notebookId)) {
         if (reason == Reason::quit || reason == Reason::reset)
             return;

@@ -158,7 +158,7 @@ QCoro::Task<void> SandcellService::runSession(Bound bound, SessionStart start)
             errors.insert(id, describe(booted->failure));
             setSessionErrors(std::move(errors));
         }
-        markStarting(id, false);
+        co_await abandonStart(bound, start, !booted->failure);
         co_return;
     }
     const std::vector<QString> requirements(start.setup.packages.begin(), start.setup.packages.end());
@@ -170,8 +170,20 @@ QCoro::Task<void> SandcellService::runSession(Bound bound, SessionStart start)
     auto report = std::make_shared<std::optional<SetupPackages::Report>>();
     co_await bound(checkPackages(runtime_.setupPackages, booted->info->channel, requirements, true, report));
     packagesChecked(start, *report);
-    if (open_.contains(id))
-        installLoop(start, *booted->info);
+    if (!open_.contains(id)) {
+        co_await abandonStart(bound, start, true);
+        co_return;
+    }
+    installLoop(start, *booted->info);
+    markStarting(id, false);
+}
+
+QCoro::Task<void> SandcellService::abandonStart(Bound bound, SessionStart start, bool booted)
+{
+    const QString id = start.notebookId;
+    endHandedOver(id);
+    if (booted && quitting_)
+        co_await bound(start.host->stop(id, sandcell::SessionEndReason::quit));
     markStarting(id, false);
 }
 
@@ -200,8 +212,10 @@ void SandcellService::installLoop(const SessionStart& start, const sandcell::Ker
     started.insert(id, start.setup);
     setStartedSetups(std::move(started));
 
-    LoopEntry entry{runtime_.makeRunLoop(loopParameters(start, session)), std::make_shared<std::stop_source>()};
+    LoopEntry entry{runtime_.makeRunLoop(loopParameters(start, session)), std::make_shared<std::stop_source>(),
+                    session.channel};
     loops_.insert(id, entry);
+    passHandedOver(id);
     detach([loop = entry.loop, stop = entry.task->get_token()] { return runLoopUntilStopped(loop, stop); },
            QStringLiteral("SandcellService"));
     if (building_.contains(id))
@@ -237,6 +251,10 @@ sandcell::NotebookRunLoop::Parameters SandcellService::loopParameters(const Sess
     parameters.onSessionEnded = [self, id](QString reason) {
         if (self)
             self->loopSessionEnded(id, reason);
+    };
+    parameters.onRunHandedOver = [self, id, channel = session.channel, api = parameters.api](sandcell::RunClaim claim) {
+        if (self)
+            self->runHandedOver(id, channel, {std::move(claim), api});
     };
     // The check runs beside the loop, which goes on claiming.
     parameters.afterRun = [self, id, requirements](std::shared_ptr<sandcell::KernelChannel> channel) -> QCoro::Task<void> {

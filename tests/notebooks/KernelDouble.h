@@ -101,6 +101,8 @@ public:
     std::optional<QString> sessionId;
     std::vector<QString> endReasons;
     int nudges = 0;
+    // The runs handed to it, by id.
+    std::vector<QString> adopted;
     int interrupts = 0;
     int runsDone = 0;
     bool ended = false;
@@ -123,6 +125,7 @@ public:
         ++nudges;
         wake.start(0);
     }
+    void adopt(sandcell::RunClaim claim) override { adopted.push_back(claim.runId); }
     QCoro::Task<InterruptResult> interrupt() override
     {
         ++interrupts;

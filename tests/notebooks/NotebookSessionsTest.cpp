@@ -1,6 +1,7 @@
 #include "notebooks/SandcellService.h"
 
 #include "KernelDouble.h"
+#include "api/catalog/NotebookRunAPIClient.h"
 #include "SandcellDouble.h"
 #include "core/Defaults.h"
 #include "devserver/NotebookRunRoutes.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPromise>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -75,6 +77,32 @@ protected:
     }
 
     devserver::NotebookRuns& runs() { return backend.server().notebookRuns(); }
+
+    // A run of the notebook queued at the stand-in and claimed by another attempt than any loop's,
+    // as a lost loop holds it.
+    sandcell::RunClaim heldRun()
+    {
+        const std::string runId = runs().queue("nb-1", nlohmann::ordered_json::parse(
+            R"j([{"order":0,"cellId":"c1","kind":"python","revision":1,"sourceHash":"h1","source":"print(1)"}])j"));
+        NotebookRunAPIClient client(*backend.sharedClient());
+        const sandcell::ClaimAnswer answer = runTask(client.claim("nb-1", "lost-device", {}));
+        const auto* claim = std::get_if<sandcell::RunClaim>(&answer.value);
+        EXPECT_TRUE(claim && claim->runId == QString::fromStdString(runId));
+        return claim ? *claim : sandcell::RunClaim{};
+    }
+    // What the loop that adopted the run would send at its end; the notebook's next run can then be claimed.
+    void finishHeld(const sandcell::RunClaim& claim)
+    {
+        NotebookRunAPIClient client(*backend.sharedClient());
+        runTask(client.finish(claim.runId, claim.attemptId, QStringLiteral("done")));
+    }
+    bool endedInterrupted(const sandcell::RunClaim& claim)
+    {
+        return waitUntil([&] {
+            const auto run = runs().run(claim.runId.toStdString());
+            return run && run->finished && run->status == "interrupted";
+        });
+    }
 
     QTemporaryDir folder;
     Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
@@ -352,6 +380,96 @@ TEST_F(NotebookSessionsTest, AStoppedMachineEndsItsLoopAndAnswersByReason)
         service.sessionEnded("untracked", c.reason);
         EXPECT_EQ(service.notice("untracked"), c.notice);
     }
+}
+
+// A crash's lost loop hands its unstarted run over: the next session's loop gets it, and a crash
+// while runs wait starts that session. A handed-over run with no session to come ends
+// "interrupted", at quit too.
+TEST_F(NotebookSessionsTest, ARunHandedOverAtACrashGoesToTheNextSessionOrEndsInterrupted)
+{
+    const sandcell::RunClaim held = heldRun();
+    open();
+    ASSERT_EQ(loops.size(), 1u);
+    service.runsChanged("nb-1", true);
+    // Handed over while the lost loop is still in service: its session's end passes it on.
+    loops[0]->parameters.onRunHandedOver(held);
+    EXPECT_TRUE(loops[0]->adopted.empty());
+    service.sessionEnded("nb-1", Reason::crash);
+    ASSERT_TRUE(waitUntil([&] { return loops.size() == 2; }));
+    EXPECT_EQ(loops[1]->adopted, std::vector<QString>{held.runId});
+    EXPECT_EQ(loops[0]->endReasons, std::vector<QString>{"crash"});
+    finishHeld(held);
+
+    // Runs still waiting: the crash starts the next session all the same; once none waits, it does not.
+    service.sessionEnded("nb-1", Reason::crash);
+    ASSERT_TRUE(waitUntil([&] { return loops.size() == 3; }));
+    service.runsChanged("nb-1", false);
+    service.sessionEnded("nb-1", Reason::crash);
+    EXPECT_TRUE(service.starting().isEmpty());
+    EXPECT_EQ(loops.size(), 3u);
+
+    // Handed over once the notebook is closed: no session comes for it.
+    open();
+    ASSERT_TRUE(waitUntil([&] { return loops.size() == 4; }));
+    service.closeNotebook("nb-1");
+    ASSERT_TRUE(waitUntil([&] { return loops[3]->ended; }));
+    const sandcell::RunClaim closed = heldRun();
+    loops[3]->parameters.onRunHandedOver(closed);
+    EXPECT_TRUE(endedInterrupted(closed));
+    EXPECT_TRUE(loops[3]->adopted.empty());
+
+    // Waiting at quit.
+    const sandcell::RunClaim atQuit = heldRun();
+    open();
+    ASSERT_TRUE(waitUntil([&] { return loops.size() == 5; }));
+    loops[4]->parameters.onRunHandedOver(atQuit);
+    runTask(service.shutdown(std::chrono::seconds(5)));
+    EXPECT_TRUE(endedInterrupted(atQuit));
+    EXPECT_TRUE(loops[4]->adopted.empty());
+}
+
+// At quit nothing is left running: a machine whose notebook has no loop any more is stopped, and a
+// start under way stops its machine once it is up, before the quit is over.
+TEST_F(NotebookSessionsTest, QuitStopsMachinesWithoutALoopAndStartsUnderWay)
+{
+    open();
+    ASSERT_EQ(loops.size(), 1u);
+    service.closeNotebook("nb-1");
+    EXPECT_EQ(host->live, std::vector<QString>{"nb-1"});
+    EXPECT_TRUE(service.hasOpenNotebooks());
+    runTask(service.shutdown(std::chrono::seconds(5)));
+    EXPECT_EQ(host->stopAllReasons, std::vector{Reason::quit});
+    EXPECT_TRUE(host->live.empty());
+    EXPECT_FALSE(service.hasOpenNotebooks());
+
+    SandcellService next;
+    QPromise<void> gate;
+    gate.start();
+    host->sessionGate = gate.future();
+    SandcellRuntime runtime;
+    useSandcellDoubles(runtime, provisioner, host);
+    runtime.makeRunLoop = [this](sandcell::NotebookRunLoop::Parameters parameters) {
+        loops.push_back(std::make_shared<ClaimingRunLoop>(std::move(parameters), kernel));
+        return loops.back();
+    };
+    runtime.setupPackages = packages.checker();
+    launchOnDoubles(next, std::move(runtime), defaults, store, folder, *provisioner);
+    next.openNotebook("nb-1", QStringLiteral("Sales"), backend.sharedClient(), database->dbQueue());
+    EXPECT_EQ(next.starting(), QSet<QString>{"nb-1"});
+    EXPECT_TRUE(next.hasOpenNotebooks());
+    bool done = false;
+    const auto quitting = [&]() -> QCoro::Task<void> {
+        co_await next.shutdown(std::chrono::seconds(5));
+        done = true;
+    };
+    auto quit = quitting();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done);
+    gate.finish();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(host->live.empty());
+    EXPECT_EQ(host->stops.back(), std::pair(QString("nb-1"), Reason::quit));
+    EXPECT_EQ(loops.size(), 1u);
 }
 
 TEST_F(NotebookSessionsTest, NewRunsWakeTheLoopOrStartASessionOnceReady)

@@ -12,9 +12,11 @@
 #include "notebooks/SandcellRuntime.h"
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QCoroTimer>
 
@@ -90,6 +92,8 @@ public:
     // What a session is given: none, or a kernel for a real run loop to run cells on.
     std::shared_ptr<sandcell::KernelChannel> channel;
     QString workFolder;
+    // While set, a session is given only once the test finishes the future.
+    std::optional<QFuture<void>> sessionGate;
 
     QCoro::Task<void> sweepAtLaunch() override
     {
@@ -117,6 +121,8 @@ public:
     QCoro::Task<sandcell::KernelSessionInfo> session(const QString& notebookId, const sandcell::KernelSessionSetup& setup) override
     {
         setups.push_back(setup);
+        if (sessionGate)
+            co_await *sessionGate;
         if (sessionFailure)
             throw SandcellDoubleError(*sessionFailure);
         if (std::find(live.begin(), live.end(), notebookId) == live.end())
@@ -142,6 +148,7 @@ public:
 
     QCoro::Task<void> run(std::stop_token) override { co_return; }
     void nudge() override {}
+    void adopt(sandcell::RunClaim) override {}
     QCoro::Task<InterruptResult> interrupt() override { co_return InterruptResult::nothingRunning; }
     QCoro::Task<void> endSession(const QString& reason) override
     {

@@ -41,6 +41,7 @@ protected:
     std::vector<QString> sessionEnds;
     std::vector<FileCellSnapshot> files;
     int afterRuns = 0;
+    std::vector<RunClaim> handedOver;
     std::shared_ptr<KernelRunLoop> loop;
     std::stop_source stop;
     std::optional<QCoro::Task<void>> running;
@@ -69,6 +70,7 @@ protected:
         parameters.kernel.resultsFolder = root.filePath(QStringLiteral("nb/out"));
         parameters.fileCells = [this]() -> QCoro::Task<std::vector<FileCellSnapshot>> { co_return std::vector(files); };
         parameters.onSessionEnded = [this](QString reason) { sessionEnds.push_back(reason); };
+        parameters.onRunHandedOver = [this](RunClaim claim) { handedOver.push_back(std::move(claim)); };
         parameters.afterRun = [this](std::shared_ptr<KernelChannel> given) -> QCoro::Task<void> {
             EXPECT_EQ(given, channel);
             ++afterRuns;
@@ -105,6 +107,16 @@ protected:
         return all;
     }
     static void letItStart() { waitUntil([] { return false; }, std::chrono::milliseconds(500)); }
+    // Ends the loop and its kernel, for the next session's.
+    void endLoop()
+    {
+        stop.request_stop();
+        clock.advance(KernelRunLoop::pollSlice);
+        ASSERT_TRUE(waitUntil([&] { return ended; }));
+        running.reset();
+        stop = std::stop_source();
+        ended = false;
+    }
 };
 
 } // namespace
@@ -234,4 +246,65 @@ TEST_F(KernelRunLoopTest, ARunOfAllCellsRestartsTheKernelAndItsSessionFirst)
     EXPECT_EQ(api->reports[2].first, QStringLiteral("all/attempt/session-2"));
     EXPECT_EQ(api->reports[3].second.executionSeq, 1);
     EXPECT_EQ(*JSONValue::parse(api->reports[5].second.outputs->back())[QStringLiteral("ename")], JSONValue("NameError"));
+}
+
+// A cell that ends the kernel ends its run, and the loop claims nothing more: the run queued behind
+// it is left for the next session's loop, not run on the lost kernel.
+TEST_F(KernelRunLoopTest, ALoopWhoseKernelDiedClaimsNoFurtherRun)
+{
+    startKernel();
+    queue(loopClaim("crash", {loopEntry(1, "import os\nos._exit(1)"), loopEntry(2, "print('never')")}));
+    queue(loopClaim("next", {loopEntry(1, "print('later')")}));
+    startLoop();
+    ASSERT_TRUE(finished(1));
+    ASSERT_TRUE(waitUntil([&] { return afterRuns >= 1 && !loop->isRunning(); }, loopTaskLimit));
+    for (int wait = 0; wait < 3; ++wait)
+        clock.advance(std::chrono::milliseconds(2000));
+    EXPECT_EQ(api->finishes, (std::vector<std::pair<QString, QString>>{{"crash", "interrupted"}}));
+    EXPECT_EQ(api->claims.size(), 1u);
+    EXPECT_EQ(api->claimAnswers.size(), 1u);
+    EXPECT_EQ(reported(), (std::vector<QString>{"1 running"}));
+    EXPECT_EQ(api->started.size(), 1u);
+    EXPECT_TRUE(handedOver.empty());
+}
+
+// A claim answered after the kernel was lost: the run is handed over untouched (no report, no
+// session, no finish); the next session's loop performs it before it claims, and a loop taken out
+// of service claims nothing more.
+TEST_F(KernelRunLoopTest, ARunClaimedAsTheKernelIsLostIsHandedOverAndAdoptedByTheNextLoop)
+{
+    startKernel();
+    api->claimAnswers.push_back([this] {
+        channel->close();
+        return ClaimAnswer{loopClaim("held", {loopEntry(1, "print('here')")})};
+    });
+    startLoop();
+    ASSERT_TRUE(waitUntil([&] { return handedOver.size() == 1; }, loopTaskLimit));
+    EXPECT_EQ(handedOver[0].runId, QStringLiteral("held"));
+    ASSERT_TRUE(waitUntil([&] { return !loop->isRunning(); }, loopTaskLimit));
+    EXPECT_TRUE(api->finishes.empty());
+    EXPECT_TRUE(api->reports.empty());
+    EXPECT_TRUE(api->started.empty());
+    endLoop();
+
+    startKernel();
+    startLoop();
+    ASSERT_TRUE(waitUntil([&] { return api->claims.size() == 2; }, loopTaskLimit));
+    loop->adopt(handedOver[0]);
+    clock.advance(KernelRunLoop::pollSlice);
+    ASSERT_TRUE(finished(1));
+    EXPECT_EQ(api->finishes, (std::vector<std::pair<QString, QString>>{{"held", "done"}}));
+    EXPECT_EQ(reported(), (std::vector<QString>{"1 running", "1 ok"}));
+    EXPECT_EQ(api->reports[1].first, QStringLiteral("held/attempt/session-1"));
+    EXPECT_EQ(handedOver.size(), 1u);
+
+    runTask(loop->endSession(QStringLiteral("crash")));
+    const std::size_t claims = api->claims.size();
+    queue(loopClaim("after", {loopEntry(1, "print('never')")}));
+    loop->nudge();
+    for (int wait = 0; wait < 3; ++wait)
+        clock.advance(std::chrono::milliseconds(2000));
+    EXPECT_EQ(api->claims.size(), claims);
+    EXPECT_EQ(api->started.size(), 1u);
+    EXPECT_EQ(api->ended, (std::vector<std::pair<QString, QString>>{{"asset-1/session-1", "crash"}}));
 }

@@ -81,6 +81,8 @@ public:
     // The bridge's protocol version, or 0 when no hello came in time; throws when it cannot be sent.
     QCoro::Task<qint64> hello(std::chrono::milliseconds timeout);
     bool isBusy() const { return pending_ != nullptr; }
+    // Once the kernel died or the channel closed: nothing sent from then on reaches a kernel.
+    bool isLost() const { return dead_ || closed_; }
     // Throws ChannelError.
     QCoro::Task<Outcome> execute(QString code, bool silent);
     QCoro::Task<InterruptResult> interrupt();
@@ -101,6 +103,7 @@ private:
     std::vector<Waiter<RestartResult>> restartWaiters_;
     std::vector<Waiter<qint64>> helloWaiters_;
     bool dead_ = false;
+    bool closed_ = false;
     std::shared_ptr<bool> pumpStopped_;
     bool pumpRunning_ = false;
     OnLost onLost_;

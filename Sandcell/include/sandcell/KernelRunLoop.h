@@ -32,6 +32,7 @@ public:
 
     QCoro::Task<void> run(std::stop_token stop) override;
     void nudge() override;
+    void adopt(RunClaim claim) override;
     QCoro::Task<InterruptResult> interrupt() override;
     QCoro::Task<void> endSession(const QString& reason) override;
     QCoro::Task<void> endForShutdown(const QString& reason, std::stop_token stop) override;
@@ -43,15 +44,21 @@ private:
     RunLoopState state_;
     CellRunner runner_;
     std::stop_source heartbeat_;
+    std::optional<RunClaim> adopted_;
 
     QCoro::Task<std::optional<RunClaim>> claimNext();
     QCoro::Task<void> pollWait(std::stop_token stop);
-    QCoro::Task<void> perform(RunClaim claim);
-    QCoro::Task<void> carryOut(RunClaim claim);
+    // A run that may be handed over goes to the next session's loop when nothing of it reached
+    // this loop's kernel.
+    QCoro::Task<void> perform(RunClaim claim, bool mayHandOver);
+    QCoro::Task<void> carryOut(RunClaim claim, bool mayHandOver);
     // False when the kernel of a run of all cells could not be restarted.
     QCoro::Task<bool> restartIfAsked(RunClaim claim);
-    // The run's status once its entries have run: "done", "failed" or "interrupted".
-    QCoro::Task<QString> runEntries(RunClaim claim);
+    // The run's status once its entries have run: "done", "failed" or "interrupted"; none when it
+    // was handed over.
+    QCoro::Task<std::optional<QString>> runEntries(RunClaim claim, bool mayHandOver);
+    // Hands the run over when this loop can no longer run it and someone takes it.
+    bool handedOver(const RunClaim& claim);
     QCoro::Task<void> finish(RunClaim claim, QString status);
     void startHeartbeat(const RunClaim& claim);
     QCoro::Task<void> giveUpRun();

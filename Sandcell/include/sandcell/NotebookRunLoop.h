@@ -33,6 +33,10 @@ public:
         // With the end reason, after the loop ended its backend session itself ("restart" after a
         // cell restarted the kernel, "restartRunAll" before a run of all cells).
         std::function<void(QString reason)> onSessionEnded;
+        // A claimed run none of whose code reached the kernel, because the kernel was lost or the
+        // loop was taken out of service first: the loop neither carries it out nor finishes it, and
+        // the next session's loop is to adopt it. May be empty: such a run then ends "interrupted".
+        std::function<void(RunClaim)> onRunHandedOver;
         // After each run, with the session's channel; may be empty.
         std::function<QCoro::Task<void>(std::shared_ptr<KernelChannel>)> afterRun;
         // The width charts are rendered at, in points.
@@ -48,7 +52,12 @@ public:
     // Runs until the token stops; then throws CancelledError.
     virtual QCoro::Task<void> run(std::stop_token stop) = 0;
     virtual void nudge() = 0;
+    // A run another session's loop claimed and handed over: performed before anything is claimed,
+    // and never handed over again.
+    virtual void adopt(RunClaim claim) = 0;
     virtual QCoro::Task<InterruptResult> interrupt() = 0;
+    // Takes the loop out of service: ends its backend session, and it opens no other and claims
+    // nothing more.
     virtual QCoro::Task<void> endSession(const QString& reason) = 0;
     // Reports a run in progress interrupted and ends the backend session; a triggered token aborts
     // the reply in flight. Does not throw.

@@ -35,7 +35,12 @@ public:
     const std::optional<QString>& currentSessionId() const { return sessionId_; }
 
     // The open backend session, started first when none is open; a failure leaves none open.
+    // Once retired, throws ChannelError closed rather than start one.
     QCoro::Task<QString> ensureSession();
+    // Out of service for good: no session is started from then on.
+    void retire() { retired_ = true; }
+    // Not retired, and the kernel's channel, if it has one, is not lost.
+    bool canRun() const;
     // Closes the open session, if any; never fails and never retries.
     QCoro::Task<void> endSession(QString reason);
 
@@ -60,6 +65,8 @@ public:
     std::optional<RunClaim> current;
     // Why the current run must stop: "interrupted" or "lost"; none to go on.
     std::optional<QString> stopRequested;
+    // Whether the current run's own code has been sent to the kernel.
+    bool codeSent = false;
     bool nudged = false;
     std::optional<bool> rendersCharts;
 
@@ -69,6 +76,7 @@ private:
     QString stagingFolder_;
     std::set<QString> countedFiles_;
     std::optional<QString> sessionId_;
+    bool retired_ = false;
 
     NotebookFileCache fileCache() const;
     QCoro::Task<std::optional<bool>> probeCharts();
