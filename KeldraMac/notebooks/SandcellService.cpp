@@ -260,7 +260,7 @@ bool SandcellService::hasOpenNotebooks() const
 // A start under way at quit stops its own machine once booted (runSession); the quit waits for it.
 QCoro::Task<void> SandcellService::shutdown(std::chrono::milliseconds limit)
 {
-    quitting_ = true;
+    shuttingDown_ = true;
     const QList<LoopEntry> taken = loops_.values();
     const QList<HandedOverRun> waiting = handedOver_.values();
     loops_.clear();
@@ -272,6 +272,8 @@ QCoro::Task<void> SandcellService::shutdown(std::chrono::milliseconds limit)
     if (const std::shared_ptr<sandcell::KernelHost> host = host_)
         co_await host->stopAll(sandcell::SessionEndReason::quit);
     co_await startsFinished();
+    // A sign-out shuts down too, and the next account's notebooks start again.
+    shuttingDown_ = false;
 }
 
 void SandcellService::runHandedOver(const QString& notebookId, const std::shared_ptr<sandcell::KernelChannel>& from,
@@ -292,7 +294,7 @@ void SandcellService::passHandedOver(const QString& notebookId)
     if (const auto entry = loops_.constFind(notebookId); entry != loops_.constEnd()) {
         entry->loop->adopt(run->claim);
         handedOver_.erase(run);
-    } else if (!quitting_ && host_ && open_.contains(notebookId)) {
+    } else if (!shuttingDown_ && host_ && open_.contains(notebookId)) {
         startSession(notebookId);
     } else {
         endHandedOver(notebookId);

@@ -258,7 +258,7 @@ private:
     QHash<QString, HandedOverRun> handedOver_;
     // Notebooks whose runs are queued or running, as their views last said.
     QSet<QString> activeRuns_;
-    bool quitting_ = false;
+    bool shuttingDown_ = false;
     QHash<QString, OpenNotebook> open_;
     bool launched_ = false;
     Defaults* defaults_ = nullptr;

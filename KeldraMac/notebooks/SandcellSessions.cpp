@@ -182,7 +182,7 @@ QCoro::Task<void> SandcellService::abandonStart(Bound bound, SessionStart start,
 {
     const QString id = start.notebookId;
     endHandedOver(id);
-    if (booted && quitting_)
+    if (booted && shuttingDown_)
         co_await bound(start.host->stop(id, sandcell::SessionEndReason::quit));
     markStarting(id, false);
 }

@@ -470,6 +470,19 @@ TEST_F(NotebookSessionsTest, QuitStopsMachinesWithoutALoopAndStartsUnderWay)
     EXPECT_TRUE(host->live.empty());
     EXPECT_EQ(host->stops.back(), std::pair(QString("nb-1"), Reason::quit));
     EXPECT_EQ(loops.size(), 1u);
+
+    // Once shut down (a sign-out does so too), a notebook closed while it starts keeps its machine
+    // again, as any closed notebook does until the host lets it go.
+    QPromise<void> nextGate;
+    nextGate.start();
+    host->sessionGate = nextGate.future();
+    const std::size_t stops = host->stops.size();
+    next.openNotebook("nb-1", QStringLiteral("Sales"), backend.sharedClient(), database->dbQueue());
+    next.closeNotebook("nb-1");
+    nextGate.finish();
+    ASSERT_TRUE(waitUntil([&] { return next.starting().isEmpty(); }));
+    EXPECT_EQ(host->live, std::vector<QString>{"nb-1"});
+    EXPECT_EQ(host->stops.size(), stops);
 }
 
 TEST_F(NotebookSessionsTest, NewRunsWakeTheLoopOrStartASessionOnceReady)
