@@ -254,14 +254,15 @@ NotebookPythonState SandcellService::pythonState(const QString& notebookId) cons
 
 bool SandcellService::hasOpenNotebooks() const
 {
-    return !loops_.empty() || !starting_.isEmpty() || !handedOver_.isEmpty() || (host_ && !host_->running().empty());
+    return !loops_.empty() || !closing_.isEmpty() || !starting_.isEmpty() || !handedOver_.isEmpty()
+        || (host_ && !host_->running().empty());
 }
 
 // A start under way at quit stops its own machine once booted (runSession); the quit waits for it.
 QCoro::Task<void> SandcellService::shutdown(std::chrono::milliseconds limit)
 {
     shuttingDown_ = true;
-    const QList<LoopEntry> taken = loops_.values();
+    const QList<LoopEntry> taken = loops_.values() + std::exchange(closing_, {});
     const QList<HandedOverRun> waiting = handedOver_.values();
     loops_.clear();
     handedOver_.clear();

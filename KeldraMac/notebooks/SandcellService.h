@@ -90,8 +90,9 @@ public:
     QCoro::Task<void> runSetup();
 
     bool hasActiveWork() const { return !runningNotebooks_.isEmpty() || !starting_.isEmpty(); }
-    // Whether anything of the sandbox must be ended at quit: a run loop, a start under way, a live
-    // machine (also of a notebook no longer open) or a handed-over run.
+    // Whether anything of the sandbox must be ended at quit: a run loop (also one of a closed
+    // notebook still ending), a start under way, a live machine (also of a notebook no longer open)
+    // or a handed-over run.
     bool hasOpenNotebooks() const;
     LocalPythonStatus chatPythonStatus() const;
     NotebookPythonState pythonState(const QString& notebookId) const;
@@ -225,6 +226,8 @@ private:
     // Takes the notebook's loop entry, its run task stopped.
     std::optional<LoopEntry> takeLoop(const QString& notebookId);
     void endLoopSession(const std::optional<LoopEntry>& entry, const QString& reason);
+    // The loop's task ended; a closed notebook's loop then ends its session.
+    void loopStopped(const std::shared_ptr<sandcell::NotebookRunLoop>& loop);
     void stopQuietly(const QString& notebookId);
     QCoro::Task<void> restartWhileBuilding(Bound bound, QString notebookId);
     void forgetSession(const QString& notebookId, sandcell::SessionEndReason reason);
@@ -256,6 +259,8 @@ private:
     std::shared_ptr<sandcell::KernelHost> host_;
     QHash<QString, LoopEntry> loops_;
     QHash<QString, HandedOverRun> handedOver_;
+    // Loops of closed notebooks, finishing the run under way before their sessions end.
+    QList<LoopEntry> closing_;
     // Notebooks whose runs are queued or running, as their views last said.
     QSet<QString> activeRuns_;
     bool shuttingDown_ = false;

@@ -3,6 +3,7 @@
 
 #include "core/Detached.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -53,7 +54,8 @@ void SandcellService::closeNotebook(const QString& notebookId)
     if (building_.contains(notebookId))
         return;
     open_.remove(notebookId);
-    takeLoop(notebookId);
+    if (const std::optional<LoopEntry> entry = takeLoop(notebookId))
+        closing_.append(*entry);
     endHandedOver(notebookId);
 }
 
@@ -184,6 +186,17 @@ void SandcellService::endLoopSession(const std::optional<LoopEntry>& entry, cons
     if (!entry)
         return;
     detach([loop = entry->loop, reason]() { return loop->endSession(reason); }, QStringLiteral("SandcellService"));
+}
+
+// The notebook was let go: its session ends as an idle one does.
+void SandcellService::loopStopped(const std::shared_ptr<sandcell::NotebookRunLoop>& loop)
+{
+    const auto closed = std::find_if(closing_.begin(), closing_.end(),
+                                     [&loop](const LoopEntry& entry) { return entry.loop == loop; });
+    if (closed == closing_.end())
+        return;
+    endLoopSession(*closed, sandcell::wireText(sandcell::SessionEndReason::idle));
+    closing_.erase(closed);
 }
 
 void SandcellService::setHostBusy(const QString& notebookId, bool busy)

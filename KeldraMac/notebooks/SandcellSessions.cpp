@@ -216,8 +216,13 @@ void SandcellService::installLoop(const SessionStart& start, const sandcell::Ker
                     session.channel};
     loops_.insert(id, entry);
     passHandedOver(id);
-    detach([loop = entry.loop, stop = entry.task->get_token()] { return runLoopUntilStopped(loop, stop); },
-           QStringLiteral("SandcellService"));
+    detach(
+        this,
+        [this, loop = entry.loop, stop = entry.task->get_token()](Bound bound) -> QCoro::Task<void> {
+            co_await bound(runLoopUntilStopped(loop, stop));
+            loopStopped(loop);
+        },
+        QStringLiteral("SandcellService"));
     if (building_.contains(id))
         start.host->setBusy(id, true);
 }

@@ -428,6 +428,36 @@ TEST_F(NotebookSessionsTest, ARunHandedOverAtACrashGoesToTheNextSessionOrEndsInt
     EXPECT_TRUE(loops[4]->adopted.empty());
 }
 
+// A closed notebook's loop finishes the run under way, then its session ends as an idle one; at quit
+// a closed loop's session ends like an open one's.
+TEST_F(NotebookSessionsTest, AClosedNotebooksLoopEndsItsSession)
+{
+    const auto queueRun = [&] {
+        return runs().queue("nb-1", nlohmann::ordered_json::parse(
+            R"j([{"order":0,"cellId":"c1","kind":"python","revision":1,"sourceHash":"h1","source":"print(\"hi\")"}])j"));
+    };
+    open();
+    const std::string first = queueRun();
+    service.runsChanged("nb-1", true);
+    ASSERT_TRUE(waitUntil([&] { return runs().run(first)->finished; }));
+    service.closeNotebook("nb-1");
+    EXPECT_TRUE(service.hasOpenNotebooks());
+    // The record is dropped once the backend has answered.
+    EXPECT_TRUE(waitUntil([&] {
+        return runs().endReasons() == std::vector<std::string>{"idle"} && TrackedSessionsAPI::openSessions(defaults).empty();
+    }));
+
+    open();
+    ASSERT_EQ(loops.size(), 2u);
+    const std::string second = queueRun();
+    loops[1]->nudge();
+    ASSERT_TRUE(waitUntil([&] { return runs().run(second)->finished; }));
+    service.closeNotebook("nb-1");
+    runTask(service.shutdown(std::chrono::seconds(5)));
+    EXPECT_EQ(runs().endReasons(), (std::vector<std::string>{"idle", "quit"}));
+    EXPECT_TRUE(TrackedSessionsAPI::openSessions(defaults).empty());
+}
+
 // At quit nothing is left running: a machine whose notebook has no loop any more is stopped, and a
 // start under way stops its machine once it is up, before the quit is over.
 TEST_F(NotebookSessionsTest, QuitStopsMachinesWithoutALoopAndStartsUnderWay)
