@@ -89,6 +89,12 @@ QString printedText(const KernelChannel::Outcome& outcome)
     return text;
 }
 
+// A cell's outcome, run in a started sandbox.
+KernelChannel::Outcome ranInSandbox(const KernelSessionInfo& info, const QString& code)
+{
+    return runTask(info.channel->execute(code, false), test::sandboxTaskLimit);
+}
+
 QString field(const JSONValue& object, const char* key)
 {
     const JSONValue* value = object[QString::fromLatin1(key)];
@@ -240,12 +246,10 @@ TEST(NotebookVMEnvironmentTest, TheNotebookVenvIsTheGuestsPythonAndALostBridgeEn
     sandbox.make();
     const KernelSessionInfo info = test::startSandbox(sandbox);
 
-    const KernelChannel::Outcome outcome = runTask(
-        info.channel->execute(QStringLiteral("import sys, site, keldra\n"
-                                             "open(site.getsitepackages()[0] + '/installed_here.py', 'w').write('')\n"
-                                             "print(sys.prefix)"),
-                              false),
-        test::sandboxTaskLimit);
+    const KernelChannel::Outcome outcome =
+        ranInSandbox(info, QStringLiteral("import sys, site, keldra\n"
+                                          "open(site.getsitepackages()[0] + '/installed_here.py', 'w').write('')\n"
+                                          "print(sys.prefix)"));
     EXPECT_EQ(printedText(outcome), QStringLiteral("/usr/local\n"));
     const QString venv = sandbox.folders.environment(sandbox.notebookId) + QStringLiteral("/venv");
     const QStringList pythons = QDir(venv + QStringLiteral("/lib")).entryList({QStringLiteral("python3*")}, QDir::Dirs);
@@ -301,12 +305,10 @@ TEST(NotebookVMEnvironmentTest, TheImagesOwnGuestProgramsRunAndNoSourceFolderIsB
     sandbox.useBridge(marked);
     sandbox.make();
     const KernelSessionInfo info = test::startSandbox(sandbox);
-    const KernelChannel::Outcome outcome = runTask(
-        info.channel->execute(QStringLiteral("import json, os, keldra\n"
-                                             "print(json.dumps([os.environ.get('KELDRA_BRIDGE_OF'), keldra.__file__,\n"
-                                             "    [line.split()[3] for line in open('/proc/self/mountinfo')]]))"),
-                              false),
-        test::sandboxTaskLimit);
+    const KernelChannel::Outcome outcome =
+        ranInSandbox(info, QStringLiteral("import json, os, keldra\n"
+                                          "print(json.dumps([os.environ.get('KELDRA_BRIDGE_OF'), keldra.__file__,\n"
+                                          "    [line.split()[3] for line in open('/proc/self/mountinfo')]]))"));
     ASSERT_EQ(outcome.status, KernelChannel::Status::ok) << printedText(outcome).toStdString();
     const QJsonArray seen = QJsonDocument::fromJson(printedText(outcome).toUtf8()).array();
     EXPECT_EQ(seen[0].toString(), QStringLiteral("variant image"));
