@@ -142,8 +142,10 @@ void SandcellService::sessionEnded(const QString& notebookId, sandcell::SessionE
     endLoopSession(takeLoop(notebookId), sandcell::wireText(reason));
     // After a crash a waiting run gets a fresh kernel; after a restart or a reset the caller starts
     // one, and after any other end no run can go on.
-    if (reason == Reason::crash && (handedOver_.contains(notebookId) || activeRuns_.contains(notebookId)))
+    if (reason == Reason::crash && activeRuns_.contains(notebookId))
         startSession(notebookId);
+    if (reason == Reason::crash)
+        passHandedOver(notebookId);
     else if (reason != Reason::restart && reason != Reason::reset)
         endHandedOver(notebookId);
     if (quietStops_.remove(notebookId))
