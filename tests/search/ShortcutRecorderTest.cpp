@@ -10,7 +10,9 @@
 #include "settings/LaunchAtLoginModel.h"
 #include "settings/LoginItemControlling.h"
 #include "settings/MenuBarVisibility.h"
+#include "ui/Motion.h"
 
+#include "support/MotionOverride.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,40 @@ TEST_F(ShortcutRecorderTest, TheRowRecordsTheKeysTypedIntoTheProgram)
     clear->click();
     EXPECT_EQ(row.capsule()->text(), QStringLiteral("Record shortcut"));
     EXPECT_EQ(row.capsule()->accessibleDescription(), QStringLiteral("Not set"));
+}
+
+// A refusal swings the capsule three times over 0.3 s and brings it to rest; where the desktop asks
+// for less motion it keeps still and the sentence alone tells.
+TEST_F(ShortcutRecorderTest, ARefusalShakesTheCapsuleUnlessMotionIsReduced)
+{
+    ShortcutRecorderModel recorder(GlobalShortcutSlot::search, *store);
+    ShortcutRecorderRow row(recorder);
+    row.resize(480, 60);
+    row.show();
+    const auto refuse = [&] {
+        recorder.startRecording();
+        recorder.handleKey(40, 0, false);
+    };
+    test::MotionOverride motionSetting(false);
+    refuse();
+    ASSERT_TRUE(motion::running(&row, "shake"));
+    auto* run = row.findChild<QVariantAnimation*>(QStringLiteral("motion:shake"));
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->duration(), 300);
+    run->setCurrentTime(25);
+    EXPECT_EQ(row.shakeOffset(), 6) << "a quarter of the first swing is its farthest point";
+    run->setCurrentTime(75);
+    EXPECT_EQ(row.shakeOffset(), -6);
+    run->setCurrentTime(300);
+    EXPECT_FALSE(motion::running(&row, "shake"));
+    EXPECT_EQ(row.shakeOffset(), 0);
+
+    motionSetting.set(true);
+    refuse();
+    EXPECT_EQ(recorder.shakeCount(), 2);
+    EXPECT_FALSE(motion::running(&row, "shake"));
+    EXPECT_EQ(row.shakeOffset(), 0);
+    EXPECT_TRUE(row.findChild<QLabel*>(QStringLiteral("shortcut-recorder-message"))->isVisibleTo(&row));
 }
 
 TEST_F(ShortcutRecorderTest, TheShortcutsPageInLightAndDark)

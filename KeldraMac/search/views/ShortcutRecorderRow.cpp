@@ -5,6 +5,7 @@
 #include "search/ShortcutRecorderModel.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 
 #include <QApplication>
@@ -13,9 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <cmath>
 #include <map>
@@ -24,6 +23,10 @@
 namespace keldra {
 
 namespace {
+
+constexpr int shakeMilliseconds = 300;
+constexpr double shakeTravel = 6;
+constexpr int shakeCycles = 3;
 
 // X keycodes are evdev codes moved up by 8.
 constexpr quint32 evdevToX = 8;
@@ -63,8 +66,7 @@ ShortcutRecorderRow::ShortcutRecorderRow(ShortcutRecorderModel& model, QWidget* 
       group_(new QWidget(this)),
       capsule_(new QPushButton(group_)),
       clear_(new QPushButton(QStringLiteral("✕"), group_)),
-      message_(new QLabel(this)),
-      shake_(new QVariantAnimation(this))
+      message_(new QLabel(this))
 {
     setObjectName(QStringLiteral("shortcut-recorder"));
     title_->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 14));
@@ -99,13 +101,6 @@ ShortcutRecorderRow::ShortcutRecorderRow(ShortcutRecorderModel& model, QWidget* 
     layout->addLayout(line);
     layout->addWidget(message_);
 
-    shake_->setDuration(300);
-    shake_->setStartValue(0.0);
-    shake_->setEndValue(1.0);
-    connect(shake_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        const double offset = 6 * std::sin(3 * 2 * std::numbers::pi * value.toDouble());
-        group_->setContentsMargins(std::max(0, int(std::lround(offset))), 0, std::max(0, -int(std::lround(offset))), 0);
-    });
     connect(capsule_, &QPushButton::clicked, this, [this] {
         if (model_.isRecording())
             model_.stopRecording();
@@ -192,11 +187,22 @@ void ShortcutRecorderRow::render()
 
 void ShortcutRecorderRow::shake()
 {
-    // The message says it all where motion is unwelcome.
-    if (style()->styleHint(QStyle::SH_Widget_Animation_Duration) == 0)
-        return;
-    shake_->stop();
-    shake_->start();
+    // Where motion is unwelcome the run ends at once, at rest: the message says it all.
+    motion::animate(this, "shake", shakeMilliseconds, QEasingCurve(QEasingCurve::Linear),
+                    [this](qreal progress) { setShakeProgress(progress); });
+}
+
+qreal ShortcutRecorderRow::shakeOffset() const
+{
+    return group_->contentsMargins().left() - group_->contentsMargins().right();
+}
+
+void ShortcutRecorderRow::setShakeProgress(qreal progress)
+{
+    // Three full swings either way, by up to the travel, back to rest.
+    const double offset = shakeTravel * std::sin(shakeCycles * 2 * std::numbers::pi * progress);
+    const int points = int(std::lround(offset));
+    group_->setContentsMargins(std::max(0, points), 0, std::max(0, -points), 0);
 }
 
 bool ShortcutRecorderRow::eventFilter(QObject* watched, QEvent* event)

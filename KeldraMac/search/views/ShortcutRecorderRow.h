@@ -7,7 +7,6 @@
 class QKeyEvent;
 class QLabel;
 class QPushButton;
-class QVariantAnimation;
 
 namespace keldra {
 
@@ -25,6 +24,8 @@ public:
 
     ShortcutRecorderModel& model() const { return model_; }
     QPushButton* capsule() const { return capsule_; }
+    // How far the capsule group stands right of its rest, in points, while a refusal shakes it.
+    qreal shakeOffset() const;
     // The virtual key code of a key event: from its X keycode where it has one, else its key.
     static std::optional<quint32> keyCode(const QKeyEvent& event);
     // Ctrl is command, Alt option, Super control.
@@ -37,6 +38,7 @@ protected:
 private:
     void render();
     void shake();
+    void setShakeProgress(qreal progress);
 
     ShortcutRecorderModel& model_;
     QLabel* title_;
@@ -44,7 +46,6 @@ private:
     QPushButton* capsule_;
     QPushButton* clear_;
     QLabel* message_;
-    QVariantAnimation* shake_;
     bool filtering_ = false;
 };
 
