@@ -1,6 +1,7 @@
 #include "codebase/views/AssistantGuideView.h"
 #include "codebase/views/MacAssistantsSettingsView.h"
 #include "core/Defaults.h"
+#include "support/EqualDigitsChecks.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "ui/AssistantCopyButton.h"
 #include "ui/MacSettingsCard.h"
@@ -110,6 +111,10 @@ TEST_F(MacAssistantsSettingsViewTest, AGuideShowsThePartsItHas)
         ASSERT_EQ(steps.size(), guide.steps.size()) << name;
         if (!steps.isEmpty()) {
             EXPECT_EQ(steps[0]->accessibleName(), QStringLiteral("Step 1: ") + guide.steps[0]) << name;
+            auto* number = steps[0]->findChild<QLabel*>(QStringLiteral("assistant-guide-step-number"));
+            ASSERT_NE(number, nullptr) << name;
+            EXPECT_EQ(number->text(), QStringLiteral("1.")) << name;
+            test::expectEqualDigitsLabel(*number);
         }
         EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("assistant-setup")) != nullptr, each.terminalSetup) << name;
         auto* fallback = view.findChild<QToolButton*>(QStringLiteral("assistant-guide-fallback"));

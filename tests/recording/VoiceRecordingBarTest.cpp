@@ -1,5 +1,6 @@
 #include "recording/views/MacVoiceRecordingBar.h"
 #include "recording/views/SpeechWaveformView.h"
+#include "support/EqualDigitsChecks.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 
@@ -94,6 +95,8 @@ TEST_F(VoiceRecordingBarTest, TimeReadsWholeMinutesAndSeconds)
         EXPECT_EQ(bar.timeText(), text);
         EXPECT_EQ(time->text(), text);
     }
+    // The time keeps its width as it counts.
+    test::expectEqualDigitsLabel(*time);
 }
 
 TEST_F(VoiceRecordingBarTest, ButtonsCallTheOwnerOnlyWhileRecording)

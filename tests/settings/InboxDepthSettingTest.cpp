@@ -1,8 +1,14 @@
 #include "devserver/DevServer.h"
 #include "settings/InboxDepthSetting.h"
+#include "settings/views/InboxDepthControl.h"
+#include "support/EqualDigitsChecks.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +30,23 @@ TEST(InboxDepthSliderTest, SliderValuesRoundToAThousandWithinTheRange)
     const std::pair<double, int> cases[] = {{4000, 4000}, {4499, 4000}, {4500, 5000}, {0, 1000}, {-300, 1000}, {12000, 10000}};
     for (const auto& [value, depth] : cases)
         EXPECT_EQ(InboxDepthSetting::depthForSliderValue(value), depth) << value;
+}
+
+// The value reads the depth being dragged to, in digits of equal width so that it keeps its place
+// as the thousands go by.
+TEST(InboxDepthControlTest, TheValueFollowsTheDragInDigitsOfEqualWidth)
+{
+    InboxDepthSetting setting;
+    InboxDepthControl control(setting, nullptr);
+    auto* value = control.findChild<QLabel*>(QStringLiteral("inbox-depth-value"));
+    ASSERT_NE(value, nullptr);
+    control.slider().setSliderDown(true);
+    control.slider().setValue(4000);
+    EXPECT_EQ(value->text(), QLocale().toString(4000) + QStringLiteral(" emails"));
+    EXPECT_EQ(control.slider().accessibleDescription(), value->text());
+    test::expectEqualDigitsLabel(*value);
+    control.slider().setSliderDown(false);
+    EXPECT_EQ(value->text(), QLocale().toString(1000) + QStringLiteral(" emails")) << "without a client the drag is dropped";
 }
 
 TEST_F(InboxDepthSettingTest, AChangeShowsAtOnceAndTheBackendsValueWins)

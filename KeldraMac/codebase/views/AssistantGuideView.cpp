@@ -73,9 +73,9 @@ void AssistantGuideView::addSteps(QVBoxLayout& column)
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        const QString number = QString::number(i + 1) + u'.';
-        QLabel* mark = paragraph(QString(), number, 12, &Palette::label, row, QFont::DemiBold);
-        mark->setWordWrap(false);
+        QLabel* mark = PaletteWidgets::equalDigits(QStringLiteral("assistant-guide-step-number"),
+                                                   Fonts::system(12, QFont::DemiBold), &Palette::label, row);
+        mark->setText(QString::number(i + 1) + u'.');
         line->addWidget(mark, 0, Qt::AlignTop);
         line->addWidget(paragraph(QString(), guide_.steps[i], 13, &Palette::label, row), 1);
         row->setAccessibleName(tr("Step %1: %2").arg(i + 1).arg(guide_.steps[i]));

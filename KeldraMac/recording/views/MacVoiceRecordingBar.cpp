@@ -2,6 +2,7 @@
 
 #include "recording/views/SpeechWaveformView.h"
 #include "ui/Appearance.h"
+#include "ui/EqualDigits.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
@@ -97,7 +98,8 @@ MacVoiceRecordingBar::MacVoiceRecordingBar(float audioLevel, double duration, bo
     , isTranscribing_(isTranscribing)
     , cancel_(new VoiceCancelButton(this))
     , waveform_(new SpeechWaveformView(audioLevel, 24, 3, 2.5, 32, 3, this))
-    , time_(Labels::plainText(QStringLiteral("voice-time"), Fonts::system(13, QFont::Medium), this))
+    // Digits of equal width, so the time does not jitter as it counts.
+    , time_(new EqualDigitsLabel(QStringLiteral("voice-time"), Fonts::system(13, QFont::Medium), this))
     , transcribing_(new QWidget(this))
     , transcribingText_(Labels::plainText(QStringLiteral("voice-status"), Fonts::system(12, QFont::Medium), transcribing_))
     , spinner_(new ProgressSpinner(Palette::mutedInk(), transcribing_, 12))

@@ -3,6 +3,7 @@
 #include "core/Detached.h"
 #include "settings/InboxDepthSetting.h"
 #include "ui/Appearance.h"
+#include "ui/EqualDigits.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
@@ -21,7 +22,7 @@ InboxDepthControl::InboxDepthControl(InboxDepthSetting& setting, std::shared_ptr
     , setting_(setting)
     , client_(std::move(client))
     , title_(Labels::plainText(QString(), Fonts::named(QStringLiteral("Charter-Bold"), 15), this))
-    , value_(Labels::plainText(QStringLiteral("inbox-depth-value"), Fonts::system(13, QFont::DemiBold), this))
+    , value_(new EqualDigitsLabel(QStringLiteral("inbox-depth-value"), Fonts::system(13, QFont::DemiBold), this))
     , slider_(new QSlider(Qt::Horizontal, this))
     , explanation_(Labels::plainText(QString(), Fonts::named(QStringLiteral("Charter-Roman"), 13), this))
     , error_(Labels::plainText(QString(), Fonts::system(12), this))
