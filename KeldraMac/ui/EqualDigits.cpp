@@ -1,5 +1,7 @@
 #include "ui/EqualDigits.h"
 
+#include "ui/Ellipsis.h"
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -112,18 +114,7 @@ void draw(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, const 
 
 QString elided(const QFont& font, const QString& text, qreal width)
 {
-    if (EqualDigits::width(font, text) <= width)
-        return text;
-    const QString ellipsis(QChar(0x2026));
-    qsizetype fits = 0;
-    qsizetype over = text.size();
-    while (over - fits > 1) {
-        const qsizetype middle = (fits + over) / 2;
-        (EqualDigits::width(font, text.left(middle) + ellipsis) <= width ? fits : over) = middle;
-    }
-    if (fits > 0 && text[fits - 1].isHighSurrogate())
-        --fits;
-    return text.left(fits) + ellipsis;
+    return Ellipsis::elided(text, width, [&font](const QString& shown) { return EqualDigits::width(font, shown); });
 }
 
 } // namespace EqualDigits

@@ -2,6 +2,7 @@
 
 #include "platform/CmarkLibrary.h"
 #include "ui/Appearance.h"
+#include "ui/Ellipsis.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
 #include "ui/MarkdownHardLineBreaks.h"
@@ -16,8 +17,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
-
-#include "platform/CmarkLibrary.h"
 
 #include <cmath>
 #include <cstring>
@@ -210,6 +209,8 @@ void InlineMarkdownText::build(const Inputs& inputs, bool dark, QTextDocument& d
 void InlineMarkdownText::rebuild()
 {
     build(inputs_, Appearance::shared().isDark(), document_);
+    cut_.reset();
+    cutWidth_ = -1;
     setAccessibleName(document_.toPlainText());
     updateGeometry();
     update();
@@ -228,6 +229,71 @@ qreal InlineMarkdownText::shownHeight() const
         return 0;
     const QTextLine last = layout->lineAt(limit - 1);
     return layout->position().y() + last.y() + last.height();
+}
+
+std::optional<int> InlineMarkdownText::cutPosition() const
+{
+    // No line at all has nothing to end.
+    if (!inputs_.lineLimit || *inputs_.lineLimit <= 0)
+        return std::nullopt;
+    // Laid out at its width first.
+    document_.documentLayout()->documentSize();
+    const QTextLayout* layout = document_.firstBlock().layout();
+    if (!layout || layout->lineCount() <= *inputs_.lineLimit)
+        return std::nullopt;
+    return layout->lineAt(*inputs_.lineLimit - 1).textStart();
+}
+
+std::unique_ptr<QTextDocument> InlineMarkdownText::cutText(int position, int kept, bool ellipsis) const
+{
+    std::unique_ptr<QTextDocument> cut(document_.clone());
+    cut->setTextWidth(document_.textWidth());
+    QTextCursor cursor(cut.get());
+    // The ellipsis takes the look of the character it follows, or of the first it stands for.
+    cursor.setPosition(position + std::max(kept, 1));
+    const QTextCharFormat format = cursor.charFormat();
+    cursor.setPosition(position + kept);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (ellipsis)
+        cursor.insertText(Ellipsis::mark(), format);
+    const QString text = cut->firstBlock().text();
+    for (int i = position; i < position + kept; ++i) {
+        if (!Ellipsis::isLineBreak(text[i]))
+            continue;
+        cursor.setPosition(i + 1);
+        const QTextCharFormat breakFormat = cursor.charFormat();
+        cursor.setPosition(i, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral(" "), breakFormat);
+    }
+    return cut;
+}
+
+const QTextDocument& InlineMarkdownText::shownText() const
+{
+    return drawn();
+}
+
+QTextDocument& InlineMarkdownText::drawn() const
+{
+    document_.setTextWidth(width());
+    const std::optional<int> position = cutPosition();
+    if (!position)
+        return document_;
+    if (cut_ && cutWidth_ == width())
+        return *cut_;
+    // The last line takes the rest, on one line, as far as it keeps the text to its lines.
+    const QString rest = document_.firstBlock().text().mid(*position);
+    const int limit = *inputs_.lineLimit;
+    const Ellipsis::Cut shown = Ellipsis::cut(rest, [&](qsizetype length, bool ellipsis) {
+        const std::unique_ptr<QTextDocument> candidate = cutText(*position, int(length), ellipsis);
+        candidate->documentLayout()->documentSize();
+        const QTextLayout* layout = candidate->firstBlock().layout();
+        return layout && layout->lineCount() <= limit;
+    });
+    cut_ = cutText(*position, int(shown.kept), shown.ellipsis);
+    cutWidth_ = width();
+    return *cut_;
 }
 
 int InlineMarkdownText::heightForWidth(int width) const
@@ -259,22 +325,22 @@ void InlineMarkdownText::resizeEvent(QResizeEvent* event)
 void InlineMarkdownText::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    document_.setTextWidth(width());
-    const QRectF shown(0, 0, width(), shownHeight());
-    painter.setClipRect(shown);
-    document_.drawContents(&painter, shown);
+    QTextDocument& shown = drawn();
+    const QRectF area(0, 0, width(), shownHeight());
+    painter.setClipRect(area);
+    shown.drawContents(&painter, area);
 }
 
 void InlineMarkdownText::mouseMoveEvent(QMouseEvent* event)
 {
-    const bool overLink = !document_.documentLayout()->anchorAt(event->position()).isEmpty();
+    const bool overLink = !drawn().documentLayout()->anchorAt(event->position()).isEmpty();
     setCursor(overLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
     QWidget::mouseMoveEvent(event);
 }
 
 void InlineMarkdownText::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QString anchor = document_.documentLayout()->anchorAt(event->position());
+    const QString anchor = drawn().documentLayout()->anchorAt(event->position());
     if (event->button() == Qt::LeftButton && !anchor.isEmpty())
         ExternalLinks::open(QUrl(anchor));
     QWidget::mouseReleaseEvent(event);

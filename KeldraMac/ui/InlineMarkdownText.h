@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace keldra {
@@ -32,6 +33,9 @@ public:
     const Inputs& inputs() const { return inputs_; }
     // The styled text, one fragment per run.
     const QTextDocument& styledText() const { return document_; }
+    // The text as drawn at the widget's width: past the line limit its last line takes the rest, cut
+    // where it no longer fits and ended with an ellipsis; else the styled text itself.
+    const QTextDocument& shownText() const;
     // Fills a document with the styled text of the inputs, resolved for one appearance.
     static void build(const Inputs& inputs, bool dark, QTextDocument& document);
 
@@ -50,9 +54,19 @@ private:
     void rebuild();
     // The height of the lines shown at the document's current width.
     qreal shownHeight() const;
+    // Where the last allowed line starts at the document's current width, when more lines follow.
+    // The styled text is one block, so its positions are the block's.
+    std::optional<int> cutPosition() const;
+    // The styled text up to the position and as many characters after it, on one last line; ended
+    // with the ellipsis when asked.
+    std::unique_ptr<QTextDocument> cutText(int position, int kept, bool ellipsis) const;
+    QTextDocument& drawn() const;
 
     Inputs inputs_;
     mutable QTextDocument document_;
+    // The text as cut for the width it was cut at; none while all of it shows.
+    mutable std::unique_ptr<QTextDocument> cut_;
+    mutable int cutWidth_ = -1;
 };
 
 } // namespace keldra

@@ -1,7 +1,10 @@
 #include "ui/LineLimitedLabel.h"
 
+#include "ui/Ellipsis.h"
+
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QStringList>
 #include <QTextLayout>
@@ -94,10 +97,9 @@ QString LineLimitedLabel::fitted(const QString& text, const QFont& font, int wid
     layout.endLayout();
     if (rest < 0)
         return text;
-    // The last line takes everything left, on one line, cut short where it no longer fits.
-    QString tail = text.mid(rest);
-    tail.replace(u'\n', u' ');
-    shown << QFontMetrics(font).elidedText(tail, Qt::ElideRight, width);
+    const QFontMetricsF metrics(font);
+    shown << Ellipsis::elided(Ellipsis::oneLine(text.mid(rest)), width,
+                              [&metrics](const QString& line) { return metrics.horizontalAdvance(line); });
     return shown.join(u'\n');
 }
 

@@ -5,7 +5,9 @@
 #include "ui/MarkdownStyle.h"
 #include "ui/Palette.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,56 @@ TEST(InlineMarkdownTextTest, LineLimitCutsTheHeight)
     EXPECT_GT(cut.heightForWidth(300), full.heightForWidth(300) / 4);
 }
 
+// Past its line limit the last line takes the rest of the text, cut where it no longer fits and
+// closed with an ellipsis in its reading direction; a text within its lines shows as it is.
+TEST(InlineMarkdownTextTest, ALastLineCutShortEndsWithAnEllipsis)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        bool rightToLeft;
+    };
+    const Case cases[] = {
+        {"left to right", "Draft the **launch** announcement for the\ncustomer newsletter and share it with *marketing* before Friday", false},
+        {"right to left", QString::fromUtf8("כתבו את **הודעת** ההשקה עבור\nהניוזלטר של הלקוחות ושתפו אותה עם *השיווק* לפני יום שישי"), true},
+    };
+    constexpr int width = 170;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InlineMarkdownText::Inputs limited = inputs(c.text, false);
+        limited.lineLimit = 2;
+        InlineMarkdownText view(limited);
+        view.resize(width, view.heightForWidth(width));
+        const QTextDocument& shown = view.shownText();
+        ASSERT_NE(&shown, &view.styledText());
+        shown.documentLayout()->documentSize();
+        const QTextLayout* layout = shown.firstBlock().layout();
+        ASSERT_EQ(layout->lineCount(), 2);
+        const QString text = shown.firstBlock().text();
+        ASSERT_TRUE(text.endsWith(QChar(0x2026))) << text.toStdString();
+        const QTextLine first = layout->lineAt(0);
+        const QTextLine last = layout->lineAt(1);
+        EXPECT_EQ(text.left(last.textStart()), view.styledText().firstBlock().text().left(last.textStart()))
+            << "the lines before the last stay as they were";
+        EXPECT_FALSE(text.contains(QChar::LineSeparator)) << "the rest is drawn on the last line";
+        for (const QTextLine& line : {first, last})
+            EXPECT_LE(line.naturalTextWidth(), width);
+        const qreal mark = last.cursorToX(text.size() - 1);
+        const qreal start = last.cursorToX(last.textStart());
+        if (c.rightToLeft)
+            EXPECT_LT(mark, start) << "the ellipsis is at the line's left";
+        else
+            EXPECT_GT(mark, start) << "the ellipsis is at the line's right";
+        EXPECT_EQ(view.heightForWidth(width), view.height()) << "the cut keeps the height of its lines";
+
+        limited.lineLimit = 12;
+        InlineMarkdownText roomy(limited);
+        roomy.resize(width, roomy.heightForWidth(width));
+        EXPECT_EQ(&roomy.shownText(), &roomy.styledText()) << "a text within its lines is not cut";
+        EXPECT_FALSE(roomy.shownText().toPlainText().contains(QChar(0x2026)));
+    }
+}
+
 TEST(InlineMarkdownTextTest, Screenshots)
 {
     test::LightAndDark shots;
@@ -123,7 +175,10 @@ TEST(InlineMarkdownTextTest, Screenshots)
         auto* layout = new QVBoxLayout(&page);
         layout->addWidget(new InlineMarkdownText(inputs("**Bold** and *soft* with `code`, ~~gone~~ and [a link](https://example.com)", true)));
         layout->addWidget(new InlineMarkdownText(inputs("System **strong** *soft* text\nsecond line kept", false)));
-        page.resize(420, 120);
+        InlineMarkdownText::Inputs cut = inputs("A long line that runs past its **one** allowed line\nand more", false);
+        cut.lineLimit = 1;
+        layout->addWidget(new InlineMarkdownText(cut));
+        page.resize(420, 150);
         shots.of(dark) = test::takeScreenshot(page, dark ? "inline-markdown-dark" : "inline-markdown-light");
     }
     EXPECT_TRUE(test::drawnInLightAndDark(shots));
