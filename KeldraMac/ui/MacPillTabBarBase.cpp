@@ -159,7 +159,8 @@ MacPillTabBarBase::MacPillTabBarBase(std::vector<Pill> pills, std::optional<std:
 
 void MacPillTabBarBase::setSelectedIndex(std::optional<std::size_t> selected, int milliseconds)
 {
-    if (selected == selected_ && !motion::running(this, "selection"))
+    // The same selection given again (the owner drawn anew) leaves a raise on its way there going.
+    if (selected == selected_)
         return;
     selected_ = selected;
     std::vector<std::pair<qreal, qreal>> raises;
@@ -172,6 +173,11 @@ void MacPillTabBarBase::setSelectedIndex(std::optional<std::size_t> selected, in
         for (std::size_t i = 0; i < buttons_.size(); ++i)
             static_cast<PillButton*>(buttons_[i])->setRaised(motion::between(raises[i].first, raises[i].second, progress));
     });
+}
+
+qreal MacPillTabBarBase::pillRaise(std::size_t index) const
+{
+    return static_cast<const PillButton*>(buttons_.at(index))->raised();
 }
 
 int MacPillTabBarBase::rowWidth(bool compact) const

@@ -27,6 +27,8 @@ public:
     const std::optional<std::size_t>& selectedIndex() const { return selected_; }
     QAbstractButton* pillButton(std::size_t index) const { return buttons_.at(index); }
     std::size_t pillCount() const { return buttons_.size(); }
+    // How far the pill shows raised: 1 for the selected one, between while the selection moves.
+    qreal pillRaise(std::size_t index) const;
     // The width the row needs in each form, track included.
     int labelledWidth() const;
     int compactWidth() const;

@@ -3,12 +3,13 @@
 #include "packets/views/PacketCommandRow.h"
 #include "packets/views/PacketPullRequestsSection.h"
 #include "packets/views/PacketReaderView.h"
+#include "support/EndAnimations.h"
+#include "support/MotionOverride.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestClock.h"
 #include "ui/MacPillTabBarBase.h"
 #include "ui/Motion.h"
-#include "ui/MotionPreference.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -94,27 +96,60 @@ TEST_F(PacketReaderViewTest, TheDefaultTabFollowsTheStateAndAChosenTabComesBack)
     EXPECT_EQ(view.currentTab(), PacketTab::part(PacketPart::requirements));
 }
 
-// A chosen tab's raise moves to it and its body fades in over a run; with less motion both at once.
+// A chosen tab's raise moves to it and its body fades in, from the click, ease-in-out over 0.2 s; a
+// document shown meanwhile does not cut the motion short. With less motion both come at once.
 TEST_F(PacketReaderViewTest, AChosenTabEasesIn)
 {
-    PacketReaderView& view = reader(packet(PacketState::building));
-    const auto handoffOpacity = [&] {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(
-            view.findChild<QWidget*>(QStringLiteral("packet-handoff"))->graphicsEffect());
+    test::MotionOverride motionSetting(false);
+    const PacketDocument document = packet(PacketState::building, {file("requirements.md", "## R\n\n- one")});
+    PacketReaderView& view = reader(document);
+    const auto bodyOpacity = [&] {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view.body()->graphicsEffect());
         return effect ? effect->opacity() : 1.0;
+    };
+    // The tabs: proposal first, hand-off last.
+    MacPillTabBarBase& tabs = *view.tabBar();
+    const std::size_t handoff = tabs.pillCount() - 1;
+    const auto runTo = [](QObject& owner, const char* key, int milliseconds) {
+        auto* run = owner.findChild<QVariantAnimation*>(QStringLiteral("motion:") + QLatin1String(key));
+        ASSERT_NE(run, nullptr) << key;
+        EXPECT_EQ(run->duration(), 200) << key;
+        run->setCurrentTime(milliseconds);
     };
 
     view.select(PacketTab::handoff());
-    EXPECT_TRUE(motion::running(view.tabBar(), "selection"));
-    EXPECT_LT(handoffOpacity(), 1.0) << "the body starts faded";
-    ASSERT_TRUE(waitUntil([&] { return !motion::running(view.tabBar(), "selection") && handoffOpacity() == 1.0; }));
+    EXPECT_EQ(view.body()->objectName(), QStringLiteral("packet-handoff"));
+    EXPECT_EQ(bodyOpacity(), 0) << "the body starts faded out";
+    EXPECT_EQ(tabs.pillRaise(0), 1) << "the raise starts where it was";
+    runTo(tabs, "selection", 100);
+    runTo(view, "tab", 100);
+    EXPECT_GT(tabs.pillRaise(handoff), 0.2);
+    EXPECT_LT(tabs.pillRaise(handoff), 0.8);
+    EXPECT_NEAR(tabs.pillRaise(0), 1 - tabs.pillRaise(handoff), 1e-9);
+    const qreal halfway = bodyOpacity();
+    EXPECT_GT(halfway, 0.2);
+    EXPECT_LT(halfway, 0.8);
 
-    MotionPreference::shared().setOverride(true);
+    PacketDocument newer = document;
+    newer.packet.name = QStringLiteral("threads drafts kept");
+    view.setDocument(newer);
+    EXPECT_TRUE(motion::running(&tabs, "selection")) << "the raise goes on";
+    EXPECT_TRUE(motion::running(&view, "tab"));
+    EXPECT_DOUBLE_EQ(bodyOpacity(), halfway) << "the body drawn anew stands where the fade was";
+    runTo(tabs, "selection", 200);
+    runTo(view, "tab", 200);
+    EXPECT_EQ(tabs.pillRaise(handoff), 1);
+    EXPECT_EQ(tabs.pillRaise(0), 0);
+    EXPECT_EQ(view.body()->graphicsEffect(), nullptr) << "at the end the body is drawn plainly";
+    EXPECT_TRUE(tabs.pillButton(handoff)->isChecked());
+
+    motionSetting.set(true);
     view.select(PacketTab::part(PacketPart::proposal));
-    view.select(PacketTab::handoff());
-    EXPECT_FALSE(motion::running(view.tabBar(), "selection"));
-    EXPECT_EQ(handoffOpacity(), 1.0);
-    MotionPreference::shared().setOverride(std::nullopt);
+    EXPECT_FALSE(motion::running(&tabs, "selection"));
+    EXPECT_FALSE(motion::running(&view, "tab"));
+    EXPECT_EQ(tabs.pillRaise(0), 1);
+    EXPECT_EQ(tabs.pillRaise(handoff), 0);
+    EXPECT_EQ(bodyOpacity(), 1.0);
 }
 
 TEST_F(PacketReaderViewTest, ProgressComesFromThePacketElseItsTasksFile)
@@ -210,6 +245,8 @@ TEST_F(PacketReaderViewTest, TheReadersTabsInLightAndDark)
 
     view.select(PacketTab::handoff());
     view.setShowsCommands(true);
+    // The picture is of the tab once it has eased in.
+    test::endAnimations(view);
     QApplication::processEvents();
     const test::LightAndDark handoff = test::screenshotsLightAndDark(view, QStringLiteral("packet-reader-handoff"));
     EXPECT_TRUE(test::drawnInLightAndDark(handoff));

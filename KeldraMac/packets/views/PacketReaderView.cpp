@@ -8,6 +8,7 @@
 #include "packets/views/PacketCommandRow.h"
 #include "packets/editing/PacketViewParts.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/MacPillTabBar.h"
@@ -56,6 +57,11 @@ QString packetTabTitle(const PacketTab& tab)
 }
 
 namespace {
+
+MacPillTabBar<PacketTab>& pillsOf(MacPillTabBarBase* bar)
+{
+    return *static_cast<MacPillTabBar<PacketTab>*>(bar);
+}
 
 QLabel* handoffHeading(const QString& text, QWidget* parent)
 {
@@ -146,8 +152,19 @@ PacketTab PacketReaderView::currentTab() const
 
 void PacketReaderView::select(const PacketTab& tab)
 {
+    const PacketTab shown = currentTab();
     selected_ = tab;
-    rebuild(motion::standard);
+    if (currentTab() == shown)
+        return;
+    // Only what the tab changes is drawn anew: the raise moves to it as its body fades in, from the
+    // click, ease-in-out over 0.2 s. A document shown meanwhile takes the fade where it stands.
+    pillsOf(tabBar_).setSelection(currentTab(), motion::standard);
+    showBody();
+    motion::animate(this, "tab", motion::standard, Easing::easeInOut(), [this](qreal progress) {
+        bodyOpacity_ = progress;
+        if (shownBody_)
+            fade::set(shownBody_, progress);
+    });
 }
 
 void PacketReaderView::setShowsCommands(bool shows)
@@ -175,18 +192,8 @@ void PacketReaderView::endRefresh()
     busyBar_->hide();
 }
 
-void PacketReaderView::rebuild(int tabMilliseconds)
+void PacketReaderView::rebuild()
 {
-    // The pull-request section keeps its form and message across documents.
-    if (pullRequests_) {
-        pullRequests_->hide();
-        pullRequests_->setParent(this);
-    }
-    // So does the file being edited, for as long as the same file shows.
-    if (sections_) {
-        sections_->hide();
-        sections_->setParent(this);
-    }
     packet_views::clear(*header_);
     // Shown at once, not when the event loop next runs, so a document shows whole as it is set.
     QWidget* header = makeHeader();
@@ -203,16 +210,28 @@ void PacketReaderView::rebuild(int tabMilliseconds)
         tabRow_->addStretch(1);
         tabBar_->show();
     }
-    static_cast<MacPillTabBar<PacketTab>*>(tabBar_)->setSelection(currentTab(), tabMilliseconds);
+    pillsOf(tabBar_).setSelection(currentTab());
+    showBody();
+}
+
+void PacketReaderView::showBody()
+{
+    // The pull-request section keeps its form and message across documents.
+    if (pullRequests_) {
+        pullRequests_->hide();
+        pullRequests_->setParent(this);
+    }
+    // So does the file being edited, for as long as the same file shows.
+    if (sections_) {
+        sections_->hide();
+        sections_->setParent(this);
+    }
     packet_views::clear(*body_);
     QWidget* body = makeBody();
     body_->addWidget(body);
     body->show();
-    // A chosen tab's body fades in as the selection moves to it.
-    if (tabMilliseconds > 0) {
-        fade::to(body, 0, 0);
-        fade::to(body, 1, tabMilliseconds);
-    }
+    shownBody_ = body;
+    fade::set(body, motion::running(this, "tab") ? bodyOpacity_ : 1);
     if (sections_ && sections_ != body)
         delete sections_;
 }

@@ -55,12 +55,15 @@ public:
     // None until the hand-off shows one.
     PacketPullRequestsSection* pullRequests() const { return pullRequests_; }
     MacPillTabBarBase* tabBar() const { return tabBar_; }
+    // The current tab's body, as shown.
+    QWidget* body() const { return shownBody_; }
     // The current file's sections while a proposal or design with a structure shows.
     PacketSectionsView* sections() const;
 
 private:
-    // With a duration the tab just chosen eases in.
-    void rebuild(int tabMilliseconds = 0);
+    void rebuild();
+    // The current tab's body in place of the one shown, at the opacity of a fade going on.
+    void showBody();
     QWidget* makeHeader();
     QWidget* makeBody();
     QWidget* makePartBody(PacketPart part);
@@ -88,6 +91,9 @@ private:
     PacketPullRequestsSection* pullRequests_ = nullptr;
     std::optional<PacketEditingActions> editing_;
     QPointer<PacketSectionsView> sections_;
+    QPointer<QWidget> shownBody_;
+    // Where the fade of a chosen tab's body stands.
+    qreal bodyOpacity_ = 1;
 };
 
 // A tab's title ("Proposal", "Hand-off") and its symbol's name.
