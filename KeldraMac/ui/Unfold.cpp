@@ -65,7 +65,13 @@ public:
             if (QLayout* layout = block_->layout())
                 layout->activate();
         }
-        picture_ = block_->grab();
+        // The block's own drawing on nothing, so that what it stands on (a card's fill) shows
+        // through where the block itself draws no background.
+        const qreal ratio = devicePixelRatioF();
+        picture_ = QPixmap(block_->size() * ratio);
+        picture_.setDevicePixelRatio(ratio);
+        picture_.fill(Qt::transparent);
+        block_->render(&picture_, QPoint(), QRegion(), QWidget::DrawChildren);
         pictureBreadth_ = breadth();
     }
 

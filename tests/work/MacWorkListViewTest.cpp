@@ -8,12 +8,14 @@
 #include "auth/AuthState.h"
 #include "auth/KeychainTokenStore.h"
 #include "core/Defaults.h"
+#include "support/MotionOverride.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "ui/LazyColumn.h"
 #include "ui/MacPinnedGroupHeader.h"
 #include "ui/MacSectionHeader.h"
 #include "ui/StatusDot.h"
+#include "ui/Unfold.h"
 #include "work/MacWorkListFeed.h"
 #include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
@@ -29,11 +31,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,19 @@ protected:
     {
         const QList<QWidget*> children = view->findChildren<QWidget*>();
         return std::none_of(children.begin(), children.end(), [](QWidget* child) { return child->graphicsEffect(); });
+    }
+
+    // The list, showing the task "t1" with its plan and the documents "doc-a" and "doc-b".
+    void showATaskWithTwoDocuments()
+    {
+        test::insertTask(*database, "t1");
+        test::insertAsset(*database, "plan-t1", "taskplan", "t1", "2026-06-14 11:00:00.000");
+        test::insertAsset(*database, "doc-a", "memo", "t1", "2026-06-14 11:00:00.000");
+        test::insertAsset(*database, "doc-b", "memo", "t1", "2026-06-14 11:00:00.000");
+        model().start(database);
+        view = std::make_unique<MacWorkListView>(env);
+        view->resize(380, 700);
+        view->show();
     }
 
     QStringList keys(const char* prefix) const
@@ -170,14 +187,7 @@ TEST_F(MacWorkListViewTest, OpeningACardMovesTheHighlightAndACollapsedCardStaysC
 // Showing a card's documents turns its chevron down over a moment, and hiding them turns it back.
 TEST_F(MacWorkListViewTest, TheDisclosureTurnsItsChevronWhenTheDocumentsShowOrHide)
 {
-    test::insertTask(*database, "t1");
-    test::insertAsset(*database, "plan-t1", "taskplan", "t1", "2026-06-14 11:00:00.000");
-    test::insertAsset(*database, "doc-a", "memo", "t1", "2026-06-14 11:00:00.000");
-    test::insertAsset(*database, "doc-b", "memo", "t1", "2026-06-14 11:00:00.000");
-    model().start(database);
-    view = std::make_unique<MacWorkListView>(env);
-    view->resize(380, 700);
-    view->show();
+    showATaskWithTwoDocuments();
     const auto disclosure = [&]() -> MacWorkDocumentsDisclosure* {
         MacWorkCard* card = view->card(QStringLiteral("task:t1"));
         return card ? card->disclosure() : nullptr;
@@ -192,6 +202,65 @@ TEST_F(MacWorkListViewTest, TheDisclosureTurnsItsChevronWhenTheDocumentsShowOrHi
         EXPECT_NE(disclosure()->chevronAngle(), end) << "the turn starts where the chevron stood";
         ASSERT_TRUE(waitUntil([&] { return disclosure()->chevronAngle() == end; }));
     }
+}
+
+// The documents grow in under the disclosure and shrink away again, ease-in-out over 0.15 s, fading
+// as they go; with less motion they come and go at once.
+TEST_F(MacWorkListViewTest, TheDocumentsGrowInAndShrinkAwayWithTheDisclosure)
+{
+    test::MotionOverride motionSetting(false);
+    showATaskWithTwoDocuments();
+    const auto card = [&] { return view->card(QStringLiteral("task:t1")); };
+    ASSERT_TRUE(waitUntil([&] { return card() && card()->disclosure(); }));
+    if (card()->disclosure()->isExpanded())
+        card()->disclosure()->click();
+    ASSERT_TRUE(waitUntil([&] { return !card()->disclosure()->isExpanded() && !card()->findChild<QWidget*>("work-card-documents"); }));
+
+    // A run of the fold under the block, moved to a time of its 0.15 s.
+    const auto runTo = [](QWidget* block, int milliseconds) {
+        auto* run = block->findChild<QVariantAnimation*>(QStringLiteral("motion:unfold"));
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(run->duration(), 150);
+        run->setCurrentTime(milliseconds);
+    };
+    card()->disclosure()->click();
+    QWidget* growing = card()->documents();
+    ASSERT_NE(growing, nullptr);
+    EXPECT_EQ(card()->documentRows().size(), 2u);
+    EXPECT_TRUE(unfold::moving(growing));
+    const int full = growing->sizeHint().height();
+    runTo(growing, 75);
+    EXPECT_GT(unfold::shownExtent(growing), 0);
+    EXPECT_LT(unfold::shownExtent(growing), full);
+    EXPECT_GT(unfold::shownOpacity(growing), 0);
+    EXPECT_LT(unfold::shownOpacity(growing), 1);
+    runTo(growing, 150);
+    EXPECT_FALSE(unfold::moving(growing));
+    EXPECT_TRUE(growing->isVisibleTo(card()));
+
+    card()->disclosure()->click();
+    EXPECT_EQ(card()->documents(), nullptr);
+    EXPECT_TRUE(card()->documentRows().empty());
+    QPointer<QWidget> leaving = card()->findChild<QWidget*>(QStringLiteral("work-card-documents"));
+    ASSERT_TRUE(leaving);
+    EXPECT_TRUE(unfold::moving(leaving));
+    runTo(leaving, 75);
+    EXPECT_GT(unfold::shownExtent(leaving), 0);
+    EXPECT_LT(unfold::shownExtent(leaving), full);
+    runTo(leaving, 150);
+    EXPECT_FALSE(unfold::moving(leaving));
+    ASSERT_TRUE(waitUntil([&] { return !leaving; })) << "the rows that left go";
+
+    motionSetting.set(true);
+    card()->disclosure()->click();
+    ASSERT_NE(card()->documents(), nullptr);
+    EXPECT_FALSE(unfold::moving(card()->documents()));
+    EXPECT_TRUE(card()->documents()->isVisibleTo(card()));
+    EXPECT_EQ(card()->disclosure()->chevronAngle(), 90);
+    card()->disclosure()->click();
+    leaving = card()->findChild<QWidget*>(QStringLiteral("work-card-documents"));
+    EXPECT_TRUE(!leaving || (!unfold::moving(leaving) && leaving->isHidden()));
+    EXPECT_EQ(card()->disclosure()->chevronAngle(), 0);
 }
 
 // A long title keeps to one line cut at the list's width, above the status and kind line, and never

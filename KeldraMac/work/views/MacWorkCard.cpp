@@ -4,7 +4,9 @@
 #include "app/AppState.h"
 #include "ui/Appearance.h"
 #include "ui/MacMenuItemLabel.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
+#include "ui/Unfold.h"
 #include "work/MacWorkMenuState.h"
 #include "work/OpenWork.h"
 #include "work/WorkRole.h"
@@ -23,6 +25,13 @@
 
 namespace keldra {
 
+namespace {
+
+// The gap between the card's lines: head row, disclosure and each document.
+constexpr int cardSpacing = 8;
+
+} // namespace
+
 MacWorkCard::MacWorkCard(const AppState* appState, WorkListItem item, bool isSelected, bool isExpanded,
                          std::function<void()> onToggle, std::function<void()> onToggleFavorite, Open onOpen, Menu menu,
                          QWidget* parent)
@@ -32,21 +41,43 @@ MacWorkCard::MacWorkCard(const AppState* appState, WorkListItem item, bool isSel
     , onOpen_(std::move(onOpen))
     , menu_(std::move(menu))
     , row_(new MacWorkRow(item_, isSelected, std::move(onToggleFavorite), this))
+    , appState_(appState)
+    , column_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("work-card"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
-    column->addWidget(row_);
+    column_->setContentsMargins(12, 12, 12, 12);
+    // The gaps are laid by hand: a folded block of documents must take no gap above it either.
+    column_->setSpacing(0);
+    column_->addWidget(row_);
     actOn(*row_, WorkTarget{item_, std::nullopt});
     if (!item_.row.children.empty()) {
         disclosure_ = new MacWorkDocumentsDisclosure(int(item_.row.children.size()), isExpanded, isSelected,
                                                      std::move(onToggle), this);
-        column->addWidget(disclosure_);
-        if (isExpanded)
-            addDocuments(*column, appState ? openDocumentId(*appState) : std::nullopt);
+        column_->addSpacing(cardSpacing);
+        column_->addWidget(disclosure_);
+        if (isExpanded) {
+            documents_ = makeDocuments(appState ? openDocumentId(*appState) : std::nullopt);
+            column_->addWidget(documents_);
+        }
     }
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+void MacWorkCard::foldFromPreviousState()
+{
+    if (!disclosure_)
+        return;
+    disclosure_->turnFromPreviousState();
+    if (documents_) {
+        documents_->hide();
+        unfold::open(documents_, motion::quick);
+        return;
+    }
+    // The rows that were shown go as a picture; the card lists none.
+    QWidget* leaving = makeDocuments(appState_ ? openDocumentId(*appState_) : std::nullopt);
+    documentRows_.clear();
+    column_->addWidget(leaving);
+    unfold::leave(leaving, motion::quick);
 }
 
 std::optional<QString> MacWorkCard::openDocumentId(const AppState& appState)
@@ -57,16 +88,22 @@ std::optional<QString> MacWorkCard::openDocumentId(const AppState& appState)
     return appState.isShowingRecordingTab() ? appState.account().activeTranscriptId() : tab->itemId;
 }
 
-void MacWorkCard::addDocuments(QVBoxLayout& column, const std::optional<QString>& openId)
+QWidget* MacWorkCard::makeDocuments(const std::optional<QString>& openId)
 {
+    auto* block = new QWidget(this);
+    block->setObjectName(QStringLiteral("work-card-documents"));
+    auto* rows = new QVBoxLayout(block);
+    rows->setContentsMargins(0, cardSpacing, 0, 0);
+    rows->setSpacing(cardSpacing);
     for (const WorkAsset& asset : item_.row.children) {
         const WorkStatusResult* status = item_.memberStatus.find(asset.id);
         auto* document = new MacWorkChildRow(asset, status ? *status : WorkStatusResult::none(), isSelected_,
-                                             openId == asset.id, this);
+                                             openId == asset.id, block);
         actOn(*document, WorkTarget{item_, asset});
-        column.addWidget(document);
+        rows->addWidget(document);
         documentRows_.push_back(document);
     }
+    return block;
 }
 
 void MacWorkCard::actOn(QAbstractButton& button, const WorkTarget& target)

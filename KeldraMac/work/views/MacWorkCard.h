@@ -44,6 +44,11 @@ public:
     MacWorkDocumentsDisclosure* disclosure() const { return disclosure_; }
     // The rows of the documents, shown while expanded.
     const std::vector<MacWorkChildRow*>& documentRows() const { return documentRows_; }
+    // The block that holds the document rows; none while collapsed.
+    QWidget* documents() const { return documents_; }
+    // A card made by a toggle of its disclosure: the chevron turns from where it stood and the
+    // documents grow in, or shrink away, ease-in-out over 0.15 s.
+    void foldFromPreviousState();
     // The item id the active tab shows when it is of the write section; the transcript while the
     // recording tab is the active one.
     static std::optional<QString> openDocumentId(const AppState& appState);
@@ -58,7 +63,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void addDocuments(QVBoxLayout& column, const std::optional<QString>& openId);
+    // The document rows in a block of their own under the disclosure.
+    QWidget* makeDocuments(const std::optional<QString>& openId);
     // A click opens the target and the context menu is its menu.
     void actOn(QAbstractButton& button, const WorkTarget& target);
     void showMenu(const WorkTarget& target, const QPoint& at);
@@ -68,7 +74,10 @@ private:
     Open onOpen_;
     Menu menu_;
     MacWorkRow* row_;
+    const AppState* appState_;
+    QVBoxLayout* column_;
     MacWorkDocumentsDisclosure* disclosure_ = nullptr;
+    QWidget* documents_ = nullptr;
     std::vector<MacWorkChildRow*> documentRows_;
 };
 

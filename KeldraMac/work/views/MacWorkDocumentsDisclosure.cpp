@@ -2,13 +2,14 @@
 
 #include "ui/Appearance.h"
 #include "ui/ButtonAccessible.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QVariantAnimation>
 
 namespace keldra {
 
@@ -50,18 +51,12 @@ MacWorkDocumentsDisclosure::MacWorkDocumentsDisclosure(int count, bool isExpande
 
 void MacWorkDocumentsDisclosure::turnFromPreviousState()
 {
-    const qreal end = angle_;
-    angle_ = isExpanded_ ? 0 : 90;
-    auto* turn = new QVariantAnimation(this);
-    turn->setDuration(150);
-    turn->setEasingCurve(QEasingCurve::InOutQuad);
-    turn->setStartValue(angle_);
-    turn->setEndValue(end);
-    connect(turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        angle_ = value.toReal();
+    const qreal from = isExpanded_ ? 0 : 90;
+    const qreal to = angle_;
+    motion::animate(this, "turn", motion::quick, Easing::easeInOut(), [this, from, to](qreal progress) {
+        angle_ = motion::between(from, to, progress);
         update();
     });
-    turn->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QString MacWorkDocumentsDisclosure::countText(int count)

@@ -26,7 +26,6 @@
 #include "work/WorkListViewModel.h"
 #include "work/WorkTabState.h"
 #include "work/views/MacWorkCard.h"
-#include "work/views/MacWorkDocumentsDisclosure.h"
 #include "work/views/MacWorkMenuDialogs.h"
 #include "work/views/MacWorkScopeMenu.h"
 
@@ -366,8 +365,8 @@ MacWorkCard* MacWorkListView::makeCard(const WorkListItem& item, bool selected, 
                                    {&env_.appState, MacContainerOrigin::workList(), [this] { return actions(); }});
         },
         parent);
-    if (toggledRow_ == rowId && card->disclosure())
-        card->disclosure()->turnFromPreviousState();
+    if (toggledRow_ == rowId)
+        card->foldFromPreviousState();
     return card;
 }
 
@@ -443,7 +442,7 @@ void MacWorkListView::toggle(const QString& rowId, bool wasExpanded)
         collapsedRows_.insert(rowId);
     else
         collapsedRows_.remove(rowId);
-    // The cards this rebuild makes turn the chevron; later ones are drawn where it ended.
+    // The cards this rebuild makes fold from the state before; later ones are drawn where it ended.
     toggledRow_ = rowId;
     rebuild();
     QTimer::singleShot(0, this, [this] { toggledRow_.reset(); });

@@ -91,7 +91,7 @@ private:
     MacViewEnvironment env_;
     WorkListFilter filter_;
     QSet<QString> collapsedRows_;
-    // The row whose documents were just shown or hidden: its new card turns the chevron.
+    // The row whose documents were just shown or hidden: its new card folds from how it was.
     std::optional<QString> toggledRow_;
     MacWorkMenuState* menuState_;
     MacWorkMenuDialogs* dialogs_;
