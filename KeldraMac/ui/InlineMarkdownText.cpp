@@ -231,24 +231,27 @@ qreal InlineMarkdownText::shownHeight() const
     return layout->position().y() + last.y() + last.height();
 }
 
-std::optional<int> InlineMarkdownText::cutPosition() const
+namespace {
+
+// Whether a laid-out one-paragraph text keeps to its lines and its width.
+bool keepsToLines(const QTextDocument& document, int lineLimit)
 {
-    // No line at all has nothing to end.
-    if (!inputs_.lineLimit || *inputs_.lineLimit <= 0)
-        return std::nullopt;
-    // Laid out at its width first.
-    document_.documentLayout()->documentSize();
-    const QTextLayout* layout = document_.firstBlock().layout();
-    if (!layout || layout->lineCount() <= *inputs_.lineLimit)
-        return std::nullopt;
-    return layout->lineAt(*inputs_.lineLimit - 1).textStart();
+    document.documentLayout()->documentSize();
+    const QTextLayout* layout = document.firstBlock().layout();
+    if (!layout || layout->lineCount() > lineLimit)
+        return false;
+    const qreal width = document.textWidth();
+    for (int i = 0; i < layout->lineCount(); ++i)
+        if (width >= 0 && layout->lineAt(i).naturalTextWidth() > width)
+            return false;
+    return true;
 }
 
-std::unique_ptr<QTextDocument> InlineMarkdownText::cutText(int position, int kept, bool ellipsis) const
+// Keeps the text up to the position and as many characters after it, those on one line; ends it
+// with the ellipsis when asked.
+void cutInlineText(QTextDocument& document, int position, int kept, bool ellipsis)
 {
-    std::unique_ptr<QTextDocument> cut(document_.clone());
-    cut->setTextWidth(document_.textWidth());
-    QTextCursor cursor(cut.get());
+    QTextCursor cursor(&document);
     // The ellipsis takes the look of the character it follows, or of the first it stands for.
     cursor.setPosition(position + std::max(kept, 1));
     const QTextCharFormat format = cursor.charFormat();
@@ -257,7 +260,7 @@ std::unique_ptr<QTextDocument> InlineMarkdownText::cutText(int position, int kep
     cursor.removeSelectedText();
     if (ellipsis)
         cursor.insertText(Ellipsis::mark(), format);
-    const QString text = cut->firstBlock().text();
+    const QString text = document.firstBlock().text();
     for (int i = position; i < position + kept; ++i) {
         if (!Ellipsis::isLineBreak(text[i]))
             continue;
@@ -266,7 +269,27 @@ std::unique_ptr<QTextDocument> InlineMarkdownText::cutText(int position, int kep
         cursor.setPosition(i, QTextCursor::KeepAnchor);
         cursor.insertText(QStringLiteral(" "), breakFormat);
     }
-    return cut;
+}
+
+} // namespace
+
+void InlineMarkdownText::fitToLines(QTextDocument& document, int lineLimit)
+{
+    // No line at all has nothing to end.
+    if (lineLimit <= 0 || keepsToLines(document, lineLimit))
+        return;
+    // The styled text is one block, so its positions are the block's.
+    const QTextLayout* layout = document.firstBlock().layout();
+    const int position = layout->lineAt(std::min(lineLimit, layout->lineCount()) - 1).textStart();
+    const QString rest = document.firstBlock().text().mid(position);
+    // The last line takes the rest, on one line, as far as it keeps the text to its lines.
+    const Ellipsis::Cut shown = Ellipsis::cut(rest, [&](qsizetype length, bool ellipsis) {
+        const std::unique_ptr<QTextDocument> candidate(document.clone());
+        candidate->setTextWidth(document.textWidth());
+        cutInlineText(*candidate, position, int(length), ellipsis);
+        return keepsToLines(*candidate, lineLimit);
+    });
+    cutInlineText(document, position, int(shown.kept), shown.ellipsis);
 }
 
 const QTextDocument& InlineMarkdownText::shownText() const
@@ -277,22 +300,14 @@ const QTextDocument& InlineMarkdownText::shownText() const
 QTextDocument& InlineMarkdownText::drawn() const
 {
     document_.setTextWidth(width());
-    const std::optional<int> position = cutPosition();
-    if (!position)
+    if (!inputs_.lineLimit || *inputs_.lineLimit <= 0 || keepsToLines(document_, *inputs_.lineLimit))
         return document_;
-    if (cut_ && cutWidth_ == width())
-        return *cut_;
-    // The last line takes the rest, on one line, as far as it keeps the text to its lines.
-    const QString rest = document_.firstBlock().text().mid(*position);
-    const int limit = *inputs_.lineLimit;
-    const Ellipsis::Cut shown = Ellipsis::cut(rest, [&](qsizetype length, bool ellipsis) {
-        const std::unique_ptr<QTextDocument> candidate = cutText(*position, int(length), ellipsis);
-        candidate->documentLayout()->documentSize();
-        const QTextLayout* layout = candidate->firstBlock().layout();
-        return layout && layout->lineCount() <= limit;
-    });
-    cut_ = cutText(*position, int(shown.kept), shown.ellipsis);
-    cutWidth_ = width();
+    if (!cut_ || cutWidth_ != width()) {
+        cut_.reset(document_.clone());
+        cut_->setTextWidth(width());
+        fitToLines(*cut_, *inputs_.lineLimit);
+        cutWidth_ = width();
+    }
     return *cut_;
 }
 

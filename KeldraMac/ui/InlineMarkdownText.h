@@ -38,6 +38,10 @@ public:
     const QTextDocument& shownText() const;
     // Fills a document with the styled text of the inputs, resolved for one appearance.
     static void build(const Inputs& inputs, bool dark, QTextDocument& document);
+    // Cuts a styled text, laid out at its text width, to the lines it may take: past them, or past
+    // the width on a line that does not wrap, its last line takes the rest of the text on one line,
+    // cut where it no longer fits and ended with an ellipsis. A text within its lines stays as it is.
+    static void fitToLines(QTextDocument& document, int lineLimit);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -54,12 +58,6 @@ private:
     void rebuild();
     // The height of the lines shown at the document's current width.
     qreal shownHeight() const;
-    // Where the last allowed line starts at the document's current width, when more lines follow.
-    // The styled text is one block, so its positions are the block's.
-    std::optional<int> cutPosition() const;
-    // The styled text up to the position and as many characters after it, on one last line; ended
-    // with the ellipsis when asked.
-    std::unique_ptr<QTextDocument> cutText(int position, int kept, bool ellipsis) const;
     QTextDocument& drawn() const;
 
     Inputs inputs_;

@@ -162,6 +162,19 @@ TEST(InlineMarkdownTextTest, ALastLineCutShortEndsWithAnEllipsis)
         roomy.resize(width, roomy.heightForWidth(width));
         EXPECT_EQ(&roomy.shownText(), &roomy.styledText()) << "a text within its lines is not cut";
         EXPECT_FALSE(roomy.shownText().toPlainText().contains(QChar(0x2026)));
+
+        // A line that does not wrap (a list row's title) is cut at the width the same way.
+        QTextDocument title;
+        InlineMarkdownText::build(limited, false, title);
+        QTextOption option = title.defaultTextOption();
+        option.setWrapMode(QTextOption::NoWrap);
+        title.setDefaultTextOption(option);
+        title.setTextWidth(width);
+        InlineMarkdownText::fitToLines(title, 1);
+        title.documentLayout()->documentSize();
+        ASSERT_EQ(title.firstBlock().layout()->lineCount(), 1);
+        EXPECT_TRUE(title.toPlainText().endsWith(QChar(0x2026)));
+        EXPECT_LE(title.firstBlock().layout()->lineAt(0).naturalTextWidth(), width);
     }
 }
 

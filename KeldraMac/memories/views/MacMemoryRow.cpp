@@ -276,6 +276,8 @@ void MacMemoryRow::paint(QPainter& painter, const QRect& rect, const MemoryItem&
     } else {
         QTextDocument title;
         buildTitle(item, state, dark, title);
+        title.setTextWidth(parts.title.width());
+        InlineMarkdownText::fitToLines(title, 1);
         const qreal height = title.size().height();
         const qreal top = parts.title.top() + (parts.title.height() - height) / 2;
         paintRowDocument(painter, title, QRectF(parts.title.left(), top, parts.title.width(), height));
@@ -295,6 +297,7 @@ void MacMemoryRow::paint(QPainter& painter, const QRect& rect, const MemoryItem&
         QTextDocument snippet;
         buildSnippet(item, state, dark, snippet);
         snippet.setTextWidth(parts.secondLine->width());
+        InlineMarkdownText::fitToLines(snippet, memorySnippetLines);
         paintRowDocument(painter, snippet, *parts.secondLine);
     }
     paintRowBadge(painter, parts, item, state, dark);
