@@ -514,6 +514,21 @@ TEST_F(MacMemoriesListViewTest, WithoutTheAccountsDatabaseTheObservationWaits)
     EXPECT_FALSE(model().isObserving());
 }
 
+// A snippet shows at most three lines, so a longer one makes the row no taller.
+TEST(MacMemoryRowTest, ALongSnippetTakesThreeLinesWhateverItsLength)
+{
+    const QString sentence = QStringLiteral("The launch plan needs three more reviews before Friday, and the venue is open. ");
+    MemoryItem item;
+    item.id = QStringLiteral("m-1");
+    item.title = QStringLiteral("Planning");
+    item.snippet = sentence.repeated(3);
+    const int three = MacMemoryRow::heightForWidth(item, {}, 280);
+    item.snippet = sentence.repeated(6);
+    EXPECT_EQ(MacMemoryRow::heightForWidth(item, {}, 280), three);
+    item.snippet = QStringLiteral("Short.");
+    EXPECT_LT(MacMemoryRow::heightForWidth(item, {}, 280), three);
+}
+
 TEST_F(MacMemoriesListViewTest, Screenshots)
 {
     write({{"m-1", "Design **review**", 0, "meeting-notes", "Agreed on the *new* onboarding flow and the launch date.", true},

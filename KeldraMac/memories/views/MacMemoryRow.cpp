@@ -81,9 +81,11 @@ QColor rowMutedTextColor(bool isSelected)
 // The height of the first lines of a laid-out one-paragraph document.
 qreal rowShownHeight(const QTextDocument& document, int lineLimit)
 {
+    // Asking the size lays the text out: before that its block has no lines to count.
+    const qreal full = document.size().height();
     const QTextLayout* layout = document.firstBlock().layout();
     if (!layout || layout->lineCount() <= lineLimit)
-        return document.size().height();
+        return full;
     const QTextLine last = layout->lineAt(lineLimit - 1);
     return layout->position().y() + last.y() + last.height();
 }
