@@ -13,10 +13,14 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <limits>
 #include <type_traits>
+
+#include <unistd.h>
 
 namespace keldra {
 
@@ -196,6 +200,9 @@ QString AudioChunkProcessor::beginRecording(const QString& folder)
     const QByteArray header = wavData({});
     if (file->write(header) != header.size())
         throw RecordingFileError(file->errorString());
+    // Held while the file is open: a later start tells a recording whose process is gone by it.
+    RecordingFile::claim(file->handle());
+    fileSync_.flushFolder(folder);
 
     audioFileURL_ = path;
     audioFileHandle_ = std::move(file);
@@ -210,7 +217,10 @@ void AudioChunkProcessor::append(const QByteArray& block, const ProcessCompletio
     pcmBuffer_.append(block);
     writeToFile(block);
     const float blockLevel = level(block);
-    completion(cutChunks(), blockLevel);
+    std::vector<AudioChunkPayload> chunks = cutChunks();
+    if (!chunks.empty())
+        writeHeaderSizes();
+    completion(std::move(chunks), blockLevel);
 }
 
 void AudioChunkProcessor::writeToFile(const QByteArray& block)
@@ -275,21 +285,32 @@ AudioChunkProcessor::StopResult AudioChunkProcessor::end()
     return result;
 }
 
+bool AudioChunkProcessor::writeHeaderSizes()
+{
+    if (!audioFileHandle_)
+        return false;
+    const WavSizes sizes = wavSizes(totalPCMBytesWritten_);
+    char riff[4];
+    char data[4];
+    qToLittleEndian(sizes.riffSize, riff);
+    qToLittleEndian(sizes.dataSize, data);
+    // Positioned writes leave the handle at the file's end, where the audio goes on.
+    const int fd = audioFileHandle_->handle();
+    const bool written = ::pwrite(fd, riff, 4, 4) == 4 && ::pwrite(fd, data, 4, 40) == 4;
+    fileSync_.flush(fd);
+    return written;
+}
+
 void AudioChunkProcessor::finalizeFile()
 {
     if (!audioFileHandle_)
         return;
-    const WavSizes sizes = wavSizes(totalPCMBytesWritten_);
-    QByteArray riff;
-    QByteArray data;
-    appendLittleEndian<std::uint32_t>(riff, sizes.riffSize);
-    appendLittleEndian<std::uint32_t>(data, sizes.dataSize);
-    QFile& file = *audioFileHandle_;
-    const bool written = file.seek(4) && file.write(riff) == 4 && file.seek(40) && file.write(data) == 4;
-    if (!written && !writeFailed_)
+    if (!writeHeaderSizes() && !writeFailed_)
         printLine(lcAudio, QtWarningMsg,
-            QStringLiteral("[AudioChunkProcessor] Writing the recording file's sizes failed: ") + file.errorString());
-    file.close();
+            QStringLiteral("[AudioChunkProcessor] Writing the recording file's sizes failed: ")
+                + QString::fromLocal8Bit(std::strerror(errno)));
+    RecordingFile::release(audioFileHandle_->handle());
+    audioFileHandle_->close();
     audioFileHandle_.reset();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/RecordingFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QThreadPool>
@@ -81,7 +83,8 @@ public:
     // completed, in index order, and the block's level.
     void process(QByteArray block, ProcessCompletion completion);
     // Ends the recording: the pending audio becomes one last chunk that ends where its audio ends,
-    // and the file's header gets its real sizes.
+    // and the file's header gets its real sizes. The header is made true with every chunk as well,
+    // and the file flushed to disk, so that a recording cut short by a crash keeps its audio.
     void stop(StopCompletion completion);
 
     // The 44-byte header for this processor's format followed by the PCM.
@@ -100,11 +103,15 @@ private:
     StopResult end();
     // Seconds of audio in that many PCM bytes, on the same whole-rate grid the chunks are cut by.
     double secondsOf(qsizetype bytes) const;
+    // Writes the sizes of the audio written so far into the header and has the file flushed.
+    bool writeHeaderSizes();
     void finalizeFile();
 
     const double sampleRate_;
     const std::uint32_t channels_;
     double chunkDurationSeconds_;
+    // Declared before the queue, so that the queue's last work is done before the flushes end.
+    RecordingFileSync fileSync_;
     mutable QThreadPool queue_;
 
     QByteArray pcmBuffer_;

@@ -182,6 +182,24 @@ TEST(AudioChunkProcessorTest, CutsTenSecondChunksAcrossAnyBlockSize)
     }
 }
 
+// A crash may end the recording at any moment: with every chunk the file on disk is a whole WAV of
+// all the audio so far, read while the recording goes on.
+TEST(AudioChunkProcessorTest, TheFileIsAWholeWavAfterEveryChunk)
+{
+    const QByteArray stream = ramp(16000 * 25);
+    Recording recording;
+    const QString path = recording.start();
+    qsizetype fed = 0;
+    for (const qsizetype chunkEnd : {160000, 320000}) {
+        for (; fed < chunkEnd; fed += 1600)
+            recording.feed(stream.mid(fed * 2, 3200));
+        recording.settle();
+        ASSERT_EQ(recording.chunks().size(), static_cast<std::size_t>(chunkEnd / 160000));
+        expectWav(fileBytes(path), stream.first(fed * 2));
+    }
+    recording.stop();
+}
+
 TEST(AudioChunkProcessorTest, StopEndsTheLastChunkWhereItsAudioEnds)
 {
     // The recorder's clock may read well past the audio that reached the processor: the last
