@@ -20,7 +20,7 @@ MemoryClaim claimRecordingMemory(SQLite::Database& db, const std::string& userId
         return owner.getColumn(0).getString() == userId ? MemoryClaim::existing : MemoryClaim::foreign;
     SQLite::Statement insert(db,
         "INSERT INTO memories (id, user_id, type, title, status, created_at, updated_at) "
-        "VALUES (?, ?, 'meeting', ?, 'processing', ?, ?)");
+        "VALUES (?, ?, 'meeting', ?, 'recording', ?, ?)");
     insert.bind(1, memoryId);
     insert.bind(2, userId);
     insert.bind(3, recordingTitle);
@@ -32,8 +32,8 @@ MemoryClaim claimRecordingMemory(SQLite::Database& db, const std::string& userId
 
 ShapeLog::Row recordingShapeRow(const std::string& memoryId, const std::string& now)
 {
-    return {{"id", memoryId}, {"name", recordingTitle}, {"date", now}, {"status", "processing"},
-        {"fileExists", "true"}, {"isDeleted", "false"}, {"isFavorite", "false"}, {"processingStatus", "processing"},
+    return {{"id", memoryId}, {"name", recordingTitle}, {"date", now}, {"status", "recording"},
+        {"fileExists", "true"}, {"isDeleted", "false"}, {"isFavorite", "false"}, {"processingStatus", "recording"},
         {"createdAt", now}, {"updatedAt", now}, {"deletedAt", std::nullopt}};
 }
 

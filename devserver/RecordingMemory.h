@@ -10,8 +10,9 @@ class Database;
 
 namespace keldra::devserver {
 
-// A recording reaches the backend before anything created its memory: its notes or its commit may
-// be the first write. The first write makes the memory; an id that another user holds stays theirs.
+// A recording reaches the backend before anything created its memory: its first chunk, its notes or
+// its commit may be the first write. The first write makes the memory, as a recording under way
+// until its commit; an id that another user holds stays theirs.
 enum class MemoryClaim { created, existing, foreign };
 
 // Makes the user's recording memory when no memory has the id. The memory tables must exist.

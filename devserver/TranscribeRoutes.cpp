@@ -115,7 +115,8 @@ std::string keptHeaders(const httplib::Request& http)
     return headers.dump();
 }
 
-Reply transcribe(Store& store, const TranscriptScript& script, const RouteRequest& request)
+// The first chunk of a recording makes its memory, so that a recording cut short is still known.
+Reply transcribe(Store& store, ShapeLog& shapes, const TranscriptScript& script, const RouteRequest& request)
 {
     const auto chunk = chunkHeaders(request.http);
     if (!chunk)
@@ -124,7 +125,12 @@ Reply transcribe(Store& store, const TranscriptScript& script, const RouteReques
     if (!wav)
         return errorReply(400, "Audio must be a 16-bit mono 16 kHz WAV file", "INVALID_AUDIO");
     const std::string transcript = wav->levelDBFS() < silenceDBFS ? std::string() : script.textFor(chunk->index);
-    store.withDatabase([&](SQLite::Database& db) {
+    const std::string now = internetNow();
+    const MemoryClaim claim = store.withDatabase([&](SQLite::Database& db) {
+        SQLite::Transaction transaction(db);
+        const MemoryClaim claimed = claimRecordingMemory(db, request.userId, chunk->memoryId, now);
+        if (claimed == MemoryClaim::foreign)
+            return claimed;
         SQLite::Statement keep(db,
             "INSERT OR REPLACE INTO transcribed_chunks (user_id, memory_id, session_id, chunk_id, chunk_index, "
             "chunk_start, chunk_end, headers, audio, transcript) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -139,7 +145,13 @@ Reply transcribe(Store& store, const TranscriptScript& script, const RouteReques
         keep.bind(9, request.http.body.data(), static_cast<int>(request.http.body.size()));
         keep.bind(10, transcript);
         keep.exec();
+        transaction.commit();
+        return claimed;
     });
+    if (claim == MemoryClaim::foreign)
+        return errorReply(404, "Memory not found", "NOT_FOUND");
+    if (claim == MemoryClaim::created)
+        shapes.upsert(request.userId, "Transcript", recordingShapeRow(chunk->memoryId, now));
     return jsonReply(200, ordered_json{{"transcript", transcript}, {"chunkId", chunk->chunkId}});
 }
 
@@ -354,7 +366,7 @@ void addTranscribeRoutes(Router& router, Store& store, ShapeLog& shapes, const T
 {
     store.withDatabase([](SQLite::Database& db) { db.exec(chunkSchema); });
     router.add("POST", "/api/private/transcribe", true,
-        [&store, &script](const RouteRequest& request) { return transcribe(store, script, request); });
+        [&store, &shapes, &script](const RouteRequest& request) { return transcribe(store, shapes, script, request); });
     router.add("POST", "/api/private/transcribe-manage", true,
         [&store, &shapes](const RouteRequest& request) { return commitTranscript(store, shapes, request); });
 }

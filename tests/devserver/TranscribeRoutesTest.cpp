@@ -307,6 +307,25 @@ TEST_F(TranscribeRoutesTest, CommitRefusesMalformedBodiesAndAnotherUsersMemory)
     EXPECT_TRUE(transcriptRows("mem-theirs").empty());
 }
 
+// A recording cut short before its commit is still known: its first chunk made its memory.
+TEST_F(TranscribeRoutesTest, TheFirstChunkOfARecordingMakesItsMemory)
+{
+    ASSERT_EQ(sendChunk("mem-first", 0, speech)->status, 200);
+    ASSERT_EQ(sendChunk("mem-first", 1, speech)->status, 200);
+    const auto detail = client->Get(std::string(memoriesPath) + "mem-first", {{"Authorization", "Bearer owner-token"}});
+    ASSERT_EQ(detail->status, 200);
+    EXPECT_EQ(ordered_json::parse(detail->body)["status"], "recording");
+    const auto rows = transcriptRows("mem-first");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value.at("status"), "recording");
+
+    auto theirs = chunkHeaders("mem-first", 2, 20, 30);
+    theirs.erase("Authorization");
+    theirs.emplace("Authorization", "Bearer other-token");
+    EXPECT_EQ(client->Post(transcribePath, theirs, toneWAV(speech), "audio/wav")->status, 404);
+    EXPECT_EQ(server.transcribedChunks("mem-first").size(), 2u) << "another user's chunk is not kept";
+}
+
 TEST_F(TranscribeRoutesTest, NotesOfARecordingNotYetKnownMakeItsMemory)
 {
     const httplib::Headers owner{{"Authorization", "Bearer owner-token"}};
