@@ -132,7 +132,6 @@ std::optional<QUrl> LocalRecordingStore::storedFile(const QString& originalPath)
     return std::nullopt;
 }
 
-// The path when it names a regular file directly inside the recordings folder, links resolved.
 std::optional<QString> LocalRecordingStore::inFolder(const QString& path) const
 {
     const QFileInfo file(path);

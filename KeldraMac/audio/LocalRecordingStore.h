@@ -52,9 +52,11 @@ public:
     // AudioFileReader::mediaDuration, run off the main thread.
     static QCoro::Task<std::optional<double>> loadMediaDuration(QString path);
 
+    // The path when it names a regular file directly inside the recordings folder, links resolved.
+    std::optional<QString> inFolder(const QString& path) const;
+
 private:
     std::optional<QUrl> storedFile(const QString& originalPath) const;
-    std::optional<QString> inFolder(const QString& path) const;
 
     QString folder_;
     const Clock& clock_;

@@ -127,6 +127,9 @@ QCoro::Task<void> RecordingViewModel::start(std::stop_token cancel)
         endLease(captureLease_);
     setCaptureLease(std::exchange(lease.lease, nullptr));
     logStartedEvent();
+    // The row names its file from the start, so that a recording cut short by a crash is found and
+    // saved at the next start (InterruptedRecordingRecovery).
+    co_await bound(saveLocalFileRecord(database_, recordedFile(), *memoryId_));
 }
 
 QCoro::Task<bool> RecordingViewModel::startAbandoned(std::stop_token cancel, std::shared_ptr<LocalWork::Lease> lease,

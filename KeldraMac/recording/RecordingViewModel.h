@@ -234,6 +234,10 @@ public:
                                                  std::optional<StoredMediaFile> file, QString memoryId);
     static void updateRawOutput(SQLite::Database& db, const QString& rawOutput, const QString& updatedAt,
                                 const QString& memoryId);
+    // The commit's "recordingStart": ISO 8601 in UTC with milliseconds.
+    static QString recordingStartText(Timestamp started);
+    // POSTs the commit through "/api/private/transcribe-manage"; throws its failure.
+    static QCoro::Task<void> postCommit(std::shared_ptr<APIClient> client, TranscriptCommitRequest body);
     // Two attempts, each failure logged without the storage address and followed by a 3-second wait.
     static QCoro::Task<void> uploadRecordingAudio(std::shared_ptr<APIClient> client, QString memoryId, QUrl file,
                                                   MemoryAudioKind kind, Sleep sleep);
@@ -351,7 +355,6 @@ private:
     std::optional<QString> recordingStartText() const;
     // POSTs the commit; false with error() set when it fails.
     QCoro::Task<bool> sendCommit(TranscriptCommitRequest body);
-    static QCoro::Task<void> postCommit(std::shared_ptr<APIClient> client, TranscriptCommitRequest body);
     static QCoro::Task<void> sendAttendees(const PostStopWork& work);
     void runScheduledNotesSave();
     // Sends "Recording stopped automatically" once the stop has begun.

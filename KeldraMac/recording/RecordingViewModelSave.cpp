@@ -57,7 +57,12 @@ std::optional<QString> RecordingViewModel::recordingStartText() const
     const std::optional<Timestamp> started = recorder_->recordingStartedAt();
     if (!started)
         return std::nullopt;
-    return timestamp::toQDateTime(*started).toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+    return recordingStartText(*started);
+}
+
+QString RecordingViewModel::recordingStartText(Timestamp started)
+{
+    return timestamp::toQDateTime(started).toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
 }
 
 QCoro::Task<bool> RecordingViewModel::saveRecording()

@@ -145,6 +145,18 @@ TEST_F(RecordingViewModelSaveTest, StopCommitsOnceThenUploadsAndSummarises)
     EXPECT_EQ(summarizing, (std::vector<bool>{true, false})) << "summarising shows only while the request runs";
 }
 
+// A recording cut short by a crash is found by its row at the next start: the row names the file
+// being written from the start on.
+TEST_F(RecordingViewModelSaveTest, TheRowNamesTheRecordingFileWhileItIsWritten)
+{
+    startRecording();
+    const std::optional<QString>& wav = model.recorder().audioFileURL();
+    ASSERT_TRUE(wav);
+    EXPECT_TRUE(wav->endsWith(QStringLiteral(".wav")));
+    EXPECT_THAT(column("file").value_or(""), HasSubstr(wav->toStdString()));
+    EXPECT_EQ(column("status"), "recording");
+}
+
 TEST_F(RecordingViewModelSaveTest, FailedCommitShowsItsErrorUploadsNothingAndEndsTheLease)
 {
     startRecording();

@@ -20,6 +20,7 @@
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherPanel.h"
 #include "notebooks/views/NotebookFilePanels.h"
+#include "recording/InterruptedRecordingRecovery.h"
 #include "search/EmailRecents.h"
 #include "search/GlobalShortcutStore.h"
 #include "search/HotKeyCenter.h"
@@ -83,6 +84,7 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
     updateWindows_->installWaitingAlert(DirectUpdater::shared());
     AppModel& model = app_.model();
     attachSharedFeatureModels(model.appState());
+    InterruptedRecordingRecovery::followAccounts(model);
     ActionSurfaceViewModel::clearDraftCacheOnAccountChanges(model.appState(), model.authState());
     connect(&model.menuBar(), &MenuBarVisibility::isVisibleChanged, this, &MacAppScenes::updateMenuBarItem);
     connect(&model.appState().account(), &AccountState::isRecordingChanged, this, &MacAppScenes::updateMenuBarItem);

@@ -1,0 +1,371 @@
+#include "recording/InterruptedRecordingRecovery.h"
+
+#include "api/APIClient.h"
+#include "api/APIError.h"
+#include "api/catalog/MemoryEndpoints.h"
+#include "api/models/MemoryReplies.h"
+#include "api/models/TranscriptCommitRequest.h"
+#include "api/models/WorkflowProgressData.h"
+#include "app/AppModel.h"
+#include "audio/AudioChunkProcessor.h"
+#include "audio/AudioEncoder.h"
+#include "audio/LocalRecordingStore.h"
+#include "audio/RecordingFile.h"
+#include "auth/LocalWork.h"
+#include "core/Console.h"
+#include "core/Detached.h"
+#include "core/Error.h"
+#include "core/JsonCoder.h"
+#include "core/ServerDate.h"
+#include "core/TimerSleep.h"
+#include "recording/CaptureSelection.h"
+#include "speech/CloudTranscriptionEngine.h"
+#include "speech/TranscriptionEngine.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+#include "storage/TranscriptRecord.h"
+#include "sync/ShapeSyncManager.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace keldra {
+
+namespace {
+
+const QString recoveryTag = QStringLiteral("InterruptedRecordingRecovery");
+
+void report(const QString& line)
+{
+    printLine(lcAudio, QtInfoMsg, QStringLiteral("[InterruptedRecordingRecovery] ") + line);
+}
+
+// The memories being recovered: an account opened again meanwhile must not recover them twice.
+QSet<QString>& underRecovery()
+{
+    static QSet<QString> ids;
+    return ids;
+}
+
+// The recording's audio as it is kept, its length in seconds, and the audio after its last whole
+// chunk, which the recording never sent for transcription.
+struct RecoveredAudio {
+    QString path;
+    double seconds = 0;
+    std::optional<AudioChunkProcessor::AudioChunkPayload> finalChunk;
+};
+
+// The chunk length of the engine the recordings are made with; none for the on-device engine,
+// whose lines went with the program.
+std::optional<double> serverChunkSeconds()
+{
+    switch (transcription_settings::currentEngineType()) {
+    case TranscriptionEngineType::cloud:
+        return RecordingViewModel::cloudChunkDurationSeconds;
+    case TranscriptionEngineType::appleSpeech:
+        return RecordingViewModel::appleSpeechChunkDurationSeconds;
+    case TranscriptionEngineType::localWhisper:
+        break;
+    }
+    return std::nullopt;
+}
+
+// What the stop would have sent as its final chunk: the repaired file's audio from the last chunk
+// boundary on, as the recorder's processor cuts it (16 kHz mono).
+std::optional<AudioChunkProcessor::AudioChunkPayload> finalChunkOf(const QString& wav, double seconds)
+{
+    const std::optional<double> chunkSeconds = serverChunkSeconds();
+    if (!chunkSeconds)
+        return std::nullopt;
+    constexpr qint64 bytesPerSecond = 16000 * 2;
+    const auto chunkBytes = static_cast<qint64>(*chunkSeconds * bytesPerSecond);
+    const auto pcmBytes = static_cast<qint64>(std::llround(seconds * bytesPerSecond));
+    const qint64 index = pcmBytes / chunkBytes;
+    QFile file(wav);
+    if (pcmBytes % chunkBytes == 0 || !file.open(QIODevice::ReadOnly)
+        || !file.seek(AudioChunkProcessor::wavHeaderSize + index * chunkBytes))
+        return std::nullopt;
+    const QByteArray pcm = file.read(pcmBytes - index * chunkBytes);
+    const double start = static_cast<double>(index) * *chunkSeconds;
+    return AudioChunkProcessor::AudioChunkPayload{
+        AudioChunkProcessor::wavHeader(1, 16000, static_cast<std::uint64_t>(pcm.size())) + pcm, start,
+        start + static_cast<double>(pcm.size()) / bytesPerSecond, index};
+}
+
+// Repairs and encodes a WAV file the recording left; the encoded copy, or the WAV when encoding
+// fails, and its length. None while a recording still writes the file.
+QCoro::Task<std::optional<RecoveredAudio>> repairedAudio(QString wav, QString memoryId)
+{
+    const RecordingFile::Repair repair = co_await QtConcurrent::run(&RecordingFile::repair, wav);
+    if (repair.outcome == RecordingFile::Outcome::inUse)
+        co_return std::nullopt;
+    if (repair.outcome == RecordingFile::Outcome::unreadable) {
+        report(QStringLiteral("%1 of memory %2 is no recording that can be repaired")
+                   .arg(QFileInfo(wav).fileName(), memoryId));
+        co_return std::nullopt;
+    }
+    RecoveredAudio audio{wav, repair.seconds, finalChunkOf(wav, repair.seconds)};
+    try {
+        const QUrl encoded = co_await AudioEncoder::encodeM4A(QUrl::fromLocalFile(wav));
+        audio.path = encoded.toLocalFile();
+    } catch (const std::exception& error) {
+        report(QStringLiteral("M4A encoding failed, keeping WAV: ") + QString::fromUtf8(error.what()));
+    }
+    co_return audio;
+}
+
+QCoro::Task<std::vector<TranscriptRecord>> interruptedRows(std::shared_ptr<DatabasePool> pool)
+{
+    auto read = [](SQLite::Database& db) {
+        SQLite::Statement rows(db, "SELECT * FROM transcript WHERE status = 'recording'");
+        std::vector<TranscriptRecord> found;
+        while (rows.executeStep())
+            found.push_back(TranscriptRecord::fromRow(rows));
+        return found;
+    };
+    co_return co_await pool->readAsync(std::move(read));
+}
+
+// The WAV file a recording was writing, repaired and encoded as its stop would have; or, when that
+// stop had encoded it already, or an earlier recovery could not reach the backend, its M4A copy.
+// None while a recording still writes the file, and for rows that name no recording of the folder.
+QCoro::Task<std::optional<RecoveredAudio>> recoveredAudio(const LocalRecordingStore& store, const TranscriptRecord& row)
+{
+    const std::optional<StoredMediaFile> stored = StoredMediaFile::decoded(row.file);
+    if (!stored)
+        co_return std::nullopt;
+    const QFileInfo named(stored->originalPath);
+    if (!named.fileName().startsWith(QLatin1String("recording-")))
+        co_return std::nullopt;
+    const bool retried = row.processingStatus == QLatin1String("failed");
+    if (named.suffix() != QLatin1String("wav") && !(retried && named.suffix() == QLatin1String("m4a")))
+        co_return std::nullopt;
+    if (const std::optional<QString> wav = named.suffix() == QLatin1String("wav") ? store.inFolder(named.filePath())
+                                                                                   : std::nullopt)
+        co_return co_await repairedAudio(*wav, row.id);
+    const std::optional<QString> m4a =
+        store.inFolder(QDir(named.path()).filePath(named.completeBaseName() + QStringLiteral(".m4a")));
+    if (!m4a)
+        co_return std::nullopt;
+    const std::optional<double> seconds = co_await LocalRecordingStore::loadMediaDuration(*m4a);
+    if (!seconds)
+        co_return std::nullopt;
+    co_return RecoveredAudio{*m4a, *seconds, std::nullopt};
+}
+
+QCoro::Task<void> recordRecoveredAudio(std::shared_ptr<DatabasePool> pool, QString memoryId, RecoveredAudio audio)
+{
+    json::Json encoded;
+    to_json(encoded, StoredMediaFile{audio.path, QUrl::fromLocalFile(audio.path).toString()});
+    const QString file = QString::fromStdString(encoded.dump());
+    auto write = [&](SQLite::Database& db) {
+        LocalRecordingStore::recordLocalFile(db, file, memoryId);
+        SQLite::Statement duration(db, "UPDATE transcript SET duration = ? WHERE id = ?");
+        duration.bind(1, audio.seconds);
+        duration.bind(2, memoryId.toStdString());
+        duration.exec();
+    };
+    co_await pool->writeAsync(std::move(write));
+}
+
+// The backend answered and will not take the commit as it is; anything else may pass another time.
+bool backendRefused(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return (error.kind() == APIError::Kind::serverError && error.statusCode() < 500)
+            || error.kind() == APIError::Kind::decodingError;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The memory shows the notice where a failed summary shows its error.
+QCoro::Task<void> markUnsaved(std::shared_ptr<DatabasePool> pool, QString memoryId, bool refused, QString notice)
+{
+    WorkflowProgressData progress;
+    progress.error = notice;
+    json::Json encoded;
+    to_json(encoded, progress);
+    const std::string text = encoded.dump();
+    auto write = [&](SQLite::Database& db) {
+        SQLite::Statement mark(db, "UPDATE transcript SET status = ?, processingStatus = 'failed', progress = ? WHERE id = ?");
+        mark.bind(1, refused ? "failed" : "recording");
+        mark.bind(2, text);
+        mark.bind(3, memoryId.toStdString());
+        mark.exec();
+    };
+    co_await pool->writeAsync(std::move(write));
+}
+
+QCoro::Task<void> markCommitted(std::shared_ptr<DatabasePool> pool, QString memoryId)
+{
+    auto write = [&](SQLite::Database& db) {
+        SQLite::Statement mark(db, "UPDATE transcript SET processingStatus = 'processing', progress = NULL "
+                                   "WHERE id = ? AND processingStatus = 'failed'");
+        mark.bind(1, memoryId.toStdString());
+        mark.exec();
+    };
+    co_await pool->writeAsync(std::move(write));
+}
+
+// Sent as the stop sends its final chunk, before the commit that gathers the chunks' texts; a
+// failure leaves the transcript without it, the audio keeps it.
+QCoro::Task<void> sendFinalChunk(std::shared_ptr<APIClient> client, QString memoryId,
+                                 AudioChunkProcessor::AudioChunkPayload chunk)
+{
+    const CloudTranscriptionModel model = transcription_settings::currentEngineType() == TranscriptionEngineType::cloud
+        ? transcription_settings::currentCloudModel()
+        : CloudTranscriptionModel::chirp3;
+    CloudTranscriptionEngine engine(*client, memoryId, QUuid::createUuid().toString(QUuid::WithoutBraces), model);
+    try {
+        auto sending = engine.transcribe(chunk.wavData, chunk.index, chunk.start, chunk.end, ChunkSourceContext{});
+        co_await std::move(sending);
+    } catch (const std::exception&) {
+        report(QStringLiteral("The final chunk of memory %1 was not transcribed: %2")
+                   .arg(memoryId, describe(std::current_exception())));
+    }
+}
+
+QCoro::Task<void> summarize(std::shared_ptr<APIClient> client, QString memoryId, CaptureSelection selection)
+{
+    try {
+        MemorySummarizeBody body;
+        body.captureType = selection.captureType;
+        body.captureInputs = selection.captureInputs;
+        const MemoryEndpoints endpoints(*client);
+        co_await endpoints.summarizeMemory(memoryId, std::move(body));
+    } catch (const std::exception&) {
+        report(QStringLiteral("Summarization trigger failed: ") + describe(std::current_exception()));
+    }
+}
+
+} // namespace
+
+QString InterruptedRecordingRecovery::refusedNotice(const QString& reason)
+{
+    return QStringLiteral("This recording was cut short and could not be saved to your account (%1). Its audio is "
+                          "kept on this device and plays here.")
+        .arg(reason);
+}
+
+const QString& InterruptedRecordingRecovery::unreachableNotice()
+{
+    static const QString notice = QStringLiteral("This recording was cut short and is not saved to your account yet. "
+                                                 "Its audio is kept on this device and plays here; Keldra tries again "
+                                                 "when it next starts.");
+    return notice;
+}
+
+QCoro::Task<void> InterruptedRecordingRecovery::recover(std::shared_ptr<AppDatabase> database,
+                                                        std::shared_ptr<APIClient> client, QString folder, Sleep sleep)
+{
+    std::vector<TranscriptRecord> rows;
+    try {
+        rows = co_await interruptedRows(database->dbQueue());
+    } catch (const std::exception&) {
+        report(QStringLiteral("Could not read the recordings left behind: ") + describe(std::current_exception()));
+        co_return;
+    }
+    for (TranscriptRecord& row : rows) {
+        const QString id = row.id;
+        if (underRecovery().contains(id))
+            continue;
+        underRecovery().insert(id);
+        std::exception_ptr failure;
+        co_await keepingFailure(recoverOne(database, client, folder, std::move(row), sleep), failure);
+        underRecovery().remove(id);
+        if (failure)
+            report(QStringLiteral("Recovering memory %1 failed: %2").arg(id, describe(failure)));
+    }
+}
+
+QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDatabase> database,
+                                                           std::shared_ptr<APIClient> client, QString folder,
+                                                           TranscriptRecord row, Sleep sleep)
+{
+    // Quitting and switching accounts wait for the recording to be handed over, as after a stop.
+    const RecordingViewModel::HeldLease lease{LocalWork::shared().begin(LocalWork::Kind::finalizing)};
+    const LocalRecordingStore store(folder, Clock::system(), &LocalRecordingStore::loadMediaDuration);
+    const std::optional<RecoveredAudio> audio = co_await recoveredAudio(store, row);
+    if (!audio)
+        co_return;
+    // The two sources side by side, which the stop uploads beside the recording.
+    const QFileInfo recording(audio->path);
+    std::optional<RecoveredAudio> sources;
+    if (const std::optional<QString> sourcesWav = store.inFolder(
+            QDir(recording.path()).filePath(recording.completeBaseName() + QStringLiteral(".sources.wav"))))
+        sources = co_await repairedAudio(*sourcesWav, row.id);
+    const std::shared_ptr<DatabasePool> pool = database->dbQueue();
+    co_await recordRecoveredAudio(pool, row.id, *audio);
+    report(QStringLiteral("Recovered %1 (%2 seconds) of memory %3")
+               .arg(QFileInfo(audio->path).fileName(), QString::number(audio->seconds, 'f', 1), row.id));
+
+    if (audio->finalChunk)
+        co_await sendFinalChunk(client, row.id, *audio->finalChunk);
+
+    const CaptureSelection selection(row.captureType.value_or(QStringLiteral("meeting-notes")), row.captureInputs);
+    TranscriptCommitRequest body;
+    body.memoryId = row.id;
+    body.file = StoredMediaFile{audio->path, QUrl::fromLocalFile(audio->path).toString()};
+    if (const std::optional<Timestamp> started = row.date ? parseServerDate(*row.date) : std::nullopt)
+        body.recordingStart = RecordingViewModel::recordingStartText(*started);
+    body.captureType = selection.captureType;
+    body.captureInputs = selection.captureInputs;
+    std::exception_ptr failure;
+    co_await keepingFailure(RecordingViewModel::postCommit(client, std::move(body)), failure);
+    if (failure) {
+        const bool refused = backendRefused(failure);
+        report(QStringLiteral("The commit of memory %1 failed: %2").arg(row.id, describe(failure)));
+        co_await markUnsaved(pool, row.id, refused,
+                             refused ? refusedNotice(userFacingMessage(failure, describe(failure))) : unreachableNotice());
+        co_return;
+    }
+    co_await markCommitted(pool, row.id);
+    co_await RecordingViewModel::uploadRecordingAudio(client, row.id, QUrl::fromLocalFile(audio->path),
+                                                      MemoryAudioKind::recording, sleep);
+    if (sources)
+        co_await RecordingViewModel::uploadRecordingAudio(client, row.id, QUrl::fromLocalFile(sources->path),
+                                                          MemoryAudioKind::sources, sleep);
+    co_await summarize(client, row.id, selection);
+}
+
+void InterruptedRecordingRecovery::followAccounts(AppModel& model)
+{
+    const auto follow = [&model] {
+        const std::optional<AppDependencies>& deps = model.deps();
+        if (!deps)
+            return;
+        ShapeSyncManager* sync = deps->shapeSyncManager().get();
+        const auto recoverCurrent = [sync, client = deps->apiClient()] {
+            std::shared_ptr<AppDatabase> database = sync->database();
+            if (!database)
+                return;
+            // The account's key is set before its database is handed to the sync.
+            QString folder = AudioChunkProcessor::recordingsDirectory(AudioChunkProcessor::accountKey());
+            detach([database = std::move(database), client, folder = std::move(folder)]() {
+                return recover(database, client, folder, &timerSleep);
+            }, recoveryTag);
+        };
+        QObject::connect(sync, &ShapeSyncManager::databaseChanged, sync, recoverCurrent);
+        recoverCurrent();
+    };
+    if (model.deps())
+        follow();
+    else
+        QObject::connect(&model, &AppModel::depsChanged, &model, follow, Qt::SingleShotConnection);
+}
+
+} // namespace keldra

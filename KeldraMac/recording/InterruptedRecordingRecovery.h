@@ -1,0 +1,42 @@
+#pragma once
+
+#include "recording/RecordingViewModel.h"
+
+#include <QString>
+
+#include <qcorotask.h>
+
+#include <memory>
+
+namespace keldra {
+
+class APIClient;
+class AppDatabase;
+class AppModel;
+struct TranscriptRecord;
+
+// Saves the recordings that a program killed or crashed in the middle of them left behind: rows
+// still "recording" whose WAV file no process writes any more. Each is finished as its stop would
+// have finished it: the file's header repaired and its length recorded, the audio encoded, the
+// memory committed, the audio uploaded and the summary asked for. When the backend refuses the
+// commit the recording stays on this device, playable, with a notice on its memory; when the
+// backend cannot be reached the next start tries again. Main thread only.
+class InterruptedRecordingRecovery {
+public:
+    using Sleep = RecordingViewModel::Sleep;
+
+    // Recovers the interrupted recordings of one account, whose recording files lie in `folder`.
+    static QCoro::Task<void> recover(std::shared_ptr<AppDatabase> database, std::shared_ptr<APIClient> client,
+                                     QString folder, Sleep sleep);
+    // From now on, recovers the recordings of each account database the program opens.
+    static void followAccounts(AppModel& model);
+
+    static QString refusedNotice(const QString& reason);
+    static const QString& unreachableNotice();
+
+private:
+    static QCoro::Task<void> recoverOne(std::shared_ptr<AppDatabase> database, std::shared_ptr<APIClient> client,
+                                        QString folder, TranscriptRecord row, Sleep sleep);
+};
+
+} // namespace keldra

@@ -1,0 +1,241 @@
+#include "audio/AudioChunkProcessor.h"
+#include "audio/LocalRecordingStore.h"
+#include "auth/LocalWork.h"
+#include "recording/InterruptedRecordingRecovery.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+#include "support/RunTask.h"
+#include "support/TestBackend.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtEndian>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <future>
+
+namespace keldra::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr double recordedSeconds = 12.5;
+
+// A second of a 440 Hz tone, many times over, so that the encoder has sound to keep.
+QByteArray toneSeconds(double seconds)
+{
+    const auto samples = static_cast<qsizetype>(seconds * 16000);
+    QByteArray pcm(samples * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < samples; ++i)
+        qToLittleEndian(static_cast<qint16>(8000 * std::sin(2 * M_PI * 440 * double(i) / 16000)), pcm.data() + 2 * i);
+    return pcm;
+}
+
+nlohmann::json bodyOf(const devserver::RecordedRequest& request)
+{
+    return nlohmann::json::parse(request.body);
+}
+
+class InterruptedRecordingRecoveryTest : public ::testing::Test {
+protected:
+    // The row a start wrote and the file its recording wrote when the program was killed: all the
+    // audio behind a header that still counts none of it.
+    void leaveRecording(const QString& path)
+    {
+        QFile file(path);
+        const QByteArray bytes = AudioChunkProcessor::wavHeader(1, 16000, 0) + toneSeconds(recordedSeconds);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        insertRow(path);
+    }
+
+    void insertRow(const QString& path)
+    {
+        const std::string stored = nlohmann::json{{"originalPath", path.toStdString()},
+                                                  {"url", QUrl::fromLocalFile(path).toString().toStdString()}}
+                                       .dump();
+        database->dbQueue()->write([&](SQLite::Database& db) {
+            SQLite::Statement insert(
+                db, "INSERT INTO transcript (id, date, status, processingStatus, captureType, createdAt, updatedAt, "
+                    "fileExists, isDeleted, isFavorite, file) VALUES (?, '2027-01-02 10:00:00.000', 'recording', "
+                    "'recording', '1-1-notes', '2027-01-02 10:00:00.000', '2027-01-02 10:00:00.000', 1, 0, 0, ?)");
+            insert.bind(1, memoryId.toStdString());
+            insert.bind(2, stored);
+            insert.exec();
+        });
+    }
+
+    void recover()
+    {
+        runTask(InterruptedRecordingRecovery::recover(database, backend.sharedClient(), folder.path(),
+                                                      [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
+                std::chrono::seconds(60));
+    }
+
+    std::optional<std::string> column(const char* name)
+    {
+        return database->dbQueue()->read([&](SQLite::Database& db) -> std::optional<std::string> {
+            SQLite::Statement query(db, std::string("SELECT ") + name + " FROM transcript WHERE id = ?");
+            query.bind(1, memoryId.toStdString());
+            if (!query.executeStep() || query.getColumn(0).isNull())
+                return std::nullopt;
+            return query.getColumn(0).getString();
+        });
+    }
+
+    std::vector<devserver::RecordedRequest> commits()
+    {
+        return backend.server().requests("POST", "/api/private/transcribe-manage");
+    }
+
+    std::size_t requestsTo(const char* method, const char* tail)
+    {
+        return backend.server().requests(method, "/api/private/mobile/memories/" + memoryId.toStdString() + tail).size();
+    }
+
+    QString m4aPath() const
+    {
+        return QFileInfo(wavPath).path() + u'/' + QFileInfo(wavPath).completeBaseName() + QStringLiteral(".m4a");
+    }
+
+    TestBackend backend;
+    QTemporaryDir folder;
+    const QString memoryId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::shared_ptr<AppDatabase> database =
+        std::make_shared<AppDatabase>(QStringLiteral("local.test/recovery-") + memoryId);
+    const QString wavPath = folder.filePath(QStringLiteral("recording-")
+                                            + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                                            + QStringLiteral(".wav"));
+};
+
+// At the next start the recording is saved as its stop would have saved it: its length from the
+// file, its header repaired (the encoded copy holds all the audio), committed, uploaded, summarised.
+TEST_F(InterruptedRecordingRecoveryTest, ARecordingLeftByAKilledProgramIsSavedAsItsStopWould)
+{
+    leaveRecording(wavPath);
+    const QString sourcesPath = QFileInfo(wavPath).path() + u'/' + QFileInfo(wavPath).completeBaseName()
+        + QStringLiteral(".sources.wav");
+    QFile sources(sourcesPath);
+    ASSERT_TRUE(sources.open(QIODevice::WriteOnly));
+    sources.write(AudioChunkProcessor::wavHeader(2, 16000, 0) + toneSeconds(2 * recordedSeconds));
+    sources.close();
+
+    recover();
+
+    ASSERT_EQ(commits().size(), 1u);
+    const auto commit = bodyOf(commits()[0]);
+    EXPECT_EQ(commit["memoryId"], memoryId.toStdString());
+    EXPECT_EQ(commit["action"], "commit");
+    EXPECT_EQ(commit["captureType"], "1-1-notes");
+    EXPECT_EQ(commit["recordingStart"], "2027-01-02T10:00:00.000Z");
+    EXPECT_EQ(commit["file"]["originalPath"], m4aPath().toStdString());
+    EXPECT_FALSE(QFile::exists(wavPath)) << "encoded as a stop encodes it";
+    const std::optional<double> encoded = runTask(LocalRecordingStore::loadMediaDuration(m4aPath()));
+    ASSERT_TRUE(encoded);
+    EXPECT_NEAR(*encoded, recordedSeconds, 0.1);
+    EXPECT_EQ(column("duration"), "12.5");
+    EXPECT_THAT(column("file").value_or(""), HasSubstr(m4aPath().toStdString()));
+    // The last 2.5 s were never sent: they go as the stop's final chunk would, before the commit.
+    const auto chunks = backend.server().transcribedChunks(memoryId.toStdString());
+    ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_EQ(chunks[0].chunkId, "chunk-1");
+    EXPECT_EQ(chunks[0].audio.size(), std::size_t(AudioChunkProcessor::wavHeaderSize + 2.5 * 32000));
+    std::vector<std::string> order;
+    for (const auto& request : backend.server().requests())
+        if (request.path.starts_with("/api/private/transcribe"))
+            order.push_back(request.path);
+    EXPECT_EQ(order, (std::vector<std::string>{"/api/private/transcribe", "/api/private/transcribe-manage"}));
+    const auto uploads =
+        backend.server().requests("POST", "/api/private/mobile/memories/" + memoryId.toStdString() + "/audio");
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(bodyOf(uploads[0])["kind"], "recording");
+    EXPECT_EQ(bodyOf(uploads[1])["kind"], "sources");
+    EXPECT_EQ(requestsTo("POST", "/summarize"), 1u);
+    EXPECT_TRUE(LocalWork::shared().active().empty());
+
+    recover();
+    EXPECT_EQ(commits().size(), 1u) << "a recording saved is not saved again";
+}
+
+// A commit the backend refuses leaves the recording on this device, playable, with a notice that
+// says so; it is not sent again.
+TEST_F(InterruptedRecordingRecoveryTest, ARefusedRecordingStaysPlayableWithANotice)
+{
+    leaveRecording(wavPath);
+    backend.server().failNext("POST", "/api/private/transcribe-manage",
+                              {.status = 409, .body = R"({"message":"This memory was deleted"})"});
+
+    recover();
+
+    EXPECT_EQ(column("status"), "failed");
+    EXPECT_EQ(column("processingStatus"), "failed");
+    EXPECT_THAT(column("progress").value_or(""),
+                HasSubstr(InterruptedRecordingRecovery::refusedNotice(QStringLiteral("This memory was deleted"))
+                              .toStdString()));
+    EXPECT_EQ(column("duration"), "12.5");
+    const LocalRecordingStore store(folder.path(), Clock::system(), &LocalRecordingStore::loadMediaDuration);
+    EXPECT_EQ(runTask(store.localRecordingURL(memoryId, database)), QUrl::fromLocalFile(m4aPath()));
+    EXPECT_EQ(requestsTo("POST", "/audio"), 0u);
+    EXPECT_EQ(requestsTo("POST", "/summarize"), 0u);
+
+    recover();
+    EXPECT_EQ(commits().size(), 1u);
+}
+
+// Without an answer the recording waits for the next start, which saves it.
+TEST_F(InterruptedRecordingRecoveryTest, AnUnreachableBackendIsTriedAgainAtTheNextStart)
+{
+    leaveRecording(wavPath);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    backend.pointAt(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+
+    recover();
+
+    EXPECT_EQ(column("status"), "recording");
+    EXPECT_THAT(column("progress").value_or(""), HasSubstr(InterruptedRecordingRecovery::unreachableNotice().toStdString()));
+    EXPECT_TRUE(QFile::exists(m4aPath()));
+
+    backend.pointAt(QUrl(QString::fromStdString(backend.server().baseURL())));
+    recover();
+
+    ASSERT_EQ(commits().size(), 1u);
+    EXPECT_EQ(bodyOf(commits()[0])["file"]["originalPath"], m4aPath().toStdString());
+    EXPECT_EQ(column("duration"), "12.5");
+    EXPECT_EQ(column("processingStatus"), "processing");
+    EXPECT_EQ(requestsTo("POST", "/summarize"), 1u);
+}
+
+// The recording this program is making, or another running copy, is left to its own stop.
+TEST_F(InterruptedRecordingRecoveryTest, ARecordingUnderWayIsLeftAlone)
+{
+    AudioChunkProcessor processor(1, 16000, 10);
+    const QString path = processor.startRecording(folder.path());
+    processor.process(toneSeconds(1), [](std::vector<AudioChunkProcessor::AudioChunkPayload>, float) {});
+    insertRow(path);
+
+    recover();
+
+    EXPECT_TRUE(commits().empty());
+    EXPECT_EQ(column("duration"), std::nullopt);
+    EXPECT_TRUE(QFile::exists(path));
+    std::promise<void> stopped;
+    processor.stop([&](AudioChunkProcessor::StopResult) { stopped.set_value(); });
+    stopped.get_future().get();
+}
+
+} // namespace
+} // namespace keldra::test
