@@ -12,6 +12,9 @@ constexpr Mapping mappings[] = {
     {"System Settings \u25B8 Privacy & Security \u25B8 Microphone", "Sound settings \u25B8 Input"},
     {"System Settings \u2192 Privacy & Security \u2192 Microphone", "Sound settings \u2192 Input"},
     {"System Settings", "Sound settings"},
+    // No privacy setting gates system audio here: it is whatever the default output plays.
+    {"allow Keldra under System Audio Recording Only",
+     "make sure the call plays through the default output (Keldra records that output's monitor)"},
     {"on the Mac that", "on the computer that"},
     {"on the Mac", "on this computer"},
     {"this Mac", "this computer"},

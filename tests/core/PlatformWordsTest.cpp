@@ -22,6 +22,10 @@ TEST(PlatformWordsTest, EveryTextNamingThePlatformReadsAsThisDesktop)
         {"Nothing ran: no Mac with this notebook open picked it up",
          "Nothing ran: no computer with this notebook open picked it up"},
         {"Open System Settings", "Open Sound settings"},
+        {"If other people on a call aren't being picked up, allow Keldra under System Audio Recording Only, then "
+         "start a new recording.",
+         "If other people on a call aren't being picked up, make sure the call plays through the default output "
+         "(Keldra records that output's monitor), then start a new recording."},
         {"Allow Keldra in System Settings \u25B8 Privacy & Security \u25B8 Microphone, then try again.",
          "Allow Keldra in Sound settings \u25B8 Input, then try again."},
         {"Microphone access denied \u2014 open System Settings \u2192 Privacy & Security \u2192 Microphone",

@@ -300,6 +300,10 @@ TEST_F(MacRecordingViewTest, BannersComeAndGoWithTheSession)
 
     feedSilentSystemAudio(*view);
     EXPECT_TRUE(shows(*view, "system-audio-silent-banner"));
+    // System audio here is the default output's monitor: no privacy setting stands in its way.
+    EXPECT_EQ(child<RecordingBanner>(*view, "system-audio-silent-banner")->message().toStdString(),
+              "No system audio yet. If other people on a call aren't being picked up, make sure the call plays "
+              "through the default output (Keldra records that output's monitor), then start a new recording.");
     child(*view, "system-audio-dismiss")->click();
     EXPECT_FALSE(shows(*view, "system-audio-silent-banner"));
     tick(std::chrono::milliseconds(100), *view);

@@ -212,9 +212,9 @@ MacRecordingView::MacRecordingView(AppState& appState, AudioHardware& hardware, 
     auto* dismissError = plainButton(QStringLiteral("recording-error-dismiss"), tr("Dismiss"),
                                      Fonts::system(11, QFont::Medium), errorBanner_);
     errorBanner_->addButton(dismissError);
-    systemAudioBanner_->setMessage(
+    systemAudioBanner_->setMessage(PlatformWords::local(
         tr("No system audio yet. If other people on a call aren't being picked up, allow Keldra under System Audio "
-           "Recording Only, then start a new recording."));
+           "Recording Only, then start a new recording.")));
     auto* openSettings = plainButton(QStringLiteral("system-audio-open-settings"), PlatformWords::local(tr("Open System Settings")),
                                      Fonts::system(11, QFont::DemiBold), systemAudioBanner_);
     auto* dismissSystemAudio = plainButton(QStringLiteral("system-audio-dismiss"), tr("Dismiss"),
