@@ -314,29 +314,48 @@ bool isFalse(const ShapeValue& value)
         || (text && (*text == QLatin1String("false") || *text == QLatin1String("f") || *text == QLatin1String("0")));
 }
 
+bool isCaptureChoice(const QString& column)
+{
+    return column == QLatin1String("captureType") || column == QLatin1String("captureInputs");
+}
+
+bool erasesCaptureChoice(const ShapeObject& value)
+{
+    return std::any_of(value.begin(), value.end(),
+                       [](const auto& entry) { return isCaptureChoice(entry.first) && entry.second.isNull(); });
+}
+
 // A memory recorded here keeps its local file: the server may know nothing of it yet (or only another
-// machine's path), and a sync must not make this computer forget where its own recording lies.
+// machine's path), and a sync must not make this computer forget where its own recording lies. While
+// it records, the server learns its capture choice only with its commit: until then the choice made
+// here stays, so that a recording cut short is still saved with it.
 const ShapeObject& guardLocalRecording(StatementCache& statements, const ShapeObject& value, ShapeObject& guarded)
 {
     const QString* id = findString(value, u"id");
     const ShapeValue* file = findEntry(value, u"file");
     const ShapeValue* fileExists = findEntry(value, u"fileExists");
     const bool threatensFile = file && !namesLocalFile(fileRecordText(*file));
-    if (!id || (!threatensFile && !(fileExists && isFalse(*fileExists))))
+    if (!id || (!threatensFile && !(fileExists && isFalse(*fileExists)) && !erasesCaptureChoice(value)))
         return value;
+    bool recording = false;
     try {
-        SQLite::Statement& read = statements.get(QStringLiteral("SELECT file FROM transcript WHERE id = ?"));
+        SQLite::Statement& read = statements.get(QStringLiteral("SELECT file, status FROM transcript WHERE id = ?"));
         read.bind(1, id->toStdString());
-        if (!read.executeStep() || read.getColumn(0).isNull()
-            || !namesLocalFile(QString::fromStdString(read.getColumn(0).getString())))
+        const bool local = read.executeStep() && !read.getColumn(0).isNull()
+            && namesLocalFile(QString::fromStdString(read.getColumn(0).getString()));
+        recording = local && read.getColumn(1).getString() == "recording";
+        if (!local)
             return value;
     } catch (const std::exception&) {
         return value;
     }
     guarded = value;
-    std::erase_if(guarded, [threatensFile](const auto& entry) {
-        return entry.first == QLatin1String("fileExists") ? isFalse(entry.second)
-                                                          : threatensFile && entry.first == QLatin1String("file");
+    std::erase_if(guarded, [threatensFile, recording](const auto& entry) {
+        if (entry.first == QLatin1String("fileExists"))
+            return isFalse(entry.second);
+        if (entry.first == QLatin1String("file"))
+            return threatensFile;
+        return recording && isCaptureChoice(entry.first) && entry.second.isNull();
     });
     return guarded;
 }

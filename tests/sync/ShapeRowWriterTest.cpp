@@ -201,6 +201,39 @@ TEST_F(ShapeRowWriterTest, ARecordingsLocalFileOutlivesASyncThatDoesNotNameIt)
     EXPECT_EQ(cell("transcript", "fileExists", "m1").second, "0");
 }
 
+// The server learns a recording's capture choice with its commit: its first chunk must not erase
+// the choice made here while it records, or a recording a crash cuts short is saved without it.
+TEST_F(ShapeRowWriterTest, ARecordingUnderWayKeepsItsCaptureChoiceUntilTheServerHasOne)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("recording-B.wav"));
+    QFile audio(path);
+    ASSERT_TRUE(audio.open(QIODevice::WriteOnly));
+    audio.close();
+    apply(QStringLiteral("transcript"), {op("insert", R"({"id": "m2", "createdAt": "c", "updatedAt": "u"})")});
+    database->dbQueue()->write([&](SQLite::Database& db) {
+        SQLite::Statement record(db, "UPDATE transcript SET file = ?, status = 'recording', captureType = 'standup', "
+                                     "captureInputs = '{\"topic\":\"Launch\"}' WHERE id = 'm2'");
+        record.bind(1, json::Json{{"originalPath", path.toStdString()},
+                                  {"url", QUrl::fromLocalFile(path).toString().toStdString()}}
+                           .dump());
+        record.exec();
+    });
+
+    apply(QStringLiteral("transcript"),
+          {op("insert", R"({"id": "m2", "status": "recording", "name": "Untitled recording", "captureType": null, )"
+                        R"("captureInputs": null, "createdAt": "c", "updatedAt": "u"})")});
+    EXPECT_EQ(cell("transcript", "captureType", "m2").second, "standup");
+    EXPECT_EQ(cell("transcript", "captureInputs", "m2").second, R"({"topic":"Launch"})");
+    EXPECT_EQ(cell("transcript", "name", "m2").second, "Untitled recording");
+
+    apply(QStringLiteral("transcript"), {op("update", R"({"id": "m2", "status": "done", "captureType": "1-1-notes"})")},
+          true);
+    EXPECT_EQ(cell("transcript", "captureType", "m2").second, "1-1-notes") << "the server's choice holds";
+    apply(QStringLiteral("transcript"), {op("update", R"({"id": "m2", "captureInputs": null})")}, true);
+    EXPECT_EQ(cell("transcript", "captureInputs", "m2").first, SQLITE_NULL) << "once recorded, the server's word holds";
+}
+
 TEST_F(ShapeRowWriterTest, PurgeRemovesRowsMissingFromManyIds)
 {
     std::vector<ShapeOperation> inserts;
