@@ -103,26 +103,28 @@ std::optional<AudioChunkProcessor::AudioChunkPayload> finalChunkOf(const QString
         start + static_cast<double>(pcm.size()) / bytesPerSecond, index};
 }
 
-// Repairs and encodes a WAV file the recording left; the encoded copy, or the WAV when encoding
-// fails, and its length. None while a recording still writes the file.
-QCoro::Task<std::optional<RecoveredAudio>> repairedAudio(QString wav, QString memoryId)
+// Repairs a WAV file the recording left and gives its length; none while a recording still writes it.
+QCoro::Task<std::optional<double>> repairedSeconds(QString wav, QString memoryId)
 {
     const RecordingFile::Repair repair = co_await QtConcurrent::run(&RecordingFile::repair, wav);
-    if (repair.outcome == RecordingFile::Outcome::inUse)
-        co_return std::nullopt;
-    if (repair.outcome == RecordingFile::Outcome::unreadable) {
+    if (repair.outcome == RecordingFile::Outcome::unreadable)
         report(QStringLiteral("%1 of memory %2 is no recording that can be repaired")
                    .arg(QFileInfo(wav).fileName(), memoryId));
+    if (repair.outcome != RecordingFile::Outcome::repaired)
         co_return std::nullopt;
-    }
-    RecoveredAudio audio{wav, repair.seconds, finalChunkOf(wav, repair.seconds)};
+    co_return repair.seconds;
+}
+
+// The encoded copy the stop would have made, or the WAV itself when encoding fails.
+QCoro::Task<QString> encodedCopy(QString wav)
+{
     try {
-        const QUrl encoded = co_await AudioEncoder::encodeM4A(QUrl::fromLocalFile(wav));
-        audio.path = encoded.toLocalFile();
+        const QUrl copy = co_await AudioEncoder::encodeM4A(QUrl::fromLocalFile(wav));
+        co_return copy.toLocalFile();
     } catch (const std::exception& error) {
         report(QStringLiteral("M4A encoding failed, keeping WAV: ") + QString::fromUtf8(error.what()));
     }
-    co_return audio;
+    co_return wav;
 }
 
 QCoro::Task<std::vector<TranscriptRecord>> interruptedRows(std::shared_ptr<DatabasePool> pool)
@@ -152,8 +154,14 @@ QCoro::Task<std::optional<RecoveredAudio>> recoveredAudio(const LocalRecordingSt
     if (named.suffix() != QLatin1String("wav") && !(retried && named.suffix() == QLatin1String("m4a")))
         co_return std::nullopt;
     if (const std::optional<QString> wav = named.suffix() == QLatin1String("wav") ? store.inFolder(named.filePath())
-                                                                                   : std::nullopt)
-        co_return co_await repairedAudio(*wav, row.id);
+                                                                                   : std::nullopt) {
+        const std::optional<double> seconds = co_await repairedSeconds(*wav, row.id);
+        if (!seconds)
+            co_return std::nullopt;
+        std::optional<AudioChunkProcessor::AudioChunkPayload> finalChunk = finalChunkOf(*wav, *seconds);
+        QString kept = co_await encodedCopy(*wav);
+        co_return RecoveredAudio{std::move(kept), *seconds, std::move(finalChunk)};
+    }
     const std::optional<QString> m4a =
         store.inFolder(QDir(named.path()).filePath(named.completeBaseName() + QStringLiteral(".m4a")));
     if (!m4a)
@@ -162,6 +170,34 @@ QCoro::Task<std::optional<RecoveredAudio>> recoveredAudio(const LocalRecordingSt
     if (!seconds)
         co_return std::nullopt;
     co_return RecoveredAudio{*m4a, *seconds, std::nullopt};
+}
+
+// The two sources side by side, which the stop uploads beside the recording, encoded (by an earlier
+// attempt, or now).
+QCoro::Task<std::optional<QString>> recoveredSources(const LocalRecordingStore& store, QString recording,
+                                                     QString memoryId)
+{
+    const QFileInfo kept(recording);
+    const QString stem = QDir(kept.path()).filePath(kept.completeBaseName() + QStringLiteral(".sources"));
+    const std::optional<QString> wav = store.inFolder(stem + QStringLiteral(".wav"));
+    if (!wav)
+        co_return store.inFolder(stem + QStringLiteral(".m4a"));
+    if (!co_await repairedSeconds(*wav, memoryId))
+        co_return std::nullopt;
+    co_return co_await encodedCopy(*wav);
+}
+
+// The commit the stop would have sent, from what the row kept of the recording.
+TranscriptCommitRequest commitOf(const TranscriptRecord& row, const QString& audio, const CaptureSelection& selection)
+{
+    TranscriptCommitRequest body;
+    body.memoryId = row.id;
+    body.file = StoredMediaFile{audio, QUrl::fromLocalFile(audio).toString()};
+    if (const std::optional<Timestamp> started = row.date ? parseServerDate(*row.date) : std::nullopt)
+        body.recordingStart = RecordingViewModel::recordingStartText(*started);
+    body.captureType = selection.captureType;
+    body.captureInputs = selection.captureInputs;
+    return body;
 }
 
 QCoro::Task<void> recordRecoveredAudio(std::shared_ptr<DatabasePool> pool, QString memoryId, RecoveredAudio audio)
@@ -302,12 +338,7 @@ QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDa
     const std::optional<RecoveredAudio> audio = co_await recoveredAudio(store, row);
     if (!audio)
         co_return;
-    // The two sources side by side, which the stop uploads beside the recording.
-    const QFileInfo recording(audio->path);
-    std::optional<RecoveredAudio> sources;
-    if (const std::optional<QString> sourcesWav = store.inFolder(
-            QDir(recording.path()).filePath(recording.completeBaseName() + QStringLiteral(".sources.wav"))))
-        sources = co_await repairedAudio(*sourcesWav, row.id);
+    const std::optional<QString> sources = co_await recoveredSources(store, audio->path, row.id);
     const std::shared_ptr<DatabasePool> pool = database->dbQueue();
     co_await recordRecoveredAudio(pool, row.id, *audio);
     report(QStringLiteral("Recovered %1 (%2 seconds) of memory %3")
@@ -317,15 +348,8 @@ QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDa
         co_await sendFinalChunk(client, row.id, *audio->finalChunk);
 
     const CaptureSelection selection(row.captureType.value_or(QStringLiteral("meeting-notes")), row.captureInputs);
-    TranscriptCommitRequest body;
-    body.memoryId = row.id;
-    body.file = StoredMediaFile{audio->path, QUrl::fromLocalFile(audio->path).toString()};
-    if (const std::optional<Timestamp> started = row.date ? parseServerDate(*row.date) : std::nullopt)
-        body.recordingStart = RecordingViewModel::recordingStartText(*started);
-    body.captureType = selection.captureType;
-    body.captureInputs = selection.captureInputs;
     std::exception_ptr failure;
-    co_await keepingFailure(RecordingViewModel::postCommit(client, std::move(body)), failure);
+    co_await keepingFailure(RecordingViewModel::postCommit(client, commitOf(row, audio->path, selection)), failure);
     if (failure) {
         const bool refused = backendRefused(failure);
         report(QStringLiteral("The commit of memory %1 failed: %2").arg(row.id, describe(failure)));
@@ -337,7 +361,7 @@ QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDa
     co_await RecordingViewModel::uploadRecordingAudio(client, row.id, QUrl::fromLocalFile(audio->path),
                                                       MemoryAudioKind::recording, sleep);
     if (sources)
-        co_await RecordingViewModel::uploadRecordingAudio(client, row.id, QUrl::fromLocalFile(sources->path),
+        co_await RecordingViewModel::uploadRecordingAudio(client, row.id, QUrl::fromLocalFile(*sources),
                                                           MemoryAudioKind::sources, sleep);
     co_await summarize(client, row.id, selection);
 }
