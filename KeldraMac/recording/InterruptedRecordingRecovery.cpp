@@ -19,6 +19,7 @@
 #include "core/ServerDate.h"
 #include "core/TimerSleep.h"
 #include "recording/CaptureSelection.h"
+#include "recording/RecordingViewModel.h"
 #include "speech/CloudTranscriptionEngine.h"
 #include "speech/TranscriptionEngine.h"
 #include "storage/AppDatabase.h"

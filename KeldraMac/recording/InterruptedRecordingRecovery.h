@@ -1,11 +1,11 @@
 #pragma once
 
-#include "recording/RecordingViewModel.h"
-
 #include <QString>
 
 #include <qcorotask.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace keldra {
@@ -17,13 +17,15 @@ struct TranscriptRecord;
 
 // Saves the recordings that a program killed or crashed in the middle of them left behind: rows
 // still "recording" whose WAV file no process writes any more. Each is finished as its stop would
-// have finished it: the file's header repaired and its length recorded, the audio encoded, the
-// memory committed, the audio uploaded and the summary asked for. When the backend refuses the
+// have finished it: the file's header repaired and its length recorded, the audio after its last
+// chunk sent for transcription, the audio encoded, the memory committed, the audio and its sources
+// uploaded and the summary asked for. When the backend refuses the
 // commit the recording stays on this device, playable, with a notice on its memory; when the
 // backend cannot be reached the next start tries again. Main thread only.
 class InterruptedRecordingRecovery {
 public:
-    using Sleep = RecordingViewModel::Sleep;
+    // How the audio upload waits between its attempts; tests move time themselves.
+    using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
 
     // Recovers the interrupted recordings of one account, whose recording files lie in `folder`.
     static QCoro::Task<void> recover(std::shared_ptr<AppDatabase> database, std::shared_ptr<APIClient> client,
