@@ -53,6 +53,27 @@ protected:
         return database->dbQueue()->read([&](SQLite::Database& db) { return shape_rows::readSyncState(db, key); });
     }
 
+    // A synced row whose file record names a file made at `path`, as a recording here writes it, with
+    // the other columns as given; answers the file record.
+    std::string insertLocalRecording(const char* id, const QString& path, const std::string& otherColumns)
+    {
+        QFile audio(path);
+        EXPECT_TRUE(audio.open(QIODevice::WriteOnly));
+        audio.close();
+        const std::string local =
+            json::Json{{"originalPath", path.toStdString()}, {"url", QUrl::fromLocalFile(path).toString().toStdString()}}
+                .dump();
+        apply(QStringLiteral("transcript"),
+              {op("insert", (R"({"id": ")" + std::string(id) + R"(", "createdAt": "c", "updatedAt": "u"})").c_str())});
+        database->dbQueue()->write([&](SQLite::Database& db) {
+            SQLite::Statement record(db, "UPDATE transcript SET file = ?, " + otherColumns + " WHERE id = ?");
+            record.bind(1, local);
+            record.bind(2, id);
+            record.exec();
+        });
+        return local;
+    }
+
     std::int64_t count(const QString& table)
     {
         return database->dbQueue()->read([&](SQLite::Database& db) { return *shape_rows::countLocalRows(db, table); });
@@ -166,18 +187,7 @@ TEST_F(ShapeRowWriterTest, ARecordingsLocalFileOutlivesASyncThatDoesNotNameIt)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("recording-A.m4a"));
-    QFile audio(path);
-    ASSERT_TRUE(audio.open(QIODevice::WriteOnly));
-    audio.close();
-    const std::string local =
-        json::Json{{"originalPath", path.toStdString()}, {"url", QUrl::fromLocalFile(path).toString().toStdString()}}
-            .dump();
-    apply(QStringLiteral("transcript"), {op("insert", R"({"id": "m1", "createdAt": "c", "updatedAt": "u"})")});
-    database->dbQueue()->write([&](SQLite::Database& db) {
-        SQLite::Statement record(db, "UPDATE transcript SET file = ?, fileExists = 1 WHERE id = 'm1'");
-        record.bind(1, local);
-        record.exec();
-    });
+    const std::string local = insertLocalRecording("m1", path, "fileExists = 1");
 
     const char* others[] = {
         R"({"id": "m1", "file": null, "rawOutput": "[]"})",
@@ -206,19 +216,8 @@ TEST_F(ShapeRowWriterTest, ARecordingsLocalFileOutlivesASyncThatDoesNotNameIt)
 TEST_F(ShapeRowWriterTest, ARecordingUnderWayKeepsItsCaptureChoiceUntilTheServerHasOne)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("recording-B.wav"));
-    QFile audio(path);
-    ASSERT_TRUE(audio.open(QIODevice::WriteOnly));
-    audio.close();
-    apply(QStringLiteral("transcript"), {op("insert", R"({"id": "m2", "createdAt": "c", "updatedAt": "u"})")});
-    database->dbQueue()->write([&](SQLite::Database& db) {
-        SQLite::Statement record(db, "UPDATE transcript SET file = ?, status = 'recording', captureType = 'standup', "
-                                     "captureInputs = '{\"topic\":\"Launch\"}' WHERE id = 'm2'");
-        record.bind(1, json::Json{{"originalPath", path.toStdString()},
-                                  {"url", QUrl::fromLocalFile(path).toString().toStdString()}}
-                           .dump());
-        record.exec();
-    });
+    insertLocalRecording("m2", folder.filePath(QStringLiteral("recording-B.wav")),
+                         R"(status = 'recording', captureType = 'standup', captureInputs = '{"topic":"Launch"}')");
 
     apply(QStringLiteral("transcript"),
           {op("insert", R"({"id": "m2", "status": "recording", "name": "Untitled recording", "captureType": null, )"
