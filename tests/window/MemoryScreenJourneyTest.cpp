@@ -94,10 +94,9 @@ TEST_F(MemoryScreenJourneyTest, ASeededMemoryOpensSwitchesTabsAndIsRenamedOverSy
     auto* editor = memoryScreen()->findChild<QWidget*>("memory-notes-editor");
     ASSERT_NE(editor, nullptr);
     editor->setFocus();
-    const auto waiting = std::make_shared<std::stop_source>();
-    memoryScreen()->screen().notesSaveTask = waiting;
+    memoryScreen()->screen().notesSave.edited(std::chrono::seconds(1));
     QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_TRUE(waiting->stop_requested());
+    EXPECT_FALSE(memoryScreen()->screen().notesSave.isWaiting());
 
     auto* list = qobject_cast<MacMemoriesListView*>(mainView()->listPane()->list(MacSection::memories));
     ASSERT_NE(list, nullptr);
