@@ -1,6 +1,7 @@
 #include "ui/LayoutItems.h"
 
 #include <QLayout>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace keldra {
@@ -17,9 +18,18 @@ void discardWidget(QWidget* widget)
 void discardLayoutItems(QLayout& layout)
 {
     while (QLayoutItem* item = layout.takeAt(0)) {
+        if (QLayout* nested = item->layout())
+            discardLayoutItems(*nested);
         discardWidget(item->widget());
         delete item;
     }
+}
+
+void replaceScrollWidget(QScrollArea& scroll, QWidget* content)
+{
+    QWidget* old = scroll.takeWidget();
+    scroll.setWidget(content);
+    discardWidget(old);
 }
 
 } // namespace keldra

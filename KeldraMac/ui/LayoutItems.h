@@ -1,15 +1,20 @@
 #pragma once
 
 class QLayout;
+class QScrollArea;
 class QWidget;
 
 namespace keldra {
 
 // Empties a layout that is about to be filled again. Its widgets leave the widget tree at once, so
 // that nothing finds them any more, and are deleted once control returns to the event loop, since
-// one of them may be the sender of the signal that asked for the rebuild.
+// one of them may be the sender of the signal that asked for the rebuild. Nested layouts are
+// emptied the same way.
 void discardLayoutItems(QLayout& layout);
 // The same for one widget, wherever it is.
 void discardWidget(QWidget* widget);
+// Gives the scroll area its new content and discards the old as above, where QScrollArea::setWidget
+// would delete it at once.
+void replaceScrollWidget(QScrollArea& scroll, QWidget* content);
 
 } // namespace keldra

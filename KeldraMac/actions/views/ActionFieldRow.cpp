@@ -6,10 +6,10 @@
 #include "ui/Appearance.h"
 #include "ui/FieldRow.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
-#include "ui/WidgetRetirement.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -122,7 +122,7 @@ void ActionFieldRow::build()
 {
     const bool focused = row_ && row_->isAncestorOf(QApplication::focusWidget());
     // The field's own control may be what changed it.
-    WidgetRetirement::retire(row_);
+    discardWidget(row_);
     lineEdit_ = nullptr;
     textEdit_ = nullptr;
     picker_ = nullptr;

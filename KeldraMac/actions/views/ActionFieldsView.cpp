@@ -1,7 +1,7 @@
 #include "actions/views/ActionFieldsView.h"
 
 #include "actions/views/ActionFieldRow.h"
-#include "ui/WidgetRetirement.h"
+#include "ui/LayoutItems.h"
 
 #include <QVBoxLayout>
 
@@ -53,7 +53,7 @@ void ActionFieldsView::setFields(std::vector<ActionInputField> fields)
         }
     }
     for (ActionFieldRow* gone : rows_)
-        WidgetRetirement::retire(gone);
+        discardWidget(gone);
     rows_ = std::move(kept);
     layoutRows();
 }

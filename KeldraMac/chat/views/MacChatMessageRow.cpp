@@ -2,7 +2,7 @@
 
 #include "chat/views/MacAssistantResponseView.h"
 #include "chat/views/MacUserQueryBubble.h"
-#include "ui/WidgetRetirement.h"
+#include "ui/LayoutItems.h"
 
 #include <QHBoxLayout>
 
@@ -41,7 +41,7 @@ void MacChatMessageRow::setVisible(bool visible)
 
 void MacChatMessageRow::rebuild()
 {
-    WidgetRetirement::retireItems(*line_);
+    discardLayoutItems(*line_);
     userQuery_ = nullptr;
     assistantResponse_ = nullptr;
     if (const auto* query = section_.as<DisplaySection::UserQuery>()) {

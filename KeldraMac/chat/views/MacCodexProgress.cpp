@@ -6,11 +6,11 @@
 #include "core/Clock.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
-#include "ui/WidgetRetirement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -182,7 +182,7 @@ void MacCodexProgress::showLines(std::vector<CodexLogLine> lines)
 {
     if (lines != lines_) {
         lines_ = std::move(lines);
-        WidgetRetirement::retireItems(*lineLayout_);
+        discardLayoutItems(*lineLayout_);
         for (const CodexLogLine& line : lines_) {
             auto* text = new LineLimitedLabel(codexLineHeightLimit, lineList_);
             text->setObjectName(QStringLiteral("codex-progress-line"));

@@ -1,7 +1,7 @@
 #include "codebase/views/CodebaseRow.h"
 
 #include "ui/FieldRow.h"
-#include "ui/WidgetRetirement.h"
+#include "ui/LayoutItems.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
@@ -29,7 +29,7 @@ QVBoxLayout* install(QWidget& section)
 
 void clear(QVBoxLayout& parts)
 {
-    WidgetRetirement::retireItems(parts);
+    discardLayoutItems(parts);
 }
 
 } // namespace keldra::codebase_row

@@ -5,11 +5,11 @@
 #include "codebase/views/CodebaseViewText.h"
 #include "core/Detached.h"
 #include "core/PlatformWords.h"
+#include "ui/LayoutItems.h"
 #include "ui/MacSettingsCard.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
-#include "ui/WidgetRetirement.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -280,7 +280,7 @@ QWidget* CodebaseSettingsView::buildConnectionsCard()
 
 void CodebaseSettingsView::showConnections()
 {
-    WidgetRetirement::retireItems(*rows_);
+    discardLayoutItems(*rows_);
     QWidget* list = rows_->parentWidget();
     if (!controller_ || controller_->store().connections().empty()) {
         rows_->addWidget(codebaseDetail(QStringLiteral("settings.codebases.empty"),

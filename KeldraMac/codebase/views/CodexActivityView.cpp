@@ -7,9 +7,9 @@
 #include "storage/ValueObservation.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
-#include "ui/WidgetRetirement.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -304,7 +304,7 @@ void CodexActivityView::setGroups(std::vector<CodexQuestionGroup> groups)
 
 void CodexActivityView::render()
 {
-    WidgetRetirement::retireItems(*rows_);
+    discardLayoutItems(*rows_);
     clear_->setEnabled(!groups_.empty());
     emptyText_->setText(failed_ ? tr("The log could not be read") : tr("Nothing from Codex yet"));
     body_->setCurrentIndex(groups_.empty() ? 1 : 0);

@@ -35,6 +35,7 @@
 #include "packets/APIPacketFetcher.h"
 #include "packets/views/PacketReaderHost.h"
 #include "sync/ShapeSyncManager.h"
+#include "ui/LayoutItems.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
@@ -45,7 +46,6 @@
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/RevealClip.h"
-#include "ui/WidgetRetirement.h"
 #include "work/views/MacWorkMenuDialogs.h"
 
 #include <QHBoxLayout>
@@ -679,7 +679,7 @@ void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool edit
     holderLayout->setContentsMargins(24, 24, 24, 24);
     holderLayout->addWidget(reader_);
     holderLayout->addStretch(1);
-    WidgetRetirement::replaceContent(*readerArea_, holder);
+    replaceScrollWidget(*readerArea_, holder);
 }
 
 QWidget* MacDocumentDetailView::readerWidget() const

@@ -13,9 +13,9 @@
 #include "search/EmailRecents.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
-#include "ui/WidgetRetirement.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -192,7 +192,7 @@ void EmailDetailContent::rebuild()
     }
     stack->addStretch(1);
     // The old page may hold the button whose click asked for this rebuild.
-    WidgetRetirement::replaceContent(*this, page);
+    replaceScrollWidget(*this, page);
     page_ = page;
 }
 

@@ -4,9 +4,9 @@
 #include "email/views/EmailDetailParts.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
-#include "ui/WidgetRetirement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -179,7 +179,7 @@ void EmailThreadActionSheet::renderChoices()
     if (!choicesHolder_)
         return;
     QLayout& list = *choicesHolder_->layout();
-    WidgetRetirement::retireItems(list);
+    discardLayoutItems(list);
     for (const EmailThreadChoice& choice : choices_) {
         auto* button = new QPushButton(choicesHolder_);
         button->setObjectName(QStringLiteral("emailThreadChoice"));

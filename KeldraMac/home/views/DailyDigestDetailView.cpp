@@ -12,9 +12,9 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
-#include "ui/WidgetRetirement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -223,7 +223,7 @@ void DailyDigestDetailView::rebuild()
     column->addStretch();
     const int position = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->value() : 0;
     // The old page may hold the row whose click asked for this rebuild.
-    WidgetRetirement::replaceContent(*scroll_, page);
+    replaceScrollWidget(*scroll_, page);
     scroll_->verticalScrollBar()->setValue(position);
 }
 

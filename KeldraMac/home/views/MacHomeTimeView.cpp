@@ -12,12 +12,12 @@
 #include "ui/Appearance.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/MacSectionHeader.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
-#include "ui/WidgetRetirement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -292,7 +292,7 @@ void MacHomeTimeView::rebuildList()
     background.setColor(QPalette::Window, Palette::panelBackground());
     list_->setPalette(background);
     // A row may be what asked for the rebuild.
-    WidgetRetirement::retireItems(*listLayout_);
+    discardLayoutItems(*listLayout_);
     if (model_->eventsUnavailable()) {
         auto* notice = timeViewLabel(unavailableNotice, Fonts::system(11), Palette::mutedInk(), list_);
         notice->setObjectName(QStringLiteral("home-time-unavailable"));

@@ -4,9 +4,9 @@
 #include "launcher/views/LauncherModeMenuLayer.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
-#include "ui/WidgetRetirement.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -165,7 +165,7 @@ QWidget* headerRow(QWidget* parent, QWidget* leading, QLineEdit* field, std::ini
 
 void clear(QLayout& layout)
 {
-    WidgetRetirement::retireItems(layout);
+    discardLayoutItems(layout);
 }
 
 QLabel* noMatchLine(QWidget* parent)

@@ -6,7 +6,7 @@
 #include "logging/views/DebugStyle.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
-#include "ui/WidgetRetirement.h"
+#include "ui/LayoutItems.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -270,11 +270,11 @@ void MacDebugElectricView::render()
                          .arg(catchingUp)
                          .arg((failing > 0 ? QColor(Qt::red) : mutedText()).name())
                          .arg(failing));
-    WidgetRetirement::retireItems(*listColumn_);
+    discardLayoutItems(*listColumn_);
     for (const Row& row : rows(monitor_.shapes(), saved_, filter_->text(), detailShapes_->isChecked()))
         listColumn_->addWidget(rowBlock(row, list_));
     listColumn_->addStretch(1);
-    WidgetRetirement::retireItems(*eventColumn_);
+    discardLayoutItems(*eventColumn_);
     if (monitor_.events().empty()) {
         auto* none = textLabel(QStringLiteral("Nothing has failed since Keldra started."), Fonts::system(12), mutedText(), events_);
         none->setObjectName(QStringLiteral("debug-electric.no-events"));

@@ -4,8 +4,8 @@
 #include "logging/views/DebugStyle.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/Symbols.h"
-#include "ui/WidgetRetirement.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -200,7 +200,7 @@ void MacDebugNetworkView::clearCapturedRequests()
 
 void MacDebugNetworkView::render()
 {
-    WidgetRetirement::retireItems(*rowColumn_);
+    discardLayoutItems(*rowColumn_);
     const std::vector<const CapturedRequest*> shown = filteredTasks();
     for (const CapturedRequest* request : shown) {
         const auto [badgeText, badgeColour] = badge(*request);
@@ -245,7 +245,7 @@ void MacDebugNetworkView::renderDetail()
         placeholder->setObjectName(QStringLiteral("debug-network.placeholder"));
         placeholder->setAlignment(Qt::AlignCenter);
         column->addWidget(placeholder, 1);
-        WidgetRetirement::replaceContent(*detail_, page);
+        replaceScrollWidget(*detail_, page);
         return;
     }
     column->addWidget(textLabel(selected->url.value_or(QStringLiteral("Unknown URL")), monospaced(13, true),
@@ -263,7 +263,7 @@ void MacDebugNetworkView::renderDetail()
     if (const auto body = preview(selected->responseBody))
         addSection(column, QStringLiteral("Response Body"), textLabel(*body, monospaced(11), valueColour(), page));
     column->addStretch(1);
-    WidgetRetirement::replaceContent(*detail_, page);
+    replaceScrollWidget(*detail_, page);
 }
 
 std::optional<QString> MacDebugNetworkView::preview(const std::optional<QByteArray>& body)

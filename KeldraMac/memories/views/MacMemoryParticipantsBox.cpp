@@ -12,12 +12,12 @@
 #include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/RevealClip.h"
 #include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/ParticipantsFlow.h"
 #include "ui/Symbols.h"
-#include "ui/WidgetRetirement.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -553,7 +553,7 @@ void MacMemoryParticipantsBox::drawChevron()
 void MacMemoryParticipantsBox::refreshSummary()
 {
     QLayout& row = *summary_->layout();
-    WidgetRetirement::retireItems(row);
+    discardLayoutItems(row);
     const QStringList& attendees = viewModel_.attendees();
     if (attendees.isEmpty()) {
         QLabel* none = Labels::plainText(QStringLiteral("memory-participants-none"), Fonts::system(12), summary_);
@@ -584,7 +584,7 @@ void MacMemoryParticipantsBox::refreshChips()
     // The field stays the last child, where it takes the rest of its line.
     // Showing a part lays the row out at once: the chips are shown only once the field is back.
     flow_->removeWidget(field_);
-    WidgetRetirement::retireItems(*flow_);
+    discardLayoutItems(*flow_);
     QList<QWidget*> chips;
     for (const QString& entry : attendees) {
         chips.append(new ParticipantChip(entry, [this, entry] { removeParticipant(entry); }, row_));
@@ -606,7 +606,7 @@ void MacMemoryParticipantsBox::refreshSuggestions()
     shownSuggestions_ = found;
     shownHighlight_ = highlighted_;
     QLayout& column = *suggestionList_->layout();
-    WidgetRetirement::retireItems(column);
+    discardLayoutItems(column);
     for (std::size_t i = 0; i < found.size(); ++i) {
         auto* row = new ParticipantSuggestionRow(found[i], int(i) == highlighted_, suggestionList_);
         connect(row, &QAbstractButton::clicked, this,

@@ -8,11 +8,11 @@
 #include "notebooks/views/ValidityBadge.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/PlainButton.h"
 #include "ui/Symbols.h"
-#include "ui/WidgetRetirement.h"
 
 #include <QAction>
 #include <QGraphicsOpacityEffect>
@@ -63,7 +63,7 @@ CodeCellView::~CodeCellView() = default;
 void CodeCellView::setCell(CodeCellBlock cell)
 {
     cell_ = std::move(cell);
-    WidgetRetirement::retire(body_);
+    discardWidget(body_);
     build();
 }
 

@@ -9,11 +9,11 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/MacSettingsCard.h"
 #include "ui/MacSettingsPage.h"
 #include "ui/MacToggleRow.h"
 #include "ui/Palette.h"
-#include "ui/WidgetRetirement.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -137,7 +137,7 @@ void MacCalendarsSettingsView::scheduleRender()
 void MacCalendarsSettingsView::render()
 {
     QLayout* layout = content_->layout();
-    WidgetRetirement::retireItems(*layout);
+    discardLayoutItems(*layout);
     auto* column = static_cast<QVBoxLayout*>(layout);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);

@@ -4,8 +4,8 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
-#include "ui/WidgetRetirement.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,7 +48,7 @@ void MacSettingsRail::setSections(const std::vector<MacSettingsSection>& section
     sections_ = sections;
     rows_.clear();
     labels_.clear();
-    WidgetRetirement::retireItems(*layout_);
+    discardLayoutItems(*layout_);
     addHeader(QStringLiteral("Settings"), Fonts::named(QStringLiteral("Charter-Bold"), 15), QMargins(12, 12, 12, 8),
               &Palette::ink)
         ->setObjectName(QStringLiteral("settings.rail.title"));

@@ -4,7 +4,7 @@
 #include "app/AppState.h"
 #include "tasks/TaskFlowRouter.h"
 #include "tasks/views/TaskFlowHost.h"
-#include "ui/WidgetRetirement.h"
+#include "ui/LayoutItems.h"
 
 #include <QVBoxLayout>
 
@@ -30,7 +30,7 @@ MacTaskFlowNavigation::MacTaskFlowNavigation(const MacViewEnvironment& env, QStr
         if (!flow_)
             return;
         // The gate's return comes from a click inside the flow.
-        WidgetRetirement::retire(flow_);
+        discardWidget(flow_);
         flow_ = nullptr;
         showFlow(viewHint_ == MacViewHint::plan);
     });
