@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -50,6 +51,7 @@ struct Arguments {
     // Releases the update feed offers, as "BUILD:VERSION" or "BUILD:VERSION:CHANNEL".
     std::vector<std::string> updateReleases;
     std::optional<int> updateSignatureStatus; // the feed's signature file answered with this status
+    std::optional<std::string> chatAnswer; // the next chat answer's whole text, read from a file
 };
 
 [[noreturn]] void usage()
@@ -65,6 +67,7 @@ struct Arguments {
                  "                       [--ingest-dataset NAME --ingest-token TOKEN [--ingest-org ID]\n"
                  "                        [--ingest-fault STATUS|drop|stall=MS]...]\n"
                  "                       [--update-release BUILD:VERSION[:CHANNEL]]... [--update-signature STATUS]\n"
+                 "                       [--chat-answer FILE]\n"
                  "  OUTCOME: ready, failed, endless, missing (audio answers 404), garbage (audio is no sound),\n"
                  "           local (ready with a file: address) or long (a 64 MiB recording sent slowly)\n"
                  "  --digest: no digest (none), a quiet day, every section (full), audio still being made\n"
@@ -76,6 +79,7 @@ struct Arguments {
                  "                    indexed yet (no_index) or not answering (unavailable)\n"
                  "  --mail: each SIGUSR1 brings the demo account new mail on THREAD, pushed to its devices\n"
                  "  --transcript: the text every transcribed chunk with sound comes back as\n"
+                 "  --chat-answer: the next chat answer is the file's text, written at once\n"
                  "  --generation-fault: the first document written starts and then fails\n"
                  "  --model-file wrong: the first download of each speech model file (the hub at /models/)\n"
                  "                      is another file of the same length; later ones are right\n"
@@ -215,6 +219,11 @@ Arguments parseArguments(int argc, char** argv)
         } else if (name == "--update-release" && value.find(':') != std::string::npos) {
             arguments.updateReleases.push_back(value);
             arguments.options.tls = true;
+        } else if (name == "--chat-answer") {
+            std::ifstream file(value, std::ios::binary);
+            if (!file)
+                usage();
+            arguments.chatAnswer = std::string(std::istreambuf_iterator<char>(file), {});
         } else if (name == "--notebook-runs" && (value == "simulated" || value == "queued")) {
             arguments.options.simulatedNotebookRuns = value == "simulated";
         } else {
@@ -279,6 +288,8 @@ int main(int argc, char** argv)
                                      "The writer stopped halfway.", "WRITER_FAILED"});
         if (arguments.wrongModelFiles)
             keldra::devserver::scriptWrongModelFiles(server);
+        if (arguments.chatAnswer)
+            server.scriptChatAnswer({{*arguments.chatAnswer}});
         server.start();
         if (!arguments.runtimeGuest.empty())
             writeRuntimeFiles(server, arguments);
