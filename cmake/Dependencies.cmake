@@ -1,6 +1,6 @@
 # Every library comes from Debian's packages (scripts/install-deps).
 
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network Gui Widgets Svg DBus Test Concurrent Multimedia)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Network Gui Widgets Svg DBus Test Concurrent Multimedia Qml)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(fmt REQUIRED)

@@ -2,6 +2,9 @@
 
 #include "platform/CmarkLibrary.h"
 #include "ui/MarkdownSyntaxTree.h"
+#include "ui/MathsPictures.h"
+#include "ui/MathsDocumentLayout.h"
+#include "ui/MathsTextObject.h"
 #include "ui/Palette.h"
 #include "ui/TextDocumentWriter.h"
 
@@ -11,12 +14,19 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
 
 namespace keldra {
+
+// What a build that typesets maths tells its builder.
+struct MathsOutcome {
+    std::vector<MathsKey>& pending;
+    bool& drew;
+};
 
 namespace {
 
@@ -57,16 +67,18 @@ struct BlockContext {
 
 class Walker {
 public:
-    Walker(const MarkdownStyle& style, bool dark, QTextDocument& document)
+    Walker(const MarkdownStyle& style, bool dark, QTextDocument& document, std::optional<MathsOutcome> maths)
         : style_(style)
         , dark_(dark)
         , writer_(document)
+        , outcome_(maths)
     {
     }
 
-    void renderDocument(cmark_node* root)
+    void renderDocument(const MarkdownSyntaxTree& tree)
     {
-        renderChildren(root, BlockContext{});
+        maths_ = &tree.maths();
+        renderChildren(tree.root(), BlockContext{});
         flush();
     }
 
@@ -167,6 +179,10 @@ private:
         } else {
             writer_.insertBlock(block, chars);
         }
+        blockStart_ = writer_.position();
+        currentBlock_ = block;
+        paragraph_.reset();
+        afterDisplay_ = false;
     }
 
     qreal spacingBetween(const BlockContext& context) const { return context.tight ? 0 : style_.componentSpacing; }
@@ -183,6 +199,7 @@ private:
     void renderMarkdownPiece(const MarkdownDocumentPiece& piece, MarkdownSyntaxTree::Reader& reader)
     {
         const MarkdownSyntaxTree tree(piece.text.toUtf8(), reader);
+        maths_ = &tree.maths();
         italic_ = piece.italic;
         const BlockContext context;
         // An empty text still takes its line, as a document of its own would.
@@ -191,6 +208,7 @@ private:
         renderChildren(tree.root(), context, piece.spaceAbove);
         flush();
         italic_ = false;
+        maths_ = &noMaths_;
     }
 
     void renderPlainPiece(const MarkdownDocumentPiece& piece)
@@ -235,15 +253,29 @@ private:
     void renderTextBlock(cmark_node* node, MarkdownRole role, const BlockContext& context, qreal topMargin)
     {
         const QTextCharFormat chars = charFormat(role, context);
-        startBlock(blockFormat(context, topMargin), chars);
+        const QTextBlockFormat block = blockFormat(context, topMargin);
+        startBlock(block, chars);
+        if (role == MarkdownRole::body)
+            holdsDisplayMaths(block, context);
         renderInlines(node, chars, context.depth);
+    }
+
+    // The paragraph just started may set display maths on lines of its own, in blocks like its own
+    // but outside any list.
+    void holdsDisplayMaths(QTextBlockFormat block, const BlockContext& context)
+    {
+        block.clearProperty(QTextFormat::ObjectIndex);
+        block.clearProperty(QTextFormat::BlockMarker);
+        block.setIndent(context.indent);
+        block.setTopMargin(0);
+        paragraph_ = block;
     }
 
     void renderLiteralBlock(cmark_node* node, const BlockContext& context, qreal topMargin)
     {
         const QTextCharFormat chars = charFormat(MarkdownRole::body, context);
         startBlock(blockFormat(context, topMargin), chars);
-        QString text = literal(node);
+        QString text = maths_->restored(literal(node));
         if (text.endsWith(u'\n'))
             text.chop(1);
         append(text, chars);
@@ -266,7 +298,7 @@ private:
         block.setLeftMargin(context.leftMargin + codeBlockPadding);
         block.setNonBreakableLines(true);
         const QTextCharFormat chars = charFormat(MarkdownRole::codeBlock, context);
-        QString code = literal(node);
+        QString code = maths_->restored(literal(node));
         if (code.endsWith(u'\n'))
             code.chop(1);
         code.replace(u'\n', QChar::LineSeparator);
@@ -389,6 +421,7 @@ private:
             append(writtenMarker, chars);
         cmark_node* rest = firstChild;
         if (firstChild && cmark::api().cmark_node_get_type(firstChild) == CMARK_NODE_PARAGRAPH) {
+            holdsDisplayMaths(block, context);
             renderInlines(firstChild, chars, context.depth);
             rest = cmark::api().cmark_node_next(firstChild);
         }
@@ -485,17 +518,19 @@ private:
     {
         switch (cmark::api().cmark_node_get_type(node)) {
         case CMARK_NODE_TEXT:
+            appendText(cmark::api().cmark_node_get_literal(node), format);
+            return true;
         case CMARK_NODE_HTML_INLINE:
-            append(cmark::api().cmark_node_get_literal(node), format);
+            appendInline(maths_->restored(literal(node)), format);
             return true;
         case CMARK_NODE_SOFTBREAK:
-            append(QStringLiteral(" "), format);
+            appendInline(QStringLiteral(" "), format);
             return true;
         case CMARK_NODE_LINEBREAK:
-            append(QString(QChar::LineSeparator), format);
+            appendInline(QString(QChar::LineSeparator), format);
             return true;
         case CMARK_NODE_CODE:
-            append(literal(node), codeFormat(format));
+            appendInline(maths_->restored(literal(node)), codeFormat(format));
             return true;
         default:
             return false;
@@ -559,7 +594,7 @@ private:
             break;
         case CMARK_NODE_LINK:
             styled.setAnchor(true);
-            styled.setAnchorHref(QString::fromUtf8(cmark::api().cmark_node_get_url(node)));
+            styled.setAnchorHref(maths_->restored(QString::fromUtf8(cmark::api().cmark_node_get_url(node))));
             styled.setForeground(paletteColor(102));
             break;
         case CMARK_NODE_IMAGE:
@@ -571,6 +606,113 @@ private:
             break;
         }
         return styled;
+    }
+
+    // A text node's literal: placeholders become their formulas.
+    void appendText(const char* utf8, const QTextCharFormat& format)
+    {
+        if (!maths_->mayHoldPlaceholder(utf8)) {
+            if (afterDisplay_)
+                appendInline(QString::fromUtf8(utf8), format);
+            else
+                append(utf8, format);
+            return;
+        }
+        const QString text = QString::fromUtf8(utf8);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const MarkdownFormula* formula = maths_->formulaAt(text[i]);
+            if (!formula)
+                continue;
+            appendInline(text.sliced(start, i - start), format);
+            appendFormula(*formula, format);
+            start = i + 1;
+        }
+        appendInline(text.sliced(start), format);
+    }
+
+    // Text inside a paragraph: after display maths, what follows goes on a line of its own, and the
+    // spaces and breaks between go.
+    void appendInline(const QString& text, const QTextCharFormat& format)
+    {
+        if (!afterDisplay_) {
+            append(text, format);
+            return;
+        }
+        const auto shown = std::find_if(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
+        if (shown == text.end())
+            return;
+        continueAfterDisplay(format);
+        append(text.sliced(shown - text.begin()), format);
+    }
+
+    void continueAfterDisplay(const QTextCharFormat& format)
+    {
+        if (!afterDisplay_)
+            return;
+        flush();
+        writer_.insertBlock(*paragraph_, format);
+        afterDisplay_ = false;
+    }
+
+    void appendFormula(const MarkdownFormula& formula, const QTextCharFormat& format)
+    {
+        // Shown as text, a formula's line breaks are spaces, as the paragraph's own are.
+        const QString asText = QString(formula.source).replace(u'\n', u' ');
+        if (!formula.isFormula() || !outcome_) {
+            appendInline(asText, format);
+            return;
+        }
+        // Outside a paragraph (a heading, a cell) display maths keeps its style but stays in the line.
+        const bool ownLine = formula.display && paragraph_;
+        const MathsKey key{formula.tex, formula.display, mathsEm(formula.display, format), mathsColor(format).rgba()};
+        const MathsLookup found = MathsPictures::shared().find(key);
+        if (found.state == MathsLookup::State::pending)
+            outcome_->pending.push_back(key);
+        if (found.state != MathsLookup::State::ready) {
+            QTextCharFormat shown = found.state == MathsLookup::State::failed ? codeFormat(format) : format;
+            shown.setToolTip(found.error);
+            appendInline(asText, shown);
+            return;
+        }
+        if (ownLine)
+            startDisplay(format);
+        else
+            continueAfterDisplay(format);
+        flush();
+        outcome_->drew = true;
+        writer_.insertText(QString(QChar::ObjectReplacementCharacter), MathsTextObject::format(found.picture, formula.source));
+        afterDisplay_ = ownLine;
+    }
+
+    // A line of its own, centred: the paragraph's block while it is still empty.
+    void startDisplay(const QTextCharFormat& format)
+    {
+        afterDisplay_ = false;
+        flush();
+        QTextBlockFormat centred = *paragraph_;
+        centred.setAlignment(Qt::AlignHCenter);
+        if (writer_.position() == blockStart_ && !currentBlock_.hasProperty(QTextFormat::ObjectIndex)) {
+            centred.setTopMargin(currentBlock_.topMargin());
+            writer_.setBlockFormats(centred, format);
+        } else {
+            writer_.insertBlock(centred, format);
+        }
+    }
+
+    // The size of the em a formula is drawn at: the role's, or the text's around it where that has
+    // a size of its own (a heading).
+    qreal mathsEm(bool display, const QTextCharFormat& format) const
+    {
+        const qreal points = format.hasProperty(QTextFormat::FontPointSize)
+                                 ? format.fontPointSize()
+                                 : style_.font(display ? MarkdownRole::displayMath : MarkdownRole::inlineMath).pointSizeF();
+        return MathsPictures::emPixels(points);
+    }
+
+    QColor mathsColor(const QTextCharFormat& format) const
+    {
+        return format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : resolve(style_.textColor);
     }
 
     // Neighbouring runs of one format go into the document in one insertion.
@@ -608,6 +750,14 @@ private:
     const MarkdownStyle& style_;
     bool dark_;
     TextDocumentWriter writer_;
+    std::optional<MathsOutcome> outcome_;
+    const MarkdownMaths noMaths_;
+    const MarkdownMaths* maths_ = &noMaths_;
+    // The block of the paragraph being written, for display maths in it; none outside paragraphs.
+    std::optional<QTextBlockFormat> paragraph_;
+    int blockStart_ = 0;
+    QTextBlockFormat currentBlock_;
+    bool afterDisplay_ = false;
     bool freshBlock_ = true;
     QString pending_;
     QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
@@ -634,18 +784,29 @@ void MarkdownDocumentBuilder::build(const QString& markdown, QTextDocument& docu
 void MarkdownDocumentBuilder::build(const MarkdownSyntaxTree& tree, QTextDocument& document) const
 {
     prepare(document);
-    Walker(style_, dark_, document).renderDocument(tree.root());
+    Walker(style_, dark_, document, mathsOutcome()).renderDocument(tree);
 }
 
 std::vector<int> MarkdownDocumentBuilder::build(const std::vector<MarkdownDocumentPiece>& pieces,
                                                 QTextDocument& document) const
 {
     prepare(document);
-    return Walker(style_, dark_, document).renderPieces(pieces);
+    return Walker(style_, dark_, document, mathsOutcome()).renderPieces(pieces);
+}
+
+std::optional<MathsOutcome> MarkdownDocumentBuilder::mathsOutcome() const
+{
+    pendingMaths_.clear();
+    drewMaths_ = false;
+    if (!typesetsMaths_)
+        return std::nullopt;
+    return MathsOutcome{pendingMaths_, drewMaths_};
 }
 
 void MarkdownDocumentBuilder::prepare(QTextDocument& document) const
 {
+    if (typesetsMaths_)
+        MathsDocumentLayout::install(document);
     document.clear();
     document.setUndoRedoEnabled(false);
     document.setDocumentMargin(0);

@@ -33,6 +33,7 @@ bool isOutsideContent(cmark_node* node)
 } // namespace
 
 MarkdownSyntaxTree::Reader::Reader(Syntax syntax)
+    : syntax_(syntax)
 {
     static std::once_flag registered;
     std::call_once(registered, [] { cmark::api().cmark_gfm_core_extensions_ensure_registered(); });
@@ -63,6 +64,17 @@ MarkdownSyntaxTree::MarkdownSyntaxTree(const QByteArray& utf8, Reader& reader)
 }
 
 void MarkdownSyntaxTree::read(const QByteArray& utf8, Reader& reader)
+{
+    if (reader.syntax_ == Syntax::full) {
+        QByteArray text = utf8;
+        maths_ = MarkdownMaths::extract(text);
+        feed(text, reader);
+    } else {
+        feed(utf8, reader);
+    }
+}
+
+void MarkdownSyntaxTree::feed(const QByteArray& utf8, Reader& reader)
 {
     cmark::api().cmark_parser_feed(reader.parser_, utf8.constData(), std::size_t(utf8.size()));
     // Finishing also makes the parser ready for the next text.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/MarkdownMaths.h"
+
 #include <QByteArray>
 
 #include <memory>
@@ -11,7 +13,8 @@ namespace keldra {
 
 // A GitHub-flavoured Markdown text parsed by cmark-gfm with the table, strikethrough, autolink,
 // tag-filter and task-list extensions. The parser owns the extension list the nodes refer to, so
-// the tree keeps it until the tree goes.
+// the tree keeps it until the tree goes. In the full syntax, TeX maths is taken out before parsing
+// and its text nodes hold a placeholder for each formula (MarkdownMaths).
 class MarkdownSyntaxTree {
 public:
     enum class Syntax {
@@ -32,6 +35,7 @@ public:
     private:
         friend class MarkdownSyntaxTree;
         cmark_parser* parser_ = nullptr;
+        Syntax syntax_;
     };
 
     explicit MarkdownSyntaxTree(const QByteArray& utf8, Syntax syntax = Syntax::full);
@@ -41,6 +45,8 @@ public:
     MarkdownSyntaxTree& operator=(const MarkdownSyntaxTree&) = delete;
 
     cmark_node* root() const { return root_; }
+    // The formulas the text nodes' placeholders stand for.
+    const MarkdownMaths& maths() const { return maths_; }
 
     // Takes raw HTML out of the tree, and images whose address is not a data: address, so that a
     // text from outside can neither show markup nor point at anything to fetch.
@@ -48,9 +54,11 @@ public:
 
 private:
     void read(const QByteArray& utf8, Reader& reader);
+    void feed(const QByteArray& utf8, Reader& reader);
 
     std::unique_ptr<Reader> ownReader_;
     cmark_node* root_ = nullptr;
+    MarkdownMaths maths_;
 };
 
 } // namespace keldra

@@ -4,12 +4,15 @@
 #include "ui/Appearance.h"
 #include "ui/ExternalLinks.h"
 #include "ui/MarkdownDocumentBuilder.h"
+#include "ui/MathsPictures.h"
+#include "ui/MathsTextObject.h"
 #include "ui/Palette.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -19,6 +22,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -84,17 +88,36 @@ void MarkdownText::rebuild()
     colors.setColor(QPalette::Text, style.textColor.resolve(dark));
     setPalette(colors);
     cursor_ = QTextCursor();
-    const QString before = document_->toPlainText();
-    writeDocument(MarkdownDocumentBuilder(style, dark), *document_);
+    const QString before = toPlainText();
+    MarkdownDocumentBuilder builder(style, dark);
+    builder.setTypesetsMaths(true);
+    writeDocument(builder, *document_);
+    drewMaths_ = builder.drewMaths();
+    awaitMaths(builder.pendingMaths());
     alikeAtAnyWidth_ = laysOutAlikeAtAnyWidth(*document_);
     keepShapedGlyphs(*document_);
-    const QString after = document_->toPlainText();
+    const QString after = toPlainText();
     setAccessibleName(after);
     // Each rewrite is told as it happens, so a streamed answer, rewritten at the stream's pace of at
     // most 15 a second, is heard as it grows.
     markdown_text_accessible::announceChange(*this, before, after);
     forgetMeasures();
     update();
+}
+
+void MarkdownText::awaitMaths(std::vector<MathsKey> pending)
+{
+    pendingMaths_ = std::move(pending);
+    if (!pendingMaths_.empty())
+        connect(&MathsPictures::shared(), &MathsPictures::resolved, this, &MarkdownText::mathsResolved,
+                Qt::UniqueConnection);
+}
+
+void MarkdownText::mathsResolved()
+{
+    const MathsPictures& pictures = MathsPictures::shared();
+    if (std::any_of(pendingMaths_.begin(), pendingMaths_.end(), [&](const MathsKey& key) { return !pictures.isPending(key); }))
+        rebuild();
 }
 
 void MarkdownText::writeDocument(const MarkdownDocumentBuilder& builder, QTextDocument& document)
@@ -128,7 +151,8 @@ bool MarkdownText::laysOutAlikeAtAnyWidth(const QTextDocument& document)
 
 QString MarkdownText::toPlainText() const
 {
-    return document_->toPlainText();
+    // Formulas read as their source.
+    return drewMaths_ ? MathsTextObject::plainText(*document_, 0, document_->characterCount() - 1) : document_->toPlainText();
 }
 
 void MarkdownText::setTextInteractionFlags(Qt::TextInteractionFlags flags)
@@ -143,7 +167,11 @@ void MarkdownText::setTextInteractionFlags(Qt::TextInteractionFlags flags)
 QString MarkdownText::selectedText() const
 {
     // The document's own plain form of the selection: paragraph marks become line breaks.
-    return cursor_.hasSelection() ? cursor_.selection().toPlainText() : QString();
+    if (!cursor_.hasSelection())
+        return {};
+    if (drewMaths_)
+        return MathsTextObject::plainText(*document_, cursor_.selectionStart(), cursor_.selectionEnd());
+    return cursor_.selection().toPlainText();
 }
 
 void MarkdownText::setTextCursor(const QTextCursor& cursor)
@@ -175,6 +203,22 @@ QString MarkdownText::anchorAt(const QPointF& point) const
 {
     layOutAt(width());
     return document_->documentLayout()->anchorAt(point);
+}
+
+QString MarkdownText::toolTipAt(const QPointF& point) const
+{
+    layOutAt(width());
+    const int position = document_->documentLayout()->hitTest(point, Qt::ExactHit);
+    if (position < 0)
+        return {};
+    // The character under the point lies either side of the nearest cursor position.
+    for (const int at : {position, position - 1}) {
+        const QTextBlock block = document_->findBlock(at);
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (fragment.fragment().contains(at) && !fragment.fragment().charFormat().toolTip().isEmpty())
+                return fragment.fragment().charFormat().toolTip();
+    }
+    return {};
 }
 
 int MarkdownText::naturalWidth() const
@@ -354,6 +398,14 @@ bool MarkdownText::event(QEvent* event)
     // Copy and select-all go to the focused text before any window shortcut on the same keys.
     if (event->type() == QEvent::ShortcutOverride && takesKey(static_cast<QKeyEvent*>(event))) {
         event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const QString tip = toolTipAt(help->pos()); !tip.isEmpty())
+            QToolTip::showText(help->globalPos(), tip, this);
+        else
+            QToolTip::hideText();
         return true;
     }
     return QWidget::event(event);

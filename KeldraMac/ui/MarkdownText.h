@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/MarkdownStyle.h"
+#include "ui/MathsKey.h"
 
 #include <QTextCursor>
 #include <QWidget>
@@ -19,7 +20,8 @@ class MarkdownDocumentBuilder;
 // Charter fonts for serif text, green headings and bar quotes for documents, GitHub-style tables.
 // The text can be selected with the pointer and copied (keys, context menu); web links open in the
 // browser. It takes the height its text needs at the width it is given and restyles when the
-// appearance changes.
+// appearance changes. TeX maths is typeset (MarkdownDocumentBuilder): the text is written again as
+// the pictures arrive, and a formula copies as its source.
 //
 // A light read-only view: it owns one document and draws it itself (no scroll area, no editor),
 // and remembers the height it measured at each width, as answers hold many of these and layouts
@@ -61,6 +63,8 @@ public:
     void copy();
     // The address of the link at a point of the widget; empty off links.
     QString anchorAt(const QPointF& point) const;
+    // The tooltip of the text at a point (a formula that could not be typeset); empty elsewhere.
+    QString toolTipAt(const QPointF& point) const;
 
     // The width the text takes without wrapping.
     int naturalWidth() const;
@@ -97,6 +101,8 @@ protected:
     void layOutAt(qreal width) const;
 
 private:
+    void awaitMaths(std::vector<MathsKey> pending);
+    void mathsResolved();
     std::optional<int> knownHeight(int width) const;
     int remember(int width, int height) const;
     int positionAt(const QPointF& point) const;
@@ -116,6 +122,10 @@ private:
     QString pressedAnchor_;
     bool selecting_ = false;
     bool alikeAtAnyWidth_ = false;
+    // Formulas are drawn as pictures, read back as their source.
+    bool drewMaths_ = false;
+    // Shown as source until typeset; the text is written again when any of them is.
+    std::vector<MathsKey> pendingMaths_;
     mutable std::vector<std::pair<int, int>> heights_;
     mutable std::optional<int> naturalWidth_;
 };

@@ -20,7 +20,8 @@ namespace keldra {
 // order and left behind once the table is done. The whole writing is one edit, so the document
 // tells its layout once, when the writer goes.
 //
-// Qt's private interface holds only for the Qt release it comes with; this is its one user here.
+// Qt's private interface holds only for the Qt release it comes with (MathsDocumentLayout is its
+// other user here).
 class TextDocumentWriter {
 public:
     // A cell's format (its shading) and the format of its first block (its alignment).
