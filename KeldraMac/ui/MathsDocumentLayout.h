@@ -6,7 +6,9 @@ namespace keldra {
 
 // Qt's document layout, which also lays out and draws typeset formulas (MathsTextObject). Qt sets
 // every inline object's bottom on the baseline; a formula's baseline goes on the line's instead, its
-// depth below it. Qt's private interface holds only for the Qt release it comes with.
+// depth below it, and one wider than its paragraph's column is drawn smaller to fit (to
+// three fifths of its size at most). Qt's private
+// interface holds only for the Qt release it comes with.
 class MathsDocumentLayout : public QTextDocumentLayout {
 public:
     explicit MathsDocumentLayout(QTextDocument* document);

@@ -79,12 +79,12 @@ private:
     QHash<std::pair<QString, bool>, TypesetFormula> formulas_;
 };
 
-void MathsPicture::draw(QPainter& painter, const QPointF& topLeft) const
+void MathsPicture::draw(QPainter& painter, const QRectF& rect) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * opacity);
-    renderer->render(&painter, QRectF(topLeft, size));
+    renderer->render(&painter, rect);
     painter.restore();
 }
 

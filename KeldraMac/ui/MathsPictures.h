@@ -4,7 +4,7 @@
 
 #include <QHash>
 #include <QObject>
-#include <QSizeF>
+#include <QRectF>
 #include <QString>
 #include <QThread>
 #include <QTimer>
@@ -26,7 +26,8 @@ struct MathsPicture {
     qreal opacity = 1;
 
     qreal depth() const { return size.height() - ascent; }
-    void draw(QPainter& painter, const QPointF& topLeft) const;
+    // Drawn into the rectangle, which keeps the picture's proportions.
+    void draw(QPainter& painter, const QRectF& rect) const;
 };
 
 // What is known of a formula: its picture once ready, or why it cannot be typeset.

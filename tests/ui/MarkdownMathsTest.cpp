@@ -197,6 +197,25 @@ TEST_F(MarkdownMathsViewTest, InlineFormulaSitsOnTheTextsBaseline)
     EXPECT_NEAR(formula, text, 1);
 }
 
+TEST_F(MarkdownMathsViewTest, WideFormulaIsDrawnSmallerToFitItsColumn)
+{
+    QString sum;
+    for (int i = 0; i < 20; ++i)
+        sum += QStringLiteral("x_{%1} + ").arg(i);
+    const auto view = typesetView(QStringLiteral("$$") + sum + QStringLiteral("y$$"));
+    ASSERT_TRUE(waitUntil([&] { return drawsFormula(*view); }));
+    const int natural = view->naturalWidth();
+    for (const int width : {natural * 3 / 4, natural * 9 / 10}) {
+        view->heightForWidth(width);
+        const QTextLine line = view->document()->begin().layout()->lineAt(0);
+        EXPECT_LE(line.naturalTextWidth(), width);
+        EXPECT_GT(line.naturalTextWidth(), width * 0.95);
+    }
+    // Past three fifths of its size it runs past the column rather than shrink out of reading.
+    view->heightForWidth(natural / 4);
+    EXPECT_NEAR(view->document()->begin().layout()->lineAt(0).naturalTextWidth(), natural * 0.6, 2);
+}
+
 TEST_F(MarkdownMathsViewTest, CopyGivesTheTeXSource)
 {
     const auto view = typesetView(QStringLiteral("Let $x^2$ be \\(y\\).\n\n$$\\frac{a}{b}$$"));
