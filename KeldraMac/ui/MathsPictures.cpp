@@ -90,7 +90,9 @@ void MathsPicture::draw(QPainter& painter, const QRectF& rect) const
 
 bool MathsKey::operator==(const MathsKey& other) const
 {
-    return display == other.display && color == other.color && qFuzzyCompare(em, other.em) && tex == other.tex;
+    // Sizes count alike to a 64th of a pixel, as they are hashed.
+    return display == other.display && color == other.color && qRound(em * 64) == qRound(other.em * 64)
+           && tex == other.tex;
 }
 
 size_t qHash(const MathsKey& key, size_t seed)
