@@ -1,6 +1,7 @@
 #include "ui/MarkdownMaths.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -148,59 +149,55 @@ private:
     }
 
     // The end of the formula or placeholder-like character that starts at i; i when none does.
-    qsizetype formulaEnd(qsizetype i) const
+    qsizetype formulaEnd(qsizetype i)
     {
         const char c = s_[i];
         if (c == '\\' && (at(i + 1) == '(' || at(i + 1) == '['))
-            return std::max(i, closingBracket(i + 2, at(i + 1) == '(' ? ')' : ']'));
+            return std::max(i, closing(at(i + 1) == '(' ? parenthesis : bracket, i + 2));
         if (c == '$' && at(i + 1) == '$')
-            return std::max(i, closingDollars(i + 2));
+            return std::max(i, closing(dollars, i + 2));
         if (c == '$' && at(i + 1) != '\0' && !isMathsSpace(at(i + 1)))
-            return std::max(i, closingDollar(i + 1));
+            return std::max(i, closing(dollar, i + 1));
         if (isPlaceholderLead(static_cast<unsigned char>(c), static_cast<unsigned char>(at(i + 1))) && i + 2 < n_)
             return i + 3;
         return i;
     }
 
+    enum Closer { dollar, dollars, parenthesis, bracket, closerCount };
+
+    // Whether a closer counts depends only on the characters around it, so once a search found none
+    // up to where it stopped, a later opener before that point finds none either: a paragraph of
+    // prices is read once, not once for each.
+    qsizetype closing(Closer closer, qsizetype from)
+    {
+        if (from < failedUntil_[closer])
+            return -1;
+        qsizetype stop = n_;
+        const qsizetype end = search(closer, from, stop);
+        if (end < 0)
+            failedUntil_[closer] = stop;
+        return end;
+    }
+
     // In TeX a backslash and the character after it go together: `\\)` is a line break and a
     // parenthesis, `\$` a dollar sign. A formula ends where a paragraph does, and never reaches
-    // into a code span: the span binds first.
-    qsizetype closingBracket(qsizetype from, char close) const
+    // into a code span: the span binds first. Past the closer's end, or -1 with where it stopped.
+    qsizetype search(Closer closer, qsizetype from, qsizetype& stop) const
     {
         for (qsizetype j = from; j < n_; ++j) {
-            if (endsParagraph(j) || s_[j] == '`')
+            if (endsParagraph(j) || s_[j] == '`') {
+                stop = j;
                 return -1;
+            }
             if (s_[j] == '\\') {
-                if (at(j + 1) == close)
+                if ((closer == parenthesis && at(j + 1) == ')') || (closer == bracket && at(j + 1) == ']'))
                     return j > from ? j + 2 : -1;
                 ++j;
-            }
-        }
-        return -1;
-    }
-
-    qsizetype closingDollars(qsizetype from) const
-    {
-        for (qsizetype j = from; j < n_; ++j) {
-            if (endsParagraph(j) || s_[j] == '`')
-                return -1;
-            if (s_[j] == '\\')
-                ++j;
-            else if (s_[j] == '$' && at(j + 1) == '$')
+            } else if (closer == dollars && s_[j] == '$' && at(j + 1) == '$') {
                 return QByteArrayView(s_ + from, j - from).trimmed().isEmpty() ? -1 : j + 2;
-        }
-        return -1;
-    }
-
-    qsizetype closingDollar(qsizetype from) const
-    {
-        for (qsizetype j = from; j < n_; ++j) {
-            if (endsParagraph(j) || s_[j] == '`')
-                return -1;
-            if (s_[j] == '\\')
-                ++j;
-            else if (s_[j] == '$' && !isMathsSpace(s_[j - 1]) && !isMathsDigit(at(j + 1)))
+            } else if (closer == dollar && s_[j] == '$' && !isMathsSpace(s_[j - 1]) && !isMathsDigit(at(j + 1))) {
                 return j + 1;
+            }
         }
         return -1;
     }
@@ -232,6 +229,7 @@ private:
     qsizetype n_;
     qsizetype copied_ = 0;
     std::optional<Fence> fence_;
+    std::array<qsizetype, closerCount> failedUntil_{};
 };
 
 } // namespace

@@ -82,6 +82,18 @@ TEST(MarkdownMathsTest, DelimitersTellMathsFromPricesEscapesAndCode)
     }
 }
 
+// A paragraph of openers without closers is read in one pass: read once per opener, this one would
+// take minutes.
+TEST(MarkdownMathsTest, ParagraphOfPricesIsReadOnce)
+{
+    QByteArray prices;
+    for (int i = 0; i < 200000; ++i)
+        prices += "$a \\(b \\[d ";
+    QByteArray text = prices;
+    EXPECT_TRUE(MarkdownMaths::extract(text).isEmpty());
+    EXPECT_EQ(text, prices);
+}
+
 // Without typesetting every formula and every character of the placeholders' range reads as written:
 // Markdown never reads the TeX as its own.
 TEST(MarkdownMathsTest, UntypesetMathsAndPrivateCharactersShowAsWritten)
