@@ -17,8 +17,10 @@ namespace {
 
 // Pictures kept; past this the oldest go and are typeset again when asked for.
 constexpr std::size_t keptPictures = 4000;
-// The typesetter's answers kept by TeX, for the same formula in another size or colour.
-constexpr qsizetype keptFormulas = 2000;
+// The typesetter's SVG kept by TeX and style, in characters, for the same formula in another size or
+// colour (the other appearance): drawn from it at once, where typesetting again would show the
+// source meanwhile.
+constexpr qsizetype keptSvgCharacters = 16 * 1024 * 1024;
 constexpr auto resolvedDelay = std::chrono::milliseconds(100);
 
 MathsPictures* sharedPictures = nullptr;
@@ -42,41 +44,32 @@ std::shared_ptr<const MathsPicture> drawnPicture(const QString& svg, const Maths
     return picture;
 }
 
+MathsLookup pictured(const TypesetFormula& formula, const MathsKey& key)
+{
+    if (!formula.error.isEmpty())
+        return {MathsLookup::State::failed, nullptr, formula.error};
+    if (auto picture = drawnPicture(formula.svg, key))
+        return {MathsLookup::State::ready, std::move(picture), {}};
+    return {MathsLookup::State::failed, nullptr,
+        QCoreApplication::translate("MathsPictures", "The typeset formula could not be drawn.")};
+}
+
 } // namespace
 
 // Lives on the typesetting thread: the engine runs on the thread that made it.
 class MathsWorker {
 public:
-    MathsLookup typeset(const MathsKey& key)
+    TypesetFormula typeset(const MathsKey& key)
     {
-        const TypesetFormula formula = answer(key.tex, key.display);
-        if (!formula.error.isEmpty())
-            return {MathsLookup::State::failed, nullptr, formula.error};
-        if (auto picture = drawnPicture(formula.svg, key))
-            return {MathsLookup::State::ready, std::move(picture), {}};
-        return {MathsLookup::State::failed, nullptr,
-            QCoreApplication::translate("MathsPictures", "The typeset formula could not be drawn.")};
+        if (!typesetter_)
+            typesetter_ = makeMathsTypesetter();
+        return typesetter_->typeset(key.tex, key.display);
     }
 
     void release() { typesetter_.reset(); }
 
 private:
-    TypesetFormula answer(const QString& tex, bool display)
-    {
-        const std::pair key(tex, display);
-        if (const auto found = formulas_.constFind(key); found != formulas_.cend())
-            return *found;
-        if (!typesetter_)
-            typesetter_ = makeMathsTypesetter();
-        TypesetFormula formula = typesetter_->typeset(tex, display);
-        if (formulas_.size() >= keptFormulas)
-            formulas_.clear();
-        formulas_.insert(key, formula);
-        return formula;
-    }
-
     std::unique_ptr<MathsTypesetter> typesetter_;
-    QHash<std::pair<QString, bool>, TypesetFormula> formulas_;
 };
 
 void MathsPicture::draw(QPainter& painter, const QRectF& rect) const
@@ -116,6 +109,7 @@ MathsPictures::MathsPictures(QObject* parent)
     : QObject(parent)
     , threadContext_(new QObject)
     , worker_(std::make_unique<MathsWorker>())
+    , svgs_(keptSvgCharacters)
 {
     thread_.setObjectName(QStringLiteral("Maths typesetting"));
     threadContext_->moveToThread(&thread_);
@@ -152,16 +146,26 @@ MathsLookup MathsPictures::find(const MathsKey& key)
             tr("Too long to typeset: %1 characters, at most %2.").arg(key.tex.size()).arg(longestTypeset)};
         return tooLong;
     }
-    known_.insert(key, {});
-    order_.push_back(key);
-    forgetOldest();
+    if (const TypesetFormula* formula = svgs_.object({key.tex, key.display})) {
+        remember(key, pictured(*formula, key));
+        return known_.value(key);
+    }
+    remember(key, {});
     QMetaObject::invokeMethod(threadContext_, [this, worker = worker_.get(), key] {
-        MathsLookup lookup = worker->typeset(key);
-        QMetaObject::invokeMethod(this, [this, key, lookup = std::move(lookup)]() mutable {
-            deliver(key, std::move(lookup));
+        TypesetFormula formula = worker->typeset(key);
+        MathsLookup lookup = pictured(formula, key);
+        QMetaObject::invokeMethod(this, [this, key, formula = std::move(formula), lookup = std::move(lookup)]() mutable {
+            deliver(key, std::move(formula), std::move(lookup));
         }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
     return {};
+}
+
+void MathsPictures::remember(const MathsKey& key, MathsLookup lookup)
+{
+    known_.insert(key, std::move(lookup));
+    order_.push_back(key);
+    forgetOldest();
 }
 
 bool MathsPictures::isPending(const MathsKey& key) const
@@ -170,8 +174,12 @@ bool MathsPictures::isPending(const MathsKey& key) const
     return found != known_.cend() && found->state == MathsLookup::State::pending;
 }
 
-void MathsPictures::deliver(const MathsKey& key, MathsLookup lookup)
+void MathsPictures::deliver(const MathsKey& key, TypesetFormula formula, MathsLookup lookup)
 {
+    if (formula.error.isEmpty()) {
+        const qsizetype cost = formula.svg.size();
+        svgs_.insert({key.tex, key.display}, new TypesetFormula(std::move(formula)), cost);
+    }
     const auto found = known_.find(key);
     if (found == known_.end())
         return;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/MathsEntries.h"
 #include "ui/MathsKey.h"
 
+#include <QCache>
 #include <QHash>
 #include <QObject>
 #include <QRectF>
@@ -41,7 +43,8 @@ struct MathsLookup {
 class MathsWorker;
 
 // Typesets formulas on a thread of its own, which starts with the first formula asked for and opens
-// the maths library there, and keeps each formula's picture. Main thread only.
+// the maths library there, and keeps each formula's picture, and its SVG for the same formula in
+// another size or colour. Main thread only.
 class MathsPictures : public QObject {
     Q_OBJECT
 
@@ -71,13 +74,15 @@ signals:
 
 private:
     explicit MathsPictures(QObject* parent);
-    void deliver(const MathsKey& key, MathsLookup lookup);
+    void remember(const MathsKey& key, MathsLookup lookup);
+    void deliver(const MathsKey& key, TypesetFormula formula, MathsLookup lookup);
     void forgetOldest();
 
     QThread thread_;
     QObject* threadContext_;
     std::unique_ptr<MathsWorker> worker_;
     QHash<MathsKey, MathsLookup> known_;
+    QCache<std::pair<QString, bool>, TypesetFormula> svgs_;
     std::deque<MathsKey> order_;
     QTimer resolvedLater_;
 };

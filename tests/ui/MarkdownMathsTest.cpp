@@ -282,15 +282,19 @@ TEST_F(MarkdownMathsViewTest, TypesetFormulaIsKeptForTheNextView)
     // Made from the kept picture while it is built: nothing waits for the typesetter.
     const auto second = typesetView(answer);
     EXPECT_TRUE(drawsFormula(*second));
+    // In the other appearance's colour, from the kept SVG at once.
+    Appearance::shared().setOverride(!Appearance::shared().isDark());
+    EXPECT_TRUE(drawsFormula(*first));
 
-    const MathsKey key{QStringLiteral("e^{i\\pi} + 1 = 0"), false, 10, qRgb(1, 2, 3)};
-    const MathsLookup asked = MathsPictures::shared().find(key);
-    EXPECT_EQ(asked.state, MathsLookup::State::pending);
-    ASSERT_TRUE(waitUntil([&] { return !MathsPictures::shared().isPending(key); }));
-    const MathsLookup ready = MathsPictures::shared().find(key);
+    // Another size and colour of the same TeX too; the same key twice gives the same picture.
+    const MathsKey other{QStringLiteral("e^{i\\pi} + 1 = 0"), false, 10, qRgb(1, 2, 3)};
+    const MathsLookup ready = MathsPictures::shared().find(other);
     ASSERT_EQ(ready.state, MathsLookup::State::ready);
-    EXPECT_EQ(MathsPictures::shared().find(key).picture, ready.picture);
-    EXPECT_FALSE(MathsPictures::shared().isPending(key));
+    EXPECT_EQ(MathsPictures::shared().find(other).picture, ready.picture);
+    // TeX not seen before waits for the typesetter.
+    const MathsKey unseen{QStringLiteral("e^{i\\pi} = -1"), false, 10, qRgb(1, 2, 3)};
+    EXPECT_EQ(MathsPictures::shared().find(unseen).state, MathsLookup::State::pending);
+    EXPECT_TRUE(waitUntil([&] { return !MathsPictures::shared().isPending(unseen); }));
 }
 
 bool mapped(const char* library)
