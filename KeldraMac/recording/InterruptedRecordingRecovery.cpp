@@ -350,12 +350,14 @@ QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDa
 
     const CaptureSelection selection(row.captureType.value_or(QStringLiteral("meeting-notes")), row.captureInputs);
     std::exception_ptr failure;
-    co_await keepingFailure(RecordingViewModel::postCommit(client, commitOf(row, audio->path, selection)), failure);
+    // Named locals, not temporaries in the awaited calls: g++ 12 destroys those twice.
+    const auto commit = commitOf(row, audio->path, selection);
+    co_await keepingFailure(RecordingViewModel::postCommit(client, commit), failure);
     if (failure) {
         const bool refused = backendRefused(failure);
         report(QStringLiteral("The commit of memory %1 failed: %2").arg(row.id, describe(failure)));
-        co_await markUnsaved(pool, row.id, refused,
-                             refused ? refusedNotice(userFacingMessage(failure, describe(failure))) : unreachableNotice());
+        const QString notice = refused ? refusedNotice(userFacingMessage(failure, describe(failure))) : unreachableNotice();
+        co_await markUnsaved(pool, row.id, refused, notice);
         co_return;
     }
     co_await markCommitted(pool, row.id);
