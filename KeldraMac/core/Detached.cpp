@@ -100,4 +100,17 @@ QCoro::Task<void> keepingFailure(QCoro::Task<void> step, std::exception_ptr& fai
     }
 }
 
+QCoro::Task<void> bothToTheirEnds(QCoro::Task<void> first, QCoro::Task<void> second)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(first);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await std::move(second);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 } // namespace keldra

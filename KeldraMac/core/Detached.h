@@ -65,6 +65,10 @@ QCoro::Task<void> whileOwned(Bound owned, std::function<QCoro::Task<void>(Bound)
 // the step through a Bound and still decide afterwards what the failure means.
 QCoro::Task<void> keepingFailure(QCoro::Task<void> step, std::exception_ptr& failure);
 
+// Awaits two steps that were started side by side, each to its end. Awaited through a Bound, the
+// work ends at its owner's going only once neither step still fills what the work handed it.
+QCoro::Task<void> bothToTheirEnds(QCoro::Task<void> first, QCoro::Task<void> second);
+
 // As above for a step with a result, which is kept in `result` when the step succeeds.
 template <typename T>
 QCoro::Task<void> keepingFailure(QCoro::Task<T> step, std::optional<T>& result, std::exception_ptr& failure)

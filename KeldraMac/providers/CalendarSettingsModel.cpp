@@ -85,11 +85,11 @@ QCoro::Task<void> CalendarSettingsModel::load(const APIClient& client)
     std::exception_ptr settingsFailure;
     const CalendarEndpoints calendars(client);
     const SettingsEndpoints userSettings(client);
-    // Both start at once; the accounts are awaited first.
+    // Both start at once.
     auto readingAccounts = keepingFailure(calendars.calendarAccounts(), accounts, accountsFailure);
     auto readingSettings = keepingFailure(userSettings.userSettings(), settings, settingsFailure);
-    co_await bound(std::move(readingAccounts));
-    co_await bound(std::move(readingSettings));
+    // Both to their ends before the owner is checked: each fills a result of this frame.
+    co_await bound(bothToTheirEnds(std::move(readingAccounts), std::move(readingSettings)));
     if (account != account_)
         co_return;
     if (accountsFailure || settingsFailure) {

@@ -482,8 +482,8 @@ QCoro::Task<void> MacSearchModel::runServerSearch(QString query, quint64 generat
     QCoro::Task<void> designCall = scope == MacSearchScope::memories
         ? QCoro::Task<void>([]() -> QCoro::Task<void> { co_return; }())
         : keepingFailure(DocumentEndpoints(client).searchDocuments(query, kind, 12), designs, designFailure);
-    co_await bound(std::move(memoryCall));
-    co_await bound(std::move(designCall));
+    // Both to their ends before the owner is checked: each fills a result of this frame.
+    co_await bound(bothToTheirEnds(std::move(memoryCall), std::move(designCall)));
     if (generation != generation_)
         co_return;
     serverMemories_.clear();

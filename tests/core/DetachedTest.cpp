@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace keldra {
@@ -137,6 +138,46 @@ TEST(DetachedTest, BoundWorkEndsWithItsOwnerAndOtherwiseRunsToItsEnd)
         EXPECT_EQ(run.ended, c.ended);
         EXPECT_EQ(output.linesStartingWith("[Test] ").value(0), c.log);
     }
+}
+
+QCoro::Task<void> gatedStep(QTimer& gate, bool& frameGone, std::optional<bool>& sawFrameGone)
+{
+    co_await sandcell::NextTimeout(&gate);
+    sawFrameGone = frameGone;
+}
+
+// Two calls started side by side fill results of the work's frame: the owner's going must end the
+// work only once the second call, still running when the first ends, has ended too.
+TEST(DetachedTest, BothStepsEndBeforeAnOwnersGoingEndsTheWork)
+{
+    QTimer gates[2];
+    for (QTimer& gate : gates) {
+        gate.setSingleShot(true);
+        gate.setInterval(0);
+    }
+    auto owner = std::make_unique<QObject>();
+    bool frameGone = false;
+    std::optional<bool> firstSaw;
+    std::optional<bool> secondSaw;
+    detach(
+        owner.get(),
+        [&](Bound bound) -> QCoro::Task<void> {
+            struct Frame {
+                bool& gone;
+                ~Frame() { gone = true; }
+            } frame{frameGone};
+            QCoro::Task<void> first = gatedStep(gates[0], frameGone, firstSaw);
+            QCoro::Task<void> second = gatedStep(gates[1], frameGone, secondSaw);
+            co_await bound(bothToTheirEnds(std::move(first), std::move(second)));
+        },
+        "Test");
+    owner.reset();
+    gates[0].start();
+    ASSERT_TRUE(test::waitUntil([&] { return firstSaw.has_value(); }));
+    EXPECT_FALSE(frameGone) << "the second step still runs";
+    gates[1].start();
+    ASSERT_TRUE(test::waitUntil([&] { return secondSaw.has_value() && frameGone; }));
+    EXPECT_EQ(secondSaw, false) << "the second step ended while the work's frame was there";
 }
 
 TEST(DetachedTest, BoundWorkWithoutAnOwnerDoesNotStart)
