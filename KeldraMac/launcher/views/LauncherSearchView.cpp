@@ -223,6 +223,9 @@ LauncherSearchView::~LauncherSearchView()
 {
     launcher_.onScopeKey = nullptr;
     launcher_.onScopeNumberKey = nullptr;
+    // The cancel reports a change: a view half destroyed must not draw it, nor tell the panel,
+    // which may be going too, that its height changed.
+    disconnect(&model_, nullptr, this, nullptr);
     model_.cancelSearches();
 }
 
