@@ -2,8 +2,7 @@
 
 #include "api/APIClient.h"
 #include "api/APIError.h"
-#include "api/catalog/MemoryEndpoints.h"
-#include "api/models/MemoryReplies.h"
+#include "api/models/MemoryAudioUploadRequest.h"
 #include "api/models/TranscriptCommitRequest.h"
 #include "api/models/WorkflowProgressData.h"
 #include "app/AppModel.h"
@@ -276,19 +275,6 @@ QCoro::Task<void> sendFinalChunk(std::shared_ptr<APIClient> client, QString memo
     }
 }
 
-QCoro::Task<void> summarize(std::shared_ptr<APIClient> client, QString memoryId, CaptureSelection selection)
-{
-    try {
-        MemorySummarizeBody body;
-        body.captureType = selection.captureType;
-        body.captureInputs = selection.captureInputs;
-        const MemoryEndpoints endpoints(*client);
-        co_await endpoints.summarizeMemory(memoryId, std::move(body));
-    } catch (const std::exception&) {
-        report(QStringLiteral("Summarization trigger failed: ") + describe(std::current_exception()));
-    }
-}
-
 } // namespace
 
 QString InterruptedRecordingRecovery::refusedNotice(const QString& reason)
@@ -366,7 +352,7 @@ QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDa
     if (sources)
         co_await RecordingViewModel::uploadRecordingAudio(client, row.id, QUrl::fromLocalFile(*sources),
                                                           MemoryAudioKind::sources, sleep);
-    co_await summarize(client, row.id, selection);
+    co_await RecordingViewModel::triggerSummary(client, row.id, selection.captureType, selection.captureInputs);
 }
 
 void InterruptedRecordingRecovery::followAccounts(AppModel& model)

@@ -238,6 +238,9 @@ public:
     static QString recordingStartText(Timestamp started);
     // POSTs the commit through "/api/private/transcribe-manage"; throws its failure.
     static QCoro::Task<void> postCommit(std::shared_ptr<APIClient> client, TranscriptCommitRequest body);
+    // Asks for the summary in the recording's capture type; a failure is only logged.
+    static QCoro::Task<void> triggerSummary(std::shared_ptr<APIClient> client, QString memoryId, QString captureType,
+                                            std::map<QString, CaptureInputValue> captureInputs);
     // Two attempts, each failure logged without the storage address and followed by a 3-second wait.
     static QCoro::Task<void> uploadRecordingAudio(std::shared_ptr<APIClient> client, QString memoryId, QUrl file,
                                                   MemoryAudioKind kind, Sleep sleep);

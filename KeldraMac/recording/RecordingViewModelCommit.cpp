@@ -183,23 +183,30 @@ QCoro::Task<void> RecordingViewModel::runPostStopWork(RecordingViewModel* sessio
         co_return;
     };
     co_await whileOwned(owned, std::move(showingSummarising));
-    try {
-        MemorySummarizeBody body;
-        body.captureType = work.captureType;
-        body.captureInputs = work.captureInputs;
-        const MemoryEndpoints endpoints(*work.client);
-        co_await endpoints.summarizeMemory(work.memoryId, std::move(body));
-    } catch (const std::exception&) {
-        printLine(lcAudio, QtInfoMsg,
-                  QStringLiteral("[RecordingViewModel] Summarization trigger failed: ")
-                      + describe(std::current_exception()));
-    }
+    co_await triggerSummary(work.client, work.memoryId, work.captureType, work.captureInputs);
     std::function<QCoro::Task<void>(Bound)> endingSummarising = [session](Bound) -> QCoro::Task<void> {
         session->setIsSummarizing(false);
         session->releaseStatusObserver();
         co_return;
     };
     co_await whileOwned(owned, std::move(endingSummarising));
+}
+
+QCoro::Task<void> RecordingViewModel::triggerSummary(std::shared_ptr<APIClient> client, QString memoryId,
+                                                     QString captureType,
+                                                     std::map<QString, CaptureInputValue> captureInputs)
+{
+    try {
+        MemorySummarizeBody body;
+        body.captureType = std::move(captureType);
+        body.captureInputs = std::move(captureInputs);
+        const MemoryEndpoints endpoints(*client);
+        co_await endpoints.summarizeMemory(memoryId, std::move(body));
+    } catch (const std::exception&) {
+        printLine(lcAudio, QtInfoMsg,
+                  QStringLiteral("[RecordingViewModel] Summarization trigger failed: ")
+                      + describe(std::current_exception()));
+    }
 }
 
 QCoro::Task<void> RecordingViewModel::sendAttendees(const PostStopWork& work)
