@@ -15,6 +15,16 @@ namespace keldra {
 
 namespace {
 
+#if defined(__SSE2__)
+// ASCII bytes with their capitals lowered.
+__m128i loweredAsciiBytes(__m128i bytes)
+{
+    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
+                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+    return _mm_or_si128(bytes, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A')));
+}
+#endif
+
 // Appends the UTF-8 of the parts lower-cased, separated by spaces; false, having appended nothing,
 // when a part holds a character outside ASCII that lower-casing changes, or a surrogate: only the
 // full case mapping of the whole text may lower those.
@@ -42,10 +52,7 @@ bool appendLowered(std::string& to, std::initializer_list<const QString*> parts)
             const __m128i bytes = _mm_packus_epi16(wide, wide);
             if (_mm_movemask_epi8(bytes) != 0)
                 break;
-            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
-                                                _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
-            const __m128i lowered = _mm_or_si128(bytes, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A')));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), lowered);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), loweredAsciiBytes(bytes));
             out += 8;
         }
         // The rest of a part of eight or more that is ASCII so far as its last eight, some lowered
@@ -54,11 +61,8 @@ bool appendLowered(std::string& to, std::initializer_list<const QString*> parts)
             const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + count - 8));
             const __m128i bytes = _mm_packus_epi16(wide, wide);
             if (_mm_movemask_epi8(bytes) == 0) {
-                const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
-                                                    _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
                 out += count - i;
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out - 8),
-                                 _mm_or_si128(bytes, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A'))));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out - 8), loweredAsciiBytes(bytes));
                 i = count;
             }
         }
