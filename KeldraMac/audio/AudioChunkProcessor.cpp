@@ -185,6 +185,7 @@ QString AudioChunkProcessor::beginRecording(const QString& folder)
     chunkStartTime_ = 0;
     chunkIndex_ = 0;
     totalPCMBytesWritten_ = 0;
+    flushedFor_ = 0;
     writeFailed_ = false;
 
     const QString name = QStringLiteral("recording-")
@@ -218,8 +219,11 @@ void AudioChunkProcessor::append(const QByteArray& block, const ProcessCompletio
     writeToFile(block);
     const float blockLevel = level(block);
     std::vector<AudioChunkPayload> chunks = cutChunks();
-    if (!chunks.empty())
-        writeHeaderSizes();
+    // The header counts every block written, and a second at most passes between two flushes
+    // whatever the chunk length: a kill or a power cut in the first seconds keeps them too.
+    writeHeaderSizes();
+    if (!chunks.empty() || secondsOf(qsizetype(totalPCMBytesWritten_ - flushedFor_)) >= 1)
+        flushFile();
     completion(std::move(chunks), blockLevel);
 }
 
@@ -296,9 +300,15 @@ bool AudioChunkProcessor::writeHeaderSizes()
     qToLittleEndian(sizes.dataSize, data);
     // Positioned writes leave the handle at the file's end, where the audio goes on.
     const int fd = audioFileHandle_->handle();
-    const bool written = ::pwrite(fd, riff, 4, 4) == 4 && ::pwrite(fd, data, 4, 40) == 4;
-    fileSync_.flush(fd);
-    return written;
+    return ::pwrite(fd, riff, 4, 4) == 4 && ::pwrite(fd, data, 4, 40) == 4;
+}
+
+void AudioChunkProcessor::flushFile()
+{
+    if (!audioFileHandle_)
+        return;
+    flushedFor_ = totalPCMBytesWritten_;
+    fileSync_.flush(audioFileHandle_->handle());
 }
 
 void AudioChunkProcessor::finalizeFile()
@@ -309,6 +319,7 @@ void AudioChunkProcessor::finalizeFile()
         printLine(lcAudio, QtWarningMsg,
             QStringLiteral("[AudioChunkProcessor] Writing the recording file's sizes failed: ")
                 + QString::fromLocal8Bit(std::strerror(errno)));
+    flushFile();
     RecordingFile::release(audioFileHandle_->handle());
     audioFileHandle_->close();
     audioFileHandle_.reset();

@@ -83,8 +83,9 @@ public:
     // completed, in index order, and the block's level.
     void process(QByteArray block, ProcessCompletion completion);
     // Ends the recording: the pending audio becomes one last chunk that ends where its audio ends,
-    // and the file's header gets its real sizes. The header is made true with every chunk as well,
-    // and the file flushed to disk, so that a recording cut short by a crash keeps its audio.
+    // and the file's header gets its real sizes. The header is made true with every block as well,
+    // and the file flushed to disk with every chunk and every second of audio, so that a recording
+    // cut short by a crash keeps its audio.
     void stop(StopCompletion completion);
 
     // The 44-byte header for this processor's format followed by the PCM.
@@ -103,8 +104,10 @@ private:
     StopResult end();
     // Seconds of audio in that many PCM bytes, on the same whole-rate grid the chunks are cut by.
     double secondsOf(qsizetype bytes) const;
-    // Writes the sizes of the audio written so far into the header and has the file flushed.
+    // Writes the sizes of the audio written so far into the header.
     bool writeHeaderSizes();
+    // Has what was written so far flushed to disk, off the queue.
+    void flushFile();
     void finalizeFile();
 
     const double sampleRate_;
@@ -122,6 +125,8 @@ private:
     std::unique_ptr<QFile> audioFileHandle_;
     // Counted in 64 bits so that a recording past 4 GiB saturates its header instead of wrapping.
     std::uint64_t totalPCMBytesWritten_ = 0;
+    // The audio written when the file was last flushed.
+    std::uint64_t flushedFor_ = 0;
     bool writeFailed_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "audio/AudioEncoder.h"
 
 #include "audio/AudioEncoderError.h"
+#include "audio/RecordingFile.h"
 #include "core/Console.h"
 #include "platform/AudioFileReader.h"
 #include "platform/AudioFileWriter.h"
@@ -100,7 +101,12 @@ QUrl AudioEncoder::encodeM4ABlocking(const QUrl& source)
               QStringLiteral("[AudioEncoder] Encoded %1 frames to M4A (%2)")
                   .arg(total)
                   .arg(QFileInfo(outputPath).fileName()));
-    QFile::remove(source.toLocalFile());
+    // The copy reaches the disk before the WAV goes: a power cut keeps one of them.
+    if (!RecordingFile::syncFinished(outputPath))
+        printLine(lcAudio, QtWarningMsg,
+                  QStringLiteral("[AudioEncoder] Could not flush %1 to disk; keeping the WAV").arg(QFileInfo(outputPath).fileName()));
+    else
+        QFile::remove(source.toLocalFile());
     return output;
 }
 

@@ -3,6 +3,7 @@
 #include "audio/AudioChunkProcessor.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <cerrno>
@@ -105,6 +106,18 @@ RecordingFile::Repair RecordingFile::repair(const QString& path)
     return {Outcome::repaired, static_cast<double>(sizes.dataSize) / format->byteRate};
 }
 
+bool RecordingFile::syncFinished(const QString& path)
+{
+    const OwnedDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    return file.get() >= 0 && ::fdatasync(file.get()) == 0 && syncFolder(QFileInfo(path).path());
+}
+
+bool RecordingFile::syncFolder(const QString& folder)
+{
+    const OwnedDescriptor directory(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return directory.get() >= 0 && ::fsync(directory.get()) == 0;
+}
+
 RecordingFileSync::RecordingFileSync()
 {
     thread_.setMaxThreadCount(1);
@@ -135,11 +148,7 @@ void RecordingFileSync::flush(int fd)
 
 void RecordingFileSync::flushFolder(const QString& folder)
 {
-    thread_.start([path = QFile::encodeName(folder)] {
-        const OwnedDescriptor directory(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (directory.get() >= 0)
-            ::fsync(directory.get());
-    });
+    thread_.start([folder] { RecordingFile::syncFolder(folder); });
 }
 
 } // namespace keldra

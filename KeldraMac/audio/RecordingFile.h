@@ -26,6 +26,11 @@ public:
     // cut off), flushes the file to disk and gives the audio's length. A file some recording still
     // writes is left as it is, and one that is no 16-bit PCM WAV of ours is unreadable.
     static Repair repair(const QString& path);
+    // Flushes a finished file and the folder that names it to disk, waiting for both: what takes
+    // the place of a recording file is kept before that file is removed. False when either fails.
+    static bool syncFinished(const QString& path);
+    // Flushes the folder, so that the files made or removed in it stay so after a power cut.
+    static bool syncFolder(const QString& folder);
 };
 
 // Flushes recording files to disk on a thread of its own, so that neither the capture threads nor

@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <unistd.h>
+
 namespace keldra {
 
 namespace {
 
 constexpr std::uint32_t rate = 16000;
 constexpr std::uint16_t channelCount = 2;
+constexpr std::uint64_t bytesPerSecond = rate * channelCount * sizeof(std::int16_t);
 
 void putLE32(char* at, std::uint32_t value)
 {
@@ -56,6 +59,10 @@ void SourceAudioWriter::append(QByteArrayView stereoPCM)
         const qint64 written = file_->write(block);
         if (written > 0)
             dataBytes_ += std::uint64_t(written);
+        if (dataBytes_ - flushedBytes_ >= bytesPerSecond) {
+            flushedBytes_ = dataBytes_;
+            fileSync_.flush(file_->handle());
+        }
         if (written != block.size() && !writeFailed_) {
             writeFailed_ = true;
             printLine(lcAudio, QtWarningMsg,
@@ -79,6 +86,8 @@ std::optional<QString> SourceAudioWriter::close()
         putLE32(field, sizes.dataSize);
         file_->write(field, 4);
     }
+    // Encoding reads it next and a recovery may need it: it reaches the disk before it is closed.
+    ::fdatasync(file_->handle());
     file_->close();
     file_.reset();
     if (dataBytes_ > 0)

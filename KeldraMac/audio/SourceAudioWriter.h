@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/RecordingFile.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QThreadPool>
@@ -13,7 +15,8 @@ class QFile;
 namespace keldra {
 
 // Writes a recording's two sources side by side (left the microphone, right the system's audio)
-// into a 16 kHz 16-bit stereo WAV file beside the recording, on its own serial queue.
+// into a 16 kHz 16-bit stereo WAV file beside the recording, on its own serial queue. The file is
+// flushed to disk after every second of audio, as the recording's own file is.
 class SourceAudioWriter {
 public:
     // Creates the file; none when it cannot be created.
@@ -33,7 +36,10 @@ private:
     QString path_;
     std::unique_ptr<QFile> file_;
     std::uint64_t dataBytes_ = 0;
+    // The audio written when the file was last flushed to disk.
+    std::uint64_t flushedBytes_ = 0;
     bool writeFailed_ = false;
+    RecordingFileSync fileSync_;
     QThreadPool queue_;
 };
 

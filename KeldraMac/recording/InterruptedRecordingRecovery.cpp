@@ -139,29 +139,9 @@ QCoro::Task<std::vector<TranscriptRecord>> interruptedRows(std::shared_ptr<Datab
     co_return co_await pool->readAsync(std::move(read));
 }
 
-// The WAV file a recording was writing, repaired and encoded as its stop would have; or, when that
-// stop had encoded it already, or an earlier recovery could not reach the backend, its M4A copy.
-// None while a recording still writes the file, and for rows that name no recording of the folder.
-QCoro::Task<std::optional<RecoveredAudio>> recoveredAudio(const LocalRecordingStore& store, const TranscriptRecord& row)
+// The encoded copy beside the recording's file, as its stop or an earlier recovery left it.
+QCoro::Task<std::optional<RecoveredAudio>> encodedAudio(const LocalRecordingStore& store, QFileInfo named)
 {
-    const std::optional<StoredMediaFile> stored = StoredMediaFile::decoded(row.file);
-    if (!stored)
-        co_return std::nullopt;
-    const QFileInfo named(stored->originalPath);
-    if (!named.fileName().startsWith(QLatin1String("recording-")))
-        co_return std::nullopt;
-    const bool retried = row.processingStatus == QLatin1String("failed");
-    if (named.suffix() != QLatin1String("wav") && !(retried && named.suffix() == QLatin1String("m4a")))
-        co_return std::nullopt;
-    if (const std::optional<QString> wav = named.suffix() == QLatin1String("wav") ? store.inFolder(named.filePath())
-                                                                                   : std::nullopt) {
-        const std::optional<double> seconds = co_await repairedSeconds(*wav, row.id);
-        if (!seconds)
-            co_return std::nullopt;
-        std::optional<AudioChunkProcessor::AudioChunkPayload> finalChunk = finalChunkOf(*wav, *seconds);
-        QString kept = co_await encodedCopy(*wav);
-        co_return RecoveredAudio{std::move(kept), *seconds, std::move(finalChunk)};
-    }
     const std::optional<QString> m4a =
         store.inFolder(QDir(named.path()).filePath(named.completeBaseName() + QStringLiteral(".m4a")));
     if (!m4a)
@@ -170,6 +150,31 @@ QCoro::Task<std::optional<RecoveredAudio>> recoveredAudio(const LocalRecordingSt
     if (!seconds)
         co_return std::nullopt;
     co_return RecoveredAudio{*m4a, *seconds, std::nullopt};
+}
+
+// The WAV file a recording was writing, repaired and encoded as its stop would have; or, when the
+// WAV is gone, its M4A copy: a stop or a recovery encodes before it commits, and a kill while the
+// commit was under way leaves the row on the copy. None while a recording still writes the file,
+// and for rows that name no recording of the folder.
+QCoro::Task<std::optional<RecoveredAudio>> recoveredAudio(const LocalRecordingStore& store, const TranscriptRecord& row)
+{
+    const std::optional<StoredMediaFile> stored = StoredMediaFile::decoded(row.file);
+    if (!stored)
+        co_return std::nullopt;
+    const QFileInfo named(stored->originalPath);
+    if (!named.fileName().startsWith(QLatin1String("recording-"))
+        || (named.suffix() != QLatin1String("wav") && named.suffix() != QLatin1String("m4a")))
+        co_return std::nullopt;
+    const std::optional<QString> wav = named.suffix() == QLatin1String("wav") ? store.inFolder(named.filePath())
+                                                                              : std::nullopt;
+    if (!wav)
+        co_return co_await encodedAudio(store, named);
+    const std::optional<double> seconds = co_await repairedSeconds(*wav, row.id);
+    if (!seconds)
+        co_return std::nullopt;
+    std::optional<AudioChunkProcessor::AudioChunkPayload> finalChunk = finalChunkOf(*wav, *seconds);
+    QString kept = co_await encodedCopy(*wav);
+    co_return RecoveredAudio{std::move(kept), *seconds, std::move(finalChunk)};
 }
 
 // The two sources side by side, which the stop uploads beside the recording, encoded (by an earlier
@@ -246,13 +251,18 @@ QCoro::Task<void> markUnsaved(std::shared_ptr<DatabasePool> pool, QString memory
     co_await pool->writeAsync(std::move(write));
 }
 
+// The row leaves "recording" as the backend's committed row does, so that no later start commits
+// it again; the sync brings the backend's own values after.
 QCoro::Task<void> markCommitted(std::shared_ptr<DatabasePool> pool, QString memoryId)
 {
     auto write = [&](SQLite::Database& db) {
-        SQLite::Statement mark(db, "UPDATE transcript SET processingStatus = 'processing', progress = NULL "
-                                   "WHERE id = ? AND processingStatus = 'failed'");
-        mark.bind(1, memoryId.toStdString());
-        mark.exec();
+        SQLite::Statement notice(db, "UPDATE transcript SET processingStatus = 'processing', progress = NULL "
+                                     "WHERE id = ? AND processingStatus = 'failed'");
+        notice.bind(1, memoryId.toStdString());
+        notice.exec();
+        SQLite::Statement done(db, "UPDATE transcript SET status = 'done' WHERE id = ? AND status = 'recording'");
+        done.bind(1, memoryId.toStdString());
+        done.exec();
     };
     co_await pool->writeAsync(std::move(write));
 }

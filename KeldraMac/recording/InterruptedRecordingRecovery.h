@@ -16,7 +16,8 @@ class AppModel;
 struct TranscriptRecord;
 
 // Saves the recordings that a program killed or crashed in the middle of them left behind: rows
-// still "recording" whose WAV file no process writes any more. Each is finished as its stop would
+// still "recording" whose WAV file no process writes any more, or whose M4A copy a stop (or an
+// earlier recovery) made before its commit was cut off. Each is finished as its stop would
 // have finished it: the file's header repaired and its length recorded, the audio after its last
 // chunk sent for transcription, the audio encoded, the memory committed, the audio and its sources
 // uploaded and the summary asked for. When the backend refuses the

@@ -200,6 +200,25 @@ TEST(AudioChunkProcessorTest, TheFileIsAWholeWavAfterEveryChunk)
     recording.stop();
 }
 
+// Long before the first chunk is cut, the file is a whole WAV of every block that reached it: a
+// kill in the first seconds keeps them.
+TEST(AudioChunkProcessorTest, TheFileIsAWholeWavOfTheFirstSecondsBeforeAnyChunk)
+{
+    const QByteArray stream = ramp(16000 * 3);
+    Recording recording;
+    const QString path = recording.start();
+    qsizetype fed = 0;
+    for (const qsizetype blockSamples : {1600, 4000, 333}) {
+        SCOPED_TRACE(blockSamples);
+        for (const qsizetype end = fed + 16000; fed + blockSamples <= end; fed += blockSamples)
+            recording.feed(stream.mid(fed * 2, blockSamples * 2));
+        recording.settle();
+        EXPECT_TRUE(recording.chunks().empty());
+        expectWav(fileBytes(path), stream.first(fed * 2));
+    }
+    recording.stop();
+}
+
 TEST(AudioChunkProcessorTest, StopEndsTheLastChunkWhereItsAudioEnds)
 {
     // The recorder's clock may read well past the audio that reached the processor: the last

@@ -66,9 +66,10 @@ TEST(RecordingFileTest, AFileARecordingStillWritesIsLeftAlone)
     const QString path = processor.startRecording(folder.path());
     processor.process(tone(1600), [](std::vector<AudioChunkProcessor::AudioChunkPayload>, float) {});
     processor.chunkDurationSeconds(); // returns once the block is written
+    const QByteArray written = readFile(path);
 
     EXPECT_EQ(RecordingFile::repair(path).outcome, RecordingFile::Outcome::inUse);
-    EXPECT_EQ(field(readFile(path), 40), 0u) << "left as it was";
+    EXPECT_EQ(readFile(path), written) << "left as it was";
 
     std::promise<void> stopped;
     processor.stop([&](AudioChunkProcessor::StopResult) { stopped.set_value(); });

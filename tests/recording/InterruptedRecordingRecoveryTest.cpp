@@ -1,4 +1,5 @@
 #include "audio/AudioChunkProcessor.h"
+#include "audio/AudioEncoder.h"
 #include "audio/LocalRecordingStore.h"
 #include "auth/LocalWork.h"
 #include "recording/InterruptedRecordingRecovery.h"
@@ -60,7 +61,19 @@ protected:
         insertRow(path);
     }
 
-    void insertRow(const QString& path)
+    // The M4A copy a stop makes (the encoder removes the WAV), of a WAV holding that many channels.
+    static void leaveEncoded(const QString& wav, std::uint32_t channels)
+    {
+        QFile file(wav);
+        const QByteArray pcm = toneSeconds(channels * recordedSeconds);
+        const QByteArray bytes = AudioChunkProcessor::wavHeader(channels, 16000, pcm.size()) + pcm;
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        runTask(AudioEncoder::encodeM4A(QUrl::fromLocalFile(wav)));
+    }
+
+    void insertRow(const QString& path) { insertRow(path, memoryId); }
+    void insertRow(const QString& path, const QString& id)
     {
         const std::string stored = nlohmann::json{{"originalPath", path.toStdString()},
                                                   {"url", QUrl::fromLocalFile(path).toString().toStdString()}}
@@ -70,7 +83,7 @@ protected:
                 db, "INSERT INTO transcript (id, date, status, processingStatus, captureType, createdAt, updatedAt, "
                     "fileExists, isDeleted, isFavorite, file) VALUES (?, '2027-01-02 10:00:00.000', 'recording', "
                     "'recording', '1-1-notes', '2027-01-02 10:00:00.000', '2027-01-02 10:00:00.000', 1, 0, 0, ?)");
-            insert.bind(1, memoryId.toStdString());
+            insert.bind(1, id.toStdString());
             insert.bind(2, stored);
             insert.exec();
         });
@@ -83,11 +96,12 @@ protected:
                 std::chrono::seconds(60));
     }
 
-    std::optional<std::string> column(const char* name)
+    std::optional<std::string> column(const char* name) { return column(name, memoryId); }
+    std::optional<std::string> column(const char* name, const QString& id)
     {
         return database->dbQueue()->read([&](SQLite::Database& db) -> std::optional<std::string> {
             SQLite::Statement query(db, std::string("SELECT ") + name + " FROM transcript WHERE id = ?");
-            query.bind(1, memoryId.toStdString());
+            query.bind(1, id.toStdString());
             if (!query.executeStep() || query.getColumn(0).isNull())
                 return std::nullopt;
             return query.getColumn(0).getString();
@@ -166,6 +180,39 @@ TEST_F(InterruptedRecordingRecoveryTest, ARecordingLeftByAKilledProgramIsSavedAs
 
     recover();
     EXPECT_EQ(commits().size(), 1u) << "a recording saved is not saved again";
+}
+
+// A stop (or a recovery) encodes before it commits: a kill while the commit was under way leaves
+// the row "recording" on the M4A copy, or on the WAV the encoder had already removed. The next
+// start commits it once, with its sources, whether or not the cut-off commit reached the backend.
+TEST_F(InterruptedRecordingRecoveryTest, ARecordingCutOffInItsCommitIsCommittedOnce)
+{
+    const QString sourcesWav = QFileInfo(wavPath).path() + u'/' + QFileInfo(wavPath).completeBaseName()
+        + QStringLiteral(".sources.wav");
+    for (const bool rowOnTheCopy : {true, false}) {
+        SCOPED_TRACE(rowOnTheCopy);
+        backend.server().clearRequests();
+        const QString memory = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        leaveEncoded(wavPath, 1);
+        leaveEncoded(sourcesWav, 2);
+        insertRow(rowOnTheCopy ? m4aPath() : wavPath, memory);
+
+        recover();
+        recover();
+
+        ASSERT_EQ(commits().size(), 1u);
+        EXPECT_EQ(bodyOf(commits()[0])["memoryId"], memory.toStdString());
+        EXPECT_EQ(bodyOf(commits()[0])["file"]["originalPath"], m4aPath().toStdString());
+        EXPECT_EQ(column("duration", memory), "12.5");
+        EXPECT_EQ(column("status", memory), "done");
+        const std::string memoryPath = "/api/private/mobile/memories/" + memory.toStdString();
+        const auto uploads = backend.server().requests("POST", memoryPath + "/audio");
+        ASSERT_EQ(uploads.size(), 2u);
+        EXPECT_EQ(bodyOf(uploads[0])["kind"], "recording");
+        EXPECT_EQ(bodyOf(uploads[1])["kind"], "sources");
+        EXPECT_EQ(backend.server().requests("POST", memoryPath + "/summarize").size(), 1u);
+        EXPECT_TRUE(QFile::exists(m4aPath()));
+    }
 }
 
 // A commit the backend refuses leaves the recording on this device, playable, with a notice that
