@@ -36,12 +36,12 @@ bool isOwnLink(const QString& argument)
 }
 
 // The links among the arguments; the login-item marker and anything else is not one.
-QList<QUrl> linkArguments(const QStringList& arguments)
+QList<WrittenURL> linkArguments(const QStringList& arguments)
 {
-    QList<QUrl> urls;
+    QList<WrittenURL> urls;
     for (const QString& argument : arguments.mid(1)) {
         if (isOwnLink(argument))
-            urls.append(QUrl(argument, QUrl::StrictMode));
+            urls.append(WrittenURL(argument));
     }
     return urls;
 }
@@ -116,7 +116,7 @@ bool anyWindowVisible(const MacAppScenes& scenes)
     return std::any_of(windows.begin(), windows.end(), [](QWidget* window) { return window->isVisible(); });
 }
 
-int runApplication(SingleInstance& instance, const QList<QUrl>& links, const QString& shortcut,
+int runApplication(SingleInstance& instance, const QList<WrittenURL>& links, const QString& shortcut,
                    const QString& activationToken)
 {
     AppModel& model = AppModel::shared();
@@ -139,7 +139,7 @@ int runApplication(SingleInstance& instance, const QList<QUrl>& links, const QSt
             scenes.openMainWindow();
     });
     QObject::connect(&instance, &SingleInstance::shortcutReceived, &keldraApp, &pressShortcut);
-    for (const QUrl& url : links)
+    for (const WrittenURL& url : links)
         QTimer::singleShot(0, &keldraApp, [&keldraApp, url] { keldraApp.handleOpenURL(url); });
     if (!shortcut.isEmpty())
         QTimer::singleShot(0, &keldraApp, [shortcut, activationToken] { pressShortcut(shortcut, activationToken); });
@@ -167,7 +167,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("keldra"));
     ApplicationAccessible::install();
     ApplicationStyle::install();
-    const QList<QUrl> links = linkArguments(QCoreApplication::arguments());
+    const QList<WrittenURL> links = linkArguments(QCoreApplication::arguments());
     const std::optional<QString> shortcut = shortcutArgument(QCoreApplication::arguments());
     if (!shortcut) {
         std::fputs("keldra: --shortcut takes search or create.\n", stderr);

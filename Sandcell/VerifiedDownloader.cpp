@@ -184,12 +184,11 @@ QString downloadErrorText(VerifiedDownloader::DownloadError::Kind kind, int stat
     using Kind = VerifiedDownloader::DownloadError::Kind;
     switch (kind) {
     case Kind::http:
-        return QStringLiteral("The download of %1 failed (HTTP %2).").arg(url.fileName()).arg(status);
+        return QStringLiteral("The download of %1 failed (HTTP %2).").arg(url.fileName(), QString::number(status));
     case Kind::mismatch:
         return QStringLiteral("A download didn't match its pinned checksum (expected %1, got %2, %3 bytes); it "
                               "was discarded.")
-            .arg(expected, got)
-            .arg(bytes);
+            .arg(expected, got, QString::number(bytes));
     case Kind::tooLarge:
         return QStringLiteral("A download was larger than expected (%1 bytes); it was discarded.").arg(bytes);
     }

@@ -114,7 +114,7 @@ public:
             if (next.scheme() == u"http")
                 follow(next);
             else
-                service->handleCallbackURL(next);
+                service->handleCallbackURL(next.toString(QUrl::FullyEncoded));
         });
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WrittenURL.h"
 #include "imports/ImportCoordinator.h"
 
 #include <QCoroTask>
@@ -43,8 +44,8 @@ public:
     QCoro::Task<void> refreshSessionIfExpiring();
 
     // Routes a link: daily digest, thread, then only the program's own scheme: provider
-    // connection, sign-in, chat. Anything else is dropped.
-    void handleOpenURL(const QUrl& url);
+    // connection, sign-in, chat. Schemes and hosts are compared as written. Anything else is dropped.
+    void handleOpenURL(const WrittenURL& url);
 
     // Menu command operations.
     void importFromMenu(ImportMenuChoice choice);
@@ -54,9 +55,9 @@ public:
 private:
     void installProcessHandlers();
     void updateLogUser();
-    bool routeChat(const QUrl& url);
+    bool routeChat(const WrittenURL& url);
     // "ai.keldraapp.mac://email/<account>:<message>" opens that email in a tab.
-    bool routeEmail(const QUrl& url);
+    bool routeEmail(const WrittenURL& url);
 
     AppModel& model_;
     std::unique_ptr<MacAppDelegate> delegate_;

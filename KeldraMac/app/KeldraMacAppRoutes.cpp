@@ -17,7 +17,7 @@
 
 namespace keldra {
 
-void KeldraMacApp::handleOpenURL(const QUrl& url)
+void KeldraMacApp::handleOpenURL(const WrittenURL& url)
 {
     AppState& state = model_.appState();
     const bool signedIn = model_.authState().isAuthenticated();
@@ -46,24 +46,24 @@ void KeldraMacApp::handleOpenURL(const QUrl& url)
         routeChat(url);
 }
 
-bool KeldraMacApp::routeEmail(const QUrl& url)
+bool KeldraMacApp::routeEmail(const WrittenURL& url)
 {
     if (url.host() != u"email")
         return false;
     // The email screen reads the reference and refuses one it does not recognise.
-    const QString itemId = url.path(QUrl::FullyDecoded).mid(1);
+    const QString itemId = url.url().path(QUrl::FullyDecoded).mid(1);
     model_.appState().openTab(MacSection::email, itemId, QStringLiteral("Email"), MacViewHint::default_);
     return true;
 }
 
-bool KeldraMacApp::routeChat(const QUrl& url)
+bool KeldraMacApp::routeChat(const WrittenURL& url)
 {
     if (url.host() != u"chat")
         return false;
     AppState& state = model_.appState();
     state.navigation().setSelectedSection(MacSection::home);
     // The root "/" counts as the first component, so a conversation id is the second.
-    const QStringList pieces = url.path().split(u'/', Qt::SkipEmptyParts);
+    const QStringList pieces = url.url().path().split(u'/', Qt::SkipEmptyParts);
     if (!pieces.isEmpty())
         state.open(MacSection::home, pieces.first(), std::nullopt, MacViewHint::default_);
     return true;

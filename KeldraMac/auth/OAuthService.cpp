@@ -298,31 +298,31 @@ void OAuthService::cancelSignIn()
     completeSession(std::nullopt, oauthError(OAuthError::Kind::userCancelled));
 }
 
-bool OAuthService::handleCallbackURL(const QUrl& url)
+bool OAuthService::handleCallbackURL(const WrittenURL& url)
 {
     if (!isAuthorizationCallback(url) && !isSignedOutCallback(url))
         return false;
     endSession();
-    resumePending(url);
+    resumePending(url.url());
     return true;
 }
 
-bool OAuthService::isAuthorizationCallback(const QUrl& url)
+bool OAuthService::isAuthorizationCallback(const WrittenURL& url)
 {
     if (url.scheme().isEmpty() || url.scheme() != server_environment::oauthCallbackScheme())
         return false;
-    const QString path = url.path();
+    const QString path = url.url().path();
     const bool callbackPath = url.host() == u"oauth" && (path.endsWith(u"/callback") || path.isEmpty());
-    if (!callbackPath && !url.toString(QUrl::FullyEncoded).contains(u"://oauth/callback"))
+    if (!callbackPath && !url.text().contains(u"://oauth/callback"))
         return false;
-    const auto items = queryItems(url);
+    const auto items = queryItems(url.url());
     return items && firstItem(*items, QStringLiteral("code"));
 }
 
-bool OAuthService::isSignedOutCallback(const QUrl& url)
+bool OAuthService::isSignedOutCallback(const WrittenURL& url)
 {
     return url.scheme() == server_environment::oauthCallbackScheme() && url.host() == u"oauth"
-        && url.path() == u"/signed-out";
+        && url.url().path() == u"/signed-out";
 }
 
 QStringList OAuthService::formBody(const std::map<QString, QString>& form)

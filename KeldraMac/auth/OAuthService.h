@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OAuthTokenResponse.h"
+#include "core/WrittenURL.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -51,7 +52,7 @@ public:
     QCoro::Task<OAuthTokenResponse> signIn(QUrl baseURL, bool forceLoginPrompt, bool signOutWebSessionFirst);
     // Gives an address opened by the system to the waiting sign-in; true when it was a sign-in
     // callback and has been taken.
-    bool handleCallbackURL(const QUrl& url);
+    bool handleCallbackURL(const WrittenURL& url);
     // The sign-in screen's Cancel: the waiting sign-in ends as userCancelled.
     void cancelSignIn();
 
@@ -67,8 +68,9 @@ public:
     static std::optional<QUrl> authorizeURL(const QUrl& baseURL, const QString& challenge, const QString& state,
                                             bool forceLoginPrompt);
     static std::optional<QUrl> signOutThenContinueURL(const QUrl& authorizeURL, const QUrl& baseURL);
-    static bool isAuthorizationCallback(const QUrl& url);
-    static bool isSignedOutCallback(const QUrl& url);
+    // The scheme and the host are compared as written.
+    static bool isAuthorizationCallback(const WrittenURL& url);
+    static bool isSignedOutCallback(const WrittenURL& url);
 
     void setSignInTimeout(std::chrono::milliseconds timeout) { signInTimeout_ = timeout; }
     void setStartRetryPause(std::chrono::milliseconds pause) { startRetryPause_ = pause; }

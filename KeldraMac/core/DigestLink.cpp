@@ -27,7 +27,7 @@ bool queryHas(const QUrl& url, const QString& name, const QString& value)
 
 } // namespace
 
-std::optional<DigestLink> DigestLink::fromURL(const QUrl& url, const QString& webDomain)
+std::optional<DigestLink> DigestLink::fromURL(const WrittenURL& url, const QString& webDomain)
 {
     std::optional<LinkPath> path = LinkPath::parse(url, webDomain);
     if (!path)
@@ -39,10 +39,10 @@ std::optional<DigestLink> DigestLink::fromURL(const QUrl& url, const QString& we
     const QString& date = path->pieces.at(1);
     if (!datePattern.match(date).hasMatch())
         return std::nullopt;
-    return DigestLink{date, queryHas(url, QStringLiteral("listen"), QStringLiteral("1"))};
+    return DigestLink{date, queryHas(url.url(), QStringLiteral("listen"), QStringLiteral("1"))};
 }
 
-std::optional<DigestLink> DigestLink::fromURL(const QUrl& url)
+std::optional<DigestLink> DigestLink::fromURL(const WrittenURL& url)
 {
     return fromURL(url, LinkPath::defaultWebDomain());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/WrittenURL.h"
+
 #include <QString>
-#include <QUrl>
 
 #include <optional>
 
@@ -18,8 +19,8 @@ struct DigestLink {
 
     bool operator==(const DigestLink&) const = default;
 
-    static std::optional<DigestLink> fromURL(const QUrl& url, const QString& webDomain);
-    static std::optional<DigestLink> fromURL(const QUrl& url);
+    static std::optional<DigestLink> fromURL(const WrittenURL& url, const QString& webDomain);
+    static std::optional<DigestLink> fromURL(const WrittenURL& url);
 
     // The pending request (main thread only): a new one replaces the old; taking empties the slot.
     static void setPending(DigestLink link);

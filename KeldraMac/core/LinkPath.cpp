@@ -1,10 +1,11 @@
 #include "LinkPath.h"
 
 #include "BundleInfoValues.h"
+#include "core/WrittenURL.h"
 
 namespace keldra {
 
-std::optional<LinkPath> LinkPath::parse(const QUrl& url, const QString& webDomain)
+std::optional<LinkPath> LinkPath::parse(const WrittenURL& url, const QString& webDomain)
 {
     if (!url.isValid() || url.scheme().isEmpty())
         return std::nullopt;
@@ -12,14 +13,14 @@ std::optional<LinkPath> LinkPath::parse(const QUrl& url, const QString& webDomai
     LinkPath link;
     QString path;
     if (scheme == u"https" || scheme == u"http") {
-        const QString host = url.host(QUrl::FullyEncoded).toLower();
+        const QString host = url.host().toLower();
         const QString domain = webDomain.toLower();
         if (host.isEmpty() || (host != domain && !host.endsWith(u'.' + domain)))
             return std::nullopt;
         link.isWebLink = true;
-        path = url.path(QUrl::FullyEncoded);
+        path = url.path();
     } else if (scheme == u"ai.keldraapp.ios" || scheme == u"ai.keldraapp.mac") {
-        path = u'/' + url.host(QUrl::FullyEncoded) + url.path(QUrl::FullyEncoded);
+        path = u'/' + url.host() + url.path();
     } else {
         return std::nullopt;
     }

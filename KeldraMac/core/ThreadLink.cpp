@@ -30,7 +30,7 @@ std::optional<QString> percentDecoded(const QString& piece)
 
 } // namespace
 
-std::optional<ThreadLink> ThreadLink::fromURL(const QUrl& url, const QString& webDomain)
+std::optional<ThreadLink> ThreadLink::fromURL(const WrittenURL& url, const QString& webDomain)
 {
     std::optional<LinkPath> path = LinkPath::parse(url, webDomain);
     if (!path)
@@ -45,12 +45,12 @@ std::optional<ThreadLink> ThreadLink::fromURL(const QUrl& url, const QString& we
     if (!threadId || threadId->isEmpty())
         return std::nullopt;
     bool playBriefing = false;
-    for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+    for (const auto& [name, value] : QUrlQuery(url.url()).queryItems(QUrl::FullyDecoded))
         playBriefing = playBriefing || (name == u"play" && value == u"briefing");
     return ThreadLink{*threadId, playBriefing};
 }
 
-std::optional<ThreadLink> ThreadLink::fromURL(const QUrl& url)
+std::optional<ThreadLink> ThreadLink::fromURL(const WrittenURL& url)
 {
     return fromURL(url, LinkPath::defaultWebDomain());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/WrittenURL.h"
+
 #include <QString>
-#include <QUrl>
 
 #include <optional>
 
@@ -16,8 +17,8 @@ struct ThreadLink {
 
     bool operator==(const ThreadLink&) const = default;
 
-    static std::optional<ThreadLink> fromURL(const QUrl& url, const QString& webDomain);
-    static std::optional<ThreadLink> fromURL(const QUrl& url);
+    static std::optional<ThreadLink> fromURL(const WrittenURL& url, const QString& webDomain);
+    static std::optional<ThreadLink> fromURL(const WrittenURL& url);
 };
 
 } // namespace keldra

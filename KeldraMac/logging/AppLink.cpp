@@ -10,10 +10,8 @@ namespace keldra {
 
 QString appLink(const QString& kind, const QString& id)
 {
-    QString base = server_environment::currentBaseURL().toString();
-    while (base.endsWith(u'/'))
-        base.chop(1);
-    return base + QStringLiteral("/app/") + kind + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(id));
+    // The base as it stands: one that ends in "/" gives two slashes before "app".
+    return server_environment::currentBaseURL().toString() + QStringLiteral("/app/") + kind + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
 void copyAppLink(const QString& kind, const QString& id)

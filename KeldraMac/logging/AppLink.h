@@ -4,8 +4,8 @@
 
 namespace keldra {
 
-// The web address of an item on the backend the program talks to: its base address, "/app/", the
-// kind word ("chat", "tasks", ...), "/" and the id, which is percent-encoded so that it stays one
+// The web address of an item on the backend the program talks to: its base address as it stands,
+// "/app/", the kind word ("chat", "tasks", ...), "/" and the id, which is percent-encoded so that it stays one
 // segment of the path.
 QString appLink(const QString& kind, const QString& id);
 

@@ -134,8 +134,8 @@ QByteArray frame(const SingleInstance::Message& message)
             lines.append(tokenPrefix.toByteArray() + message.activationToken.toLatin1());
     } else if (message.urls.isEmpty())
         lines.append(reopenLine.toByteArray());
-    for (const QUrl& url : message.urls)
-        lines.append(openPrefix.toByteArray() + url.toEncoded());
+    for (const WrittenURL& url : message.urls)
+        lines.append(openPrefix.toByteArray() + url.text().toUtf8());
     const QByteArray payload = lines.join('\n');
     QByteArray framed(headerSize, Qt::Uninitialized);
     qToBigEndian<quint32>(quint32(payload.size()), framed.data());
@@ -173,8 +173,8 @@ std::optional<SingleInstance::Message> decode(const QByteArray& payload)
     for (const QString& line : text.split(u'\n')) {
         if (!line.startsWith(QLatin1StringView(openPrefix)))
             return std::nullopt;
-        const QUrl url(line.mid(openPrefix.size()), QUrl::StrictMode);
-        if (!url.isValid() || url.isEmpty())
+        const WrittenURL url(line.mid(openPrefix.size()));
+        if (!url.isValid())
             return std::nullopt;
         message.urls.append(url);
     }
@@ -336,14 +336,14 @@ void SingleInstance::deliver(const Message& message)
         return;
     }
     const QPointer<SingleInstance> self(this);
-    for (const QUrl& url : message.urls) {
+    for (const WrittenURL& url : message.urls) {
         if (!self)
             return;
-        if (url.scheme() != server_environment::oauthCallbackScheme()) {
+        if (url.scheme().compare(server_environment::oauthCallbackScheme(), Qt::CaseInsensitive) != 0) {
             log(QtWarningMsg, QStringLiteral("Ignored an address that is not one of this program's links"));
             continue;
         }
-        log(QtInfoMsg, QStringLiteral("Received a link for \"%1\"").arg(url.host(QUrl::FullyEncoded)));
+        log(QtInfoMsg, QStringLiteral("Received a link for \"%1\"").arg(url.host()));
         emit urlReceived(url);
     }
 }

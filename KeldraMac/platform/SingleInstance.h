@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/WrittenURL.h"
 #include "platform/LocalConnection.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
-#include <QUrl>
 
 #include <chrono>
 #include <optional>
@@ -30,7 +30,7 @@ public:
     // What a later start hands over: a global shortcut's press, the addresses it was given, or,
     // with neither, a reopen.
     struct Message {
-        QList<QUrl> urls;
+        QList<WrittenURL> urls;
         // "search" or "create".
         std::optional<QString> shortcut;
         // With a shortcut under Wayland: the desktop's XDG_ACTIVATION_TOKEN for the later start,
@@ -74,7 +74,7 @@ public:
 
 signals:
     // Only addresses of the program's own scheme; others are dropped with a log line.
-    void urlReceived(const QUrl& url);
+    void urlReceived(const WrittenURL& url);
     void reopenRequested();
     // "search" or "create": the global shortcut of that name was pressed; the token is empty when
     // the later start had none.

@@ -37,10 +37,11 @@ std::optional<IntegrationService::IntegrationProvider> IntegrationService::provi
     return std::nullopt;
 }
 
-bool IntegrationService::handleCallback(const QUrl& url)
+bool IntegrationService::handleCallback(const WrittenURL& written)
 {
-    if (url.scheme() != server_environment::oauthCallbackScheme() || url.host() != u"oauth")
+    if (written.scheme() != server_environment::oauthCallbackScheme() || written.host() != u"oauth")
         return false;
+    const QUrl& url = written.url();
     const QString path = url.path();
     if (path != u"/complete" && !path.endsWith(u"/complete"))
         return false;

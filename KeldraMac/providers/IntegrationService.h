@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/ActionGateReturn.h"
+#include "core/WrittenURL.h"
 
 #include <QString>
 #include <QUrl>
@@ -44,10 +45,11 @@ public:
     // The provider named by the latest completion address; readers clear it.
     static std::optional<IntegrationProvider> completedProvider;
 
-    // True when the address is a completion address ("ai.keldraapp.mac://oauth/.../complete");
+    // True when the address is a completion address ("ai.keldraapp.mac://oauth/.../complete", scheme
+    // and host as written);
     // it then records the provider it names, when it names a known one, and announces the gate
     // return it carries on ActionGateReturns.
-    static bool handleCallback(const QUrl& url);
+    static bool handleCallback(const WrittenURL& url);
 
     // The provider's browser connect page: for google "/calendar/redirect/google" with the calendar
     // and Gmail scopes, "mobile", the program's scheme and the access token; for linear the same

@@ -175,8 +175,8 @@ PushRegistration::Route PushRegistration::route(const QVariantMap& userInfo, con
         return route;
     }
     const std::optional<QString> urlText = textOf(userInfo, "url");
-    const QUrl url = urlText ? QUrl(*urlText) : QUrl();
-    if (url.isValid() && !url.isEmpty()) {
+    const WrittenURL url = urlText ? WrittenURL(*urlText) : WrittenURL();
+    if (url.isValid()) {
         if (const auto link = ThreadLink::fromURL(url)) {
             route.kind = Route::Kind::thread;
             route.thread = *link;
@@ -184,7 +184,7 @@ PushRegistration::Route PushRegistration::route(const QVariantMap& userInfo, con
         }
     }
     const bool listen = action == listenAction;
-    const std::optional<DigestLink> link = url.isValid() && !url.isEmpty() ? DigestLink::fromURL(url) : std::nullopt;
+    const std::optional<DigestLink> link = url.isValid() ? DigestLink::fromURL(url) : std::nullopt;
     if (const auto date = textOf(userInfo, "digestDate")) {
         route.kind = Route::Kind::digest;
         route.digest = DigestLink{*date, listen || (link && link->listen)};

@@ -69,7 +69,8 @@ void ElectricSyncMonitor::shapeUpToDate(const QString& id, const QString& offset
 void ElectricSyncMonitor::shapeFailed(const QString& id, const QString& error, const QString& offset,
                                       std::uint64_t retryInSeconds)
 {
-    const QString text = QStringLiteral("%1 (offset %2, retrying in %3s)").arg(error, offset).arg(retryInSeconds);
+    const QString text = error + QStringLiteral(" (offset ") + offset + QStringLiteral(", retrying in ")
+        + QString::number(retryInSeconds) + QStringLiteral("s)");
     const Timestamp now = clock_.now();
     change(id, [&](Shape& shape) {
         shape.phase = Phase::retrying;

@@ -132,9 +132,7 @@ void logLiveBatch(const QString& key, const QString& control, const std::vector<
     }
     printLine(lcSync, QtDebugMsg,
               QStringLiteral("[Electric] %1 SSE %2: applying %3 ops (%4)")
-                  .arg(key, control)
-                  .arg(pending.size())
-                  .arg(items.join(QLatin1String(", "))));
+                  .arg(key, control, QString::number(pending.size()), items.join(QLatin1String(", "))));
 }
 
 QString boolText(bool value)
@@ -646,8 +644,7 @@ QCoro::Task<ShapeSyncActor::StreamResult> ShapeSyncActor::streamShapeLog(ShapePo
     const auto pending = std::int64_t(batcher.pending().size());
     const bool cancelled = stop_.stop_requested();
     printLine(lcSync, QtDebugMsg, QStringLiteral("[Electric] %1 SSE stream ended (offset=%2, pending=%3)")
-                  .arg(key, batcher.latest().offset)
-                  .arg(pending));
+                  .arg(key, batcher.latest().offset, QString::number(pending)));
     if (pending > 0) {
         logDetail(QStringLiteral("Detail sync live ops dropped"),
                   {{QStringLiteral("ops"), QString::number(pending)},

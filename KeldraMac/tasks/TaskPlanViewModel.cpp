@@ -320,7 +320,7 @@ QCoro::Task<bool> TaskPlanViewModel::loadPlanFromAPI()
     std::exception_ptr failure;
     co_await Bound(this)(keepingFailure(DocumentEndpoints(*client).taskPlan(taskId_), fetched, failure));
     if (fetched) {
-        printPlanModel(QStringLiteral("Loaded plan from API for task %1 (%2 actions)").arg(taskId_).arg(fetched->actions.size()));
+        printPlanModel(QStringLiteral("Loaded plan from API for task %1 (%2 actions)").arg(taskId_, QString::number(fetched->actions.size())));
         applyPlan(std::move(*fetched));
         co_return true;
     }

@@ -48,7 +48,7 @@ protected:
         ASSERT_EQ(page.status, 302);
         // The loopback address served its one visit.
         EXPECT_NE(visit(opened).error, QNetworkReply::NoError);
-        ASSERT_TRUE(IntegrationService::handleCallback(page.location));
+        ASSERT_TRUE(IntegrationService::handleCallback(page.location.toString(QUrl::FullyEncoded)));
     }
 
     test::OpenedLinks browser;

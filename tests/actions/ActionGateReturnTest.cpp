@@ -68,11 +68,14 @@ TEST(ActionGateReturnTest, completionCallbackAnnouncesTheReturnOnce)
                                              [&](const ActionGateReturn& gateReturn) { announced.push_back(gateReturn); });
     const QString base = server_environment::oauthCallbackScheme() + QStringLiteral("://oauth");
 
-    EXPECT_TRUE(IntegrationService::handleCallback(QUrl(base + QStringLiteral("/complete?provider=google&status=success&resume=act-1"))));
+    EXPECT_TRUE(IntegrationService::handleCallback(base + QStringLiteral("/complete?provider=google&status=success&resume=act-1")));
     // Still a provider completion, but no gate return: nothing is announced.
-    EXPECT_TRUE(IntegrationService::handleCallback(QUrl(base + QStringLiteral("/google/complete?status=success&resume=act-2"))));
-    EXPECT_TRUE(IntegrationService::handleCallback(QUrl(base + QStringLiteral("/complete?provider=google"))));
-    EXPECT_FALSE(IntegrationService::handleCallback(QUrl(QStringLiteral("https://oauth/complete?status=success&resume=act-3"))));
+    EXPECT_TRUE(IntegrationService::handleCallback(base + QStringLiteral("/google/complete?status=success&resume=act-2")));
+    EXPECT_TRUE(IntegrationService::handleCallback(base + QStringLiteral("/complete?provider=google")));
+    EXPECT_FALSE(IntegrationService::handleCallback(QStringLiteral("https://oauth/complete?status=success&resume=act-3")));
+    // Scheme and host are compared as written.
+    EXPECT_FALSE(IntegrationService::handleCallback(QStringLiteral("ai.keldraapp.mac://OAuth/complete?provider=linear&status=success&resume=act-4")));
+    EXPECT_FALSE(IntegrationService::handleCallback(QStringLiteral("AI.KELDRAAPP.MAC://oauth/complete?provider=linear&status=success&resume=act-5")));
     QObject::disconnect(connection);
 
     ASSERT_EQ(announced.size(), 1u);
@@ -86,8 +89,8 @@ TEST(ActionGateReturnTest, theReturnIsAnnouncedBeforeTheProviderIsRecorded)
     std::vector<std::optional<IntegrationService::IntegrationProvider>> seen;
     const auto connection = QObject::connect(&ActionGateReturns::shared(), &ActionGateReturns::actionGateReturned,
                                              [&](const ActionGateReturn&) { seen.push_back(IntegrationService::completedProvider); });
-    EXPECT_TRUE(IntegrationService::handleCallback(QUrl(server_environment::oauthCallbackScheme()
-                                                        + QStringLiteral("://oauth/complete?provider=linear&status=declined&resume=act-9"))));
+    EXPECT_TRUE(IntegrationService::handleCallback(server_environment::oauthCallbackScheme()
+                                                        + QStringLiteral("://oauth/complete?provider=linear&status=declined&resume=act-9")));
     QObject::disconnect(connection);
     EXPECT_EQ(seen, (std::vector<std::optional<IntegrationService::IntegrationProvider>>{std::nullopt}));
     EXPECT_EQ(IntegrationService::completedProvider, IntegrationService::IntegrationProvider::linear);

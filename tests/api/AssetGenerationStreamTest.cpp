@@ -153,7 +153,9 @@ TEST_F(AssetGenerationStreamTest, StreamSettlesAtItsFirstDecidingLine)
         {"grounded: started then the end", true, started + "\n", "ended a1"},
         {"last line without a line feed", false, R"(data: {"type":"started","assetId":"a1"})", "ack a1"},
         {"CRLF line endings", false, "event: started\r\n" + started.substr(0, started.size() - 1) + "\r\n\r\n", "ack a1"},
-        {"a lone CR ends a line", false, R"(data: {"type":"step"})" "\r" + started, "ack a1"},
+        {"a lone CR does not end a line", false, R"(data: {"type":"step"})" "\r" + started, "ended -"},
+        {"a byte that is not UTF-8 reads as U+FFFD", false, data("{\"type\":\"started\",\"assetId\":\"a\xff" "1\"}"),
+         "ack a\xef\xbf\xbd" "1"},
         {"blank data, event, id and comment lines", false, "data:   \nevent: started\nid: 7\n: started\n\n", "ended -"},
         {"unknown and malformed events are skipped", false,
          data(R"({"type":"progress"})") + data("{oops") + data(R"({"type":"step","step":"Reading"})") + started,
@@ -193,6 +195,8 @@ TEST_F(AssetGenerationStreamTest, LinesAreLimitedToOneMebibyte)
     const std::vector<Case> cases = {
         {"a line of exactly the limit is handled", false, padded(limit) + "\n", "ack a2"},
         {"one byte more ends the call", false, padded(limit + 1) + "\n", "ended -"},
+        {"a CR before the line feed counts", false, padded(limit) + "\r\n", "ended -"},
+        {"a line of the limit with its CR", false, padded(limit - 1) + "\r\n", "ack a2"},
         {"the acknowledged id survives", true, started + padded(limit + 1), "ended a1"},
     };
     for (const Case& c : cases) {

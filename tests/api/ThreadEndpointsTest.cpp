@@ -280,7 +280,7 @@ TEST_F(ThreadEndpointsTest, AThreadIdFromALinkGoesOutAsOneSegment)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link);
-        const auto link = ThreadLink::fromURL(QUrl(QString::fromUtf8(c.link)), QStringLiteral("keldraapp.ai"));
+        const auto link = ThreadLink::fromURL(QString::fromUtf8(c.link), QStringLiteral("keldraapp.ai"));
         ASSERT_TRUE(link);
         EXPECT_EQ(link->threadId, c.threadId);
         const std::size_t sent = [&] {

@@ -35,13 +35,19 @@ TEST(AppLinksTest, DigestLinksByTheirAcceptedAndRefusedForms)
         {"ai.keldraapp.mac://digest", std::nullopt},
         {"ai.keldraapp.mac://app", std::nullopt},
         {"ai.keldraapp.mac://x/Digest/2025-03-14", std::nullopt},
+        {"ai.keldraapp.mac://Digest/2025-03-14", std::nullopt},
+        {"ai.keldraapp.mac://DIGEST/2025-03-14", std::nullopt},
+        {"ai.keldraapp.mac://APP/digest/2025-03-14", std::nullopt},
+        {"ai.keldraapp.ios://Open/digest/2025-03-14", std::nullopt},
+        {"https://keldraapp.ai/Digest/2025-03-14", std::nullopt},
+        {"ai.keldraapp.mac://user@digest:99/2025-03-14", DigestLink{"2025-03-14", false}},
         {"https://keldraapp.ai.evil.example/digest/2025-03-14", std::nullopt},
         {"https://notkeldraapp.ai/digest/2025-03-14", std::nullopt},
         {"ftp://keldraapp.ai/digest/2025-03-14", std::nullopt},
         {"/digest/2025-03-14", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DigestLink::fromURL(QUrl(QString::fromUtf8(c.url)), web), c.expected) << c.url;
+        EXPECT_EQ(DigestLink::fromURL(QString::fromUtf8(c.url), web), c.expected) << c.url;
 }
 
 TEST(AppLinksTest, ThreadLinksByTheirAcceptedAndRefusedForms)
@@ -71,7 +77,11 @@ TEST(AppLinksTest, ThreadLinksByTheirAcceptedAndRefusedForms)
         {"ai.keldraapp.mac://threads/caf%C3%A9", ThreadLink{"caf\u00e9", false}},
         {"ai.keldraapp.mac://threads/a%FFb", std::nullopt},
         {"ai.keldraapp.mac://threads/a%C3", std::nullopt},
-        {"ai.keldraapp.mac://threads/a%zz", ThreadLink{"a%zz", false}},
+        {"ai.keldraapp.mac://threads/a%zz", std::nullopt},
+        {"https://keldraapp.ai/app/threads/a%zz", std::nullopt},
+        {"ai.keldraapp.mac://Threads/t1", std::nullopt},
+        {"ai.keldraapp.mac://APP/threads/t1", std::nullopt},
+        {"AI.KELDRAAPP.MAC://threads/t1", ThreadLink{"t1", false}},
         {"https://keldraapp.ai/app/threads/abc/more?play=briefing", ThreadLink{"abc", true}},
         {"ai.keldraapp.mac://app/threads/abc/more/and/more", ThreadLink{"abc", false}},
         {"ai.keldraapp.mac://threads//t1", ThreadLink{"t1", false}},
@@ -88,11 +98,7 @@ TEST(AppLinksTest, ThreadLinksByTheirAcceptedAndRefusedForms)
         {"ai.keldraapp.mac://threads/t1?Play=briefing", ThreadLink{"t1", false}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ThreadLink::fromURL(QUrl(QString::fromUtf8(c.url)), web), c.expected) << c.url;
-    // Read strictly, a broken escape makes no address at all; read tolerantly it stays in the id
-    // as the text "%zz", which a request encodes like any other.
-    EXPECT_EQ(ThreadLink::fromURL(QUrl(QStringLiteral("ai.keldraapp.mac://threads/a%zz"), QUrl::StrictMode), web),
-        std::nullopt);
+        EXPECT_EQ(ThreadLink::fromURL(QString::fromUtf8(c.url), web), c.expected) << c.url;
 }
 
 TEST(AppLinksTest, APendingDigestRequestIsReplacedAndTakenOnce)

@@ -45,7 +45,7 @@ protected:
     }
 
     AppState& state() const { return model->appState(); }
-    void open(const char* url) { app->handleOpenURL(QUrl(QString::fromUtf8(url))); }
+    void open(const char* url) { app->handleOpenURL(QString::fromUtf8(url)); }
     bool signIn() { return signInThroughModel(QStringLiteral("demo-user")); }
     QStringList tabItems() const
     {
@@ -112,6 +112,30 @@ TEST_F(KeldraMacAppTest, DigestThreadAndChatLinksOpenWhatTheyName)
     for (const char* ignored : {"https://example.com/chat/abc", "ai.keldraapp.ios://chat/x", "ai.keldraapp.mac://other/x"})
         open(ignored);
     EXPECT_EQ(state().tabs(), before);
+}
+
+TEST_F(KeldraMacAppTest, LinkPiecesAndTheSchemeGateCompareAsWritten)
+{
+    ASSERT_TRUE(signIn());
+    DigestLink::takePending();
+    state().navigation().setSelectedSection(MacSection::memories);
+    const QList<MacTab> before = state().tabs();
+    for (const char* url : {"ai.keldraapp.mac://Digest/2025-03-14", "ai.keldraapp.mac://DIGEST/2025-03-14",
+                            "ai.keldraapp.mac://APP/digest/2025-03-14", "ai.keldraapp.mac://Threads/t1",
+                            "ai.keldraapp.mac://OPEN/threads/t1", "AI.KELDRAAPP.MAC://chat/abc",
+                            "ai.keldraapp.mac://Chat/abc", "ai.keldraapp.mac://EMAIL/google%3Amsg"}) {
+        open(url);
+        EXPECT_EQ(state().navigation().selectedSection(), MacSection::memories) << url;
+        EXPECT_EQ(state().tabs(), before) << url;
+    }
+    EXPECT_EQ(DigestLink::pending(), std::nullopt);
+    EXPECT_TRUE(posted.isEmpty());
+
+    // The digest and thread links compare their scheme in lower case.
+    open("AI.KELDRAAPP.MAC://digest/2025-03-14");
+    EXPECT_EQ(DigestLink::takePending(), (DigestLink{"2025-03-14", false}));
+    open("Ai.KeldraApp.Mac://threads/t2");
+    EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("t2"));
 }
 
 TEST_F(KeldraMacAppTest, ProviderCallbacksAreTakenWhetherOrNotSignedIn)

@@ -151,7 +151,7 @@ TEST_F(BrowserSignInTest, CancelAndTimeOutEndTheWait)
 {
     browser.follows = false;
     auto waiting = oauth->signIn(baseURL, false, false);
-    EXPECT_FALSE(oauth->handleCallbackURL(QUrl(QStringLiteral("https://example.com/?code=1"))));
+    EXPECT_FALSE(oauth->handleCallbackURL(QStringLiteral("https://example.com/?code=1")));
     oauth->cancelSignIn();
     EXPECT_EQ(signInErrorOf([&] { runTask(std::move(waiting)); }), OAuthError::Kind::userCancelled);
 
@@ -159,7 +159,7 @@ TEST_F(BrowserSignInTest, CancelAndTimeOutEndTheWait)
     EXPECT_EQ(failureOfSignIn(), OAuthError::Kind::userCancelled);
 
     // A callback that arrives when no sign-in waits is taken and changes nothing.
-    EXPECT_TRUE(oauth->handleCallbackURL(QUrl(QStringLiteral("ai.keldraapp.mac://oauth/callback?code=1&state=2"))));
+    EXPECT_TRUE(oauth->handleCallbackURL(QStringLiteral("ai.keldraapp.mac://oauth/callback?code=1&state=2")));
 
     // A newer sign-in replaces a waiting one.
     oauth->setSignInTimeout(OAuthService::defaultSignInTimeout);
@@ -199,9 +199,14 @@ TEST(OAuthCallbackTest, RecognisesSignInCallbacks)
         {"ai.keldraapp.mac://oauth/signed-out", false, true},
         {"ai.keldraapp.mac://oauth/signed-out/x", false, false},
         {"ai.keldraapp.mac://oauth/complete?provider=google", false, false},
+        // Scheme and host as written.
+        {"AI.KELDRAAPP.MAC://oauth/callback?code=a", false, false},
+        {"ai.keldraapp.mac://OAuth/callback?code=a", false, false},
+        {"ai.keldraapp.mac://OAUTH/signed-out", false, false},
+        {"AI.keldraapp.mac://oauth/signed-out", false, false},
     };
     for (const auto& c : cases) {
-        const QUrl url(QString::fromLatin1(c.url));
+        const WrittenURL url(QString::fromLatin1(c.url));
         EXPECT_EQ(OAuthService::isAuthorizationCallback(url), c.authorization) << c.url;
         EXPECT_EQ(OAuthService::isSignedOutCallback(url), c.signedOut) << c.url;
     }

@@ -159,7 +159,7 @@ TEST_F(TokenEndpointTest, TheStandInRefusesBadGrants)
     const std::string exchange = "grant_type=authorization_code&client_id=keldra.mac&redirect_uri="
         + httplib::detail::encode_query_param("ai.keldraapp.mac://oauth/callback") + "&code=" + code;
     EXPECT_EQ(post(exchange + "&code_verifier=" + std::string(43, 'A')), std::make_pair(400, std::string("invalid_grant")));
-    oauth->handleCallbackURL(callback);
+    oauth->handleCallbackURL(callback.toString(QUrl::FullyEncoded));
     EXPECT_THROW(runTask(std::move(signingIn)), OAuthError) << "the code was spent by the failed attempt";
 }
 

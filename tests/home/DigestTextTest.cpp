@@ -241,6 +241,9 @@ TEST(DigestTextTest, FinishedItemsBecomeShortClausesAndListsEndInACount)
               "Docs is finished.");
     EXPECT_EQ(DigestText::workParagraph({work("a", false), work("b", false), work("c", false), work("d", false)}),
               "a moved. b moved. Two other pieces of work moved too.");
+    // A title is told as it stands, even one that looks like a placeholder.
+    EXPECT_EQ(DigestText::workParagraph({workWith("Cut %2 of %1", false, Sections::Work::Progress{4, 9}, std::nullopt, 2)}),
+              "Cut %2 of %1 moved to 4 of 9, two tasks since the last digest.");
 }
 
 TEST(DigestTextTest, DayTitlesAndStepsStayOnTheCalendarDay)

@@ -45,7 +45,9 @@ TEST_F(AppLinkTest, LinksJoinTheCurrentBaseAppKindAndId)
     };
     const Case cases[] = {
         {"http://127.0.0.1:4010", "chat", "conv-1", "http://127.0.0.1:4010/app/chat/conv-1"},
-        {"http://127.0.0.1:4010/", "tasks", "task-1", "http://127.0.0.1:4010/app/tasks/task-1"},
+        {"http://127.0.0.1:4010/", "tasks", "task-1", "http://127.0.0.1:4010//app/tasks/task-1"},
+        {"http://127.0.0.1:4010/api/", "documents", "d-1", "http://127.0.0.1:4010/api//app/documents/d-1"},
+        {"http://127.0.0.1:4010", "memories", "", "http://127.0.0.1:4010/app/memories/"},
         // An id stays one segment: nothing in it can reach another page or add a query.
         {"https://example.test", "chat", "a/../b?c#d e", "https://example.test/app/chat/a%2F..%2Fb%3Fc%23d%20e"},
     };

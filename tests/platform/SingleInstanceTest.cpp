@@ -27,11 +27,11 @@ using test::runTask;
 using test::waitUntil;
 
 const QString secretCode = QStringLiteral("c0de-SECRET");
-const QUrl callbackURL(QStringLiteral("ai.keldraapp.mac://oauth/callback?code=c0de-SECRET&state=st4te"));
+const WrittenURL callbackURL(QStringLiteral("ai.keldraapp.mac://oauth/callback?code=c0de-SECRET&state=st4te"));
 
 // What the running side announced.
 struct Received {
-    QList<QUrl> urls;
+    QList<WrittenURL> urls;
     int reopens = 0;
     QStringList shortcuts;
     QStringList activationTokens;
@@ -42,7 +42,7 @@ struct Received {
             shortcuts.append(slot);
             activationTokens.append(token);
         });
-        QObject::connect(&instance, &SingleInstance::urlReceived, [this](const QUrl& url) { urls.append(url); });
+        QObject::connect(&instance, &SingleInstance::urlReceived, [this](const WrittenURL& url) { urls.append(url); });
         QObject::connect(&instance, &SingleInstance::reopenRequested, [this] { ++reopens; });
     }
 };
@@ -121,12 +121,14 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsMessageToTheRunningOne)
     struct Case {
         const char* name;
         SingleInstance::Message message;
-        QList<QUrl> delivered;
+        QList<WrittenURL> delivered;
         int reopens;
     };
-    const QUrl webLink(QStringLiteral("https://example.com/cb?code=c0de-SECRET"));
-    const QUrl otherScheme(QStringLiteral("other-app://oauth/callback?code=c0de-SECRET"));
-    const QUrl chatLink(QStringLiteral("ai.keldraapp.mac://chat/abc"));
+    const WrittenURL webLink(QStringLiteral("https://example.com/cb?code=c0de-SECRET"));
+    const WrittenURL otherScheme(QStringLiteral("other-app://oauth/callback?code=c0de-SECRET"));
+    const WrittenURL chatLink(QStringLiteral("ai.keldraapp.mac://chat/abc"));
+    // The routes compare these pieces as written, so they arrive as written.
+    const WrittenURL capitals(QStringLiteral("AI.KeldraApp.Mac://Digest/2025-03-14"));
     const Case cases[] = {
         {"sign-in callback", {{callbackURL}}, {callbackURL}, 0},
         {"reopen", {}, {}, 1},
@@ -135,6 +137,7 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsMessageToTheRunningOne)
         {"web link is ignored", {{webLink}}, {}, 0},
         {"other scheme is ignored", {{otherScheme}}, {}, 0},
         {"only the program's links of several", {{webLink, callbackURL, otherScheme, chatLink}}, {callbackURL, chatLink}, 0},
+        {"capitals as written", {{capitals}}, {capitals}, 0},
     };
     for (const Case& c : cases) {
         SingleInstance running;
@@ -201,7 +204,7 @@ TEST_F(SingleInstanceTest, DropsBadMessagesAndKeepsServing)
             EXPECT_FALSE(output.linesStartingWith(QStringLiteral("[SingleInstance] Dropped")).isEmpty()) << c.name;
         }
     }
-    EXPECT_EQ(received.urls, QList<QUrl>{QUrl(QStringLiteral("ai.keldraapp.mac://chat/abc"))});
+    EXPECT_EQ(received.urls, QList<WrittenURL>{QStringLiteral("ai.keldraapp.mac://chat/abc")});
     EXPECT_EQ(received.reopens, 0);
     EXPECT_TRUE(runTask(SingleInstance::handOff({{callbackURL}})));
     EXPECT_EQ(received.urls.size(), 2);
@@ -264,7 +267,7 @@ TEST_F(SingleInstanceTest, ReplacesTheSocketOfACrashedInstance)
     EXPECT_FALSE(lock.exists()) << "the lock goes with the start that held it";
     Received received(running);
     EXPECT_TRUE(runTask(SingleInstance::handOff({{callbackURL}})));
-    EXPECT_EQ(received.urls, QList<QUrl>{callbackURL});
+    EXPECT_EQ(received.urls, QList<WrittenURL>{callbackURL});
 
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &info), 0);
@@ -321,14 +324,14 @@ TEST_F(SingleInstanceTest, TheProgramHandsItsStartOverToTheRunningOne)
     for (const bool withLink : {true, false}) {
         QProcess program;
         program.start(QStringLiteral(KELDRA_PROGRAM_PATH),
-                      withLink ? QStringList{callbackURL.toString(QUrl::FullyEncoded)} : QStringList{});
+                      withLink ? QStringList{callbackURL.text()} : QStringList{});
         ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
         const QString output = QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0) << qPrintable(output);
         EXPECT_FALSE(output.contains(secretCode)) << qPrintable(output);
     }
-    EXPECT_EQ(received.urls, QList<QUrl>{callbackURL});
+    EXPECT_EQ(received.urls, QList<WrittenURL>{callbackURL});
     EXPECT_EQ(received.reopens, 1);
     for (const auto& [name, exitCode] : {std::pair{"search", 0}, std::pair{"delete", 2}}) {
         QProcess program;

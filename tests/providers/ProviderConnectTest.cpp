@@ -73,7 +73,7 @@ TEST_F(ProviderConnectTest, AllowConnectsAGoogleAccountAndNamesTheProvider)
     EXPECT_FALSE(IntegrationService::completedProvider) << "the opener clears it";
     EXPECT_EQ(back.toString(), QStringLiteral("ai.keldraapp.mac://oauth/complete?provider=google"));
     EXPECT_FALSE(browser.urls.back().toString().contains(QLatin1String(TestBackend::initialToken)));
-    ASSERT_TRUE(IntegrationService::handleCallback(back));
+    ASSERT_TRUE(IntegrationService::handleCallback(back.toString(QUrl::FullyEncoded)));
     EXPECT_EQ(IntegrationService::completedProvider, Provider::google);
 
     const auto accounts = runTask(CalendarEndpoints(backend.client()).calendarAccounts());
@@ -85,7 +85,7 @@ TEST_F(ProviderConnectTest, DenyNamesNoProvider)
 {
     const QUrl back = consentAnswer(Provider::linear, "deny");
     EXPECT_EQ(back.toString(), QStringLiteral("ai.keldraapp.mac://oauth/complete"));
-    ASSERT_TRUE(IntegrationService::handleCallback(back));
+    ASSERT_TRUE(IntegrationService::handleCallback(back.toString(QUrl::FullyEncoded)));
     EXPECT_FALSE(IntegrationService::completedProvider);
     const auto linear = runTask(ProviderEndpoints(backend.client()).linearConnections());
     EXPECT_TRUE(linear.empty());

@@ -180,6 +180,11 @@ TEST_F(VerifiedDownloaderTest, ErrorsNameTheFileButNeverTheAddress)
     EXPECT_EQ(std::string(unreachable.what()), "The download of vmlinux failed: the server refused the connection.");
     EXPECT_EQ(DownloadError::mismatch("E", "e", 3).description(),
               "A download didn't match its pinned checksum (expected E, got e, 3 bytes); it was discarded.");
+    // A manifest's names and checksums are taken as they stand.
+    EXPECT_EQ(DownloadError::http(500, QUrl(QStringLiteral("http://127.0.0.1/runtime/a%251.img"))).description(),
+              "The download of a%1.img failed (HTTP 500).");
+    EXPECT_EQ(DownloadError::mismatch("E%2", "e", 3).description(),
+              "A download didn't match its pinned checksum (expected E%2, got e, 3 bytes); it was discarded.");
     EXPECT_EQ(DownloadError::tooLarge(7).description(), "A download was larger than expected (7 bytes); it was discarded.");
 }
 

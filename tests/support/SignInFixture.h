@@ -53,7 +53,7 @@ public:
             if (next.scheme() == u"http")
                 follow(next);
             else if (service)
-                service->handleCallbackURL(rewriteCallback ? rewriteCallback(next) : next);
+                service->handleCallbackURL((rewriteCallback ? rewriteCallback(next) : next).toString(QUrl::FullyEncoded));
         });
     }
 

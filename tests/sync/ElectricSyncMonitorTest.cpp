@@ -24,6 +24,9 @@ TEST_F(ElectricSyncMonitorTest, ReportsForUnknownShapesOnlyRecordEvents)
     EXPECT_TRUE(monitor.shapes().empty());
     ASSERT_EQ(monitor.events().size(), 3u);
     EXPECT_EQ(monitor.events()[0].message, QStringLiteral("boom (offset 1_0, retrying in 5s)"));
+    // Outside text is taken as it stands: "%2F" and "%3" stay.
+    monitor.shapeFailed(id, QStringLiteral("GET /v1/shape?table=a%2Fb%3 failed"), QStringLiteral("%1_%2"), 7);
+    EXPECT_EQ(monitor.events().back().message, QStringLiteral("GET /v1/shape?table=a%2Fb%3 failed (offset %1_%2, retrying in 7s)"));
     EXPECT_EQ(toRaw(monitor.events()[2].kind), QStringLiteral("must refetch"));
 }
 

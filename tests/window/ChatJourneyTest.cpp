@@ -202,7 +202,7 @@ TEST_F(ChatJourneyTest, AChatLinkShowsDaysBubblesEveryRowKindAndADocumentCard)
     KeldraMacApp program(*model, KeldraMacApp::Options{.installProcessHandlers = false});
     showRoot({1400, 900});
     const QString seeded = QString::fromLatin1(devserver::seededRowsChatId);
-    program.handleOpenURL(QUrl(QStringLiteral("ai.keldraapp.mac://chat/") + seeded));
+    program.handleOpenURL(QStringLiteral("ai.keldraapp.mac://chat/") + seeded);
     QApplication::processEvents();
     MacChatView* screen = chatScreen();
     ASSERT_NE(screen, nullptr);

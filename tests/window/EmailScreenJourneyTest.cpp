@@ -230,7 +230,7 @@ TEST_F(RecentEmailsJourneyTest, AnEmailOpenedAgainThroughALinkMovesToTheFront)
     showRoot({1400, 900});
     EmailRecents::shared().clear();
     const auto openLink = [&](const char* messageId) {
-        program.handleOpenURL(QUrl(QStringLiteral("ai.keldraapp.mac://email/google:") + QLatin1String(messageId)));
+        program.handleOpenURL(QStringLiteral("ai.keldraapp.mac://email/google:") + QLatin1String(messageId));
         EXPECT_TRUE(waitUntil([&] {
             return emailScreen() && emailScreen()->itemId().endsWith(QLatin1String(messageId)) &&
                    emailScreen()->model()->load().state == EmailDetailViewModel::Load::State::loaded &&

@@ -308,7 +308,7 @@ class GateReturnJourneyTest : public TakenActionJourneyTest {
 protected:
     void handBack(KeldraMacApp& program, const QString& resume)
     {
-        program.handleOpenURL(QUrl(QStringLiteral("ai.keldraapp.mac://oauth/complete?status=success&resume=") + resume));
+        program.handleOpenURL(QStringLiteral("ai.keldraapp.mac://oauth/complete?status=success&resume=") + resume);
         QApplication::processEvents();
     }
 

@@ -8,7 +8,6 @@
 #include "api/models/AssetGenerationError.h"
 #include "api/models/AssetGenerationEvent.h"
 #include "core/JsonCoder.h"
-#include "platform/EventStreamReader.h"
 
 namespace keldra {
 
@@ -33,25 +32,15 @@ class GenerationOutcome {
 public:
     explicit GenerationOutcome(bool hasCodebase) : hasCodebase_(hasCodebase) {}
 
-    // The outcome the data of this line settles, if any. Throws the refusal of a failed event.
-    std::optional<AssetGenerationAcknowledgment> handleData(const QByteArray& data)
-    {
-        const auto payload = AssetGenerationEvents::payload(data);
-        if (!payload)
-            return std::nullopt;
-        return handleEvent(AssetGenerationEvent::decode(*payload));
-    }
-
     AssetGenerationError endedBeforeAcknowledgment() const
     {
         return AssetGenerationError::endedBeforeAcknowledgment(acknowledgedID_);
     }
 
-private:
-    using Event = AssetGenerationEvent;
-
-    std::optional<AssetGenerationAcknowledgment> handleEvent(const Event& event)
+    // The outcome this event settles, if any. Throws the refusal of a failed event.
+    std::optional<AssetGenerationAcknowledgment> handleEvent(const AssetGenerationEvent& event)
     {
+        using Event = AssetGenerationEvent;
         if (const auto* started = std::get_if<Event::Started>(&event.value)) {
             acknowledgedID_ = started->assetID;
             if (!hasCodebase_)
@@ -71,6 +60,7 @@ private:
         return std::nullopt;
     }
 
+private:
     static AssetGenerationAcknowledgment finished(const QString& assetID)
     {
         return AssetGenerationAcknowledgment{assetID, std::nullopt, true};
@@ -80,23 +70,49 @@ private:
     std::optional<QString> acknowledgedID_;
 };
 
-// The outcome the data lines of a chunk settle, if any; no chunk is the end of the stream. A line
-// too long to hold ends the stream before an outcome.
-std::optional<AssetGenerationAcknowledgment> settleChunk(EventStreamReader& events, GenerationOutcome& outcome,
-                                                         const std::optional<QByteArray>& chunk)
-{
-    QList<QByteArray> data;
-    try {
-        data = chunk ? events.append(*chunk) : events.finish();
-    } catch (const EventStreamError&) {
-        throw outcome.endedBeforeAcknowledgment();
+// The generation stream's lines end at a line feed alone: a carriage return before one stays in
+// the line, and counts toward its limit. Each line is read as UTF-8, a sequence that is not
+// replaced by U+FFFD.
+class GenerationLines {
+public:
+    static constexpr qsizetype maxLineBytes = 1'048'576;
+
+    explicit GenerationLines(GenerationOutcome& outcome) : outcome_(outcome) {}
+
+    // The outcome the lines these bytes end settle, if any; no bytes is the end of the stream.
+    // A line too long to hold ends the stream before an outcome.
+    std::optional<AssetGenerationAcknowledgment> settle(const std::optional<QByteArray>& bytes)
+    {
+        if (!bytes)
+            return buffer_.isEmpty() ? std::nullopt : handle(std::exchange(buffer_, {}));
+        qsizetype start = 0;
+        for (qsizetype end = bytes->indexOf('\n'); end >= 0; end = bytes->indexOf('\n', start)) {
+            append(QByteArrayView(*bytes).sliced(start, end - start));
+            start = end + 1;
+            if (auto settled = handle(std::exchange(buffer_, {})))
+                return settled;
+        }
+        append(QByteArrayView(*bytes).sliced(start));
+        return std::nullopt;
     }
-    for (const QByteArray& line : data) {
-        if (auto settled = outcome.handleData(line))
-            return settled;
+
+private:
+    void append(QByteArrayView bytes)
+    {
+        if (buffer_.size() + bytes.size() > maxLineBytes)
+            throw outcome_.endedBeforeAcknowledgment();
+        buffer_ += bytes;
     }
-    return std::nullopt;
-}
+
+    std::optional<AssetGenerationAcknowledgment> handle(const QByteArray& line)
+    {
+        const auto payload = AssetGenerationEvents::payload(QString::fromUtf8(line));
+        return payload ? outcome_.handleEvent(AssetGenerationEvent::decode(*payload)) : std::nullopt;
+    }
+
+    GenerationOutcome& outcome_;
+    QByteArray buffer_;
+};
 
 } // namespace
 
@@ -109,11 +125,11 @@ QCoro::Task<AssetGenerationAcknowledgment> GenerationEndpoints::generateAsset(As
     const StreamReply reply = co_await client_.transport().sendStreaming(std::move(endpoint));
 
     // The backend acts on every data line on its own, the last one even without its line feed.
-    EventStreamReader events(EventStreamReader::Dispatch::perDataLine);
+    GenerationLines lines(outcome);
     std::optional<QByteArray> chunk;
     do {
         chunk = co_await reply.stream->next();
-        if (auto settled = settleChunk(events, outcome, chunk))
+        if (auto settled = lines.settle(chunk))
             co_return std::move(*settled);
     } while (chunk);
     throw outcome.endedBeforeAcknowledgment();

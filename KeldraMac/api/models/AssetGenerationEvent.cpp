@@ -1,7 +1,6 @@
 #include "AssetGenerationEvent.h"
 
 #include "core/JsonCoder.h"
-#include "platform/EventStreamReader.h"
 
 namespace keldra {
 
@@ -80,20 +79,17 @@ AssetGenerationEvent::Value eventOf(const Raw& raw)
 
 } // namespace
 
-std::optional<QByteArray> eventData(const QString& line)
+std::optional<QByteArray> payload(const QString& line)
 {
-    const std::optional<QByteArray> data = EventStreamReader::dataField(line.toUtf8());
-    return data ? payload(*data) : std::nullopt;
-}
-
-std::optional<QByteArray> payload(const QByteArray& data)
-{
-    qsizetype start = 0;
-    while (start < data.size() && data[start] == ' ')
-        ++start;
-    if (start == data.size())
+    static const QString prefix = QStringLiteral("data:");
+    if (!line.startsWith(prefix))
         return std::nullopt;
-    return data.mid(start);
+    qsizetype start = prefix.size();
+    while (start < line.size() && line[start] == u' ')
+        ++start;
+    if (start == line.size())
+        return std::nullopt;
+    return QStringView(line).sliced(start).toUtf8();
 }
 
 } // namespace AssetGenerationEvents

@@ -58,9 +58,7 @@ namespace AssetGenerationEvents {
 // The event bytes of one stream line (without its line feed): the text after "data:" and any
 // spaces that follow it. No value for other lines (event names, ids, comments, blank lines) and
 // for a "data:" line with nothing after the spaces.
-std::optional<QByteArray> eventData(const QString& line);
-// The event bytes of a data field's value: without its leading spaces; none when nothing remains.
-std::optional<QByteArray> payload(const QByteArray& data);
+std::optional<QByteArray> payload(const QString& line);
 
 } // namespace AssetGenerationEvents
 

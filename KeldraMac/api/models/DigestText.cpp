@@ -59,7 +59,7 @@ QString workSentence(const APIDailyDigestSections::Work& entry)
     if (entry.doneDelta && *entry.doneDelta >= 1)
         delta = QStringLiteral(", ") + countPhrase(*entry.doneDelta, QStringLiteral("task"), QStringLiteral("tasks")) +
                 QStringLiteral(" since the last digest");
-    return QStringLiteral("%1 moved to %2 of %3%4.").arg(entry.title).arg(progress->done).arg(progress->total).arg(delta);
+    return entry.title + QStringLiteral(" moved to %1 of %2").arg(progress->done).arg(progress->total) + delta + u'.';
 }
 
 } // namespace

@@ -214,7 +214,7 @@ void LauncherFilterRow::renderFilters()
         const std::vector<std::pair<QString, int>> counts = mac_browse::documentTypeCounts(documents);
         std::vector<std::pair<QString, bool>> items{{QStringLiteral("All types"), !filters.documentType}};
         for (const auto& [type, count] : counts)
-            items.emplace_back(QStringLiteral("%1 (%2)").arg(documentTypeName(type)).arg(count), filters.documentType == type);
+            items.emplace_back(QStringLiteral("%1 (%2)").arg(documentTypeName(type), QString::number(count)), filters.documentType == type);
         addMenu(QStringLiteral("Document type"), filters.documentType ? documentTypeName(*filters.documentType) : QStringLiteral("Type"),
                 filters.documentType.has_value(), items, [this, counts](int i) {
                     edit([&](MacSearchFilters& f) {
@@ -244,7 +244,7 @@ void LauncherFilterRow::renderFilters()
         std::vector<std::pair<QString, bool>> items{{QStringLiteral("All workspaces"), !filters.workspaceId}};
         QString title = QStringLiteral("Workspace");
         for (const MacSearchModel::WorkspaceOption& option : workspaces) {
-            items.emplace_back(QStringLiteral("%1 (%2)").arg(option.name).arg(option.count), filters.workspaceId == option.id);
+            items.emplace_back(QStringLiteral("%1 (%2)").arg(option.name, QString::number(option.count)), filters.workspaceId == option.id);
             if (filters.workspaceId == option.id)
                 title = option.name;
         }

@@ -463,7 +463,7 @@ MacWorkCard* MacWorkListView::card(const QString& rowId) const
 
 QString MacWorkListView::ShownRow::key() const
 {
-    return QStringLiteral("row:%1#%2").arg(item.row.id).arg(generation);
+    return QStringLiteral("row:") + item.row.id + u'#' + QString::number(generation);
 }
 
 MacWorkListView::Content MacWorkListView::content() const
