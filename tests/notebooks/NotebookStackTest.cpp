@@ -8,6 +8,7 @@
 #include "notebooks/views/RunGutter.h"
 #include "charts/views/ResultGridSheet.h"
 #include "ui/LazyColumn.h"
+#include "ui/MarkdownText.h"
 #include "ui/MotionPreference.h"
 
 #include "notebooks/ScreenshotPage.h"
@@ -24,6 +25,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTest>
 #include <QPushButton>
 #include <QRegion>
@@ -501,6 +505,58 @@ TEST(NotebookCellRowViewTest, ACodeCellShowsItsRunGutterFoldItemsAndFadedOutputs
     row->setContent(cellOf("c1", "python"), {block}, 0);
     EXPECT_EQ(descendantsOf<RunGutter>(*row), std::vector<RunGutter*>{const_cast<RunGutter*>(gutter)});
     EXPECT_EQ(descendantsOf<NotebookOutputView>(*row).size(), 2u);
+}
+
+// The middle of the last line the text lays out, in the text's coordinates.
+QPoint lastLineOf(const MarkdownText& text)
+{
+    const QTextLayout& layout = *text.document()->lastBlock().layout();
+    const QTextLine line = layout.lineAt(layout.lineCount() - 1);
+    return QPoint(int(line.naturalTextWidth() / 2), int(layout.position().y() + line.y() + line.height() / 2));
+}
+
+// Text that wraps shows every line at the row's width, in either appearance, with the folded
+// badge just under it: a long paragraph, and a formula too long to typeset, which shows as its
+// source.
+TEST(NotebookCellRowViewTest, AWrappedTextCellShowsEveryLine)
+{
+    const struct {
+        QString source;
+        QString toolTip;
+    } cases[] = {
+        {QStringList(60, QStringLiteral("A paragraph that wraps.")).join(u' '), QString()},
+        {QStringLiteral("$$x") + QStringLiteral("+x").repeated(1100) + QStringLiteral("$$"),
+         QStringLiteral("Too long to typeset: 2201 characters, at most 2000.")},
+    };
+    const struct AppearanceReset {
+        ~AppearanceReset() { Appearance::shared().setOverride(std::nullopt); }
+    } reset;
+    RowFixture fixture;
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        for (const auto& c : cases) {
+            NotebookCellRow cell = markdownCell("m", "");
+            cell.source = c.source;
+            auto row = fixture.make({cell, {proseBlock("m#0", c.source)}, false, false, 2});
+            // Taller than it needs, as beside a taller gutter.
+            row->resize(640, row->heightForWidth(640) + 200);
+            row->show();
+            QApplication::processEvents();
+            const auto* text = row->findChild<MarkdownText*>();
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->toPlainText(), c.source);
+            const QPoint last = lastLineOf(*text);
+            EXPECT_TRUE(text->visibleRegion().contains(last))
+                << "dark " << dark << ": line at " << last.y() << " in a text " << text->height() << " high";
+            EXPECT_EQ(text->toolTipAt(last), c.toolTip);
+            // The folded badge sits just under the text, the room left below it.
+            const QWidget* badge = row->findChild<QWidget*>(QStringLiteral("foldedBadge"));
+            ASSERT_NE(badge, nullptr);
+            const int gap = badge->mapTo(row.get(), QPoint()).y() - text->mapTo(row.get(), QPoint(0, text->height())).y();
+            EXPECT_GE(gap, 0);
+            EXPECT_LE(gap, 16);
+        }
+    }
 }
 
 // A notebook of five cells: two sections under headings, a paragraph and code.

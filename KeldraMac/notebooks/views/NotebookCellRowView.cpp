@@ -99,7 +99,9 @@ NotebookCellRowView::NotebookCellRowView(Shown shown, NotebookEditor& editor,
     contentColumn_ = new QVBoxLayout(column);
     contentColumn_->setContentsMargins(0, 0, 0, 0);
     contentColumn_->setSpacing(8);
-    contentColumn_->setAlignment(Qt::AlignTop);
+    // Room the gutter leaves below goes to the stretch. An aligned layout would give its content no
+    // more than its size hint, which for wrapped text is the height of its unwrapped lines.
+    contentColumn_->addStretch(1);
     row->addWidget(column, 1);
     buildToolbar();
     rebuildGutter();
@@ -482,7 +484,7 @@ void NotebookCellRowView::rebuildBadge()
     inside->addWidget(button);
     capsule->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     badge_ = capsule;
-    contentColumn_->addWidget(capsule, 0, Qt::AlignLeft);
+    contentColumn_->insertWidget(contentColumn_->count() - 1, capsule, 0, Qt::AlignLeft);
 }
 
 // The context menu
