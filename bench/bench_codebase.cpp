@@ -119,7 +119,8 @@ Snapshot snapshot()
     const QString filler(3900, u'a');
     for (int q = 0; q < 200; ++q) {
         const QString id = QStringLiteral("investigation-%1").arg(q);
-        made.questions.push_back({id, QStringLiteral("Where?"), QStringLiteral("answered"), std::nullopt, q * 1000, std::nullopt});
+        made.questions.push_back({id, QStringLiteral("run-1"), QStringLiteral("Where?"), QStringLiteral("answered"),
+                                  std::nullopt, q * 1000, std::nullopt});
         for (int r = 0; r < 4; ++r)
             made.replies.push_back({r, QStringLiteral("d"), QStringLiteral("a"), id, QStringLiteral("Reading file %1.").arg(r), false, q * 1000 + r});
         const QString answer = QStringLiteral(R"({"status":"answered","answer":"%1","findings":[{"kind":"observed","detail":"x",)"

@@ -20,6 +20,7 @@ namespace keldra {
 namespace {
 
 constexpr double stallThresholdSeconds = 3;
+constexpr double silenceThresholdSeconds = 10;
 constexpr double backOffCapSeconds = 300;
 constexpr auto micRebindDelay = std::chrono::milliseconds(250);
 
@@ -113,9 +114,16 @@ void AudioRecorder::checkMicHealth()
     const MicActivity::Reading activity = micActivity_.read();
     const double uptimeNow = uptime();
 
-    // Only a microphone that stopped delivering is broken. One that delivers silence is a quiet
-    // room: rebuilding it changes nothing and records each rebuild as a pause of the mix.
-    if (uptimeNow - activity.lastBufferAt < stallThresholdSeconds) {
+    double threshold = 0;
+    QString reason;
+    if (uptimeNow - activity.lastBufferAt >= stallThresholdSeconds) {
+        threshold = stallThresholdSeconds;
+        reason = QStringLiteral("mic stopped delivering");
+    } else if (activity.lastSignalAt && uptimeNow - *activity.lastSignalAt >= silenceThresholdSeconds) {
+        // Only after signal was seen: a microphone that never gave any may be muted on purpose.
+        threshold = silenceThresholdSeconds;
+        reason = QStringLiteral("mic delivers only silence");
+    } else {
         // Right after a rebuild the stall measure runs from the binding's own mark; the fault
         // ends only once the microphone really delivers, else a dead one escapes the back-off.
         if (!lastMicRebindUptime_ || activity.lastBufferAt > *lastMicRebindUptime_)
@@ -123,11 +131,11 @@ void AudioRecorder::checkMicHealth()
         return;
     }
 
-    const double wait = std::min(stallThresholdSeconds * std::pow(2.0, micRecoveriesThisFault_), backOffCapSeconds);
+    const double wait = std::min(threshold * std::pow(2.0, micRecoveriesThisFault_), backOffCapSeconds);
     if (lastMicRecoveryAt_ && secondsSince(*lastMicRecoveryAt_) < wait)
         return;
     ++micRecoveriesThisFault_;
-    rebuildMic(QStringLiteral("mic stopped delivering"));
+    rebuildMic(reason);
 }
 
 void AudioRecorder::rebuildMic(const QString& reason)

@@ -37,56 +37,58 @@ std::optional<std::int64_t> numberAt(SQLite::Statement& row, int index)
     return row.getColumn(index).getInt64();
 }
 
-struct QuestionRow {
-    CodexQuestionRecord record;
-    std::optional<QString> designRunId;
-};
+// The columns of "codex_question", in the record's order.
+constexpr const char* questionColumns
+    = R"("investigationId", "designRunId", "question", "state", "detail", "askedAtMs", "finishedAtMs")";
 
-std::optional<QuestionRow> questionRow(SQLite::Database& db, const QString& investigationId)
+CodexQuestionRecord questionAt(SQLite::Statement& row)
 {
-    SQLite::Statement query(db, R"(SELECT "investigationId", "designRunId", "question", "state", "detail", "askedAtMs",
-        "finishedAtMs" FROM "codex_question" WHERE "investigationId" = ?)");
+    return {QString::fromStdString(row.getColumn(0).getString()), textAt(row, 1), textAt(row, 2),
+            QString::fromStdString(row.getColumn(3).getString()), textAt(row, 4), numberAt(row, 5), numberAt(row, 6)};
+}
+
+std::optional<CodexQuestionRecord> questionRow(SQLite::Database& db, const QString& investigationId)
+{
+    SQLite::Statement query(db, std::string("SELECT ") + questionColumns
+                                    + R"( FROM "codex_question" WHERE "investigationId" = ?)");
     query.bind(1, investigationId.toStdString());
     if (!query.executeStep())
         return std::nullopt;
-    return QuestionRow{{investigationId, textAt(query, 2), QString::fromStdString(query.getColumn(3).getString()),
-                        textAt(query, 4), numberAt(query, 5), numberAt(query, 6)},
-                       textAt(query, 1)};
+    return questionAt(query);
 }
 
-void save(SQLite::Database& db, const QuestionRow& row)
+void save(SQLite::Database& db, const CodexQuestionRecord& row)
 {
-    SQLite::Statement upsert(db, R"(INSERT OR REPLACE INTO "codex_question" ("investigationId", "designRunId",
-        "question", "state", "detail", "askedAtMs", "finishedAtMs") VALUES (?, ?, ?, ?, ?, ?, ?))");
-    upsert.bind(1, row.record.investigationId.toStdString());
+    SQLite::Statement upsert(db, std::string(R"(INSERT OR REPLACE INTO "codex_question" ()") + questionColumns
+                                     + ") VALUES (?, ?, ?, ?, ?, ?, ?)");
+    upsert.bind(1, row.investigationId.toStdString());
     bindText(upsert, 2, row.designRunId);
-    bindText(upsert, 3, row.record.question);
-    upsert.bind(4, row.record.state.toStdString());
-    bindText(upsert, 5, row.record.detail);
-    bindNumber(upsert, 6, row.record.askedAtMs);
-    bindNumber(upsert, 7, row.record.finishedAtMs);
+    bindText(upsert, 3, row.question);
+    upsert.bind(4, row.state.toStdString());
+    bindText(upsert, 5, row.detail);
+    bindNumber(upsert, 6, row.askedAtMs);
+    bindNumber(upsert, 7, row.finishedAtMs);
     upsert.exec();
 }
 
-QuestionRow applied(std::optional<QuestionRow> existing, const InvestigationAsked& asked)
+CodexQuestionRecord applied(std::optional<CodexQuestionRecord> existing, const InvestigationAsked& asked)
 {
     if (!existing)
-        return {{asked.investigationId, asked.question, QStringLiteral("working"), std::nullopt, asked.atMs, std::nullopt},
-                asked.designRunId};
+        return {asked.investigationId, asked.designRunId, asked.question, QStringLiteral("working"), std::nullopt,
+                asked.atMs, std::nullopt};
     existing->designRunId = asked.designRunId;
-    existing->record.question = asked.question;
-    if (!existing->record.askedAtMs)
-        existing->record.askedAtMs = asked.atMs;
+    existing->question = asked.question;
+    if (!existing->askedAtMs)
+        existing->askedAtMs = asked.atMs;
     return *existing;
 }
 
-QuestionRow applied(std::optional<QuestionRow> existing, const InvestigationFinished& finished)
+CodexQuestionRecord applied(std::optional<CodexQuestionRecord> existing, const InvestigationFinished& finished)
 {
-    QuestionRow row = existing.value_or(QuestionRow{{finished.investigationId, std::nullopt, {}, {}, std::nullopt, std::nullopt},
-                                                    std::nullopt});
-    row.record.state = finished.state;
-    row.record.detail = finished.detail;
-    row.record.finishedAtMs = finished.atMs;
+    CodexQuestionRecord row = existing.value_or(CodexQuestionRecord{.investigationId = finished.investigationId});
+    row.state = finished.state;
+    row.detail = finished.detail;
+    row.finishedAtMs = finished.atMs;
     return row;
 }
 
@@ -111,7 +113,7 @@ void CodexActivityLog::store(SQLite::Database& db, const ServiceMessageCodexRepl
 void CodexActivityLog::store(SQLite::Database& db, const InvestigationActivity& activity)
 {
     const QString& id = std::visit([](const auto& event) -> const QString& { return event.investigationId; }, activity);
-    std::optional<QuestionRow> existing = questionRow(db, id);
+    std::optional<CodexQuestionRecord> existing = questionRow(db, id);
     save(db, std::visit([&existing](const auto& event) { return applied(std::move(existing), event); }, activity));
     SQLite::Statement prune(db, "DELETE FROM codex_question WHERE investigationId NOT IN (SELECT investigationId FROM "
                                 "codex_question ORDER BY COALESCE(askedAtMs, finishedAtMs) DESC LIMIT ?)");
@@ -122,12 +124,10 @@ void CodexActivityLog::store(SQLite::Database& db, const InvestigationActivity& 
 CodexActivityLog::Snapshot CodexActivityLog::fetch(SQLite::Database& db)
 {
     Snapshot snapshot;
-    SQLite::Statement questions(db, R"(SELECT "investigationId", "question", "state", "detail", "askedAtMs",
-        "finishedAtMs" FROM "codex_question" ORDER BY COALESCE(askedAtMs, finishedAtMs) DESC LIMIT 200)");
+    SQLite::Statement questions(db, std::string("SELECT ") + questionColumns
+                                        + R"( FROM "codex_question" ORDER BY COALESCE(askedAtMs, finishedAtMs) DESC LIMIT 200)");
     while (questions.executeStep())
-        snapshot.questions.push_back({QString::fromStdString(questions.getColumn(0).getString()), textAt(questions, 1),
-                                      QString::fromStdString(questions.getColumn(2).getString()), textAt(questions, 3),
-                                      numberAt(questions, 4), numberAt(questions, 5)});
+        snapshot.questions.push_back(questionAt(questions));
     SQLite::Statement replies(db, R"(SELECT "id", "designId", "attemptId", "investigationId", "text", "truncated",
         "atMs" FROM "codex_reply" ORDER BY "atMs" DESC, "id" DESC LIMIT 1000)");
     while (replies.executeStep())

@@ -10,6 +10,8 @@ namespace keldra {
 // One question the service asked Codex, as the Codex log keeps it.
 struct CodexQuestionRecord {
     QString investigationId;
+    // May be empty: the relay reports an assignment without a run as "".
+    std::optional<QString> designRunId;
     std::optional<QString> question;
     QString state;
     std::optional<QString> detail;

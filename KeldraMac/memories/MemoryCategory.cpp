@@ -68,6 +68,16 @@ std::vector<MemoryCategory> MemoryCategory::available(const std::vector<MemoryIt
     return offered;
 }
 
+std::vector<MemoryCategory> MemoryCategory::menuCategories(const std::vector<MemoryItem>& items,
+                                                           const MemoryCategory& selected)
+{
+    std::vector<MemoryCategory> entries = available(items, selected);
+    std::erase_if(entries, [](const MemoryCategory& category) {
+        return category.type && !ContextPackDefinition::byId(memory_type::contextPackId(*category.type));
+    });
+    return entries;
+}
+
 } // namespace keldra
 
 std::size_t std::hash<keldra::MemoryCategory>::operator()(const keldra::MemoryCategory& category) const noexcept

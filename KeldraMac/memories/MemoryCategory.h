@@ -33,6 +33,9 @@ struct MemoryCategory {
     // The categories to offer: "All", then the types that occur or are selected, text notes first
     // and the rest in the order of the recording context packs.
     static std::vector<MemoryCategory> available(const std::vector<MemoryItem>& items, const MemoryCategory& selected);
+    // The category menu's entries: those of `available` whose type has a context pack. A type
+    // without one (text notes) has no entry, even while it is the selection.
+    static std::vector<MemoryCategory> menuCategories(const std::vector<MemoryItem>& items, const MemoryCategory& selected);
 };
 
 } // namespace keldra

@@ -101,28 +101,58 @@ TEST_F(AudioRecorderRecoveryTest, HealthyTickResetsTheBackOff)
     EXPECT_EQ(rebuilds().size(), 2u);
 }
 
-TEST_F(AudioRecorderRecoveryTest, AMicrophoneThatDeliversSilenceIsNeverRebuilt)
+// Silent buffers, one a second, from whichever engine the recorder holds; the seconds (counted
+// from 1) after which a rebuild was logged.
+std::vector<int> rebuiltAfterSilentSeconds(RecorderRig& rig, int seconds)
+{
+    std::vector<int> rebuiltAt;
+    for (int second = 1; second <= seconds; ++second) {
+        const std::size_t before = rig.events->named(QStringLiteral("Mic rebuilt")).size();
+        rig.engine().pushConstant(0.0f, 48000);
+        rig.tick(1.0);
+        if (rig.events->named(QStringLiteral("Mic rebuilt")).size() > before)
+            rebuiltAt.push_back(second);
+    }
+    return rebuiltAt;
+}
+
+// A microphone that gave signal and then 10 s of silence is rebuilt, with back-off 10, 20, 40 s
+// while the silence lasts; one that never gave signal is left alone however long it is silent.
+TEST_F(AudioRecorderRecoveryTest, SilentMicrophoneIsRebuiltOnlyAfterItHadSignal)
 {
     rig.start();
-    // Silent buffers from the start, then speech and a long quiet stretch: a quiet room, not a
-    // broken microphone, so it keeps its engine however long the silence lasts.
-    for (int second = 0; second < 40; ++second) {
-        rig.engine().pushConstant(0.0f, 48000);
-        rig.tick(1.0);
-    }
-    rig.engine().pushConstant(0.5f, 4800);
-    for (int second = 0; second < 60; ++second) {
-        rig.engine().pushConstant(0.0f, 48000);
-        rig.tick(1.0);
-    }
-    EXPECT_TRUE(rebuilds().empty());
-    EXPECT_EQ(rig.hardware.engines.size(), 1u);
+    EXPECT_TRUE(rebuiltAfterSilentSeconds(rig, 40).empty());
 
-    // When its buffers stop, it is rebuilt, and the event says how long it had been silent.
+    rig.engine().pushConstant(0.5f, 4800);
+    EXPECT_EQ(rebuiltAfterSilentSeconds(rig, 80), (std::vector<int>{10, 30, 70}));
+    ASSERT_EQ(rebuilds().size(), 3u);
+    const auto first = rebuilds().front();
+    EXPECT_EQ(first.message, QStringLiteral("Mic rebuilt"));
+    EXPECT_EQ(first.level, Level::warning);
+    EXPECT_EQ(first.fields.value(QStringLiteral("reason")), QStringLiteral("mic delivers only silence"));
+    EXPECT_EQ(first.fields.value(QStringLiteral("secondsSinceSignal")), QStringLiteral("10.0"));
+    EXPECT_EQ(first.fields.value(QStringLiteral("secondsSinceBuffer")), QStringLiteral("1.0"));
+    EXPECT_EQ(first.fields.value(QStringLiteral("engineWasRunning")), QStringLiteral("true"));
+    EXPECT_EQ(first.fields.value(QStringLiteral("toInput")), QStringLiteral("Desk Mic"));
+    EXPECT_EQ(first.fields.value(QStringLiteral("recordingSeconds")), QStringLiteral("50"));
+    EXPECT_EQ(rig.hardware.engines.size(), 4u);
+
+    // Signal ends the fault: the next silence is rebuilt after 10 s again, not 80.
+    rig.engine().pushConstant(0.5f, 4800);
+    EXPECT_EQ(rebuiltAfterSilentSeconds(rig, 15), (std::vector<int>{10}));
+}
+
+// A stall outranks silence: buffers that stop after a quiet stretch are a stopped microphone,
+// and the event says how long it had been silent.
+TEST_F(AudioRecorderRecoveryTest, StoppedBuffersAfterSilenceAreAStall)
+{
+    rig.start();
+    rig.engine().pushConstant(0.5f, 4800);
+    EXPECT_TRUE(rebuiltAfterSilentSeconds(rig, 6).empty());
     rig.tick(3.0);
     ASSERT_EQ(rebuilds().size(), 1u);
     EXPECT_EQ(rebuilds().front().fields.value(QStringLiteral("reason")), QStringLiteral("mic stopped delivering"));
-    EXPECT_EQ(rebuilds().front().fields.value(QStringLiteral("secondsSinceSignal")), QStringLiteral("63.0"));
+    EXPECT_EQ(rebuilds().front().fields.value(QStringLiteral("secondsSinceSignal")), QStringLiteral("9.0"));
 }
 
 TEST_F(AudioRecorderRecoveryTest, UnpluggedMicrophoneIsRebuiltOnTheDefaultInput)

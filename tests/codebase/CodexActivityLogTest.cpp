@@ -53,25 +53,34 @@ TEST_F(CodexActivityLogTest, KeepsTheNewestThousandRepliesAndNeverReusesIds)
     EXPECT_EQ(snapshot.replies[0].id, 1002);
 }
 
+// The read gives back every column the store wrote, the design run included.
 TEST_F(CodexActivityLogTest, QuestionsAbsorbActivitiesInAnyOrder)
 {
     const QString id = QStringLiteral("investigation-1");
     CodexActivityLog::store(db, InvestigationActivity{InvestigationFinished{id, QStringLiteral("failed"), QStringLiteral("Codex quit."), 900}});
+    EXPECT_EQ(CodexActivityLog::fetch(db).questions.at(0),
+              (CodexQuestionRecord{id, std::nullopt, std::nullopt, QStringLiteral("failed"), QStringLiteral("Codex quit."),
+                                   std::nullopt, 900}));
+    EXPECT_EQ(designRunOf("investigation-1"), "NULL");
     CodexActivityLog::store(db, InvestigationActivity{InvestigationAsked{id, QString(), QStringLiteral("First?"), 100}});
     CodexActivityLog::store(db, InvestigationActivity{InvestigationAsked{id, QStringLiteral("run-2"), QStringLiteral("Second?"), 200}});
-    auto question = CodexActivityLog::fetch(db).questions.at(0);
-    EXPECT_EQ(question.state, QStringLiteral("failed"));
-    EXPECT_EQ(question.question, QStringLiteral("Second?"));
-    EXPECT_EQ(question.askedAtMs, 100);
+    EXPECT_EQ(CodexActivityLog::fetch(db).questions.at(0),
+              (CodexQuestionRecord{id, QStringLiteral("run-2"), QStringLiteral("Second?"), QStringLiteral("failed"),
+                                   QStringLiteral("Codex quit."), 100, 900}));
     EXPECT_EQ(designRunOf("investigation-1"), "run-2");
     CodexActivityLog::store(db, InvestigationActivity{InvestigationFinished{id, QStringLiteral("answered"), std::nullopt, 950}});
-    question = CodexActivityLog::fetch(db).questions.at(0);
+    auto question = CodexActivityLog::fetch(db).questions.at(0);
     EXPECT_EQ(question.detail, std::nullopt);
     EXPECT_EQ(question.finishedAtMs, 950);
+    EXPECT_EQ(question.designRunId, QStringLiteral("run-2"));
 
     const QString other = QStringLiteral("investigation-2");
     CodexActivityLog::store(db, InvestigationActivity{InvestigationAsked{other, QString(), QStringLiteral("?"), 50}});
     EXPECT_EQ(designRunOf("investigation-2"), "");
+    question = CodexActivityLog::fetch(db).questions.at(1);
+    ASSERT_EQ(question.investigationId, other);
+    EXPECT_EQ(question.designRunId, QString());
+    EXPECT_EQ(question.state, QStringLiteral("working"));
 }
 
 TEST_F(CodexActivityLogTest, KeepsTheTwoHundredLatestQuestions)

@@ -20,7 +20,8 @@ CodexReplyRecord reply(const char* investigation, std::int64_t atMs, const QStri
 CodexQuestionRecord question(const char* investigation, const char* state, std::optional<std::int64_t> askedAtMs,
                              std::optional<QString> detail = {})
 {
-    return {QString::fromLatin1(investigation), QStringLiteral("Where is it?"), QString::fromLatin1(state), detail,
+    return {QString::fromLatin1(investigation), QStringLiteral("run-1"), QStringLiteral("Where is it?"),
+            QString::fromLatin1(state), detail,
             askedAtMs, std::nullopt};
 }
 

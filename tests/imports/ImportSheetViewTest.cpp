@@ -20,7 +20,9 @@
 #include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 #include "ui/LineLimitedLabel.h"
+#include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/Symbols.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -202,6 +204,93 @@ TEST_F(ImportSheetViewTest, SavingFromTheSheetKeepsATypedTitle)
     EXPECT_EQ(opened[0].second, QStringLiteral("Daily standup"));
     EXPECT_EQ(imports.item(id)->draft->title, QStringLiteral("Daily standup"));
     EXPECT_TRUE(imports.presentedIds().isEmpty());
+}
+
+// A ready draft shows what the backend prepared under its label: notes as their text, a transcript
+// by its lines. The loading card stands in until the detail arrives.
+TEST_F(ImportSheetViewTest, TheReviewShowsThePreparedNotesOrTranscript)
+{
+    QFile subtitles(QStringLiteral(KELDRA_IMPORT_FIXTURES "/standup.srt"));
+    ASSERT_TRUE(subtitles.open(QIODevice::ReadOnly));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* card;
+    } cases[] = {
+        {"Plan.md", "# Plan\nShip on Friday.\n", "import-review-notes"},
+        {"Standup.srt", subtitles.readAll(), "import-review-transcript"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = importFile(QLatin1String(c.name), c.bytes);
+        auto sheet = makeSheet();
+        control(*sheet, "import-prepare")->click();
+        ASSERT_TRUE(waitUntil([&] { return control<QWidget>(*sheet, "import-preparing") != nullptr; }));
+        devserver::Fault slowDetail;
+        slowDetail.delay = 2s;
+        // Both the coordinator and the loading card ask for the detail.
+        backend.server().failNext("GET", "/api/private/mobile/imports/" + id.toStdString(), slowDetail, 2);
+        serverOffset += 5000;
+        sleeps.advance(2s);
+        ASSERT_TRUE(waitUntil([&] { return control<QWidget>(*sheet, "import-review-loading") != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return control<QWidget>(*sheet, c.card) != nullptr; }));
+        EXPECT_EQ(control<QWidget>(*sheet, "import-review-loading"), nullptr);
+
+        ASSERT_TRUE(imports.details().contains(id));
+        const ImportContent prepared = *imports.details().at(id).content;
+        QWidget* card = control<QWidget>(*sheet, c.card);
+        QStringList texts;
+        for (const QLabel* label : card->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            texts << label->text();
+        if (prepared.kind == ImportContent::Kind::notes) {
+            EXPECT_EQ(texts, (QStringList{QStringLiteral("NOTES"), prepared.text}));
+        } else {
+            ASSERT_GT(prepared.lines.size(), 1u);
+            EXPECT_EQ(texts, QStringList{QStringLiteral("TRANSCRIPT \u00B7 %1 LINES").arg(prepared.lines.size())});
+            const auto* lines = card->findChild<ImportLines*>();
+            ASSERT_NE(lines, nullptr);
+            EXPECT_EQ(lines->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(),
+                      qsizetype(prepared.lines.size()));
+        }
+    }
+}
+
+// A published draft says where it went and a discarded one that it is gone, each under its
+// symbol, with nothing to edit and nothing turning.
+TEST_F(ImportSheetViewTest, PublishedAndDiscardedDraftsSayWhatBecameOfThem)
+{
+    const struct {
+        ImportDraftState state;
+        const char* symbol;
+        QStringList texts;
+    } cases[] = {
+        {ImportDraftState::published, "checkmark.circle", {QStringLiteral("Standup is in Memories")}},
+        {ImportDraftState::discarded, "trash", {QStringLiteral("Discarded"), QStringLiteral("This import was discarded.")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        ImportDraft draft;
+        draft.id = QStringLiteral("draft-1");
+        draft.kind = ImportKind::notes;
+        draft.title = QStringLiteral("Standup");
+        draft.state = c.state;
+        ImportDraftPane pane(imports, draft, {});
+        QStringList texts;
+        const QLabel* symbol = nullptr;
+        for (const QLabel* label : pane.findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull())
+                symbol = label;
+            else if (!label->text().isEmpty())
+                texts << label->text();
+        }
+        EXPECT_EQ(texts, c.texts);
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_EQ(symbol->pixmap().toImage(),
+                  Symbols::pixmap(QLatin1String(c.symbol), 30, Palette::accent(), symbol->devicePixelRatioF()).toImage());
+        EXPECT_EQ(pane.findChild<ProgressSpinner*>(), nullptr);
+        EXPECT_EQ(pane.findChild<QLineEdit*>(), nullptr);
+        EXPECT_EQ(pane.typedTitle(), std::nullopt);
+    }
 }
 
 // A recording waiting on the backend says that it goes on without the program, in every line of

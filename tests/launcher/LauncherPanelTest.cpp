@@ -14,6 +14,7 @@
 #include "support/EndAnimations.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "support/SplitRemoteLog.h"
 #include "support/TestBackend.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -56,6 +57,40 @@ MacBrowseCatalog catalog()
     catalog.items.emplace_back(MacSearchKind::document, QStringLiteral("d1"), QStringLiteral("Hiring brief"),
                                QString(), QString(), Timestamp{});
     return catalog;
+}
+
+// What Search hands the remote log under its category, installed for the life of one test.
+class SearchEventLog final : public SplitRemoteLog {
+public:
+    struct Entry {
+        Level level;
+        QString name;
+        QMap<QString, QString> properties;
+
+        bool operator==(const Entry&) const = default;
+    };
+
+    static std::shared_ptr<SearchEventLog> installed()
+    {
+        auto log = std::make_shared<SearchEventLog>();
+        RemoteLog::install(log);
+        return log;
+    }
+    ~SearchEventLog() override = default;
+
+    void fielded(Level level, const QString& message, const QString& category,
+                 const QMap<QString, QString>& keyValues) override
+    {
+        if (category == QLatin1String("Search"))
+            entries.push_back({level, message, keyValues});
+    }
+
+    std::vector<Entry> entries;
+};
+
+SearchEventLog::Entry searchEvent(const char* name, QMap<QString, QString> properties)
+{
+    return {RemoteLog::Level::info, QString::fromLatin1(name), std::move(properties)};
 }
 
 class LauncherPanelTest : public ::testing::Test {
@@ -271,6 +306,50 @@ TEST_F(LauncherPanelTest, TheRestingCardShowsItsShapeOverTheClearPanel)
             EXPECT_EQ(shown(format), directly(format)) << name << " " << format << ", copied again";
         }
     }
+}
+
+// Scope changes, document types and opened item rows reach the remote log as Search's events with
+// their properties; the same scope again, another filter alone and Return on no row report nothing.
+TEST_F(LauncherPanelTest, SearchReportsScopesDocumentTypesAndOpenedItems)
+{
+    const std::shared_ptr<SearchEventLog> log = SearchEventLog::installed();
+    const auto uninstall = qScopeGuard([] { RemoteLog::install(nullptr); });
+    launcher.present(LauncherMode::search);
+    auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(search, nullptr);
+    MacSearchModel& model = search->model();
+
+    model.setScope(MacSearchScope::all);
+    MacSearchFilters filters;
+    filters.documentType = QStringLiteral("memo");
+    model.setFilters(filters);
+    filters.favoritesOnly = true;
+    model.setFilters(filters);
+    model.setScope(MacSearchScope::threads);
+    model.setScope(MacSearchScope::threads);
+    filters = MacSearchFilters::none();
+    filters.documentType = QStringLiteral("memo");
+    model.setFilters(filters);
+    model.setFilters(MacSearchFilters::none());
+
+    const auto* rows = static_cast<LauncherSearchRows*>(search->list()->model());
+    field()->setText(QStringLiteral("zzzz"));
+    ASSERT_TRUE(waitUntil([&] { return rows->selectableCount() == 0; }));
+    press(Qt::Key_Return);
+    EXPECT_EQ(launcher.mode(), LauncherMode::search);
+    field()->clear();
+    ASSERT_TRUE(waitUntil([&] { return rows->selectableCount() > 0; }));
+    press(Qt::Key_Return);
+    EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+
+    EXPECT_EQ(log->entries, (std::vector<SearchEventLog::Entry>{
+                                searchEvent("search_asset_type_selected", {{"assetType", "memo"}}),
+                                searchEvent("search_asset_type_selected", {{"assetType", "any"}}),
+                                searchEvent("search_scope_selected", {{"scope", "threads"}}),
+                                searchEvent("search_asset_type_selected", {{"assetType", "memo"}}),
+                                searchEvent("search_asset_type_selected", {{"assetType", "any"}}),
+                                searchEvent("search_result_opened", {{"scope", "threads"}, {"kind", "thread"}}),
+                            }));
 }
 
 // Item rows, section titles and actions are drawn once and then copied: a line is drawn again
@@ -972,6 +1051,52 @@ TEST(LauncherSearchEmailsTest, TheListShowsTheModelsEmailSectionAndSeeAllNarrows
     EXPECT_TRUE(filters->isVisibleTo(&view));
     EXPECT_EQ(chipNames(*filters), (QStringList{QStringLiteral("Meaning search"), QStringLiteral("Gmail search"),
                                                 QStringLiteral("Accounts: All accounts")}));
+}
+
+// An opened email says whether the user chose the search mode; the scope change to Emails is
+// reported first.
+TEST(LauncherSearchEmailsTest, AnOpenedEmailReportsWhetherItsModeWasChosen)
+{
+    const std::shared_ptr<SearchEventLog> log = SearchEventLog::installed();
+    const auto uninstall = qScopeGuard([] { RemoteLog::install(nullptr); });
+    test::TestBackend backend;
+    LauncherController launcher;
+    LauncherServices services;
+    services.client = [&] { return backend.sharedClient(); };
+    LauncherSearchView view(launcher, services);
+    EmailSearchController& emails = view.model().emails();
+    emails.setDebounce(std::chrono::milliseconds(0));
+    ASSERT_TRUE(waitUntil([&] { return emails.isAvailable() == true; }));
+    view.model().setScope(MacSearchScope::emails);
+    view.field()->setText(QStringLiteral("budget"));
+    ASSERT_TRUE(waitUntil([&] { return emails.phase() == EmailSearchController::Phase::loaded && !emails.items().empty(); }));
+    // Moves the selection to the first email row and presses Return.
+    const auto openFirstEmail = [&] {
+        auto* rows = static_cast<LauncherSearchRows*>(view.list()->model());
+        int line = 0;
+        while (line < rows->rowCount()
+               && !(rows->line(line).row && std::holds_alternative<MacSearchEmailRow>(rows->line(line).row->value)))
+            ++line;
+        ASSERT_LT(line, rows->rowCount()) << "no email row";
+        for (int step = 0; rows->lineOfSelectable(view.selection()) != line && step < rows->selectableCount(); ++step) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            view.handleKey(down);
+        }
+        ASSERT_EQ(rows->lineOfSelectable(view.selection()), line);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        view.handleKey(enter);
+    };
+    openFirstEmail();
+    emails.setModeOverride(EmailSearchMode::gmail);
+    ASSERT_TRUE(waitUntil([&] { return emails.phase() == EmailSearchController::Phase::loaded && !emails.items().empty(); }));
+    openFirstEmail();
+
+    EXPECT_EQ(log->entries,
+              (std::vector<SearchEventLog::Entry>{
+                  searchEvent("search_scope_selected", {{"scope", "emails"}}),
+                  searchEvent("search_result_opened", {{"scope", "emails"}, {"kind", "email"}, {"emailMode", "automatic"}}),
+                  searchEvent("search_result_opened", {{"scope", "emails"}, {"kind", "email"}, {"emailMode", "chosen"}}),
+              }));
 }
 
 TEST(LauncherSearchEmailsTest, TheEmailControlsInLightAndDark)

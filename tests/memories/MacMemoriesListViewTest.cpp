@@ -434,7 +434,8 @@ TEST_F(MacMemoriesListViewTest, TheCategoryMenuCountsEachTypeAndFiltersThisTabOn
     EXPECT_EQ(menu.labelText(), "All");
     QMenu entries;
     menu.buildMenu(entries);
-    EXPECT_EQ(actionTexts(entries), (QStringList{"All  4", "Text notes  1", "Meetings  2", "Stand-ups  1"}));
+    // The text note counts under "All" but has no entry of its own: its type has no context pack.
+    EXPECT_EQ(actionTexts(entries), (QStringList{"All  4", "Meetings  2", "Stand-ups  1"}));
 
     actionNamed(entries, "meeting")->trigger();
     EXPECT_EQ(menu.labelText(), "Meetings \u00B7 2");

@@ -48,6 +48,31 @@ TEST(MemoryCategoryTest, OffersAllThenPresentAndSelectedTypesInMenuOrder)
     }
 }
 
+// The menu lists only types with a context pack: a text note counts under "All" and, while it is
+// the selection, shows in the label, but is never an entry.
+TEST(MemoryCategoryTest, MenuCategoriesLeaveOutTypesWithoutAPack)
+{
+    struct Case {
+        const char* name;
+        std::vector<MemoryItem> items;
+        MemoryCategory selected;
+        std::vector<QString> entries;
+    };
+    const Case cases[] = {
+        {"nothing", {}, MemoryCategory::all(), {"all"}},
+        {"nothing, a type with a pack selected", {}, MemoryCategory::ofType(MemoryType::standup), {"all", "standup"}},
+        {"text notes among the items",
+            itemsOfTypes({MemoryType::textNote, MemoryType::interview, MemoryType::meeting}), MemoryCategory::all(),
+            {"all", "meeting", "interview"}},
+        {"text notes selected", itemsOfTypes({MemoryType::textNote, MemoryType::oneOnOne}),
+            MemoryCategory::ofType(MemoryType::textNote), {"all", "oneOnOne"}},
+    };
+    for (const Case& menu : cases) {
+        SCOPED_TRACE(menu.name);
+        EXPECT_EQ(categoryIds(MemoryCategory::menuCategories(menu.items, menu.selected)), menu.entries);
+    }
+}
+
 TEST(MemoryCategoryTest, CountsAndFilters)
 {
     const auto items = itemsOfTypes({MemoryType::meeting, MemoryType::textNote, MemoryType::meeting});

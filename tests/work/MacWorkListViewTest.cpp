@@ -8,8 +8,13 @@
 #include "auth/AuthState.h"
 #include "auth/KeychainTokenStore.h"
 #include "core/Defaults.h"
+#include "support/FaultServer.h"
+#include "support/ManualSleep.h"
 #include "support/MotionOverride.h"
 #include "support/RunTask.h"
+#include "support/ScriptedReply.h"
+#include "support/TestBackend.h"
+#include "support/TestClock.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "ui/LazyColumn.h"
 #include "ui/MacPinnedGroupHeader.h"
@@ -310,6 +315,131 @@ TEST_F(MacWorkListViewTest, TheAlertAndTheArchiveQuestionShowOutsideWordsAsWritt
     test::screenshotsLightAndDark(*view->dialogs().archiveDialog(), QStringLiteral("work-archive-confirmation"));
     view->dialogs().archiveDialog()->reject();
     EXPECT_EQ(view->menuState().archiveConfirmation(), std::nullopt);
+}
+
+using namespace std::chrono_literals;
+
+// The screen's notebook runs sweep against the stand-in, on a test clock and a pause the test ends.
+class MacWorkListViewSweepTest : public MacWorkListViewTest {
+protected:
+    static constexpr char sweepPath[] = "/api/private/mobile/notebooks/runs/sweep";
+
+    void TearDown() override { view.reset(); }
+
+    void showSweeping()
+    {
+        view = std::make_unique<MacWorkListView>(
+            env, WorkRunSweepTask::Services{[this] { return withServices ? backend.sharedClient() : nullptr; }, &clock,
+                                            [this](std::chrono::milliseconds pause, std::stop_token) {
+                                                return sleep.sleeper()(pause);
+                                            }});
+        view->resize(380, 700);
+        view->show();
+    }
+
+    void setRunActive(bool active)
+    {
+        const char* summary = active ? R"({"notebookRun":{"status":"running"}})" : R"({"notebookRun":{"status":"done"}})";
+        test::execute(*database, "UPDATE asset SET workSummary = ? WHERE id = 'notes'", {summary});
+        ASSERT_TRUE(waitUntil([&] { return workListHasActiveNotebookRuns(model().snapshot().items) == active; }));
+    }
+
+    // Both clocks move on: a pause that ends by then ends, and its pass runs.
+    void pass(std::chrono::seconds seconds)
+    {
+        clock.advance(seconds);
+        sleep.advance(seconds);
+    }
+
+    std::optional<Timestamp> lastSweep() const { return view->sweepTask().throttle().lastSweep; }
+    std::size_t sweepsReceived() { return backend.server().requests("POST", sweepPath).size(); }
+
+    test::TestBackend backend;
+    test::TestClock clock;
+    test::ManualSleep sleep;
+    bool withServices = true;
+};
+
+// One sweep on show; while runs are active one a minute, the first after a change only once the
+// minute since the last is up; none once no run is active.
+TEST_F(MacWorkListViewSweepTest, SweepsOnShowThenEachMinuteWhileRunsAreActive)
+{
+    load();
+    showSweeping();
+    const Timestamp shown = clock.now();
+    EXPECT_EQ(lastSweep(), shown);
+    ASSERT_TRUE(waitUntil([&] { return sweepsReceived() == 1u && !view->sweepTask().isSweeping(); }));
+    EXPECT_EQ(backend.server().requests("POST", sweepPath)[0].body, "{}");
+    pass(10s);
+    EXPECT_EQ(lastSweep(), shown) << "no run is active: the task ended after its look";
+
+    setRunActive(true);
+    EXPECT_EQ(lastSweep(), shown) << "10 s after a sweep is too soon";
+    pass(60s);
+    EXPECT_EQ(lastSweep(), shown + 70s);
+    ASSERT_TRUE(waitUntil([&] { return sweepsReceived() == 2u && !view->sweepTask().isSweeping(); }));
+    pass(30s);
+    EXPECT_EQ(lastSweep(), shown + 70s);
+    pass(30s);
+    EXPECT_EQ(lastSweep(), shown + 130s);
+    ASSERT_TRUE(waitUntil([&] { return sweepsReceived() == 3u && !view->sweepTask().isSweeping(); }));
+
+    setRunActive(false);
+    for (int minute = 0; minute < 3; ++minute)
+        pass(60s);
+    EXPECT_EQ(lastSweep(), shown + 130s);
+    EXPECT_EQ(sweepsReceived(), 3u);
+}
+
+// A failed sweep counts as one; without the services nothing goes out, but the looks go on, so
+// the first look after the services come sweeps.
+TEST_F(MacWorkListViewSweepTest, AFailedSweepWaitsItsMinuteAndNoServicesSendNothing)
+{
+    backend.server().failNext("POST", sweepPath, test::scriptedReply(500, R"({"error":"down"})"));
+    load();
+    setRunActive(true);
+    showSweeping();
+    ASSERT_TRUE(waitUntil([&] { return sweepsReceived() == 1u && !view->sweepTask().isSweeping(); }));
+    pass(59s);
+    EXPECT_EQ(sweepsReceived(), 1u);
+    pass(1s);
+    ASSERT_TRUE(waitUntil([&] { return sweepsReceived() == 2u && !view->sweepTask().isSweeping(); }));
+
+    view.reset();
+    withServices = false;
+    showSweeping();
+    pass(60s);
+    pass(60s);
+    EXPECT_EQ(lastSweep(), std::nullopt);
+    withServices = true;
+    pass(60s);
+    EXPECT_EQ(lastSweep(), clock.now());
+    ASSERT_TRUE(waitUntil([&] { return sweepsReceived() == 3u && !view->sweepTask().isSweeping(); }));
+}
+
+// A sweep still out when the task starts afresh is not joined by a second one; the next goes out
+// a pause after it ended.
+TEST_F(MacWorkListViewSweepTest, ASlowSweepIsNeverJoinedByAnother)
+{
+    test::FaultServer slow(test::FaultServer::Behaviour::holdReplies);
+    backend.pointAt(slow.baseURL());
+    load();
+    showSweeping();
+    ASSERT_TRUE(waitUntil([&] { return slow.heldCount() == 1; }));
+
+    clock.advance(61s);
+    setRunActive(true);
+    EXPECT_TRUE(view->sweepTask().isSweeping());
+    EXPECT_EQ(lastSweep(), clock.now() - 61s);
+    slow.answerHeld();
+    ASSERT_TRUE(waitUntil([&] { return !view->sweepTask().isSweeping(); }));
+
+    pass(60s);
+    ASSERT_TRUE(waitUntil([&] { return slow.heldCount() == 1; }));
+    EXPECT_EQ(slow.received().size(), 2);
+    EXPECT_EQ(slow.mostHeldAtOnce(), 1);
+    slow.answerHeld();
+    ASSERT_TRUE(waitUntil([&] { return !view->sweepTask().isSweeping(); }));
 }
 
 TEST(MacWorkMenuItemsTest, TheMenuShowsTheOfferedItemsAndOpensWhereItSays)

@@ -68,7 +68,7 @@ void MacMemoryCategoryMenu::buildMenu(QMenu& menu)
 {
     const MemoryCategory chosen = category_.get();
     const auto counts = MemoryCategory::counts(items_);
-    for (const MemoryCategory& category : MemoryCategory::available(items_, chosen)) {
+    for (const MemoryCategory& category : MemoryCategory::menuCategories(items_, chosen)) {
         QAction* action = menu.addAction(QString());
         action->setObjectName(category.id());
         MacScopeChoiceLabel(title(category), categoryCount(counts, category), category == chosen, symbol(category), true)

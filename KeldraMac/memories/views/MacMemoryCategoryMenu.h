@@ -10,8 +10,8 @@
 namespace keldra {
 
 // The pill in the memories list's filter row that shows the chosen category ("All", or the
-// type's title with its count) and whose menu offers "All" and the types found among the
-// memories, plus the chosen one, each with its count. The category belongs to the tab and the
+// type's title with its count) and whose menu offers "All" and the types with a context pack
+// found among the memories, plus the chosen one, each with its count. The category belongs to the tab and the
 // memories to the list; both come in from the owner, and picking an entry is the only write.
 class MacMemoryCategoryMenu : public MacPillMenu {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/Detached.h"
 #include "launcher/LauncherController.h"
+#include "platform/BootClock.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/Appearance.h"
 #include "ui/Fade.h"
@@ -89,9 +90,21 @@ struct MacWorkListView::Entry {
 };
 
 MacWorkListView::MacWorkListView(const MacViewEnvironment& env, QWidget* parent)
+    : MacWorkListView(env,
+                      {[env] { return env.apiClient(); }, &Clock::system(),
+                       [](std::chrono::milliseconds pause, std::stop_token stop) { return BootClock::sleep(pause, stop); }},
+                      parent)
+{
+}
+
+MacWorkListView::MacWorkListView(const MacViewEnvironment& env, WorkRunSweepTask::Services sweep, QWidget* parent)
     : QWidget(parent)
     , env_(env)
     , menuState_(new MacWorkMenuState(this))
+    , sweep_(new WorkRunSweepTask(std::move(sweep), [this] {
+        const WorkListViewModel* current = model();
+        return current && workListHasActiveNotebookRuns(current->snapshot().items);
+    }, this))
 {
     setObjectName(QStringLiteral("work-list-view"));
     dialogs_ = new MacWorkMenuDialogs(*this, *menuState_, [this] { return actions(); });
@@ -114,13 +127,6 @@ MacWorkListView::MacWorkListView(const MacViewEnvironment& env, QWidget* parent)
     });
     connect(&env_.appState, &AppState::activeTabIdChanged, this, &MacWorkListView::watchTab);
     connect(&env_.appState, &AppState::tabsChanged, this, &MacWorkListView::rebuild);
-    // The pause follows each pass: a repeating timer keeps its own beat, so a pass it ran late left
-    // the next one just short of the minute, the throttle said no, and the sweep waited a whole
-    // second pause. A coarse timer may wake a little early just the same.
-    sweepTimer_.setSingleShot(true);
-    sweepTimer_.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(WorkRunSweepThrottle::interval));
-    sweepTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&sweepTimer_, &QTimer::timeout, this, &MacWorkListView::sweepPass);
     watchModel();
     watchTab();
 }
@@ -329,10 +335,8 @@ void MacWorkListView::rebuild()
     updatePinnedHeaders();
     // A change of whether runs are active looks again at once.
     const bool hasActiveRuns = workListHasActiveNotebookRuns(current->snapshot().items);
-    if (hadActiveRuns_ && *hadActiveRuns_ != hasActiveRuns && isVisible()) {
-        sweepTimer_.stop();
-        sweepPass();
-    }
+    if (hadActiveRuns_ && *hadActiveRuns_ != hasActiveRuns && isVisible())
+        sweep_->start();
     hadActiveRuns_ = hasActiveRuns;
 }
 
@@ -398,30 +402,13 @@ QWidget* MacWorkListView::makeEmptyState(QWidget* parent)
 void MacWorkListView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    sweepPass();
+    sweep_->start();
 }
 
 void MacWorkListView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    sweepTimer_.stop();
-}
-
-void MacWorkListView::sweepPass()
-{
-    const WorkListViewModel* current = model();
-    const bool hasActiveRuns = current && workListHasActiveNotebookRuns(current->snapshot().items);
-    const Timestamp now = Clock::system().now();
-    if (const std::shared_ptr<APIClient> api = env_.apiClient(); api && sweepThrottle_.shouldSweep(now, hasActiveRuns)) {
-        // Set before sending: a failed request counts as a sweep.
-        sweepThrottle_.lastSweep = now;
-        // Bound to the screen: a sweep still out when it goes ends with it.
-        detach(this, [api](Bound bound) { return bound(sweepNotebookRuns(api)); }, QStringLiteral("Work"));
-    }
-    if (hasActiveRuns)
-        sweepTimer_.start();
-    else
-        sweepTimer_.stop();
+    sweep_->stop();
 }
 
 void MacWorkListView::updatePinnedHeaders()

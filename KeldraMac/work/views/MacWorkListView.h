@@ -3,10 +3,9 @@
 #include "app/MacViewEnvironment.h"
 #include "work/WorkActions.h"
 #include "work/WorkListFilter.h"
-#include "work/WorkRunSweep.h"
+#include "work/WorkRunSweepTask.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QSet>
 #include <QWidget>
 
@@ -40,6 +39,9 @@ public:
     enum class Content { skeleton, list };
 
     explicit MacWorkListView(const MacViewEnvironment& env, QWidget* parent = nullptr);
+    // The sweep's client, clock and pause as given; the first form takes the environment's client,
+    // the system clock and the boot clock's pause.
+    MacWorkListView(const MacViewEnvironment& env, WorkRunSweepTask::Services sweep, QWidget* parent = nullptr);
     ~MacWorkListView() override;
 
     Content content() const;
@@ -62,7 +64,7 @@ public:
     MacWorkMenuState& menuState() const { return *menuState_; }
     MacWorkMenuDialogs& dialogs() const { return *dialogs_; }
     const QSet<QString>& collapsedRows() const { return collapsedRows_; }
-    const WorkRunSweepThrottle& sweepThrottle() const { return sweepThrottle_; }
+    const WorkRunSweepTask& sweepTask() const { return *sweep_; }
     // The header kept at the list's top while its section scrolls under it.
     MacPinnedGroupHeader* pinnedHeader() const { return pinned_; }
 
@@ -83,8 +85,6 @@ private:
     // Measures where each made section header is in the viewport, for the pinned header.
     void updatePinnedHeaders();
     std::optional<WorkActions> actions() const;
-    // One look: sweeps when the throttle allows, then looks again in a minute while runs are active.
-    void sweepPass();
     WorkTabState* tabState() const;
     WorkListViewModel* model() const;
 
@@ -124,8 +124,7 @@ private:
     };
     std::map<QString, ShownRow> shownRows_;
     int generation_ = 0;
-    WorkRunSweepThrottle sweepThrottle_;
-    QTimer sweepTimer_;
+    WorkRunSweepTask* sweep_;
     // Whether a listed item had a notebook run queued or running at the last rebuild.
     std::optional<bool> hadActiveRuns_;
     QPointer<WorkTabState> watchedTab_;
