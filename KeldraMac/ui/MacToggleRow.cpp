@@ -51,11 +51,14 @@ MacToggleRow::MacToggleRow(QString title, QString caption, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     std::function<void()> restyleCaption;
+    // A calendar's name comes from the backend: never read as rich text.
     auto* titleLabel = new QLabel(title, this);
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 14));
     texts->addWidget(titleLabel);
     if (!caption.isEmpty()) {
         auto* captionLabel = new QLabel(caption, this);
+        captionLabel->setTextFormat(Qt::PlainText);
         captionLabel->setWordWrap(true);
         captionLabel->setFont(Fonts::system(11));
         texts->addWidget(captionLabel);
