@@ -62,7 +62,7 @@ MacToggleRow::MacToggleRow(QString title, QString caption, QWidget* parent)
         captionLabel->setWordWrap(true);
         captionLabel->setFont(Fonts::system(11));
         texts->addWidget(captionLabel);
-        restyleCaption = [captionLabel] { Labels::setTextColor(*captionLabel, Palette::secondaryText()); };
+        restyleCaption = [captionLabel] { Labels::setTextColor(*captionLabel, Palette::mutedInk()); };
     }
     row->addLayout(texts, 1);
     row->addWidget(switch_, 0, Qt::AlignVCenter);
@@ -70,7 +70,7 @@ MacToggleRow::MacToggleRow(QString title, QString caption, QWidget* parent)
     // Every flip, a click or an assistive toggle; the model's own values are set quietly.
     connect(switch_, &QAbstractButton::toggled, this, &MacToggleRow::toggled);
     const auto restyle = [this, titleLabel, restyleCaption] {
-        Labels::setTextColor(*titleLabel, Palette::primaryText());
+        Labels::setTextColor(*titleLabel, Palette::ink());
         if (restyleCaption)
             restyleCaption();
         switch_->update();
