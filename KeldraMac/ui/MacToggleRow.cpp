@@ -53,6 +53,7 @@ MacToggleRow::MacToggleRow(QString title, QString caption, QWidget* parent)
     std::function<void()> restyleCaption;
     // A calendar's name comes from the backend: never read as rich text.
     auto* titleLabel = new QLabel(title, this);
+    title_ = titleLabel;
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 14));
     texts->addWidget(titleLabel);
@@ -77,6 +78,11 @@ MacToggleRow::MacToggleRow(QString title, QString caption, QWidget* parent)
     };
     restyle();
     connect(&Appearance::shared(), &Appearance::changed, this, restyle);
+}
+
+void MacToggleRow::setTitleFont(const QFont& font)
+{
+    title_->setFont(font);
 }
 
 void MacToggleRow::setOn(bool on)
