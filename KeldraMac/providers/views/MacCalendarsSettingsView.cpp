@@ -203,11 +203,7 @@ QWidget* MacCalendarsSettingsView::connectedCard()
 void MacCalendarsSettingsView::addAccount(QVBoxLayout& layout, const CalendarAccountChoices& account)
 {
     QWidget* card = layout.parentWidget();
-    auto* divider = new QFrame(card);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none").arg(Palette::separator().name()));
-    layout.addWidget(divider);
+    layout.addWidget(PaletteWidgets::divider(&Palette::separator, card));
     auto* accountRow = new QHBoxLayout;
     accountRow->addWidget(dot(8, Palette::systemGreen(), card));
     auto* email = new LineLimitedLabel(1, card);
@@ -219,6 +215,8 @@ void MacCalendarsSettingsView::addAccount(QVBoxLayout& layout, const CalendarAcc
     options->setIcon(Symbols::icon(QStringLiteral("ellipsis"), 13, Palette::label()));
     options->setAutoRaise(true);
     options->setPopupMode(QToolButton::InstantPopup);
+    // The symbol alone: the menu's own arrow is not drawn beside it.
+    options->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     options->setAccessibleName(QStringLiteral("Options for ") + accountName(account, "this account"));
     auto* menu = new QMenu(options);
     menu->addAction(QStringLiteral("Disconnect"), this, [this, account] { confirmDisconnect(account); });
