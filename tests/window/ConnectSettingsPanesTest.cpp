@@ -157,6 +157,7 @@ TEST_F(ConnectSettingsPanesTest, TheEmailPaneShowsConnectionsGmailAndTheInboxDep
     ASSERT_TRUE(card);
     ASSERT_TRUE(waitUntil([&] { return card->connectedProviders().contains(QStringLiteral("google")); }));
     EXPECT_FALSE(card->connectedProviders().contains(QStringLiteral("linear")));
+    EXPECT_TRUE(named<MacSwitch>("sync-drafts-to-gmail"));
 
     QSlider* slider = named<QSlider>("inbox-depth-slider");
     ASSERT_TRUE(slider);
