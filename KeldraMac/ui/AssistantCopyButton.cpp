@@ -65,7 +65,7 @@ void AssistantCopyButton::paintEvent(QPaintEvent*)
     painter.setBrush(Palette::quietFill());
     painter.drawRoundedRect(QRectF(rect()), 6, 6);
 
-    const QColor colour = copied_ ? Palette::accent() : Palette::secondaryText();
+    const QColor colour = copied_ ? Palette::accent() : Palette::mutedInk();
     const QRect inner = rect().marginsRemoved(copyPadding);
     const QPixmap symbol = Symbols::pixmap(copied_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), copySymbolSize,
                                            colour, devicePixelRatioF());

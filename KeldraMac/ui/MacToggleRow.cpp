@@ -51,15 +51,19 @@ MacToggleRow::MacToggleRow(QString title, QString caption, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     std::function<void()> restyleCaption;
+    // A calendar's name comes from the backend: never read as rich text.
     auto* titleLabel = new QLabel(title, this);
+    title_ = titleLabel;
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 14));
     texts->addWidget(titleLabel);
     if (!caption.isEmpty()) {
         auto* captionLabel = new QLabel(caption, this);
+        captionLabel->setTextFormat(Qt::PlainText);
         captionLabel->setWordWrap(true);
         captionLabel->setFont(Fonts::system(11));
         texts->addWidget(captionLabel);
-        restyleCaption = [captionLabel] { Labels::setTextColor(*captionLabel, Palette::secondaryText()); };
+        restyleCaption = [captionLabel] { Labels::setTextColor(*captionLabel, Palette::mutedInk()); };
     }
     row->addLayout(texts, 1);
     row->addWidget(switch_, 0, Qt::AlignVCenter);
@@ -67,13 +71,18 @@ MacToggleRow::MacToggleRow(QString title, QString caption, QWidget* parent)
     // Every flip, a click or an assistive toggle; the model's own values are set quietly.
     connect(switch_, &QAbstractButton::toggled, this, &MacToggleRow::toggled);
     const auto restyle = [this, titleLabel, restyleCaption] {
-        Labels::setTextColor(*titleLabel, Palette::primaryText());
+        Labels::setTextColor(*titleLabel, Palette::ink());
         if (restyleCaption)
             restyleCaption();
         switch_->update();
     };
     restyle();
     connect(&Appearance::shared(), &Appearance::changed, this, restyle);
+}
+
+void MacToggleRow::setTitleFont(const QFont& font)
+{
+    title_->setFont(font);
 }
 
 void MacToggleRow::setOn(bool on)

@@ -31,12 +31,15 @@ public:
     void setOn(bool on);
     bool isOn() const;
     MacSwitch& toggle() const { return *switch_; }
+    // In place of the serif title.
+    void setTitleFont(const QFont& font);
 
 signals:
     void toggled(bool on);
 
 private:
     MacSwitch* switch_;
+    QLabel* title_;
 };
 
 } // namespace keldra

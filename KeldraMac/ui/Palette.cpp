@@ -235,6 +235,11 @@ QColor Palette::accentSecondaryText()
     return currentColor(Entry::accentSecondaryText);
 }
 
+QColor Palette::paleBorder()
+{
+    return currentColor(Entry::paleBorder);
+}
+
 QColor Palette::primaryText()
 {
     return currentColor(Entry::primaryText);

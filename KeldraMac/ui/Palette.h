@@ -39,6 +39,7 @@ public:
         static constexpr std::size_t selectedSurface = 28;
         static constexpr std::size_t accentText = 29;
         static constexpr std::size_t accentSecondaryText = 30;
+        static constexpr std::size_t paleBorder = 33;
         static constexpr std::size_t primaryText = 34;
         static constexpr std::size_t strongSecondaryText = 35;
         static constexpr std::size_t faintHairline = 36;
@@ -112,6 +113,7 @@ public:
     static QColor selectedSurface();
     static QColor accentText();
     static QColor accentSecondaryText();
+    static QColor paleBorder();
     static QColor primaryText();
     static QColor strongSecondaryText();
     static QColor faintHairline();

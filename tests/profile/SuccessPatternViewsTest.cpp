@@ -408,6 +408,43 @@ TEST_F(SuccessPatternViewsTest, ALinkOpensAFreshSheetOnItsPatternAndAThreadClose
     EXPECT_TRUE(empty.findChildren<QAbstractButton*>().isEmpty());
 }
 
+TEST_F(SuccessPatternViewsTest, TextsTakeThePaletteEntriesOfTheirRoles)
+{
+    load();
+    SuccessPatternCardView* recap = card(QStringLiteral("sp-recap"));
+    ASSERT_TRUE(recap);
+    named(*recap, "success-pattern-keep")->click();
+    named<QAbstractButton>(*recap, "success-pattern-evidence-toggle")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return model.messages().contains(QStringLiteral("sp-recap")) && recap->findChild<SuccessPatternEvidenceView*>();
+    }));
+    QLabel* removedSource = nullptr;
+    for (QLabel* line : recap->findChildren<QLabel*>(QStringLiteral("success-pattern-source")))
+        if (line->text().endsWith(QStringLiteral("source no longer available")))
+            removedSource = line;
+    ASSERT_TRUE(removedSource);
+
+    const struct {
+        const char* role;
+        QLabel* label;
+        const char* light;
+        const char* dark;
+    } cases[] = {
+        {"primary text", named<QLabel>(section, "success-patterns-title"), "#1c1c1c", "#f0ebe6"},
+        {"secondary text", named<QLabel>(section, "success-patterns-description"), "#737373", "#a39b95"},
+        {"tertiary text", named<QLabel>(*recap, "success-pattern-status"), "#a3a3a3", "#8c847e"},
+        {"success green", named<QLabel>(*recap, "success-pattern-message"), "#2d6a4f", "#7fc3a1"},
+        {"faint grey", removedSource, "#d4d4d4", "#48413c"},
+    };
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        for (const auto& c : cases)
+            EXPECT_EQ(c.label->palette().color(QPalette::WindowText).name().toStdString(), dark ? c.dark : c.light)
+                << c.role << (dark ? " dark" : " light");
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
 TEST_F(SuccessPatternViewsTest, TheSectionInLightAndDark)
 {
     load();

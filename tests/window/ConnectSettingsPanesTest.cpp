@@ -13,9 +13,11 @@
 #include "support/MainWindowFixture.h"
 #include "support/OpenedLinks.h"
 #include "support/ScreenshotLightAndDark.h"
+#include "support/ScriptedReply.h"
 #include "ui/MacToggleRow.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -65,6 +67,31 @@ TEST_F(ConnectSettingsPanesTest, TheCalendarsPaneSwitchesACalendarAndOpensTheCon
     ASSERT_TRUE(waitUntil([&] { return !browser.urls.empty(); }));
     EXPECT_EQ(browser.urls.back().host(), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(static_cast<MacCalendarsSettingsView&>(*shown).isConnecting());
+}
+
+TEST_F(ConnectSettingsPanesTest, ACalendarsNameShowsAsTheBackendWroteIt)
+{
+    const QString name = QStringLiteral("<b>Team</b> <img src=\"/etc/hostname\">");
+    server->failNext("GET", "/api/private/mobile/calendars",
+                     scriptedReply(200, R"({"accounts":[{"providerId":"prov-1","email":"dana@example.com","calendars":[)"
+                                        R"({"calendarId":"team","name":"<b>Team</b> <img src=\"/etc/hostname\">",)"
+                                        R"("primary":false,"owned":false,"enabled":true,"chosen":false}]}]})"),
+                     1000);
+    show<MacCalendarsSettingsView>({640, 900});
+    MacToggleRow* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto* toggle = named<MacSwitch>("calendar-toggle-team");
+        row = toggle ? qobject_cast<MacToggleRow*>(toggle->parentWidget()) : nullptr;
+        return row != nullptr;
+    }));
+    QStringList shownTexts;
+    for (const QLabel* label : row->findChildren<QLabel*>()) {
+        shownTexts << label->text();
+        // Markup read as rich text would draw a short bold word and fetch the file.
+        EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(label->text()))
+            << label->text().toStdString();
+    }
+    EXPECT_EQ(shownTexts, (QStringList{name, QStringLiteral("Subscribed")}));
 }
 
 TEST_F(ConnectSettingsPanesTest, DisconnectingAnAccountAsksFirstAndCancelKeepsIt)
@@ -130,6 +157,7 @@ TEST_F(ConnectSettingsPanesTest, TheEmailPaneShowsConnectionsGmailAndTheInboxDep
     ASSERT_TRUE(card);
     ASSERT_TRUE(waitUntil([&] { return card->connectedProviders().contains(QStringLiteral("google")); }));
     EXPECT_FALSE(card->connectedProviders().contains(QStringLiteral("linear")));
+    EXPECT_TRUE(named<MacSwitch>("sync-drafts-to-gmail"));
 
     QSlider* slider = named<QSlider>("inbox-depth-slider");
     ASSERT_TRUE(slider);

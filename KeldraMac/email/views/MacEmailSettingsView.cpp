@@ -34,6 +34,7 @@ MacEmailSettingsView::MacEmailSettingsView(MacViewEnvironment env, QWidget* pare
                                     QStringLiteral("Saves the emails you draft to your Gmail Drafts, in the conversation they "
                                                    "answer, and keeps them up to date. Keldra never sends them."),
                                     gmailCard_);
+    gmailSwitch_->toggle().setObjectName(QStringLiteral("sync-drafts-to-gmail"));
     gmailCard_->content().addWidget(gmailSwitch_);
     gmailError_ = Labels::plainText(QString(), Fonts::system(12), gmailCard_);
     gmailCard_->content().addWidget(gmailError_);

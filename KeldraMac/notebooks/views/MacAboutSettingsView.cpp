@@ -35,9 +35,10 @@ namespace {
 
 constexpr char aboutAlphaKey[] = "keldra_update_alpha";
 
+// The card's items are set apart in the palette's divider colour.
 QWidget* aboutDivider(QWidget* parent)
 {
-    return PaletteWidgets::divider(&Palette::separator, parent);
+    return PaletteWidgets::divider(&Palette::faintHairline, parent);
 }
 
 // An item of the alpha part: its own padding, 16 at the sides and 12 above and below.
@@ -72,7 +73,7 @@ BlockFixturesSheet::BlockFixturesSheet(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(header);
-    column->addWidget(aboutDivider(this));
+    column->addWidget(PaletteWidgets::divider(&Palette::separator, this));
     column->addWidget(document_, 1);
 }
 
@@ -121,6 +122,7 @@ void MacAboutSettingsView::addAlphaItems(QVBoxLayout& items)
     items.addWidget(aboutDivider(card));
     auto* toggle = new MacToggleRow(QStringLiteral("Show every document as blocks"), QString(), card);
     toggle->setObjectName(QStringLiteral("about.blockPreview"));
+    toggle->setTitleFont(Fonts::system(13));
     toggle->setOn(Defaults::shared().boolValue(QString::fromLatin1(blockPreviewKey)));
     connect(toggle, &MacToggleRow::toggled, this,
             [](bool on) { Defaults::shared().setBool(QString::fromLatin1(blockPreviewKey), on); });

@@ -59,7 +59,7 @@ MacExperimentalSettingsView::MacExperimentalSettingsView(MacViewEnvironment env,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new MacSettingsPage(QStringLiteral("Experimental"), content, this));
     const auto restyle = [intro, card] {
-        Labels::setTextColor(*intro, Palette::secondaryText());
+        Labels::setTextColor(*intro, Palette::mutedInk());
         card->update();
     };
     restyle();

@@ -58,7 +58,7 @@ SuccessPatternCardView::SuccessPatternCardView(SuccessPatternSummary summary, Su
     , onOpenThread_(std::move(onOpenThread))
 {
     setObjectName(QStringLiteral("success-pattern-card"));
-    setStroke([] { return Palette::border(); });
+    setStroke([] { return Palette::paleBorder(); });
     build();
     connect(&model, &SuccessPatternsViewModel::patternChanged, this, [this](const QString& changed) {
         if (changed == id())
@@ -109,14 +109,14 @@ void SuccessPatternCardView::build()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
     statement_ = text::line(QStringLiteral("success-pattern-statement"), QString(),
-                            Fonts::named(QStringLiteral("Charter-Bold"), 15), &Palette::primaryText, this);
+                            Fonts::named(QStringLiteral("Charter-Bold"), 15), &Palette::ink, this);
     applicability_ = text::line(QStringLiteral("success-pattern-applicability"), QString(), Fonts::system(13),
-                                &Palette::secondaryText, this);
-    status_ = text::line(QStringLiteral("success-pattern-status"), QString(), Fonts::system(12), &Palette::tertiaryLabel, this);
+                                &Palette::mutedInk, this);
+    status_ = text::line(QStringLiteral("success-pattern-status"), QString(), Fonts::system(12), &Palette::faintInk, this);
     revisionNotice_ = text::line(QStringLiteral("success-pattern-revision-notice"),
                                  QStringLiteral("Newer evidence suggests a revision. Review it in the evidence."),
                                  Fonts::system(12, QFont::Medium), &Palette::accent, this);
-    message_ = text::line(QStringLiteral("success-pattern-message"), QString(), Fonts::system(13), &Palette::successGreen, this);
+    message_ = text::line(QStringLiteral("success-pattern-message"), QString(), Fonts::system(13), &Palette::greenInk, this);
     failure_ = text::line(QStringLiteral("success-pattern-failure"), QString(), Fonts::system(13), &text::failure, this);
     for (QWidget* widget : {static_cast<QWidget*>(statement_), static_cast<QWidget*>(applicability_),
                             static_cast<QWidget*>(status_), static_cast<QWidget*>(revisionNotice_),
@@ -156,7 +156,7 @@ void SuccessPatternCardView::build()
     applicabilityField_ = growingPatternField(QStringLiteral("success-pattern-edit-applicability"),
                                               QStringLiteral("When it applies (optional)"), editor_);
     editorNote_ = text::line(QString(), QStringLiteral("Your version guides your agent. The evidence stays as it was observed."),
-                             Fonts::system(12), &Palette::tertiaryLabel, editor_);
+                             Fonts::system(12), &Palette::faintInk, editor_);
     auto* editorButtons = new QHBoxLayout;
     save_ = text::control(QStringLiteral("success-pattern-save"), QStringLiteral("Save"), text::ButtonStyle::prominent,
                           editor_);

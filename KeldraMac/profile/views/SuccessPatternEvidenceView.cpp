@@ -26,7 +26,7 @@ void addEvidenceHeading(QVBoxLayout& column, const QString& title, QWidget* pare
 {
     column.addSpacing(4);
     column.addWidget(text::line(QStringLiteral("success-pattern-evidence-heading"), title,
-                                Fonts::system(13, QFont::DemiBold), &Palette::primaryText, parent));
+                                Fonts::system(13, QFont::DemiBold), &Palette::ink, parent));
 }
 
 // Internet date-times only, with or without fractional seconds: a bare date is no instant.
@@ -53,7 +53,7 @@ SuccessPatternEvidenceView::SuccessPatternEvidenceView(const SuccessPatternDetai
     if (detail.summary.refined)
         column->addWidget(text::line(QStringLiteral("success-pattern-reading"),
                                      QStringLiteral("Keldra's reading of the evidence: ") + detail.interpretation.statement,
-                                     Fonts::system(12), &Palette::tertiaryLabel, this));
+                                     Fonts::system(12), &Palette::faintInk, this));
     const auto conflicts = [](const SuccessPatternObservation& o) { return o.stance == QLatin1String("conflicts"); };
     const std::vector<SuccessPatternObservation>& observations = detail.interpretation.observations;
     addEvidenceHeading(*column, QStringLiteral("What Keldra observed"), this);
@@ -71,7 +71,7 @@ SuccessPatternEvidenceView::SuccessPatternEvidenceView(const SuccessPatternDetai
         addApplication(*column, application);
     if (detail.applications.empty())
         column->addWidget(text::line(QStringLiteral("success-pattern-unused"), QStringLiteral("Not used in your work yet."),
-                                     Fonts::system(13), &Palette::tertiaryLabel, this));
+                                     Fonts::system(13), &Palette::faintInk, this));
     setBusy(model.busy().contains(patternId_));
 }
 
@@ -116,12 +116,12 @@ void SuccessPatternEvidenceView::addRevision(QVBoxLayout& column, const SuccessP
     block->addWidget(text::line(QStringLiteral("success-pattern-revision-title"), QStringLiteral("Proposed revision"),
                                 Fonts::system(11, QFont::DemiBold), &Palette::accent, this));
     block->addWidget(text::line(QStringLiteral("success-pattern-revision"), pending.statement,
-                                Fonts::system(14, QFont::Medium), &Palette::primaryText, this));
+                                Fonts::system(14, QFont::Medium), &Palette::ink, this));
     if (!pending.reason.isEmpty())
         block->addWidget(text::line(QStringLiteral("success-pattern-revision-reason"), pending.reason, Fonts::system(13),
-                                    &Palette::secondaryText, this));
+                                    &Palette::mutedInk, this));
     block->addWidget(text::line(QString(), QStringLiteral("Your current version stays until you choose."),
-                                Fonts::system(12), &Palette::tertiaryLabel, this));
+                                Fonts::system(12), &Palette::faintInk, this));
     revisionChoices_ = new QWidget(this);
     auto* row = new QHBoxLayout(revisionChoices_);
     row->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +148,7 @@ void SuccessPatternEvidenceView::addObservation(QVBoxLayout& column, const Succe
 {
     auto* box = new RoundedFill(10, [] { return QColor(Qt::transparent); }, this);
     box->setObjectName(QStringLiteral("success-pattern-observation"));
-    box->setStroke([] { return Palette::border(); });
+    box->setStroke([] { return Palette::paleBorder(); });
     auto* stack = new QVBoxLayout(box);
     stack->setContentsMargins(8, 8, 8, 8);
     stack->setSpacing(4);
@@ -157,13 +157,13 @@ void SuccessPatternEvidenceView::addObservation(QVBoxLayout& column, const Succe
                                      known ? *observation.threadSubject
                                            : QStringLiteral("A Thread that is no longer available"),
                                      Fonts::system(13, QFont::Medium),
-                                     known ? &Palette::accent : &Palette::tertiaryLabel, box);
+                                     known ? &Palette::accent : &Palette::faintInk, box);
     thread->setEnabled(known);
     connect(thread, &QPushButton::clicked, this, [this, id = observation.threadId] { onOpenThread_(id); });
     stack->addWidget(thread);
-    stack->addWidget(text::line(QString(), observation.approach, Fonts::system(13), &Palette::primaryText, box));
+    stack->addWidget(text::line(QString(), observation.approach, Fonts::system(13), &Palette::ink, box));
     stack->addWidget(text::line(QString(), QStringLiteral("Then: ") + observation.development, Fonts::system(13),
-                                &Palette::secondaryText, box));
+                                &Palette::mutedInk, box));
     for (const SuccessPatternSource& source : observation.sources) {
         auto* row = new QVBoxLayout;
         row->setSpacing(2);
@@ -176,7 +176,7 @@ void SuccessPatternEvidenceView::addObservation(QVBoxLayout& column, const Succe
         const bool available = source.availability == QLatin1String("available");
         row->addWidget(text::line(QStringLiteral("success-pattern-source"),
                                   sourceLine(source, QTimeZone::systemTimeZone(), QLocale()), Fonts::system(12),
-                                  available ? &Palette::secondaryText : &Palette::faintInk, box));
+                                  available ? &Palette::mutedInk : &Palette::faintestInk, box));
         stack->addLayout(row);
     }
     column.addWidget(box);
@@ -188,7 +188,7 @@ void SuccessPatternEvidenceView::addApplication(QVBoxLayout& column, const Succe
     row->setSpacing(2);
     row->addWidget(text::line(QStringLiteral("success-pattern-application"),
                               application.workLabel() + QStringLiteral(": ") + application.explanation,
-                              Fonts::system(13), &Palette::primaryText, this));
+                              Fonts::system(13), &Palette::ink, this));
     if (const std::optional<QString>& threadId = application.threadId) {
         QPushButton* open = PaletteWidgets::link(QStringLiteral("success-pattern-application-thread"), QStringLiteral("Open Thread"),
                                        Fonts::system(12, QFont::Medium), &Palette::accent, this);

@@ -32,10 +32,11 @@ SuccessPatternFocusView::SuccessPatternFocusView(QString patternId, std::shared_
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("success-pattern-focus-body"));
     auto* column = new QVBoxLayout(body);
+    // The section and the line under it each keep 16 points on every side.
     column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(16);
+    column->setSpacing(32);
     column->addWidget(new SuccessPatternsSection(*model_, std::move(onOpenThread), body));
-    gone_ = text::line(QStringLiteral("success-pattern-gone"), goneText, Fonts::system(14), &Palette::secondaryText, body);
+    gone_ = text::line(QStringLiteral("success-pattern-gone"), goneText, Fonts::system(14), &Palette::mutedInk, body);
     column->addWidget(gone_);
     column->addStretch();
 

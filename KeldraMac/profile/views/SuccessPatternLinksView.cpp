@@ -52,7 +52,7 @@ void SuccessPatternLinksView::render()
             // The explanation comes from the backend: escaped, so it can only ever read as text.
             line->setText(QStringLiteral("<span style=\"color:%1;font-weight:500\">Based on your Success Pattern</span>"
                                          "<span style=\"color:%2\"> · %3</span>")
-                              .arg(Palette::accent().name(), Palette::secondaryText().name(),
+                              .arg(Palette::accent().name(), Palette::mutedInk().name(),
                                    applied_[std::size_t(i)].explanation.toHtmlEscaped()));
 }
 

@@ -25,19 +25,19 @@ SuccessPatternsSection::SuccessPatternsSection(SuccessPatternsViewModel& model, 
     , model_(&model)
     , onOpenThread_(std::move(onOpenThread))
     , title_(text::line(QStringLiteral("success-patterns-title"), QStringLiteral("Success Patterns"),
-                        Fonts::named(QStringLiteral("Charter-Bold"), 16), &Palette::primaryText, this))
+                        Fonts::named(QStringLiteral("Charter-Bold"), 16), &Palette::ink, this))
     , description_(text::line(QStringLiteral("success-patterns-description"),
                               QStringLiteral("What Keldra has learned from your own work about how it tends to go "
                                              "well. Keep the ones that fit and your agent will consider them; refine "
                                              "one to change how it approaches your work."),
-                              Fonts::system(13), &Palette::secondaryText, this))
+                              Fonts::system(13), &Palette::mutedInk, this))
     , placeholder_(new RoundedFill(12, [] {
         QColor grey = Palette::faintFill();
         grey.setAlphaF(grey.alphaF() * 0.5f);
         return grey;
     }, this))
     , failedRow_(new QWidget(this))
-    , empty_(text::line(QStringLiteral("success-patterns-empty"), QString(), Fonts::system(14), &Palette::secondaryText, this))
+    , empty_(text::line(QStringLiteral("success-patterns-empty"), QString(), Fonts::system(14), &Palette::mutedInk, this))
     , cardColumn_(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("settings-success-patterns"));
@@ -50,7 +50,7 @@ SuccessPatternsSection::SuccessPatternsSection(SuccessPatternsViewModel& model, 
     failed->setContentsMargins(0, 0, 0, 0);
     failed->addWidget(text::line(QStringLiteral("success-patterns-failed"),
                                  QStringLiteral("Could not load your Success Patterns."), Fonts::system(14),
-                                 &Palette::secondaryText, failedRow_),
+                                 &Palette::mutedInk, failedRow_),
                       1);
     QPushButton* retry = PaletteWidgets::link(QStringLiteral("success-patterns-retry"), QStringLiteral("Retry"),
                                     Fonts::system(14, QFont::Medium), &Palette::accent, failedRow_);

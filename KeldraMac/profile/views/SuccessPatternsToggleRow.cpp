@@ -61,8 +61,8 @@ void SuccessPatternsToggleRow::render()
     }
     switch_->setEnabled(model_.loaded() && !model_.saving());
     Labels::setTextColor(*title_, Palette::primaryText());
-    Labels::setTextColor(*explanation_, Palette::secondaryText());
-    Labels::setTextColor(*note_, Palette::secondaryText());
+    Labels::setTextColor(*explanation_, Palette::mutedInk());
+    Labels::setTextColor(*note_, Palette::mutedInk());
     QColor red = Palette::red();
     red.setAlphaF(0.8);
     Labels::setTextColor(*failure_, red);

@@ -13,7 +13,11 @@
 #include "ui/MacSettingsCard.h"
 #include "ui/MacSettingsPage.h"
 #include "ui/MacToggleRow.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/Symbols.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -43,7 +47,7 @@ QLabel* styledText(const QString& text, const QFont& font, const QColor& color, 
 
 QLabel* noteText(const QString& text, QWidget* parent)
 {
-    return styledText(text, Fonts::system(12), Palette::secondaryText(), parent);
+    return styledText(text, Fonts::system(12), Palette::mutedInk(), parent);
 }
 
 // A filled circle of the size, in the colour.
@@ -67,7 +71,7 @@ QColor calendarColour(const CalendarChoice& calendar)
 {
     const std::optional<int> value = calendar.colorValue();
     if (!value)
-        return Palette::labelGrey();
+        return Palette::faintInk();
     return QColor((*value >> 16) & 255, (*value >> 8) & 255, *value & 255);
 }
 
@@ -152,20 +156,26 @@ QWidget* MacCalendarsSettingsView::connectedCard()
     QVBoxLayout& layout = card->content();
     auto* connectRow = new QHBoxLayout;
     connectRow->setSpacing(12);
-    auto* icon = styledText(QStringLiteral("📅"), Fonts::system(16), Palette::accent(), card);
+    auto* icon = new QWidget(card);
     icon->setFixedSize(32, 32);
-    icon->setAlignment(Qt::AlignCenter);
+    auto* iconCentre = new QHBoxLayout(icon);
+    iconCentre->setContentsMargins(0, 0, 0, 0);
+    iconCentre->addWidget(PaletteWidgets::symbol(QStringLiteral("calendar"), 16, &Palette::accent, icon), 0, Qt::AlignCenter);
     connectRow->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(styledText(QStringLiteral("Google Calendar"), Fonts::named(QStringLiteral("Charter-Bold"), 14),
-                                Palette::primaryText(), card));
+                                Palette::ink(), card));
     texts->addWidget(styledText(QStringLiteral("Connect a Google account's calendars"), Fonts::system(11),
-                                Palette::secondaryText(), card));
+                                Palette::mutedInk(), card));
     connectRow->addLayout(texts, 1);
     if (isConnecting_) {
-        connectRow->addWidget(styledText(QStringLiteral("Finish in browser…"), Fonts::system(12, QFont::Medium),
-                                         Palette::secondaryText(), card));
+        auto* waiting = new QHBoxLayout;
+        waiting->setSpacing(6);
+        waiting->addWidget(PaletteWidgets::spinner(&Palette::mutedInk, 16, card));
+        waiting->addWidget(styledText(QStringLiteral("Finish in browser…"), Fonts::system(12, QFont::Medium),
+                                      Palette::mutedInk(), card));
+        connectRow->addLayout(waiting);
     } else {
         auto* connectButton = new QPushButton(QStringLiteral("Connect"), card);
         connectButton->setObjectName(QStringLiteral("calendar-connect"));
@@ -193,19 +203,20 @@ QWidget* MacCalendarsSettingsView::connectedCard()
 void MacCalendarsSettingsView::addAccount(QVBoxLayout& layout, const CalendarAccountChoices& account)
 {
     QWidget* card = layout.parentWidget();
-    auto* divider = new QFrame(card);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none").arg(Palette::separator().name()));
-    layout.addWidget(divider);
+    layout.addWidget(PaletteWidgets::divider(&Palette::separator, card));
     auto* accountRow = new QHBoxLayout;
-    accountRow->addWidget(dot(8, Palette::successGreen(), card));
-    accountRow->addWidget(styledText(accountName(account, "Google account"), Fonts::named(QStringLiteral("Charter-Bold"), 14),
-                                     Palette::primaryText(), card), 1);
+    accountRow->addWidget(dot(8, Palette::systemGreen(), card));
+    auto* email = new LineLimitedLabel(1, card);
+    email->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 14));
+    email->setFullText(accountName(account, "Google account"));
+    Labels::setTextColor(*email, Palette::ink());
+    accountRow->addWidget(email, 1);
     auto* options = new QToolButton(card);
-    options->setText(QStringLiteral("…"));
+    options->setIcon(Symbols::icon(QStringLiteral("ellipsis"), 13, Palette::label()));
     options->setAutoRaise(true);
     options->setPopupMode(QToolButton::InstantPopup);
+    // The symbol alone: the menu's own arrow is not drawn beside it.
+    options->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     options->setAccessibleName(QStringLiteral("Options for ") + accountName(account, "this account"));
     auto* menu = new QMenu(options);
     menu->addAction(QStringLiteral("Disconnect"), this, [this, account] { confirmDisconnect(account); });
@@ -262,10 +273,10 @@ QWidget* MacCalendarsSettingsView::meetingsCard()
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(styledText(QStringLiteral("Link past recordings"), Fonts::named(QStringLiteral("Charter-Bold"), 14),
-                                    Palette::primaryText(), card));
+                                    Palette::ink(), card));
         texts->addWidget(styledText(model_.backfillNote().value_or(
                                         QStringLiteral("Matches your recordings from the last 30 days that don't have an event yet.")),
-                                    Fonts::system(11), Palette::secondaryText(), card));
+                                    Fonts::system(11), Palette::mutedInk(), card));
         backfillRow->addLayout(texts, 1);
         auto* link = new QPushButton(model_.isBackfilling() ? QStringLiteral("Starting…") : QStringLiteral("Link"), card);
         link->setObjectName(QStringLiteral("calendar-backfill"));
@@ -281,7 +292,7 @@ QWidget* MacCalendarsSettingsView::meetingsCard()
     }
     layout.addWidget(styledText(QStringLiteral("Keldra reads the calendars you include. Your notes and summaries stay in "
                                                "Keldra and are never written to your calendar."),
-                                Fonts::named(QStringLiteral("Charter-Roman"), 13), Palette::secondaryText(), card));
+                                Fonts::named(QStringLiteral("Charter-Roman"), 13), Palette::mutedInk(), card));
     if (model_.errorMessage())
         layout.addWidget(styledText(*model_.errorMessage(), Fonts::system(12), Palette::red(), card));
     return card;

@@ -9,6 +9,9 @@
 #include "ui/Labels.h"
 #include "ui/MacSettingsCard.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/Symbols.h"
 
 #include <QCoroTimer>
 #include <QGuiApplication>
@@ -26,15 +29,15 @@ struct AppInfo {
     const char* id;
     const char* name;
     const char* description;
-    const char* glyph;
+    const char* icon;
     const char* from;
     const char* to;
     IntegrationService::IntegrationProvider provider;
 };
 
 const AppInfo apps[] = {
-    {"google", "Google", "Gmail, Calendar, Drive", "✉", "#3B82F6", "#22C55E", IntegrationService::IntegrationProvider::google},
-    {"linear", "Linear", "Issues, projects & cycles", "◆", "#8B5CF6", "#3B82F6", IntegrationService::IntegrationProvider::linear},
+    {"google", "Google", "Gmail, Calendar, Drive", "envelope.fill", "#3B82F6", "#22C55E", IntegrationService::IntegrationProvider::google},
+    {"linear", "Linear", "Issues, projects & cycles", "square.stack.3d.up.fill", "#8B5CF6", "#3B82F6", IntegrationService::IntegrationProvider::linear},
 };
 
 QLabel* cardText(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
@@ -134,10 +137,12 @@ void MacConnectedAppsCard::render()
         auto* row = new QHBoxLayout(banner);
         row->setContentsMargins(8, 8, 8, 8);
         row->setSpacing(8);
-        row->addWidget(cardText(QStringLiteral("⚠"), Fonts::system(12), Palette::accent(), banner));
-        row->addWidget(cardText(*connectError_, Fonts::system(12), Palette::secondaryText(), banner), 1);
-        auto* close = new QPushButton(QStringLiteral("✕"), banner);
+        row->addWidget(PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle"), 12, &Palette::accent, banner));
+        row->addWidget(cardText(*connectError_, Fonts::system(12), Palette::mutedInk(), banner), 1);
+        auto* close = new QPushButton(banner);
         close->setFlat(true);
+        close->setIcon(Symbols::icon(QStringLiteral("xmark"), 10, Palette::faintInk()));
+        close->setIconSize(QSize(10, 10));
         close->setAccessibleName(QStringLiteral("Dismiss"));
         connect(close, &QPushButton::clicked, this, [this] {
             connectError_.reset();
@@ -151,23 +156,27 @@ void MacConnectedAppsCard::render()
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
         row->setContentsMargins(0, 4, 0, 4);
-        auto* tile = new QLabel(QString::fromUtf8(app.glyph), card_);
+        auto* tile = new QLabel(card_);
         tile->setFixedSize(32, 32);
         tile->setAlignment(Qt::AlignCenter);
-        tile->setFont(Fonts::system(14));
-        tile->setStyleSheet(QStringLiteral("color: white; border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:1, "
+        tile->setPixmap(Symbols::pixmap(QString::fromLatin1(app.icon), 14, Qt::white, tile->devicePixelRatioF()));
+        tile->setStyleSheet(QStringLiteral("border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:1, "
                                            "y2:1, stop:0 %1, stop:1 %2)")
                                 .arg(QLatin1String(app.from), QLatin1String(app.to)));
         row->addWidget(tile);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         texts->addWidget(cardText(QString::fromLatin1(app.name), Fonts::named(QStringLiteral("Charter-Bold"), 14),
-                                  Palette::primaryText(), card_));
-        texts->addWidget(cardText(QString::fromLatin1(app.description), Fonts::system(11), Palette::secondaryText(), card_));
+                                  Palette::ink(), card_));
+        texts->addWidget(cardText(QString::fromLatin1(app.description), Fonts::system(11), Palette::mutedInk(), card_));
         row->addLayout(texts, 1);
         if (connectingProvider_ == id) {
-            row->addWidget(cardText(QStringLiteral("Finish in browser…"), Fonts::system(12, QFont::Medium),
-                                    Palette::secondaryText(), card_));
+            auto* waiting = new QHBoxLayout;
+            waiting->setSpacing(6);
+            waiting->addWidget(PaletteWidgets::spinner(&Palette::mutedInk, 16, card_));
+            waiting->addWidget(cardText(QStringLiteral("Finish in browser…"), Fonts::system(12, QFont::Medium),
+                                        Palette::mutedInk(), card_));
+            row->addLayout(waiting);
         } else {
             const bool connected = connectedProviders_.contains(id);
             auto* button = new QPushButton(connected ? QStringLiteral("Connected") : QStringLiteral("Connect"), card_);

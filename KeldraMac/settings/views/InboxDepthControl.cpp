@@ -84,10 +84,13 @@ void InboxDepthControl::release()
 
 void InboxDepthControl::render()
 {
-    Labels::setTextColor(*title_, Palette::primaryText());
-    Labels::setTextColor(*value_, Palette::secondaryText());
-    Labels::setTextColor(*explanation_, Palette::secondaryText());
+    Labels::setTextColor(*title_, Palette::ink());
+    Labels::setTextColor(*value_, Palette::mutedInk());
+    Labels::setTextColor(*explanation_, Palette::mutedInk());
     Labels::setTextColor(*error_, Palette::red());
+    QPalette tint = slider_->palette();
+    tint.setColor(QPalette::Highlight, Palette::accent());
+    slider_->setPalette(tint);
     value_->setText(valueText());
     slider_->setAccessibleDescription(valueText());
     if (!dragging_) {

@@ -96,7 +96,7 @@ void AppearanceTile::paintEvent(QPaintEvent*)
 
     const QRectF picture((width() - appearanceTilePicture) / 2.0, appearanceTilePadding, appearanceTilePicture, appearanceTilePicture);
     paintPicture(painter, picture);
-    painter.setPen(selected ? Palette::accentText() : Palette::primaryText());
+    painter.setPen(selected ? Palette::accentText() : Palette::ink());
     painter.setFont(font());
     const QRectF titleRect(0, picture.bottom() + appearanceTileSpacing, width(), QFontMetrics(font()).height());
     painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignVCenter, title());
@@ -139,7 +139,7 @@ MacDisplaySettingsView::MacDisplaySettingsView(QWidget* parent)
     card->content().addWidget(PaletteWidgets::paragraph(
         QStringLiteral("display.explanation"),
         PlatformWords::local(QStringLiteral("Choose how Keldra looks. System follows your Mac's setting.")),
-        Fonts::system(12), &Palette::secondaryText, card));
+        Fonts::system(12), &Palette::mutedInk, card));
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     for (const AppearancePreference preference : AppearancePreferenceInfo::allCases()) {

@@ -120,7 +120,7 @@ void setModelsMenuLabel(PlainButton& button, const std::vector<std::pair<QString
 
 QLabel* modelsNote(const QString& text, QWidget* parent)
 {
-    return PaletteWidgets::paragraph(QString(), text, Fonts::system(12), &Palette::tertiaryLabel, parent);
+    return PaletteWidgets::paragraph(QString(), text, Fonts::system(12), &Palette::faintInk, parent);
 }
 
 } // namespace
