@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/MacWorkspaceDropdown.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/RoundedFill.h"
 #include "ui/Symbols.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
@@ -40,6 +42,21 @@ public:
         setAccessibleName(pill_.label);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        shownActive_ = isActive_() ? 1 : 0;
+    }
+
+    // Eases the fill towards the binding; a change already on its way there goes on.
+    void follow(int milliseconds)
+    {
+        const qreal target = isActive_() ? 1 : 0;
+        if (target == target_)
+            return;
+        target_ = target;
+        const qreal from = shownActive_;
+        motion::animate(this, "active", milliseconds, Easing::easeInOut(), [this, from, target](qreal progress) {
+            shownActive_ = motion::between(from, target, progress);
+            update();
+        });
     }
 
     QSize sizeHint() const override
@@ -56,12 +73,11 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool active = isActive_();
         const QRectF capsule = rect();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(active ? Palette::accent() : Palette::mutedSurface());
+        painter.setBrush(motion::between(Palette::mutedSurface(), Palette::accent(), shownActive_));
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        const QColor foreground = active ? QColor(Qt::white) : Palette::mutedInk();
+        const QColor foreground = motion::between(Palette::mutedInk(), QColor(Qt::white), shownActive_);
         qreal x = 12;
         if (pill_.icon) {
             const QPixmap icon = Symbols::pixmap(*pill_.icon, 10, foreground, devicePixelRatioF());
@@ -78,6 +94,9 @@ private:
 
     FilterPill pill_;
     std::function<bool()> isActive_;
+    // How active the pill shows: 1 active, between while the choice moves.
+    qreal shownActive_ = 0;
+    qreal target_ = -1;
 };
 
 // The favourites-only switch: a track with a white knob that slides 9 points either side.
@@ -234,10 +253,7 @@ QWidget* MacNavFilterSet::buildFilterRow()
     }
     for (const FilterPill& pill : inputs_.pills) {
         auto* button = new FilterPillButton(pill, [this, id = pill.id] { return isPillActive(id); }, strip);
-        connect(button, &QAbstractButton::clicked, this, [this, id = pill.id] {
-            inputs_.activePillId.set(id);
-            refresh();
-        });
+        connect(button, &QAbstractButton::clicked, this, [this, id = pill.id] { choosePill(id); });
         pillButtons_.push_back(button);
         stripLayout->addWidget(button);
     }
@@ -316,8 +332,20 @@ void MacNavFilterSet::refresh()
     if (auto* toggle = static_cast<FavoritesSwitch*>(favoritesSwitch_))
         toggle->follow();
     for (QAbstractButton* button : pillButtons_)
-        button->update();
+        static_cast<FilterPillButton*>(button)->follow(pillMilliseconds_);
     update();
+}
+
+void MacNavFilterSet::choosePill(const QString& id)
+{
+    // The owner may build its screen anew in answer and take this filter set away with it.
+    const QPointer<MacNavFilterSet> self(this);
+    pillMilliseconds_ = motion::quick;
+    inputs_.activePillId.set(id);
+    if (!self)
+        return;
+    refresh();
+    pillMilliseconds_ = 0;
 }
 
 QAbstractButton* MacNavFilterSet::pillButton(const QString& id) const

@@ -54,6 +54,8 @@ public:
     qreal knobOffset() const;
 
 private:
+    // A chosen pill's fill eases in, and the one before's out, ease-in-out over 0.15 s.
+    void choosePill(const QString& id);
     QWidget* buildFilterRow();
     QWidget* buildSearchBar();
 
@@ -65,6 +67,8 @@ private:
     QAbstractButton* favoritesSwitch_ = nullptr;
     QLineEdit* searchField_ = nullptr;
     QAbstractButton* clearButton_ = nullptr;
+    // How long a change of the active pill takes to show: only a click's eases.
+    int pillMilliseconds_ = 0;
 };
 
 } // namespace keldra

@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 
@@ -141,10 +142,7 @@ MacPillTabBarBase::MacPillTabBarBase(std::vector<Pill> pills, std::optional<std:
     for (std::size_t i = 0; i < pills_.size(); ++i) {
         auto* button = new PillButton(pills_[i], [this] { return compact_; }, this);
         button->setObjectName(QStringLiteral("pill-tab-%1").arg(i));
-        connect(button, &QAbstractButton::clicked, this, [select, i] {
-            if (select)
-                select(i);
-        });
+        connect(button, &QAbstractButton::clicked, this, [this, select, i] { pick(select, i); });
         takeAccessibleToggleAsClick(*button, [this, i] { return selected_ == i; });
         buttons_.push_back(button);
     }
@@ -157,8 +155,23 @@ MacPillTabBarBase::MacPillTabBarBase(std::vector<Pill> pills, std::optional<std:
     layoutPills();
 }
 
+void MacPillTabBarBase::pick(const std::function<void(std::size_t)>& select, std::size_t index)
+{
+    if (!select)
+        return;
+    // The owner may draw itself anew in answer and take this bar away with it.
+    const QPointer<MacPillTabBarBase> self(this);
+    picking_ = true;
+    select(index);
+    if (self)
+        picking_ = false;
+}
+
 void MacPillTabBarBase::setSelectedIndex(std::optional<std::size_t> selected, int milliseconds)
 {
+    // A selection given back in answer to a click moves the pills, unless the owner eases it itself.
+    if (picking_ && milliseconds == 0)
+        milliseconds = motion::quick;
     // The same selection given again (the owner drawn anew) leaves a raise on its way there going.
     if (selected == selected_)
         return;

@@ -39,13 +39,15 @@ public:
 protected:
     MacPillTabBarBase(std::vector<Pill> pills, std::optional<std::size_t> selected, std::function<void(std::size_t)> select,
                       QWidget* parent);
-    // With a duration the raised look eases from the pill it was on.
+    // With a duration the raised look eases from the pill it was on; a selection the owner gives
+    // back while a click is reported eases ease-in-out over 0.15 s without one.
     void setSelectedIndex(std::optional<std::size_t> selected, int milliseconds = 0);
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void pick(const std::function<void(std::size_t)>& select, std::size_t index);
     int rowWidth(bool compact) const;
     void layoutPills();
 
@@ -53,6 +55,8 @@ private:
     std::optional<std::size_t> selected_;
     std::vector<QAbstractButton*> buttons_;
     bool compact_ = false;
+    // While the owner hears of a click.
+    bool picking_ = false;
 };
 
 } // namespace keldra

@@ -107,9 +107,16 @@ QWidget* divider(Role colour, QWidget* parent)
 QPushButton* textButton(const QString& objectName, const QString& title, const QFont& font, Role colour, QWidget* parent)
 {
     QPushButton* button = Labels::plainButton(objectName, title, font, parent);
+    button->setAccessibleName(title);
+    drawAsText(*button, colour);
+    return button;
+}
+
+void drawAsText(QPushButton& target, Role colour)
+{
+    QPushButton* button = &target;
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setAccessibleName(title);
     const auto paint = [button, colour] {
         QPalette palette = button->palette();
         palette.setColor(QPalette::ButtonText, colour());
@@ -119,7 +126,6 @@ QPushButton* textButton(const QString& objectName, const QString& title, const Q
     paint();
     QObject::connect(&Appearance::shared(), &Appearance::changed, button, paint);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
-    return button;
 }
 
 } // namespace keldra::PaletteWidgets

@@ -37,6 +37,8 @@ void followBackground(QWidget& widget, Role colour);
 void followStyleSheet(QWidget& widget, std::function<QString()> sheet);
 // A button drawn as its title alone, in the role's colour; its accessible name is its title.
 QPushButton* textButton(const QString& objectName, const QString& title, const QFont& font, Role colour, QWidget* parent);
+// Draws a button as its title alone, in the role's colour, as textButton's are drawn.
+void drawAsText(QPushButton& button, Role colour);
 // A small turning spinner of the given side in the role's colour.
 ProgressSpinner* spinner(Role colour, int side, QWidget* parent);
 // A one-point line across its parent's width in the role's colour.

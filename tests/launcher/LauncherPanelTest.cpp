@@ -2,6 +2,7 @@
 #include "email/EmailLabels.h"
 #include "launcher/LauncherController.h"
 #include "launcher/LauncherHosting.h"
+#include "launcher/views/LauncherCreateTile.h"
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherFilterRow.h"
 #include "launcher/views/LauncherImportView.h"
@@ -19,6 +20,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "ui/Appearance.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
 
 #include <SQLiteCpp/Database.h>
@@ -36,6 +38,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QTest>
@@ -565,6 +569,99 @@ TEST_F(LauncherPanelTest, AFailedPlanOpensTheTaskStageWithItsLineAndTheFailure)
     EXPECT_EQ(launcher.mode(), LauncherMode::create);
     press(Qt::Key_Escape);
     EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+}
+
+// Create New's sections: each headed by its symbol, its title in spaced capitals and its subtitle,
+// read as one heading; its tiles in rows of five equal cells 8 points apart, a short row's tiles as
+// wide as a full row's; the selected tile's label in the item's colour. The list stops growing at
+// 440 points and scrolls the selected tile into view, as little as it takes.
+TEST_F(LauncherPanelTest, TheTilesLieInSectionsOfFiveAndTheListFollowsTheSelection)
+{
+    launcher.present(LauncherMode::create);
+    auto* create = qobject_cast<LauncherCreateView*>(panel().content());
+    ASSERT_NE(create, nullptr);
+    endAnimations(panel());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    const QList<QWidget*> headers = create->findChildren<QWidget*>(QStringLiteral("launcher-create-section"));
+    ASSERT_EQ(headers.size(), 3);
+    const struct {
+        const char* title;
+        const char* heading;
+    } sections[] = {{"NOTE", "Note, Write it down, or dictate it"},
+                    {"VOICE", "Voice, Record a meeting or a conversation"},
+                    {"DOCUMENT", "Document, Draft, write, or compose content"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(sections[i].title);
+        auto* title = headers[i]->findChild<QLabel*>(QStringLiteral("launcher-create-section-title"));
+        auto* subtitle = headers[i]->findChild<QLabel*>(QStringLiteral("launcher-create-subtitle"));
+        ASSERT_TRUE(title && subtitle);
+        EXPECT_TRUE(headers[i]->findChild<QLabel*>(QStringLiteral("launcher-create-section-symbol")));
+        EXPECT_EQ(title->text(), QString::fromLatin1(sections[i].title));
+        EXPECT_EQ(title->font().pointSizeF(), Fonts::system(11).pointSizeF());
+        EXPECT_EQ(title->font().weight(), QFont::DemiBold);
+        EXPECT_NEAR(title->font().letterSpacing(), 1.2, 0.02);
+        EXPECT_EQ(hex(title->palette().color(QPalette::WindowText)), hex(Palette::faintInk()));
+        EXPECT_EQ(hex(subtitle->palette().color(QPalette::WindowText)), hex(Palette::faintestInk()));
+        QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(headers[i]);
+        EXPECT_EQ(heading->role(), QAccessible::Heading);
+        EXPECT_EQ(heading->text(QAccessible::Name), QString::fromLatin1(sections[i].heading));
+        for (int child = 0; child < heading->childCount(); ++child)
+            EXPECT_TRUE(heading->child(child)->state().invisible) << "the header's texts are read once, as the heading";
+    }
+
+    const std::vector<LauncherCreateTile*>& tiles = create->tiles();
+    const std::vector<LauncherCreateItem> items = create->filtered();
+    ASSERT_GT(items.size(), size_t(LauncherCreateView::tileColumns)) << "a full row to measure against";
+    const auto left = [&](const QWidget* tile) { return tile->mapTo(create, QPoint()).x(); };
+    const auto top = [&](const QWidget* tile) { return tile->mapTo(create, QPoint()).y(); };
+    // The voice section's first row is full: its tiles stand 8 apart, each a fifth of the row.
+    const int voice = 1;
+    ASSERT_EQ(items[voice].group, LauncherCreateGroup::voice);
+    for (int i = voice; i < voice + LauncherCreateView::tileColumns - 1; ++i)
+        EXPECT_NEAR(left(tiles[size_t(i + 1)]) - left(tiles[size_t(i)]) - tiles[size_t(i)]->width(), 8, 1);
+    const int width = tiles[voice]->width();
+    EXPECT_NEAR(tiles[0]->width(), width, 1) << "the note's short row keeps a full row's tile width";
+    EXPECT_EQ(top(tiles[0]) - (headers[0]->mapTo(create, QPoint()).y() + headers[0]->height()), 8);
+
+    const QAccessibleInterface* note = QAccessible::queryAccessibleInterface(tiles[0]);
+    EXPECT_EQ(note->role(), QAccessible::Button);
+    EXPECT_EQ(note->text(QAccessible::Name), QStringLiteral("Note, Text note"));
+    EXPECT_EQ(tiles[0]->objectName(), QStringLiteral("launcher-create-note.text"));
+    EXPECT_TRUE(note->state().selected);
+    EXPECT_FALSE(note->state().checkable);
+    EXPECT_EQ(hex(tiles[0]->labelColour()), hex(items[0].iconColor.current()));
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(tiles[1])->state().selected);
+    EXPECT_EQ(hex(tiles[1]->labelColour()), hex(Palette::bodyInk()));
+
+    // Down to the last section and back: the list keeps the selected tile in view.
+    QScrollArea* list = create->tilesList();
+    EXPECT_LE(list->height(), LauncherCreateView::maximumListHeight);
+    const auto inView = [&](const QWidget* tile) {
+        const QRect shown(tile->mapTo(list->viewport(), QPoint()), tile->size());
+        return list->viewport()->rect().contains(shown);
+    };
+    while (items[size_t(create->selectedIndex())].group != LauncherCreateGroup::document)
+        press(Qt::Key_Down);
+    endAnimations(panel());
+    EXPECT_TRUE(inView(tiles[size_t(create->selectedIndex())]));
+    if (list->widget()->height() > list->height()) {
+        EXPECT_GT(list->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(list->height(), LauncherCreateView::maximumListHeight);
+    }
+    while (create->selectedIndex() != 0)
+        press(Qt::Key_Up);
+    endAnimations(panel());
+    EXPECT_TRUE(inView(tiles[0]));
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+
+    // A query that leaves one document shows its section alone, the tile a full row's width.
+    create->field()->setText(QStringLiteral("scientific"));
+    endAnimations(panel());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_EQ(create->tiles().size(), 1u);
+    EXPECT_EQ(create->findChildren<QWidget*>(QStringLiteral("launcher-create-section")).size(), 1);
+    EXPECT_NEAR(create->tiles()[0]->width(), width, 1);
 }
 
 // A plan that fails before the panel was ordered out: the launcher closes, and Create New comes back

@@ -23,6 +23,7 @@
 #include "ui/RevealClip.h"
 #include "support/RunTask.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
@@ -126,9 +127,14 @@ TEST(CodeBlockViewTest, TitleLineCountAndFolding)
     auto* view = static_cast<CodeBlockView*>(content.view());
     EXPECT_FALSE(view->code()->isVisible()) << "starts folded";
     EXPECT_EQ(view->header()->accessibleName(), QStringLiteral("Show the python code"));
+    // The header reads as a button, collapsed and then expanded.
+    QAccessibleInterface* header = QAccessible::queryAccessibleInterface(view->header());
+    EXPECT_EQ(header->role(), QAccessible::Button);
+    EXPECT_TRUE(header->state().expandable && header->state().collapsed && !header->state().expanded);
     view->header()->click();
     EXPECT_TRUE(view->code()->isVisible());
     EXPECT_EQ(view->header()->accessibleName(), QStringLiteral("Hide the python code"));
+    EXPECT_TRUE(header->state().expanded && !header->state().collapsed);
     EXPECT_TRUE(view->code()->text()->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 
@@ -214,8 +220,13 @@ TEST(DataBlockViewTest, RowsAreCountedAndCappedAt200)
         EXPECT_EQ(labelText(*view, "dataBlockTitle"), QStringLiteral("Data · #pts"));
         EXPECT_EQ(labelText(*view, "dataBlockRows"), QLocale().toString(rows) + (rows == 1 ? " row" : " rows"));
         EXPECT_FALSE(view->table()->isVisible()) << "starts folded";
+        QAccessibleInterface* header = QAccessible::queryAccessibleInterface(view->header());
+        EXPECT_TRUE(header->text(QAccessible::Name)
+                        .startsWith(labelText(*view, "dataBlockTitle") + u' ' + labelText(*view, "dataBlockRows") + u' '))
+            << "named by what its labels show";
         view->header()->click();
         EXPECT_TRUE(view->table()->isVisible());
+        EXPECT_TRUE(header->state().expanded);
         EXPECT_EQ(view->table()->rows().size(), std::size_t(std::min(rows, 200)));
         if (rows <= 200)
             EXPECT_EQ(view->note(), nullptr);

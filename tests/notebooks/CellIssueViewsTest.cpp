@@ -10,6 +10,7 @@
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -64,8 +65,14 @@ TEST(ErrorOutputViewTest, HeadlineAndFoldedTraceback)
             continue;
         EXPECT_EQ(view.tracebackToggle()->text(), QStringLiteral("Traceback"));
         EXPECT_FALSE(view.tracebackText()->isVisible());
+        // The toggle reads as a button, collapsed and then expanded, never as a check box.
+        QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(view.tracebackToggle());
+        EXPECT_EQ(toggle->role(), QAccessible::Button);
+        EXPECT_FALSE(toggle->state().checkable);
+        EXPECT_TRUE(toggle->state().expandable && toggle->state().collapsed && !toggle->state().expanded);
         view.tracebackToggle()->click();
         EXPECT_TRUE(view.tracebackText()->isVisible());
+        EXPECT_TRUE(toggle->state().expanded && !toggle->state().collapsed);
         EXPECT_EQ(view.tracebackText()->text(), c.traceback);
         EXPECT_EQ(view.tracebackText()->textFormat(), Qt::PlainText);
     }

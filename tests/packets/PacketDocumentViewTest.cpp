@@ -8,10 +8,12 @@
 #include "packets/views/PacketHandoffView.h"
 #include "packets/views/PacketHandoffStart.h"
 #include "packets/views/PacketPullRequestsSection.h"
+#include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestClock.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 
@@ -156,11 +158,22 @@ TEST_F(PacketDocumentViewTest, TheHandOffStartsUnfoldedFoldsOnceABuildStartedAnd
     PacketHandoffView* handoff = shown.handoff();
     ASSERT_TRUE(handoff);
     EXPECT_EQ(shown.findChild<PacketHandoffStart*>(), nullptr) << "folded away once a pull request is linked";
-    auto* fold = shown.findChild<QAbstractButton*>(QStringLiteral("packet-start-disclosure"));
-    ASSERT_TRUE(fold);
-    fold->click();
-    QApplication::processEvents();
-    EXPECT_TRUE(handoff->showsStart());
+    // The fold reads as a button that is collapsed or expanded, never as a check box.
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open" : "folded");
+        auto* fold = shown.findChild<QAbstractButton*>(QStringLiteral("packet-start-disclosure"));
+        ASSERT_TRUE(fold);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(fold);
+        EXPECT_EQ(read->role(), QAccessible::Button);
+        EXPECT_TRUE(read->state().expandable);
+        EXPECT_EQ(read->state().expanded, open);
+        EXPECT_EQ(read->state().collapsed, !open);
+        EXPECT_FALSE(read->state().checkable);
+        if (!open) {
+            fold->click();
+            ASSERT_TRUE(test::waitUntil([&] { return handoff->showsStart(); }));
+        }
+    }
     EXPECT_TRUE(shown.findChild<PacketHandoffStart*>());
     EXPECT_TRUE(texts(shown, "packet-handoff-progress").empty()) << "no progress line inside the group";
     shown.setDocument(document);

@@ -11,6 +11,8 @@
 #include "ui/MacPillTabBarBase.h"
 #include "ui/Motion.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
@@ -201,7 +203,23 @@ TEST_F(PacketReaderViewTest, TheHandOffShowsStartCommandsUntilABuildHasSomething
     ASSERT_TRUE(building.pullRequests());
     EXPECT_EQ(building.findChild<QWidget*>(QStringLiteral("packet-build-rows")), nullptr);
     EXPECT_EQ(building.findChild<QWidget*>(QStringLiteral("packet-start-instructions")), nullptr);
-    building.setShowsCommands(true);
+    // The fold reads as a button that is collapsed or expanded, never as a check box.
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open" : "folded");
+        QAccessibleInterface* fold =
+            QAccessible::queryAccessibleInterface(building.findChild<QAbstractButton*>(QStringLiteral("packet-start-fold")));
+        ASSERT_TRUE(fold);
+        EXPECT_EQ(fold->role(), QAccessible::Button);
+        EXPECT_EQ(fold->text(QAccessible::Name), QStringLiteral("How to start a build"));
+        EXPECT_TRUE(fold->state().expandable);
+        EXPECT_EQ(fold->state().expanded, open);
+        EXPECT_EQ(fold->state().collapsed, !open);
+        EXPECT_FALSE(fold->state().checkable);
+        if (!open) {
+            fold->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            ASSERT_TRUE(test::waitUntil([&] { return building.showsCommands(); }));
+        }
+    }
     EXPECT_TRUE(text(building, "packet-start-intro").startsWith("Imported from the repository's OpenSpec change."));
 }
 

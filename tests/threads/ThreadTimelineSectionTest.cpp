@@ -429,6 +429,35 @@ void expectFollowsASwitch(const MakeView& make, const QString& name,
     Appearance::shared().setOverride(std::nullopt);
 }
 
+// The mail sections of the page, the timeline and the unread mail, head their titles with the mail
+// tint on the mail wash, in both appearances.
+TEST_F(ThreadTimelineSectionTest, TheMailSectionsHeadersSitOnTheMailWash)
+{
+    load(sectionReply());
+    ThreadsPlayerState player;
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        ThreadPage page(model, player, hooks());
+        page.show();
+        for (const char* id : {"thread-timeline", "thread-new-email"}) {
+            SCOPED_TRACE(std::string(id) + (dark ? " dark" : " light"));
+            auto* header = page.findChild<CollapsibleSectionHeader*>(QString::fromLatin1(id));
+            ASSERT_NE(header, nullptr);
+            const QImage image = header->grab().toImage();
+            // Inside the icon tile, clear of its symbol, and above it, in the header's inset.
+            const int x = int(3 * image.devicePixelRatio());
+            const QColor tile = image.pixelColor(x, image.height() / 2);
+            const QColor backdrop = image.pixelColor(x, 0);
+            const QColor wash = Palette::blueTint();
+            const auto over = [&](int washed, int under) { return washed * wash.alphaF() + under * (1 - wash.alphaF()); };
+            EXPECT_NEAR(tile.red(), over(wash.red(), backdrop.red()), 2);
+            EXPECT_NEAR(tile.green(), over(wash.green(), backdrop.green()), 2);
+            EXPECT_NEAR(tile.blue(), over(wash.blue(), backdrop.blue()), 2);
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
 // A Thread on screen while the appearance switches draws as one made in the new appearance: the
 // info pane's surface, the timeline's text and every other colour follow, both ways.
 TEST_F(ThreadTimelineSectionTest, ASwitchOfAppearanceDrawsAsAScreenMadeInIt)

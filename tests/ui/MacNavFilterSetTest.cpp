@@ -1,9 +1,12 @@
+#include "support/MotionOverride.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "support/WorkspaceItems.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/MacNavFilterSet.h"
 #include "ui/MacWorkspaceDropdown.h"
+#include "ui/Motion.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -11,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +89,51 @@ TEST(MacNavFilterSetTest, ChoosingAPillMakesItTheActiveOneAndChoosingItAgainKeep
     EXPECT_EQ(state.activePill, QString("meetings"));
     EXPECT_FALSE(filters.isPillActive("all"));
     EXPECT_GT(filters.pillButton("notes")->sizeHint().width(), 300);
+}
+
+// A click's choice fills the chosen pill and empties the one before ease-in-out over 0.15 s; a choice
+// the screen makes shows at once, and so does a click's with less motion.
+TEST(MacNavFilterSetTest, AClickedPillsFillEasesIn)
+{
+    test::MotionOverride motionSetting(false);
+    FilterState state;
+    state.activePill = "all";
+    MacNavFilterSet filters(state.inputs(pills));
+    filters.resize(600, filters.sizeHint().height());
+    filters.show();
+    QAbstractButton* meetings = filters.pillButton("meetings");
+    QAbstractButton* all = filters.pillButton("all");
+    // The fill just inside the capsule's trailing end, clear of the label.
+    const auto fill = [](QAbstractButton* pill) {
+        const QImage image = pill->grab().toImage();
+        return image.pixelColor(image.width() - int(4 * image.devicePixelRatio()), image.height() / 2);
+    };
+    const QColor resting = fill(meetings);
+    const QColor active = fill(all);
+    meetings->click();
+    for (QAbstractButton* pill : {meetings, all}) {
+        auto* run = pill->findChild<QVariantAnimation*>(QStringLiteral("motion:active"));
+        ASSERT_NE(run, nullptr) << pill->objectName().toStdString();
+        EXPECT_EQ(run->duration(), 150);
+        EXPECT_EQ(run->easingCurve(), Easing::easeInOut());
+        run->setCurrentTime(75);
+    }
+    const QColor halfway = fill(meetings);
+    EXPECT_NE(test::hex(halfway), test::hex(resting));
+    EXPECT_NE(test::hex(halfway), test::hex(active));
+    for (QAbstractButton* pill : {meetings, all})
+        pill->findChild<QVariantAnimation*>(QStringLiteral("motion:active"))->setCurrentTime(150);
+    EXPECT_EQ(test::hex(fill(meetings)), test::hex(active));
+    EXPECT_EQ(test::hex(fill(all)), test::hex(resting));
+
+    state.activePill = "all";
+    filters.refresh();
+    EXPECT_FALSE(motion::running(meetings, "active")) << "the screen's own choice shows at once";
+    EXPECT_EQ(test::hex(fill(all)), test::hex(active));
+    motionSetting.set(true);
+    meetings->click();
+    EXPECT_FALSE(motion::running(meetings, "active"));
+    EXPECT_EQ(test::hex(fill(meetings)), test::hex(active));
 }
 
 TEST(MacNavFilterSetTest, TheSwitchTogglesFavouritesAndSlidesTheKnob)

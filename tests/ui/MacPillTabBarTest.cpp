@@ -1,9 +1,13 @@
+#include "support/MotionOverride.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/MacPillTabBar.h"
+#include "ui/Motion.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -81,6 +85,39 @@ TEST_F(PillTabBarTest, ClicksReportTheTabAndTheOwnerSetsTheSelection)
     tabs->setSelection(DetailTab::notes);
     EXPECT_FALSE(tabs->pillButton(0)->isChecked());
     EXPECT_TRUE(tabs->pillButton(2)->isChecked());
+}
+
+// The owner's answer to a click moves the raise ease-in-out over 0.15 s; a selection set at any
+// other time, or with less motion, shows at once.
+TEST_F(PillTabBarTest, TheSelectionGivenBackForAClickEasesOver)
+{
+    test::MotionOverride motionSetting(false);
+    MacPillTabBar<DetailTab>* tabs = nullptr;
+    auto owned = std::make_unique<MacPillTabBar<DetailTab>>(std::vector{DetailTab::summary, DetailTab::transcript, DetailTab::notes},
+        DetailTab::summary, label, icon, [&tabs](const DetailTab& tab) { tabs->setSelection(tab); });
+    tabs = owned.get();
+    tabs->pillButton(2)->click();
+    EXPECT_TRUE(tabs->pillButton(2)->isChecked());
+    auto* run = tabs->findChild<QVariantAnimation*>(QStringLiteral("motion:selection"));
+    ASSERT_NE(run, nullptr) << "the pills move";
+    EXPECT_EQ(run->duration(), 150);
+    EXPECT_EQ(run->easingCurve(), Easing::easeInOut());
+    EXPECT_EQ(tabs->pillRaise(0), 1) << "the raise starts where it was";
+    run->setCurrentTime(75);
+    EXPECT_GT(tabs->pillRaise(2), 0.2);
+    EXPECT_LT(tabs->pillRaise(2), 0.8);
+    run->setCurrentTime(150);
+    EXPECT_EQ(tabs->pillRaise(2), 1);
+    EXPECT_EQ(tabs->pillRaise(0), 0);
+
+    tabs->setSelection(DetailTab::transcript);
+    EXPECT_FALSE(motion::running(tabs, "selection")) << "outside a click the owner's selection shows at once";
+    EXPECT_EQ(tabs->pillRaise(1), 1);
+    motionSetting.set(true);
+    tabs->pillButton(0)->click();
+    EXPECT_FALSE(motion::running(tabs, "selection"));
+    EXPECT_EQ(tabs->pillRaise(0), 1);
+    EXPECT_EQ(tabs->pillRaise(1), 0);
 }
 
 // A screen reader toggles a pill rather than clicking it: that reports the tab as a click does,

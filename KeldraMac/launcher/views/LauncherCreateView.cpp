@@ -3,6 +3,8 @@
 #include "app/AccountState.h"
 #include "audio/AudioDevice.h"
 #include "launcher/LauncherController.h"
+#include "launcher/views/LauncherCreateGroupHeader.h"
+#include "launcher/views/LauncherCreateTile.h"
 #include "launcher/views/LauncherHighlight.h"
 #include "launcher/views/LauncherMotion.h"
 #include "launcher/views/LauncherRowStagger.h"
@@ -12,34 +14,16 @@
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QToolButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace keldra {
 
 namespace {
-
-QPixmap tileIcon(const LauncherCreateItem& item)
-{
-    QPixmap canvas(QSize(40, 40) * 2);
-    canvas.setDevicePixelRatio(2);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(item.iconBackground.current());
-    painter.drawRoundedRect(QRectF(0, 0, 40, 40), 10, 10);
-    const QPixmap symbol = Symbols::pixmap(item.icon, 18, item.iconColor.current(), 2);
-    const QSizeF size = symbol.deviceIndependentSize();
-    painter.drawPixmap(QPointF((40 - size.width()) / 2, (40 - size.height()) / 2), symbol);
-    return canvas;
-}
 
 QPushButton* keyCapButton(const QString& objectName, const QString& key, const QString& title, QWidget* parent)
 {
@@ -73,7 +57,8 @@ LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherSer
     , tilesField_(launcher_parts::field(QStringLiteral("launcher-create-field"), QStringLiteral("Create new…"),
                                         QStringLiteral("Create New"), tiles_))
     , stagger_(new LauncherRowStagger(this))
-    , grid_(new QWidget(tiles_))
+    , list_(new QScrollArea(tiles_))
+    , grid_(new QWidget)
     , sections_(new QVBoxLayout(grid_))
     , tileHighlight_(new LauncherHighlight(12, grid_))
     , noMatch_(launcher_parts::noMatchLine(tiles_))
@@ -95,9 +80,18 @@ LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherSer
     tilesColumn->addWidget(
         launcher_parts::headerRow(tiles_, modeButton(launcher_, LauncherMode::create, tiles_), tilesField_));
     tilesColumn->addWidget(launcher_parts::divider(tiles_));
-    sections_->setContentsMargins(16, 8, 16, 12);
-    sections_->setSpacing(10);
-    tilesColumn->addWidget(grid_);
+    sections_->setContentsMargins(16, 16, 16, 16);
+    sections_->setSpacing(16);
+    list_->setObjectName(QStringLiteral("launcher-create-list"));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setWidgetResizable(true);
+    list_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setWidget(grid_);
+    grid_->setAutoFillBackground(false);
+    tilesColumn->addWidget(list_);
     tilesColumn->addWidget(noMatch_);
 
     back_->setToolTip(QStringLiteral("Back to Create New"));
@@ -210,61 +204,52 @@ void LauncherCreateView::showStage(std::optional<LauncherDeliverable> stage)
 
 QWidget* LauncherCreateView::section(LauncherCreateGroup group, const std::vector<LauncherCreateItem>& items, int firstIndex)
 {
-    auto* box = new QWidget(tiles_);
+    auto* box = new QWidget(grid_);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(6);
-    QLabel* title = Labels::plainText(QStringLiteral("launcher-create-section"), Fonts::system(12, QFont::DemiBold), box);
-    title->setText(launcher_create::groupTitle(group));
-    Labels::setTextColor(*title, Palette::strongText());
-    QLabel* subtitle = Labels::plainText(QStringLiteral("launcher-create-subtitle"), Fonts::system(11), box);
-    subtitle->setText(launcher_create::groupSubtitle(group));
-    Labels::setTextColor(*subtitle, Palette::faintInk());
-    header->addWidget(title);
-    header->addWidget(subtitle);
-    header->addStretch();
-    if (group == LauncherCreateGroup::voice && services_.account && services_.audio) {
-        AccountState* account = services_.account;
-        auto* microphone = new MacMicrophoneMenu(
-            AudioDevice::inputDevices(*services_.audio), account->preferredRecordingDeviceUID(),
-            QStringLiteral("launcher-microphone"),
-            [account](const AudioDevice& device) { account->setPreferredRecordingDeviceUID(device.uid); }, *services_.audio, box);
-        connect(account, &AccountState::preferredRecordingDeviceUIDChanged, microphone, [this, microphone, account] {
-            microphone->setValues(AudioDevice::inputDevices(*services_.audio), account->preferredRecordingDeviceUID());
-        });
-        header->addWidget(microphone);
+    column->setSpacing(8);
+    column->addWidget(new LauncherCreateGroupHeader(group, group == LauncherCreateGroup::voice ? microphoneMenu() : nullptr, box));
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(8);
+    for (int start = 0; start < int(items.size()); start += tileColumns) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        for (int cell = 0; cell < tileColumns; ++cell) {
+            const int i = start + cell;
+            if (i >= int(items.size())) {
+                // A short row's empty cells keep its tiles as wide as a full row's.
+                auto* filler = new QWidget(box);
+                filler->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+                row->addWidget(filler, 1);
+                continue;
+            }
+            const LauncherCreateItem& item = items[size_t(i)];
+            auto* tile = new LauncherCreateTile(item, box);
+            connect(tile, &QAbstractButton::clicked, this, [this, item] { open(item); });
+            tileButtons_.push_back(tile);
+            stagger_->enter(*tile, item.id, firstIndex + i);
+            row->addWidget(tile, 1);
+        }
+        rows->addLayout(row);
     }
-    column->addLayout(header);
-    auto* grid = new QGridLayout;
-    grid->setSpacing(6);
-    for (int i = 0; i < int(items.size()); ++i) {
-        const LauncherCreateItem& item = items[size_t(i)];
-        auto* tile = new QToolButton(box);
-        tile->setObjectName(QStringLiteral("launcher-create-") + item.id);
-        tile->setAccessibleName(launcher_create::groupTitle(group) + QStringLiteral(", ") + item.label);
-        tile->setText(item.label);
-        tile->setIcon(QIcon(tileIcon(item)));
-        tile->setIconSize(QSize(40, 40));
-        tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        tile->setFixedSize(116, 84);
-        tile->setFont(Fonts::system(11));
-        tile->setCheckable(true);
-        tile->setChecked(firstIndex + i == selectedIndex_);
-        tile->setFocusPolicy(Qt::NoFocus);
-        tile->setCursor(Qt::PointingHandCursor);
-        // The selection's wash slides behind the tiles.
-        tile->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 12px; color: %1; background: transparent; }")
-                                .arg(Palette::strongText().name()));
-        connect(tile, &QToolButton::clicked, this, [this, item] { open(item); });
-        tileButtons_.push_back(tile);
-        stagger_->enter(*tile, item.id, firstIndex + i);
-        grid->addWidget(tile, i / tileColumns, i % tileColumns);
-    }
-    grid->setColumnStretch(tileColumns, 1);
-    column->addLayout(grid);
+    column->addLayout(rows);
     return box;
+}
+
+QWidget* LauncherCreateView::microphoneMenu()
+{
+    if (!services_.account || !services_.audio)
+        return nullptr;
+    AccountState* account = services_.account;
+    // The devices are read afresh each time the Voice section is made.
+    auto* microphone = new MacMicrophoneMenu(
+        AudioDevice::inputDevices(*services_.audio), account->preferredRecordingDeviceUID(),
+        QStringLiteral("launcher-microphone"),
+        [account](const AudioDevice& device) { account->setPreferredRecordingDeviceUID(device.uid); }, *services_.audio);
+    connect(account, &AccountState::preferredRecordingDeviceUIDChanged, microphone, [this, microphone, account] {
+        microphone->setValues(AudioDevice::inputDevices(*services_.audio), account->preferredRecordingDeviceUID());
+    });
+    return microphone;
 }
 
 void LauncherCreateView::renderTiles()
@@ -295,14 +280,27 @@ void LauncherCreateView::renderTiles()
     // A new number of tiles changes the grid's height; moving the selection does not.
     const bool resized = shownCount_ >= 0 && shownCount_ != int(items.size());
     shownCount_ = int(items.size());
-    LauncherMotion::resize(*grid_, sections_->totalSizeHint().height(),
+    LauncherMotion::resize(*list_, std::min(maximumListHeight, sections_->totalSizeHint().height()),
                            resized ? LauncherMotion::chosen(LauncherMotion::listSpring()) : nullptr,
                            [this] { emit heightChanged(); });
 }
 
 void LauncherCreateView::showSelection(const LauncherAnimation* animation)
 {
-    tileHighlight_->select(tileButtons_, selectedIndex_, animation);
+    LauncherCreateTile* selected = nullptr;
+    for (size_t i = 0; i < tileButtons_.size(); ++i) {
+        tileButtons_[i]->setSelected(int(i) == selectedIndex_);
+        if (int(i) == selectedIndex_)
+            selected = tileButtons_[i];
+    }
+    tileHighlight_->follow(selected, animation);
+    if (!selected)
+        return;
+    // Laid out now, so that the tile's place is known before the list scrolls it into view, as
+    // little as that takes.
+    grid_->resize(list_->viewport()->width(), std::max(list_->viewport()->height(), grid_->sizeHint().height()));
+    sections_->activate();
+    list_->ensureWidgetVisible(selected, 0, 0);
 }
 
 void LauncherCreateView::renderTask()

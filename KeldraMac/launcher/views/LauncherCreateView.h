@@ -6,16 +6,16 @@
 
 #include <optional>
 
-class QAbstractButton;
-class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace keldra {
 
 class LauncherController;
+class LauncherCreateTile;
 class LauncherHighlight;
 class LauncherRowStagger;
 struct LauncherAnimation;
@@ -29,6 +29,8 @@ class LauncherCreateView : public LauncherModeView {
 
 public:
     static constexpr int tileColumns = 5;
+    // The tiles' list scrolls beyond this height.
+    static constexpr int maximumListHeight = 440;
 
     LauncherCreateView(LauncherController& launcher, LauncherServices services, QWidget* parent = nullptr);
 
@@ -38,6 +40,8 @@ public:
     std::vector<LauncherCreateItem> filtered() const;
     QLineEdit* field() const { return stage_ ? taskField_ : tilesField_; }
     LauncherRowStagger& stagger() const { return *stagger_; }
+    QScrollArea* tilesList() const { return list_; }
+    const std::vector<LauncherCreateTile*>& tiles() const { return tileButtons_; }
 
     bool handleKey(QKeyEvent& event) override;
     void focusField() override;
@@ -58,6 +62,7 @@ private:
     void showSelection(const LauncherAnimation* animation);
     void renderTask();
     QWidget* section(LauncherCreateGroup group, const std::vector<LauncherCreateItem>& items, int firstIndex);
+    QWidget* microphoneMenu();
     std::optional<LauncherAction> planAction() const;
 
     LauncherController& launcher_;
@@ -68,11 +73,12 @@ private:
     QWidget* tiles_;
     QLineEdit* tilesField_;
     LauncherRowStagger* stagger_;
+    QScrollArea* list_;
     QWidget* grid_;
     QVBoxLayout* sections_;
     LauncherHighlight* tileHighlight_;
     // The tiles shown, in the filtered order.
-    std::vector<QAbstractButton*> tileButtons_;
+    std::vector<LauncherCreateTile*> tileButtons_;
     QLabel* noMatch_;
     QWidget* task_;
     QPushButton* back_;

@@ -1,6 +1,7 @@
 #include "notebooks/views/BlockFoldHeader.h"
 
 #include "ui/Appearance.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Easing.h"
 #include "ui/Fade.h"
 #include "ui/LineLimitedLabel.h"
@@ -9,6 +10,7 @@
 #include "ui/RevealClip.h"
 #include "ui/Symbols.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -23,6 +25,7 @@ constexpr int foldChevronSize = 10;
 BlockFoldHeader::BlockFoldHeader(const QString& symbol, int symbolSize, QWidget* content, QWidget* parent)
     : QAbstractButton(parent), content_(content), holder_(new RevealClip(content, parent))
 {
+    [[maybe_unused]] static const bool described = (ButtonAccessible::describe(staticMetaObject), true);
     setObjectName(QStringLiteral("blockFoldHeader"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -54,6 +57,11 @@ void BlockFoldHeader::setExpanded(bool expanded)
         fade::to(content_, 0, 0);
     fade::to(content_, expanded_ ? 1 : 0, milliseconds);
     holder_->setOpen(expanded_, milliseconds, Easing::easeInOut());
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
     emit expandedChanged(expanded_);
 }
 
@@ -69,6 +77,7 @@ QLabel* BlockFoldHeader::addLabel(const QString& objectName, const QString& text
     QLabel* label = PaletteWidgets::text(objectName, font, colour, this);
     label->setText(text);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    nameAfter(text);
     // Before the trailing stretch, unless a truncated label took the room.
     row_->insertWidget(stretched_ ? row_->count() : row_->count() - 1, label);
     return label;
@@ -82,6 +91,7 @@ QLabel* BlockFoldHeader::addTruncatedLabel(const QString& objectName, const QStr
     label->setFont(font);
     PaletteWidgets::followTextColour(*label, colour);
     label->setFullText(text);
+    nameAfter(text);
     // The header's own tooltip speaks for the whole row.
     label->setToolTip(QString());
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -91,6 +101,14 @@ QLabel* BlockFoldHeader::addTruncatedLabel(const QString& objectName, const QStr
     }
     row_->addWidget(label, 1);
     return label;
+}
+
+void BlockFoldHeader::nameAfter(const QString& text)
+{
+    const bool ownName = accessibleName() != shownText_;
+    shownText_ += (shownText_.isEmpty() ? QString() : QStringLiteral(" ")) + text;
+    if (!ownName)
+        setAccessibleName(shownText_);
 }
 
 void BlockFoldHeader::paintEvent(QPaintEvent*)

@@ -15,8 +15,11 @@ class RevealClip;
 // block adds, all one button in the secondary colour. It folds and unfolds the content it is given,
 // which starts folded, in an ease of its height and opacity over 0.15 s; the block lays out the
 // holder of that content in its place.
+// Assistive tools read it as one button named by its labels, expanded or collapsed.
 class BlockFoldHeader : public QAbstractButton {
     Q_OBJECT
+    // Read by assistive tools as the header's expanded state.
+    Q_PROPERTY(bool open READ expanded NOTIFY expandedChanged)
 
 public:
     BlockFoldHeader(const QString& symbol, int symbolSize, QWidget* content, QWidget* parent = nullptr);
@@ -39,6 +42,8 @@ protected:
 
 private:
     void paintChevron();
+    // The labels' texts, one after another, name the header unless its block names it.
+    void nameAfter(const QString& text);
 
     QWidget* content_;
     RevealClip* holder_;
@@ -46,6 +51,7 @@ private:
     QLabel* chevron_ = nullptr;
     bool expanded_ = false;
     bool stretched_ = false;
+    QString shownText_;
 };
 
 } // namespace keldra

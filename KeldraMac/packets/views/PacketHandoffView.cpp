@@ -8,6 +8,7 @@
 #include "packets/views/PacketBuildSessionsView.h"
 #include "packets/views/PacketHandoffStart.h"
 #include "ui/Appearance.h"
+#include "ui/DisclosureButton.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -149,14 +150,9 @@ QWidget* PacketHandoffView::makeFoldedStart(QWidget* parent)
 {
     auto* group = new QWidget(parent);
     auto* layout = packet_views::stack(group, 8);
-    QPushButton* fold = PaletteWidgets::textButton(QStringLiteral("packet-start-disclosure"), tr("How to start a build"),
-                                                   Fonts::system(12, QFont::DemiBold), Palette::primaryText, group);
-    fold->setIcon(Symbols::icon(showsStart_ ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 11,
-                                Palette::secondaryText()));
-    fold->setCheckable(true);
-    fold->setChecked(showsStart_);
-    // Queued: the group is made again with the tab.
-    connect(fold, &QPushButton::toggled, this, &PacketHandoffView::setShowsStart, Qt::QueuedConnection);
+    auto* fold = new DisclosureButton(QStringLiteral("packet-start-disclosure"), tr("How to start a build"),
+                                      {Fonts::system(12, QFont::DemiBold), Palette::primaryText, Palette::secondaryText, 11},
+                                      showsStart_, [this](bool open) { setShowsStart(open); }, group);
     layout->addWidget(fold, 0, Qt::AlignLeft);
     if (showsStart_)
         layout->addWidget(new PacketHandoffStart(document_, checkoutFolder_, root_, true, group));

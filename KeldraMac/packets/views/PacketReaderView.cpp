@@ -8,6 +8,7 @@
 #include "packets/views/PacketCommandRow.h"
 #include "packets/editing/PacketViewParts.h"
 #include "ui/Appearance.h"
+#include "ui/DisclosureButton.h"
 #include "ui/Easing.h"
 #include "ui/Fade.h"
 #include "ui/Fonts.h"
@@ -17,7 +18,6 @@
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
-#include "ui/Symbols.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -338,14 +338,9 @@ QWidget* PacketReaderView::makeBuildBlock(QWidget* parent)
     column->addWidget(takePullRequests(block));
     if (!sessions.empty())
         column->addWidget(new PacketBuildRows(sessions, clock_, block));
-    QPushButton* fold = PaletteWidgets::textButton(QStringLiteral("packet-start-fold"), tr("How to start a build"),
-                                                 Fonts::system(14, QFont::DemiBold), Palette::accent, block);
-    fold->setIcon(Symbols::icon(showsCommands_ ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 12,
-                                Palette::accent()));
-    fold->setCheckable(true);
-    fold->setChecked(showsCommands_);
-    // Queued: the fold is rebuilt with the body.
-    connect(fold, &QPushButton::toggled, this, &PacketReaderView::setShowsCommands, Qt::QueuedConnection);
+    auto* fold = new DisclosureButton(QStringLiteral("packet-start-fold"), tr("How to start a build"),
+                                      {Fonts::system(14, QFont::DemiBold), Palette::accent, Palette::accent, 12},
+                                      showsCommands_, [this](bool open) { setShowsCommands(open); }, block);
     column->addWidget(fold, 0, Qt::AlignLeft);
     if (showsCommands_) {
         QWidget* instructions = makeStartInstructions(block);

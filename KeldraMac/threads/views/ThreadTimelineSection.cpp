@@ -116,7 +116,7 @@ ThreadTimelineSection::ThreadTimelineSection(ThreadDetailViewModel* model, Hooks
     const Palette& palette = Palette::shared();
     header_ = new CollapsibleSectionHeader(
         QStringLiteral("Timeline"), timelineSymbol, palette[Palette::Entry::strongBlue],
-        palette[Palette::Entry::lightBlue], std::nullopt, isOpen_,
+        palette[Palette::Entry::blueTint], std::nullopt, isOpen_,
         [this] {
             if (hooks_.toggleFold)
                 hooks_.toggleFold();
