@@ -7,19 +7,25 @@
 #include "recording/RecordingViewModel.h"
 #include "recording/views/MacLiveTranscriptList.h"
 #include "recording/views/MacRecordingDoneButton.h"
+#include "recording/views/MacRecordingTabBar.h"
 #include "recording/views/MacRecordingTimer.h"
 #include "recording/views/MacRecordingWaveBar.h"
 #include "recording/views/MacRecordingWaveform.h"
 #include "recording/views/RecordingPulse.h"
+#include "support/MotionOverride.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
+#include "ui/Motion.h"
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPushButton>
+#include <QVariantAnimation>
 #include <QScrollBar>
 
 #include <cmath>
@@ -110,6 +116,44 @@ TEST(MacRecordingTabTest, RawValuesRoundTripAndUnknownNamesGiveNoTab)
     }
     EXPECT_EQ(raws.join(u','), QStringLiteral("transcript,summary,notes"));
     EXPECT_EQ(mac_recording_tab::fromRaw(QStringLiteral("Notes")), std::nullopt);
+}
+
+// A clicked segment's ink and raised fill ease in, and the last one's out, over 0.15 s; the screen's
+// own choice and a choice made with less motion show at once.
+TEST(MacRecordingTabBarTest, AClickedSegmentEasesInAndTheScreensOwnChoiceShowsAtOnce)
+{
+    test::MotionOverride motionSetting(false);
+    MacRecordingTabBar bar;
+    bar.show();
+    QPushButton* notes = bar.segment(MacRecordingTab::notes);
+    QPushButton* transcript = bar.segment(MacRecordingTab::transcript);
+    const QString resting = notes->styleSheet();
+    const QString raised = transcript->styleSheet();
+    std::vector<MacRecordingTab> reported;
+    QObject::connect(&bar, &MacRecordingTabBar::selectedChanged, &bar, [&](MacRecordingTab tab) { reported.push_back(tab); });
+
+    notes->click();
+    EXPECT_EQ(bar.selected(), MacRecordingTab::notes) << "the choice itself is made at once";
+    EXPECT_EQ(reported, std::vector<MacRecordingTab>{MacRecordingTab::notes});
+    auto* run = bar.findChild<QVariantAnimation*>(QStringLiteral("motion:selection"));
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->duration(), 150);
+    EXPECT_EQ(run->easingCurve(), Easing::easeInOut());
+    run->setCurrentTime(75);
+    EXPECT_NE(notes->styleSheet(), resting);
+    EXPECT_NE(notes->styleSheet(), raised);
+    EXPECT_NE(transcript->styleSheet(), raised);
+    run->setCurrentTime(150);
+    EXPECT_EQ(notes->styleSheet(), raised);
+    EXPECT_EQ(transcript->styleSheet(), resting);
+
+    bar.setSelected(MacRecordingTab::transcript);
+    EXPECT_FALSE(motion::running(&bar, "selection")) << "the screen's own choice shows at once";
+    EXPECT_EQ(transcript->styleSheet(), raised);
+    motionSetting.set(true);
+    notes->click();
+    EXPECT_FALSE(motion::running(&bar, "selection"));
+    EXPECT_EQ(notes->styleSheet(), raised);
 }
 
 // Heights follow the level up to a third of full scale, shaped by the bar's place; a level that is

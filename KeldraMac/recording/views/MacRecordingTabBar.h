@@ -11,7 +11,8 @@ class QPushButton;
 namespace keldra {
 
 // The segmented control above the recording screen's content: one segment per tab on a rounded
-// track, the selected one raised.
+// track, the selected one raised. A click's choice eases in, ease-in-out over 0.15 s; a choice the
+// screen makes itself shows at once.
 class MacRecordingTabBar : public QWidget {
     Q_OBJECT
 
@@ -29,10 +30,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void choose(MacRecordingTab tab);
     void applyColors();
 
     MacRecordingTab selected_ = MacRecordingTab::transcript;
     std::array<QPushButton*, 3> segments_{};
+    // How selected each segment shows: 1 selected, between while a click's choice moves.
+    std::array<qreal, 3> shown_{1, 0, 0};
 };
 
 } // namespace keldra
