@@ -1,4 +1,4 @@
-#include "notebooks/views/DisclosureToggle.h"
+#include "ui/DisclosureToggle.h"
 
 #include "ui/ButtonAccessible.h"
 #include "ui/Labels.h"

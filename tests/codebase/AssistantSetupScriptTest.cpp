@@ -7,6 +7,7 @@
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -244,7 +245,15 @@ TEST_F(SetupScriptRunTest, TheSetupViewSavesAnOwnerOnlyScriptAndTellsWhatHappene
     ASSERT_TRUE(test::waitUntil([&] { return answers.empty() && save->isEnabled(); }));
     EXPECT_TRUE(status->text().contains(script::fileName(Host::codex))) << "a cancelled save keeps the last outcome";
 
-    view.findChild<QToolButton*>(QStringLiteral("assistant-setup-review"))->setChecked(true);
+    // The review folds out as a disclosure, read as a button that says whether it is open.
+    auto* review = view.findChild<QToolButton*>(QStringLiteral("assistant-setup-review"));
+    QAccessibleInterface* readOut = QAccessible::queryAccessibleInterface(review);
+    ASSERT_NE(readOut, nullptr);
+    EXPECT_EQ(readOut->role(), QAccessible::Button);
+    EXPECT_TRUE(readOut->state().collapsed);
+    review->click();
+    EXPECT_TRUE(readOut->state().expanded);
+    EXPECT_FALSE(readOut->state().checkable);
     test::screenshotsLightAndDark(view, QStringLiteral("assistant-setup-view"));
 
     AssistantGuide unsafe = AssistantGuide::make(Host::codex, alpha());

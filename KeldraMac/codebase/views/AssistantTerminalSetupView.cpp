@@ -5,6 +5,7 @@
 #include "core/Detached.h"
 #include "ui/Appearance.h"
 #include "ui/AssistantCopyButton.h"
+#include "ui/DisclosureToggle.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -129,20 +130,8 @@ QWidget* AssistantTerminalSetupView::review(const QString& script)
 
 QToolButton* assistantDisclosure(const QString& objectName, const QString& title, QWidget& content, QWidget* parent)
 {
-    auto* disclosure = new QToolButton(parent);
+    auto* disclosure = new DisclosureToggle(title, Fonts::system(12, QFont::DemiBold), &content, parent);
     disclosure->setObjectName(objectName);
-    disclosure->setText(title);
-    disclosure->setAccessibleName(title);
-    disclosure->setCheckable(true);
-    disclosure->setAutoRaise(true);
-    disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    disclosure->setArrowType(Qt::RightArrow);
-    disclosure->setFont(Fonts::system(12, QFont::DemiBold));
-    content.hide();
-    QObject::connect(disclosure, &QToolButton::toggled, &content, [disclosure, &content](bool open) {
-        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        content.setVisible(open);
-    });
     return disclosure;
 }
 

@@ -4,6 +4,7 @@
 #include "imports/views/ImportAudioPlayer.h"
 #include "imports/views/ImportComponents.h"
 #include "imports/views/ImportMetadataFields.h"
+#include "ui/DisclosureToggle.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -131,18 +132,8 @@ void ImportPreviewForm::addPreview(QBoxLayout& layout)
             inside->addWidget(components::sectionLabel(
                 QStringLiteral("Transcript \u00B7 %1 lines").arg(preview.subtitleLines.size()), card));
             inside->addWidget(new ImportLines(preview.subtitleLines, card));
-            auto* disclosure = new QToolButton(card);
-            disclosure->setText(QStringLiteral("Original text"));
-            disclosure->setAccessibleName(QStringLiteral("Original text"));
-            disclosure->setCheckable(true);
-            disclosure->setArrowType(Qt::RightArrow);
-            disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             QLabel* original = components::text(preview.text, card);
-            original->setVisible(false);
-            connect(disclosure, &QToolButton::toggled, original, [disclosure, original](bool open) {
-                disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-                original->setVisible(open);
-            });
+            auto* disclosure = new DisclosureToggle(QStringLiteral("Original text"), card->font(), original, card);
             inside->addWidget(disclosure);
             inside->addWidget(original);
         }

@@ -1,6 +1,6 @@
 #include "notebooks/views/Disclosure.h"
 
-#include "notebooks/views/DisclosureToggle.h"
+#include "ui/DisclosureToggle.h"
 
 namespace keldra::Disclosure {
 
