@@ -27,16 +27,15 @@ constexpr qreal contentSpacing = 6;
 constexpr qreal pillSymbolSize = 12;
 constexpr qreal labelledPadding = 14;
 constexpr qreal compactPadding = 11;
-constexpr qreal pillVerticalPadding = 7;
 
-QFont labelFont()
+QFont labelFont(const MacPillTabBarBase::Metrics& metrics)
 {
-    return Fonts::system(13, QFont::Medium);
+    return Fonts::system(metrics.titleSize, QFont::Medium);
 }
 
-qreal pillHeight()
+qreal pillHeight(const MacPillTabBarBase::Metrics& metrics)
 {
-    return std::max(QFontMetricsF(labelFont()).height(), pillSymbolSize) + 2 * pillVerticalPadding;
+    return std::max(QFontMetricsF(labelFont(metrics)).height(), pillSymbolSize) + 2 * metrics.verticalPadding;
 }
 
 // One pill: the symbol and, unless compact, the text; raised and tinted when selected.
@@ -70,7 +69,7 @@ public:
         if (pill_.icon && showsLabel(compact))
             width += contentSpacing;
         if (showsLabel(compact))
-            width += QFontMetricsF(labelFont()).horizontalAdvance(pill_.label);
+            width += QFontMetricsF(labelFont(bar().metrics())).horizontalAdvance(pill_.label);
         return width;
     }
 
@@ -105,7 +104,7 @@ protected:
             x += pillSymbolSize + contentSpacing;
         }
         if (showsLabel(compact)) {
-            painter.setFont(labelFont());
+            painter.setFont(labelFont(bar().metrics()));
             painter.setPen(foreground);
             painter.drawText(QRectF(x, capsule.top(), capsule.right() - x, capsule.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 pill_.label);
@@ -113,6 +112,8 @@ protected:
     }
 
 private:
+    const MacPillTabBarBase& bar() const { return *static_cast<const MacPillTabBarBase*>(parentWidget()); }
+
     MacPillTabBarBase::Pill pill_;
     std::function<bool()> isCompact_;
     qreal raised_ = 0;
@@ -211,9 +212,17 @@ int MacPillTabBarBase::compactWidth() const
     return rowWidth(true);
 }
 
+void MacPillTabBarBase::setMetrics(const Metrics& metrics)
+{
+    metrics_ = metrics;
+    updateGeometry();
+    layoutPills();
+    update();
+}
+
 QSize MacPillTabBarBase::sizeHint() const
 {
-    const qreal height = buttons_.empty() ? 2 * trackPadding : pillHeight() + 2 * trackPadding;
+    const qreal height = buttons_.empty() ? 2 * trackPadding : pillHeight(metrics_) + 2 * trackPadding;
     return {labelledWidth(), int(std::ceil(height))};
 }
 
@@ -236,7 +245,7 @@ void MacPillTabBarBase::layoutPills()
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
         auto* button = static_cast<PillButton*>(buttons_[i]);
         const qreal pillWidth = button->idealWidth(compact_);
-        button->setGeometry(int(std::lround(x)), int(trackPadding), int(std::ceil(pillWidth)), int(std::ceil(pillHeight())));
+        button->setGeometry(int(std::lround(x)), int(trackPadding), int(std::ceil(pillWidth)), int(std::ceil(pillHeight(metrics_))));
         button->setToolTip(compact_ ? pills_[i].label : QString());
         x += pillWidth + pillSpacing;
     }

@@ -21,6 +21,14 @@ public:
         QString label;
         std::optional<QString> icon;
     };
+    // The title's size and the padding above and below it; a bar over a reader's parts is larger.
+    struct Metrics {
+        int titleSize = 13;
+        qreal verticalPadding = 7;
+    };
+
+    const Metrics& metrics() const { return metrics_; }
+    void setMetrics(const Metrics& metrics);
 
     // Whether the labelled row is wider than the bar now.
     bool isCompact() const { return compact_; }
@@ -52,6 +60,7 @@ private:
     void layoutPills();
 
     std::vector<Pill> pills_;
+    Metrics metrics_;
     std::optional<std::size_t> selected_;
     std::vector<QAbstractButton*> buttons_;
     bool compact_ = false;

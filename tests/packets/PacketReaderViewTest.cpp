@@ -8,6 +8,7 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestClock.h"
+#include "ui/Fonts.h"
 #include "ui/MacPillTabBarBase.h"
 #include "ui/Motion.h"
 
@@ -15,6 +16,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include "sandcell/NextTimeout.h"
 #include <QLabel>
@@ -23,6 +25,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -260,6 +264,12 @@ TEST_F(PacketReaderViewTest, TheReadersTabsInLightAndDark)
     EXPECT_TRUE(test::drawnInLightAndDark(design));
     for (const char* name : {"packet-tabs", "packet-part-text"})
         EXPECT_TRUE(test::shownInLightAndDark(design, view, view.findChild<QWidget*>(QString::fromLatin1(name))));
+    // The reader's tabs are titled larger than the shared bar's: 14 points, padded 8 above and below.
+    const auto* tabs = view.findChild<MacPillTabBarBase*>(QStringLiteral("packet-tabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->metrics().titleSize, 14);
+    const qreal titleHeight = std::max<qreal>(QFontMetricsF(Fonts::system(14, QFont::Medium)).height(), 12);
+    EXPECT_EQ(tabs->pillButton(0)->height(), int(std::ceil(titleHeight + 2 * 8)));
 
     view.select(PacketTab::handoff());
     view.setShowsCommands(true);

@@ -206,6 +206,7 @@ void PacketReaderView::rebuild()
         tabBar_ = new MacPillTabBar<PacketTab>(tabs, currentTab(), packetTabTitle, packetTabSymbol,
                                                [this](const PacketTab& tab) { select(tab); });
         tabBar_->setObjectName(QStringLiteral("packet-tabs"));
+        tabBar_->setMetrics({.titleSize = 14, .verticalPadding = 8});
         tabRow_->addWidget(tabBar_);
         tabRow_->addStretch(1);
         tabBar_->show();
