@@ -61,6 +61,26 @@ std::shared_ptr<KeychainTokenStore> KeychainTokenStore::inMemoryStore(QString se
     return std::make_shared<KeychainTokenStore>(nullptr, std::move(service), clock);
 }
 
+const std::optional<QString>* KeychainTokenStore::knownItem(const QString& service, const QString& key) const
+{
+    if (service != service_)
+        return nullptr;
+    const auto item = known_.find(key);
+    return item == known_.end() ? nullptr : &item->second;
+}
+
+void KeychainTokenStore::setKnown(const QString& service, const QString& key, std::optional<QString> value)
+{
+    if (service == service_)
+        known_.insert_or_assign(key, std::move(value));
+}
+
+void KeychainTokenStore::forget(const QString& service, const QString& key)
+{
+    if (service == service_)
+        known_.erase(key);
+}
+
 QCoro::Task<std::optional<QString>> KeychainTokenStore::read(QString service, QString key)
 {
     if (!keychain_) {
@@ -70,7 +90,11 @@ QCoro::Task<std::optional<QString>> KeychainTokenStore::read(QString service, QS
         const auto value = values->second.find(key);
         co_return value == values->second.end() ? std::nullopt : std::optional(value->second);
     }
-    co_return co_await keychain_->value(std::move(service), std::move(key));
+    if (const std::optional<QString>* known = knownItem(service, key))
+        co_return *known;
+    std::optional<QString> value = co_await keychain_->value(service, key);
+    setKnown(service, key, value);
+    co_return value;
 }
 
 // An unreadable item counts as a missing one.
@@ -90,7 +114,9 @@ QCoro::Task<void> KeychainTokenStore::write(QString service, QString key, QStrin
         inMemoryValues_[service][key] = std::move(value);
         co_return;
     }
-    co_await keychain_->setValue(std::move(service), std::move(key), std::move(value));
+    forget(service, key);
+    co_await keychain_->setValue(service, key, value);
+    setKnown(service, key, std::move(value));
 }
 
 QCoro::Task<void> KeychainTokenStore::removeAll(QString service)
@@ -99,8 +125,11 @@ QCoro::Task<void> KeychainTokenStore::removeAll(QString service)
         inMemoryValues_.erase(service);
         co_return;
     }
-    for (const QString& key : allKeys)
+    for (const QString& key : allKeys) {
+        forget(service, key);
         co_await keychain_->remove(service, key);
+        setKnown(service, key, std::nullopt);
+    }
 }
 
 QCoro::Task<void> KeychainTokenStore::writeSet(QString service, Tokens tokens)
@@ -155,6 +184,9 @@ QCoro::Task<std::optional<TokenStore::Tokens>> KeychainTokenStore::loadSet(QStri
 QCoro::Task<void> KeychainTokenStore::setService(QString service)
 {
     auto guard = co_await mutex_.lock();
+    if (service == service_)
+        co_return;
+    known_.clear();
     service_ = std::move(service);
 }
 

@@ -12,7 +12,9 @@ namespace keldra {
 class Keychain;
 
 // The token store of the program: items in the keychain, or, for a store made for in-memory use,
-// in a dictionary per service.
+// in a dictionary per service. Every request reads the set, so the store keeps what it last read
+// or wrote of the current service's items and asks the keychain only for the others: the program
+// is the only writer of its items.
 class KeychainTokenStore : public TokenStore {
 public:
     KeychainTokenStore(std::shared_ptr<Keychain> keychain, QString service = QString::fromLatin1(defaultService),
@@ -47,11 +49,17 @@ private:
     QCoro::Task<void> writeSet(QString service, Tokens tokens);
     QCoro::Task<void> saveSet(QString service, Tokens tokens);
     QCoro::Task<std::optional<Tokens>> loadSet(QString service);
+    const std::optional<QString>* knownItem(const QString& service, const QString& key) const;
+    void setKnown(const QString& service, const QString& key, std::optional<QString> value);
+    void forget(const QString& service, const QString& key);
 
     std::shared_ptr<Keychain> keychain_;
     bool inMemory_;
     QString service_;
     std::map<QString, std::map<QString, QString>> inMemoryValues_;
+    // The current service's items as the keychain holds them (no value: known to be absent). An
+    // operation that fails forgets its item, whose state is then unknown; a switch forgets all.
+    std::map<QString, std::optional<QString>> known_;
     const Clock& clock_;
     AsyncMutex mutex_;
 };

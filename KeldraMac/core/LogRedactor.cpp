@@ -15,10 +15,14 @@ const QRegularExpression& queryString()
     return pattern;
 }
 
+// A credential after its scheme. "Token" also begins our own sentences ("token set"), so after it
+// only a credential-shaped value counts, unless it is an authorization header's.
 const QRegularExpression& bearer()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"re(\b(Bearer|Basic|Token)\s+[A-Za-z0-9._~+/=-]+)re"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(\b(Bearer|Basic|(?:Proxy-)?Authorization"?\s*[:=]\s*"?Token)\s+[A-Za-z0-9._~+/=-]+)re"
+                       R"re(|\b(Token)\s+(?=[A-Za-z]*[0-9._~+/=-])[A-Za-z0-9._~+/=-]+)re"),
+        QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
@@ -31,12 +35,18 @@ const QRegularExpression& namedSecret()
     return pattern;
 }
 
-// A JSON web token, or a run of 32 or more base64url characters with a digit in it; record ids
-// (UUIDs) stay readable.
+// A JSON web token, or a whole run of 32 or more base64url characters with a digit in it. Record
+// ids stay readable, alone or in the names we give our files ("recording-<UUID>"): a run of words
+// and UUIDs has its digits in the UUIDs only.
 const QRegularExpression& tokenShaped()
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"re(\beyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*|\b(?![0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\b)(?=[A-Za-z0-9_-]*\d)[A-Za-z0-9_-]{32,}\b)re"));
+    static const QString uuid = QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+    static const QString namePart = QStringLiteral("(?:[A-Za-z]+|%1)").arg(uuid);
+    static const QRegularExpression pattern(
+        QStringLiteral(R"re(\beyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]*)re"
+                       R"re(|(?<![A-Za-z0-9_-])(?!%1(?:[-_]%1)*(?![A-Za-z0-9_-])))re"
+                       R"re((?=[A-Za-z0-9_-]*\d)[A-Za-z0-9_-]{32,}(?![A-Za-z0-9_-]))re")
+            .arg(namePart));
     return pattern;
 }
 
@@ -65,7 +75,7 @@ QString redact(const QString& text)
 {
     QString result = text;
     result.replace(queryString(), QStringLiteral("\\1?") + mask);
-    result.replace(bearer(), QStringLiteral("\\1 ") + mask);
+    result.replace(bearer(), QStringLiteral("\\1\\2 ") + mask);
     result.replace(namedSecret(), QStringLiteral("\\1") + mask);
     result.replace(tokenShaped(), mask);
     return result;

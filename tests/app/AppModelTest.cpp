@@ -50,10 +50,11 @@ TEST_F(AppModelTest, StartsOnceAndNotAtAllInATestRun)
 }
 
 // A refresh still reading the keychain when the model goes ends no session: the model it would
-// end is gone with it.
+// end is gone with it. The store reads a service it has not read before, as after a switch.
 TEST_F(AppModelTest, ARefreshThatOutlivesTheModelEndsNoSession)
 {
     runTask(model->start());
+    runTask(store->setService(uniqueService()));
     bool failed = false;
     [](std::shared_ptr<OAuthTokenProvider> provider, bool& failed) -> QCoro::Task<void> {
         try {

@@ -5,6 +5,8 @@
 
 #include <QUuid>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace keldra;
@@ -236,21 +238,67 @@ TEST_F(KeychainTokenStoreTest, AFailedWriteClearsTheServiceAndWritesOnceMore)
     EXPECT_EQ(runTask(store.load()), std::nullopt);
 }
 
+// The set the store keeps is the one the keychain holds, after each kind of change and each failure.
+TEST_F(KeychainTokenStoreTest, TheKeptSetIsTheKeychainsAfterEveryChange)
+{
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const auto failingRefreshWrites = [&](int count) {
+        keychain->failingKey = QStringLiteral("refresh_token");
+        keychain->failingWrites = count;
+    };
+    const Step steps[] = {
+        {"a full set", [&] { runTask(store.save(fullSet(QStringLiteral("one")))); }},
+        {"a smaller set", [&] { runTask(store.save(minimalSet(QStringLiteral("two")))); }},
+        {"one item", [&] { runTask(store.setValue(QStringLiteral("access-2"), QStringLiteral("access_token"))); }},
+        {"a renewal",
+         [&] { runTask(store.saveIfUnchanged(service, QStringLiteral("refresh-two"), fullSet(QStringLiteral("three")))); }},
+        {"a write failing once",
+         [&] {
+             failingRefreshWrites(1);
+             runTask(store.save(minimalSet(QStringLiteral("four"))));
+         }},
+        {"a write failing twice",
+         [&] {
+             failingRefreshWrites(2);
+             EXPECT_THROW(runTask(store.save(fullSet(QStringLiteral("five")))), KeychainError);
+         }},
+        {"a set again", [&] { runTask(store.save(fullSet(QStringLiteral("six")))); }},
+        {"a clear", [&] { runTask(store.clear()); }},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        KeychainTokenStore reading{keychain, service, clock};
+        EXPECT_EQ(runTask(store.load()), runTask(reading.load())) << step.name;
+    }
+}
+
+// A program that starts while the keychain is locked finds no set; one that has read its set keeps
+// using it.
 TEST_F(KeychainTokenStoreTest, AnUnavailableKeychainReadsAsNoSetAndFailsWrites)
 {
     runTask(store.save(fullSet(QStringLiteral("kept"))));
+    EXPECT_EQ(runTask(store.load()), fullSet(QStringLiteral("kept")));
     keychain->unavailable = true;
-    EXPECT_EQ(runTask(store.load()), std::nullopt);
-    EXPECT_TRUE(runTask(store.isExpiringSoon()));
-    EXPECT_THROW(runTask(store.value(QStringLiteral("id_token"))), KeychainError);
-    try {
-        runTask(store.save(fullSet(QStringLiteral("lost"))));
-        ADD_FAILURE() << "no error";
-    } catch (const KeychainError& error) {
-        EXPECT_FALSE(error.userMessage().isEmpty());
+    EXPECT_EQ(runTask(store.load()), fullSet(QStringLiteral("kept")));
+
+    KeychainTokenStore starting{keychain, service, clock};
+    EXPECT_EQ(runTask(starting.load()), std::nullopt);
+    EXPECT_TRUE(runTask(starting.isExpiringSoon()));
+    EXPECT_THROW(runTask(starting.value(QStringLiteral("id_token"))), KeychainError);
+    for (KeychainTokenStore* failing : {&store, &starting}) {
+        try {
+            runTask(failing->save(fullSet(QStringLiteral("lost"))));
+            ADD_FAILURE() << "no error";
+        } catch (const KeychainError& error) {
+            EXPECT_FALSE(error.userMessage().isEmpty());
+        }
     }
     keychain->unavailable = false;
-    EXPECT_EQ(runTask(store.load()), fullSet(QStringLiteral("kept"))) << "a failed attempt loses nothing";
+    for (KeychainTokenStore* reading : {&store, &starting})
+        EXPECT_EQ(runTask(reading->load()), fullSet(QStringLiteral("kept"))) << "a failed attempt loses nothing";
 }
 
 TEST(InMemoryTokenStoreTest, KeepsSetsPerServiceInMemory)

@@ -137,30 +137,30 @@ TEST_F(TokenProviderTest, CallersWaitingOnARefusedRefreshHearOfItBeforeTheSessio
 {
     signInExpiringIn(-1s);
     server->failNext("POST", "/auth/oauth2/token", scriptedReply(400, R"({"error":"invalid_grant"})"));
-    bool waiterAnswered = false;
-    std::optional<bool> answeredWhenEnding;
+    int answered = 0;
+    std::optional<int> answeredWhenEnding;
     const auto ending = std::make_shared<OAuthTokenProvider>(
         store, oauth,
         [&]() -> QCoro::Task<void> {
-            answeredWhenEnding = waiterAnswered;
+            answeredWhenEnding = answered;
             co_return;
         },
         clock, coalescer);
-    const auto caller = [&](bool* answered) -> QCoro::Task<void> {
+    const auto caller = [&]() -> QCoro::Task<void> {
         try {
             co_await ending->validAccessToken();
         } catch (const APIError&) {
         }
-        if (answered)
-            *answered = true;
+        ++answered;
     };
     runTask([&]() -> QCoro::Task<void> {
-        auto refreshing = caller(nullptr);
-        auto waiting = caller(&waiterAnswered);
-        co_await std::move(refreshing);
-        co_await std::move(waiting);
+        auto first = caller();
+        auto second = caller();
+        co_await std::move(first);
+        co_await std::move(second);
     }());
-    EXPECT_EQ(answeredWhenEnding, true);
+    // Whichever of the two refreshed ends the session; the other waited and has its answer.
+    EXPECT_EQ(answeredWhenEnding, 1);
 }
 
 TEST_F(TokenProviderTest, OtherRefreshFailuresKeepTheSession)

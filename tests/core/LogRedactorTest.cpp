@@ -28,6 +28,41 @@ TEST(LogRedactorTest, MasksQueriesCredentialsAndTokenShapedValues)
         EXPECT_EQ(log_redactor::redact(QString::fromUtf8(item.text)), QString::fromUtf8(item.redacted)) << item.text;
 }
 
+// Our own lines name the files we write and speak of token sets; only what follows a scheme or
+// is shaped like a credential is a secret.
+TEST(LogRedactorTest, SecretsBesideOurOwnWordsAndFileNames)
+{
+    struct Case {
+        const char* text;
+        const char* redacted;
+    };
+    const Case cases[] = {
+        {"[InterruptedRecordingRecovery] Recovered recording-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a (12.0 seconds)",
+         "[InterruptedRecordingRecovery] Recovered recording-0F8FAD5B-D9CB-469F-A165-70867728950E.m4a (12.0 seconds)"},
+        {"recording-0f8fad5b-d9cb-469f-a165-70867728950e.sources.wav of memory "
+         "7C9E6679-7425-40DE-944B-E07FC1F90AE7-chunk",
+         "recording-0f8fad5b-d9cb-469f-a165-70867728950e.sources.wav of memory "
+         "7C9E6679-7425-40DE-944B-E07FC1F90AE7-chunk"},
+        {"Boundary-0F8FAD5B-D9CB-469F-A165-70867728950E_7C9E6679-7425-40DE-944B-E07FC1F90AE7",
+         "Boundary-0F8FAD5B-D9CB-469F-A165-70867728950E_7C9E6679-7425-40DE-944B-E07FC1F90AE7"},
+        {"[Auth] Removed a token set that no account names", "[Auth] Removed a token set that no account names"},
+        {"Token exchange failed: HTTP 400", "Token exchange failed: HTTP 400"},
+        // A secret inside a name of ours, or a whole run that begins like one.
+        {"recording-0F8FAD5B-D9CB-469F-A165-70867728950E-q8Zr2xVb7LmN4kPw0sTy", "<redacted>"},
+        {"recording-q8Zr2xVb7LmN4kPw0sTy6HjUe3CfA9dGi.wav", "<redacted>.wav"},
+        {"a-0F8FAD5B-D9CB-469F-A165-70867728950E9", "<redacted>"},
+        // Credentials after a scheme, in any letter case.
+        {"bearer abc", "bearer <redacted>"},
+        {"Proxy-Authorization: Basic dXNlcjpwYXNz", "Proxy-Authorization: Basic <redacted>"},
+        {"Authorization: Token abcdef", "Authorization: Token <redacted>"},
+        {"sent Token abc123 twice", "sent Token <redacted> twice"},
+        {"opened ai.keldraapp.mac://oauth/callback?code=c0de&state=s1", "opened ai.keldraapp.mac://oauth/callback?<redacted>"},
+        {"id_token: eyJhbGciOi", "id_token: <redacted>"},
+    };
+    for (const Case& item : cases)
+        EXPECT_EQ(log_redactor::redact(QString::fromUtf8(item.text)).toStdString(), item.redacted);
+}
+
 TEST(LogRedactorTest, ExportAlsoMasksAddressesAndRecordPreviews)
 {
     EXPECT_EQ(log_redactor::redactForExport(QStringLiteral("Sent to ann.lee+x@mail.example.org, token=1")),

@@ -5,6 +5,7 @@
 #include "actions/ActionSurfaceViewModel.h"
 #include "actions/views/ActionSurfaceView.h"
 #include "actions/views/EmailIntentPanel.h"
+#include "app/AccountState.h"
 #include "app/AppModel.h"
 #include "app/AppState.h"
 #include "app/KeldraMacApp.h"
@@ -208,14 +209,18 @@ TEST_F(TaskFlowJourneyTest, FinishingClosesTheTaskTabOrSendsTheLastTabHome)
     ASSERT_TRUE(waitUntil([&] { return tasksOpen() == 0; }));
     EXPECT_EQ(app().tabs().size(), before);
 
+    // Home shows today's digest once it is known, and the stand-in makes one: the last tab goes
+    // there, after the check, whatever the order in which the requests were answered.
+    ASSERT_TRUE(waitUntil([&] { return app().account().todayDigestChecked(); }));
     while (app().tabs().size() > 1)
         app().closeTab(app().tabs().back().id);
     app().retargetTab(app().tabs().front().id, app().tabs().front().section, app().tabs().front().itemId,
                       MacSection::tasks, QStringLiteral("t-last"), QStringLiteral("Task"), MacViewHint::plan);
     ASSERT_TRUE(waitUntil([&] { return taskScreen() && taskScreen()->flow(); }));
     taskScreen()->flow()->flow().done();
-    ASSERT_TRUE(waitUntil([&] { return app().tabs().front().section == MacSection::home; }));
-    EXPECT_EQ(app().tabs().front().title, "Conversations");
+    ASSERT_TRUE(waitUntil([&] { return app().tabs().front().section != MacSection::tasks; }));
+    EXPECT_EQ(app().tabs().front().section, MacSection::read);
+    EXPECT_EQ(app().tabs().front().title, "Daily digest");
 }
 
 } // namespace
