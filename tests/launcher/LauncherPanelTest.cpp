@@ -875,6 +875,19 @@ TEST_F(LauncherPanelTest, TheModeMenuSignInRowAndTaskKeysHandOnTheirWork)
 
 namespace {
 
+// Moves the launcher's selection down to the line and presses Return on it.
+void openLine(LauncherSearchView& view, int line)
+{
+    auto* rows = static_cast<LauncherSearchRows*>(view.list()->model());
+    for (int step = 0; rows->lineOfSelectable(view.selection()) != line && step < rows->selectableCount(); ++step) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        view.handleKey(down);
+    }
+    ASSERT_EQ(rows->lineOfSelectable(view.selection()), line);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    view.handleKey(enter);
+}
+
 QStringList chipNames(const LauncherFilterRow& row)
 {
     QStringList names;
@@ -1133,14 +1146,7 @@ TEST(LauncherSearchEmailsTest, TheListShowsTheModelsEmailSectionAndSeeAllNarrows
     }
     EXPECT_TRUE(view.list()->isVisibleTo(&view));
 
-    const int line = rows->rowCount() - 1;
-    for (int step = 0; rows->lineOfSelectable(view.selection()) != line && step < rows->selectableCount(); ++step) {
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        view.handleKey(down);
-    }
-    ASSERT_EQ(rows->lineOfSelectable(view.selection()), line);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    view.handleKey(enter);
+    openLine(view, rows->rowCount() - 1);
     EXPECT_EQ(view.model().scope(), MacSearchScope::emails);
     ASSERT_TRUE(waitUntil([&] { return view.emails().phase() == EmailSearchController::Phase::loaded; }));
     auto* filters = view.findChild<LauncherFilterRow*>();
@@ -1175,13 +1181,7 @@ TEST(LauncherSearchEmailsTest, AnOpenedEmailReportsWhetherItsModeWasChosen)
                && !(rows->line(line).row && std::holds_alternative<MacSearchEmailRow>(rows->line(line).row->value)))
             ++line;
         ASSERT_LT(line, rows->rowCount()) << "no email row";
-        for (int step = 0; rows->lineOfSelectable(view.selection()) != line && step < rows->selectableCount(); ++step) {
-            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-            view.handleKey(down);
-        }
-        ASSERT_EQ(rows->lineOfSelectable(view.selection()), line);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        view.handleKey(enter);
+        openLine(view, line);
     };
     openFirstEmail();
     emails.setModeOverride(EmailSearchMode::gmail);

@@ -1,5 +1,7 @@
 #include "memories/views/MacMemoryCategoryMenu.h"
 
+#include "memories/MemoryItemsOfTypes.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -8,13 +10,7 @@
 namespace keldra {
 namespace {
 
-std::vector<MemoryItem> itemsOfTypes(std::initializer_list<MemoryType> types)
-{
-    std::vector<MemoryItem> items;
-    for (const MemoryType type : types)
-        items.push_back(MemoryItem{.id = QString::number(items.size()), .type = type});
-    return items;
-}
+using test::itemsOfTypes;
 
 QStringList entryNames(MacMemoryCategoryMenu& menu)
 {

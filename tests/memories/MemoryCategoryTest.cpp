@@ -2,19 +2,14 @@
 
 #include "api/models/MemoryItem.h"
 #include "app/MemoryTypeContextPack.h"
+#include "memories/MemoryItemsOfTypes.h"
 
 #include <gtest/gtest.h>
 
 namespace keldra {
 namespace {
 
-std::vector<MemoryItem> itemsOfTypes(std::initializer_list<MemoryType> types)
-{
-    std::vector<MemoryItem> items;
-    for (const MemoryType type : types)
-        items.push_back(MemoryItem{.id = QString::number(items.size()), .type = type});
-    return items;
-}
+using test::itemsOfTypes;
 
 std::vector<QString> categoryIds(const std::vector<MemoryCategory>& categories)
 {
