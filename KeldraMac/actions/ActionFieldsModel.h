@@ -23,7 +23,7 @@ public:
     // the field's own value.
     virtual std::optional<ActionJSON> value(const ActionInputField& field) const = 0;
     // Stores the edit under the key; none is kept as null, so the key stays in the draft.
-    virtual void update(const QString& key, std::optional<ActionJSON> value) = 0;
+    virtual void update(QString key, std::optional<ActionJSON> value) = 0;
     // Input key to the message shown under that input.
     virtual QHash<QString, QString> fieldErrors() const = 0;
 

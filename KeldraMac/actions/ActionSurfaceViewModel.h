@@ -184,7 +184,7 @@ public:
 
     // --- Edits, saves, confirmation and execution.
 
-    void update(const QString& key, std::optional<ActionJSON> value) override;
+    void update(QString key, std::optional<ActionJSON> value) override;
     // Saves the draft after every earlier save; true when it reached the backend.
     QCoro::Task<bool> saveNow();
     // The final control: save, confirm the preview when needed, execute. A press while one runs

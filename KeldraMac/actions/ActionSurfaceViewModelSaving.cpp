@@ -15,7 +15,7 @@ const QString changedPreviewSentence = QStringLiteral("You changed the preview. 
 
 } // namespace
 
-void ActionSurfaceViewModel::update(const QString& key, std::optional<ActionJSON> value)
+void ActionSurfaceViewModel::update(QString key, std::optional<ActionJSON> value)
 {
     std::map<QString, ActionJSON> draft = draft_;
     draft[key] = value.value_or(ActionJSON::null());

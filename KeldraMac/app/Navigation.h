@@ -44,7 +44,7 @@ public:
     const QList<Screen>& navigationPath() const { return navigationPath_; }
     void setNavigationPath(QList<Screen> path);
     // Pushes the screen and notes the object it shows among the recently opened objects.
-    void recordRecentlyOpened(const Screen& screen);
+    void recordRecentlyOpened(Screen screen);
     // Notes the thread, memory, chat or document a tab comes to show among the recently opened. A
     // switch to a tab that already shows it is no opening: it writes nothing on that path.
     void recordOpenedTabItem(MacSection section, const std::optional<QString>& itemId);
@@ -52,7 +52,7 @@ public:
     // defaults and the system clock unless set.
     void setRecentlyOpenedStore(Defaults* defaults, const Clock* clock);
     // Pushes the screen, notes its object among the recently opened and reports the screen view.
-    void navigate(const Screen& screen);
+    void navigate(Screen screen);
     // Removes the newest screen, if any.
     void popScreen();
     // Replaces the newest screen, or pushes onto an empty stack.

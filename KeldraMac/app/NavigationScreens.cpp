@@ -57,7 +57,7 @@ void Navigation::setNavigationPath(QList<Screen> path)
     emit navigationPathChanged();
 }
 
-void Navigation::recordRecentlyOpened(const Screen& screen)
+void Navigation::recordRecentlyOpened(Screen screen)
 {
     navigationPath_.append(screen);
     emit navigationPathChanged();
@@ -80,7 +80,7 @@ void Navigation::noteOpened(const OpenedObject& object)
     RecentlyOpened(defaults).record(object, clock.now());
 }
 
-void Navigation::navigate(const Screen& screen)
+void Navigation::navigate(Screen screen)
 {
     recordRecentlyOpened(screen);
     // Sent later from the event loop, as every analytics event; dropped when the state is gone.

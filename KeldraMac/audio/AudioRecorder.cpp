@@ -147,7 +147,7 @@ void AudioRecorder::refreshAvailableDevices()
         emit devicesChanged();
 }
 
-void AudioRecorder::selectDevice(const AudioDevice& device)
+void AudioRecorder::selectDevice(AudioDevice device)
 {
     const std::optional<AudioDevice> previous = selectedDevice_;
     selectedDevice_ = device;

@@ -77,7 +77,7 @@ public:
     // Devices.
     void refreshAvailableDevices();
     // Throws when switching the running recording's microphone fails (the selection goes back).
-    void selectDevice(const AudioDevice& device);
+    void selectDevice(AudioDevice device);
 
     // Throws: the chunk processor's RecordingFileError, AudioRecorderError, or the engine's error.
     QCoro::Task<void> startRecording();

@@ -387,7 +387,7 @@ bool AuthState::isActiveService(const QString& service) const
     return active && active->keychainService == service && tokenStore_->service() == service;
 }
 
-void AuthState::rememberFromIDToken(const QString& idToken)
+void AuthState::rememberFromIDToken(QString idToken)
 {
     rememberSubject(idTokenClaim(idToken, "sub"));
     rememberFirstName(firstNameFromIDToken(idToken));

@@ -147,7 +147,7 @@ public:
     static std::optional<QString> displayNameFromIDToken(const QString& idToken);
     static std::optional<QString> pictureURLFromIDToken(const QString& idToken);
     void rememberFirstName(const std::optional<QString>& name);
-    void rememberEmail(const std::optional<QString>& email);
+    void rememberEmail(std::optional<QString> email);
     void rememberSubject(const std::optional<QString>& subject);
     QCoro::Task<void> updateAccount(UserProfile profile);
 
@@ -199,7 +199,7 @@ private:
     QCoro::Task<void> willSignOut(std::optional<Account> account, bool removingData);
     QCoro::Task<Renewal> renewStoredTokens();
     void reportSignInFailure(const std::exception_ptr& failure);
-    void rememberFromIDToken(const QString& idToken);
+    void rememberFromIDToken(QString idToken);
     void startRefreshIfExpiring();
     bool isActiveService(const QString& service) const;
     QCoro::Task<std::optional<TokenStore::Tokens>> tokensOf(Account account);

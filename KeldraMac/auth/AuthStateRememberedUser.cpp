@@ -115,7 +115,7 @@ void AuthState::rememberFirstName(const std::optional<QString>& name)
     defaults_.setString(QLatin1String(firstNameKey), *first);
 }
 
-void AuthState::rememberEmail(const std::optional<QString>& email)
+void AuthState::rememberEmail(std::optional<QString> email)
 {
     if (!email || email->isEmpty())
         return;

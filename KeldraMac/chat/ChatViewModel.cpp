@@ -314,7 +314,7 @@ void ChatViewModel::placeStreamingSection(std::vector<DisplaySection>& sections)
 
 // --- Sending.
 
-void ChatViewModel::sendMessage(const QString& text, std::optional<QString> model, std::optional<QString> command)
+void ChatViewModel::sendMessage(QString text, std::optional<QString> model, std::optional<QString> command)
 {
     if (text.trimmed().isEmpty() || isStreaming_)
         return;

@@ -164,7 +164,7 @@ public:
     // Ignored when the text is blank or an answer is running; otherwise the question and an empty
     // answer join the conversation and the send starts. The model id is the user's chosen one, the
     // command a skill chosen in the compose box.
-    void sendMessage(const QString& text, std::optional<QString> model = std::nullopt,
+    void sendMessage(QString text, std::optional<QString> model = std::nullopt,
                      std::optional<QString> command = std::nullopt);
     // Stops the answer here; with notifyServer, also asks the server to stop it (not awaited).
     void stopStreaming(bool notifyServer);

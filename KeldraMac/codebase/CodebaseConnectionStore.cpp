@@ -174,7 +174,7 @@ void CodebaseConnectionStore::changeConnection(const QUuid& id, const std::funct
     save();
 }
 
-CodebaseConnection CodebaseConnectionStore::connect(const QString& folder, std::optional<QString> repositoryIdentity)
+CodebaseConnection CodebaseConnectionStore::connect(QString folder, std::optional<QString> repositoryIdentity)
 {
     const QString path = CodebaseConnection::normalizedPath(folder);
     const auto known = std::find_if(connections_.begin(), connections_.end(),
@@ -209,7 +209,7 @@ void CodebaseConnectionStore::revokeAuthorization(const QUuid& id)
     changeConnection(id, [](CodebaseConnection& connection) { connection.authorizedAt.reset(); });
 }
 
-void CodebaseConnectionStore::recordStep(const QString& stepKey, const QUuid& id)
+void CodebaseConnectionStore::recordStep(QString stepKey, const QUuid& id)
 {
     changeConnection(id, [&stepKey](CodebaseConnection& connection) {
         connection.recentSteps.removeAll(stepKey);
@@ -219,7 +219,7 @@ void CodebaseConnectionStore::recordStep(const QString& stepKey, const QUuid& id
     });
 }
 
-void CodebaseConnectionStore::relocate(const QUuid& id, const QString& folder, std::optional<QString> repositoryIdentity)
+void CodebaseConnectionStore::relocate(const QUuid& id, QString folder, std::optional<QString> repositoryIdentity)
 {
     changeConnection(id, [&](CodebaseConnection& connection) {
         connection.folderPath = CodebaseConnection::normalizedPath(folder);

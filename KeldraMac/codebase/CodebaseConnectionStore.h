@@ -41,11 +41,11 @@ public:
     // Told before a connection is removed, and awaited.
     std::function<QCoro::Task<void>(CodebaseConnection)> willForget;
 
-    CodebaseConnection connect(const QString& folder, std::optional<QString> repositoryIdentity);
+    CodebaseConnection connect(QString folder, std::optional<QString> repositoryIdentity);
     void authorize(const QUuid& id, const QDateTime& at);
     void revokeAuthorization(const QUuid& id);
-    void recordStep(const QString& stepKey, const QUuid& id);
-    void relocate(const QUuid& id, const QString& folder, std::optional<QString> repositoryIdentity);
+    void recordStep(QString stepKey, const QUuid& id);
+    void relocate(const QUuid& id, QString folder, std::optional<QString> repositoryIdentity);
     QCoro::Task<void> forget(QUuid id);
     std::optional<CodebaseConnection> connectionForStep(const QString& stepKey) const;
 

@@ -294,7 +294,7 @@ QCoro::Task<GroundedStartResult> GroundedDesignCoordinator::attach(QUuid designI
     co_return GroundedStartResult{GroundedStartResult::Started{assetID}};
 }
 
-void GroundedDesignCoordinator::follow(const QUuid& designID, const QString& assetID)
+void GroundedDesignCoordinator::follow(const QUuid& designID, QString assetID)
 {
     applyProgress(designID, std::nullopt, Phase{Phase::CheckingCode{0, 0}});
     observed_.insert(assetID);

@@ -68,7 +68,7 @@ private:
                                                                   GroundedDesignInputs inputs);
     QCoro::Task<GroundedStartResult> attach(QUuid designID, QString assetID, QString runID, QString revision,
                                             RepositoryReading reading);
-    void follow(const QUuid& designID, const QString& assetID);
+    void follow(const QUuid& designID, QString assetID);
     void applyProgress(const QUuid& designID, const std::optional<WorkflowProgressData>& progress,
                        std::optional<Phase> fallback);
     void receive(const AssetRunUpdate& update, const QUuid& designID, const QString& assetID);

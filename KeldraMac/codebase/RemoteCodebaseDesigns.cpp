@@ -209,7 +209,7 @@ QCoro::Task<CodebaseDraftStart> RemoteCodebaseDesigns::generate(CodebaseStepCont
     co_return CodebaseDraftStart{CodebaseDraftStart::Blocked{refusal->message()}};
 }
 
-void RemoteCodebaseDesigns::watch(const QString& assetID, const QString& stepKey, const QString& workerName)
+void RemoteCodebaseDesigns::watch(QString assetID, QString stepKey, QString workerName)
 {
     if (const auto followed = watching_.find(stepKey); followed != watching_.end())
         parts_.watcher->stopWatching(followed->second);

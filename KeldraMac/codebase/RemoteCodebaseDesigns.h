@@ -106,7 +106,7 @@ signals:
 
 private:
     QCoro::Task<CodebaseDraftStart> generate(CodebaseStepContext context, CodebaseWorker worker);
-    void watch(const QString& assetID, const QString& stepKey, const QString& workerName);
+    void watch(QString assetID, QString stepKey, QString workerName);
     void handleUpdate(const AssetRunUpdate& update, QString assetID, QString workerName, QString stepKey);
     void setWorkers(Workers workers);
     void setRun(const QString& stepKey, std::optional<CodebaseStepProgress> line);

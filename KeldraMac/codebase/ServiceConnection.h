@@ -105,7 +105,7 @@ public:
 
 signals:
     // In order, never dropped; `CloseReason` is always the last.
-    void eventArrived(const keldra::ServiceConnection::Event& event);
+    void eventArrived(keldra::ServiceConnection::Event event);
 
 private:
     struct Pending;

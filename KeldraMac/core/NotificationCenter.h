@@ -16,7 +16,7 @@ public:
     void post(const QString& name) { emit posted(name); }
 
 signals:
-    void posted(const QString& name);
+    void posted(QString name);
 
 private:
     using QObject::QObject;

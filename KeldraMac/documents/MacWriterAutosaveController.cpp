@@ -45,7 +45,7 @@ void MacWriterAutosaveController::configure(SaveOperation save)
         flush();
 }
 
-void MacWriterAutosaveController::stage(const QString& assetId, const QString& content,
+void MacWriterAutosaveController::stage(QString assetId, QString content,
                                         std::chrono::milliseconds debounceDuration)
 {
     // One document waits at a time: another document's unsaved text goes out before it is replaced.
@@ -153,7 +153,7 @@ bool MacWriterAutosaveController::isNewest(const QString& assetId, const QString
     return found != latestStaged_.end() && found->second == content;
 }
 
-void MacWriterAutosaveController::keepPending(const QString& assetId, const QString& content)
+void MacWriterAutosaveController::keepPending(QString assetId, QString content)
 {
     if (!isNewest(assetId, content) || (pendingSave_ && pendingSave_->assetId == assetId))
         return;

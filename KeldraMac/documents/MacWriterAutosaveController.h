@@ -56,7 +56,7 @@ public:
     // Takes the newest content of a document and restarts the wait for a pause in typing; typing on
     // without one is saved once the first unsaved edit is the timer's longest wait old. Content
     // of another document that still waits is saved first, so a quick switch loses nothing.
-    void stage(const QString& assetId, const QString& content, std::chrono::milliseconds debounce = typingPause);
+    void stage(QString assetId, QString content, std::chrono::milliseconds debounce = typingPause);
     // Starts saving the waiting content now, when there is some and a save is installed.
     void flush();
     // Stops the wait for a pause in typing without saving.
@@ -90,7 +90,7 @@ private:
 
     bool isNewest(const QString& assetId, const QString& content) const;
     void saved();
-    void keepPending(const QString& assetId, const QString& content);
+    void keepPending(QString assetId, QString content);
     void finishSave(int id);
     void setPendingSave(std::optional<PendingSave> pending);
     void setQueuedSaveCount(int count);

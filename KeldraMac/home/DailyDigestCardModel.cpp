@@ -98,7 +98,7 @@ void DailyDigestCardModel::openPendingRequest()
         open(link->date, link->listen);
 }
 
-void DailyDigestCardModel::open(const QString& date, bool listen)
+void DailyDigestCardModel::open(QString date, bool listen)
 {
     DigestMemory::setOpened(date, defaults_);
     if (today_ && today_->localDate == date)

@@ -42,7 +42,7 @@ public:
     // Forgets the digest shown, as another account signs in; a load still on its way is dropped.
     void reset();
     // Remembers the date as opened, then hands it to the creator.
-    void open(const QString& date, bool listen);
+    void open(QString date, bool listen);
     // Opens the pending digest request once a digest has loaded; until then it stays pending.
     void openPendingRequest();
 

@@ -74,7 +74,7 @@ void DailyDigestPlayer::playCurrent()
         start(track->url, source);
 }
 
-void DailyDigestPlayer::start(const QUrl& url, quint64 source)
+void DailyDigestPlayer::start(QUrl url, quint64 source)
 {
     MediaPlayer::Observer observer;
     observer.itemStatusChanged = [this](MediaPlayer::ItemStatus, double duration) { reportedDuration_ = finiteOrZero(duration); };

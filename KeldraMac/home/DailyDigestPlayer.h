@@ -51,7 +51,7 @@ signals:
     void changed();
 
 private:
-    void start(const QUrl& url, quint64 source);
+    void start(QUrl url, quint64 source);
     void resetNumbers();
 
     MediaPlayerFactory makePlayer_;

@@ -28,7 +28,7 @@ void ImportAudioPlayback::update(T& field, T value)
     emit changed();
 }
 
-void ImportAudioPlayback::load(const QUrl& url)
+void ImportAudioPlayback::load(QUrl url)
 {
     if (loadedURL_ == url)
         return;

@@ -25,7 +25,7 @@ public:
     double duration() const { return duration_; }
 
     // The address already loaded keeps its player, position and play state.
-    void load(const QUrl& url);
+    void load(QUrl url);
     void toggle();
     void seek(double seconds);
     // Stops and lets the player go; the times and a failure stay.

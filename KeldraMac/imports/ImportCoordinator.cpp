@@ -292,7 +292,7 @@ std::optional<ImportDraft> ImportCoordinator::draft(const QString& id) const
 
 // Replies can arrive out of order (a detail asked before an edit, answered after it): a draft of
 // an older revision than the one held would undo the edit and make the next save a conflict.
-void ImportCoordinator::apply(const ImportDraft& draft)
+void ImportCoordinator::apply(ImportDraft draft)
 {
     const ImportItem* held = firstItem(draft.id);
     if (held && held->draft && held->draft->revision > draft.revision)

@@ -100,7 +100,7 @@ public:
     // Merges the backend's word on one import: its item, made when there is none, moves to the
     // server stage with the draft (title and workspace stay the item's), and it leaves the server
     // drafts.
-    void apply(const ImportDraft& draft);
+    void apply(ImportDraft draft);
     // The local items' drafts in item order, then the server drafts.
     std::vector<ImportDraft> activityEntries() const;
     // Uploading items, entries uploading or preparing, and interrupted uploads.
@@ -113,28 +113,28 @@ public:
     static QString openPanelMessage(ImportKind kind);
 
     // Preview edits of a local item.
-    void setTitle(const QString& title, const QString& id);
-    void setWorkspace(std::optional<QString> workspaceId, const QString& id);
-    void setKind(ImportKind kind, const QString& id);
-    void startUpload(const QString& id);
-    void resumeUpload(const QString& id);
-    void discardUpload(const QString& id);
+    void setTitle(QString title, QString id);
+    void setWorkspace(std::optional<QString> workspaceId, QString id);
+    void setKind(ImportKind kind, QString id);
+    void startUpload(QString id);
+    void resumeUpload(QString id);
+    void discardUpload(QString id);
 
     // Review of a draft the backend holds.
     QCoro::Task<void> loadDetail(QString id);
     void openImport(QString importId);
-    void openDraft(const QString& id);
-    void openPublished(const QString& id);
+    void openDraft(QString id);
+    void openPublished(QString id);
     // One change per call; none leaves a field as it is. The workspace may be set to none.
     QCoro::Task<void> saveDraft(QString id, std::optional<QString> title,
                                 std::optional<std::optional<QString>> workspaceId, std::optional<ImportKind> kind);
     // A title typed and not yet saved is saved first; the publish then carries the new revision.
     QCoro::Task<void> publish(QString id, std::optional<QString> typedTitle = std::nullopt);
-    void discard(const QString& id);
-    void retry(const QString& id);
-    void continueInBackground(const QString& id);
+    void discard(QString id);
+    void retry(QString id);
+    void continueInBackground(QString id);
     // Forgets a local import the backend does not know yet, with its staged copy.
-    void remove(const QString& id);
+    void remove(QString id);
     const std::optional<QString>& savingId() const { return savingId_; }
     const std::map<QString, QString>& saveErrors() const { return saveErrors_; }
 

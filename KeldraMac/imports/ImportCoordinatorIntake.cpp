@@ -199,17 +199,17 @@ QCoro::Task<void> ImportCoordinator::runStaging(QString path, QString id, std::o
     });
 }
 
-void ImportCoordinator::setTitle(const QString& title, const QString& id)
+void ImportCoordinator::setTitle(QString title, QString id)
 {
     changeItem(id, [&](ImportItem& item) { item.title = title; });
 }
 
-void ImportCoordinator::setWorkspace(std::optional<QString> workspaceId, const QString& id)
+void ImportCoordinator::setWorkspace(std::optional<QString> workspaceId, QString id)
 {
     changeItem(id, [&](ImportItem& item) { item.workspaceId = workspaceId; });
 }
 
-void ImportCoordinator::setKind(ImportKind kind, const QString& id)
+void ImportCoordinator::setKind(ImportKind kind, QString id)
 {
     changeItem(id, [&](ImportItem& item) {
         if (item.staged && std::find(item.staged->kinds.begin(), item.staged->kinds.end(), kind) != item.staged->kinds.end())
@@ -217,7 +217,7 @@ void ImportCoordinator::setKind(ImportKind kind, const QString& id)
     });
 }
 
-void ImportCoordinator::startUpload(const QString& id)
+void ImportCoordinator::startUpload(QString id)
 {
     const std::optional<ImportItem> found = item(id);
     if (!found || !found->canUpload() || !found->staged || !found->kind || !stager_)
@@ -303,7 +303,7 @@ void ImportCoordinator::finishUpload(const QString& id)
     tasks_.erase(id);
 }
 
-void ImportCoordinator::resumeUpload(const QString& id)
+void ImportCoordinator::resumeUpload(QString id)
 {
     const auto found = std::find_if(interruptedUploads_.begin(), interruptedUploads_.end(),
                                     [&](const ImportUploadRecord& record) { return record.id == id; });
@@ -333,7 +333,7 @@ void ImportCoordinator::resumeUpload(const QString& id)
     beginUpload(record);
 }
 
-void ImportCoordinator::discardUpload(const QString& id)
+void ImportCoordinator::discardUpload(QString id)
 {
     if (std::erase_if(interruptedUploads_, [&](const ImportUploadRecord& record) { return record.id == id; }) > 0)
         emit interruptedUploadsChanged();

@@ -105,7 +105,7 @@ QCoro::Task<void> ImportCoordinator::openById(QString id)
     present({id}, id);
 }
 
-void ImportCoordinator::openDraft(const QString& id)
+void ImportCoordinator::openDraft(QString id)
 {
     if (ensureMainWindow)
         ensureMainWindow();
@@ -120,7 +120,7 @@ void ImportCoordinator::openDraft(const QString& id)
     detach(this, [this, id](Bound) { return loadDetail(id); }, QStringLiteral("import detail"));
 }
 
-void ImportCoordinator::openPublished(const QString& id)
+void ImportCoordinator::openPublished(QString id)
 {
     const std::optional<ImportDraft> held = draft(id);
     if (!held || held->state != ImportDraftState::published)
@@ -220,7 +220,7 @@ QCoro::Task<void> ImportCoordinator::publish(QString id, std::optional<QString> 
         openMemory(published->memoryId, published->draft.title);
 }
 
-void ImportCoordinator::discard(const QString& id)
+void ImportCoordinator::discard(QString id)
 {
     const std::shared_ptr<APIClient> client = api ? api() : nullptr;
     if (!client)
@@ -248,7 +248,7 @@ void ImportCoordinator::discard(const QString& id)
         QStringLiteral("import discard"));
 }
 
-void ImportCoordinator::retry(const QString& id)
+void ImportCoordinator::retry(QString id)
 {
     const std::shared_ptr<APIClient> client = api ? api() : nullptr;
     const std::optional<ImportDraft> held = draft(id);
@@ -274,7 +274,7 @@ void ImportCoordinator::retry(const QString& id)
         QStringLiteral("import retry"));
 }
 
-void ImportCoordinator::continueInBackground(const QString& id)
+void ImportCoordinator::continueInBackground(QString id)
 {
     const std::shared_ptr<APIClient> client = api ? api() : nullptr;
     if (!client)
@@ -296,7 +296,7 @@ void ImportCoordinator::continueInBackground(const QString& id)
         QStringLiteral("import background"));
 }
 
-void ImportCoordinator::remove(const QString& id)
+void ImportCoordinator::remove(QString id)
 {
     const std::optional<ImportItem> found = item(id);
     if (!found || !found->isLocalOnly())

@@ -324,7 +324,7 @@ MemoryItem* MemoriesViewModel::findMemory(const QString& id)
     return found == memories_.end() ? nullptr : &*found;
 }
 
-void MemoriesViewModel::toggleFavorite(const QString& id)
+void MemoriesViewModel::toggleFavorite(QString id)
 {
     MemoryItem* memory = findMemory(id);
     if (!memory)
@@ -348,7 +348,7 @@ void MemoriesViewModel::toggleFavorite(const QString& id)
     }, QStringLiteral("MemoriesViewModel"));
 }
 
-void MemoriesViewModel::rename(const QString& id, const QString& title)
+void MemoriesViewModel::rename(QString id, QString title)
 {
     MemoryItem* memory = findMemory(id);
     if (!memory)

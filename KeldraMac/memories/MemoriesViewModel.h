@@ -71,11 +71,11 @@ public:
 
     // Each applies to the first memory with the id and does nothing for an id not listed.
     // Favourite: flips the mark, writes the row and tells the backend; a failure is not reverted.
-    void toggleFavorite(const QString& id);
+    void toggleFavorite(QString id);
     // Shows the title at once and writes the row's name; if the backend refuses, the former title
     // and name come back, unless the title was changed again meanwhile. A memory's titles reach the
     // backend one at a time, in the order they were given.
-    void rename(const QString& id, const QString& title);
+    void rename(QString id, QString title);
     // Hides the memory and trashes it on the backend. A memory the backend does not know loses its
     // local row; any other failure, or a reply that it did not succeed, shows the memory again.
     QCoro::Task<void> moveToTrash(QString id);

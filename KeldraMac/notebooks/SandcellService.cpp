@@ -439,7 +439,7 @@ std::optional<QString> SandcellService::notice(const QString& notebookId) const
     return *found;
 }
 
-void SandcellService::setNotice(const QString& notebookId, const QString& text)
+void SandcellService::setNotice(QString notebookId, QString text)
 {
     if (notices_.value(notebookId) == text && notices_.contains(notebookId))
         return;
@@ -447,13 +447,13 @@ void SandcellService::setNotice(const QString& notebookId, const QString& text)
     emit noticesChanged(notebookId);
 }
 
-void SandcellService::dismissNotice(const QString& notebookId)
+void SandcellService::dismissNotice(QString notebookId)
 {
     if (notices_.remove(notebookId) > 0)
         emit noticesChanged(notebookId);
 }
 
-std::optional<QString> SandcellService::prepareWorkFolder(const QString& notebookId, const QString& title)
+std::optional<QString> SandcellService::prepareWorkFolder(QString notebookId, QString title)
 {
     if (!workFolderLayout_)
         workFolderLayout_ = NotebookWorkFolder::makeDefault();

@@ -99,7 +99,7 @@ public:
 
     // Starts the notebook's kernel session and run loop, once at a time, for an open notebook
     // without a loop while there is a host.
-    void startSession(const QString& notebookId);
+    void startSession(QString notebookId);
     // Stops the notebook's machine, deletes its Python environment (its work files stay) and starts
     // afresh when the notebook is open; a failed reset is not reported.
     QCoro::Task<void> resetEnvironment(QString notebookId);
@@ -120,8 +120,8 @@ public:
     void setRunningNotebooks(QSet<QString> ids);
     const QHash<QString, QString>& notices() const { return notices_; }
     std::optional<QString> notice(const QString& notebookId) const;
-    void setNotice(const QString& notebookId, const QString& text);
-    void dismissNotice(const QString& notebookId);
+    void setNotice(QString notebookId, QString text);
+    void dismissNotice(QString notebookId);
     const QHash<QString, NotebookSetup>& startedSetups() const { return startedSetups_; }
     void setStartedSetups(QHash<QString, NotebookSetup> setups);
     const QHash<QString, QStringList>& installing() const { return installing_; }
@@ -133,12 +133,12 @@ public:
 
     // Prepares the notebook's visible work folder under its current title and records it (the
     // sandbox sees it as "/work"); on failure records none and sets the notebook's notice.
-    std::optional<QString> prepareWorkFolder(const QString& notebookId, const QString& title);
+    std::optional<QString> prepareWorkFolder(QString notebookId, QString title);
     const QHash<QString, QString>& workFolders() const { return workFolders_; }
     void setWorkFolderLayout(NotebookWorkFolder layout) { workFolderLayout_ = std::move(layout); }
     // A notebook visible in a window: its work folder is prepared and its listing sent with this
     // client.
-    void showNotebook(const QString& notebookId, const QString& title, std::shared_ptr<APIClient> client);
+    void showNotebook(QString notebookId, QString title, std::shared_ptr<APIClient> client);
     // The notebook left the window: its listing is no longer sent.
     void forgetShown(const QString& notebookId) { shown_.remove(notebookId); }
     bool isShown(const QString& notebookId) const { return shown_.contains(notebookId); }
@@ -159,16 +159,16 @@ public:
     int listingsInFlight() const { return listingsInFlight_; }
 
     // The notebook is to run here: its work folder and listing, and its session once setup is ready.
-    void openNotebook(const QString& notebookId, const QString& title, std::shared_ptr<APIClient> client,
+    void openNotebook(QString notebookId, QString title, std::shared_ptr<APIClient> client,
                       std::shared_ptr<DatabasePool> database);
     // The notebook left the screen: its loop ends unless an agent builds it; its machine stays until
     // the host stops it.
-    void closeNotebook(const QString& notebookId);
-    void buildEnded(const QString& notebookId);
+    void closeNotebook(QString notebookId);
+    void buildEnded(QString notebookId);
     // Marks the notebook's machine busy or idle; nothing without a host or a running machine.
-    void setHostBusy(const QString& notebookId, bool busy);
-    void runsChanged(const QString& notebookId, bool active);
-    void interrupt(const QString& notebookId);
+    void setHostBusy(QString notebookId, bool busy);
+    void runsChanged(QString notebookId, bool active);
+    void interrupt(QString notebookId);
     // Variables are lost, the work folder stays. Call only while there is a host.
     QCoro::Task<void> restartPython(QString notebookId);
     // Whether the running notebook was started with another setup.
@@ -194,8 +194,8 @@ signals:
     void notebooksChanged();
     void hasActiveWorkChanged(bool active);
     void workFoldersChanged();
-    void noticesChanged(const QString& notebookId);
-    void sessionStartRequested(const QString& notebookId);
+    void noticesChanged(QString notebookId);
+    void sessionStartRequested(QString notebookId);
 
 private:
     // What a session task starts with, taken when the start was asked for.

@@ -37,7 +37,7 @@ std::optional<QString> stopNotice(sandcell::SessionEndReason reason)
 
 } // namespace
 
-void SandcellService::openNotebook(const QString& notebookId, const QString& title, std::shared_ptr<APIClient> client,
+void SandcellService::openNotebook(QString notebookId, QString title, std::shared_ptr<APIClient> client,
                                    std::shared_ptr<DatabasePool> database)
 {
     open_.insert(notebookId, OpenNotebook{std::move(client), std::move(database)});
@@ -48,7 +48,7 @@ void SandcellService::openNotebook(const QString& notebookId, const QString& tit
         startSession(notebookId);
 }
 
-void SandcellService::closeNotebook(const QString& notebookId)
+void SandcellService::closeNotebook(QString notebookId)
 {
     onScreen_.remove(notebookId);
     if (building_.contains(notebookId))
@@ -59,7 +59,7 @@ void SandcellService::closeNotebook(const QString& notebookId)
     endHandedOver(notebookId);
 }
 
-void SandcellService::buildEnded(const QString& notebookId)
+void SandcellService::buildEnded(QString notebookId)
 {
     if (!building_.contains(notebookId))
         return;
@@ -76,7 +76,7 @@ void SandcellService::buildEnded(const QString& notebookId)
     stopQuietly(notebookId);
 }
 
-void SandcellService::runsChanged(const QString& notebookId, bool active)
+void SandcellService::runsChanged(QString notebookId, bool active)
 {
     if (active)
         activeRuns_.insert(notebookId);
@@ -93,7 +93,7 @@ void SandcellService::runsChanged(const QString& notebookId, bool active)
         startSession(notebookId);
 }
 
-void SandcellService::interrupt(const QString& notebookId)
+void SandcellService::interrupt(QString notebookId)
 {
     const auto entry = loops_.constFind(notebookId);
     if (entry == loops_.constEnd())
@@ -201,7 +201,7 @@ void SandcellService::loopStopped(const std::shared_ptr<sandcell::NotebookRunLoo
     closing_.erase(closed);
 }
 
-void SandcellService::setHostBusy(const QString& notebookId, bool busy)
+void SandcellService::setHostBusy(QString notebookId, bool busy)
 {
     if (host_)
         host_->setBusy(notebookId, busy);

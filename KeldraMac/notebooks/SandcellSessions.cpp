@@ -127,7 +127,7 @@ QString SandcellService::packageSetupMessage(const QStringList& missing, const Q
     return QStringLiteral("Couldn't find ") + name + QStringLiteral(" on PyPI: check its name in Settings \u2192 Setup.");
 }
 
-void SandcellService::startSession(const QString& notebookId)
+void SandcellService::startSession(QString notebookId)
 {
     emit sessionStartRequested(notebookId);
     const auto notebook = open_.constFind(notebookId);

@@ -76,7 +76,7 @@ QCoro::Task<void> awaitCopies(QFuture<SandcellService::WorkCopies> copying,
 
 } // namespace
 
-void SandcellService::showNotebook(const QString& notebookId, const QString& title, std::shared_ptr<APIClient> client)
+void SandcellService::showNotebook(QString notebookId, QString title, std::shared_ptr<APIClient> client)
 {
     shown_.insert(notebookId, std::move(client));
     if (!workFolders_.contains(notebookId))

@@ -22,7 +22,7 @@ public:
 
 signals:
     // Another process took the name, or left it (newOwner empty); not reported for the first answer.
-    void ownerChanged(const QString& newOwner);
+    void ownerChanged(QString newOwner);
 
 private:
     QString owner_;

@@ -20,7 +20,7 @@ public:
 
 signals:
     // The value with the D-Bus variant wrappers taken off.
-    void valueChanged(const QVariant& value);
+    void valueChanged(QVariant value);
 
 private slots:
     void settingChanged(const QDBusMessage& message);

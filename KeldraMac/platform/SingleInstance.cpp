@@ -323,7 +323,7 @@ void SingleInstance::drop(LocalConnection* socket, const QString& reason)
 }
 
 // Addresses from outside may carry sign-in codes: no log line shows more than the host.
-void SingleInstance::deliver(const Message& message)
+void SingleInstance::deliver(Message message)
 {
     if (message.shortcut) {
         log(QtInfoMsg, QStringLiteral("Shortcut \"%1\" pressed").arg(*message.shortcut));

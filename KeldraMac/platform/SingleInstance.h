@@ -74,11 +74,11 @@ public:
 
 signals:
     // Only addresses of the program's own scheme; others are dropped with a log line.
-    void urlReceived(const WrittenURL& url);
+    void urlReceived(WrittenURL url);
     void reopenRequested();
     // "search" or "create": the global shortcut of that name was pressed; the token is empty when
     // the later start had none.
-    void shortcutReceived(const QString& slot, const QString& activationToken);
+    void shortcutReceived(QString slot, QString activationToken);
 
 private:
     // What became of a message sent: taken; closed without an answer (refused); or no answer.
@@ -88,7 +88,7 @@ private:
     void acceptConnections();
     void readMessage(LocalConnection* socket);
     void drop(LocalConnection* socket, const QString& reason);
-    void deliver(const Message& message);
+    void deliver(Message message);
 
     LocalServer server_;
     std::chrono::milliseconds clientTimeout_ = defaultClientTimeout;

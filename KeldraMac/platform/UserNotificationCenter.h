@@ -68,9 +68,9 @@ public:
     static QVariantList notifyArguments(const Request& request, const std::vector<Action>& actions, quint32 replacesId);
 
 signals:
-    void actionInvoked(const QString& requestIdentifier, const QString& categoryIdentifier, const QString& action);
+    void actionInvoked(QString requestIdentifier, QString categoryIdentifier, QString action);
     // The notification left the screen: dismissed, expired or closed.
-    void closed(const QString& requestIdentifier);
+    void closed(QString requestIdentifier);
     void showsActionsChanged();
 
 private slots:

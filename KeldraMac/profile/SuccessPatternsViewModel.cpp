@@ -213,7 +213,7 @@ QCoro::Task<void> SuccessPatternsViewModel::review(QString id, SuccessPatternRev
     }
 }
 
-void SuccessPatternsViewModel::storeDetail(const QString& id, SuccessPatternDetail detail)
+void SuccessPatternsViewModel::storeDetail(QString id, SuccessPatternDetail detail)
 {
     const SuccessPatternSummary summary = detail.summary;
     details_[id] = std::move(detail);

@@ -63,14 +63,14 @@ signals:
     void phaseChanged();
     void listChanged();
     // The per-pattern state of one pattern changed.
-    void patternChanged(const QString& id);
+    void patternChanged(QString id);
 
 private:
     QCoro::Task<void> loadDetail(QString id, bool keepFailure);
     void replaceSummary(const SuccessPatternSummary& summary);
     void setPhase(Phase phase);
     void setList(std::optional<SuccessPatternList> list);
-    void storeDetail(const QString& id, SuccessPatternDetail detail);
+    void storeDetail(QString id, SuccessPatternDetail detail);
     void setFailure(const QString& id, std::optional<QString> failure);
 
     std::shared_ptr<SuccessPatternsClient> client_;

@@ -8,7 +8,7 @@ ActionGateReturns& ActionGateReturns::shared()
     return *hub;
 }
 
-void ActionGateReturns::post(const ActionGateReturn& gateReturn)
+void ActionGateReturns::post(ActionGateReturn gateReturn)
 {
     const bool awaited = isAwaited(gateReturn);
     emit actionGateReturned(gateReturn);

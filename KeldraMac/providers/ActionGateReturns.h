@@ -20,7 +20,7 @@ class ActionGateReturns : public QObject {
 public:
     static ActionGateReturns& shared();
 
-    void post(const ActionGateReturn& gateReturn);
+    void post(ActionGateReturn gateReturn);
 
     // An action surface on screen, from its first showing to its end.
     void surfaceOpened(const QString& taskId, const std::optional<QString>& actionId);
@@ -28,8 +28,8 @@ public:
     bool isAwaited(const ActionGateReturn& gateReturn) const;
 
 signals:
-    void actionGateReturned(const keldra::ActionGateReturn& gateReturn);
-    void actionGateUnclaimed(const keldra::ActionGateReturn& gateReturn);
+    void actionGateReturned(keldra::ActionGateReturn gateReturn);
+    void actionGateUnclaimed(keldra::ActionGateReturn gateReturn);
 
 private:
     using QObject::QObject;

@@ -93,7 +93,7 @@ bool WhisperModelManager::isDownloading(const WhisperModel& model) const
     return isDownloading_ && downloadingModelId_ == model.id;
 }
 
-void WhisperModelManager::download(const WhisperModel& model)
+void WhisperModelManager::download(WhisperModel model)
 {
     if (isDownloading_ || !modelPath(model)) {
         return;

@@ -41,7 +41,7 @@ public:
     bool isDownloaded(const WhisperModel& model) const;
     bool isDownloading(const WhisperModel& model) const;
 
-    void download(const WhisperModel& model);
+    void download(WhisperModel model);
     void cancelDownload();
     // Removes the model's file and staging file; failures (no file) are ignored.
     void deleteModel(const WhisperModel& model);

@@ -236,14 +236,14 @@ void PlanStepModel::setExistingAssetId(std::optional<QString> assetId)
     notify();
 }
 
-void PlanStepModel::openDraft(const QString& assetId)
+void PlanStepModel::openDraft(QString assetId)
 {
     resolvedAssetId_ = assetId;
     notify();
     inputs_.onOpenDraft(assetId);
 }
 
-void PlanStepModel::pickStance(const std::optional<QString>& option)
+void PlanStepModel::pickStance(std::optional<QString> option)
 {
     // A cleared pick comes as an empty text: nothing is picked then.
     pickedStance_ = option && !option->isEmpty() ? option : std::nullopt;

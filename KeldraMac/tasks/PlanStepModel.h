@@ -154,19 +154,19 @@ public:
     // A new draft id from the host.
     void setExistingAssetId(std::optional<QString> assetId);
     // The action surface opened a draft of the step.
-    void openDraft(const QString& assetId);
+    void openDraft(QString assetId);
 
     QCoro::Task<void> loadStances();
     void saveStance(std::optional<QString> option, std::optional<QString> text);
     // Returns once this save has reached the backend or failed.
     QCoro::Task<void> saveStepEdits(PlanStepEdits edits);
-    void commitInstruction(const QString& text);
+    void commitInstruction(QString text);
     void commitRequirements(const QString& text);
     void chooseType(TaskActionType type);
     void retrySave();
     // The stance choice and own words as the user changes them; own words are saved after a pause
     // in typing, or at the timer's longest wait while the typing goes on.
-    void pickStance(const std::optional<QString>& option);
+    void pickStance(std::optional<QString> option);
     void setStanceText(const QString& text);
 
     void performPrimaryAction();

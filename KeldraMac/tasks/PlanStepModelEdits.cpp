@@ -116,7 +116,7 @@ QCoro::Task<void> PlanStepModel::persist(PlanStepEdits edits)
     notify();
 }
 
-void PlanStepModel::commitInstruction(const QString& text)
+void PlanStepModel::commitInstruction(QString text)
 {
     editedInstruction_ = unlessEmpty(text);
     notify();

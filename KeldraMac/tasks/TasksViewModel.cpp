@@ -204,7 +204,7 @@ void TasksViewModel::sendUpdate(const QString& id, UpdateTaskRequest request)
     });
 }
 
-void TasksViewModel::toggleCompleted(const QString& id)
+void TasksViewModel::toggleCompleted(QString id)
 {
     TaskItem* task = findTask(id);
     if (!task)
@@ -238,7 +238,7 @@ void TasksViewModel::forgetCompletionLater(const QString& id)
     }, tasksTag);
 }
 
-void TasksViewModel::setPriority(TaskPriority priority, const QString& id)
+void TasksViewModel::setPriority(TaskPriority priority, QString id)
 {
     TaskItem* task = findTask(id);
     if (!task)
@@ -250,7 +250,7 @@ void TasksViewModel::setPriority(TaskPriority priority, const QString& id)
     sendUpdate(id, UpdateTaskRequest{.priority = text});
 }
 
-void TasksViewModel::setDueDate(std::optional<Timestamp> dueDate, const QString& id)
+void TasksViewModel::setDueDate(std::optional<Timestamp> dueDate, QString id)
 {
     TaskItem* task = findTask(id);
     if (!task)
@@ -264,7 +264,7 @@ void TasksViewModel::setDueDate(std::optional<Timestamp> dueDate, const QString&
     sendUpdate(id, UpdateTaskRequest{.dueDate = text});
 }
 
-void TasksViewModel::toggleFavorite(const QString& id)
+void TasksViewModel::toggleFavorite(QString id)
 {
     TaskItem* task = findTask(id);
     if (!task)
@@ -282,7 +282,7 @@ void TasksViewModel::toggleFavorite(const QString& id)
     });
 }
 
-void TasksViewModel::setTitle(const QString& title, const QString& id)
+void TasksViewModel::setTitle(QString title, QString id)
 {
     TaskItem* task = findTask(id);
     if (!task)

@@ -63,12 +63,12 @@ public:
 
     // Each changes the first task with the id, then its row, then the backend; an unknown id does
     // nothing.
-    void toggleCompleted(const QString& id);
-    void setPriority(TaskPriority priority, const QString& id);
-    void setDueDate(std::optional<Timestamp> dueDate, const QString& id);
-    void toggleFavorite(const QString& id);
+    void toggleCompleted(QString id);
+    void setPriority(TaskPriority priority, QString id);
+    void setDueDate(std::optional<Timestamp> dueDate, QString id);
+    void toggleFavorite(QString id);
     // The title as given: no trimming, an empty one is accepted.
-    void setTitle(const QString& title, const QString& id);
+    void setTitle(QString title, QString id);
     // Removes every task with the id from the list and asks the backend; the row stays until sync
     // marks it deleted. Ends when the backend has answered.
     QCoro::Task<void> deleteTask(QString id);

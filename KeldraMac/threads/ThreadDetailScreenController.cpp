@@ -395,7 +395,7 @@ void ThreadDetailScreenController::toggleFold(const QString& key)
     emit foldsChanged();
 }
 
-QString ThreadDetailScreenController::revealEntry(const QString& entryId)
+QString ThreadDetailScreenController::revealEntry(QString entryId)
 {
     QString rowId = entryId;
     if (const ThreadDetailViewModel* kept = model()) {

@@ -101,7 +101,7 @@ public:
     // Brings a timeline entry into view: opens the timeline and highlights the entry for a while; a
     // second reveal starts the while again. Answers the id of the row that shows the entry (a source
     // piece covering it, or its own row), for the screen to scroll to.
-    QString revealEntry(const QString& entryId);
+    QString revealEntry(QString entryId);
     const QSet<QString>& highlightedEntryIds() const { return highlightedEntryIds_; }
     bool hasHighlightTask() const { return highlightTask_ != nullptr; }
     void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }

@@ -87,12 +87,12 @@ public:
     // List actions: the change shows at once and is written to the local table, then the backend
     // is asked.
     QCoro::Task<void> archive(QString threadId);
-    void restoreLocally(const QString& threadId);
-    void deleteLocally(const QString& threadId);
-    void setArchived(ThreadListSection section, const QString& threadId, bool archived);
-    void toggleFavorite(const QString& threadId);
-    void rename(const QString& threadId, const QString& title);
-    void setWorkspace(std::optional<QString> workspaceId, const QString& threadId);
+    void restoreLocally(QString threadId);
+    void deleteLocally(QString threadId);
+    void setArchived(ThreadListSection section, QString threadId, bool archived);
+    void toggleFavorite(QString threadId);
+    void rename(QString threadId, QString title);
+    void setWorkspace(std::optional<QString> workspaceId, QString threadId);
     QCoro::Task<void> moveThread(QString threadId, std::optional<ThreadListSection> optimisticSection,
                                  ThreadMove move);
     QCoro::Task<void> resolveThread(QString threadId, std::optional<ThreadListSection> optimisticSection);

@@ -220,18 +220,18 @@ QCoro::Task<void> ThreadsViewModel::archive(QString threadId)
     setActionError(archiveFailedText);
 }
 
-void ThreadsViewModel::restoreLocally(const QString& threadId)
+void ThreadsViewModel::restoreLocally(QString threadId)
 {
     unmarkArchived(*this, threadId);
 }
 
-void ThreadsViewModel::deleteLocally(const QString& threadId)
+void ThreadsViewModel::deleteLocally(QString threadId)
 {
     removeFromList(*this, threadId);
     queueWrite(database_, {"DELETE FROM thread WHERE id = ?", {threadId}});
 }
 
-void ThreadsViewModel::setArchived(ThreadListSection section, const QString& threadId, bool archived)
+void ThreadsViewModel::setArchived(ThreadListSection section, QString threadId, bool archived)
 {
     applySection(*this, section, threadId);
     if (archived)
@@ -240,7 +240,7 @@ void ThreadsViewModel::setArchived(ThreadListSection section, const QString& thr
         unmarkArchived(*this, threadId);
 }
 
-void ThreadsViewModel::toggleFavorite(const QString& threadId)
+void ThreadsViewModel::toggleFavorite(QString threadId)
 {
     bool favorite = false;
     const auto toggle = [&favorite](ThreadTrack& track) { favorite = track.isFavorite = !track.isFavorite; };
@@ -252,7 +252,7 @@ void ThreadsViewModel::toggleFavorite(const QString& threadId)
     });
 }
 
-void ThreadsViewModel::rename(const QString& threadId, const QString& title)
+void ThreadsViewModel::rename(QString threadId, QString title)
 {
     if (findTrack(*threads_, threadId) == threads_->end())
         return;
@@ -261,7 +261,7 @@ void ThreadsViewModel::rename(const QString& threadId, const QString& title)
     });
 }
 
-void ThreadsViewModel::setWorkspace(std::optional<QString> workspaceId, const QString& threadId)
+void ThreadsViewModel::setWorkspace(std::optional<QString> workspaceId, QString threadId)
 {
     if (!changeTrack(*this, threadId, [&workspaceId](ThreadTrack& track) { track.workspaceId = workspaceId; }))
         return;

@@ -86,7 +86,7 @@ void LazyColumn::setHeader(QWidget* header)
     }
 }
 
-void LazyColumn::setKeys(const QStringList& keys)
+void LazyColumn::setKeys(QStringList keys)
 {
     const std::map<QString, Slot> old = std::exchange(slots_, {});
     for (const QString& key : keys) {

@@ -38,7 +38,7 @@ public:
     // Replaces the header (the old one is deleted later); none removes it.
     void setHeader(QWidget* header);
 
-    void setKeys(const QStringList& keys);
+    void setKeys(QStringList keys);
     const QStringList& keys() const { return keys_; }
     // The row made for the key; none while it is still a placeholder or for an unknown key.
     QWidget* row(const QString& key) const;
@@ -52,8 +52,8 @@ public:
     void scrollToWidget(QWidget* widget, Anchor anchor, int durationMs);
 
 signals:
-    void rowFrameChanged(const QString& key, const QRect& frame);
-    void rowRemoved(const QString& key);
+    void rowFrameChanged(QString key, QRect frame);
+    void rowRemoved(QString key);
     void viewportWidthChanged(int width);
 
 protected:

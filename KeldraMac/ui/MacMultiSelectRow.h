@@ -33,8 +33,8 @@ public:
 
     struct Callbacks {
         std::function<void()> onOpen;
-        std::function<void(const QString&)> onToggleFavorite;
-        std::function<void(const QString&, const std::optional<QString>&)> onSetWorkspace;
+        std::function<void(QString)> onToggleFavorite;
+        std::function<void(QString, std::optional<QString>)> onSetWorkspace;
         std::function<void()> onTrashConfirm;
         // Fills the context menu for this one item.
         std::function<void(QMenu&)> singleContextMenu;

@@ -75,7 +75,7 @@ public:
     QSize minimumSizeHint() const override;
 
 signals:
-    void anchorClicked(const QUrl& url);
+    void anchorClicked(QUrl url);
 
 protected:
     // For views that write their document from something other than one Markdown text: nothing is

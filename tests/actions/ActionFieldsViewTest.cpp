@@ -47,7 +47,7 @@ public:
         return held != draft.end() ? std::optional(held->second) : field.value;
     }
 
-    void update(const QString& key, std::optional<ActionJSON> value) override
+    void update(QString key, std::optional<ActionJSON> value) override
     {
         draft[key] = value.value_or(ActionJSON::null());
         errors.remove(key);

@@ -361,6 +361,41 @@ TEST_F(MacHomeListBodyTest, AClickOpensTheRowInTheActiveTabAndTheStarTogglesTheF
     EXPECT_EQ(state.activeTab()->title, QStringLiteral("Thread")) << "the star does not open the row";
 }
 
+// The star through the list's delegate and the row menu's Favorite each mark the Thread and reach
+// the backend: the toggle publishes a new list, which frees the rows the click read its id from.
+TEST_F(MacHomeListBodyTest, TheStarAndTheMenusFavoriteReachTheBackend)
+{
+    threads.setApiClient(backend.sharedClient());
+    const auto favoritePuts = [&](const char* id) {
+        return backend.server().requests("PUT", std::string("/api/private/mobile/threads/") + id + "/favorite").size();
+    };
+    const auto isFavorite = [&](const QString& id) {
+        for (const ThreadTrack& each : threads.threads())
+            if (each.id == id)
+                return each.isFavorite;
+        return false;
+    };
+    QListView& list = *body->listView();
+    const QRect card = rowRect("O1").adjusted(8 + 12, 12, -8 - 12, -8 - 12);
+    const QPoint star = MacThreadRow::starHitArea(card, threads.threads()[1], {}).center();
+    sendMouse(*list.viewport(), QEvent::MouseButtonPress, star);
+    sendMouse(*list.viewport(), QEvent::MouseButtonRelease, star);
+    EXPECT_TRUE(isFavorite("O1"));
+    EXPECT_TRUE(waitUntil([&] { return favoritePuts("O1") == 1; }));
+
+    QObject::connect(body.get(), &MacHomeListBody::contextMenuReady, body.get(), [&](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Unfavorite"))
+                QTimer::singleShot(0, menu, [menu, action] {
+                    action->trigger();
+                    menu->close();
+                });
+    }, Qt::SingleShotConnection);
+    emit list.customContextMenuRequested(rowRect("O1").center());
+    EXPECT_FALSE(isFavorite("O1"));
+    EXPECT_TRUE(waitUntil([&] { return favoritePuts("O1") == 2; }));
+}
+
 TEST_F(MacHomeListBodyTest, RowMenusFollowTheThreadsSectionAndFavourite)
 {
     const QStringList common{"Open in New Tab", "-", "Unfavorite", "Rename...", "Set Workspace", "Copy Link", "-"};

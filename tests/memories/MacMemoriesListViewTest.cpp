@@ -8,6 +8,7 @@
 #include "imports/ImportCoordinator.h"
 #include "memories/MemoriesViewModel.h"
 #include "memories/MemoryTabState.h"
+#include "memories/views/MacMemoriesListDelegate.h"
 #include "memories/views/MacMemoriesListModel.h"
 #include "memories/views/MacMemoriesListView.h"
 #include "memories/views/MacMemoryCategoryMenu.h"
@@ -43,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -377,6 +379,70 @@ TEST_F(MacMemoriesListViewTest, AMemorysMenuReachesTheModel)
     actionNamed(note, "memory-trash")->trigger();
     list.trashDialog()->findChild<QPushButton*>("memory-trash-confirm-trash")->click();
     EXPECT_EQ(model().memories().size(), 1u);
+}
+
+// The star and the menu of a row, as the user works them: the star through the list's delegate and
+// the menu from a right-click on the row. Each marks the row, writes it, and asks the backend, with
+// and without a search narrowing the list (the toggle rebuilds the rows the click came from).
+TEST_F(MacMemoriesListViewTest, ARowsStarAndMenuMarkTheMemoryAndAskTheBackend)
+{
+    write({{"m-1", "Design review", 0}, {"m-2", "Budget sync", 0}});
+    MacMemoriesListView& list = showListing(2);
+    QListView& rows = *list.listView();
+    const auto favoritePuts = [&](const QString& id) {
+        return backend.server().requests("PUT", "/api/private/mobile/memories/" + id.toStdString() + "/favorite").size();
+    };
+    const auto clickStar = [&](const QString& id) {
+        const QModelIndex index = rows.model()->index(list.rows().rowOf(id), 0);
+        rows.scrollTo(index);
+        const QRect card = MacMemoriesListDelegate::cardRect(rows.visualRect(index));
+        const QPointF star = MacMemoryRow::starHitArea(MacMemoriesListDelegate::contentRect(card),
+                                                       list.rows().memory(index), {})
+                                 .center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, star, rows.viewport()->mapToGlobal(star), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(rows.viewport(), &event);
+        }
+    };
+    const auto isFavorite = [&](const QString& id) {
+        for (const MemoryItem& item : model().memories())
+            if (item.id == id)
+                return item.isFavorite;
+        return false;
+    };
+    const auto chooseFromRowMenu = [&](const QString& id, const char* name) {
+        const QModelIndex index = rows.model()->index(list.rows().rowOf(id), 0);
+        QObject::connect(&list, &MacMemoriesListView::contextMenuReady, &list, [&](QMenu* menu) {
+            QAction* action = actionNamed(*menu, QString::fromLatin1(name));
+            ASSERT_NE(action, nullptr);
+            // Chosen once the menu is up, as a click on the item would.
+            QTimer::singleShot(0, menu, [menu, action] {
+                action->trigger();
+                menu->close();
+            });
+        }, Qt::SingleShotConnection);
+        emit rows.customContextMenuRequested(rows.visualRect(index).center());
+    };
+
+    clickStar("m-1");
+    EXPECT_TRUE(isFavorite("m-1"));
+    EXPECT_EQ(column("isFavorite", "m-1"), "1");
+    EXPECT_TRUE(waitUntil([&] { return favoritePuts("m-1") == 1; }));
+
+    list.setSearchText(QStringLiteral("budget"));
+    ASSERT_EQ(list.filteredMemories().size(), 1u);
+    clickStar("m-2");
+    EXPECT_TRUE(isFavorite("m-2"));
+    EXPECT_EQ(column("isFavorite", "m-2"), "1");
+    EXPECT_TRUE(waitUntil([&] { return favoritePuts("m-2") == 1; }));
+
+    chooseFromRowMenu("m-2", "memory-favorite");
+    EXPECT_FALSE(isFavorite("m-2"));
+    EXPECT_EQ(column("isFavorite", "m-2"), "0");
+    EXPECT_TRUE(waitUntil([&] { return favoritePuts("m-2") == 2; }));
+    const std::string sent = backend.server().requests("PUT", "/api/private/mobile/memories/m-2/favorite").back().body;
+    EXPECT_NE(sent.find("false"), std::string::npos) << sent;
 }
 
 // A memory trashed from the list takes its tab along once the backend has it in the trash; one

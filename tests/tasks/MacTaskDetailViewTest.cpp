@@ -13,6 +13,7 @@
 #include "storage/DatabasePool.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
+#include "support/TestBackend.h"
 #include "tasks/TaskDueText.h"
 #include "tasks/TaskTabState.h"
 #include "tasks/TasksViewModel.h"
@@ -150,6 +151,35 @@ TEST_F(MacTaskDetailViewTest, ShowsTheTaskAndEditsItThroughTheTabsList)
     const auto tab = std::find_if(appState.tabs().begin(), appState.tabs().end(), [&](const MacTab& t) { return t.id == tabId; });
     ASSERT_NE(tab, appState.tabs().end());
     EXPECT_EQ(tab->viewHint, MacViewHint::default_) << "the same tab hands over to the task flow";
+}
+
+// The completion box and the menu's Favorite, clicked as the user does, change the row and reach
+// the backend.
+TEST_F(MacTaskDetailViewTest, TheCompletionBoxAndFavoriteReachTheBackend)
+{
+    test::TestBackend backend;
+    auto view = shown();
+    // The program's client, which this view takes from the composition root when there is one.
+    session->state<TaskTabState>().detailViewModel().setApiClient(backend.sharedClient());
+    ASSERT_TRUE(waitUntil([&] { return !labelText(*view, "task-detail-title").isEmpty(); }));
+
+    view->findChild<QPushButton*>(QStringLiteral("task-detail-complete"))->click();
+    ASSERT_TRUE(waitUntil([&] { return column("status") == "DONE"; }));
+    ASSERT_TRUE(waitUntil([&] { return backend.server().requests("PUT", "/api/private/mobile/tasks/t1").size() == 1; }));
+    EXPECT_NE(backend.server().requests("PUT", "/api/private/mobile/tasks/t1").front().body.find("DONE"), std::string::npos);
+
+    for (QAction* action : view->moreMenu()->actions())
+        if (action->text() == QStringLiteral("Favorite")) {
+            action->trigger();
+            break;
+        }
+    ASSERT_TRUE(waitUntil([&] { return column("isFavorite") == "1"; }));
+    EXPECT_TRUE(waitUntil([&] {
+        for (const devserver::RecordedRequest& request : backend.server().requests())
+            if (request.path.find("t1") != std::string::npos && request.body.find("avorite") != std::string::npos)
+                return true;
+        return false;
+    }));
 }
 
 // Completing eases the box and the title's colour over a run, also across the page being made

@@ -25,8 +25,8 @@ public:
     QLineEdit* valueField() const { return value_; }
 
 signals:
-    void changed(const ResultGridModel::Filter& filter);
-    void removeRequested(const QUuid& id);
+    void changed(ResultGridModel::Filter filter);
+    void removeRequested(QUuid id);
 
 private:
     void edit(const std::function<void(ResultGridModel::Filter&)>& change);

@@ -28,7 +28,7 @@ public:
     void endHover();
 
 signals:
-    void hoveredChanged(const std::optional<PlotValue>& hovered);
+    void hoveredChanged(std::optional<PlotValue> hovered);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

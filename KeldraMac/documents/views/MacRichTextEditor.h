@@ -74,7 +74,7 @@ public:
     Line line(int position) const;
 
 signals:
-    void markdownChanged(const QString& markdown);
+    void markdownChanged(QString markdown);
 
 protected:
     bool event(QEvent* event) override;

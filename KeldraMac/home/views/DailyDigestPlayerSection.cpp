@@ -76,7 +76,7 @@ QLabel* small(const QFont& font, const QColor& color, QWidget* parent)
 } // namespace
 
 DailyDigestPlayerSection::DailyDigestPlayerSection(DailyDigestPlayer& player, std::function<void()> onPlay,
-                                                   std::function<void(const QString&, const QString&)> onOpenThread,
+                                                   std::function<void(QString, QString)> onOpenThread,
                                                    QWidget* parent)
     : QWidget(parent)
     , player_(player)

@@ -27,7 +27,7 @@ public:
     };
 
     DailyDigestPlayerSection(DailyDigestPlayer& player, std::function<void()> onPlay,
-                             std::function<void(const QString& id, const QString& title)> onOpenThread,
+                             std::function<void(QString id, QString title)> onOpenThread,
                              QWidget* parent = nullptr);
 
     void setValues(Values values);
@@ -36,7 +36,7 @@ public:
 private:
     DailyDigestPlayer& player_;
     std::function<void()> onPlay_;
-    std::function<void(const QString&, const QString&)> onOpenThread_;
+    std::function<void(QString, QString)> onOpenThread_;
     Values values_;
     QWidget* card_;
     QPushButton* play_;

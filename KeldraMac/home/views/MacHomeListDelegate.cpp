@@ -210,8 +210,7 @@ bool MacHomeListDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const 
         const ThreadTrack& track = *std::get<HomeThreadRow>(model.row(index)).track;
         const QRect content = contentRect(cardRect(option.rect));
         if (MacThreadRow::starHitArea(content, track, MacThreadRowState{}).contains(mouse->position().toPoint())) {
-            // A copy: the toggle publishes a new list, and the row's track goes with the old one.
-            emit favoriteToggled(QString(track.id));
+            emit favoriteToggled(track.id);
             return true;
         }
     }

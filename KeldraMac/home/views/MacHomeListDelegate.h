@@ -44,9 +44,11 @@ public:
     static QRect cardRect(const QRect& rowRect);
 
 signals:
-    void favoriteToggled(const QString& threadId);
+    // By value, as every signal here: the toggle publishes a new list, and the row the id was read
+    // from goes with the old one while the slots still run.
+    void favoriteToggled(QString threadId);
     // A click on a Thread or archived row outside its star.
-    void rowClicked(const QModelIndex& index);
+    void rowClicked(QModelIndex index);
 
 private:
     int measuredHeight(const QModelIndex& index, int width) const;

@@ -27,7 +27,7 @@ public:
     void setTitle(const QString& title);
 
 signals:
-    void titleEdited(const QString& title);
+    void titleEdited(QString title);
     void titleCommitted();
     void kindChosen(keldra::ImportKind kind);
     void workspaceChosen(std::optional<QString> workspaceId);

@@ -330,7 +330,7 @@ void LauncherCreateView::renderTask()
     emphasise(*blank_, false);
 }
 
-void LauncherCreateView::open(const LauncherCreateItem& item)
+void LauncherCreateView::open(LauncherCreateItem item)
 {
     if (const auto* document = std::get_if<launcher_action::NewDocument>(&item.action)) {
         showStage(LauncherDeliverable{document->type});

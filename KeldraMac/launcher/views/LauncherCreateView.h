@@ -46,7 +46,7 @@ public:
     bool handleKey(QKeyEvent& event) override;
     void focusField() override;
 
-    void open(const LauncherCreateItem& item);
+    void open(LauncherCreateItem item);
     void openSelected();
     void backToTiles();
     void submitPlan();

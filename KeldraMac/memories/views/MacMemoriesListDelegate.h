@@ -35,9 +35,11 @@ public:
     static QRect contentRect(const QRect& card);
 
 signals:
-    void favoriteToggled(const QString& memoryId);
+    // By value, as every signal here: the toggle rebuilds the rows, and the row the id was read from
+    // goes with the old ones while the slots still run.
+    void favoriteToggled(QString memoryId);
     // A click on a memory's card outside its star, with the modifier keys held.
-    void rowClicked(const QModelIndex& index, Qt::KeyboardModifiers modifiers);
+    void rowClicked(QModelIndex index, Qt::KeyboardModifiers modifiers);
 
 private:
     RowState rowState_;

@@ -464,7 +464,7 @@ void MacMemoriesListView::openMemory(const MemoryItem& item)
     inputs_.appState.open(MacSection::memories, item.id, item.title, MacViewHint::default_);
 }
 
-void MacMemoriesListView::clickMemory(const QString& memoryId, Qt::KeyboardModifiers modifiers)
+void MacMemoriesListView::clickMemory(QString memoryId, Qt::KeyboardModifiers modifiers)
 {
     const std::optional<MemoryItem> item = memory(memoryId);
     if (!item)
@@ -485,7 +485,7 @@ void MacMemoriesListView::setWorkspace(const QString& id, std::optional<QString>
     }, QStringLiteral("MacMemoriesListView"));
 }
 
-void MacMemoriesListView::buildContextMenu(const QString& memoryId, QMenu& menu)
+void MacMemoriesListView::buildContextMenu(QString memoryId, QMenu& menu)
 {
     const std::optional<MemoryItem> item = memory(memoryId);
     if (!item)

@@ -107,10 +107,10 @@ public:
     RecordingPulseModifier& pulse() const { return *pulse_; }
 
     // What a click with these modifier keys on the memory's row does.
-    void clickMemory(const QString& memoryId, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void clickMemory(QString memoryId, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Fills the menu a secondary click on the memory's row shows: the bulk menu while the memory
     // is in a selection of two or more, else its own.
-    void buildContextMenu(const QString& memoryId, QMenu& menu);
+    void buildContextMenu(QString memoryId, QMenu& menu);
 
 signals:
     // A row's context menu, filled and about to open; tests read it here.

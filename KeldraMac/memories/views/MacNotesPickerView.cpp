@@ -171,7 +171,7 @@ private:
 
 } // namespace
 
-MacNotesPickerView::MacNotesPickerView(QSet<QString> alreadyAttachedIds, std::function<void(const MemoryItem&)> onSelect,
+MacNotesPickerView::MacNotesPickerView(QSet<QString> alreadyAttachedIds, std::function<void(MemoryItem)> onSelect,
                                        std::function<void()> onDismiss, const AppDependencies* deps, QWidget* parent,
                                        const Clock* clock)
     : QWidget(parent)

@@ -30,7 +30,7 @@ class MacNotesPickerView : public QWidget {
 
 public:
     // deps is absent where no services are at hand; then the list is never wired.
-    MacNotesPickerView(QSet<QString> alreadyAttachedIds, std::function<void(const MemoryItem&)> onSelect,
+    MacNotesPickerView(QSet<QString> alreadyAttachedIds, std::function<void(MemoryItem)> onSelect,
                        std::function<void()> onDismiss, const AppDependencies* deps, QWidget* parent = nullptr,
                        const Clock* clock = nullptr);
     ~MacNotesPickerView() override;
@@ -62,7 +62,7 @@ private:
     QWidget* buildRow(const MemoryItem& memory, bool isAttached);
 
     QSet<QString> alreadyAttachedIds_;
-    std::function<void(const MemoryItem&)> onSelect_;
+    std::function<void(MemoryItem)> onSelect_;
     std::function<void()> onDismiss_;
     const AppDependencies* deps_;
     const Clock& clock_;

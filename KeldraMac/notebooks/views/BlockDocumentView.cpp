@@ -10,7 +10,7 @@
 
 namespace keldra {
 
-BlockDocumentView::BlockDocumentView(QString content, std::function<void(const QString&)> onAsk,
+BlockDocumentView::BlockDocumentView(QString content, std::function<void(QString)> onAsk,
                                      Pasteboard* pasteboard, QWidget* parent)
     : QWidget(parent), content_(std::move(content))
 {

@@ -16,7 +16,7 @@ class BlockDocumentView : public QWidget {
     Q_OBJECT
 
 public:
-    BlockDocumentView(QString content, std::function<void(const QString&)> onAsk, Pasteboard* pasteboard = nullptr,
+    BlockDocumentView(QString content, std::function<void(QString)> onAsk, Pasteboard* pasteboard = nullptr,
                       QWidget* parent = nullptr);
 
     void setContent(QString content);

@@ -27,7 +27,7 @@ bool showsOnlyItsSource(const DocumentBlock& block)
 
 } // namespace
 
-BlockRow::BlockRow(const DocumentBlock& block, std::function<void(const QString&)> onAsk, bool selected,
+BlockRow::BlockRow(const DocumentBlock& block, std::function<void(QString)> onAsk, bool selected,
                    bool showsActions, std::optional<NotebookActions> actions, Pasteboard& pasteboard, QWidget* parent)
     : QWidget(parent), block_(block), onAsk_(std::move(onAsk)), selected_(selected), showsActions_(showsActions),
       pasteboard_(pasteboard)

@@ -30,7 +30,7 @@ public:
     // Room kept free beside the content for the toolbar.
     static constexpr int toolbarRoom = 64;
 
-    BlockRow(const DocumentBlock& block, std::function<void(const QString&)> onAsk, bool selected, bool showsActions,
+    BlockRow(const DocumentBlock& block, std::function<void(QString)> onAsk, bool selected, bool showsActions,
              std::optional<NotebookActions> actions, Pasteboard& pasteboard, QWidget* parent = nullptr);
 
     // Shows the block's new state; a block whose text alone decides what it shows and whose text
@@ -62,7 +62,7 @@ private:
     void copySource();
 
     DocumentBlock block_;
-    std::function<void(const QString&)> onAsk_;
+    std::function<void(QString)> onAsk_;
     bool selected_;
     bool showsActions_;
     Pasteboard& pasteboard_;

@@ -19,7 +19,7 @@
 
 namespace keldra {
 
-BlockStack::BlockStack(BlockDocument document, QString markdown, std::function<void(const QString&)> onAsk,
+BlockStack::BlockStack(BlockDocument document, QString markdown, std::function<void(QString)> onAsk,
                        std::optional<NotebookActions> actions, Pasteboard* pasteboard, QWidget* parent)
     : QWidget(parent), onAsk_(std::move(onAsk)), actions_(std::move(actions)),
       pasteboard_(pasteboard ? *pasteboard : Pasteboard::general())

@@ -31,7 +31,7 @@ public:
     static constexpr QMargins columnPadding{24, 16, 24, 16};
     static constexpr int blockSpacing = 16;
 
-    BlockStack(BlockDocument document, QString markdown, std::function<void(const QString&)> onAsk,
+    BlockStack(BlockDocument document, QString markdown, std::function<void(QString)> onAsk,
                std::optional<NotebookActions> actions = std::nullopt, Pasteboard* pasteboard = nullptr,
                QWidget* parent = nullptr);
 
@@ -66,7 +66,7 @@ private:
 
     BlockDocument document_;
     QString markdown_;
-    std::function<void(const QString&)> onAsk_;
+    std::function<void(QString)> onAsk_;
     std::optional<NotebookActions> actions_;
     Pasteboard& pasteboard_;
     QHash<QString, int> positions_;

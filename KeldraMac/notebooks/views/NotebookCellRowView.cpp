@@ -72,7 +72,7 @@ QToolButton* cellRowTextButton(const QString& objectName, const QString& title, 
 } // namespace
 
 NotebookCellRowView::NotebookCellRowView(Shown shown, NotebookEditor& editor,
-                                         std::function<void(const QString&)> onAsk,
+                                         std::function<void(QString)> onAsk,
                                          std::function<void(NotebookCommand)> onCommand,
                                          std::optional<NotebookActions> actions, Pasteboard& pasteboard,
                                          QWidget* parent)

@@ -44,7 +44,7 @@ public:
         int hidden = 0;
     };
 
-    NotebookCellRowView(Shown shown, NotebookEditor& editor, std::function<void(const QString&)> onAsk,
+    NotebookCellRowView(Shown shown, NotebookEditor& editor, std::function<void(QString)> onAsk,
                         std::function<void(NotebookCommand)> onCommand, std::optional<NotebookActions> actions,
                         Pasteboard& pasteboard, QWidget* parent = nullptr);
     ~NotebookCellRowView() override;
@@ -120,7 +120,7 @@ private:
 
     Shown shown_;
     NotebookEditor& editor_;
-    std::function<void(const QString&)> onAsk_;
+    std::function<void(QString)> onAsk_;
     std::function<void(NotebookCommand)> onCommand_;
     std::optional<NotebookActions> actions_;
     Pasteboard& pasteboard_;

@@ -16,7 +16,7 @@
 namespace keldra {
 
 NotebookDocumentView::NotebookDocumentView(QString assetId, QString title, QString markdown, NotebookChrome& chrome,
-                                           std::function<void(const QString&)> onAsk,
+                                           std::function<void(QString)> onAsk,
                                            std::optional<NotebookDependencies> deps, Pasteboard* pasteboard,
                                            SandcellService* service, QWidget* parent)
     : QWidget(parent)

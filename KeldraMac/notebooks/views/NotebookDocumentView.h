@@ -33,7 +33,7 @@ public:
     // Without dependencies nothing loads and the Markdown text shows read-only. The shared service
     // unless another is given.
     NotebookDocumentView(QString assetId, QString title, QString markdown, NotebookChrome& chrome,
-                         std::function<void(const QString&)> onAsk, std::optional<NotebookDependencies> deps,
+                         std::function<void(QString)> onAsk, std::optional<NotebookDependencies> deps,
                          Pasteboard* pasteboard = nullptr, SandcellService* service = nullptr,
                          QWidget* parent = nullptr);
     ~NotebookDocumentView() override;
@@ -65,7 +65,7 @@ private:
     void refreshActions();
 
     NotebookChrome& chrome_;
-    std::function<void(const QString&)> onAsk_;
+    std::function<void(QString)> onAsk_;
     Pasteboard* pasteboard_;
     QString markdown_;
     NotebookDocumentModel* model_;

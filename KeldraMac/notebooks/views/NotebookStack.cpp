@@ -53,7 +53,7 @@ bool returnsFocus(NotebookCommand command)
 } // namespace
 
 NotebookStack::NotebookStack(BlockDocument document, std::vector<NotebookCellRow> cells, NotebookEditor& editor,
-                             std::function<void(const QString&)> onAsk, std::optional<NotebookActions> actions,
+                             std::function<void(QString)> onAsk, std::optional<NotebookActions> actions,
                              Pasteboard* pasteboard, QWidget* parent)
     : QWidget(parent), document_(std::move(document)), cells_(std::move(cells)), editor_(editor),
       onAsk_(std::move(onAsk)), actions_(std::move(actions)),

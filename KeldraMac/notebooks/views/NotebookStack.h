@@ -40,7 +40,7 @@ public:
     static constexpr int jumpScrollMs = 150;
 
     NotebookStack(BlockDocument document, std::vector<NotebookCellRow> cells, NotebookEditor& editor,
-                  std::function<void(const QString&)> onAsk, std::optional<NotebookActions> actions = std::nullopt,
+                  std::function<void(QString)> onAsk, std::optional<NotebookActions> actions = std::nullopt,
                   Pasteboard* pasteboard = nullptr, QWidget* parent = nullptr);
 
     // A new snapshot of the notebook: cells in notebook order without the deleted ones.
@@ -95,7 +95,7 @@ private:
     BlockDocument document_;
     std::vector<NotebookCellRow> cells_;
     NotebookEditor& editor_;
-    std::function<void(const QString&)> onAsk_;
+    std::function<void(QString)> onAsk_;
     std::optional<NotebookActions> actions_;
     Pasteboard& pasteboard_;
     double width_ = 800;

@@ -12,7 +12,7 @@
 namespace keldra {
 
 MacMicrophoneMenu::MacMicrophoneMenu(std::vector<AudioDevice> devices, std::optional<QString> selectedUID,
-                                     const QString& accessibilityId, std::function<void(const AudioDevice&)> onSelect,
+                                     const QString& accessibilityId, std::function<void(AudioDevice)> onSelect,
                                      AudioHardware& hardware, QWidget* parent)
     : QToolButton(parent)
     , devices_(std::move(devices))

@@ -21,7 +21,7 @@ class MacMicrophoneMenu : public QToolButton {
 
 public:
     MacMicrophoneMenu(std::vector<AudioDevice> devices, std::optional<QString> selectedUID, const QString& accessibilityId,
-                      std::function<void(const AudioDevice&)> onSelect, AudioHardware& hardware,
+                      std::function<void(AudioDevice)> onSelect, AudioHardware& hardware,
                       QWidget* parent = nullptr);
 
     void setValues(std::vector<AudioDevice> devices, std::optional<QString> selectedUID);
@@ -38,7 +38,7 @@ private:
 
     std::vector<AudioDevice> devices_;
     std::optional<QString> selectedUID_;
-    std::function<void(const AudioDevice&)> onSelect_;
+    std::function<void(AudioDevice)> onSelect_;
     AudioHardware& hardware_;
 };
 
