@@ -219,11 +219,13 @@ void AudioChunkProcessor::append(const QByteArray& block, const ProcessCompletio
     writeToFile(block);
     const float blockLevel = level(block);
     std::vector<AudioChunkPayload> chunks = cutChunks();
-    // The header counts every block written, and a second at most passes between two flushes
-    // whatever the chunk length: a kill or a power cut in the first seconds keeps them too.
-    writeHeaderSizes();
-    if (!chunks.empty() || secondsOf(qsizetype(totalPCMBytesWritten_ - flushedFor_)) >= 1)
+    // A second at most passes between two flushes, each with a true header, whatever the chunk
+    // length: a kill or a power cut in the first seconds keeps them too. Between flushes the
+    // audio is written as it comes, which a repair counts from the file's length.
+    if (!chunks.empty() || secondsOf(qsizetype(totalPCMBytesWritten_ - flushedFor_)) >= 1) {
+        writeHeaderSizes();
         flushFile();
+    }
     completion(std::move(chunks), blockLevel);
 }
 

@@ -83,9 +83,9 @@ public:
     // completed, in index order, and the block's level.
     void process(QByteArray block, ProcessCompletion completion);
     // Ends the recording: the pending audio becomes one last chunk that ends where its audio ends,
-    // and the file's header gets its real sizes. The header is made true with every block as well,
-    // and the file flushed to disk with every chunk and every second of audio, so that a recording
-    // cut short by a crash keeps its audio.
+    // and the file's header gets its real sizes. The header is made true, and the file flushed to
+    // disk, with every chunk and every second of audio as well, so that a recording cut short by a
+    // crash keeps its audio.
     void stop(StopCompletion completion);
 
     // The 44-byte header for this processor's format followed by the PCM.

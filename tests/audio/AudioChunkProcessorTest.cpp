@@ -200,17 +200,17 @@ TEST(AudioChunkProcessorTest, TheFileIsAWholeWavAfterEveryChunk)
     recording.stop();
 }
 
-// Long before the first chunk is cut, the file is a whole WAV of every block that reached it: a
-// kill in the first seconds keeps them.
+// Long before the first chunk is cut, the file is a whole WAV of every block that reached it once
+// a second has passed: a kill in the first seconds keeps them.
 TEST(AudioChunkProcessorTest, TheFileIsAWholeWavOfTheFirstSecondsBeforeAnyChunk)
 {
-    const QByteArray stream = ramp(16000 * 3);
+    const QByteArray stream = ramp(16000 * 4);
     Recording recording;
     const QString path = recording.start();
     qsizetype fed = 0;
     for (const qsizetype blockSamples : {1600, 4000, 333}) {
         SCOPED_TRACE(blockSamples);
-        for (const qsizetype end = fed + 16000; fed + blockSamples <= end; fed += blockSamples)
+        for (const qsizetype end = fed + 16000; fed < end; fed += blockSamples)
             recording.feed(stream.mid(fed * 2, blockSamples * 2));
         recording.settle();
         EXPECT_TRUE(recording.chunks().empty());
