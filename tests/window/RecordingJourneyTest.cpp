@@ -133,11 +133,14 @@ TEST_F(RecordingJourneyTest, DoneTurnsTheTabToTheNewMemory)
 
     const std::shared_ptr<AppDatabase> database = model->deps()->shapeSyncManager()->database();
     ASSERT_NE(database, nullptr);
+    // The summary the stop asks for moves processingStatus on at once (pending, processing, done), so
+    // only what the commit alone writes tells its row arrived: the transcript and status "done".
     const auto synced = [&] {
         return database->dbQueue()->read([&](SQLite::Database& db) {
-            SQLite::Statement row(db, "SELECT processingStatus, status FROM transcript WHERE id = ?");
+            SQLite::Statement row(db, "SELECT processingStatus, status, rawOutput FROM transcript WHERE id = ?");
             row.bind(1, memory->memoryId().toStdString());
-            return row.executeStep() && row.getColumn(0).getString() == "completed" && row.getColumn(1).getString() == "done";
+            return row.executeStep() && row.getColumn(0).getString() != "recording"
+                && row.getColumn(1).getString() == "done" && !row.getColumn(2).isNull();
         });
     };
     EXPECT_TRUE(waitUntil(synced));
