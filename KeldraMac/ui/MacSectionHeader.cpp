@@ -1,5 +1,6 @@
 #include "ui/MacSectionHeader.h"
 
+#include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -70,7 +71,7 @@ void MacSectionHeader::updateAccessibility()
 {
     // One element with both texts, read as a heading.
     setAccessibleName(shownTitle() + u' ' + countText());
-    setAccessibleDescription(tr("Heading"));
+    accessibility::markHeading(this);
 }
 
 QSize MacSectionHeader::sizeHint() const

@@ -1,5 +1,6 @@
 #include "ui/MacSettingsPage.h"
 
+#include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -51,6 +52,7 @@ MacSettingsPage::MacSettingsPage(QString title, QWidget* content, QWidget* paren
     titleLabel_->setTextFormat(Qt::PlainText);
     titleLabel_->setText(title_);
     titleLabel_->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 20));
+    accessibility::markHeading(titleLabel_);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("settings.page.scroll"));

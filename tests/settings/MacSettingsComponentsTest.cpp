@@ -87,6 +87,8 @@ TEST(MacSettingsComponentsTest, ATallPageScrollsBelowAFixedTitleBar)
     QCoreApplication::processEvents();
     auto* title = theme.page->findChild<QLabel*>(QStringLiteral("settings.page.title"));
     ASSERT_TRUE(title);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(title)->role(), QAccessible::Heading);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(title)->text(QAccessible::Name), title->text());
     const QPoint titleAt = title->mapTo(theme.page.get(), QPoint());
     QScrollBar* bar = theme.scroll().verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "the cards are taller than the page";

@@ -4,9 +4,13 @@
 #include "ui/MacSettingsPage.h"
 #include "settings/views/MacSettingsRail.h"
 #include "settings/views/MacSettingsSectionRow.h"
+#include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/Motion.h"
+#include "ui/MotionPreference.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,8 +57,13 @@ protected:
         for (const QWidget* child : panel().rail()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (const auto* label = qobject_cast<const QLabel*>(child))
                 texts.push_back(label->text());
-            else if (const auto* row = qobject_cast<const MacSettingsSectionRow*>(child))
-                texts.push_back(row->text() + (row->isSelected() ? QStringLiteral(" *") : QString()));
+            else if (auto* row = qobject_cast<MacSettingsSectionRow*>(const_cast<QWidget*>(child))) {
+                // As assistive technology reads the row: its title, and whether it is selected.
+                QAccessibleInterface* read = QAccessible::queryAccessibleInterface(row);
+                EXPECT_EQ(read->role(), QAccessible::Button);
+                EXPECT_EQ(read->state().selected, row->isSelected());
+                texts.push_back(read->text(QAccessible::Name) + (read->state().selected ? QStringLiteral(" *") : QString()));
+            }
         }
         return texts;
     }
@@ -91,6 +100,15 @@ TEST_F(MacSettingsOverlayTest, TheRailListsTheVisibleSectionsByScope)
                                    "Calendars", "AI assistants", "Activity", "Setup", "Experimental", "THIS COMPUTER",
                                    "Updates", "About *"};
     EXPECT_EQ(railTexts(), all);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&panel());
+    EXPECT_EQ(read->text(QAccessible::Name), "Settings");
+    EXPECT_TRUE(read->state().modal);
+    EXPECT_GT(read->childCount(), 0);
+    for (QLabel* label : panel().rail()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(label);
+        EXPECT_EQ(heading->role(), QAccessible::Heading) << label->text().toStdString();
+        EXPECT_EQ(heading->text(QAccessible::Name), label->text());
+    }
 
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
@@ -196,6 +214,33 @@ TEST_F(MacSettingsOverlayTest, ThePanelIsCentredAndKeepsItsLimits)
     }
     host.resize(1200, 900);
     EXPECT_EQ(overlay->geometry(), QRect(80, 0, 1120, 900));
+}
+
+// In the main window the overlay leaves the expanded sidebar uncovered; collapsing or expanding it
+// eases the overlay's leading edge over, and with less motion moves it at once.
+TEST_F(MacSettingsOverlayTest, TheOverlayFollowsTheSidebarsCollapse)
+{
+    open(false, SettingsSection::updates, true);
+    ASSERT_EQ(overlay->geometry().left(), 80);
+
+    MotionPreference::shared().setOverride(false);
+    appState.navigation().setSidebarCollapsed(true);
+    EXPECT_TRUE(motion::running(overlay, "inset"));
+    EXPECT_EQ(overlay->leadingInset(), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return overlay->geometry() == QRect(0, 0, 1100, 800); }));
+    EXPECT_EQ(panel().geometry(), QRect(170, 122, 760, 600));
+
+    MotionPreference::shared().setOverride(true);
+    appState.navigation().setSidebarCollapsed(false);
+    EXPECT_EQ(overlay->geometry(), QRect(80, 0, 1020, 800));
+    MotionPreference::shared().setOverride(std::nullopt);
+
+    // Off the main window there is no sidebar to leave room for.
+    delete overlay;
+    open(false, SettingsSection::updates, false);
+    appState.navigation().setSidebarCollapsed(true);
+    appState.navigation().setSidebarCollapsed(false);
+    EXPECT_EQ(overlay->geometry().left(), 0);
 }
 
 } // namespace

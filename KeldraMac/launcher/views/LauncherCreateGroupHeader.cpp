@@ -1,11 +1,11 @@
 #include "launcher/views/LauncherCreateGroupHeader.h"
 
 #include "ui/AccessibilityHiding.h"
+#include "ui/AccessibleHeading.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -20,26 +20,16 @@ QFont titleFont()
     return font;
 }
 
-QAccessibleInterface* headingFactory(const QString& className, QObject* object)
-{
-    if (className != QLatin1String(LauncherCreateGroupHeader::staticMetaObject.className()))
-        return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Heading);
-}
-
 } // namespace
 
 LauncherCreateGroupHeader::LauncherCreateGroupHeader(LauncherCreateGroup group, QWidget* trailing, QWidget* parent)
     : QWidget(parent)
 {
-    [[maybe_unused]] static const bool described = [] {
-        QAccessible::installFactory(headingFactory);
-        return true;
-    }();
     setObjectName(QStringLiteral("launcher-create-section"));
     const QString title = launcher_create::groupTitle(group);
     const QString subtitle = launcher_create::groupSubtitle(group);
     setAccessibleName(title + QStringLiteral(", ") + subtitle);
+    accessibility::markHeading(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);

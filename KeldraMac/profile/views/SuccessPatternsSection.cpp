@@ -3,6 +3,7 @@
 #include "profile/SuccessPatternsViewModel.h"
 #include "profile/views/SuccessPatternCardView.h"
 #include "profile/views/SuccessPatternText.h"
+#include "ui/AccessibleHeading.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -41,7 +42,7 @@ SuccessPatternsSection::SuccessPatternsSection(SuccessPatternsViewModel& model, 
     , cardColumn_(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("settings-success-patterns"));
-    title_->setAccessibleDescription(QStringLiteral("Heading"));
+    accessibility::markHeading(title_);
     placeholder_->setObjectName(QStringLiteral("success-patterns-loading"));
     placeholder_->setAccessibleName(QStringLiteral("Loading Success Patterns"));
     placeholder_->setFixedHeight(72);

@@ -2,6 +2,8 @@
 
 #include "app/Navigation.h"
 #include "settings/views/MacSettingsColors.h"
+#include "ui/Easing.h"
+#include "ui/Motion.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -47,6 +49,8 @@ MacSettingsOverlay::MacSettingsOverlay(Navigation& navigation, bool besideSideba
 {
     setObjectName(QStringLiteral("settings.overlay"));
     setFocusPolicy(Qt::ClickFocus);
+    shownInset_ = leadingInset();
+    connect(&navigation_, &Navigation::sidebarCollapsedChanged, this, &MacSettingsOverlay::sidebarCollapsedChanged);
     if (parent) {
         parent->installEventFilter(this);
         followParent();
@@ -55,7 +59,18 @@ MacSettingsOverlay::MacSettingsOverlay(Navigation& navigation, bool besideSideba
 
 int MacSettingsOverlay::leadingInset() const
 {
-    return besideSidebar_ ? sidebarInset : 0;
+    return besideSidebar_ && !navigation_.sidebarCollapsed() ? sidebarInset : 0;
+}
+
+void MacSettingsOverlay::sidebarCollapsedChanged()
+{
+    const qreal from = shownInset_;
+    const qreal to = leadingInset();
+    motion::animate(this, "inset", motion::standard, Easing::easeInOut(), [this, from, to](qreal progress) {
+        shownInset_ = motion::between(from, to, progress);
+        if (parentWidget())
+            followParent();
+    });
 }
 
 void MacSettingsOverlay::close()
@@ -73,7 +88,7 @@ bool MacSettingsOverlay::eventFilter(QObject* watched, QEvent* event)
 void MacSettingsOverlay::followParent()
 {
     const QRect host = parentWidget()->rect();
-    setGeometry(host.adjusted(leadingInset(), 0, 0, 0));
+    setGeometry(host.adjusted(qRound(shownInset_), 0, 0, 0));
 }
 
 void MacSettingsOverlay::layoutPanel()

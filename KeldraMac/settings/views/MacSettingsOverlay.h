@@ -20,12 +20,14 @@ public:
     static constexpr int sidebarInset = 80;
     static constexpr int dragStripHeight = 52;
 
-    // besideSidebar: the host is the main window, whose sidebar stays uncovered on the leading side.
+    // besideSidebar: the host is the main window, whose expanded sidebar stays uncovered on the
+    // leading side.
     MacSettingsOverlay(Navigation& navigation, bool besideSidebar, MacSettingsView::PageFactory pageFactory,
                        QWidget* parent);
 
     bool besideSidebar() const { return besideSidebar_; }
     MacSettingsView* panel() const { return panel_; }
+    // Where the overlay starts from the host's leading edge once a sidebar change has eased in.
     int leadingInset() const;
     void close();
 
@@ -41,6 +43,7 @@ protected:
 
 private:
     void followParent();
+    void sidebarCollapsedChanged();
     void layoutPanel();
     void rememberFocus();
     void restoreFocus();
@@ -48,6 +51,7 @@ private:
     Navigation& navigation_;
     QPointer<QWidget> focusBeforeOpening_;
     bool besideSidebar_;
+    qreal shownInset_ = 0;
     MacSettingsView* panel_;
 };
 

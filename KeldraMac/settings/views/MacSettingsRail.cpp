@@ -1,6 +1,7 @@
 #include "settings/views/MacSettingsRail.h"
 
 #include "settings/views/MacSettingsSectionRow.h"
+#include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -36,6 +37,7 @@ QLabel* MacSettingsRail::addHeader(const QString& text, QFont font, const QMargi
     label->setContentsMargins(padding);
     Labels::setTextColor(*label, color());
     labels_.emplace_back(label, color);
+    accessibility::markHeading(label);
     layout_->addWidget(label);
     label->show();
     return label;

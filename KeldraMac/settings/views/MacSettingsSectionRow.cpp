@@ -1,10 +1,12 @@
 #include "settings/views/MacSettingsSectionRow.h"
 
 #include "ui/Appearance.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -26,6 +28,8 @@ MacSettingsSectionRow::MacSettingsSectionRow(MacSettingsSection section, bool is
     , section_(section)
     , isSelected_(isSelected)
 {
+    [[maybe_unused]] static const bool described = (ButtonAccessible::describe(staticMetaObject), true);
+    setProperty("selected", isSelected);
     setObjectName(QStringLiteral("settings.section.") + MacSettingsSectionInfo::rawValue(section));
     setText(MacSettingsSectionInfo::title(section));
     setAccessibleName(text());
@@ -39,6 +43,11 @@ void MacSettingsSectionRow::setSelected(bool selected)
     if (selected == isSelected_)
         return;
     isSelected_ = selected;
+    setProperty("selected", selected);
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
     updateGeometry();
     update();
 }

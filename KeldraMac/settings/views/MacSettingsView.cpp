@@ -8,6 +8,7 @@
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,6 +27,29 @@ constexpr int dividerWidth = 1;
 constexpr int closeButtonSide = 28;
 constexpr int closeButtonInset = 16;
 
+// The panel reads as one group holding its controls, modal over the window behind it.
+class PanelAccessible : public QAccessibleWidget {
+public:
+    explicit PanelAccessible(QWidget* panel)
+        : QAccessibleWidget(panel, QAccessible::Grouping)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* panelFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(MacSettingsView::staticMetaObject.className()))
+        return nullptr;
+    return new PanelAccessible(static_cast<QWidget*>(object));
+}
+
 } // namespace
 
 MacSettingsView::MacSettingsView(Navigation& navigation, PageFactory pageFactory, QWidget* parent)
@@ -37,6 +61,7 @@ MacSettingsView::MacSettingsView(Navigation& navigation, PageFactory pageFactory
     , paneLayout_(new QVBoxLayout(paneArea_))
     , closeButton_(new QToolButton(this))
 {
+    [[maybe_unused]] static const bool described = (QAccessible::installFactory(panelFactory), true);
     setObjectName(QStringLiteral("settings.panel"));
     setAccessibleName(QStringLiteral("Settings"));
     rail_->setFixedWidth(railWidth);
