@@ -5,6 +5,7 @@
 #include "auth/KeychainTokenStore.h"
 #include "core/Defaults.h"
 #include "logging/views/JSONTreeNode.h"
+#include "ui/DisclosureToggle.h"
 #include "logging/views/MacDebugElectricView.h"
 #include "logging/views/MacDebugInspectorView.h"
 #include "logging/views/MacDebugLocalStoresView.h"
@@ -22,6 +23,8 @@
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
+#include <QAccessible>
+
 #include <nlohmann/json.hpp>
 
 namespace keldra {
@@ -87,10 +90,23 @@ TEST(JSONTreeNodeTest, OpeningListsChildrenAndANewValueKeepsThemOpen)
     EXPECT_TRUE(keys[2].contains(QStringLiteral("beta")));
 
     auto* alpha = root.findChildren<JSONTreeNode*>().at(1);
-    alpha->setExpanded(true);
+    alpha->findChild<DisclosureToggle*>()->click();
+    EXPECT_TRUE(alpha->isExpanded()) << "a click on the toggle opens the group";
     auto* list = alpha->findChildren<JSONTreeNode*>().at(0);
     list->setExpanded(true);
     EXPECT_TRUE(childKeys(*list).last().contains(QStringLiteral("[2]:")));
+
+    // The toggles read as expanded or collapsed buttons named by their rows; leaves have none.
+    auto* listToggle = list->findChild<DisclosureToggle*>();
+    QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(listToggle);
+    EXPECT_EQ(toggle->role(), QAccessible::Button);
+    EXPECT_EQ(toggle->text(QAccessible::Name), QStringLiteral("list [3]"));
+    EXPECT_TRUE(toggle->state().expanded);
+    listToggle->click();
+    EXPECT_FALSE(list->isExpanded());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(listToggle)->state().collapsed);
+    listToggle->click();
+    EXPECT_TRUE(root.findChildren<JSONTreeNode*>().at(0)->findChild<DisclosureToggle*>()->isHidden());
 
     Json changed = value;
     changed["alpha"]["list"].push_back("d");

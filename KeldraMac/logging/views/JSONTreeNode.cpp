@@ -3,11 +3,13 @@
 #include "core/SpacesAndTabs.h"
 #include "logging/views/DebugStyle.h"
 #include "ui/Appearance.h"
+#include "ui/DisclosureToggle.h"
+#include "ui/Palette.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -34,10 +36,19 @@ QFont treeFont(bool semibold)
     return font;
 }
 
+// Spaces and line breaks of the text stay as they are.
 QString span(const QString& text, const QColor& color, bool semibold = false)
 {
-    return QStringLiteral("<span style=\"color:%1;%2\">%3</span>")
+    return QStringLiteral("<span style=\"color:%1;white-space:pre-wrap;%2\">%3</span>")
         .arg(color.name(), semibold ? QStringLiteral("font-weight:600;") : QString(), text.toHtmlEscaped());
+}
+
+// What the label reads, without its markup.
+QString plainText(const QString& html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
 }
 
 // Keys in code point order: UTF-8 bytes sort that way.
@@ -65,10 +76,11 @@ JSONTreeNode::JSONTreeNode(std::optional<QString> key, const json::Json& value, 
     column->setSpacing(2);
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
-    disclosure_ = new QToolButton(this);
-    disclosure_->setAutoRaise(true);
+    children_ = new QWidget(this);
+    // The toggle has just shown or hidden the children; the node fills them in.
+    disclosure_ = new DisclosureToggle(QString(), treeFont(false), children_, this);
     disclosure_->setFixedSize(14, 14);
-    connect(disclosure_, &QToolButton::clicked, this, [this] { setExpanded(!expanded_); });
+    connect(disclosure_, &QToolButton::clicked, this, [this] { setExpanded(disclosure_->isOpen()); });
     row->addWidget(disclosure_, 0, Qt::AlignTop);
     label_ = new QLabel(this);
     label_->setTextFormat(Qt::RichText);
@@ -76,12 +88,10 @@ JSONTreeNode::JSONTreeNode(std::optional<QString> key, const json::Json& value, 
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(label_, 1);
     column->addLayout(row);
-    children_ = new QWidget(this);
     childColumn_ = new QVBoxLayout(children_);
     childColumn_->setContentsMargins(childIndent, 0, 0, 0);
     childColumn_->setSpacing(2);
     column->addWidget(children_);
-    children_->hide();
     rebuildLabel();
     connect(&Appearance::shared(), &Appearance::changed, this, &JSONTreeNode::rebuildLabel);
 }
@@ -93,6 +103,7 @@ void JSONTreeNode::setExpanded(bool expanded)
     if (expanded == expanded_ || !isContainer(*value_))
         return;
     expanded_ = expanded;
+    disclosure_->setOpen(expanded);
     rebuildLabel();
     rebuildChildren();
 }
@@ -100,8 +111,10 @@ void JSONTreeNode::setExpanded(bool expanded)
 void JSONTreeNode::setValue(const json::Json& value)
 {
     *value_ = value;
-    if (!isContainer(value))
+    if (!isContainer(value)) {
         expanded_ = false;
+        disclosure_->setOpen(false);
+    }
     rebuildLabel();
     rebuildChildren();
 }
@@ -110,13 +123,11 @@ void JSONTreeNode::rebuildLabel()
 {
     const bool container = isContainer(*value_);
     disclosure_->setVisible(container);
-    disclosure_->setArrowType(expanded_ ? Qt::DownArrow : Qt::RightArrow);
-    disclosure_->setAccessibleName(expanded_ ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
     label_->setFont(treeFont(false));
     QStringList parts;
     if (container) {
         if (key_)
-            parts.append(span(*key_, valueColour(), true));
+            parts.append(span(*key_, Palette::ink(), true));
         const QString text = summary(*value_);
         const qsizetype cut = text.indexOf(u' ');
         parts.append(span(cut < 0 ? text : text.left(cut), mutedText()));
@@ -125,11 +136,13 @@ void JSONTreeNode::rebuildLabel()
         label_->setWordWrap(false);
     } else {
         if (key_)
-            parts.append(span(*key_ + u':', valueColour(), true));
+            parts.append(span(*key_ + u':', Palette::ink(), true));
         parts.append(span(leafText(*value_), valueColour()));
         label_->setWordWrap(true);
     }
     label_->setText(parts.join(QStringLiteral("&nbsp;")));
+    // The group's toggle is named by what its row shows.
+    disclosure_->setAccessibleName(plainText(label_->text()).replace(QChar::Nbsp, u' '));
 }
 
 // Children by key (objects) or position (arrays): a node already there keeps its open state.

@@ -9,10 +9,11 @@
 #include <optional>
 
 class QLabel;
-class QToolButton;
 class QVBoxLayout;
 
 namespace keldra {
+
+class DisclosureToggle;
 
 // One value of a snapshot as a collapsible tree: objects and arrays fold open to their children,
 // anything else is one line. A discarded value stands for an absent one ("nil"). Only displays.
@@ -43,7 +44,7 @@ private:
     std::optional<QString> key_;
     std::unique_ptr<json::Json> value_;
     bool expanded_ = false;
-    QToolButton* disclosure_ = nullptr;
+    DisclosureToggle* disclosure_ = nullptr;
     QLabel* label_ = nullptr;
     QWidget* children_ = nullptr;
     QVBoxLayout* childColumn_ = nullptr;
