@@ -5,7 +5,9 @@
 #include "auth/KeychainTokenStore.h"
 #include "core/Defaults.h"
 #include "logging/views/JSONTreeNode.h"
+#include "ui/Appearance.h"
 #include "ui/DisclosureToggle.h"
+#include "ui/Palette.h"
 #include "logging/views/MacDebugElectricView.h"
 #include "logging/views/MacDebugInspectorView.h"
 #include "logging/views/MacDebugLocalStoresView.h"
@@ -24,6 +26,7 @@
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 #include <QAccessible>
+#include <QFontDatabase>
 
 #include <nlohmann/json.hpp>
 
@@ -188,6 +191,12 @@ TEST_F(DebugInspectorTest, SegmentsSwitchToolsAndRebuildThem)
         titles.append(segment->text());
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Network"), QStringLiteral("Local Stores"), QStringLiteral("Electric")}));
     EXPECT_TRUE(qobject_cast<MacDebugNetworkView*>(inspector.tool()));
+    auto* title = inspector.findChild<QLabel*>(QStringLiteral("debug-inspector.title"));
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        EXPECT_EQ(title->palette().color(QPalette::WindowText).name(), dark ? "#c7bfb9" : "#404040");
+    }
+    Appearance::shared().setOverride(std::nullopt);
     test::screenshotsLightAndDark(inspector, QStringLiteral("debug-inspector-network"));
 
     inspector.findChildren<QPushButton*>(QStringLiteral("debug-inspector.segment"))[1]->click();
@@ -289,7 +298,17 @@ TEST_F(DebugInspectorTest, TheElectricPageListsShapesAndClearsItsLog)
     Electric page(env, monitor);
     page.resize(900, 500);
     EXPECT_EQ(page.findChildren<QWidget*>(QStringLiteral("debug-electric.row")).size(), 1);
-    EXPECT_TRUE(page.findChild<QLabel*>(QStringLiteral("debug-electric.counts"))->text().contains(QStringLiteral("1 failing")));
+    const QString counts = page.findChild<QLabel*>(QStringLiteral("debug-electric.counts"))->text();
+    EXPECT_TRUE(counts.contains(QStringLiteral("1 failing")));
+    EXPECT_TRUE(counts.contains(Palette::red().name())) << "failing counts in the system red";
+    // Each figure's value stands apart from its label, monospaced in the value colour.
+    QStringList values;
+    for (const QLabel* value : page.findChildren<QLabel*>(QStringLiteral("debug-electric.value"))) {
+        values.append(value->text());
+        EXPECT_EQ(value->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    }
+    EXPECT_EQ(values, (QStringList{QStringLiteral("never"), QStringLiteral("\u2014"), QStringLiteral("0"),
+                                   QStringLiteral("0_0"), QStringLiteral("\u2014"), QStringLiteral("\u2014")}));
     EXPECT_FALSE(page.findChild<QLabel*>(QStringLiteral("debug-electric.no-events")));
     test::screenshotsLightAndDark(page, QStringLiteral("debug-electric"));
     page.findChild<QPushButton*>(QStringLiteral("debug-electric.clear"))->click();

@@ -4,9 +4,11 @@
 #include "storage/DatabasePool.h"
 #include "sync/ShapeSyncManager.h"
 #include "logging/views/DebugStyle.h"
+#include "platform/DateFormatter.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/LayoutItems.h"
+#include "ui/Palette.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimeZone>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,6 +40,12 @@ namespace {
 using Phase = ElectricSyncMonitor::Phase;
 constexpr auto savedRefreshInterval = std::chrono::seconds(2);
 const QString dash = QStringLiteral("\u2014");
+const QColor blue(0x3B82F6);
+
+QColor green()
+{
+    return Palette::shared()[Palette::Entry::systemGreen].current();
+}
 
 std::pair<QString, QColor> badge(const MacDebugElectricView::Row& row)
 {
@@ -44,11 +53,11 @@ std::pair<QString, QColor> badge(const MacDebugElectricView::Row& row)
         return {QStringLiteral("saved only"), mutedText()};
     switch (row.live->phase) {
     case Phase::catchingUp:
-        return {QStringLiteral("catching up"), QColor(0x3B82F6)};
+        return {QStringLiteral("catching up"), blue};
     case Phase::live:
-        return {QStringLiteral("live"), QColor(Qt::darkGreen)};
+        return {QStringLiteral("live"), green()};
     case Phase::retrying:
-        return {QStringLiteral("failing"), QColor(Qt::red)};
+        return {QStringLiteral("failing"), Palette::red()};
     case Phase::stopped:
         break;
     }
@@ -95,6 +104,7 @@ MacDebugElectricView::MacDebugElectricView(const MacViewEnvironment& env, Electr
     counts_ = new QLabel(this);
     counts_->setObjectName(QStringLiteral("debug-electric.counts"));
     counts_->setTextFormat(Qt::RichText);
+    counts_->setFont(Fonts::system(12, QFont::Medium));
     header->addWidget(counts_);
     auto* reconnect = new QPushButton(QStringLiteral("Reconnect lists"), this);
     reconnect->setObjectName(QStringLiteral("debug-electric.reconnect"));
@@ -264,11 +274,11 @@ void MacDebugElectricView::render()
     }
     counts_->setText(QStringLiteral("<span style=\"color:%1\">%2 live</span>&nbsp;&nbsp;&nbsp;<span style=\"color:%3\">%4 "
                                     "catching up</span>&nbsp;&nbsp;&nbsp;<span style=\"color:%5\">%6 failing</span>")
-                         .arg(QColor(Qt::darkGreen).name())
+                         .arg(green().name())
                          .arg(live)
-                         .arg(QColor(0x3B82F6).name())
+                         .arg(blue.name())
                          .arg(catchingUp)
-                         .arg((failing > 0 ? QColor(Qt::red) : mutedText()).name())
+                         .arg((failing > 0 ? Palette::red() : mutedText()).name())
                          .arg(failing));
     discardLayoutItems(*listColumn_);
     for (const Row& row : rows(monitor_.shapes(), saved_, filter_->text(), detailShapes_->isChecked()))
@@ -284,10 +294,9 @@ void MacDebugElectricView::render()
     }
     for (const ElectricSyncMonitor::Event& event : monitor_.events()) {
         const bool quiet = event.kind == ElectricSyncMonitor::Event::Kind::mustRefetch;
-        eventColumn_->addWidget(textLabel(timestamp::toQDateTime(event.at).toLocalTime().time().toString(Qt::TextDate) + QStringLiteral("  ")
-                                              + toRaw(event.kind) + QStringLiteral("  ") + event.shape,
-                                          monospaced(10, true), quiet ? dimText() : QColor(Qt::red),
-                                          events_));
+        const QString time = date_formatter::fromSkeleton(event.at, QStringLiteral("jms"), QTimeZone::systemTimeZone(), QLocale());
+        eventColumn_->addWidget(textLabel(time + QStringLiteral("  ") + toRaw(event.kind) + QStringLiteral("  ") + event.shape,
+                                          monospaced(10, true), quiet ? dimText() : Palette::red(), events_));
         eventColumn_->addWidget(textLabel(event.message, monospaced(11), valueColour(), events_));
     }
     eventColumn_->addStretch(1);
@@ -308,11 +317,21 @@ QWidget* MacDebugElectricView::rowBlock(const Row& row, QWidget* parent) const
     title->addWidget(textLabel(row.id, monospaced(12, true), valueColour(), block));
     title->addStretch(1);
     if (row.live && row.live->failures > 0)
-        title->addWidget(textLabel(QStringLiteral("%1 failures").arg(row.live->failures), Fonts::system(11), Qt::red, block));
+        title->addWidget(textLabel(QStringLiteral("%1 failures").arg(row.live->failures), Fonts::system(11), Palette::red(), block));
     column->addLayout(title);
     const Timestamp current = now();
     const auto pair = [&](const QString& label, const QString& value, const QColor& colour) {
-        return textLabel(label + QStringLiteral(" ") + value, monospaced(11), colour, block);
+        auto* both = new QWidget(block);
+        auto* row = new QHBoxLayout(both);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        row->addWidget(textLabel(label, Fonts::system(10), mutedText(), both), 0, Qt::AlignVCenter);
+        QLabel* shown = textLabel(value, monospaced(11), colour, both);
+        shown->setWordWrap(false);
+        shown->setObjectName(QStringLiteral("debug-electric.value"));
+        row->addWidget(shown, 0, Qt::AlignVCenter);
+        both->setAccessibleName(label + u' ' + value);
+        return both;
     };
     auto* figures = new QHBoxLayout;
     figures->setSpacing(16);
@@ -333,13 +352,16 @@ QWidget* MacDebugElectricView::rowBlock(const Row& row, QWidget* parent) const
     positions->addWidget(pair(QStringLiteral("offset"), live ? live->offset : dash, valueColour()));
     const bool behind = live && row.saved && live->phase == Phase::live && row.saved->offset != live->offset;
     positions->addWidget(pair(QStringLiteral("saved"), row.saved ? row.saved->offset : dash,
-                              behind ? QColor(0xF97316) : valueColour()));
+                              behind ? Palette::orange() : valueColour()));
     const QString handle = live && live->handle ? *live->handle : (row.saved && row.saved->handle ? *row.saved->handle : dash);
     positions->addWidget(pair(QStringLiteral("handle"), handle, valueColour()));
     positions->addStretch(1);
     column->addLayout(positions);
     if (live && live->lastError) {
-        column->addWidget(textLabel(*live->lastError, monospaced(11), Qt::red, block));
+        QLabel* error = textLabel(*live->lastError, monospaced(11), Palette::red(), block);
+        // At most three lines.
+        error->setMaximumHeight(3 * QFontMetrics(error->font()).lineSpacing());
+        column->addWidget(error);
     }
     return block;
 }

@@ -5,6 +5,7 @@
 #include "logging/views/MacDebugNetworkView.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
 #include "ui/Palette.h"
 
 #include <QButtonGroup>
@@ -49,7 +50,7 @@ MacDebugInspectorView::MacDebugInspectorView(const MacViewEnvironment& env, QWid
     auto* title = new QLabel(QStringLiteral("Inspector"), this);
     title->setObjectName(QStringLiteral("debug-inspector.title"));
     title->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 18));
-    const auto colourTitle = [title] { title->setStyleSheet(QStringLiteral("color: %1").arg(Palette::headingInk().name())); };
+    const auto colourTitle = [title] { Labels::setTextColor(*title, Palette::strongSecondaryText()); };
     colourTitle();
     connect(&Appearance::shared(), &Appearance::changed, title, colourTitle);
     header->addWidget(title);
