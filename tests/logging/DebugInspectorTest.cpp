@@ -4,6 +4,7 @@
 #include "auth/AuthState.h"
 #include "auth/KeychainTokenStore.h"
 #include "core/Defaults.h"
+#include "app/AccountState.h"
 #include "logging/views/JSONTreeNode.h"
 #include "ui/Appearance.h"
 #include "ui/DisclosureToggle.h"
@@ -180,6 +181,24 @@ TEST_F(DebugInspectorTest, SnapshotsWithoutServicesSayWhatIsMissing)
     EXPECT_TRUE(signedOut.at("currentUser").is_discarded());
     EXPECT_EQ(MacDebugLocalStoresView::shapeSyncSnapshot(env), (Json{{"status", "AppDependencies not initialized"}}));
     EXPECT_EQ(MacDebugLocalStoresView::databaseSnapshot(env), (Json{{"status", "Database not open"}}));
+}
+
+// The navigation and recording snapshots follow the program while they are shown.
+TEST_F(DebugInspectorTest, TheShownSnapshotFollowsTabsAndRecording)
+{
+    MacDebugLocalStoresView stores(env);
+    auto* search = stores.findChild<QLineEdit*>(QStringLiteral("debug-local-stores.search"));
+    auto* tree = stores.findChild<JSONTreeNode*>(QStringLiteral("debug-local-stores.tree"));
+    search->setText(QStringLiteral("isRecording true"));
+    EXPECT_FALSE(tree->isVisibleTo(&stores));
+    env.account.setIsRecording(true);
+    EXPECT_TRUE(tree->isVisibleTo(&stores)) << "a recording that starts shows at once";
+    env.account.setIsRecording(false);
+
+    search->setText(QStringLiteral("Quarterly plan"));
+    EXPECT_FALSE(tree->isVisibleTo(&stores));
+    appState.openTab(MacSection::write, QStringLiteral("doc-1"), QStringLiteral("Quarterly plan"), MacViewHint::default_);
+    EXPECT_TRUE(tree->isVisibleTo(&stores)) << "a new tab shows at once";
 }
 
 TEST_F(DebugInspectorTest, SegmentsSwitchToolsAndRebuildThem)

@@ -16,6 +16,7 @@
 #include "sync/ShapeSyncManager.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/Palette.h"
 #include "ui/Symbols.h"
 
 #include <QComboBox>
@@ -148,6 +149,13 @@ MacDebugLocalStoresView::MacDebugLocalStoresView(const MacViewEnvironment& env, 
     search_->setAccessibleName(QStringLiteral("Search"));
     search_->addAction(Symbols::icon(QStringLiteral("magnifyingglass"), 12, mutedText()), QLineEdit::LeadingPosition);
     search_->setFixedWidth(220);
+    search_->setFont(Fonts::system(13));
+    const auto restyleSearch = [search = search_] {
+        search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 8px; padding: 6px 8px; }")
+                                  .arg(Palette::pageBackground().name()));
+    };
+    restyleSearch();
+    connect(&Appearance::shared(), &Appearance::changed, search_, restyleSearch);
     toolbar->addWidget(search_);
     store_ = new QComboBox(this);
     store_->setObjectName(QStringLiteral("debug-local-stores.store"));
@@ -196,8 +204,18 @@ MacDebugLocalStoresView::MacDebugLocalStoresView(const MacViewEnvironment& env, 
                               &Navigation::settingsSectionChanged, &Navigation::lastSettingsSectionChanged})
         connect(&navigation, signal, this, &MacDebugLocalStoresView::render);
     connect(&env_.appState, &AppState::activeTabIdChanged, this, &MacDebugLocalStoresView::render);
+    connect(&env_.appState, &AppState::tabsChanged, this, &MacDebugLocalStoresView::render);
+    connect(&env_.account, &AccountState::isRecordingChanged, this, &MacDebugLocalStoresView::render);
+    connect(&env_.account, &AccountState::activeTranscriptIdChanged, this, &MacDebugLocalStoresView::render);
     connect(&env_.authState, &AuthState::currentUserChanged, this, &MacDebugLocalStoresView::render);
     connect(&env_.authState, &AuthState::isAuthenticatedChanged, this, &MacDebugLocalStoresView::render);
+    connect(&env_.authState, &AuthState::isLoadingChanged, this, &MacDebugLocalStoresView::render);
+    if (env_.launcher)
+        connect(env_.launcher, &LauncherController::modeChanged, this, &MacDebugLocalStoresView::render);
+    if (const std::shared_ptr<ShapeSyncManager> manager = env_.shapeSyncManager()) {
+        connect(manager.get(), &ShapeSyncManager::syncTasksChanged, this, &MacDebugLocalStoresView::render);
+        connect(manager.get(), &ShapeSyncManager::databaseChanged, this, &MacDebugLocalStoresView::render);
+    }
     connect(&Appearance::shared(), &Appearance::changed, this, &MacDebugLocalStoresView::render);
     render();
 }
