@@ -1,7 +1,10 @@
 #include "logging/NetworkCapture.h"
 #include "logging/views/MacDebugNetworkView.h"
+#include "logging/views/NetworkRequestRow.h"
+#include "ui/Palette.h"
 #include "support/ScreenshotLightAndDark.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,16 +93,28 @@ TEST(NetworkCaptureTest, TheViewListsSearchesSelectsAndClears)
     NetworkCapture capture;
     MacDebugNetworkView view(capture);
     view.resize(900, 560);
-    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("debug-network.empty"))->text(), QStringLiteral("No requests captured yet"));
+    const auto emptyText = [&view] {
+        return view.findChild<QWidget*>(QStringLiteral("debug-network.empty"))->findChild<QLabel*>(QStringLiteral("debug.empty-text"))->text();
+    };
+    EXPECT_EQ(emptyText(), QStringLiteral("No requests captured yet"));
     CapturedRequest failed = request(QStringLiteral("https://api.test/v1/threads"), 503, CapturedRequest::State::failure);
     failed.errorDescription = QStringLiteral("The server is unavailable.");
     failed.responseHeaders = CapturedRequest::Headers{{QStringLiteral("Retry-After"), QStringLiteral("5")}};
     capture.record(request(QStringLiteral("https://cdn.test/pic.png"), 200, CapturedRequest::State::success));
     capture.record(failed);
-    EXPECT_EQ(view.findChildren<QPushButton*>(QStringLiteral("debug-network.row")).size(), 2);
+    // Newest first: each row its badge in the status's colour over its path.
+    const auto rows = [&view] { return view.findChildren<NetworkRequestRow*>(QStringLiteral("debug-network.row")); };
+    ASSERT_EQ(rows().size(), 2);
+    EXPECT_EQ(rows()[0]->badgeText(), QStringLiteral("503"));
+    EXPECT_EQ(rows()[0]->badgeColour(), Palette::red());
+    EXPECT_EQ(rows()[0]->where(), QStringLiteral("/v1/threads"));
+    EXPECT_EQ(rows()[1]->badgeColour(), Palette::successGreen());
+    EXPECT_FALSE(rows()[0]->isSelected());
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("debug-network.count"))->text(), QStringLiteral("2 requests"));
 
-    view.select(capture.requests().front().id);
+    rows()[0]->click();
+    EXPECT_TRUE(rows()[0]->isSelected());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(rows()[0])->state().selected);
     const auto texts = [&view] {
         QStringList all;
         for (const QLabel* label : view.findChild<QWidget*>(QStringLiteral("debug-network.detail"))->findChildren<QLabel*>())
@@ -108,7 +123,9 @@ TEST(NetworkCaptureTest, TheViewListsSearchesSelectsAndClears)
     };
     EXPECT_TRUE(texts().contains(QStringLiteral("GET \u2022 503 \u2022 42 ms")));
     EXPECT_TRUE(texts().contains(QStringLiteral("RESPONSE HEADERS")));
-    EXPECT_TRUE(texts().contains(QStringLiteral("Retry-After: 5")));
+    const auto* headers = view.findChild<QLabel*>(QStringLiteral("debug-network.headers"));
+    ASSERT_TRUE(headers);
+    EXPECT_TRUE(headers->text().contains(QStringLiteral("<b>Retry-After:</b>&nbsp;5")));
     EXPECT_TRUE(texts().contains(QStringLiteral("None")));
     test::screenshotsLightAndDark(view, QStringLiteral("debug-network"));
 
@@ -116,6 +133,8 @@ TEST(NetworkCaptureTest, TheViewListsSearchesSelectsAndClears)
     search->setText(QStringLiteral("CDN"));
     EXPECT_EQ(view.filteredTasks().size(), 1u);
     EXPECT_TRUE(texts().contains(QStringLiteral("Select a request to inspect it")));
+    search->setText(QStringLiteral("nowhere"));
+    EXPECT_EQ(emptyText(), QStringLiteral("No results for \"nowhere\""));
     search->setText(QStringLiteral("  "));
     EXPECT_EQ(view.filteredTasks().size(), 2u);
 

@@ -143,19 +143,8 @@ MacDebugLocalStoresView::MacDebugLocalStoresView(const MacViewEnvironment& env, 
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(8, 8, 8, 8);
     toolbar->setSpacing(8);
-    search_ = new QLineEdit(this);
-    search_->setObjectName(QStringLiteral("debug-local-stores.search"));
-    search_->setPlaceholderText(QStringLiteral("Search..."));
-    search_->setAccessibleName(QStringLiteral("Search"));
-    search_->addAction(Symbols::icon(QStringLiteral("magnifyingglass"), 12, mutedText()), QLineEdit::LeadingPosition);
+    search_ = searchField(QStringLiteral("debug-local-stores.search"), QStringLiteral("Search..."), this);
     search_->setFixedWidth(220);
-    search_->setFont(Fonts::system(13));
-    const auto restyleSearch = [search = search_] {
-        search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 8px; padding: 6px 8px; }")
-                                  .arg(Palette::pageBackground().name()));
-    };
-    restyleSearch();
-    connect(&Appearance::shared(), &Appearance::changed, search_, restyleSearch);
     toolbar->addWidget(search_);
     store_ = new QComboBox(this);
     store_->setObjectName(QStringLiteral("debug-local-stores.store"));

@@ -2,10 +2,11 @@
 
 #include "core/TextLines.h"
 #include "logging/views/DebugStyle.h"
+#include "logging/views/NetworkRequestRow.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/LayoutItems.h"
-#include "ui/Symbols.h"
+#include "ui/Palette.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -52,19 +53,28 @@ bool containsLower(const std::optional<QString>& field, const QString& query)
 // The detail's sections: a title in capitals over its content.
 void addSection(QVBoxLayout* column, const QString& title, QWidget* content)
 {
-    auto* heading = textLabel(title.toUpper(), Fonts::system(10, QFont::DemiBold), mutedText(), content->parentWidget());
-    column->addWidget(heading);
-    column->addWidget(content);
+    auto* section = new QVBoxLayout;
+    section->setSpacing(6);
+    section->addWidget(textLabel(title.toUpper(), Fonts::system(10, QFont::DemiBold), mutedText(), content->parentWidget()));
+    section->addWidget(content);
+    column->addLayout(section);
 }
 
+// Names in code point order (the map's), each in semibold before its value; the whole list
+// selectable as text.
 QWidget* headerList(const std::optional<CapturedRequest::Headers>& headers, QWidget* parent)
 {
     if (!headers || headers->empty())
         return textLabel(QStringLiteral("None"), Fonts::system(12), mutedText(), parent);
-    QStringList lines;
+    QStringList rows;
     for (const auto& [name, value] : *headers)
-        lines.append(name + QStringLiteral(": ") + value);
-    return textLabel(lines.join(u'\n'), monospaced(11), valueColour(), parent);
+        rows.append(QStringLiteral("<div style=\"margin-bottom:2px\"><b>%1:</b>&nbsp;%2</div>")
+                        .arg(name.toHtmlEscaped(), value.toHtmlEscaped()));
+    QLabel* list = textLabel(QString(), monospaced(11), valueColour(), parent);
+    list->setObjectName(QStringLiteral("debug-network.headers"));
+    list->setTextFormat(Qt::RichText);
+    list->setText(rows.join(QString()));
+    return list;
 }
 
 } // namespace
@@ -81,11 +91,7 @@ MacDebugNetworkView::MacDebugNetworkView(NetworkCapture& capture, QWidget* paren
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    search_ = new QLineEdit(list);
-    search_->setObjectName(QStringLiteral("debug-network.search"));
-    search_->setPlaceholderText(QStringLiteral("Search requests..."));
-    search_->setAccessibleName(QStringLiteral("Search requests"));
-    search_->addAction(Symbols::icon(QStringLiteral("magnifyingglass"), 12, mutedText()), QLineEdit::LeadingPosition);
+    search_ = searchField(QStringLiteral("debug-network.search"), QStringLiteral("Search requests..."), list);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(8, 8, 8, 8);
     searchRow->addWidget(search_);
@@ -115,9 +121,9 @@ MacDebugNetworkView::MacDebugNetworkView(NetworkCapture& capture, QWidget* paren
     rowColumn_->setSpacing(0);
     scroll->setWidget(rows_);
     listColumn->addWidget(scroll, 1);
-    empty_ = textLabel(QString(), Fonts::system(12), mutedText(), list);
+    empty_ = emptyState(QStringLiteral("network.slash"), 28, QString(), 12, list);
     empty_->setObjectName(QStringLiteral("debug-network.empty"));
-    empty_->setAlignment(Qt::AlignCenter);
+    emptyText_ = empty_->findChild<QLabel*>(QStringLiteral("debug.empty-text"));
     listColumn->addWidget(empty_, 1);
     row->addWidget(list);
     auto* split = new QFrame(this);
@@ -148,11 +154,11 @@ std::pair<QString, QColor> MacDebugNetworkView::badge(const CapturedRequest& req
     case CapturedRequest::State::pending:
         return {QStringLiteral("..."), mutedText()};
     case CapturedRequest::State::success:
-        return {QString::number(request.statusCode), QColor(0x16A34A)};
+        return {QString::number(request.statusCode), Palette::successGreen()};
     case CapturedRequest::State::failure:
         break;
     }
-    return {request.statusCode <= 0 ? QStringLiteral("Error") : QString::number(request.statusCode), QColor(Qt::red)};
+    return {request.statusCode <= 0 ? QStringLiteral("Error") : QString::number(request.statusCode), Palette::red()};
 }
 
 QString MacDebugNetworkView::statusText(const CapturedRequest& request)
@@ -203,28 +209,24 @@ void MacDebugNetworkView::render()
     discardLayoutItems(*rowColumn_);
     const std::vector<const CapturedRequest*> shown = filteredTasks();
     for (const CapturedRequest* request : shown) {
-        const auto [badgeText, badgeColour] = badge(*request);
-        const QString where = request->path && !request->path->isEmpty() ? *request->path
-                                                                          : request->url.value_or(QStringLiteral("Unknown URL"));
-        const QString title = badgeText + u' ' + request->method.value_or(QStringLiteral("?")) + QStringLiteral("  ")
-            + request->timeText + u'\n' + where;
-        auto* rowButton = new QPushButton(title, rows_);
-        rowButton->setObjectName(QStringLiteral("debug-network.row"));
-        rowButton->setAccessibleName(title);
-        rowButton->setFlat(true);
-        rowButton->setCheckable(true);
-        rowButton->setChecked(selectedTaskId_ == request->id);
-        rowButton->setStyleSheet(QStringLiteral("text-align: left; padding: 8px; color: %1;").arg(badgeColour.name()));
-        connect(rowButton, &QPushButton::clicked, this, [this, id = request->id] { select(id); });
+        auto* rowButton = new NetworkRequestRow(*request, selectedTaskId_ == request->id, rows_);
+        connect(rowButton, &QAbstractButton::clicked, this, [this, id = request->id] { select(id); });
         rowColumn_->addWidget(rowButton);
+        // Each row's divider starts 8 points in.
+        auto* divider = new QFrame(rows_);
+        divider->setFrameShape(QFrame::HLine);
+        auto* inset = new QHBoxLayout;
+        inset->setContentsMargins(8, 0, 0, 0);
+        inset->addWidget(divider);
+        rowColumn_->addLayout(inset);
     }
     rowColumn_->addStretch(1);
     count_->setText(countText(capture_.requests().size()));
     clear_->setEnabled(!capture_.requests().empty());
     rows_->parentWidget()->parentWidget()->setVisible(!shown.empty());
     empty_->setVisible(shown.empty());
-    empty_->setText(search_->text().isEmpty() ? QStringLiteral("No requests captured yet")
-                                              : QStringLiteral("No results for \"") + search_->text() + u'"');
+    emptyText_->setText(search_->text().isEmpty() ? QStringLiteral("No requests captured yet")
+                                                  : QStringLiteral("No results for \"") + search_->text() + u'"');
     renderDetail();
 }
 
@@ -241,9 +243,8 @@ void MacDebugNetworkView::renderDetail()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
     if (!selected) {
-        auto* placeholder = textLabel(QStringLiteral("Select a request to inspect it"), Fonts::system(13), mutedText(), page);
+        QWidget* placeholder = emptyState(QStringLiteral("network"), 32, QStringLiteral("Select a request to inspect it"), 13, page);
         placeholder->setObjectName(QStringLiteral("debug-network.placeholder"));
-        placeholder->setAlignment(Qt::AlignCenter);
         column->addWidget(placeholder, 1);
         replaceScrollWidget(*detail_, page);
         return;
@@ -255,7 +256,7 @@ void MacDebugNetworkView::renderDetail()
                                     + QString::asprintf("%.0f ms", selected->duration * 1000),
                                 Fonts::system(11), mutedText(), page));
     if (selected->errorDescription && !selected->errorDescription->isEmpty())
-        addSection(column, QStringLiteral("Error"), textLabel(*selected->errorDescription, monospaced(12), Qt::red, page));
+        addSection(column, QStringLiteral("Error"), textLabel(*selected->errorDescription, monospaced(12), Palette::red(), page));
     addSection(column, QStringLiteral("Request Headers"), headerList(selected->requestHeaders, page));
     if (const auto body = preview(selected->requestBody))
         addSection(column, QStringLiteral("Request Body"), textLabel(*body, monospaced(11), valueColour(), page));

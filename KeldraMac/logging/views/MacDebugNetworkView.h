@@ -53,7 +53,8 @@ private:
     QPushButton* clear_ = nullptr;
     QWidget* rows_ = nullptr;
     QVBoxLayout* rowColumn_ = nullptr;
-    QLabel* empty_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QLabel* emptyText_ = nullptr;
     QScrollArea* detail_ = nullptr;
     std::optional<quint64> selectedTaskId_;
 };
