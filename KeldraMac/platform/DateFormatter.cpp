@@ -2,6 +2,9 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/measfmt.h>
+#include <unicode/measunit.h>
+#include <unicode/measure.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -9,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 namespace keldra::date_formatter {
 
@@ -184,6 +188,46 @@ QString relativeNamed(std::chrono::seconds offset, const QLocale& locale)
         return QString();
     icu::UnicodeString text;
     formatter.format(sign * amount, unit, text, status);
+    return U_FAILURE(status) ? QString() : fromUnicode(text);
+}
+
+QString relativeDuration(std::chrono::seconds offset, const QLocale& locale)
+{
+    using namespace std::chrono;
+    using UnitMaker = icu::MeasureUnit* (*)(UErrorCode&);
+    struct Unit {
+        seconds length;
+        UnitMaker make;
+    };
+    static const Unit units[] = {
+        {seconds(31557600), &icu::MeasureUnit::createYear}, {seconds(2629800), &icu::MeasureUnit::createMonth},
+        {weeks(1), &icu::MeasureUnit::createWeek},          {days(1), &icu::MeasureUnit::createDay},
+        {hours(1), &icu::MeasureUnit::createHour},          {minutes(1), &icu::MeasureUnit::createMinute},
+        {seconds(1), &icu::MeasureUnit::createSecond},
+    };
+    seconds left = offset < seconds::zero() ? -offset : offset;
+    std::size_t first = std::size(units) - 1;
+    for (std::size_t index = 0; index < std::size(units); ++index) {
+        if (left >= units[index].length) {
+            first = index;
+            break;
+        }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::vector<icu::Measure> measures;
+    for (std::size_t index = first; index < std::min(first + 2, std::size(units)); ++index) {
+        const auto amount = left / units[index].length;
+        left -= amount * units[index].length;
+        if (index > first && amount == 0)
+            break;
+        // Each measure owns the unit it is made with.
+        measures.emplace_back(icu::Formattable(int64_t(amount)), units[index].make(status), status);
+    }
+    icu::MeasureFormat formatter(icuLocale(locale), UMEASFMT_WIDTH_WIDE, status);
+    icu::UnicodeString text;
+    icu::FieldPosition position;
+    if (U_SUCCESS(status))
+        formatter.formatMeasures(measures.data(), int32_t(measures.size()), text, position, status);
     return U_FAILURE(status) ? QString() : fromUnicode(text);
 }
 

@@ -34,4 +34,9 @@ QString relativeShort(Timestamp instant, Timestamp now, const QLocale& locale);
 // otherwise, in the largest whole unit up to years: "yesterday", "2 hours ago", "in 3 weeks".
 QString relativeNamed(std::chrono::seconds offset, const QLocale& locale);
 
+// How long from now to an instant or from it to now, without saying which, in the locale's wide
+// units: its largest whole unit, and the next one down when that is not zero ("2 hours, 5 minutes",
+// "3 days", "45 seconds"). Months are a twelfth of a year of 365.25 days.
+QString relativeDuration(std::chrono::seconds offset, const QLocale& locale);
+
 } // namespace keldra::date_formatter

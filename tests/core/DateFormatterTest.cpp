@@ -76,6 +76,28 @@ TEST(DateFormatterTest, RelativeTextOfAnInstantReachesTheDistantPast)
     EXPECT_TRUE(date_formatter::relativeShort(Timestamp::min(), instant, english).endsWith("days ago"));
 }
 
+// A duration either way in wide units, the largest and the next one down when it is not zero.
+TEST(DateFormatterTest, RelativeDurationsNameTheTwoLargestUnits)
+{
+    using namespace std::chrono;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const std::pair<seconds, const char*> cases[] = {
+        {seconds(0), "0 seconds"},
+        {seconds(45), "45 seconds"},
+        {seconds(-45), "45 seconds"},
+        {minutes(1), "1 minute"},
+        {hours(2) + minutes(5) + seconds(9), "2 hours, 5 minutes"},
+        {hours(3), "3 hours"},
+        {days(3) + hours(1), "3 days, 1 hour"},
+        {days(8), "1 week, 1 day"},
+        {days(400), "1 year, 1 month"},
+    };
+    for (const auto& [offset, expected] : cases)
+        EXPECT_EQ(date_formatter::relativeDuration(offset, english), QString::fromUtf8(expected)) << offset.count() << " s";
+    EXPECT_EQ(date_formatter::relativeDuration(hours(2) + minutes(5), QLocale(QLocale::German, QLocale::Germany)),
+              QStringLiteral("2 Stunden, 5 Minuten"));
+}
+
 // A date a moment ahead of this computer's clock reads as the present, never "in 0 sec.".
 TEST(DateFormatterTest, RelativeTextUnderAMinuteAheadReadsAsThePresent)
 {

@@ -2,13 +2,15 @@
 
 #include "core/Clock.h"
 #include "core/PlainTextFromMarkdown.h"
-#include "core/RelativeAgeText.h"
+#include "platform/DateFormatter.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QTextLayout>
+#include <QTimer>
 
 namespace keldra {
 
@@ -64,7 +66,14 @@ SearchRow::SearchRow(QString icon, const QString& title, const QString& subtitle
     , subtitle_(plainTextFromMarkdown(subtitle))
     , time_(time)
     , now_([] { return Clock::system().now(); })
+    , tick_(new QTimer(this))
 {
+    tick_->setSingleShot(true);
+    connect(tick_, &QTimer::timeout, this, [this] {
+        updateGeometry();
+        update();
+        scheduleTick();
+    });
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAccessibleName(title_);
@@ -76,7 +85,29 @@ QString SearchRow::timeText() const
 {
     if (!time_ || *time_ <= Timestamp{})
         return {};
-    return relativeAgeText(time_, now_());
+    return date_formatter::relativeDuration(std::chrono::duration_cast<std::chrono::seconds>(now_() - *time_), QLocale());
+}
+
+// Seconds show while the time is within the hour, minutes after that.
+void SearchRow::scheduleTick()
+{
+    if (!time_ || *time_ <= Timestamp{} || !isVisible())
+        return;
+    const auto distance = std::chrono::abs(now_() - *time_);
+    tick_->start(distance < std::chrono::hours(1) ? std::chrono::seconds(1) : std::chrono::minutes(1));
+}
+
+void SearchRow::showEvent(QShowEvent* event)
+{
+    QAbstractButton::showEvent(event);
+    update();
+    scheduleTick();
+}
+
+void SearchRow::hideEvent(QHideEvent* event)
+{
+    tick_->stop();
+    QAbstractButton::hideEvent(event);
 }
 
 QRect SearchRow::textRect(int width) const
