@@ -10,6 +10,7 @@
 #include "settings/LaunchAtLoginModel.h"
 #include "settings/LoginItemControlling.h"
 #include "settings/MenuBarVisibility.h"
+#include "ui/Appearance.h"
 #include "ui/Motion.h"
 
 #include "support/MotionOverride.h"
@@ -198,6 +199,12 @@ TEST_F(ShortcutRecorderTest, TheShortcutsPageInLightAndDark)
     EXPECT_FALSE(menuBar.isVisible());
     const auto* command = page.findChild<QLabel*>(QStringLiteral("shortcuts-command"));
     EXPECT_TRUE(command->text().contains(QCoreApplication::applicationFilePath() + QStringLiteral(" --shortcut search")));
+    // Notes and subtitles in the secondary ink of each appearance.
+    for (const auto& [dark, ink] : {std::pair{false, "#737373"}, std::pair{true, "#a39b95"}}) {
+        Appearance::shared().setOverride(dark);
+        EXPECT_TRUE(command->styleSheet().contains(QLatin1String(ink))) << command->styleSheet().toStdString();
+    }
+    Appearance::shared().setOverride(std::nullopt);
     test::screenshotsLightAndDark(page, QStringLiteral("shortcuts-settings"));
 }
 

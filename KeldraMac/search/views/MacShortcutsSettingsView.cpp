@@ -62,7 +62,7 @@ QCheckBox* switchRow(const QString& title, const QString& subtitle, QVBoxLayout&
     titleLabel->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 14));
     tint(titleLabel, &Palette::ink);
     texts->addWidget(titleLabel);
-    texts->addWidget(smallText(subtitle, &Palette::secondaryText, row));
+    texts->addWidget(smallText(subtitle, &Palette::mutedInk, row));
     line->addLayout(texts, 1);
     auto* toggle = new QCheckBox(row);
     toggle->setAccessibleName(title);
@@ -125,13 +125,13 @@ void MacShortcutsSettingsView::buildContent()
     anywhere->content().addWidget(smallText(
         QStringLiteral("In Keldra, Ctrl+K and Ctrl+F open Search, Ctrl+N opens Create New, Ctrl+1, Ctrl+2 and Ctrl+3 "
                        "show Home, Memories and Work, and Ctrl+Alt+Up goes from a plan's document to its plan."),
-        &Palette::secondaryText, anywhere));
+        &Palette::mutedInk, anywhere));
     auto* command = smallText(tr("Where Keldra can't take the keys itself, as on a Wayland desktop without the "
                                  "shortcuts portal, make a shortcut in the desktop's keyboard settings that runs "
                                  "%1 or %2.")
                                   .arg(shortcutCommand(QStringLiteral("search")),
                                        shortcutCommand(QStringLiteral("create"))),
-                              &Palette::secondaryText, anywhere);
+                              &Palette::mutedInk, anywhere);
     command->setObjectName(QStringLiteral("shortcuts-command"));
     command->setTextInteractionFlags(Qt::TextSelectableByMouse);
     anywhere->content().addWidget(command);
