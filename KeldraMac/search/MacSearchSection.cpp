@@ -1,6 +1,7 @@
 #include "search/MacSearchSection.h"
 
 #include "core/Overloaded.h"
+#include "platform/DateFormatter.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -120,13 +121,16 @@ QString relativeTimeText(Timestamp date, Timestamp now, const QLocale& locale, c
         return QStringLiteral("%1h").arg(age / 3600);
     if (age < 604800)
         return QStringLiteral("%1d").arg(age / 86400);
-    const auto toDateTime = [&](Timestamp instant) {
+    const auto yearOf = [&](Timestamp instant) {
         return QDateTime::fromMSecsSinceEpoch(
-            std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch()).count(), zone);
+                   std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch()).count(), zone)
+            .date()
+            .year();
     };
-    const QDateTime shown = toDateTime(date);
-    const bool sameYear = shown.date().year() == toDateTime(now).date().year();
-    return locale.toString(shown, sameYear ? QStringLiteral("MMM d") : QStringLiteral("MMM d, yyyy"));
+    // The locale's own order and words for a month and day ("Mar 5", "5. März"), with the year
+    // when it is not this one.
+    const bool sameYear = yearOf(date) == yearOf(now);
+    return date_formatter::fromSkeleton(date, sameYear ? QStringLiteral("MMMd") : QStringLiteral("yMMMd"), zone, locale);
 }
 
 } // namespace mac_search_section

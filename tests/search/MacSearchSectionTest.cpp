@@ -60,6 +60,11 @@ TEST(MacSearchSection, RelativeTimeText)
     for (const auto& [age, text] : cases)
         EXPECT_EQ(mac_search_section::relativeTimeText(sectionNow - age, sectionNow, locale, utc), text) << age.count();
     EXPECT_EQ(mac_search_section::relativeTimeText(Timestamp{}, sectionNow, locale, utc), QString());
+    // A month and day in the locale's own order and words.
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(mac_search_section::relativeTimeText(sectionNow - 24h * 7, sectionNow, german, utc), QStringLiteral("8. Juni"));
+    EXPECT_EQ(mac_search_section::relativeTimeText(sectionNow - 24h * 400, sectionNow, german, utc),
+              QStringLiteral("11. Mai 2024"));
 }
 
 } // namespace
