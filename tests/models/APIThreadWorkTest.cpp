@@ -38,7 +38,7 @@ TEST(APIThreadWorkTest, DecodesLinkedWorkAndSnapshots)
     const APIThreadWork expected{{linked},
                                  {{"s1", "Outline", true, json::decodeDate("2025-01-03T11:10:00Z")}, {"s2", "Draft", false, std::nullopt}}};
     EXPECT_EQ(work, expected);
-    EXPECT_EQ(work.linked[0].progressText(), "2 of 5 tasks");
+    EXPECT_EQ(work.linked[0].progressLabel(), "2 of 5 tasks");
     EXPECT_TRUE(safeDecodeReports(output).isEmpty());
 }
 
@@ -49,7 +49,7 @@ TEST(APIThreadWorkTest, LinkedMembersFallBackSilently)
         std::optional<qint64> done;
         std::optional<qint64> total;
         bool isFinished;
-        const char* progressText;
+        const char* progressLabel;
     };
     const Case cases[] = {
         {R"(,"state":"shipped","progress":{"done":2,"total":9})", 2, 9, true, "Finished"},
@@ -65,7 +65,7 @@ TEST(APIThreadWorkTest, LinkedMembersFallBackSilently)
         EXPECT_EQ(linked.done, c.done) << c.members;
         EXPECT_EQ(linked.total, c.total) << c.members;
         EXPECT_EQ(linked.isFinished, c.isFinished) << c.members;
-        EXPECT_EQ(linked.progressText(), c.progressText) << c.members;
+        EXPECT_EQ(linked.progressLabel(), c.progressLabel) << c.members;
     }
 
     const auto broken = decodeLinked(R"(,"source":1,"action":{"id":"t1"},"looksDone":"yes",

@@ -22,7 +22,7 @@ std::optional<Timestamp> tolerantServerDate(const json::Json& j, const char* key
 
 } // namespace
 
-QString APIThreadWork::Linked::progressText() const
+QString APIThreadWork::Linked::progressLabel() const
 {
     if (isFinished)
         return QStringLiteral("Finished");

@@ -44,7 +44,7 @@ struct APIThreadWork {
         bool looksDone = false;
 
         // "Finished", "In progress", or "<done> of <total> tasks".
-        QString progressText() const;
+        QString progressLabel() const;
 
         bool operator==(const Linked&) const = default;
     };

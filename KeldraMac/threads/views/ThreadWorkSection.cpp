@@ -59,7 +59,7 @@ QWidget* ThreadWorkSection::makeRow(const APIThreadWork::Linked& item)
     title->setWordWrap(true);
     PaletteWidgets::followTextColour(*title, Palette::bodyInk);
     auto* progress = Labels::plainText(QStringLiteral("thread-work-item-progress"), Fonts::system(12), row);
-    progress->setText(item.progressText());
+    progress->setText(item.progressLabel());
     PaletteWidgets::followTextColour(*progress, Palette::mutedInk);
     texts->addWidget(title);
     texts->addWidget(progress);
