@@ -1,11 +1,14 @@
 #include "DateFormatter.h"
 
+#include <QDateTime>
+
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/measfmt.h>
 #include <unicode/measunit.h>
 #include <unicode/measure.h>
 #include <unicode/reldatefmt.h>
+#include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -80,6 +83,15 @@ icu::DateFormat* cachedFormatter(FormatterSource source, const QString& text, co
     return formatters.emplace(std::move(key), std::move(formatter)).first->second.get();
 }
 
+// ICU reads a zone by its IANA name; one it cannot name (a POSIX rule in TZ such as "UTC+14:00")
+// would read as GMT, so the instant is told in the offset Qt gives that zone at that moment.
+bool icuKnows(const icu::DateFormat& formatter)
+{
+    icu::UnicodeString id;
+    formatter.getTimeZone().getID(id);
+    return id != icu::UnicodeString(UCAL_UNKNOWN_ZONE_ID);
+}
+
 QString formatCached(FormatterSource source, Timestamp instant, const QString& text, const QTimeZone& zone,
                      const QLocale& locale)
 {
@@ -87,7 +99,14 @@ QString formatCached(FormatterSource source, Timestamp instant, const QString& t
     if (!formatter)
         return QString();
     icu::UnicodeString formatted;
-    formatter->format(icuDate(instant), formatted);
+    if (icuKnows(*formatter) || !zone.isValid()) {
+        formatter->format(icuDate(instant), formatted);
+        return fromUnicode(formatted);
+    }
+    std::unique_ptr<icu::DateFormat> once(formatter->clone());
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(qint64(icuDate(instant)), QTimeZone::utc());
+    once->adoptTimeZone(new icu::SimpleTimeZone(zone.offsetFromUtc(at) * 1000, toUnicode(QString::fromUtf8(zone.id()))));
+    once->format(icuDate(instant), formatted);
     return fromUnicode(formatted);
 }
 

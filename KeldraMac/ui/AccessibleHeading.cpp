@@ -33,6 +33,13 @@ public:
         }
         return text;
     }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.offscreen = state.offscreen || isScrolledOut(widget());
+        return state;
+    }
 };
 
 QAccessibleInterface* headingFactory(const QString&, QObject* object)

@@ -76,6 +76,16 @@ TEST(DateFormatterTest, RelativeTextOfAnInstantReachesTheDistantPast)
     EXPECT_TRUE(date_formatter::relativeShort(Timestamp::min(), instant, english).endsWith("days ago"));
 }
 
+// A zone ICU cannot name (an offset, or a POSIX rule in TZ) is told in the offset Qt gives it.
+TEST(DateFormatterTest, AZoneWithoutANameKeepsItsOffset)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const Timestamp lateOnTheFirst = Timestamp{} + std::chrono::seconds(1'740'871'800); // 23:30 UTC, 1 March 2025
+    EXPECT_EQ(date_formatter::fromSkeleton(lateOnTheFirst, QStringLiteral("MMMd"), QTimeZone::utc(), english), "Mar 1");
+    EXPECT_EQ(date_formatter::fromSkeleton(lateOnTheFirst, QStringLiteral("MMMd"), QTimeZone(14 * 3600), english), "Mar 2");
+    EXPECT_EQ(date_formatter::fromSkeleton(lateOnTheFirst, QStringLiteral("Hm"), QTimeZone(-2 * 3600), english), "21:30");
+}
+
 // A duration either way in wide units, the largest and the next one down when it is not zero.
 TEST(DateFormatterTest, RelativeDurationsNameTheTwoLargestUnits)
 {
