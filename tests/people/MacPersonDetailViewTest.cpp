@@ -14,8 +14,9 @@
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
 
-#include <QLabel>
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -85,6 +86,14 @@ TEST_F(MacPersonDetailViewTest, AContactsPageOpensItsRowsAndPagesItsEmails)
     ASSERT_TRUE(waitUntil([&] { return settled(*view) && !rows(*view, "person-email").empty(); }));
     EXPECT_EQ(view->model()->person().name, QStringLiteral("Ann Lee")) << "the contact of the lower-cased address";
     EXPECT_EQ(texts(*view, "person-name"), QStringList{QStringLiteral("Ann Lee")});
+    // The section titles read as headings, by their words rather than their capitals.
+    QStringList headings;
+    for (QLabel* header : view->findChildren<QLabel*>(QStringLiteral("person-section-header"))) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(header);
+        EXPECT_EQ(read->role(), QAccessible::Heading);
+        headings.append(read->text(QAccessible::Name));
+    }
+    EXPECT_EQ(headings, (QStringList{QStringLiteral("Threads"), QStringLiteral("Memories"), QStringLiteral("Emails")}));
     EXPECT_TRUE(texts(*view, "person-also").isEmpty()) << "one address: no Also line";
     ASSERT_EQ(rows(*view, "person-thread").size(), 3u);
     ASSERT_EQ(rows(*view, "person-memory").size(), 2u);

@@ -7,6 +7,7 @@
 #include "memories/ParticipantNames.h"
 #include "people/PersonDetailViewModel.h"
 #include "search/views/SearchRow.h"
+#include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -83,6 +84,7 @@ QWidget* sectionHeader(const QString& title, QWidget* parent)
                                          Palette::faintInk, parent);
     label->setText(title.toUpper());
     label->setAccessibleName(title);
+    accessibility::markHeading(label);
     label->setContentsMargins(16, 12, 16, 4);
     return label;
 }
