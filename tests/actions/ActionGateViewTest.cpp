@@ -10,6 +10,7 @@
 #include "ui/PlanButtons.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -146,6 +147,9 @@ TEST_F(ActionGateViewTest, TheGateShowsChoicesOrItsActionRow)
             EXPECT_EQ(view->primaryButton()->text(), QStringLiteral("Continue"));
         }
         EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("action-gate-body"))->text(), c.gate.body);
+        QAccessibleInterface* title = QAccessible::queryAccessibleInterface(page.findChild<QLabel*>(QStringLiteral("action-gate-title")));
+        EXPECT_EQ(title->role(), QAccessible::Heading);
+        EXPECT_EQ(title->text(QAccessible::Name), c.gate.title);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "actions/views/ActionNoticeLine.h"
 #include "actions/views/DeviceCalendarControl.h"
 #include "core/Detached.h"
+#include "ui/AccessibleHeading.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -78,7 +79,7 @@ ActionGateView::ActionGateView(ActionSurfaceViewModel& viewModel, ActionGatePres
                                          &Palette::label, this);
     title->setText(gate_.title);
     title->setWordWrap(true);
-    title->setAccessibleDescription(QStringLiteral("heading"));
+    accessibility::markHeading(title);
     QLabel* body = PaletteWidgets::text(QStringLiteral("action-gate-body"), Fonts::system(13), &Palette::secondaryLabel, this);
     body->setText(gate_.body);
     body->setWordWrap(true);

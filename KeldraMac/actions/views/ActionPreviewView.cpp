@@ -7,6 +7,7 @@
 #include "actions/views/PastEventBanner.h"
 #include "actions/views/RouteOverrideButtons.h"
 #include "core/Detached.h"
+#include "ui/AccessibleHeading.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -51,7 +52,7 @@ ActionPreviewView::ActionPreviewView(ActionSurfaceViewModel& viewModel, ActionPr
 {
     setObjectName(QStringLiteral("execution-preview"));
     heading_->setWordWrap(true);
-    heading_->setAccessibleDescription(QStringLiteral("heading"));
+    accessibility::markHeading(heading_);
     destination_->setWordWrap(true);
     voided_->setText(previewVoidedSentence);
     final_->setObjectName(QStringLiteral("final-action"));

@@ -1,6 +1,7 @@
 #include "actions/views/DeviceCalendarPreview.h"
 
 #include "actions/views/PastEventBanner.h"
+#include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -74,7 +75,7 @@ DeviceCalendarPreview::DeviceCalendarPreview(DeviceCalendarEvent event, bool inP
     QLabel* heading = PaletteWidgets::text(QStringLiteral("device-calendar-preview-heading"), Fonts::system(13, QFont::DemiBold),
                                            &Palette::label, this);
     heading->setText(title);
-    heading->setAccessibleDescription(QStringLiteral("heading"));
+    accessibility::markHeading(heading);
     bar->addWidget(cancel_);
     bar->addStretch(1);
     bar->addWidget(heading);

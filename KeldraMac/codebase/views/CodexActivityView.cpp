@@ -6,6 +6,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/ValueObservation.h"
 #include "sync/ShapeSyncManager.h"
+#include "ui/AccessibleHeading.h"
 #include "ui/Fonts.h"
 #include "ui/LayoutItems.h"
 #include "ui/Palette.h"
@@ -168,6 +169,7 @@ CodexActivityView::CodexActivityView(std::shared_ptr<ShapeSyncManager> sync, QWi
                                          &Palette::primaryText, this);
     title->setText(tr("Codex"));
     title->setAccessibleName(tr("Codex"));
+    accessibility::markHeading(title);
     titles->addWidget(title);
     titles->addWidget(PaletteWidgets::paragraph(
         QStringLiteral("codex-subtitle"),

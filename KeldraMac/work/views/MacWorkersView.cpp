@@ -4,6 +4,7 @@
 #include "app/Navigation.h"
 #include "core/Clock.h"
 #include "platform/DateFormatter.h"
+#include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -149,6 +150,7 @@ QWidget* MacWorkersView::makeHeader()
     const QString title = embedded_ ? tr("Activity") : tr("Workers & Pipelines");
     auto* heading = workersLabel(title, Fonts::named(QStringLiteral("Charter-Bold"), 20), Palette::bodyInk(), header);
     heading->setObjectName(QStringLiteral("pipeline-title"));
+    accessibility::markHeading(heading);
     titles->addWidget(heading);
     count_ = workersLabel(QString(), Fonts::system(13), Palette::faintInk(), header);
     count_->setObjectName(QStringLiteral("pipeline-count"));
