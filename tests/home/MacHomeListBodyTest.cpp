@@ -21,6 +21,7 @@
 #include "ui/Palette.h"
 #include "ui/MacNavFilterSet.h"
 #include "ui/MotionPreference.h"
+#include "ui/Symbols.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -137,6 +138,20 @@ protected:
         }, Qt::SingleShotConnection);
         emit body->listView()->customContextMenuRequested(rowRect(id).center());
         return titles;
+    }
+
+    // The symbol of one entry of the row's context menu, as drawn.
+    QImage menuSymbol(const QString& id, const QString& title)
+    {
+        QImage symbol;
+        QObject::connect(body.get(), &MacHomeListBody::contextMenuReady, body.get(), [&](QMenu* menu) {
+            for (QAction* action : menu->actions())
+                if (action->text() == title)
+                    symbol = action->icon().pixmap(QSize(14, 14)).toImage();
+            QTimer::singleShot(0, menu, &QMenu::close);
+        }, Qt::SingleShotConnection);
+        emit body->listView()->customContextMenuRequested(rowRect(id).center());
+        return symbol;
     }
 
     // As typing does: the field's text changes by an edit.
@@ -403,6 +418,12 @@ TEST_F(MacHomeListBodyTest, RowMenusFollowTheThreadsSectionAndFavourite)
     EXPECT_EQ(menuOf("O1").mid(7), (QStringList{"Do Later", "Resolve", "Archive"}));
     EXPECT_EQ(menuOf("R1").mid(2, 1), QStringList{"Favorite"});
     EXPECT_EQ(menuOf("R1").mid(7), (QStringList{"Do Later", "Unresolve", "Archive"}));
+
+    const auto drawn = [](const char* name, QColor colour) {
+        return Symbols::icon(QString::fromLatin1(name), 14, colour).pixmap(QSize(14, 14)).toImage();
+    };
+    EXPECT_EQ(menuSymbol("A1", "Archive"), drawn("archivebox", Palette::red())) << "archiving is destructive";
+    EXPECT_EQ(menuSymbol("A1", "Resolve"), drawn("checkmark.circle", Palette::label()));
 
     setScope(MacThreadScope::archived);
     EXPECT_EQ(menuOf("X1"), (QStringList{"Open in New Tab", "-", "Unarchive"}));
