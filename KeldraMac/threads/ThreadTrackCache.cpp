@@ -1,5 +1,7 @@
 #include "threads/ThreadTrackCache.h"
 
+#include "core/ServerDate.h"
+
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -9,12 +11,6 @@
 namespace keldra {
 
 namespace {
-
-QDate today()
-{
-    const ThreadTrackCalendar calendar;
-    return timestamp::toQDateTime(calendar.clock->now()).toTimeZone(calendar.zone).date();
-}
 
 qint64 countOf(const std::map<QString, qint64>& draftCounts, const QString& id)
 {
@@ -51,10 +47,18 @@ void forEachSlice(std::size_t count, std::size_t sliceSize, const Convert& conve
 
 } // namespace
 
+ThreadTrackCalendar ThreadTrackCache::calendar() const
+{
+    if (!pinned_)
+        return {};
+    return {pinned_->clock, QTimeZone(pinned_->zone.id()), QLocale(pinned_->locale.name())};
+}
+
 const ThreadTrackCache::Entry* ThreadTrackCache::reusable(const ThreadRecord& row, qint64 draftCount) const
 {
     const auto entry = entries_.constFind(row.id);
-    if (entry == entries_.cend() || entry->draftCount != draftCount || !(entry->record == row))
+    if (entry == entries_.cend() || entry->datedByClock || entry->draftCount != draftCount
+        || !(entry->record == row))
         return nullptr;
     return &*entry;
 }
@@ -64,26 +68,33 @@ const ThreadTrackCache::Entry* ThreadTrackCache::reusable(const ThreadRecord& ro
 std::vector<ThreadTrack> ThreadTrackCache::tracks(const std::vector<ThreadRecord>& rows,
                                                   const std::map<QString, qint64>& draftCounts)
 {
-    if (const QDate day = today(); day != day_) {
+    const ThreadTrackCalendar here = calendar();
+    if (const QDate day = timestamp::toQDateTime(here.clock->now()).toTimeZone(here.zone).date(); day != day_) {
         entries_.clear();
         day_ = day;
     }
     constexpr std::size_t sliceSize = 500;
     std::vector<ThreadTrack> tracks(rows.size());
+    std::vector<char> datedByClock(rows.size(), false);
     const auto convert = [&](std::size_t start) {
-        const ThreadTrackCalendar calendar;
+        const ThreadTrackCalendar calendar = this->calendar();
         const std::size_t end = std::min(start + sliceSize, rows.size());
         for (std::size_t i = start; i < end; ++i) {
             const qint64 count = countOf(draftCounts, rows[i].id);
-            const Entry* kept = reusable(rows[i], count);
-            tracks[i] = kept ? kept->track : ThreadTrack::fromRecord(rows[i], count, calendar);
+            if (const Entry* kept = reusable(rows[i], count)) {
+                tracks[i] = kept->track;
+                continue;
+            }
+            tracks[i] = ThreadTrack::fromRecord(rows[i], count, calendar);
+            datedByClock[i] = !parseServerDate(rows[i].createdAt);
         }
     };
     forEachSlice(rows.size(), sliceSize, convert);
     QHash<QString, Entry> entries;
     entries.reserve(qsizetype(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i)
-        entries.insert(rows[i].id, Entry{rows[i], countOf(draftCounts, rows[i].id), tracks[i]});
+        entries.insert(rows[i].id,
+                       Entry{rows[i], countOf(draftCounts, rows[i].id), tracks[i], bool(datedByClock[i])});
     entries_ = std::move(entries);
     return tracks;
 }

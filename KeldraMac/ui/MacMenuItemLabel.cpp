@@ -18,7 +18,7 @@ void MacMenuItemLabel::apply(QAction& action) const
 {
     QString text = title;
     action.setText(text.replace(u'&', QLatin1String("&&")));
-    action.setIcon(Symbols::icon(systemImage, itemSymbolSize, Palette::label()));
+    action.setIcon(Symbols::icon(systemImage, itemSymbolSize, destructive ? Palette::red() : Palette::label()));
     action.setIconVisibleInMenu(true);
 }
 

@@ -12,6 +12,8 @@ namespace keldra {
 struct MacMenuItemLabel {
     QString title;
     QString systemImage;
+    // An entry that destroys or hides what it acts on: its symbol is drawn in red.
+    bool destructive = false;
 
     void apply(QAction& action) const;
     // Adds an item with this label to the menu.

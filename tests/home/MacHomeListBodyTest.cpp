@@ -3,6 +3,7 @@
 #include "core/Defaults.h"
 #include "home/HomeViewModel.h"
 #include "home/views/MacHomeListBody.h"
+#include "home/views/MacHomeListDelegate.h"
 #include "home/views/MacHomeListModel.h"
 #include "home/views/MacHomeListMotion.h"
 #include "support/MouseEvents.h"
@@ -21,6 +22,7 @@
 #include "ui/Palette.h"
 #include "ui/MacNavFilterSet.h"
 #include "ui/MotionPreference.h"
+#include "ui/Symbols.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -137,6 +140,20 @@ protected:
         }, Qt::SingleShotConnection);
         emit body->listView()->customContextMenuRequested(rowRect(id).center());
         return titles;
+    }
+
+    // The symbol of one entry of the row's context menu, as drawn.
+    QImage menuSymbol(const QString& id, const QString& title)
+    {
+        QImage symbol;
+        QObject::connect(body.get(), &MacHomeListBody::contextMenuReady, body.get(), [&](QMenu* menu) {
+            for (QAction* action : menu->actions())
+                if (action->text() == title)
+                    symbol = action->icon().pixmap(QSize(14, 14)).toImage();
+            QTimer::singleShot(0, menu, &QMenu::close);
+        }, Qt::SingleShotConnection);
+        emit body->listView()->customContextMenuRequested(rowRect(id).center());
+        return symbol;
     }
 
     // As typing does: the field's text changes by an edit.
@@ -331,6 +348,27 @@ TEST_F(MacHomeListBodyTest, ANewListUpdatesOnlyTheChangedRowsAndTheRowsReadIt)
     EXPECT_EQ(reset, 2);
 }
 
+// The list's stack: 8 points above the first card, 8 between cards, and nothing below the last,
+// which a list scrolled to its end shows against the lower edge.
+TEST_F(MacHomeListBodyTest, CardsStandEightApartAndTheListEndsWithTheLastOne)
+{
+    std::vector<ThreadTrack> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back(track(QStringLiteral("T%1").arg(i), ThreadListSection::other, QStringLiteral("Thread %1").arg(i)));
+    threads.setThreads(std::move(many));
+    QListView& list = *body->listView();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto card = [&](int row) { return MacHomeListDelegate::cardRect(list.visualRect(body->model().index(row))); };
+    const int last = body->model().rowCount() - 1;
+    ASSERT_EQ(rowNames().last(), QStringLiteral("T11"));
+    EXPECT_EQ(card(body->model().rowOf("T0")).top() - card(body->model().rowOf("T0") - 1).bottom() - 1, 8);
+    EXPECT_EQ(card(last).top() - card(last - 1).bottom() - 1, 8);
+
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+    ASSERT_GT(list.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(card(last).bottom(), list.viewport()->height() - 1);
+}
+
 TEST_F(MacHomeListBodyTest, AClickOpensTheRowInTheActiveTabAndTheStarTogglesTheFavourite)
 {
     const QRect row = rowRect("O1");
@@ -353,7 +391,7 @@ TEST_F(MacHomeListBodyTest, AClickOpensTheRowInTheActiveTabAndTheStarTogglesTheF
     EXPECT_EQ(state.activeTab()->title, QStringLiteral("Thread"));
 
     setScope(MacThreadScope::all);
-    const QRect card = rowRect("A1").adjusted(8 + 12, 12, -8 - 12, -8 - 12);
+    const QRect card = rowRect("A1").adjusted(8 + 12, 8 + 12, -8 - 12, -12);
     const QPoint star = MacThreadRow::starHitArea(card, threads.threads().front(), {}).center();
     sendMouse(*list.viewport(), QEvent::MouseButtonPress, star);
     sendMouse(*list.viewport(), QEvent::MouseButtonRelease, star);
@@ -376,7 +414,7 @@ TEST_F(MacHomeListBodyTest, TheStarAndTheMenusFavoriteReachTheBackend)
         return false;
     };
     QListView& list = *body->listView();
-    const QRect card = rowRect("O1").adjusted(8 + 12, 12, -8 - 12, -8 - 12);
+    const QRect card = rowRect("O1").adjusted(8 + 12, 8 + 12, -8 - 12, -12);
     const QPoint star = MacThreadRow::starHitArea(card, threads.threads()[1], {}).center();
     sendMouse(*list.viewport(), QEvent::MouseButtonPress, star);
     sendMouse(*list.viewport(), QEvent::MouseButtonRelease, star);
@@ -403,6 +441,12 @@ TEST_F(MacHomeListBodyTest, RowMenusFollowTheThreadsSectionAndFavourite)
     EXPECT_EQ(menuOf("O1").mid(7), (QStringList{"Do Later", "Resolve", "Archive"}));
     EXPECT_EQ(menuOf("R1").mid(2, 1), QStringList{"Favorite"});
     EXPECT_EQ(menuOf("R1").mid(7), (QStringList{"Do Later", "Unresolve", "Archive"}));
+
+    const auto drawn = [](const char* name, QColor colour) {
+        return Symbols::icon(QString::fromLatin1(name), 14, colour).pixmap(QSize(14, 14)).toImage();
+    };
+    EXPECT_EQ(menuSymbol("A1", "Archive"), drawn("archivebox", Palette::red())) << "archiving is destructive";
+    EXPECT_EQ(menuSymbol("A1", "Resolve"), drawn("checkmark.circle", Palette::label()));
 
     setScope(MacThreadScope::archived);
     EXPECT_EQ(menuOf("X1"), (QStringList{"Open in New Tab", "-", "Unarchive"}));

@@ -1,9 +1,11 @@
 #include "storage/ThreadRecord.h"
+#include "support/TestClock.h"
 #include "threads/ThreadTrackCache.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 namespace keldra {
@@ -58,6 +60,24 @@ TEST(ThreadTrackCacheTest, AKeptTrackNeverOutlivesAChangeOfItsRowOrDraftCount)
         c.apply(rows, counts);
         EXPECT_EQ(cache.tracks(rows, counts), fresh(rows, counts)) << c.change;
     }
+}
+
+// A creation time that does not parse dates the track by the clock at each read, not at the first.
+TEST(ThreadTrackCacheTest, ARowDatedByTheClockIsDatedAgainAtEveryRead)
+{
+    test::TestClock clock(Timestamp{std::chrono::seconds(1'750'000'000)});
+    const ThreadTrackCalendar calendar{&clock, QTimeZone(QByteArrayLiteral("UTC")), QLocale(QStringLiteral("en_US"))};
+    std::vector<ThreadRecord> rows = {row("A", "Dated"), row("B", "Undated")};
+    rows[1].createdAt = QStringLiteral("not a date");
+    ThreadTrackCache cache(calendar);
+    const std::vector<ThreadTrack> first = cache.tracks(rows, {});
+    ASSERT_EQ(first[1].timestamp, QStringLiteral("Today · 3:06 PM"));
+
+    clock.advance(std::chrono::minutes(5));
+    const std::vector<ThreadTrack> later = cache.tracks(rows, {});
+    EXPECT_EQ(later[0], first[0]);
+    EXPECT_EQ(later[1].timestamp, QStringLiteral("Today · 3:11 PM"));
+    EXPECT_EQ(later[1], ThreadTrack::fromRecord(rows[1], 0, calendar));
 }
 
 // Many rows are converted in slices on the pool: every row, each in its place, the last partial

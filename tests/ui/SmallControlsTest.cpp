@@ -8,6 +8,7 @@
 #include "ui/MacSkeletonList.h"
 #include "ui/SkeletonShape.h"
 #include "ui/SwipeRowCoordinator.h"
+#include "ui/Symbols.h"
 #include "ui/SystemColors.h"
 
 #include <QAction>
@@ -98,6 +99,18 @@ TEST(MacMenuItemLabelTest, ShowsTextAndSymbolInMenus)
     EXPECT_EQ(action->text(), "Trash && Forget");
     EXPECT_FALSE(action->icon().isNull());
     EXPECT_TRUE(action->isIconVisibleInMenu());
+}
+
+TEST(MacMenuItemLabelTest, ADestructiveEntrysSymbolIsRed)
+{
+    const auto drawn = [](const QIcon& icon) { return icon.pixmap(QSize(14, 14)).toImage(); };
+    const std::pair<bool, QColor> cases[] = {{false, Palette::label()}, {true, Palette::red()}};
+    for (const auto& [destructive, colour] : cases) {
+        QMenu menu;
+        QAction* action = MacMenuItemLabel{"Archive", "archivebox", destructive}.addTo(menu);
+        EXPECT_EQ(drawn(action->icon()), drawn(Symbols::icon(QStringLiteral("archivebox"), 14, colour)))
+            << (destructive ? "destructive" : "plain");
+    }
 }
 
 TEST(SkeletonShapeTest, SizesAndShimmersWhileShown)

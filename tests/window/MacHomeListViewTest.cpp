@@ -19,6 +19,8 @@
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/MacRefreshButton.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace keldra::test {
 namespace {
@@ -212,6 +215,28 @@ TEST_F(MacHomeListViewTest, ContentFollowsTheThreadsListAndKeepsAListWhileItLoad
     EXPECT_TRUE(view.findChild<MacRefreshButton*>(QStringLiteral("home-refresh"))->isLoading());
     view.findChild<MacRefreshButton*>(QStringLiteral("home-refresh"))->click();
     EXPECT_EQ(view.loadRequestID(), 3);
+}
+
+// The header's menu symbol and the failure's text keep their palette entries in both appearances.
+TEST_F(MacHomeListViewTest, TheMenuSymbolAndTheFailureTextFollowTheAppearance)
+{
+    MacHomeListView& view = showHome();
+    threads().setError(QStringLiteral("The network connection was lost."));
+    QLabel* errorText = nullptr;
+    for (QLabel* label : view.findChild<QWidget*>(QStringLiteral("home-error"))->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("The network connection was lost."))
+            errorText = label;
+    ASSERT_NE(errorText, nullptr);
+    auto* more = view.findChild<QToolButton*>(QStringLiteral("home-more"));
+    ASSERT_NE(more, nullptr);
+    const auto image = [](const QIcon& icon) { return icon.pixmap(QSize(14, 14)).toImage(); };
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        EXPECT_EQ(errorText->palette().color(QPalette::WindowText), Palette::secondaryLabel());
+        EXPECT_EQ(image(more->icon()), image(Symbols::icon(QStringLiteral("ellipsis"), 14, Palette::mutedInk())));
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST_F(MacHomeListViewTest, TheScopeIsTheActiveTabsAndAllWithoutOne)

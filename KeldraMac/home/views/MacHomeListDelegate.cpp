@@ -107,9 +107,11 @@ void MacHomeListDelegate::setDigestHeight(int height)
     emit sizeHintChanged({});
 }
 
+// Each row keeps its gap above it, so that the list ends with its last row, as the list's stack
+// does, and a row's top stays where the gap before it ends.
 QRect MacHomeListDelegate::cardRect(const QRect& rowRect)
 {
-    return rowRect.adjusted(sideInset, 0, -sideInset, -rowGap);
+    return rowRect.adjusted(sideInset, rowGap, -sideInset, 0);
 }
 
 QSize MacHomeListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -120,7 +122,7 @@ QSize MacHomeListDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     int height = 0;
     switch (model.kind(index)) {
     case MacHomeListModel::Kind::digest:
-        return {width, rowGap + digestHeight_ + (digestHeight_ > 0 ? rowGap : 0)};
+        return {width, digestHeight_ > 0 ? rowGap + digestHeight_ : 0};
     case MacHomeListModel::Kind::section:
         height = MacSectionHeader::rowHeight();
         break;

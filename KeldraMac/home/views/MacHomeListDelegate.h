@@ -40,7 +40,7 @@ public:
         archivedHeights_.clear();
     }
 
-    // The card of a row inside the list's row rect: inset from the list's edges, above the gap.
+    // The card of a row inside the list's row rect: inset from the list's edges, below the gap.
     static QRect cardRect(const QRect& rowRect);
 
 signals:

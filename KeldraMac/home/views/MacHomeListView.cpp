@@ -18,8 +18,10 @@
 #include "ui/MacPinnedHeaders.h"
 #include "ui/MacRefreshButton.h"
 #include "ui/MacSkeletonList.h"
+#include "ui/MacMenuItemLabel.h"
 #include "ui/NameEditDialog.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
 #include <QButtonGroup>
@@ -127,15 +129,21 @@ QWidget* MacHomeListView::makeHeader()
     more->setAccessibleName(tr("More"));
     more->setAutoRaise(true);
     more->setFixedSize(28, 28);
-    more->setIcon(Symbols::icon(QStringLiteral("ellipsis"), 14, Palette::mutedInk()));
     more->setPopupMode(QToolButton::InstantPopup);
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto* menu = new QMenu(more);
-    refreshThreadsAction_ = menu->addAction(
-        Symbols::icon(QStringLiteral("arrow.triangle.2.circlepath"), 13, Palette::primaryText()), tr("Refresh Threads"));
+    refreshThreadsAction_ = menu->addAction(QString());
     refreshThreadsAction_->setObjectName(QStringLiteral("home-refresh-threads"));
     connect(refreshThreadsAction_, &QAction::triggered, this, &MacHomeListView::confirmRefresh);
     more->setMenu(menu);
+    // The symbols are drawn in one colour: drawn again when the appearance changes.
+    const auto paintSymbols = [this, more] {
+        more->setIcon(Symbols::icon(QStringLiteral("ellipsis"), 14, Palette::mutedInk()));
+        MacMenuItemLabel{tr("Refresh Threads"), QStringLiteral("arrow.triangle.2.circlepath")}.apply(
+            *refreshThreadsAction_);
+    };
+    paintSymbols();
+    connect(&Appearance::shared(), &Appearance::changed, more, paintSymbols);
 
     row->addWidget(refreshButton_);
     row->addWidget(more);
@@ -183,9 +191,7 @@ QWidget* MacHomeListView::makeErrorState()
     column->addStretch(1);
     column->addWidget(plainLabel(tr("Failed to load"), Fonts::system(14, QFont::Medium), state));
     errorText_ = plainLabel(QString(), Fonts::system(12), state);
-    QPalette secondary = errorText_->palette();
-    secondary.setColor(QPalette::WindowText, Palette::secondaryText());
-    errorText_->setPalette(secondary);
+    PaletteWidgets::followTextColour(*errorText_, &Palette::secondaryLabel);
     column->addWidget(errorText_);
     auto* retry = new QPushButton(tr("Retry"), state);
     retry->setObjectName(QStringLiteral("home-retry"));

@@ -71,7 +71,7 @@ void MacHomeRowMenu::fill(QMenu& menu, const ThreadTrack& track) const
                                     QStringLiteral("Resolve"));
                          });
     }
-    QObject::connect(MacMenuItemLabel{"Archive", "archivebox"}.addTo(menu), &QAction::triggered, &model,
+    QObject::connect(MacMenuItemLabel{"Archive", "archivebox", true}.addTo(menu), &QAction::triggered, &model,
                      [&model, &archive, id] {
                          detach(
                              [&model, &archive, id]() -> QCoro::Task<void> {

@@ -357,10 +357,8 @@ std::unique_ptr<QMenu> MacDetailToolbarView::makeMoreMenu()
                         }}
         .addTo(*menu);
     menu->addSeparator();
-    QAction* trash = MacMenuItemLabel{tr("Move to Trash"), QStringLiteral("trash")}.addTo(*menu);
+    QAction* trash = MacMenuItemLabel{tr("Move to Trash"), QStringLiteral("trash"), true}.addTo(*menu);
     trash->setObjectName(QStringLiteral("detail-toolbar-trash"));
-    // Destructive: drawn in red.
-    trash->setIcon(Symbols::icon(QStringLiteral("trash"), 14, Palette::red()));
     connect(trash, &QAction::triggered, menu.get(), [self, tab] {
         if (self)
             self->moveToTrash(tab);
