@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -111,10 +112,36 @@ TEST_F(NotesPickerTest, TypeSymbolsAndDateLabels)
     EXPECT_EQ(MacNotesPickerView::typeSymbol(MemoryType::decisionRecord), "checklist");
     EXPECT_EQ(MacNotesPickerView::typeSymbol(MemoryType::qaSession), "person.2");
 
-    const QDateTime now(QDate(2025, 3, 10), QTime(15, 0));
-    EXPECT_EQ(MacNotesPickerView::dateLabel(QDateTime(QDate(2025, 3, 10), QTime(9, 5)), now), "9:05 AM");
-    EXPECT_EQ(MacNotesPickerView::dateLabel(QDateTime(QDate(2025, 3, 9), QTime(23, 59)), now), "Yesterday");
-    EXPECT_EQ(MacNotesPickerView::dateLabel(QDateTime(QDate(2025, 3, 4), QTime(9, 5)), now), "Mar 4");
+}
+
+TEST_F(NotesPickerTest, DateLabelsFollowTheZonesDaysAndTheLocalesWords)
+{
+    const QTimeZone utc = QTimeZone::utc();
+    const QTimeZone tokyo("Asia/Tokyo");
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    const auto at = [](int day, int hour, int minute) {
+        return timestamp::fromQDateTime(QDateTime(QDate(2025, 3, day), QTime(hour, minute), QTimeZone::utc()));
+    };
+    const Timestamp now = at(10, 12, 0);
+    struct Case {
+        Timestamp updatedAt;
+        QTimeZone zone;
+        QLocale locale;
+        QString label;
+    };
+    const Case cases[] = {
+        {at(10, 9, 5), utc, english, "9:05 AM"},
+        {at(10, 9, 5), utc, spanish, "9:05 a.\u00A0m."},
+        {at(9, 23, 59), utc, english, "Yesterday"},
+        {at(4, 9, 5), utc, english, "Mar 4"},
+        // 23:30 on the 9th in UTC is already the 10th, today, in Tokyo.
+        {at(9, 23, 30), tokyo, english, "8:30 AM"},
+        {at(8, 23, 30), tokyo, english, "Yesterday"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MacNotesPickerView::dateLabel(c.updatedAt, now, c.zone, c.locale), c.label)
+            << c.zone.id().constData() << " " << c.locale.name().toStdString();
 }
 
 TEST_F(NotesPickerTest, Screenshots)

@@ -3,6 +3,7 @@
 #include "app/AppDependencies.h"
 #include "core/Clock.h"
 #include "memories/MemoriesViewModel.h"
+#include "platform/DateFormatter.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -281,15 +283,15 @@ QString MacNotesPickerView::typeSymbol(MemoryType type)
     return QStringLiteral("person.2");
 }
 
-QString MacNotesPickerView::dateLabel(const QDateTime& updatedAt, const QDateTime& now)
+QString MacNotesPickerView::dateLabel(Timestamp updatedAt, Timestamp now, const QTimeZone& zone, const QLocale& locale)
 {
-    const QLocale locale;
-    const QDate day = updatedAt.date();
-    if (day == now.date())
-        return locale.toString(updatedAt.time(), QStringLiteral("h:mm AP"));
-    if (day == now.date().addDays(-1))
+    const QDate day = timestamp::toQDateTime(updatedAt).toTimeZone(zone).date();
+    const QDate today = timestamp::toQDateTime(now).toTimeZone(zone).date();
+    if (day == today)
+        return date_formatter::format(updatedAt, QStringLiteral("h:mm a"), zone, locale);
+    if (day == today.addDays(-1))
         return tr("Yesterday");
-    return locale.toString(day, QStringLiteral("MMM d"));
+    return date_formatter::format(updatedAt, QStringLiteral("MMM d"), zone, locale);
 }
 
 std::vector<MemoryItem> MacNotesPickerView::filteredMemories() const
@@ -348,8 +350,8 @@ void MacNotesPickerView::wire()
 
 QWidget* MacNotesPickerView::buildRow(const MemoryItem& memory, bool isAttached)
 {
-    const QDateTime now = timestamp::toQDateTime(clock_.now()).toLocalTime();
-    auto* row = new MemoryRow(memory, isAttached, dateLabel(timestamp::toQDateTime(memory.updatedAt).toLocalTime(), now), nullptr);
+    const QString date = dateLabel(memory.updatedAt, clock_.now(), QTimeZone::systemTimeZone(), QLocale());
+    auto* row = new MemoryRow(memory, isAttached, date, nullptr);
     connect(row, &QAbstractButton::clicked, this, [this, row] {
         if (!row->isAttached() && onSelect_)
             onSelect_(row->memory());

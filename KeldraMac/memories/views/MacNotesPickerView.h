@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/MemoryItem.h"
+#include "core/Timestamp.h"
 
 #include <QPointer>
 #include <QSet>
@@ -11,6 +12,8 @@
 #include <vector>
 
 class QLabel;
+class QLocale;
+class QTimeZone;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
@@ -46,9 +49,10 @@ public:
     // The row buttons now listed, in order.
     std::vector<QWidget*> rows() const;
 
-    // The symbol of a memory type and the date label of a memory.
+    // The symbol of a memory type and the date label of a memory, in the zone's days and the
+    // locale's words.
     static QString typeSymbol(MemoryType type);
-    static QString dateLabel(const QDateTime& updatedAt, const QDateTime& now);
+    static QString dateLabel(Timestamp updatedAt, Timestamp now, const QTimeZone& zone, const QLocale& locale);
 
 protected:
     void showEvent(QShowEvent* event) override;
