@@ -91,17 +91,10 @@ bool isMissingBaseRow(const std::exception_ptr& error)
     }
 }
 
-// The program's remote log takes a message and no fields: the fields follow as one JSON object.
-void sendSyncLog(RemoteLog::Level level, const QString& message, const std::map<QString, QString>& fields)
+void sendSyncLog(RemoteLog::Level level, const QString& message, const QMap<QString, QString>& fields)
 {
-    const auto log = RemoteLog::current();
-    if (!log)
-        return;
-    json::Json object = json::Json::object();
-    for (const auto& [key, value] : fields)
-        object[key.toStdString()] = value.toStdString();
-    log->log(level, message + QLatin1Char(' ') + QString::fromStdString(object.dump()), QStringLiteral("Sync"),
-             std::nullopt);
+    if (const auto log = RemoteLog::current())
+        log->logFields(level, message, QStringLiteral("Sync"), fields);
 }
 
 std::int64_t contentChars(const std::vector<ShapeOperation>& operations)
@@ -185,7 +178,7 @@ void ShapeSyncActor::post(Report report) const
     QMetaObject::invokeMethod(target, [target, report = std::move(report)] { report(*target); }, Qt::QueuedConnection);
 }
 
-void ShapeSyncActor::logDetail(const QString& message, std::map<QString, QString> fields) const
+void ShapeSyncActor::logDetail(const QString& message, QMap<QString, QString> fields) const
 {
     if (!hasWhereClause() || settings_.localTable != QLatin1String("asset"))
         return;
