@@ -1,10 +1,13 @@
 #include "memories/MemoriesViewModel.h"
 #include "memories/views/MacNotesPickerView.h"
+#include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -104,6 +107,29 @@ TEST_F(NotesPickerTest, AttachedMemoriesAreListedButCannotBePicked)
     EXPECT_EQ(dismissals_, 0);
 }
 
+TEST_F(NotesPickerTest, RowsAreMadeAsTheyComeIntoViewAndFollowTheModel)
+{
+    MacNotesPickerView view({}, {}, {}, nullptr);
+    std::vector<MemoryItem> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(memory(QStringLiteral("m%1").arg(i), MemoryType::meeting, QStringLiteral("Memory %1").arg(i), ""));
+    view.viewModel().setMemories(many);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.madeRow("m0") != nullptr; }));
+    EXPECT_EQ(view.madeRow("m299"), nullptr);
+    auto* list = view.findChild<QAbstractScrollArea*>("notes-picker-list");
+    ASSERT_NE(list, nullptr);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_TRUE(test::waitUntil([&] { return view.madeRow("m299") != nullptr; }));
+
+    // A kept row shows the memory as the model now has it.
+    QWidget* first = view.madeRow("m0");
+    many.front().title = QStringLiteral("Renamed");
+    view.viewModel().setMemories(many);
+    EXPECT_EQ(view.madeRow("m0"), first);
+    EXPECT_EQ(first->accessibleName(), "Renamed");
+}
+
 TEST_F(NotesPickerTest, TypeSymbolsAndDateLabels)
 {
     EXPECT_EQ(MacNotesPickerView::typeSymbol(MemoryType::quickCapture), "bolt");
@@ -151,7 +177,11 @@ TEST_F(NotesPickerTest, Screenshots)
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         auto view = picker({"m2"});
+        view->show();
+        ASSERT_TRUE(test::waitUntil([&] { return view->madeRow("m3") != nullptr; }));
         listed.of(dark) = test::takeScreenshot(*view, dark ? "notes-picker-dark" : "notes-picker-light");
+        // Under the last row the panel's fill shows, as above the list.
+        EXPECT_EQ(test::pixelsUnlike(listed.of(dark), QRect(0, 250, 300, 150), Palette::panelBackground()), 0) << dark;
         MacNotesPickerView none({}, {}, {}, nullptr);
         empty.of(dark) = test::takeScreenshot(none, dark ? "notes-picker-empty-dark" : "notes-picker-empty-light");
     }

@@ -7,6 +7,7 @@
 #include "sync/ShapeSyncManager.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/LazyColumn.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
@@ -20,7 +21,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -49,6 +49,16 @@ public:
 
     const MemoryItem& memory() const { return memory_; }
     bool isAttached() const { return isAttached_; }
+
+    // A row kept across a new list shows the memory as it now is.
+    void present(MemoryItem memory, QString date)
+    {
+        memory_ = std::move(memory);
+        date_ = std::move(date);
+        setAccessibleName(memory_.title);
+        updateGeometry();
+        update();
+    }
 
     QSize sizeHint() const override
     {
@@ -223,19 +233,15 @@ MacNotesPickerView::MacNotesPickerView(QSet<QString> alreadyAttachedIds, std::fu
     loadingLayout->addStretch();
     layout->addWidget(loading_, 1);
 
-    list_ = new QScrollArea(this);
+    // Rows are made as they come near the visible part: the list has no size limit.
+    list_ = new LazyColumn([this](const QString& id, QWidget* parent) { return makeRow(id, parent); }, this);
     list_->setObjectName(QStringLiteral("notes-picker-list"));
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setWidgetResizable(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* listContent = new QWidget;
-    listContent->setAutoFillBackground(false);
-    listLayout_ = new QVBoxLayout(listContent);
-    listLayout_->setContentsMargins(8, 8, 8, 8);
-    listLayout_->setSpacing(2);
-    listLayout_->addStretch();
-    list_->setWidget(listContent);
-    list_->viewport()->setAutoFillBackground(false);
+    list_->setSpacing(2);
+    list_->setColumnMargins(QMargins(8, 8, 8, 8));
+    // The panel's own fill shows through: the scroll area would paint its content in the window colour.
+    list_->widget()->setAutoFillBackground(false);
     layout->addWidget(list_, 1);
 
     empty_ = new QWidget(this);
@@ -311,7 +317,7 @@ MacNotesPickerView::Content MacNotesPickerView::content() const
 {
     if (viewModel_->isLoading() && viewModel_->memories().empty())
         return Content::loading;
-    return rows_.empty() ? Content::empty : Content::list;
+    return list_->keys().isEmpty() ? Content::empty : Content::list;
 }
 
 QString MacNotesPickerView::emptyText() const
@@ -321,7 +327,15 @@ QString MacNotesPickerView::emptyText() const
 
 std::vector<QWidget*> MacNotesPickerView::rows() const
 {
-    return rows_;
+    std::vector<QWidget*> rows;
+    for (const QString& id : list_->keys())
+        rows.push_back(list_->makeRow(id));
+    return rows;
+}
+
+QWidget* MacNotesPickerView::madeRow(const QString& id) const
+{
+    return list_->row(id);
 }
 
 void MacNotesPickerView::showEvent(QShowEvent* event)
@@ -348,10 +362,15 @@ void MacNotesPickerView::wire()
     viewModel_->startObserving();
 }
 
-QWidget* MacNotesPickerView::buildRow(const MemoryItem& memory, bool isAttached)
+QString MacNotesPickerView::dateOf(const MemoryItem& memory) const
 {
-    const QString date = dateLabel(memory.updatedAt, clock_.now(), QTimeZone::systemTimeZone(), QLocale());
-    auto* row = new MemoryRow(memory, isAttached, date, nullptr);
+    return dateLabel(memory.updatedAt, clock_.now(), QTimeZone::systemTimeZone(), QLocale());
+}
+
+QWidget* MacNotesPickerView::makeRow(const QString& id, QWidget* parent)
+{
+    const MemoryItem& memory = shown_.at(id);
+    auto* row = new MemoryRow(memory, alreadyAttachedIds_.contains(id), dateOf(memory), parent);
     connect(row, &QAbstractButton::clicked, this, [this, row] {
         if (!row->isAttached() && onSelect_)
             onSelect_(row->memory());
@@ -361,20 +380,20 @@ QWidget* MacNotesPickerView::buildRow(const MemoryItem& memory, bool isAttached)
 
 void MacNotesPickerView::rebuild()
 {
-    // A row may be the sender of the click that led here: let it finish first.
-    for (QWidget* row : rows_) {
-        row->hide();
-        row->deleteLater();
-    }
-    rows_.clear();
+    shown_.clear();
+    QStringList ids;
     const bool loading = viewModel_->isLoading() && viewModel_->memories().empty();
     if (!loading) {
-        for (const MemoryItem& memory : filteredMemories()) {
-            QWidget* row = buildRow(memory, alreadyAttachedIds_.contains(memory.id));
-            listLayout_->insertWidget(listLayout_->count() - 1, row);
-            rows_.push_back(row);
+        for (MemoryItem& memory : filteredMemories()) {
+            ids.append(memory.id);
+            shown_.insert_or_assign(memory.id, std::move(memory));
         }
     }
+    // Rows of memories that stay are kept (one may be the sender of the click that led here).
+    list_->setKeys(ids);
+    for (const QString& id : ids)
+        if (auto* row = static_cast<MemoryRow*>(list_->row(id)))
+            row->present(shown_.at(id), dateOf(shown_.at(id)));
     emptyText_->setText(searchField_->text().isEmpty() ? tr("No memories yet") : tr("No matches"));
     const Content shown = content();
     loading_->setVisible(shown == Content::loading);
