@@ -14,6 +14,7 @@
 #include "sync/ElectricSyncMonitor.h"
 #include "sync/ShapeSyncError.h"
 
+#include <QUtf8StringView>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -134,9 +135,12 @@ QString boolText(bool value)
 }
 
 // The shared parser's errors never quote the input, and it refuses lines nested too deeply to
-// decode without running out of stack.
+// decode without running out of stack. A stream line is text: a byte that is not UTF-8 reads as
+// U+FFFD rather than failing the line.
 ShapeMessage decodeStreamLine(const QByteArray& payload)
 {
+    if (!QUtf8StringView(payload).isValidUtf8())
+        return ShapeMessage::decode(json::parse(QString::fromUtf8(payload).toUtf8()));
     return ShapeMessage::decode(json::parse(payload));
 }
 

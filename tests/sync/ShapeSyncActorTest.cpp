@@ -450,6 +450,17 @@ TEST_F(ShapeSyncActorTest, AStreamWritesEachBatchAndSkipsUnreadableLines)
     EXPECT_EQ(monitor.events()[1].kind, ElectricSyncMonitor::Event::Kind::failure);
 }
 
+TEST_F(ShapeSyncActorTest, AStreamLineReadsABrokenByteAsAReplacementCharacter)
+{
+    server->failNext("GET", "/api/electric/shape",
+                     eventStream("data: {\"headers\":{\"operation\":\"insert\",\"offset\":\"2_0\"},\"value\":{\"id\":\"a\",\"subject\":\"A\xff\",\"createdAt\":\"c\",\"updatedAt\":\"u\"}}\n"
+                                 "data: {\"headers\":{\"control\":\"up-to-date\"}}\n"));
+    const auto actor = std::make_shared<ShapeSyncActor>(threadSettings());
+    const auto result = runTask(actor->streamShapeLog(ShapePosition{QStringLiteral("1_0"), QStringLiteral("h"), {}}, false));
+    ASSERT_TRUE(std::holds_alternative<shape_stream::StreamEnded>(result));
+    EXPECT_EQ(subjects(), QStringLiteral("a=A\uFFFD"));
+}
+
 TEST_F(ShapeSyncActorTest, AStreamSkipsALineNestedTooDeeply)
 {
     const std::size_t depth = 300'000;
