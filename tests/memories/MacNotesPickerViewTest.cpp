@@ -95,6 +95,22 @@ TEST_F(NotesPickerTest, SearchMatchesTitlesThenSnippetsIgnoringCaseWithoutTrimmi
     EXPECT_EQ(view->emptyText(), "No matches");
 }
 
+TEST_F(NotesPickerTest, SearchComparesCaseInTheUsersLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    MacNotesPickerView view({}, {}, {}, nullptr);
+    view.viewModel().setMemories({memory("m1", MemoryType::meeting, "ISPARTA", ""),
+                                  memory("m2", MemoryType::meeting, "Izmir", ""),
+                                  memory("m3", MemoryType::meeting, "Café", "")});
+    view.searchField()->setText(QStringLiteral("\u0131s"));
+    EXPECT_EQ(ids(view), QStringList{"m1"});
+    // Marks still count.
+    view.searchField()->setText("cafe");
+    EXPECT_EQ(ids(view), QStringList{});
+    view.searchField()->setText(QStringLiteral("CAF\u00C9"));
+    EXPECT_EQ(ids(view), QStringList{"m3"});
+}
+
 TEST_F(NotesPickerTest, AttachedMemoriesAreListedButCannotBePicked)
 {
     auto view = picker({"m2"});

@@ -305,10 +305,13 @@ std::vector<MemoryItem> MacNotesPickerView::filteredMemories() const
     const QString search = searchField_->text();
     if (search.isEmpty())
         return viewModel_->memories();
-    const QString query = search.toLower();
+    // Case is compared in the user's locale: a Turkish dotless "ı" is the lower case of "I".
+    const QLocale locale;
+    const QString query = locale.toLower(search.toLower());
+    const auto holds = [&](const QString& text) { return locale.toLower(text).contains(query); };
     std::vector<MemoryItem> kept;
     for (const MemoryItem& memory : viewModel_->memories())
-        if (memory.title.contains(query, Qt::CaseInsensitive) || memory.snippet.contains(query, Qt::CaseInsensitive))
+        if (holds(memory.title) || holds(memory.snippet))
             kept.push_back(memory);
     return kept;
 }
