@@ -45,12 +45,16 @@ void EventStreamReader::handleLine(const QByteArray& line, QList<QByteArray>& ev
             events.append(*std::exchange(eventData_, std::nullopt));
         return;
     }
+    if (dispatch_ == Dispatch::perDataLine) {
+        static const QByteArray prefix = QByteArrayLiteral("data: ");
+        if (line.startsWith(prefix))
+            events.append(line.mid(prefix.size()));
+        return;
+    }
     std::optional<QByteArray> value = dataField(line);
     if (!value)
         return;
-    if (dispatch_ == Dispatch::perDataLine)
-        events.append(std::move(*value));
-    else if (eventData_)
+    if (eventData_)
         *eventData_ += '\n' + *value;
     else
         eventData_ = std::move(*value);

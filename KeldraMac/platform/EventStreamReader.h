@@ -21,8 +21,9 @@ public:
 // lone CR; a "data" field's value is what follows "data:" less one optional space; comment lines
 // (starting with ":") and other fields are ignored. Per event, the data lines of an event are
 // joined with "\n" and the event is dispatched at the blank line that ends it (an unfinished event
-// at the end of the stream is dropped). Per data line, every data line is dispatched on its own,
-// also an unfinished last one. No line may grow past maxLineBytes: the data before such a line is
+// at the end of the stream is dropped). Per data line, every line that begins with "data: " (the
+// space included) is dispatched on its own, also an unfinished last one, and every other line is
+// ignored. No line may grow past maxLineBytes: the data before such a line is
 // still returned, and the next call throws.
 class EventStreamReader {
 public:

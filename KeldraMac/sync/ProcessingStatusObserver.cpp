@@ -23,7 +23,19 @@ std::optional<QString> textOf(const SQLite::Column& column)
     return QString::fromStdString(column.getString());
 }
 
+bool equivalent(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    return *a == *b || a->normalized(QString::NormalizationForm_C) == b->normalized(QString::NormalizationForm_C);
+}
+
 } // namespace
+
+bool ProcessingStatusObserver::TrackedState::operator==(const TrackedState& other) const
+{
+    return equivalent(status, other.status) && equivalent(progress, other.progress) && equivalent(data, other.data);
+}
 
 struct ProcessingStatusObserver::Run {
     std::unique_ptr<ValueObservation<Fetched>> observation;

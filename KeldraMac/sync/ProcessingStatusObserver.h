@@ -35,7 +35,8 @@ public:
         std::optional<QString> progress;
         std::optional<QString> data;
 
-        bool operator==(const TrackedState&) const = default;
+        // Texts compare as canonically equivalent: a composed and a decomposed accent are one text.
+        bool operator==(const TrackedState& other) const;
     };
     // Awaited before the next value is looked at.
     using Callback = std::function<QCoro::Task<void>(ProcessingStatusChange)>;

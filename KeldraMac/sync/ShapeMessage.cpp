@@ -40,8 +40,9 @@ std::optional<QString> idFromKey(const std::optional<QString>& key)
     if (slash < 0)
         return std::nullopt;
     QString id = key->mid(slash + 1);
-    if (id.size() >= 2 && id.startsWith(QLatin1Char('"')) && id.endsWith(QLatin1Char('"')))
-        id = id.mid(1, id.size() - 2);
+    // A lone quote both starts and ends the part: stripping it leaves nothing.
+    if (id.startsWith(QLatin1Char('"')) && id.endsWith(QLatin1Char('"')))
+        id = id.size() >= 2 ? id.mid(1, id.size() - 2) : QString();
     if (id.isEmpty())
         return std::nullopt;
     return id;

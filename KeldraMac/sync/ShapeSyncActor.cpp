@@ -14,6 +14,7 @@
 #include "sync/ElectricSyncMonitor.h"
 #include "sync/ShapeSyncError.h"
 
+#include <QUtf8StringView>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -91,17 +92,10 @@ bool isMissingBaseRow(const std::exception_ptr& error)
     }
 }
 
-// The program's remote log takes a message and no fields: the fields follow as one JSON object.
-void sendSyncLog(RemoteLog::Level level, const QString& message, const std::map<QString, QString>& fields)
+void sendSyncLog(RemoteLog::Level level, const QString& message, const QMap<QString, QString>& fields)
 {
-    const auto log = RemoteLog::current();
-    if (!log)
-        return;
-    json::Json object = json::Json::object();
-    for (const auto& [key, value] : fields)
-        object[key.toStdString()] = value.toStdString();
-    log->log(level, message + QLatin1Char(' ') + QString::fromStdString(object.dump()), QStringLiteral("Sync"),
-             std::nullopt);
+    if (const auto log = RemoteLog::current())
+        log->logFields(level, message, QStringLiteral("Sync"), fields);
 }
 
 std::int64_t contentChars(const std::vector<ShapeOperation>& operations)
@@ -141,9 +135,12 @@ QString boolText(bool value)
 }
 
 // The shared parser's errors never quote the input, and it refuses lines nested too deeply to
-// decode without running out of stack.
+// decode without running out of stack. A stream line is text: a byte that is not UTF-8 reads as
+// U+FFFD rather than failing the line.
 ShapeMessage decodeStreamLine(const QByteArray& payload)
 {
+    if (!QUtf8StringView(payload).isValidUtf8())
+        return ShapeMessage::decode(json::parse(QString::fromUtf8(payload).toUtf8()));
     return ShapeMessage::decode(json::parse(payload));
 }
 
@@ -185,7 +182,7 @@ void ShapeSyncActor::post(Report report) const
     QMetaObject::invokeMethod(target, [target, report = std::move(report)] { report(*target); }, Qt::QueuedConnection);
 }
 
-void ShapeSyncActor::logDetail(const QString& message, std::map<QString, QString> fields) const
+void ShapeSyncActor::logDetail(const QString& message, QMap<QString, QString> fields) const
 {
     if (!hasWhereClause() || settings_.localTable != QLatin1String("asset"))
         return;

@@ -6,6 +6,7 @@
 #include "sync/ShapeRowWriter.h"
 
 #include <QCoroTask>
+#include <QMap>
 #include <QString>
 
 #include <chrono>
@@ -64,7 +65,7 @@ public:
     ShapeSyncActor& operator=(const ShapeSyncActor&) = delete;
 
     // Entries of the remote log, for detail shapes of the "asset" table only.
-    void logDetail(const QString& message, std::map<QString, QString> fields) const;
+    void logDetail(const QString& message, QMap<QString, QString> fields) const;
 
     // Runs until stop is requested; never throws.
     QCoro::Task<void> run(std::stop_token stop);

@@ -40,7 +40,8 @@ TEST(EventStreamReaderTest, FieldRulesPerEventAndPerDataLine)
         {"CRLF and lone CR end lines, across chunks", Dispatch::perEvent, {"data: a\r", "\n\r\ndata: b\r\r"}, {"a", "b"}},
         {"an unfinished event at the end is dropped", Dispatch::perEvent, {"data: a\n\ndata: b\n"}, {"a"}},
         {"every data line on its own", Dispatch::perDataLine, {"data: a\ndata: b\n\n"}, {"a", "b"}},
-        {"per line, other lines are ignored", Dispatch::perDataLine, {": c\nevent: x\n\ndata:a\n"}, {"a"}},
+        {"per line, other lines are ignored", Dispatch::perDataLine, {": c\nevent: x\nid: 3\n\ndata: a\n"}, {"a"}},
+        {"per line, only \"data: \" with its space counts", Dispatch::perDataLine, {"data:a\ndata\ndata:  b\n"}, {" b"}},
         {"per line, the unfinished last line counts", Dispatch::perDataLine, {"data: a\ndata: b"}, {"a", "b"}},
     };
     for (const ReadCase& c : cases)

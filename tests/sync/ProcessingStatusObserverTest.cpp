@@ -70,5 +70,26 @@ TEST_F(ProcessingStatusObserverTest, ReportsEachNewValueOfTheRowOnce)
     EXPECT_EQ(changes[3].previousStatus, std::nullopt);
 }
 
+TEST(ProcessingStatusTrackedStateTest, TextsCompareAsCanonicallyEquivalent)
+{
+    using State = ProcessingStatusObserver::TrackedState;
+    struct Case {
+        const char* name;
+        State a;
+        State b;
+        bool equal;
+    };
+    const QString composed = QStringLiteral("caf\u00E9");
+    const QString decomposed = QStringLiteral("cafe\u0301");
+    const Case cases[] = {
+        {"a composed and a decomposed accent are one text", {composed, {}, {}}, {decomposed, {}, {}}, true},
+        {"in the progress and the data as well", {{}, composed, composed}, {{}, decomposed, decomposed}, true},
+        {"absent and empty differ", {std::nullopt, {}, {}}, {QString(), {}, {}}, false},
+        {"another letter differs", {composed, {}, {}}, {QStringLiteral("cafe"), {}, {}}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.a == c.b, c.equal) << c.name;
+}
+
 } // namespace
 } // namespace keldra::test

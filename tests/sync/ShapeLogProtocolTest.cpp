@@ -54,6 +54,9 @@ TEST(ShapeMessageTest, DeletesTakeTheirIdFromTheValueOrTheKey)
         {R"({"headers": {"operation": "delete"}, "value": {"id": "a1"}})", QStringLiteral("a1")},
         {R"({"headers": {"operation": "delete"}, "key": "\"public\".\"T\"/\"7\"", "value": {"id": 7}})", QStringLiteral("7")},
         {R"({"headers": {"operation": "delete"}, "key": "\"public\".\"T\"/"})", std::nullopt},
+        {R"({"headers": {"operation": "delete"}, "key": "\"public\".\"T\"/\""})", std::nullopt},
+        {R"({"headers": {"operation": "delete"}, "key": "\"public\".\"T\"/\"\""})", std::nullopt},
+        {R"({"headers": {"operation": "delete"}, "key": "\"public\".\"T\"/b2", "value": {}})", QStringLiteral("b2")},
         {R"({"headers": {"operation": "delete"}, "key": "no-slash"})", std::nullopt},
         {R"({"headers": {"operation": "delete"}})", std::nullopt},
     };

@@ -15,33 +15,41 @@
 namespace keldra::test {
 namespace {
 
-// The remote log while a test runs: its "Detail sync" entries, each as the message and its fields.
+// The remote log while a test runs: its "Sync" entries, each as the message and its fields.
 class RecordingRemoteLog final : public test::SplitRemoteLog {
 public:
     using Entry = std::pair<QString, QJsonObject>;
 
-    void logged(Level, const QString& message, const QString& category, const std::optional<QString>&) override
+    void logged(Level level, const QString& message, const QString& category, const std::optional<QString>&) override
+    {
+        fielded(level, message, category, {});
+    }
+    void fielded(Level, const QString& message, const QString& category, const QMap<QString, QString>& fields) override
     {
         std::lock_guard lock(mutex_);
-        if (category == QLatin1String("Sync") && message.startsWith(QLatin1String("Detail sync ")))
-            entries_.append(message);
+        if (category != QLatin1String("Sync"))
+            return;
+        QJsonObject object;
+        for (auto field = fields.begin(); field != fields.end(); ++field)
+            object.insert(field.key(), field.value());
+        entries_.emplace_back(message, object);
     }
     void evented(const QString&, const QString&) override {}
 
-    std::vector<Entry> take()
+    // The entries so far whose message starts so, in their order.
+    std::vector<Entry> take(QLatin1String prefix = QLatin1String("Detail sync "))
     {
         std::lock_guard lock(mutex_);
-        std::vector<Entry> entries;
-        for (const QString& entry : std::exchange(entries_, {})) {
-            const auto fields = entry.indexOf(QLatin1String(" {"));
-            entries.emplace_back(entry.left(fields), QJsonDocument::fromJson(entry.mid(fields + 1).toUtf8()).object());
-        }
-        return entries;
+        std::vector<Entry> taken;
+        for (Entry& entry : std::exchange(entries_, {}))
+            if (entry.first.startsWith(prefix))
+                taken.push_back(std::move(entry));
+        return taken;
     }
 
 private:
     std::mutex mutex_;
-    QStringList entries_;
+    std::vector<Entry> entries_;
 };
 
 struct InstalledRemoteLog {
@@ -327,6 +335,7 @@ TEST_F(ShapeSyncActorTest, AResetShapeIsFetchedAgainAndRowsThatDidNotComeBackAre
 
 TEST_F(ShapeSyncActorTest, FailuresRetryWithDoublingPausesFromTheSamePosition)
 {
+    const InstalledRemoteLog remote;
     putThread("a", "a");
     server->failNext("GET", "/api/electric/shape", devserver::Fault{std::chrono::milliseconds(0), 500, "{}"}, 6);
     const Running running = start(threadSettings());
@@ -336,6 +345,14 @@ TEST_F(ShapeSyncActorTest, FailuresRetryWithDoublingPausesFromTheSamePosition)
     EXPECT_EQ(pauses, expected);
     EXPECT_EQ(monitor.shapes().at(QStringLiteral("thread")).failures, 6);
     EXPECT_EQ(monitor.events().front().message, QStringLiteral("ShapeSyncError httpError(500) (offset -1, retrying in 5s)"));
+    // The same failure again is not logged again.
+    const std::vector<RecordingRemoteLog::Entry> logged = remote.log->take(QLatin1String(""));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged.front(), RecordingRemoteLog::Entry(QStringLiteral("Shape sync failed"),
+        QJsonObject{{QStringLiteral("shape"), QStringLiteral("thread")},
+                    {QStringLiteral("error"), QStringLiteral("ShapeSyncError httpError(500)")},
+                    {QStringLiteral("offset"), QStringLiteral("-1")},
+                    {QStringLiteral("retryInSeconds"), QStringLiteral("5")}}));
     const auto requests = shapeRequests();
     for (std::size_t i = 0; i < 7; ++i)
         EXPECT_NE(requests[i].query.find("offset=-1"), std::string::npos);
@@ -431,6 +448,17 @@ TEST_F(ShapeSyncActorTest, AStreamWritesEachBatchAndSkipsUnreadableLines)
     EXPECT_TRUE(monitor.events()[0].message.contains(QLatin1String("(data withheld, 7 bytes)")));
     EXPECT_FALSE(monitor.events()[0].message.contains(QLatin1String("broken")));
     EXPECT_EQ(monitor.events()[1].kind, ElectricSyncMonitor::Event::Kind::failure);
+}
+
+TEST_F(ShapeSyncActorTest, AStreamLineReadsABrokenByteAsAReplacementCharacter)
+{
+    server->failNext("GET", "/api/electric/shape",
+                     eventStream("data: {\"headers\":{\"operation\":\"insert\",\"offset\":\"2_0\"},\"value\":{\"id\":\"a\",\"subject\":\"A\xff\",\"createdAt\":\"c\",\"updatedAt\":\"u\"}}\n"
+                                 "data: {\"headers\":{\"control\":\"up-to-date\"}}\n"));
+    const auto actor = std::make_shared<ShapeSyncActor>(threadSettings());
+    const auto result = runTask(actor->streamShapeLog(ShapePosition{QStringLiteral("1_0"), QStringLiteral("h"), {}}, false));
+    ASSERT_TRUE(std::holds_alternative<shape_stream::StreamEnded>(result));
+    EXPECT_EQ(subjects(), QStringLiteral("a=A\uFFFD"));
 }
 
 TEST_F(ShapeSyncActorTest, AStreamSkipsALineNestedTooDeeply)

@@ -3,9 +3,11 @@
 #include "app/AppDependencies.h"
 #include "core/Clock.h"
 #include "memories/MemoriesViewModel.h"
+#include "platform/DateFormatter.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/LazyColumn.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
@@ -19,7 +21,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -47,6 +49,16 @@ public:
 
     const MemoryItem& memory() const { return memory_; }
     bool isAttached() const { return isAttached_; }
+
+    // A row kept across a new list shows the memory as it now is.
+    void present(MemoryItem memory, QString date)
+    {
+        memory_ = std::move(memory);
+        date_ = std::move(date);
+        setAccessibleName(memory_.title);
+        updateGeometry();
+        update();
+    }
 
     QSize sizeHint() const override
     {
@@ -221,19 +233,15 @@ MacNotesPickerView::MacNotesPickerView(QSet<QString> alreadyAttachedIds, std::fu
     loadingLayout->addStretch();
     layout->addWidget(loading_, 1);
 
-    list_ = new QScrollArea(this);
+    // Rows are made as they come near the visible part: the list has no size limit.
+    list_ = new LazyColumn([this](const QString& id, QWidget* parent) { return makeRow(id, parent); }, this);
     list_->setObjectName(QStringLiteral("notes-picker-list"));
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setWidgetResizable(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* listContent = new QWidget;
-    listContent->setAutoFillBackground(false);
-    listLayout_ = new QVBoxLayout(listContent);
-    listLayout_->setContentsMargins(8, 8, 8, 8);
-    listLayout_->setSpacing(2);
-    listLayout_->addStretch();
-    list_->setWidget(listContent);
-    list_->viewport()->setAutoFillBackground(false);
+    list_->setSpacing(2);
+    list_->setColumnMargins(QMargins(8, 8, 8, 8));
+    // The panel's own fill shows through: the scroll area would paint its content in the window colour.
+    list_->widget()->setAutoFillBackground(false);
     layout->addWidget(list_, 1);
 
     empty_ = new QWidget(this);
@@ -281,15 +289,15 @@ QString MacNotesPickerView::typeSymbol(MemoryType type)
     return QStringLiteral("person.2");
 }
 
-QString MacNotesPickerView::dateLabel(const QDateTime& updatedAt, const QDateTime& now)
+QString MacNotesPickerView::dateLabel(Timestamp updatedAt, Timestamp now, const QTimeZone& zone, const QLocale& locale)
 {
-    const QLocale locale;
-    const QDate day = updatedAt.date();
-    if (day == now.date())
-        return locale.toString(updatedAt.time(), QStringLiteral("h:mm AP"));
-    if (day == now.date().addDays(-1))
+    const QDate day = timestamp::toQDateTime(updatedAt).toTimeZone(zone).date();
+    const QDate today = timestamp::toQDateTime(now).toTimeZone(zone).date();
+    if (day == today)
+        return date_formatter::format(updatedAt, QStringLiteral("h:mm a"), zone, locale);
+    if (day == today.addDays(-1))
         return tr("Yesterday");
-    return locale.toString(day, QStringLiteral("MMM d"));
+    return date_formatter::format(updatedAt, QStringLiteral("MMM d"), zone, locale);
 }
 
 std::vector<MemoryItem> MacNotesPickerView::filteredMemories() const
@@ -297,10 +305,13 @@ std::vector<MemoryItem> MacNotesPickerView::filteredMemories() const
     const QString search = searchField_->text();
     if (search.isEmpty())
         return viewModel_->memories();
-    const QString query = search.toLower();
+    // Case is compared in the user's locale: a Turkish dotless "ı" is the lower case of "I".
+    const QLocale locale;
+    const QString query = locale.toLower(search.toLower());
+    const auto holds = [&](const QString& text) { return locale.toLower(text).contains(query); };
     std::vector<MemoryItem> kept;
     for (const MemoryItem& memory : viewModel_->memories())
-        if (memory.title.contains(query, Qt::CaseInsensitive) || memory.snippet.contains(query, Qt::CaseInsensitive))
+        if (holds(memory.title) || holds(memory.snippet))
             kept.push_back(memory);
     return kept;
 }
@@ -309,7 +320,7 @@ MacNotesPickerView::Content MacNotesPickerView::content() const
 {
     if (viewModel_->isLoading() && viewModel_->memories().empty())
         return Content::loading;
-    return rows_.empty() ? Content::empty : Content::list;
+    return list_->keys().isEmpty() ? Content::empty : Content::list;
 }
 
 QString MacNotesPickerView::emptyText() const
@@ -319,7 +330,15 @@ QString MacNotesPickerView::emptyText() const
 
 std::vector<QWidget*> MacNotesPickerView::rows() const
 {
-    return rows_;
+    std::vector<QWidget*> rows;
+    for (const QString& id : list_->keys())
+        rows.push_back(list_->makeRow(id));
+    return rows;
+}
+
+QWidget* MacNotesPickerView::madeRow(const QString& id) const
+{
+    return list_->row(id);
 }
 
 void MacNotesPickerView::showEvent(QShowEvent* event)
@@ -346,10 +365,15 @@ void MacNotesPickerView::wire()
     viewModel_->startObserving();
 }
 
-QWidget* MacNotesPickerView::buildRow(const MemoryItem& memory, bool isAttached)
+QString MacNotesPickerView::dateOf(const MemoryItem& memory) const
 {
-    const QDateTime now = timestamp::toQDateTime(clock_.now()).toLocalTime();
-    auto* row = new MemoryRow(memory, isAttached, dateLabel(timestamp::toQDateTime(memory.updatedAt).toLocalTime(), now), nullptr);
+    return dateLabel(memory.updatedAt, clock_.now(), QTimeZone::systemTimeZone(), QLocale());
+}
+
+QWidget* MacNotesPickerView::makeRow(const QString& id, QWidget* parent)
+{
+    const MemoryItem& memory = shown_.at(id);
+    auto* row = new MemoryRow(memory, alreadyAttachedIds_.contains(id), dateOf(memory), parent);
     connect(row, &QAbstractButton::clicked, this, [this, row] {
         if (!row->isAttached() && onSelect_)
             onSelect_(row->memory());
@@ -359,20 +383,20 @@ QWidget* MacNotesPickerView::buildRow(const MemoryItem& memory, bool isAttached)
 
 void MacNotesPickerView::rebuild()
 {
-    // A row may be the sender of the click that led here: let it finish first.
-    for (QWidget* row : rows_) {
-        row->hide();
-        row->deleteLater();
-    }
-    rows_.clear();
+    shown_.clear();
+    QStringList ids;
     const bool loading = viewModel_->isLoading() && viewModel_->memories().empty();
     if (!loading) {
-        for (const MemoryItem& memory : filteredMemories()) {
-            QWidget* row = buildRow(memory, alreadyAttachedIds_.contains(memory.id));
-            listLayout_->insertWidget(listLayout_->count() - 1, row);
-            rows_.push_back(row);
+        for (MemoryItem& memory : filteredMemories()) {
+            ids.append(memory.id);
+            shown_.insert_or_assign(memory.id, std::move(memory));
         }
     }
+    // Rows of memories that stay are kept (one may be the sender of the click that led here).
+    list_->setKeys(ids);
+    for (const QString& id : ids)
+        if (auto* row = static_cast<MemoryRow*>(list_->row(id)))
+            row->present(shown_.at(id), dateOf(shown_.at(id)));
     emptyText_->setText(searchField_->text().isEmpty() ? tr("No memories yet") : tr("No matches"));
     const Content shown = content();
     loading_->setVisible(shown == Content::loading);

@@ -1,24 +1,27 @@
 #pragma once
 
 #include "api/models/MemoryItem.h"
+#include "core/Timestamp.h"
 
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
 class QLabel;
+class QLocale;
+class QTimeZone;
 class QLineEdit;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace keldra {
 
 class AppDependencies;
 class Clock;
+class LazyColumn;
 class MemoriesViewModel;
 
 // The panel from which a memory is picked as a note for a message: a search field over the
@@ -43,12 +46,15 @@ public:
     enum class Content { loading, list, empty };
     Content content() const;
     QString emptyText() const;
-    // The row buttons now listed, in order.
+    // The row buttons of the memories listed, in order, each made now if it was not yet.
     std::vector<QWidget*> rows() const;
+    // The memory's row if it has been made: rows are made as they come near the visible part.
+    QWidget* madeRow(const QString& id) const;
 
-    // The symbol of a memory type and the date label of a memory.
+    // The symbol of a memory type and the date label of a memory, in the zone's days and the
+    // locale's words.
     static QString typeSymbol(MemoryType type);
-    static QString dateLabel(const QDateTime& updatedAt, const QDateTime& now);
+    static QString dateLabel(Timestamp updatedAt, Timestamp now, const QTimeZone& zone, const QLocale& locale);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,7 +65,8 @@ private:
     void wire();
     void rebuild();
     void restyle();
-    QWidget* buildRow(const MemoryItem& memory, bool isAttached);
+    QWidget* makeRow(const QString& id, QWidget* parent);
+    QString dateOf(const MemoryItem& memory) const;
 
     QSet<QString> alreadyAttachedIds_;
     std::function<void(MemoryItem)> onSelect_;
@@ -70,12 +77,12 @@ private:
     QLineEdit* searchField_ = nullptr;
     QWidget* searchBox_ = nullptr;
     QWidget* loading_ = nullptr;
-    QScrollArea* list_ = nullptr;
-    QVBoxLayout* listLayout_ = nullptr;
+    LazyColumn* list_ = nullptr;
+    // The memories listed, by id.
+    std::map<QString, MemoryItem> shown_;
     QWidget* empty_ = nullptr;
     QLabel* emptyText_ = nullptr;
     QLabel* loadingText_ = nullptr;
-    std::vector<QWidget*> rows_;
 };
 
 } // namespace keldra
