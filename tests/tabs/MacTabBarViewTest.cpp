@@ -6,6 +6,7 @@
 #include "tabs/views/MacTabBarTab.h"
 #include "tabs/views/MacTabBarView.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/MacShellColors.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,10 @@ TEST_F(MacTabBarViewTest, NarrowerTabsDropTheirTitleThenTheirSymbol)
     appState.account().setIsRecording(true);
     EXPECT_TRUE(tab(0)->showsDot());
     EXPECT_TRUE(bar->isTabRecordingPulse());
+    const auto* pulse = tab(0)->findChild<QVariantAnimation*>();
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_EQ(pulse->duration(), 900);
+    EXPECT_EQ(pulse->easingCurve(), Easing::easeInOut());
 }
 
 TEST_F(MacTabBarViewTest, CloseButtonsNeedTwoTabsAndNeverShowOnTheRecordingTab)

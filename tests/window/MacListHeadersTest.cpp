@@ -1,5 +1,6 @@
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/MacListNavHeader.h"
 #include "ui/MacRefreshButton.h"
 #include "ui/MacSectionHeader.h"
@@ -47,6 +48,9 @@ TEST(MacRefreshButtonTest, OnlyChangesOfTheFlagStartAndStopTheSpin)
     button.setLoading(false);
     EXPECT_FALSE(button.isSpinning());
     EXPECT_EQ(button.animation()->duration(), 200);
+    // Back to rest on the ease-out curve every other control uses.
+    button.animation()->setCurrentTime(100);
+    EXPECT_NEAR(button.rotation(), 90 * (1 - Easing::easeOut().valueForProgress(0.5)), 0.5);
     button.animation()->setCurrentTime(200);
     EXPECT_EQ(button.rotation(), 0);
     EXPECT_EQ(button.animation()->state(), QAbstractAnimation::Stopped);
