@@ -1,5 +1,6 @@
 #include "ui/MacSectionHeader.h"
 
+#include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -35,6 +36,10 @@ MacSectionHeader::MacSectionHeader(QString title, int count, QWidget* parent)
     , title_(std::move(title))
     , count_(count)
 {
+    [[maybe_unused]] static const bool readAsHeading = [] {
+        accessibility::readAsHeading(staticMetaObject);
+        return true;
+    }();
     setObjectName(QStringLiteral("section-header"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -70,7 +75,6 @@ void MacSectionHeader::updateAccessibility()
 {
     // One element with both texts, read as a heading.
     setAccessibleName(shownTitle() + u' ' + countText());
-    setAccessibleDescription(tr("Heading"));
 }
 
 QSize MacSectionHeader::sizeHint() const

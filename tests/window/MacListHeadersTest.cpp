@@ -1,4 +1,5 @@
 #include "support/Screenshot.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
 #include "ui/MacListNavHeader.h"
@@ -7,6 +8,7 @@
 #include "ui/Palette.h"
 #include "ui/MacScopeChoiceLabel.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -124,6 +126,17 @@ TEST(MacSectionHeaderTest, TitleIsUpperCasedAndTheCountShownEvenZero)
     header.setCount(7);
     EXPECT_EQ(header.accessibleName(), "UNCLEAR / OTHER 7");
     EXPECT_TRUE(header.testAttribute(Qt::WA_OpaquePaintEvent));
+
+    // One element, read as a heading, unless it is hidden from assistive technology.
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&header);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::Heading);
+    EXPECT_EQ(read->text(QAccessible::Name), "UNCLEAR / OTHER 7");
+    MacSectionHeader hidden(QStringLiteral("Resolved"), 2);
+    accessibility::setHidden(&hidden, true);
+    QAccessibleInterface* hiddenRead = QAccessible::queryAccessibleInterface(&hidden);
+    ASSERT_NE(hiddenRead, nullptr);
+    EXPECT_TRUE(hiddenRead->state().invisible);
 }
 
 // The section headers fill with the list chrome's background, written over by their titles.
