@@ -332,6 +332,15 @@ TEST_F(MacInteractiveIslandViewTest, ChipsShowEachAttachmentAndRemoveIt)
     find(QStringLiteral("file-chip-f1"))->findChild<QToolButton*>(QStringLiteral("chip-remove"))->click();
     EXPECT_EQ(find(QStringLiteral("attachment-strip")), nullptr);
     EXPECT_FALSE(find<QAbstractButton>(QStringLiteral("send-button"))->isEnabled());
+
+    // An upload's progress is told by its label alone: the chip stays one flat fill to its outline.
+    attachments_.setFiles({{.id = QStringLiteral("f3"), .filename = QStringLiteral("sales.csv"), .isProcessing = true,
+        .progress = 0.5}});
+    QWidget* uploading = find(QStringLiteral("file-chip-f3"));
+    ASSERT_NE(uploading, nullptr);
+    EXPECT_EQ(uploading->findChild<QLabel*>(QStringLiteral("chip-label"))->text(), "sales.csv 50%");
+    const QImage chip = uploading->grab().toImage();
+    EXPECT_EQ(test::hex(chip.pixelColor(chip.width() / 4, chip.height() - 2)), test::hex(Palette::mutedSurface()));
 }
 
 TEST_F(MacInteractiveIslandViewTest, ModelMenuListsSelectableModelsByProviderAndReportsTheChoice)

@@ -100,14 +100,12 @@ private:
     bool focused_ = false;
 };
 
-// One attached file or note: chip fill, rounded, outlined; an upload's progress as a bar along its
-// bottom edge.
+// One attached file or note: chip fill, rounded, outlined.
 class IslandChipFrame : public QWidget {
 public:
-    IslandChipFrame(bool failed, std::optional<double> progress, QWidget* parent)
+    IslandChipFrame(bool failed, QWidget* parent)
         : QWidget(parent)
         , failed_(failed)
-        , progress_(progress)
     {
     }
 
@@ -121,25 +119,11 @@ protected:
             outline.setAlphaF(0.3);
         painter.setPen(QPen(outline, 1));
         painter.setBrush(Palette::mutedSurface());
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.drawRoundedRect(frame, 6, 6);
-        if (!progress_)
-            return;
-        const double fraction = std::isfinite(*progress_) ? std::clamp(*progress_, 0.0, 1.0) : 0.0;
-        QPainterPath clip;
-        clip.addRoundedRect(frame, 6, 6);
-        painter.setClipPath(clip);
-        painter.setPen(Qt::NoPen);
-        QColor track = Palette::accent();
-        track.setAlphaF(0.15);
-        const QRectF bar(frame.left(), frame.bottom() - 2, frame.width(), 2);
-        painter.fillRect(bar, track);
-        painter.fillRect(QRectF(bar.left(), bar.top(), bar.width() * fraction, bar.height()), Palette::accent());
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
 
 private:
     bool failed_;
-    std::optional<double> progress_;
 };
 
 std::pair<QColor, QColor> providerGradient(const QString& provider)
@@ -657,8 +641,8 @@ void MacInteractiveIslandView::rebuildAttachments()
     layout->setSpacing(8);
 
     const auto addChip = [&](const QString& objectName, const QString& label, bool failed, QWidget* mark,
-                             std::function<void()> remove, std::optional<double> progress = std::nullopt) {
-        auto* chip = new IslandChipFrame(failed, progress, row);
+                             std::function<void()> remove) {
+        auto* chip = new IslandChipFrame(failed, row);
         chip->setObjectName(objectName);
         auto* chipLayout = new QHBoxLayout(chip);
         chipLayout->setContentsMargins(8, 4, 8, 4);
@@ -699,8 +683,7 @@ void MacInteractiveIslandView::rebuildAttachments()
             [model, id = file.id] {
                 if (model)
                     model->removeFile(id);
-            },
-            file.isProcessing ? file.progress : std::nullopt);
+            });
     }
     for (const auto& note : attachments_->notes()) {
         addChip(QStringLiteral("note-chip-") + note.id, note.title, false,
