@@ -98,7 +98,8 @@ void MacComposeTextView::textEdited()
 void MacComposeTextView::keyPressEvent(QKeyEvent* event)
 {
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (isReturn && !(event->modifiers() & Qt::ShiftModifier)) {
+    // Shift or Alt with Return is a line break, as in other text fields; Return alone sends.
+    if (isReturn && !(event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))) {
         if (onReturn_)
             onReturn_();
         event->accept();

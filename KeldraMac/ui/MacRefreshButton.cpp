@@ -1,6 +1,7 @@
 #include "ui/MacRefreshButton.h"
 
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -51,7 +52,7 @@ void MacRefreshButton::setLoading(bool isLoading)
         animation_.setStartValue(rotation_);
         animation_.setEndValue(0.0);
         animation_.setDuration(200);
-        animation_.setEasingCurve(QEasingCurve::OutQuad);
+        animation_.setEasingCurve(Easing::easeOut());
         animation_.setLoopCount(1);
     }
     animation_.start();

@@ -3,6 +3,9 @@
 #include "support/Screenshot.h"
 #include "support/SettingsProgramStandIns.h"
 #include "ui/Appearance.h"
+#include "ui/ColorMix.h"
+#include "ui/Easing.h"
+#include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/MacComposeTextView.h"
 #include "chat/views/MacInteractiveIslandView.h"
@@ -15,6 +18,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +174,34 @@ TEST_F(MacInteractiveIslandViewTest, ReturnSendsOnlyWhenThereIsSomethingToSend)
     EXPECT_EQ(calls_["send"], 2);
 }
 
+TEST_F(MacInteractiveIslandViewTest, TheSendButtonEasesBetweenItsLooks)
+{
+    MotionPreference::shared().setOverride(false);
+    island();
+    auto* send = find<QAbstractButton>(QStringLiteral("send-button"));
+    ASSERT_NE(send, nullptr);
+    const auto fill = [send] { return send->grab().toImage().pixelColor(6, send->height() / 2); };
+    const auto expectNear = [](const QColor& seen, const QColor& expected) {
+        for (const auto channel : {&QColor::red, &QColor::green, &QColor::blue})
+            EXPECT_NEAR((seen.*channel)(), (expected.*channel)(), 1) << test::hex(seen) << " " << test::hex(expected);
+    };
+    expectNear(fill(), Palette::mutedSurface());
+
+    text_ = QStringLiteral("h");
+    island_->refresh();
+    auto* fade = send->findChild<QVariantAnimation*>(QStringLiteral("send-fade"));
+    ASSERT_NE(fade, nullptr);
+    ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(fade->duration(), 150);
+    EXPECT_EQ(fade->easingCurve(), Easing::easeInOut());
+    expectNear(fill(), Palette::mutedSurface());
+    fade->setCurrentTime(75);
+    expectNear(fill(), mixColors(Palette::mutedSurface(), Palette::accent(), Easing::easeInOut().valueForProgress(0.5)));
+    fade->setCurrentTime(150);
+    expectNear(fill(), Palette::accent());
+    MotionPreference::shared().setOverride(std::nullopt);
+}
+
 TEST_F(MacInteractiveIslandViewTest, TypingUpdatesTheHostTextAndTheSendButton)
 {
     island();
@@ -300,6 +332,15 @@ TEST_F(MacInteractiveIslandViewTest, ChipsShowEachAttachmentAndRemoveIt)
     find(QStringLiteral("file-chip-f1"))->findChild<QToolButton*>(QStringLiteral("chip-remove"))->click();
     EXPECT_EQ(find(QStringLiteral("attachment-strip")), nullptr);
     EXPECT_FALSE(find<QAbstractButton>(QStringLiteral("send-button"))->isEnabled());
+
+    // An upload's progress is told by its label alone: the chip stays one flat fill to its outline.
+    attachments_.setFiles({{.id = QStringLiteral("f3"), .filename = QStringLiteral("sales.csv"), .isProcessing = true,
+        .progress = 0.5}});
+    QWidget* uploading = find(QStringLiteral("file-chip-f3"));
+    ASSERT_NE(uploading, nullptr);
+    EXPECT_EQ(uploading->findChild<QLabel*>(QStringLiteral("chip-label"))->text(), "sales.csv 50%");
+    const QImage chip = uploading->grab().toImage();
+    EXPECT_EQ(test::hex(chip.pixelColor(chip.width() / 4, chip.height() - 2)), test::hex(Palette::mutedSurface()));
 }
 
 TEST_F(MacInteractiveIslandViewTest, ModelMenuListsSelectableModelsByProviderAndReportsTheChoice)

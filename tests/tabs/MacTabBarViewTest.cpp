@@ -6,7 +6,9 @@
 #include "tabs/views/MacTabBarTab.h"
 #include "tabs/views/MacTabBarView.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/MacShellColors.h"
+#include "ui/MotionPreference.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,6 +16,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -24,13 +28,19 @@ class MacTabBarViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Reordered tabs take their places at once, unless a test asks for the motion.
+        MotionPreference::shared().setOverride(true);
         bar = new MacTabBarView(appState, &host);
         host.resize(532, bar->height());
         bar->setGeometry(0, 0, 532, bar->height());
         host.show();
     }
 
-    void TearDown() override { Appearance::shared().setOverride(std::nullopt); }
+    void TearDown() override
+    {
+        Appearance::shared().setOverride(std::nullopt);
+        MotionPreference::shared().setOverride(std::nullopt);
+    }
 
     // Opens tabs until there are `count`, the last one active.
     void openTabs(int count)
@@ -110,6 +120,10 @@ TEST_F(MacTabBarViewTest, NarrowerTabsDropTheirTitleThenTheirSymbol)
     appState.account().setIsRecording(true);
     EXPECT_TRUE(tab(0)->showsDot());
     EXPECT_TRUE(bar->isTabRecordingPulse());
+    const auto* pulse = tab(0)->findChild<QVariantAnimation*>();
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_EQ(pulse->duration(), 900);
+    EXPECT_EQ(pulse->easingCurve(), Easing::easeInOut());
 }
 
 TEST_F(MacTabBarViewTest, CloseButtonsNeedTwoTabsAndNeverShowOnTheRecordingTab)
@@ -264,6 +278,39 @@ TEST_F(MacTabBarViewTest, DraggingReordersOneStepPerTabEntered)
     EXPECT_EQ(bar->draggedTabId(), std::nullopt);
     EXPECT_EQ(dragged->drawnOpacity(), 1.0);
     EXPECT_EQ(appState.activeTabId(), ids[2]) << "a drag is no click";
+}
+
+TEST_F(MacTabBarViewTest, AReorderedTabSlidesToItsPlaceAndTheDragFollowsThePlaces)
+{
+    MotionPreference::shared().setOverride(false);
+    openTabs(3);
+    const QStringList ids = order();
+    const int slot0 = tab(0)->x();
+    const int slot1 = tab(1)->x();
+    MacTabBarTab* dragged = tab(0);
+    startDrag(dragged);
+    mouse(dragged, QEvent::MouseMove, centreOf(1));
+    ASSERT_EQ(order(), (QStringList{ids[1], ids[0], ids[2]}));
+
+    auto* slide = dragged->findChild<QPropertyAnimation*>(QStringLiteral("tab-move"));
+    ASSERT_NE(slide, nullptr);
+    ASSERT_EQ(slide->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(slide->duration(), 200);
+    EXPECT_EQ(slide->easingCurve(), Easing::easeInOut());
+    EXPECT_EQ(dragged->x(), slot0) << "the move starts where the tab stood";
+    // Moving on within the place the dragged tab now holds moves nothing more.
+    mouse(dragged, QEvent::MouseMove, QPoint(slot1 + 4, 19));
+    EXPECT_EQ(order(), (QStringList{ids[1], ids[0], ids[2]}));
+    slide->setCurrentTime(100);
+    EXPECT_GT(dragged->x(), slot0);
+    EXPECT_LT(dragged->x(), slot1);
+    slide->setCurrentTime(200);
+    EXPECT_EQ(dragged->x(), slot1);
+    auto* passed = bar->tabView(ids[1])->findChild<QPropertyAnimation*>(QStringLiteral("tab-move"));
+    ASSERT_NE(passed, nullptr) << "the tab it passed slides too";
+    passed->setCurrentTime(200);
+    EXPECT_EQ(bar->tabView(ids[1])->x(), slot0);
+    mouse(dragged, QEvent::MouseButtonRelease, QPoint(slot1 + 4, 19), Qt::NoButton);
 }
 
 TEST_F(MacTabBarViewTest, ADragThatEndsAnywhereElseUndimsTheTab)

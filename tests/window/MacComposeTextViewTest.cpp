@@ -63,8 +63,10 @@ TEST_F(MacComposeTextViewTest, ReturnRunsTheActionAndShiftReturnBreaksTheLine)
     press(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     press(Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
     press(Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    press(Qt::Key_Return, Qt::AltModifier, QStringLiteral("\r"));
+    press(Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
     EXPECT_EQ(returns_, 2);
-    EXPECT_EQ(text_, "a\nb");
+    EXPECT_EQ(text_, "a\nb\nc");
 }
 
 TEST_F(MacComposeTextViewTest, TypingWritesTheBindingOnceAndNeverWritesBack)

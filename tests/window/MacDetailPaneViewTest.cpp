@@ -15,7 +15,9 @@
 #include "tasks/views/MacTaskDetailView.h"
 #include "tasks/views/MacTaskFlowNavigation.h"
 #include "threads/views/MacThreadDetailView.h"
+#include "ui/Appearance.h"
 #include "ui/MotionPreference.h"
+#include "ui/Palette.h"
 #include "window/views/MacDetailPaneView.h"
 #include "window/views/MacDetailPlaceholderView.h"
 #include "window/views/MacDetailToolbarView.h"
@@ -119,6 +121,24 @@ TEST_F(MacDetailPaneViewTest, ATabWithoutASessionShowsTheEmptyStateAndKeepsItsTo
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->text(), "Select a task");
     EXPECT_TRUE(toolbarShown());
+}
+
+TEST_F(MacDetailPaneViewTest, TheDividersUnderTheTabBarAndToolbarAreSeparators)
+{
+    show();
+    open(MacSection::home, QStringLiteral("chat-1"));
+    ASSERT_TRUE(toolbarShown());
+    const auto dividers = pane->findChildren<QWidget*>(QStringLiteral("detail-divider"), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(dividers.size(), 2);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        for (const QWidget* divider : dividers) {
+            EXPECT_EQ(divider->height(), 1);
+            EXPECT_EQ(divider->palette().color(QPalette::Window), Palette::separator());
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST_F(MacDetailPaneViewTest, EachSectionBuildsItsScreenWithTheTabsItem)

@@ -1,11 +1,14 @@
 #include "support/Screenshot.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/MacListNavHeader.h"
 #include "ui/MacRefreshButton.h"
 #include "ui/MacSectionHeader.h"
 #include "ui/Palette.h"
 #include "ui/MacScopeChoiceLabel.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -47,6 +50,9 @@ TEST(MacRefreshButtonTest, OnlyChangesOfTheFlagStartAndStopTheSpin)
     button.setLoading(false);
     EXPECT_FALSE(button.isSpinning());
     EXPECT_EQ(button.animation()->duration(), 200);
+    // Back to rest on the ease-out curve every other control uses.
+    button.animation()->setCurrentTime(100);
+    EXPECT_NEAR(button.rotation(), 90 * (1 - Easing::easeOut().valueForProgress(0.5)), 0.5);
     button.animation()->setCurrentTime(200);
     EXPECT_EQ(button.rotation(), 0);
     EXPECT_EQ(button.animation()->state(), QAbstractAnimation::Stopped);
@@ -120,6 +126,17 @@ TEST(MacSectionHeaderTest, TitleIsUpperCasedAndTheCountShownEvenZero)
     header.setCount(7);
     EXPECT_EQ(header.accessibleName(), "UNCLEAR / OTHER 7");
     EXPECT_TRUE(header.testAttribute(Qt::WA_OpaquePaintEvent));
+
+    // One element, read as a heading, unless it is hidden from assistive technology.
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&header);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::Heading);
+    EXPECT_EQ(read->text(QAccessible::Name), "UNCLEAR / OTHER 7");
+    MacSectionHeader hidden(QStringLiteral("Resolved"), 2);
+    accessibility::setHidden(&hidden, true);
+    QAccessibleInterface* hiddenRead = QAccessible::queryAccessibleInterface(&hidden);
+    ASSERT_NE(hiddenRead, nullptr);
+    EXPECT_TRUE(hiddenRead->state().invisible);
 }
 
 // The section headers fill with the list chrome's background, written over by their titles.

@@ -9,6 +9,7 @@
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/AccessibilityHiding.h"
+#include "ui/Easing.h"
 #include "ui/MotionPreference.h"
 #include "window/views/ColumnResizeHandle.h"
 #include "window/views/MacColumnGutter.h"
@@ -21,9 +22,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace keldra::test {
 namespace {
@@ -156,6 +159,30 @@ TEST_F(MacMainViewTest, CollapsingRemovesTheSidebarAndTheListWithTheirState)
     ASSERT_NE(view->listPane(), nullptr);
     EXPECT_NE(view->listPane()->list(MacSection::memories), nullptr) << "mounted lists come back at once";
     EXPECT_EQ(view->listPane()->x(), 80);
+}
+
+TEST_F(MacMainViewTest, CollapsingFadesTheSidebarInPlaceWhileTheListSlidesAway)
+{
+    show();
+    MotionPreference::shared().setOverride(false);
+    app().navigation().setSidebarCollapsed(true);
+    auto* reveal = view->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(reveal, nullptr);
+    ASSERT_EQ(reveal->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(reveal->duration(), 200);
+    EXPECT_EQ(reveal->easingCurve(), Easing::easeInOut());
+    reveal->setCurrentTime(100);
+    const qreal left = Easing::easeInOut().valueForProgress(0.5);
+    const int shown = qRound(385 * left);
+    EXPECT_EQ(view->sidebar()->geometry(), QRect(0, 0, 80, 800)) << "the sidebar does not move";
+    auto* fading = qobject_cast<QGraphicsOpacityEffect*>(view->sidebar()->graphicsEffect());
+    ASSERT_NE(fading, nullptr);
+    EXPECT_NEAR(fading->opacity(), left, 0.01);
+    EXPECT_EQ(view->listPane()->x(), shown - 305);
+    EXPECT_EQ(view->detailPane()->x(), shown);
+    reveal->setCurrentTime(200);
+    EXPECT_EQ(view->sidebar(), nullptr);
+    MotionPreference::shared().setOverride(true);
 }
 
 TEST_F(MacMainViewTest, OpenSettingsMakeTheListAndDetailInertButNotTheSidebar)

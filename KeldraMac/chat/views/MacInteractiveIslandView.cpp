@@ -5,9 +5,12 @@
 #include "recording/views/MacVoiceRecordingBar.h"
 #include "speech/ChatVoiceInputViewModel.h"
 #include "ui/Appearance.h"
+#include "ui/ColorMix.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/KeptPixmap.h"
 #include "ui/Labels.h"
+#include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/RoundedRectPixmap.h"
 #include "ui/ProgressSpinner.h"
@@ -27,6 +30,7 @@
 #include <QScrollArea>
 #include <QStyleOptionToolButton>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -96,14 +100,12 @@ private:
     bool focused_ = false;
 };
 
-// One attached file or note: chip fill, rounded, outlined; an upload's progress as a bar along its
-// bottom edge.
+// One attached file or note: chip fill, rounded, outlined.
 class IslandChipFrame : public QWidget {
 public:
-    IslandChipFrame(bool failed, std::optional<double> progress, QWidget* parent)
+    IslandChipFrame(bool failed, QWidget* parent)
         : QWidget(parent)
         , failed_(failed)
-        , progress_(progress)
     {
     }
 
@@ -117,25 +119,11 @@ protected:
             outline.setAlphaF(0.3);
         painter.setPen(QPen(outline, 1));
         painter.setBrush(Palette::mutedSurface());
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.drawRoundedRect(frame, 6, 6);
-        if (!progress_)
-            return;
-        const double fraction = std::isfinite(*progress_) ? std::clamp(*progress_, 0.0, 1.0) : 0.0;
-        QPainterPath clip;
-        clip.addRoundedRect(frame, 6, 6);
-        painter.setClipPath(clip);
-        painter.setPen(Qt::NoPen);
-        QColor track = Palette::accent();
-        track.setAlphaF(0.15);
-        const QRectF bar(frame.left(), frame.bottom() - 2, frame.width(), 2);
-        painter.fillRect(bar, track);
-        painter.fillRect(QRectF(bar.left(), bar.top(), bar.width() * fraction, bar.height()), Palette::accent());
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
 
 private:
     bool failed_;
-    std::optional<double> progress_;
 };
 
 std::pair<QColor, QColor> providerGradient(const QString& provider)
@@ -226,33 +214,66 @@ private:
     bool showsName_ = true;
 };
 
-// The send button: a capsule, accent with a white plane when there is something to send.
+// The send button: a capsule, accent with a white plane when there is something to send. Its
+// colours move between the two looks over 0.15 seconds.
 class IslandSendButton : public QAbstractButton {
 public:
+    static constexpr int fadeMilliseconds = 150;
+
     explicit IslandSendButton(QWidget* parent)
         : QAbstractButton(parent)
+        , fade_(new QVariantAnimation(this))
     {
         setObjectName(QStringLiteral("send-button"));
         setToolTip(tr("Send"));
         setAccessibleName(tr("Send"));
         setFixedSize(44, 32);
         setFocusPolicy(Qt::NoFocus);
+        fade_->setObjectName(QStringLiteral("send-fade"));
+        fade_->setDuration(fadeMilliseconds);
+        fade_->setEasingCurve(Easing::easeInOut());
+        connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            sendable_ = value.toReal();
+            update();
+        });
     }
 
 protected:
+    // A button not yet on screen takes its look at once.
+    void changeEvent(QEvent* event) override
+    {
+        QAbstractButton::changeEvent(event);
+        if (event->type() != QEvent::EnabledChange)
+            return;
+        const qreal target = isEnabled() ? 1 : 0;
+        fade_->stop();
+        if (!isVisible() || MotionPreference::shared().reduceMotion()) {
+            sendable_ = target;
+            update();
+            return;
+        }
+        fade_->setStartValue(sendable_);
+        fade_->setEndValue(target);
+        fade_->start();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(isEnabled() ? Palette::accent() : Palette::mutedSurface());
+        painter.setBrush(mixColors(Palette::mutedSurface(), Palette::accent(), sendable_));
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        QColor glyphColour = isEnabled() ? QColor(Qt::white) : Palette::accent();
-        if (!isEnabled())
-            glyphColour.setAlphaF(0.45);
+        QColor waiting = Palette::accent();
+        waiting.setAlphaF(0.45 * waiting.alphaF());
+        const QColor glyphColour = mixColors(waiting, Qt::white, sendable_);
         const QPixmap glyph = Symbols::pixmap(QStringLiteral("paperplane.fill"), 13, glyphColour, devicePixelRatioF());
         painter.drawPixmap(QRectF(QPointF(width() / 2.0 - 6.5, height() / 2.0 - 6.5), QSizeF(13, 13)), glyph, glyph.rect());
     }
+
+private:
+    QVariantAnimation* fade_;
+    qreal sendable_ = 1;
 };
 
 // A vertical line 18 points tall with 6 points on each side.
@@ -620,8 +641,8 @@ void MacInteractiveIslandView::rebuildAttachments()
     layout->setSpacing(8);
 
     const auto addChip = [&](const QString& objectName, const QString& label, bool failed, QWidget* mark,
-                             std::function<void()> remove, std::optional<double> progress = std::nullopt) {
-        auto* chip = new IslandChipFrame(failed, progress, row);
+                             std::function<void()> remove) {
+        auto* chip = new IslandChipFrame(failed, row);
         chip->setObjectName(objectName);
         auto* chipLayout = new QHBoxLayout(chip);
         chipLayout->setContentsMargins(8, 4, 8, 4);
@@ -662,8 +683,7 @@ void MacInteractiveIslandView::rebuildAttachments()
             [model, id = file.id] {
                 if (model)
                     model->removeFile(id);
-            },
-            file.isProcessing ? file.progress : std::nullopt);
+            });
     }
     for (const auto& note : attachments_->notes()) {
         addChip(QStringLiteral("note-chip-") + note.id, note.title, false,

@@ -2,6 +2,7 @@
 
 #include "tabs/views/MacTabBarButton.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/MacShellColors.h"
 #include "ui/Symbols.h"
@@ -140,7 +141,7 @@ void MacTabBarTab::followPulse()
     pulse_->setStartValue(1.0);
     pulse_->setEndValue(0.4);
     pulse_->setDuration(900);
-    pulse_->setEasingCurve(QEasingCurve::InOutQuad);
+    pulse_->setEasingCurve(Easing::easeInOut());
     pulse_->setLoopCount(-1);
     connect(pulse_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         dotOpacity_ = value.toDouble();

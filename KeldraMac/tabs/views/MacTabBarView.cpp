@@ -6,11 +6,15 @@
 #include "tabs/views/MacTabBarButton.h"
 #include "tabs/views/MacTabBarTab.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/MacShellColors.h"
+#include "ui/MotionPreference.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPropertyAnimation>
+#include <QSet>
 
 #include <algorithm>
 
@@ -20,6 +24,7 @@ namespace {
 
 constexpr int iconButtonSide = 24;
 constexpr int addButtonSide = 28;
+constexpr int tabMoveMilliseconds = 200;
 
 } // namespace
 
@@ -211,15 +216,46 @@ void MacTabBarView::layoutRow()
     x += iconButtonSide + 2;
     forward_->move(x, centred(iconButtonSide));
     x += iconButtonSide + 4;
-    const int w = tabWidth(width(), int(appState_->tabs().size()));
-    for (const MacTab& tab : appState_->tabs()) {
-        MacTabBarTab* view = tabView(tab.id);
+    tabsLeft_ = x;
+    QStringList order;
+    for (const MacTab& tab : appState_->tabs())
+        order << tab.id;
+    // Only a new order of the same tabs moves them; anything else places them at once.
+    const bool reordered = order != laidOutOrder_ && QSet(order.begin(), order.end()) ==
+                                                         QSet(laidOutOrder_.begin(), laidOutOrder_.end());
+    const bool animated = reordered && isVisible() && !MotionPreference::shared().reduceMotion();
+    laidOutOrder_ = order;
+    const int w = tabWidth(width(), int(order.size()));
+    for (const QString& id : order) {
+        MacTabBarTab* view = tabView(id);
         view->setTabWidth(w);
-        view->move(x, 0);
+        placeTab(view, QPoint(x, 0), animated);
         x += w;
     }
     x += 4;
     add_->move(x, centred(addButtonSide));
+}
+
+// A reordered tab slides to its place over 0.2 seconds; a newer place takes over from where it is.
+void MacTabBarView::placeTab(MacTabBarTab* view, QPoint position, bool animated)
+{
+    auto* slide = view->findChild<QPropertyAnimation*>(QStringLiteral("tab-move"), Qt::FindDirectChildrenOnly);
+    if (!animated || view->pos() == position) {
+        if (slide)
+            slide->stop();
+        view->move(position);
+        return;
+    }
+    if (!slide) {
+        slide = new QPropertyAnimation(view, "pos", view);
+        slide->setObjectName(QStringLiteral("tab-move"));
+        slide->setDuration(tabMoveMilliseconds);
+        slide->setEasingCurve(Easing::easeInOut());
+    }
+    slide->stop();
+    slide->setStartValue(view->pos());
+    slide->setEndValue(position);
+    slide->start();
 }
 
 void MacTabBarView::setHoveredTabId(std::optional<QString> tabId)
@@ -245,11 +281,14 @@ void MacTabBarView::followDrag(const QString& tabId, QPoint globalPosition)
 {
     if (!appState_ || draggedTabId_ != tabId)
         return;
+    // The pointer is over the tab whose place it is in, not over one sliding past beneath it.
     const QPoint position = mapFromGlobal(globalPosition);
+    const QList<MacTab>& tabs = appState_->tabs();
+    const int w = tabWidth(width(), int(tabs.size()));
     std::optional<QString> over;
-    for (const auto& [id, view] : tabViews_) {
-        if (view->geometry().contains(position))
-            over = id;
+    if (position.y() >= 0 && position.y() < height() && position.x() >= tabsLeft_) {
+        if (const int slot = (position.x() - tabsLeft_) / w; slot < tabs.size())
+            over = tabs.at(slot).id;
     }
     if (!over || over == enteredTabId_)
         return;

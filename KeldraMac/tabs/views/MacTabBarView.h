@@ -3,6 +3,7 @@
 #include "core/MacSection.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <map>
@@ -61,6 +62,7 @@ private:
     void sync();
     void syncTabs();
     void layoutRow();
+    void placeTab(MacTabBarTab* view, QPoint position, bool animated);
     void addTab();
     void setHoveredTabId(std::optional<QString> tabId);
     void setDraggedTabId(std::optional<QString> tabId);
@@ -78,6 +80,9 @@ private:
     MacTabBarButton* forward_;
     MacTabBarButton* add_;
     std::map<QString, MacTabBarTab*> tabViews_;
+    // The order the row was last laid out in, and where its first tab begins.
+    QStringList laidOutOrder_;
+    int tabsLeft_ = 0;
 };
 
 } // namespace keldra

@@ -2,6 +2,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/Color.h"
+#include "ui/ColorMix.h"
 #include "ui/Easing.h"
 #include "ui/MotionPreference.h"
 
@@ -17,13 +18,6 @@ constexpr int highlightMilliseconds = 120;
 Color restingLine() { return Color::adaptive(Color::fromHex(0xE0D0C7), 0x3B3430); }
 Color highlightedLine() { return Color::adaptive(Color::fromHex(0xB85520, 0.6), 0xD0652A, 0.6); }
 Color gutterRest() { return Color::adaptive(Color::fromHex(0xFFFFFF), 0x1C1917); }
-
-QColor mix(const QColor& from, const QColor& to, qreal t)
-{
-    const auto channel = [t](qreal a, qreal b) { return a + (b - a) * t; };
-    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
-                            channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
-}
 
 } // namespace
 
@@ -61,7 +55,7 @@ void MacColumnGutter::setHighlighted(bool highlighted)
 
 QColor MacColumnGutter::lineColor() const
 {
-    return mix(restingLine().current(), highlightedLine().current(), highlight_);
+    return mixColors(restingLine().current(), highlightedLine().current(), highlight_);
 }
 
 void MacColumnGutter::paintEvent(QPaintEvent*)

@@ -233,7 +233,7 @@ void MacDetailPaneView::restyle()
 {
     for (QWidget* divider : findChildren<QWidget*>(QStringLiteral("detail-divider"), Qt::FindDirectChildrenOnly)) {
         QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, MacShellColors::hoverFill().current());
+        palette.setColor(QPalette::Window, Palette::separator());
         divider->setPalette(palette);
     }
     update();

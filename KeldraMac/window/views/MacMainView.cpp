@@ -202,15 +202,16 @@ void MacMainView::sidebarCollapsedChanged()
     revealAnimation_->start();
 }
 
-// The sidebar and the list column slide in from the leading edge as one; the detail column takes
-// the rest of the row, never less than its minimum.
+// The sidebar fades where it stands while the list column slides in from the leading edge, over
+// it; the detail column takes the rest of the row, never less than its minimum.
 void MacMainView::layoutColumns()
 {
     const int leadingWidth = sidebarWidth + qRound(splitWidth_) + MacColumnGutter::gutterWidth;
     const int shown = qRound(leadingWidth * reveal_);
     const int x = shown - leadingWidth;
     if (sidebar_) {
-        sidebar_->setGeometry(x, 0, sidebarWidth, height());
+        sidebar_->setGeometry(0, 0, sidebarWidth, height());
+        fade::set(sidebar_, reveal_);
         listPane_->setGeometry(x + sidebarWidth, 0, qRound(splitWidth_), height());
         const int gutterX = x + sidebarWidth + qRound(splitWidth_);
         gutter_->setGeometry(gutterX, 0, MacColumnGutter::gutterWidth, height());
