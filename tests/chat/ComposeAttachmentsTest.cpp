@@ -379,15 +379,12 @@ TEST(ComposeAttachmentsChipsTest, ChipsShowProgressErrorsAndCutsAndRemoveTheirEn
         EXPECT_EQ(chipLabel("note-chip-m1"), "Weekly sync");
 
         const QImage image = test::takeScreenshot(island, dark ? "compose-attachments-dark" : "compose-attachments-light");
-        // The data chip's bottom edge is accent up to its progress and not beyond.
+        // The data chip's progress is in its label only: no accent bar along its bottom edge.
         const QWidget* data = island.findChild<QWidget*>(QStringLiteral("file-chip-data"));
         ASSERT_NE(data, nullptr);
         const QPoint origin = data->mapTo(&island, QPoint());
         const int barY = origin.y() + data->height() - 2;
-        const QColor filled = image.pixelColor(origin.x() + data->width() * 3 / 10, barY);
-        const QColor empty = image.pixelColor(origin.x() + data->width() * 9 / 10, barY);
-        EXPECT_EQ(test::hex(filled), test::hex(Palette::accent()));
-        EXPECT_NE(test::hex(empty), test::hex(Palette::accent()));
+        EXPECT_NE(test::hex(image.pixelColor(origin.x() + data->width() * 3 / 10, barY)), test::hex(Palette::accent()));
 
         // Each chip's button removes its own entry.
         auto* remove = island.findChild<QWidget*>(QStringLiteral("file-chip-bad"))
