@@ -22,6 +22,7 @@
 #include "threads/views/TimelineRowParts.h"
 #include "ui/Appearance.h"
 #include "ui/MotionPreference.h"
+#include "ui/Palette.h"
 #include "ui/Unfold.h"
 
 #include <sandcell/NextTimeout.h>
@@ -677,7 +678,15 @@ TEST_F(ThreadDetailScreenTest, RetryLoadsAgainAfterAFailure)
     auto* message = view.findChild<QLabel*>(QStringLiteral("thread-failure-message"));
     EXPECT_EQ(message->text(), ThreadDetailViewModel::missingText);
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
-    view.findChild<QPushButton*>(QStringLiteral("thread-retry"))->click();
+    auto* retry = view.findChild<QPushButton*>(QStringLiteral("thread-retry"));
+    const QImage drawn = retry->grab().toImage();
+    bool accentTitle = false;
+    for (int y = 0; y < drawn.height() && !accentTitle; ++y) {
+        for (int x = 0; x < drawn.width() && !accentTitle; ++x)
+            accentTitle = drawn.pixelColor(x, y).rgb() == Palette::accent().rgb();
+    }
+    EXPECT_TRUE(accentTitle) << "the retry button is tinted with the accent";
+    retry->click();
     ASSERT_TRUE(waitUntil([&] { return detailReads(QStringLiteral("thr-gone")) == 2; }));
 }
 
