@@ -49,7 +49,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QColor tint = isEnabled() ? Palette::ink() : otherIdleStartGrey;
+        // Grey only while there is nothing to start, not while the whole page waits for a start:
+        // the page disabling its children leaves this flag alone.
+        const QColor tint = testAttribute(Qt::WA_ForceDisabled) ? otherIdleStartGrey : Palette::ink();
         painter.drawPixmap(0, 0, Symbols::pixmap(QStringLiteral("arrow.up.circle.fill"), otherStartSymbolSize, tint,
                                                  devicePixelRatioF()));
     }
