@@ -21,6 +21,8 @@
 #include "threads/views/ThreadTimelineSection.h"
 #include "threads/views/TimelineRowParts.h"
 #include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/MarkdownText.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/Unfold.h"
@@ -540,6 +542,10 @@ TEST_F(ThreadDetailScreenTest, SuppliedSectionsTakeTheirPlaces)
     }
     const auto* title = view.sectionWidget(Section::title);
     EXPECT_LT(title->mapTo(&view, QPoint()).y(), view.findChild<QWidget*>("thread-recap")->mapTo(&view, QPoint()).y());
+    // The recap reads in the serif at 15 points, not the Markdown body's own size.
+    const auto* recap = view.findChild<MarkdownText*>("thread-recap-text");
+    ASSERT_NE(recap, nullptr);
+    EXPECT_EQ(recap->font(), Fonts::named(QStringLiteral("Charter-Roman"), 15));
     EXPECT_GT(view.sectionWidget(Section::actions)->mapTo(&view, QPoint()).y(),
               view.findChild<QWidget*>("thread-status-slot")->mapTo(&view, QPoint()).y());
 

@@ -510,7 +510,9 @@ void MacThreadDetailView::updateRecap()
         return;
     if (current)
         current->deleteLater();
-    auto* text = new MarkdownText({.content = summary, .useSerif = true, .lineSpacing = 6}, recap_);
+    auto* text = new MarkdownText({.content = summary, .useSerif = true, .lineSpacing = 6,
+                                   .bodyFont = Fonts::named(QStringLiteral("Charter-Roman"), 15)},
+                                  recap_);
     text->setObjectName(QStringLiteral("thread-recap-text"));
     recap_->layout()->addWidget(text);
     recapText_ = text;
