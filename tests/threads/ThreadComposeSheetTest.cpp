@@ -297,6 +297,7 @@ TEST(ThreadOtherActionsViewTest, ACustomActionStartsTrimmedOnceAtATime)
         return false;
     };
     const QColor grey(196, 196, 199);
+    EXPECT_EQ(field->palette().color(QPalette::Text), Palette::ink()) << "the typed text is in the ink";
 
     field->setPlainText(QStringLiteral(" \n\t "));
     EXPECT_FALSE(start->isEnabled());

@@ -5,6 +5,7 @@
 #include "threads/views/MailRows.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
@@ -130,6 +131,7 @@ QWidget* ThreadOtherActionsView::makeCustomBox()
     field_->setObjectName(QStringLiteral("thread-compose-custom-field"));
     field_->setPlaceholderText(QStringLiteral("What do you want to do?"));
     field_->setFont(Fonts::system(17));
+    PaletteWidgets::followTextColour(*field_, Palette::ink);
     field_->setFrameShape(QFrame::NoFrame);
     field_->viewport()->setAutoFillBackground(false);
     field_->setTabChangesFocus(true);
