@@ -14,10 +14,12 @@ struct Replacement {
     QString with;
 };
 
+// Every line break ends a line, not only a line feed: "." stops and "^" matches after a carriage
+// return or a Unicode line separator too.
 QRegularExpression lineRegex(const QString& pattern)
 {
-    return QRegularExpression(pattern, QRegularExpression::MultilineOption |
-                                           QRegularExpression::UseUnicodePropertiesOption);
+    return QRegularExpression(QStringLiteral("(*ANY)") + pattern,
+                              QRegularExpression::MultilineOption | QRegularExpression::UseUnicodePropertiesOption);
 }
 
 // In this order: the longer marks first, so "***a***" is not read as "*" around "**a**".

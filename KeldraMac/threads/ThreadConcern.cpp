@@ -27,10 +27,12 @@ QString ThreadConcern::keyValuesJSON() const
 
 void ThreadConcern::record() const
 {
-    const QString entry = concernMessage + QLatin1Char(' ') + keyValuesJSON();
-    printLine(lcApp, QtWarningMsg, QLatin1Char('[') + concernCategory + QStringLiteral("] ") + entry);
+    const QString keyValues = keyValuesJSON();
+    printLine(lcApp, QtWarningMsg,
+              QLatin1Char('[') + concernCategory + QStringLiteral("] ") + concernMessage + QLatin1Char(' ') + keyValues);
+    // The service indexes the key values as fields of the entry, apart from its message.
     if (const auto log = RemoteLog::current())
-        log->log(RemoteLog::Level::warning, entry, concernCategory, std::nullopt);
+        log->log(RemoteLog::Level::warning, concernMessage, concernCategory, std::nullopt, keyValues);
 }
 
 } // namespace keldra

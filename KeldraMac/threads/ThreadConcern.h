@@ -16,7 +16,8 @@ struct ThreadConcern {
     QString keyValuesJSON() const;
 
     // Writes the concern to the local log ("[ThreadFeedback] …") and, when the remote log is
-    // installed, sends it there under the category "ThreadFeedback". The local line is written
+    // installed, sends it there under the category "ThreadFeedback", the key values as the entry's
+    // fields. The local line is written
     // whatever the remote log does, so a concern the user was thanked for is never lost.
     void record() const;
 

@@ -10,13 +10,6 @@ namespace {
 
 const QString draftsTag = QStringLiteral("ThreadDrafts");
 
-// What failed: the backend's sentence when it answered, the change's own sentence, which asks the
-// user to check the connection, when the request never reached it.
-QString draftChangeFailureText(const std::exception_ptr& failure, const QString& unreached)
-{
-    return isNetworkFailure(failure) ? unreached : userFacingMessage(failure, unreached);
-}
-
 } // namespace
 
 ThreadDraftsController::ThreadDraftsController(std::shared_ptr<APIClient> client, std::shared_ptr<DatabasePool> pool,
@@ -74,7 +67,7 @@ void ThreadDraftsController::setDraftArchived(const ActionDraft& draft, bool arc
             auto change = archived ? ActionDrafts::archive(id, client, pool) : ActionDrafts::unarchive(id, client, pool);
             co_await bound(keepingFailure(std::move(change), failure));
             if (failure && !isCancellation(failure))
-                setDraftDeleteError(draftChangeFailureText(failure, archived ? archiveFailedText : moveBackFailedText));
+                setDraftDeleteError(archived ? archiveFailedText : moveBackFailedText);
         },
         draftsTag);
 }
@@ -102,7 +95,7 @@ void ThreadDraftsController::trashDraft(const ActionDraft& draft)
             if (isCancellation(failure))
                 emit changed();
             else
-                setDraftDeleteError(draftChangeFailureText(failure, deleteFailedText));
+                setDraftDeleteError(deleteFailedText);
         },
         draftsTag);
 }

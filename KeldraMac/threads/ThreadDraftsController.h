@@ -27,7 +27,8 @@ public:
     // Closes every open write tab showing the draft with this id.
     using CloseDraftTabs = std::function<void(const QString& draftId)>;
 
-    // Shown when a change never reached the backend; its answer speaks for itself.
+    // Shown for every failure but a cancellation, whatever the backend answered: a draft change
+    // names itself, as the Thread screen's other sentences do.
     static inline const QString archiveFailedText =
         QStringLiteral("Couldn't archive the draft. Check your connection and try again.");
     static inline const QString moveBackFailedText =

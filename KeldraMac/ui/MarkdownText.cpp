@@ -72,6 +72,8 @@ MarkdownStyle MarkdownText::style(const Inputs& inputs)
             style.quoteStyle = MarkdownQuoteStyle::gitHub;
         }
     }
+    if (inputs.bodyFont)
+        style.fonts[std::size_t(MarkdownRole::body)] = *inputs.bodyFont;
     style.tableStyle = MarkdownTableStyle::gitHub;
     style.lineSpacing = inputs.lineSpacing;
     MarkdownComponentSpacingModifier{inputs.componentSpacing}.apply(style);

@@ -37,6 +37,8 @@ public:
         std::optional<qreal> componentSpacing;
         // Only together with useSerif: the document look.
         bool documentHeadings = false;
+        // A font set on the view from outside: the body text's, in place of the style's own.
+        std::optional<QFont> bodyFont;
 
         bool operator==(const Inputs&) const = default;
     };

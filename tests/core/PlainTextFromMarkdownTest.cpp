@@ -18,6 +18,8 @@ TEST(PlainTextFromMarkdownTest, DropsMarksKeepsText)
         {"snake_case_name and 2*3*4", "snake_case_name and 2*3*4"},
         {"~~gone~~ `code`", "gone code"},
         {"**a\nb**", "**a\nb**"},
+        {"**a\rb** ~~c\u2028d~~ `e\r\nf`", "**a\rb** ~~c\u2028d~~ `e\r\nf`"},
+        {"one\r## two\r- three\u20294. four", "one\rtwo\rthree\u2029four"},
         {"## Plan\n- one\n* two\n12. three", "Plan\none\ntwo\nthree"},
         {"####### seven", "####### seven"},
         {"  padded  ", "  padded  "},

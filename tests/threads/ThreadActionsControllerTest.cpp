@@ -325,6 +325,30 @@ TEST_F(ThreadActionsControllerTest, SectionDrawsTheThreeBlocksAndDropsATrashedRo
     MotionPreference::shared().setOverride(std::nullopt);
 }
 
+// The blocks are as far apart as the screen's sections: 16 points from one block's last line to
+// the next block's header.
+TEST_F(ThreadActionsControllerTest, BlocksStandSixteenPointsApart)
+{
+    ThreadActionsSection section(&controller);
+    section.resize(600, section.sizeHint().height());
+    section.show();
+    ASSERT_TRUE(waitUntil([&] { return section.isVisible(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto headerTop = [&](const char* name) {
+        const QWidget* header = section.findChild<QWidget*>(name);
+        return header->mapTo(&section, QPoint(0, 0)).y();
+    };
+    // A block's body is the widget beside the headers that holds its rows.
+    const auto bodyBottom = [&](const char* rowName) {
+        const QWidget* body = section.findChild<QWidget*>(rowName);
+        while (body->parentWidget()->parentWidget() != &section)
+            body = body->parentWidget();
+        return body->mapTo(&section, QPoint(0, body->height())).y();
+    };
+    EXPECT_EQ(headerTop("thread-other-ways") - bodyBottom("thread-suggested-action"), 16);
+    EXPECT_EQ(headerTop("thread-your-actions") - bodyBottom("thread-other-way"), 16);
+}
+
 // A trashed own action folds away where it stood, taking no clicks, and one the backend refuses
 // comes back whole; a block folds its body away before it goes. With less motion, all at once.
 TEST_F(ThreadActionsControllerTest, ATrashedRowFoldsAwayAndARefusedOneComesBackWhole)

@@ -7,6 +7,7 @@
 #include "threads/views/ThreadComposeSheet.h"
 #include "threads/views/ThreadFeedbackView.h"
 #include "threads/views/ThreadOtherActionsView.h"
+#include "ui/Palette.h"
 
 #include <sandcell/NextTimeout.h>
 
@@ -284,15 +285,33 @@ TEST(ThreadOtherActionsViewTest, ACustomActionStartsTrimmedOnceAtATime)
     auto* field = child<QPlainTextEdit>(view, "thread-compose-custom-field");
     auto* start = child<QAbstractButton>(view, "thread-compose-custom-start");
 
+    // The arrow is ink while there is something to start, also while a start is awaited.
+    const auto drawnIn = [&](const QColor& tint) {
+        const QImage drawn = start->grab().toImage();
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixelColor(x, y).rgb() == tint.rgb())
+                    return true;
+            }
+        }
+        return false;
+    };
+    const QColor grey(196, 196, 199);
+    EXPECT_EQ(field->palette().color(QPalette::Text), Palette::ink()) << "the typed text is in the ink";
+
     field->setPlainText(QStringLiteral(" \n\t "));
     EXPECT_FALSE(start->isEnabled());
+    EXPECT_TRUE(drawnIn(grey));
     view.startCustom();
     EXPECT_TRUE(started.empty());
 
     field->setPlainText(QStringLiteral("  Book a room for Thursday\n"));
     EXPECT_TRUE(start->isEnabled());
+    EXPECT_TRUE(drawnIn(Palette::ink()));
     start->click();
     EXPECT_TRUE(view.isStarting());
+    EXPECT_TRUE(drawnIn(Palette::ink()));
+    EXPECT_FALSE(drawnIn(grey));
     view.startCustom();
     EXPECT_EQ(started, std::vector<QString>{"Book a room for Thursday"});
 

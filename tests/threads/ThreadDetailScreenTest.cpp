@@ -21,7 +21,10 @@
 #include "threads/views/ThreadTimelineSection.h"
 #include "threads/views/TimelineRowParts.h"
 #include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/MarkdownText.h"
 #include "ui/MotionPreference.h"
+#include "ui/Palette.h"
 #include "ui/Unfold.h"
 
 #include <sandcell/NextTimeout.h>
@@ -539,6 +542,10 @@ TEST_F(ThreadDetailScreenTest, SuppliedSectionsTakeTheirPlaces)
     }
     const auto* title = view.sectionWidget(Section::title);
     EXPECT_LT(title->mapTo(&view, QPoint()).y(), view.findChild<QWidget*>("thread-recap")->mapTo(&view, QPoint()).y());
+    // The recap reads in the serif at 15 points, not the Markdown body's own size.
+    const auto* recap = view.findChild<MarkdownText*>("thread-recap-text");
+    ASSERT_NE(recap, nullptr);
+    EXPECT_EQ(recap->font(), Fonts::named(QStringLiteral("Charter-Roman"), 15));
     EXPECT_GT(view.sectionWidget(Section::actions)->mapTo(&view, QPoint()).y(),
               view.findChild<QWidget*>("thread-status-slot")->mapTo(&view, QPoint()).y());
 
@@ -677,7 +684,15 @@ TEST_F(ThreadDetailScreenTest, RetryLoadsAgainAfterAFailure)
     auto* message = view.findChild<QLabel*>(QStringLiteral("thread-failure-message"));
     EXPECT_EQ(message->text(), ThreadDetailViewModel::missingText);
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
-    view.findChild<QPushButton*>(QStringLiteral("thread-retry"))->click();
+    auto* retry = view.findChild<QPushButton*>(QStringLiteral("thread-retry"));
+    const QImage drawn = retry->grab().toImage();
+    bool accentTitle = false;
+    for (int y = 0; y < drawn.height() && !accentTitle; ++y) {
+        for (int x = 0; x < drawn.width() && !accentTitle; ++x)
+            accentTitle = drawn.pixelColor(x, y).rgb() == Palette::accent().rgb();
+    }
+    EXPECT_TRUE(accentTitle) << "the retry button is tinted with the accent";
+    retry->click();
     ASSERT_TRUE(waitUntil([&] { return detailReads(QStringLiteral("thr-gone")) == 2; }));
 }
 

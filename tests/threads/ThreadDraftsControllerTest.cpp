@@ -156,9 +156,9 @@ TEST_F(ThreadDraftsControllerTest, TrashHidesTheDraftAtOnceAndClosesItsTabOnceTh
     EXPECT_TRUE(drafts.removedDraftIds().contains("d/open"));
 }
 
-// A refused change says what failed in the backend's words; only a change that never reached the
-// backend asks the user to check the connection.
-TEST_F(ThreadDraftsControllerTest, RefusedChangesBringTheDraftBackSayingWhatFailed)
+// A failed change says which change failed in its own sentence, whether the backend refused it in
+// words of its own or was never reached.
+TEST_F(ThreadDraftsControllerTest, FailedChangesBringTheDraftBackInTheirOwnSentence)
 {
     ThreadDraftsController& drafts = start();
     const ActionDraft open = drafts.activeDrafts().front();
@@ -167,7 +167,7 @@ TEST_F(ThreadDraftsControllerTest, RefusedChangesBringTheDraftBackSayingWhatFail
     drafts.trashDraft(open);
     EXPECT_TRUE(drafts.activeDrafts().empty());
     ASSERT_TRUE(waitUntil([&] { return drafts.draftDeleteError().has_value(); }));
-    EXPECT_EQ(*drafts.draftDeleteError(), "This draft is being sent.");
+    EXPECT_EQ(*drafts.draftDeleteError(), ThreadDraftsController::deleteFailedText);
     EXPECT_EQ(ids(drafts.activeDrafts()), std::vector<QString>{"d/open"});
     EXPECT_TRUE(closedTabs.empty());
     EXPECT_EQ(localColumn("d/open", "deletedAt"), std::nullopt);
@@ -176,7 +176,7 @@ TEST_F(ThreadDraftsControllerTest, RefusedChangesBringTheDraftBackSayingWhatFail
     drafts.setDraftArchived(open, true);
     EXPECT_EQ(drafts.draftDeleteError(), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return drafts.draftDeleteError().has_value(); }));
-    EXPECT_EQ(*drafts.draftDeleteError(), "This draft is being sent.");
+    EXPECT_EQ(*drafts.draftDeleteError(), ThreadDraftsController::archiveFailedText);
     EXPECT_EQ(localColumn("d/open", "draftState"), std::nullopt);
 
     QTcpServer closed;

@@ -80,12 +80,18 @@ public:
         Level level;
         QString message;
         QString category;
+        QMap<QString, QString> fields;
         bool operator==(const Entry&) const = default;
     };
 
     void logged(Level level, const QString& message, const QString& category, const std::optional<QString>&) override
     {
-        entries.push_back({level, message, category});
+        entries.push_back({level, message, category, {}});
+    }
+    void fielded(Level level, const QString& message, const QString& category,
+                 const QMap<QString, QString>& fields) override
+    {
+        entries.push_back({level, message, category, fields});
     }
     void evented(const QString&, const QString&) override {}
 
@@ -110,8 +116,12 @@ TEST(ThreadConcernTest, AConcernIsAlwaysWrittenLocallyAndShippedWhenTheRemoteLog
 
         EXPECT_EQ(output.linesStartingWith(QStringLiteral("[ThreadFeedback] ")),
                   QStringList{QStringLiteral("[ThreadFeedback] ") + flaggedEntry});
+        // The sentence stays the entry's message; where the Thread stood goes in its fields.
         const std::vector<RecordingRemoteLog::Entry> shipped{
-            {RemoteLog::Level::warning, flaggedEntry, QStringLiteral("ThreadFeedback")}};
+            {RemoteLog::Level::warning, QStringLiteral("User flagged a concern about a Thread"),
+             QStringLiteral("ThreadFeedback"),
+             {{"threadId", "t-1"}, {"concern", "Says \"waiting\" but it's done"}, {"group", "Action owed"},
+              {"pipelineState", "waiting"}, {"userStatus", "unset"}}}};
         EXPECT_EQ(remote->entries, installed ? shipped : std::vector<RecordingRemoteLog::Entry>{});
     }
 }

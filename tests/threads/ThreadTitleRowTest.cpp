@@ -6,6 +6,8 @@
 #include "support/TestClock.h"
 #include "threads/ThreadNextMeetingLabel.h"
 #include "threads/views/ThreadTitleRow.h"
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -97,6 +99,27 @@ TEST(ThreadTitleRowTest, OffersOnlyTheFirstTranscriptByTheNameBeforeItsFirstDot)
     EXPECT_EQ(opened, std::vector<QString>{"mem-42"});
     row.setFields({});
     EXPECT_EQ(row.findChild<QPushButton*>("thread-view-transcript"), nullptr);
+}
+
+// The transcript button sits on the card fill inside the hairline, as cards do.
+TEST(ThreadTitleRowTest, TheTranscriptButtonIsOutlinedInTheHairline)
+{
+    Appearance::shared().setOverride(false);
+    APIFileMetadata file;
+    file.file_name = QStringLiteral("mem-1.txt");
+    ThreadTitleRow::Fields fields;
+    fields.transcript = ThreadTitleRowState::Transcript{
+        APIThreadNode{"n1", std::nullopt, "transcript", APIThreadNodeMetadata(file)}, "mem-1"};
+    ThreadTitleRow row(fields, {});
+    row.resize(600, row.sizeHint().height());
+    row.layout()->activate();
+    auto* button = row.findChild<QPushButton*>("thread-view-transcript");
+    ASSERT_NE(button, nullptr);
+    const QImage image = button->grab().toImage();
+    const QPoint edge(0, image.height() / 2);
+    EXPECT_EQ(image.pixelColor(edge).name(), Palette::border().name());
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 1).name(), Palette::border().name());
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST(ThreadTitleRowTest, TheNextMeetingOpensOnlyAWebAddress)

@@ -376,6 +376,13 @@ void MacThreadDetailView::applyFailureColors()
                                     devicePixelRatioF()));
     Labels::setTextColor(*failure_->findChild<QLabel*>(QStringLiteral("thread-failure-title")), Palette::headingInk());
     Labels::setTextColor(*failureMessage_, Palette::mutedInk());
+    // A bordered button tinted with the accent: its title in the accent on a wash of it.
+    QColor wash = Palette::accent();
+    wash.setAlphaF(0.15);
+    failure_->findChild<QPushButton*>(QStringLiteral("thread-retry"))
+        ->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 6px;"
+                                       " padding: 4px 12px; }")
+                            .arg(Palette::accent().name(), wash.name(QColor::HexArgb)));
 }
 
 void MacThreadDetailView::applyLoadedColors()
@@ -503,7 +510,9 @@ void MacThreadDetailView::updateRecap()
         return;
     if (current)
         current->deleteLater();
-    auto* text = new MarkdownText({.content = summary, .useSerif = true, .lineSpacing = 6}, recap_);
+    auto* text = new MarkdownText({.content = summary, .useSerif = true, .lineSpacing = 6,
+                                   .bodyFont = Fonts::named(QStringLiteral("Charter-Roman"), 15)},
+                                  recap_);
     text->setObjectName(QStringLiteral("thread-recap-text"));
     recap_->layout()->addWidget(text);
     recapText_ = text;

@@ -156,7 +156,8 @@ void ThreadActionsSection::rebuild()
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(24);
+    // The blocks stand in the screen's column as its sections do.
+    column->setSpacing(16);
     column_->addWidget(content_);
 
     const Shown& shown = *shown_;

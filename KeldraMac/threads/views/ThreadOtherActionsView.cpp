@@ -5,6 +5,7 @@
 #include "threads/views/MailRows.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
@@ -49,7 +50,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QColor tint = isEnabled() ? Palette::ink() : otherIdleStartGrey;
+        // Grey only while there is nothing to start, not while the whole page waits for a start:
+        // the page disabling its children leaves this flag alone.
+        const QColor tint = testAttribute(Qt::WA_ForceDisabled) ? otherIdleStartGrey : Palette::ink();
         painter.drawPixmap(0, 0, Symbols::pixmap(QStringLiteral("arrow.up.circle.fill"), otherStartSymbolSize, tint,
                                                  devicePixelRatioF()));
     }
@@ -128,6 +131,7 @@ QWidget* ThreadOtherActionsView::makeCustomBox()
     field_->setObjectName(QStringLiteral("thread-compose-custom-field"));
     field_->setPlaceholderText(QStringLiteral("What do you want to do?"));
     field_->setFont(Fonts::system(17));
+    PaletteWidgets::followTextColour(*field_, Palette::ink);
     field_->setFrameShape(QFrame::NoFrame);
     field_->viewport()->setAutoFillBackground(false);
     field_->setTabChangesFocus(true);

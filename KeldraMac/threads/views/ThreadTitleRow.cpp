@@ -165,7 +165,7 @@ QWidget* ThreadTitleRow::makeTranscriptRow(QWidget* parent) const
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                          " border-radius: 8px; padding: 8px 14px; }")
                               .arg(Palette::bodyInk().name(), Palette::cardBackground().name(QColor::HexArgb),
-                                   Palette::cardBorder().name(QColor::HexArgb)));
+                                   Palette::border().name(QColor::HexArgb)));
     connect(button, &QPushButton::clicked, button, [open = actions_.openTranscript, chosen = *fields_.transcript] {
         if (open)
             open(chosen);
