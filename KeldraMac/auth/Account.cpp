@@ -4,6 +4,7 @@
 #include "core/JsonCoder.h"
 #include "core/Graphemes.h"
 #include "core/ServerEnvironment.h"
+#include "core/WrittenURL.h"
 #include "storage/DatabaseLocation.h"
 
 #include <QStringList>
@@ -37,6 +38,16 @@ QStringList words(const QString& text)
     return result;
 }
 
+// QUrl lowers the host as it parses; folder names and labels keep it as the server text writes it.
+// Qt's reading stands where the written host is another spelling (escapes, international names).
+QString hostAsWritten(const QString& server, const QUrl& url)
+{
+    QString written = WrittenURL(server).host();
+    if (written.startsWith(u'[') && written.endsWith(u']'))
+        written = written.mid(1, written.size() - 2);
+    return written.compare(url.host(), Qt::CaseInsensitive) == 0 ? written : url.host();
+}
+
 } // namespace
 
 QString serverFolderName(const QString& server)
@@ -44,7 +55,8 @@ QString serverFolderName(const QString& server)
     const QUrl url(server);
     if (url.isValid() && !url.host().isEmpty()) {
         const int port = url.port();
-        return port < 0 ? url.host() : url.host() + u'_' + QString::number(port);
+        const QString host = hostAsWritten(server, url);
+        return port < 0 ? host : host + u'_' + QString::number(port);
     }
     QString name = server;
     name.replace(u'/', u'_').replace(u':', u'_');
@@ -82,7 +94,7 @@ std::optional<QString> Account::serverLabel() const
     const QUrl url(server, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return server;
-    return url.host();
+    return hostAsWritten(server, url);
 }
 
 QString Account::displayName() const

@@ -5,6 +5,7 @@
 #include "support/LoopbackPictureFixture.h"
 #include "support/PictureServer.h"
 #include "support/RunTask.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 
 #include <QBuffer>
@@ -124,6 +125,15 @@ TEST_F(AccountAvatarTest, AWidePictureFillsTheDiscAndIsCroppedAtTheSides)
         EXPECT_TRUE(near(image.pixelColor(point), QColor(Qt::green), 8)) << image.pixelColor(point).name().toStdString();
     }
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "clipped to the disc";
+}
+
+TEST_F(AccountAvatarTest, AssistiveTechnologyPassesTheAvatarBy)
+{
+    QWidget row;
+    auto* avatar = new AccountAvatar(36, &row);
+    avatar->setInitials(QStringLiteral("DU"));
+    EXPECT_TRUE(accessibility::isHidden(avatar));
+    EXPECT_FALSE(accessibility::isHidden(&row));
 }
 
 TEST_F(AccountAvatarTest, InitialsAreSemiboldAtThirtySixHundredthsOfTheSize)

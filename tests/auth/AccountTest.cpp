@@ -40,6 +40,8 @@ TEST(AccountTest, ServerLabel)
         {rawValue(ServerEnvironment::webDev), QStringLiteral("web-dev")},
         {rawValue(ServerEnvironment::localhost), QStringLiteral("localhost:3000")},
         {QStringLiteral("https://keldra.example.org:8443/base"), QStringLiteral("keldra.example.org")},
+        {QStringLiteral("https://Keldra.Example.org/base"), QStringLiteral("Keldra.Example.org")},
+        {QStringLiteral("https://user@Keldra.Example.org:8443"), QStringLiteral("Keldra.Example.org")},
         // Production's address with a trailing "/" is not production's raw value.
         {rawValue(ServerEnvironment::production) + u'/', QUrl(rawValue(ServerEnvironment::production)).host()},
         {QStringLiteral("not a url"), QStringLiteral("not a url")},
@@ -172,6 +174,9 @@ TEST(AccountTest, ServerTextsAndFolderNames)
     const std::pair<QString, QString> folders[] = {
         {QStringLiteral("https://keldra.example.org/base?x=1"), QStringLiteral("keldra.example.org")},
         {QStringLiteral("http://127.0.0.1:3000"), QStringLiteral("127.0.0.1_3000")},
+        {QStringLiteral("https://Keldra.Example.org"), QStringLiteral("Keldra.Example.org")},
+        {QStringLiteral("HTTP://Dev.Example.org:8080/x"), QStringLiteral("Dev.Example.org_8080")},
+        {QStringLiteral("http://[::1]:3000"), QStringLiteral("::1_3000")},
         {QStringLiteral("not a url/with:colons"), QStringLiteral("not a url_with_colons")},
     };
     for (const auto& [server, expected] : folders)

@@ -6,16 +6,20 @@
 #include "auth/views/MacLoginView.h"
 #include "settings/views/MacSettingsOverlay.h"
 #include "settings/views/MacSettingsRail.h"
+#include "support/MotionOverride.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/PlainButton.h"
 #include "ui/ProgressSpinner.h"
 
 #include <QAction>
+#include <QGraphicsEffect>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPropertyAnimation>
 
 using namespace keldra;
 using namespace keldra::test;
@@ -132,19 +136,34 @@ struct RememberedCase {
     QString title;
     bool forgetShown;
     bool freshLogin;
+    bool cutOff;
     const char* screenshot;
 };
+
+// The running fade of a widget: its duration and curve; none when it stands still.
+std::optional<std::pair<int, QEasingCurve>> fadeOf(const QWidget* widget)
+{
+    const QGraphicsEffect* effect = widget->graphicsEffect();
+    const auto* animation = effect ? effect->findChild<QPropertyAnimation*>() : nullptr;
+    if (!animation || animation->state() != QAbstractAnimation::Running)
+        return std::nullopt;
+    return std::pair{animation->duration(), animation->easingCurve()};
+}
 
 // The main button's title, the forget action and the kind of login follow the remembered name.
 TEST_F(MacLoginViewTest, TheRememberedNameDecidesTheMainButton)
 {
     const RememberedCase cases[] = {
-        {"nothing remembered", std::nullopt, continueTitle, false, true, "login-first-launch"},
-        {"a first name", QStringLiteral("Ada"), QStringLiteral("Sign back in as Ada"), true, false,
+        {"nothing remembered", std::nullopt, continueTitle, false, true, false, "login-first-launch"},
+        {"a first name", QStringLiteral("Ada"), QStringLiteral("Sign back in as Ada"), true, false, false,
          "login-remembered-user"},
-        {"a blank first name", QStringLiteral("   "), continueTitle, true, false, nullptr},
+        {"a blank first name", QStringLiteral("   "), continueTitle, true, false, false, nullptr},
         {"a long first name", QStringLiteral("Maximiliane-Josephine"),
-         QStringLiteral("Sign back in as Maximiliane-Josephine"), true, false, "login-long-name"},
+         QStringLiteral("Sign back in as Maximiliane-Josephine"), true, false, false, "login-long-name"},
+        {"a name longer than the plate holds",
+         QStringLiteral("Bartholomew Maximiliane Josephine Alexandrina Wilhelmina Konstantinopolous"),
+         QStringLiteral("Sign back in as Bartholomew Maximiliane Josephine Alexandrina Wilhelmina Konstantinopolous"),
+         true, false, true, "login-cut-off-name"},
     };
     browserFollows = false;
     for (const RememberedCase& c : cases) {
@@ -152,9 +171,16 @@ TEST_F(MacLoginViewTest, TheRememberedNameDecidesTheMainButton)
         showScreen(c.firstName);
         EXPECT_EQ(mainFace().title(), c.title);
         EXPECT_TRUE(mainFace().isPrimary());
-        EXPECT_EQ(mainFace().displayedTitle().toStdString(), c.title.toStdString())
-            << "the whole title fits at the default font";
-        EXPECT_EQ(button("login.mainButton")->width(), button("login.anotherAccountButton")->width());
+        // The plate keeps its size; a long title wraps, and what does not fit is cut off.
+        EXPECT_EQ(mainFace().size(), QSize(260, 44));
+        const QStringList lines = mainFace().displayedLines();
+        EXPECT_LE(lines.size(), 2);
+        const QString drawn = lines.join(QString()).remove(u' ');
+        if (c.cutOff)
+            EXPECT_TRUE(drawn.endsWith(u'…')) << drawn.toStdString();
+        else
+            EXPECT_EQ(drawn.toStdString(), QString(c.title).remove(u' ').toStdString());
+        EXPECT_EQ(button("login.anotherAccountButton")->size(), QSize(260, 44));
         EXPECT_EQ(shown("login.forgetButton"), c.forgetShown);
         EXPECT_FALSE(shown("login.error"));
         EXPECT_FALSE(shown("login.developerOptions"));
@@ -250,7 +276,21 @@ TEST_F(MacLoginViewTest, DeveloperOptionsFollowTheAlphaSwitch)
     makeView();
     ASSERT_TRUE(shown("login.developerOptions"));
     EXPECT_FALSE(shown("login.environmentButton"));
+
+    // The menu unfolds and folds away in an ease-in-out of 0.2 s; with less motion, at once.
+    MotionOverride motion(false);
+    auto* menuButton = button("login.environmentButton");
     button("login.developerOptionsToggle")->click();
+    EXPECT_TRUE(shown("login.environmentButton"));
+    EXPECT_EQ(fadeOf(menuButton), std::pair(200, Easing::easeInOut()));
+    ASSERT_TRUE(waitUntil([&] { return !menuButton->graphicsEffect(); })) << "faded in";
+    button("login.developerOptionsToggle")->click();
+    EXPECT_EQ(fadeOf(menuButton), std::pair(200, Easing::easeInOut()));
+    EXPECT_TRUE(shown("login.environmentButton")) << "seen while it fades";
+    ASSERT_TRUE(waitUntil([&] { return !shown("login.environmentButton"); }));
+    motion.set(true);
+    button("login.developerOptionsToggle")->click();
+    EXPECT_FALSE(fadeOf(menuButton));
     ASSERT_TRUE(shown("login.environmentButton"));
     EXPECT_EQ(find<QLabel>("login.environmentLabel")->text(), "production");
     EXPECT_EQ(find<QMenu>("login.environmentMenu")->actions().size(), 4);
@@ -292,10 +332,14 @@ TEST_F(MacLoginViewTest, SettingsOpenOverTheWholeScreenAndCloseOnEscape)
 {
     showScreen();
     EXPECT_FALSE(overlayOpen());
+    // It comes and goes with a fade.
+    MotionOverride motion(false);
     button("login.settingsButton")->click();
     EXPECT_EQ(appState.navigation().settingsSection(), MacSettingsSection::updates);
     ASSERT_TRUE(overlayOpen());
     auto* overlay = view->findChild<MacSettingsOverlay*>();
+    EXPECT_TRUE(fadeOf(overlay));
+    ASSERT_TRUE(waitUntil([&] { return !overlay->graphicsEffect(); })) << "faded in";
     EXPECT_FALSE(overlay->besideSidebar());
     EXPECT_EQ(overlay->geometry(), view->rect());
     EXPECT_EQ(overlay->panel()->rail()->sections(),
@@ -305,7 +349,8 @@ TEST_F(MacLoginViewTest, SettingsOpenOverTheWholeScreenAndCloseOnEscape)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(overlay->panel()->rail(), &escape);
     EXPECT_EQ(appState.navigation().settingsSection(), std::nullopt);
-    EXPECT_FALSE(overlayOpen());
+    EXPECT_TRUE(fadeOf(overlay)) << "fading out";
+    EXPECT_TRUE(waitUntil([&] { return !overlayOpen(); }));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -223,6 +224,37 @@ TEST_F(MacProfileSettingsViewTest, RowsShowTheirAccountAsItStands)
             EXPECT_EQ(badge->text(), *c.badge);
         }
         EXPECT_EQ(shown(row.findChild<QLabel*>("settings-accounts-sign-in-again")), c.needsSignIn);
+    }
+}
+
+// Each row reads as one button that keeps its own controls inside it, selected while in front.
+TEST_F(MacProfileSettingsViewTest, ARowReadsAsAButtonSelectedWhileInFront)
+{
+    Account account(server_environment::rawValue(ServerEnvironment::production), QStringLiteral("u1"),
+                    QStringLiteral("k"));
+    account.name = QStringLiteral("Ada");
+    for (const bool active : {false, true}) {
+        SCOPED_TRACE(active);
+        ProfileAccountRow row;
+        row.setState({.account = account, .isActive = active, .isEditing = true});
+        row.show();
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&row);
+        ASSERT_TRUE(element);
+        EXPECT_EQ(element->role(), QAccessible::Button);
+        EXPECT_EQ(element->text(QAccessible::Name), "Ada");
+        EXPECT_EQ(element->state().selected, active);
+        QStringList inside;
+        for (int i = 0; i < element->childCount(); ++i) {
+            if (!element->child(i)->state().invisible)
+                inside << element->child(i)->text(QAccessible::Name);
+        }
+        EXPECT_TRUE(inside.contains("Sign out of Ada")) << inside.join(", ").toStdString();
+        EXPECT_EQ(inside.contains("Active"), active);
+
+        int pressed = 0;
+        QObject::connect(&row, &ProfileAccountRow::selected, [&] { ++pressed; });
+        element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(pressed, 1);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "auth/AccountPicture.h"
 #include "platform/NetworkAccess.h"
 
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -21,6 +22,8 @@ AccountAvatar::AccountAvatar(int size, QWidget* parent)
     , size_(size)
 {
     setFixedSize(size, size);
+    // The account's name beside it says who it is.
+    accessibility::setHidden(this, true);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
 

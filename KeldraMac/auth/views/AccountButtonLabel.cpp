@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +17,7 @@ namespace keldra {
 
 namespace {
 
-constexpr QSize minimumPlateSize(260, 44);
-constexpr int titleInset = 12;
+constexpr QSize plateSize(260, 44);
 constexpr qreal cornerRadius = 16;
 
 QColor loginGreen()
@@ -33,7 +33,7 @@ AccountButtonLabel::AccountButtonLabel(QString title, bool isPrimary, bool isBus
     , isPrimary_(isPrimary)
     , isBusy_(isBusy)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedSize(plateSize);
     setFont(Fonts::system(15, QFont::DemiBold));
     setAccessibleName(title_);
     if (!isBusy_)
@@ -45,23 +45,31 @@ AccountButtonLabel::AccountButtonLabel(QString title, bool isPrimary, bool isBus
 
 QSize AccountButtonLabel::sizeHint() const
 {
-    const int title = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(title_)));
-    return {std::max(minimumPlateSize.width(), title + 2 * titleInset), minimumPlateSize.height()};
+    return plateSize;
 }
 
-QSize AccountButtonLabel::minimumSizeHint() const
+QStringList AccountButtonLabel::displayedLines() const
 {
-    return minimumPlateSize;
-}
-
-QRect AccountButtonLabel::titleArea() const
-{
-    return rect().adjusted(titleInset, 0, -titleInset, 0);
-}
-
-QString AccountButtonLabel::displayedTitle() const
-{
-    return fontMetrics().elidedText(title_, Qt::ElideRight, titleArea().width());
+    const QFontMetrics metrics = fontMetrics();
+    QTextLayout layout(title_, font());
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    qreal bottom = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width());
+        const bool noRoomAfter = bottom + 2 * metrics.lineSpacing() > height();
+        if (noRoomAfter) {
+            lines << metrics.elidedText(title_.mid(line.textStart()).simplified(), Qt::ElideRight, width());
+            break;
+        }
+        lines << title_.mid(line.textStart(), line.textLength()).trimmed();
+        bottom += metrics.lineSpacing();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 void AccountButtonLabel::paintEvent(QPaintEvent*)
@@ -74,7 +82,7 @@ void AccountButtonLabel::paintEvent(QPaintEvent*)
     if (isBusy_)
         return;
     painter.setPen(isPrimary_ ? loginGreen() : Color::white(1.0));
-    painter.drawText(titleArea(), Qt::AlignCenter, displayedTitle());
+    painter.drawText(rect(), Qt::AlignCenter, displayedLines().join(u'\n'));
 }
 
 } // namespace keldra

@@ -1,15 +1,16 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 namespace keldra {
 
 class ProgressSpinner;
 
-// The face of the login screen's account buttons: a rounded plate 44 high and 260 wide, wider when
-// its title needs it at the user's font, white with green text for the primary action, translucent
-// white with white text otherwise; a spinner replaces the title while busy. Only a window too narrow
-// for the whole title clips it.
+// The face of the login screen's account buttons: a rounded plate of 260 by 44, white with green
+// text for the primary action, translucent white with white text otherwise; a spinner replaces the
+// title while busy. A title too wide for one line wraps, and what the plate cannot hold is cut off
+// with an ellipsis.
 class AccountButtonLabel : public QWidget {
     Q_OBJECT
 
@@ -19,18 +20,15 @@ public:
     const QString& title() const { return title_; }
     bool isPrimary() const { return isPrimary_; }
     bool isBusy() const { return isBusy_; }
-    // The title as it is drawn at the current width, elided only when it does not fit.
-    QString displayedTitle() const;
+    // The title's lines as they are drawn, the last elided only when the plate cannot hold the rest.
+    QStringList displayedLines() const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QRect titleArea() const;
-
     QString title_;
     bool isPrimary_;
     bool isBusy_;

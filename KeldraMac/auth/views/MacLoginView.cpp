@@ -9,9 +9,11 @@
 #include "settings/views/MacSettingsOverlay.h"
 #include "ui/Appearance.h"
 #include "ui/Color.h"
+#include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/LaunchLogo.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/PlainButton.h"
 #include "ui/Symbols.h"
@@ -23,6 +25,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace keldra {
 
@@ -142,11 +146,8 @@ QWidget* MacLoginView::buildAccountButtons()
     cancelButton_ = textButton(QStringLiteral("login.cancelButton"), QStringLiteral("Cancel"), Fonts::system(13), 0.6);
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] { authState_.oauthService().cancelSignIn(); });
 
-    // The two account buttons share the width of the wider title.
-    for (PlainButton* button : {mainButton_, anotherAccountButton_}) {
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        layout->addWidget(button);
-    }
+    for (PlainButton* button : {mainButton_, anotherAccountButton_})
+        layout->addWidget(button, 0, Qt::AlignHCenter);
     for (PlainButton* button : {forgetButton_, cancelButton_})
         layout->addWidget(button, 0, Qt::AlignHCenter);
     return buttons;
@@ -174,6 +175,7 @@ QWidget* MacLoginView::buildDeveloperOptions()
     connect(toggle, &QAbstractButton::clicked, this, [this] {
         showDevSettings_ = !showDevSettings_;
         refreshDeveloperOptions();
+        fadeEnvironmentMenu();
     });
     layout->addWidget(toggle, 0, Qt::AlignHCenter);
 
@@ -203,6 +205,7 @@ QWidget* MacLoginView::buildDeveloperOptions()
     connect(environmentButton_, &QAbstractButton::clicked, this, [this] {
         environmentMenu_->popup(environmentButton_->mapToGlobal(QPoint(0, environmentButton_->height())));
     });
+    environmentButton_->setVisible(false);
     layout->addWidget(environmentButton_, 0, Qt::AlignHCenter);
     return developerOptions_;
 }
@@ -273,12 +276,9 @@ void MacLoginView::settingsSectionChanged()
     const bool open = navigation_.settingsSection().has_value();
     if (open && !settingsOverlay_) {
         settingsOverlay_ = new MacSettingsOverlay(navigation_, false, settingsPages_, this);
-        settingsOverlay_->show();
-        settingsOverlay_->raise();
+        settingsOverlay_->present();
     } else if (!open && settingsOverlay_) {
-        settingsOverlay_->hide();
-        settingsOverlay_->deleteLater();
-        settingsOverlay_ = nullptr;
+        std::exchange(settingsOverlay_, nullptr)->dismiss();
         // An environment or alpha-builds change made in the settings shows at once.
         selectedEnvironment_ = server_environment::current();
         refresh();
@@ -309,9 +309,24 @@ void MacLoginView::refreshDeveloperOptions()
     developerOptions_->setVisible(Defaults::shared().boolValue(QLatin1String(alphaUpdatesKey)));
     developerChevron_->setPixmap(Symbols::pixmap(
         showDevSettings_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 10, Color::white(0.4), symbolRatio));
-    environmentButton_->setVisible(showDevSettings_);
     environmentLabel_->setText(server_environment::label(selectedEnvironment_));
     markSelectedEnvironment();
+}
+
+// The menu unfolds and folds away with the toggle's ease-in-out.
+void MacLoginView::fadeEnvironmentMenu()
+{
+    if (showDevSettings_) {
+        if (environmentButton_->isHidden())
+            fade::to(environmentButton_, 0, 0);
+        environmentButton_->setVisible(true);
+        fade::to(environmentButton_, 1, motion::standard);
+        return;
+    }
+    fade::to(environmentButton_, 0, motion::standard, [this] {
+        if (!showDevSettings_)
+            environmentButton_->setVisible(false);
+    });
 }
 
 void MacLoginView::markSelectedEnvironment()

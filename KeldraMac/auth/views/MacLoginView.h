@@ -60,6 +60,7 @@ private:
     void settingsSectionChanged();
     void refresh();
     void refreshDeveloperOptions();
+    void fadeEnvironmentMenu();
     void markSelectedEnvironment();
     void restyle();
 

@@ -11,6 +11,7 @@
 #include "ui/Symbols.h"
 #include "ui/SystemColors.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,6 +24,39 @@ namespace keldra {
 namespace {
 
 constexpr qreal dimmedOpacity = 0.5;
+
+// One button that keeps its controls inside it (the sign-out and tool sign-in buttons), selected
+// while its account is in front; pressing it does what a click does.
+class RowAccessible : public QAccessibleWidget {
+public:
+    explicit RowAccessible(ProfileAccountRow* row) : QAccessibleWidget(row, QAccessible::Button) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = row()->state().isActive;
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            emit row()->selected();
+    }
+
+private:
+    ProfileAccountRow* row() const { return static_cast<ProfileAccountRow*>(widget()); }
+};
+
+QAccessibleInterface* rowFactory(const QString&, QObject* object)
+{
+    if (auto* row = qobject_cast<ProfileAccountRow*>(object))
+        return new RowAccessible(row);
+    return nullptr;
+}
 
 } // namespace
 
@@ -70,6 +104,10 @@ ProfileAccountRow::ProfileAccountRow(QWidget* parent)
     , active_(new QLabel(this))
     , veil_(new Veil(this))
 {
+    [[maybe_unused]] static const bool described = [] {
+        QAccessible::installFactory(rowFactory);
+        return true;
+    }();
     setObjectName(QStringLiteral("settings-accounts-row"));
     setCursor(Qt::PointingHandCursor);
 
@@ -128,7 +166,12 @@ void ProfileAccountRow::render()
     veil_->raise();
     setToolTip(state_.isActive ? QStringLiteral("The account in front") : QStringLiteral("Switch to ") + name);
     setAccessibleName(name);
-    setAccessibleDescription(state_.isActive ? QStringLiteral("Selected") : QString());
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 
     signOut_->setVisible(state_.isEditing);
     signOut_->setToolTip(QStringLiteral("Sign out of ") + name);

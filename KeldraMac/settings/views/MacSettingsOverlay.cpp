@@ -3,6 +3,7 @@
 #include "app/Navigation.h"
 #include "settings/views/MacSettingsColors.h"
 #include "ui/Easing.h"
+#include "ui/Fade.h"
 #include "ui/Motion.h"
 
 #include <QApplication>
@@ -76,6 +77,23 @@ void MacSettingsOverlay::sidebarCollapsedChanged()
 void MacSettingsOverlay::close()
 {
     navigation_.setSettingsSection(std::nullopt);
+}
+
+void MacSettingsOverlay::present()
+{
+    fade::to(this, 0, 0);
+    show();
+    raise();
+    fade::to(this, 1, motion::standard);
+}
+
+void MacSettingsOverlay::dismiss()
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    fade::to(this, 0, motion::standard, [leaving = QPointer(this)] {
+        if (leaving)
+            leaving->deleteLater();
+    });
 }
 
 bool MacSettingsOverlay::eventFilter(QObject* watched, QEvent* event)

@@ -31,6 +31,11 @@ public:
     int leadingInset() const;
     void close();
 
+    // Appears over its host with a fade, as it leaves: the host's settings section opening and
+    // closing calls these. Leaving, it lets clicks through and deletes itself once faded out.
+    void present();
+    void dismiss();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

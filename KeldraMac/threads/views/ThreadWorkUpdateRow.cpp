@@ -46,7 +46,7 @@ ThreadWorkUpdateRow::ThreadWorkUpdateRow(APIThreadWorkUpdate update, QWidget* pa
     header->setSpacing(6);
     QLabel* title = Labels::plainText(QStringLiteral("thread-work-update-title"), Fonts::system(12, QFont::DemiBold),
                                       card);
-    title->setText(update.viaTitle());
+    title->setText(update.headline());
     PaletteWidgets::followTextColour(*title, Palette::accent);
     header->addWidget(title);
     header->addStretch(1);

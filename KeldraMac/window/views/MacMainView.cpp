@@ -18,7 +18,6 @@
 #include "settings/views/MacSettingsOverlay.h"
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
-#include "ui/Fade.h"
 #include "ui/MacShellColors.h"
 #include "ui/MotionPreference.h"
 #include "ui/ScreenRegistry.h"
@@ -49,7 +48,6 @@ namespace keldra {
 namespace {
 
 constexpr int sidebarMilliseconds = 200;
-constexpr int overlayFadeMilliseconds = 200;
 
 } // namespace
 
@@ -260,18 +258,9 @@ void MacMainView::settingsSectionChanged()
     if (open && !settingsOverlay_) {
         settingsOverlay_ = new MacSettingsOverlay(
             env_.navigation, true, ScreenRegistry::shared().settingsPageFactory(env_), this);
-        fade::to(settingsOverlay_, 0, 0);
-        settingsOverlay_->show();
-        settingsOverlay_->raise();
-        fade::to(settingsOverlay_, 1, overlayFadeMilliseconds);
+        settingsOverlay_->present();
     } else if (!open && settingsOverlay_) {
-        QPointer<MacSettingsOverlay> leaving = settingsOverlay_;
-        settingsOverlay_ = nullptr;
-        leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
-        fade::to(leaving, 0, overlayFadeMilliseconds, [leaving] {
-            if (leaving)
-                leaving->deleteLater();
-        });
+        std::exchange(settingsOverlay_, nullptr)->dismiss();
     }
 }
 
