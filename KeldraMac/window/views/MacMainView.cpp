@@ -18,6 +18,7 @@
 #include "settings/views/MacSettingsOverlay.h"
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
+#include "ui/Fade.h"
 #include "ui/MacShellColors.h"
 #include "ui/MotionPreference.h"
 #include "ui/ScreenRegistry.h"
