@@ -104,14 +104,12 @@ TEST_F(KeldraMacAppTest, DigestThreadAndChatLinksOpenWhatTheyName)
     EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("abc"));
     EXPECT_EQ(state().activeTab()->section, MacSection::home);
 
-    open("ai.keldraapp.mac://email/google%3Amsg%2Fwith%20slash");
-    EXPECT_EQ(state().activeTab()->section, MacSection::email);
-    EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("google:msg/with slash"));
-
     const QList<MacTab> before = state().tabs();
-    for (const char* ignored : {"https://example.com/chat/abc", "ai.keldraapp.ios://chat/x", "ai.keldraapp.mac://other/x"})
+    for (const char* ignored : {"https://example.com/chat/abc", "ai.keldraapp.ios://chat/x", "ai.keldraapp.mac://other/x",
+                                "ai.keldraapp.mac://email/google%3Amsg"}) {
         open(ignored);
-    EXPECT_EQ(state().tabs(), before);
+        EXPECT_EQ(state().tabs(), before) << ignored;
+    }
 }
 
 TEST_F(KeldraMacAppTest, LinkPiecesAndTheSchemeGateCompareAsWritten)
@@ -123,7 +121,7 @@ TEST_F(KeldraMacAppTest, LinkPiecesAndTheSchemeGateCompareAsWritten)
     for (const char* url : {"ai.keldraapp.mac://Digest/2025-03-14", "ai.keldraapp.mac://DIGEST/2025-03-14",
                             "ai.keldraapp.mac://APP/digest/2025-03-14", "ai.keldraapp.mac://Threads/t1",
                             "ai.keldraapp.mac://OPEN/threads/t1", "AI.KELDRAAPP.MAC://chat/abc",
-                            "ai.keldraapp.mac://Chat/abc", "ai.keldraapp.mac://EMAIL/google%3Amsg"}) {
+                            "ai.keldraapp.mac://Chat/abc"}) {
         open(url);
         EXPECT_EQ(state().navigation().selectedSection(), MacSection::memories) << url;
         EXPECT_EQ(state().tabs(), before) << url;
