@@ -244,9 +244,21 @@ TEST_F(KeldraMacAppTest, SectionCommandsCloseTheOverlayButTheLauncherLeavesIt)
     commands.action("Create New")->trigger();
     EXPECT_EQ(model->launcher()->mode(), LauncherMode::create);
     EXPECT_TRUE(state().navigation().settingsSection());
+    const QList<MacTab> tabs = state().tabs();
     commands.action("Memories")->trigger();
     EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);
     EXPECT_EQ(state().navigation().selectedSection(), MacSection::memories);
+    EXPECT_EQ(state().tabs(), tabs) << "Memories selects the section; the active tab stays";
+    state().navigation().openSettings();
+    commands.action("Home")->trigger();
+    EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);
+    EXPECT_EQ(state().navigation().selectedSection(), MacSection::home);
+    EXPECT_EQ(state().tabs(), tabs);
+    state().navigation().openSettings();
+    commands.action("Work")->trigger();
+    EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);
+    EXPECT_EQ(state().navigation().selectedSection(), MacSection::work);
+    EXPECT_EQ(state().activeTab()->section, MacSection::write) << "Work shows the section as the sidebar does";
     EXPECT_FALSE(commands.action("Go to Plan")->isEnabled());
 }
 
