@@ -1,6 +1,8 @@
 #include "app/AppState.h"
 #include "app/AccountState.h"
 #include "app/Navigation.h"
+#include "support/MotionOverride.h"
+#include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "tabs/views/MacTabBarButton.h"
 #include "tabs/views/MacTabBarTab.h"
@@ -241,6 +243,7 @@ TEST_F(MacTabBarViewTest, BackAndForwardFollowTheHistoryPosition)
 
 TEST_F(MacTabBarViewTest, DraggingReordersOneStepPerTabEntered)
 {
+    const test::MotionOverride motion(true);
     openTabs(3);
     const QStringList ids = order();
     MacTabBarTab* dragged = tab(0);
@@ -264,6 +267,26 @@ TEST_F(MacTabBarViewTest, DraggingReordersOneStepPerTabEntered)
     EXPECT_EQ(bar->draggedTabId(), std::nullopt);
     EXPECT_EQ(dragged->drawnOpacity(), 1.0);
     EXPECT_EQ(appState.activeTabId(), ids[2]) << "a drag is no click";
+}
+
+// A reordered tab glides from its old place to its new one; with less motion it is there at once.
+TEST_F(MacTabBarViewTest, AMovedTabGlidesToItsNewPlace)
+{
+    for (const bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion ? "less motion" : "full motion");
+        const test::MotionOverride motion(reduceMotion);
+        openTabs(3);
+        const QStringList ids = order();
+        MacTabBarTab* moved = bar->tabView(ids[0]);
+        const int from = moved->x();
+        const int to = bar->tabView(ids[2])->x();
+        appState.moveTab(ids[0], ids[2]);
+        EXPECT_EQ(order(), (QStringList{ids[1], ids[2], ids[0]}));
+        EXPECT_EQ(moved->x(), reduceMotion ? to : from);
+        EXPECT_TRUE(test::waitUntil([&] { return moved->x() == to && bar->tabView(ids[1])->x() == from; }));
+        appState.moveTab(ids[0], ids[1]);
+        EXPECT_TRUE(test::waitUntil([&] { return moved->x() == from; }));
+    }
 }
 
 TEST_F(MacTabBarViewTest, ADragThatEndsAnywhereElseUndimsTheTab)

@@ -6,7 +6,9 @@
 #include "tabs/views/MacTabBarButton.h"
 #include "tabs/views/MacTabBarTab.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/MacShellColors.h"
+#include "ui/Motion.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -20,6 +22,15 @@ namespace {
 
 constexpr int iconButtonSide = 24;
 constexpr int addButtonSide = 28;
+constexpr char reorderMotion[] = "reorder";
+
+// Moves the tab to its place over the standard duration, from where it stands now.
+void easeTo(QWidget* view, int x)
+{
+    const int from = view->x();
+    motion::animate(view, reorderMotion, motion::standard, Easing::easeInOut(),
+                    [view, from, x](qreal progress) { view->move(qRound(motion::between(from, x, progress)), 0); });
+}
 
 } // namespace
 
@@ -121,9 +132,24 @@ void MacTabBarView::sync()
     const int index = appState_->navHistoryIndex();
     back_->setEnabled(index >= 1);
     forward_->setEnabled(index < appState_->navHistory().size() - 1);
+    const bool reordered = isReorder();
     syncTabs();
     refreshLooks();
-    layoutRow();
+    layoutRow(reordered);
+}
+
+// The same tabs as laid out last, in another order: a drag moved one.
+bool MacTabBarView::isReorder() const
+{
+    QStringList ids;
+    for (const MacTab& tab : appState_->tabs())
+        ids << tab.id;
+    if (ids == laidOutOrder_)
+        return false;
+    QStringList before = laidOutOrder_;
+    std::sort(ids.begin(), ids.end());
+    std::sort(before.begin(), before.end());
+    return ids == before;
 }
 
 // Keeps one widget per tab id, so a tab being dragged keeps its widget (and the pointer grab)
@@ -199,7 +225,7 @@ void MacTabBarView::refreshLooks()
     }
 }
 
-void MacTabBarView::layoutRow()
+void MacTabBarView::layoutRow(bool easeMoves)
 {
     if (!appState_)
         return;
@@ -212,12 +238,26 @@ void MacTabBarView::layoutRow()
     forward_->move(x, centred(iconButtonSide));
     x += iconButtonSide + 4;
     const int w = tabWidth(width(), int(appState_->tabs().size()));
+    std::map<QString, int> places;
+    laidOutOrder_.clear();
     for (const MacTab& tab : appState_->tabs()) {
         MacTabBarTab* view = tabView(tab.id);
         view->setTabWidth(w);
-        view->move(x, 0);
+        const auto previous = places_.find(tab.id);
+        const bool gliding = motion::running(view, reorderMotion);
+        // A tab on its way keeps going while its place stays; a new place is eased to from where it is.
+        const bool headingHere = gliding && previous != places_.end() && previous->second == x;
+        if (!headingHere && (easeMoves || gliding) && view->x() != x) {
+            easeTo(view, x);
+        } else if (!headingHere) {
+            motion::stop(view, reorderMotion);
+            view->move(x, 0);
+        }
+        places.emplace(tab.id, x);
+        laidOutOrder_ << tab.id;
         x += w;
     }
+    places_ = std::move(places);
     x += 4;
     add_->move(x, centred(addButtonSide));
 }

@@ -3,6 +3,7 @@
 #include "core/MacSection.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <map>
@@ -15,9 +16,10 @@ class MacTabBarButton;
 class MacTabBarTab;
 
 // The first row of the detail pane, below the desktop's own title bar: the sidebar toggle, back and
-// forward, one tab per tab of the application state and the add button. Tabs are reordered by dragging them across each other; the order changes
-// live as the pointer enters another tab, and any end of the drag, dropped or not, undims the
-// dragged tab. It changes tabs, history and the sidebar only through the application state.
+// forward, one tab per tab of the application state and the add button. Tabs are reordered by
+// dragging them across each other; the order changes live as the pointer enters another tab, the
+// tabs glide to their new places, and any end of the drag, dropped or not, undims the dragged tab.
+// It changes tabs, history and the sidebar only through the application state.
 class MacTabBarView : public QWidget {
     Q_OBJECT
 
@@ -60,7 +62,8 @@ protected:
 private:
     void sync();
     void syncTabs();
-    void layoutRow();
+    bool isReorder() const;
+    void layoutRow(bool easeMoves = false);
     void addTab();
     void setHoveredTabId(std::optional<QString> tabId);
     void setDraggedTabId(std::optional<QString> tabId);
@@ -78,6 +81,9 @@ private:
     MacTabBarButton* forward_;
     MacTabBarButton* add_;
     std::map<QString, MacTabBarTab*> tabViews_;
+    // The tabs in the order last laid out, and the place each was given then.
+    QStringList laidOutOrder_;
+    std::map<QString, int> places_;
 };
 
 } // namespace keldra
