@@ -52,10 +52,12 @@ void KeldraMacApp::routeChat(const WrittenURL& url)
         return;
     AppState& state = model_.appState();
     state.navigation().setSelectedSection(MacSection::home);
-    // The root "/" counts as the first component, so a conversation id is the second.
-    const QStringList pieces = url.url().path().split(u'/', Qt::SkipEmptyParts);
-    if (!pieces.isEmpty())
-        state.open(MacSection::home, pieces.first(), std::nullopt, MacViewHint::default_);
+    // The root "/" counts as the first component, so a conversation id is the second. Split while
+    // encoded: an escaped "/" belongs to its component.
+    const QStringList components = url.url().path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts);
+    if (!components.isEmpty())
+        state.open(MacSection::home, QUrl::fromPercentEncoding(components.first().toUtf8()), std::nullopt,
+                   MacViewHint::default_);
 }
 
 } // namespace keldra

@@ -103,6 +103,8 @@ TEST_F(KeldraMacAppTest, DigestThreadAndChatLinksOpenWhatTheyName)
     open("ai.keldraapp.mac://chat/abc/def");
     EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("abc"));
     EXPECT_EQ(state().activeTab()->section, MacSection::home);
+    open("ai.keldraapp.mac://chat/conv%2F1%20x/def");
+    EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("conv/1 x")) << "a component is read decoded";
 
     const QList<MacTab> before = state().tabs();
     for (const char* ignored : {"https://example.com/chat/abc", "ai.keldraapp.ios://chat/x", "ai.keldraapp.mac://other/x",
