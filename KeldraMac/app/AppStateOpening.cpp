@@ -119,7 +119,6 @@ void AppState::open(MacSection section, std::optional<QString> itemId, std::opti
         editTab(found, [&](MacTab& tab) { tab.title = *title; });
     const QString id = tabs_[found].id;
     selectTab(id);
-    navigation_->recordOpenedTabItem(section, itemId);
 }
 
 QString AppState::openTab(MacSection section, std::optional<QString> itemId, QString title, MacViewHint viewHint)
@@ -133,7 +132,6 @@ QString AppState::openTab(MacSection section, std::optional<QString> itemId, QSt
         });
         const QString id = tabs_[found].id;
         selectTab(id);
-        navigation_->recordOpenedTabItem(section, itemId);
         return id;
     }
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -142,7 +140,6 @@ QString AppState::openTab(MacSection section, std::optional<QString> itemId, QSt
     sessions[id] = std::make_shared<MacTabSession>(id, section, itemId, false);
     setTabSessions(std::move(sessions));
     QList<MacTab> tabs = tabs_;
-    navigation_->recordOpenedTabItem(section, itemId);
     tabs.append(MacTab{id, section, std::move(itemId), std::move(title), viewHint, std::nullopt});
     setTabs(std::move(tabs));
     selectTab(id);
@@ -165,7 +162,6 @@ bool AppState::retargetTab(QString tabId, MacSection showing, const std::optiona
     if (const auto session = tabSession(tabId))
         session->retarget(to, itemId);
     if (activeTabId_ == tabId) {
-        navigation_->recordOpenedTabItem(to, itemId);
         recordNavigation(to, std::move(itemId), std::move(title));
     }
     return true;

@@ -48,7 +48,6 @@ void AppState::showInActiveTab(MacSection section, std::optional<QString> itemId
     });
     if (const auto session = tabSession(*activeTabId_))
         session->retarget(section, itemId);
-    navigation_->recordOpenedTabItem(section, itemId);
     recordNavigation(section, std::move(itemId), std::move(title));
 }
 

@@ -55,9 +55,7 @@ public:
 private:
     void installProcessHandlers();
     void updateLogUser();
-    bool routeChat(const WrittenURL& url);
-    // "ai.keldraapp.mac://email/<account>:<message>" opens that email in a tab.
-    bool routeEmail(const WrittenURL& url);
+    void routeChat(const WrittenURL& url);
 
     AppModel& model_;
     std::unique_ptr<MacAppDelegate> delegate_;

@@ -42,31 +42,22 @@ void KeldraMacApp::handleOpenURL(const WrittenURL& url)
         return;
     if (model_.authState().oauthService().handleCallbackURL(url))
         return;
-    if (signedIn && !routeEmail(url))
+    if (signedIn)
         routeChat(url);
 }
 
-bool KeldraMacApp::routeEmail(const WrittenURL& url)
-{
-    if (url.host() != u"email")
-        return false;
-    // The email screen reads the reference and refuses one it does not recognise.
-    const QString itemId = url.url().path(QUrl::FullyDecoded).mid(1);
-    model_.appState().openTab(MacSection::email, itemId, QStringLiteral("Email"), MacViewHint::default_);
-    return true;
-}
-
-bool KeldraMacApp::routeChat(const WrittenURL& url)
+void KeldraMacApp::routeChat(const WrittenURL& url)
 {
     if (url.host() != u"chat")
-        return false;
+        return;
     AppState& state = model_.appState();
     state.navigation().setSelectedSection(MacSection::home);
-    // The root "/" counts as the first component, so a conversation id is the second.
-    const QStringList pieces = url.url().path().split(u'/', Qt::SkipEmptyParts);
-    if (!pieces.isEmpty())
-        state.open(MacSection::home, pieces.first(), std::nullopt, MacViewHint::default_);
-    return true;
+    // The root "/" counts as the first component, so a conversation id is the second. Split while
+    // encoded: an escaped "/" belongs to its component.
+    const QStringList components = url.url().path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts);
+    if (!components.isEmpty())
+        state.open(MacSection::home, QUrl::fromPercentEncoding(components.first().toUtf8()), std::nullopt,
+                   MacViewHint::default_);
 }
 
 } // namespace keldra

@@ -14,7 +14,6 @@ namespace keldra {
 
 class Clock;
 class Defaults;
-struct OpenedObject;
 
 // Where the main window stands apart from its tabs: the section, the sidebar, the settings overlay
 // and the screen stack. One for the whole run, main thread only; a value equal to the current one is
@@ -45,9 +44,6 @@ public:
     void setNavigationPath(QList<Screen> path);
     // Pushes the screen and notes the object it shows among the recently opened objects.
     void recordRecentlyOpened(Screen screen);
-    // Notes the thread, memory, chat or document a tab comes to show among the recently opened. A
-    // switch to a tab that already shows it is no opening: it writes nothing on that path.
-    void recordOpenedTabItem(MacSection section, const std::optional<QString>& itemId);
     // Where the recently opened objects are kept and what time they are noted with; the program's
     // defaults and the system clock unless set.
     void setRecentlyOpenedStore(Defaults* defaults, const Clock* clock);
@@ -83,8 +79,6 @@ signals:
     void sidebarCollapsedChanged();
 
 private:
-    void noteOpened(const OpenedObject& object);
-
     std::optional<MacSettingsSection> settingsSection_;
     std::optional<MacSettingsSection> lastSettingsSection_;
     bool accountSettingsAvailable_ = true;

@@ -28,25 +28,6 @@ std::optional<OpenedObject> openedObject(const Screen& screen)
     return std::nullopt;
 }
 
-// The object a tab shows; tasks, emails and people are not among the kinds, and neither a day's
-// digest nor a chat not started yet ("new-" and an id) is an object.
-std::optional<OpenedObject> openedTabObject(MacSection section, const QString& itemId)
-{
-    const auto object = [&](SearchKind kind) { return OpenedObject{kind, itemId, std::nullopt, std::nullopt}; };
-    switch (section) {
-    case MacSection::read:
-        return itemId.startsWith(QLatin1String("digest:")) ? std::nullopt : std::optional(object(SearchKind::thread));
-    case MacSection::memories:
-        return object(SearchKind::memory);
-    case MacSection::write:
-        return object(SearchKind::draft);
-    case MacSection::home:
-        return itemId.startsWith(QLatin1String("new-")) ? std::nullopt : std::optional(object(SearchKind::chat));
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 void Navigation::setNavigationPath(QList<Screen> path)
@@ -61,23 +42,12 @@ void Navigation::recordRecentlyOpened(Screen screen)
 {
     navigationPath_.append(screen);
     emit navigationPathChanged();
-    if (const std::optional<OpenedObject> object = openedObject(screen))
-        noteOpened(*object);
-}
-
-void Navigation::recordOpenedTabItem(MacSection section, const std::optional<QString>& itemId)
-{
-    if (!itemId || itemId->isEmpty())
+    const std::optional<OpenedObject> object = openedObject(screen);
+    if (!object)
         return;
-    if (const std::optional<OpenedObject> object = openedTabObject(section, *itemId))
-        noteOpened(*object);
-}
-
-void Navigation::noteOpened(const OpenedObject& object)
-{
     Defaults& defaults = recentlyOpenedDefaults_ ? *recentlyOpenedDefaults_ : Defaults::shared();
     const Clock& clock = recentlyOpenedClock_ ? *recentlyOpenedClock_ : Clock::system();
-    RecentlyOpened(defaults).record(object, clock.now());
+    RecentlyOpened(defaults).record(*object, clock.now());
 }
 
 void Navigation::navigate(Screen screen)

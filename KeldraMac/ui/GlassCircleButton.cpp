@@ -1,6 +1,7 @@
 #include "ui/GlassCircleButton.h"
 
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/Symbols.h"
 
@@ -45,7 +46,7 @@ GlassCircleButton::GlassCircleButton(GlassCircleLabel label, const QString& acce
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     pressAnimation_->setDuration(120);
-    pressAnimation_->setEasingCurve(QEasingCurve::OutCubic);
+    pressAnimation_->setEasingCurve(Easing::easeOut());
     connect(pressAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         pressProgress_ = value.toReal();
         update();

@@ -276,49 +276,28 @@ TEST(AppStateTest, RecentlyOpenedNotesTheObjectsScreensShow)
     EXPECT_EQ(state.navigation().navigationPath().size(), 6);
 }
 
-// Threads, memories, chats and documents opened in tabs (from the launcher, the lists, a link) are
-// noted as they are shown, newest first, twelve at most, and are there after a restart.
-TEST(AppStateTest, ItemsOpenedInTabsAreRecentlyOpenedObjects)
+// Only the screens pushed onto the screen stack reach the recently opened objects: opening a
+// thread, memory, chat or document in a tab, in any of the ways a tab comes to show it, notes nothing.
+TEST(AppStateTest, ItemsOpenedInTabsAreNotRecentlyOpenedObjects)
 {
     QTemporaryDir folder;
-    const QString file = folder.path() + "/defaults.json";
-    std::vector<std::string> objects;
-    {
-        Defaults defaults(file);
-        test::TestClock clock;
-        AppState state;
-        state.navigation().setRecentlyOpenedStore(&defaults, &clock);
-        state.open(MacSection::read, QString("thread-1"), QString("One"), MacViewHint::default_);
-        state.openTab(MacSection::memories, QString("mem-1"), "Standup", MacViewHint::default_);
-        state.showInActiveTab(MacSection::memories, QString("mem-2"), "Review", MacViewHint::default_);
-        state.openTab(MacSection::home, QString("conv-1"), "Chat", MacViewHint::default_);
-        state.openTab(MacSection::write, QString("doc-1"), "Draft", MacViewHint::default_);
-        // Tasks, emails, a day's digest, a chat not started and a section's empty page are no such objects.
-        state.openTab(MacSection::tasks, QString("task-1"), "Task", MacViewHint::default_);
-        state.openTab(MacSection::read, QString("digest:2024-03-05"), "Daily digest", MacViewHint::default_);
-        state.openTab(MacSection::home, QString("new-C0FFEE"), "New Chat", MacViewHint::default_);
-        state.openTab(MacSection::email, QString("mail-1"), "Email", MacViewHint::default_);
-        state.openTab(MacSection::read, std::nullopt, "Threads", MacViewHint::default_);
-        // Opening the first thread again brings its tab forward and its entry to the front.
-        state.open(MacSection::read, QString("thread-1"), std::nullopt, MacViewHint::default_);
-        // Switching to a tab opens nothing.
-        state.selectTab(state.tabs().at(1).id);
-    }
-    Defaults reopened(file);
-    for (const OpenedObject& object : RecentlyOpened(reopened).load())
-        objects.push_back(search_kind::rawValue(object.kind).toStdString() + ":" + object.id.toStdString());
-    EXPECT_EQ(objects, (std::vector<std::string>{"thread:thread-1", "draft:doc-1", "chat:conv-1", "memory:mem-2",
-                                                 "memory:mem-1"}));
-
+    Defaults defaults(folder.path() + "/defaults.json");
     test::TestClock clock;
     AppState state;
-    state.navigation().setRecentlyOpenedStore(&reopened, &clock);
-    for (int i = 0; i < 13; ++i)
-        state.openTab(MacSection::read, QString("t-%1").arg(i), "Thread", MacViewHint::default_);
-    const auto kept = RecentlyOpened(reopened).load();
-    ASSERT_EQ(kept.size(), RecentlyOpened::limit);
-    EXPECT_EQ(kept.front().id, "t-12");
-    EXPECT_EQ(kept.back().id, "t-1");
+    state.navigation().setRecentlyOpenedStore(&defaults, &clock);
+    state.open(MacSection::read, QString("thread-1"), QString("One"), MacViewHint::default_);
+    state.openTab(MacSection::memories, QString("mem-1"), "Standup", MacViewHint::default_);
+    state.showInActiveTab(MacSection::memories, QString("mem-2"), "Review", MacViewHint::default_);
+    const QString chatTab = state.openTab(MacSection::home, QString("conv-1"), "Chat", MacViewHint::default_);
+    state.retargetTab(chatTab, MacSection::home, QString("conv-1"), MacSection::write, QString("doc-1"), "Draft",
+                      MacViewHint::default_);
+    state.open(MacSection::read, QString("thread-1"), std::nullopt, MacViewHint::default_);
+    EXPECT_TRUE(RecentlyOpened(defaults).load().empty());
+
+    state.navigation().recordRecentlyOpened(Screen::threadDetail("thread-1"));
+    const auto kept = RecentlyOpened(defaults).load();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front().id, "thread-1");
 }
 
 } // namespace

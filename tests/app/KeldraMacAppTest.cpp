@@ -103,15 +103,15 @@ TEST_F(KeldraMacAppTest, DigestThreadAndChatLinksOpenWhatTheyName)
     open("ai.keldraapp.mac://chat/abc/def");
     EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("abc"));
     EXPECT_EQ(state().activeTab()->section, MacSection::home);
-
-    open("ai.keldraapp.mac://email/google%3Amsg%2Fwith%20slash");
-    EXPECT_EQ(state().activeTab()->section, MacSection::email);
-    EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("google:msg/with slash"));
+    open("ai.keldraapp.mac://chat/conv%2F1%20x/def");
+    EXPECT_EQ(state().activeTab()->itemId, QStringLiteral("conv/1 x")) << "a component is read decoded";
 
     const QList<MacTab> before = state().tabs();
-    for (const char* ignored : {"https://example.com/chat/abc", "ai.keldraapp.ios://chat/x", "ai.keldraapp.mac://other/x"})
+    for (const char* ignored : {"https://example.com/chat/abc", "ai.keldraapp.ios://chat/x", "ai.keldraapp.mac://other/x",
+                                "ai.keldraapp.mac://email/google%3Amsg"}) {
         open(ignored);
-    EXPECT_EQ(state().tabs(), before);
+        EXPECT_EQ(state().tabs(), before) << ignored;
+    }
 }
 
 TEST_F(KeldraMacAppTest, LinkPiecesAndTheSchemeGateCompareAsWritten)
@@ -123,7 +123,7 @@ TEST_F(KeldraMacAppTest, LinkPiecesAndTheSchemeGateCompareAsWritten)
     for (const char* url : {"ai.keldraapp.mac://Digest/2025-03-14", "ai.keldraapp.mac://DIGEST/2025-03-14",
                             "ai.keldraapp.mac://APP/digest/2025-03-14", "ai.keldraapp.mac://Threads/t1",
                             "ai.keldraapp.mac://OPEN/threads/t1", "AI.KELDRAAPP.MAC://chat/abc",
-                            "ai.keldraapp.mac://Chat/abc", "ai.keldraapp.mac://EMAIL/google%3Amsg"}) {
+                            "ai.keldraapp.mac://Chat/abc"}) {
         open(url);
         EXPECT_EQ(state().navigation().selectedSection(), MacSection::memories) << url;
         EXPECT_EQ(state().tabs(), before) << url;
@@ -246,9 +246,21 @@ TEST_F(KeldraMacAppTest, SectionCommandsCloseTheOverlayButTheLauncherLeavesIt)
     commands.action("Create New")->trigger();
     EXPECT_EQ(model->launcher()->mode(), LauncherMode::create);
     EXPECT_TRUE(state().navigation().settingsSection());
+    const QList<MacTab> tabs = state().tabs();
     commands.action("Memories")->trigger();
     EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);
     EXPECT_EQ(state().navigation().selectedSection(), MacSection::memories);
+    EXPECT_EQ(state().tabs(), tabs) << "Memories selects the section; the active tab stays";
+    state().navigation().openSettings();
+    commands.action("Home")->trigger();
+    EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);
+    EXPECT_EQ(state().navigation().selectedSection(), MacSection::home);
+    EXPECT_EQ(state().tabs(), tabs);
+    state().navigation().openSettings();
+    commands.action("Work")->trigger();
+    EXPECT_EQ(state().navigation().settingsSection(), std::nullopt);
+    EXPECT_EQ(state().navigation().selectedSection(), MacSection::work);
+    EXPECT_EQ(state().activeTab()->section, MacSection::write) << "Work shows the section as the sidebar does";
     EXPECT_FALSE(commands.action("Go to Plan")->isEnabled());
 }
 

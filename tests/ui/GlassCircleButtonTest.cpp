@@ -2,10 +2,12 @@
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/GlassCircleButton.h"
 #include "ui/SystemColors.h"
 
 #include <QHBoxLayout>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,25 @@ TEST(GlassCircleButtonTest, PressShrinksAndFadesTheFaceThenReturns)
     test::sendMouse(button, QEvent::MouseButtonRelease, centre);
     ASSERT_TRUE(test::waitUntil([&] { return button.pressProgress() == 0.0; }));
     EXPECT_DOUBLE_EQ(button.faceScale(), 1.0);
+}
+
+// Halfway through its 0.12 seconds the press has come as far as the ease-out curve says, both ways.
+TEST(GlassCircleButtonTest, ThePressEasesOut)
+{
+    GlassCircleButton button(symbolFace(), "Approve");
+    button.resize(button.sizeHint());
+    const QPointF centre = button.capsuleRect().center();
+    const qreal halfway = Easing::easeOut().valueForProgress(0.5);
+    test::sendMouse(button, QEvent::MouseButtonPress, centre);
+    auto* run = button.findChild<QVariantAnimation*>();
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->duration(), 120);
+    run->setCurrentTime(60);
+    EXPECT_NEAR(button.pressProgress(), halfway, 1e-9);
+    run->setCurrentTime(120);
+    test::sendMouse(button, QEvent::MouseButtonRelease, centre);
+    run->setCurrentTime(60);
+    EXPECT_NEAR(button.pressProgress(), 1 - halfway, 1e-9);
 }
 
 TEST(GlassCircleButtonTest, InsideADisabledContainerNothingRuns)

@@ -2,7 +2,6 @@
 #include "support/Screenshot.h"
 
 #include "api/models/EmailDetail.h"
-#include "app/KeldraMacApp.h"
 #include "app/Navigation.h"
 #include "email/EmailDetailViewModel.h"
 #include "email/views/EmailBodyView.h"
@@ -221,16 +220,16 @@ namespace {
 
 using RecentEmailsJourneyTest = EmailScreenJourneyTest;
 
-// Links open emails in tabs: one opened again through a link, its tab still open or closed, comes
-// to the front of the recently opened emails the search offers.
-TEST_F(RecentEmailsJourneyTest, AnEmailOpenedAgainThroughALinkMovesToTheFront)
+// An email opened again, its tab still open or closed, comes to the front of the recently opened
+// emails the search offers.
+TEST_F(RecentEmailsJourneyTest, AnEmailOpenedAgainMovesToTheFront)
 {
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
-    KeldraMacApp program(*model, KeldraMacApp::Options{.installProcessHandlers = false});
     showRoot({1400, 900});
     EmailRecents::shared().clear();
-    const auto openLink = [&](const char* messageId) {
-        program.handleOpenURL(QStringLiteral("ai.keldraapp.mac://email/google:") + QLatin1String(messageId));
+    const auto openEmailAgain = [&](const char* messageId) {
+        app().openTab(MacSection::email, QStringLiteral("google:") + QLatin1String(messageId), QStringLiteral("Email"),
+                      MacViewHint::default_);
         EXPECT_TRUE(waitUntil([&] {
             return emailScreen() && emailScreen()->itemId().endsWith(QLatin1String(messageId)) &&
                    emailScreen()->model()->load().state == EmailDetailViewModel::Load::State::loaded &&
@@ -244,13 +243,13 @@ TEST_F(RecentEmailsJourneyTest, AnEmailOpenedAgainThroughALinkMovesToTheFront)
             ids.append(item.ref.messageId);
         return ids;
     };
-    openLink("em-demo-format");
-    openLink("em-demo-plain");
-    openLink("em-demo-format");
+    openEmailAgain("em-demo-format");
+    openEmailAgain("em-demo-plain");
+    openEmailAgain("em-demo-format");
     EXPECT_EQ(order(), (QStringList{"em-demo-format", "em-demo-plain"}));
     app().closeTab(*app().activeTabId());
-    openLink("em-demo-plain");
-    openLink("em-demo-format");
+    openEmailAgain("em-demo-plain");
+    openEmailAgain("em-demo-format");
     EXPECT_EQ(order(), (QStringList{"em-demo-format", "em-demo-plain"}));
 }
 

@@ -80,9 +80,10 @@ TEST_F(MainWindowJourneyTest, SectionsTabsHistoryAndAccounts)
     EXPECT_EQ(app().navigation().selectedSection(), MacSection::home);
 }
 
-// However the user goes to a section, the sidebar's mark, the list column and the detail column go
-// there together.
-TEST_F(MainWindowJourneyTest, ShortcutsAndClicksSwitchTheWholeWindow)
+// A sidebar item and Ctrl+3 take the whole window to the section: the sidebar's mark, the list
+// column and the detail column. Ctrl+1 and Ctrl+2 select the section, so the mark and the list column
+// go there while the active tab and its screen stay as they are.
+TEST_F(MainWindowJourneyTest, SectionShortcutsAndSidebarItems)
 {
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
     KeldraMacApp keldraApp(*model, KeldraMacApp::Options{.installProcessHandlers = false});
@@ -98,24 +99,32 @@ TEST_F(MainWindowJourneyTest, ShortcutsAndClicksSwitchTheWholeWindow)
     const auto click = [main](MacSection section) {
         return [main, section] { main->sidebar()->item(section)->click(); };
     };
+    const auto detailScreen = [main]() -> std::string {
+        const QWidget* content = main->detailPane()->content();
+        return content ? content->metaObject()->className() : "";
+    };
 
     struct Step {
         const char* name;
         std::function<void()> go;
         MacSection section;
-        MacSection tabSection;
+        // None: the active tab and the screen it shows stay.
+        std::optional<MacSection> tabSection;
         const char* detailScreen;
     };
     const Step steps[] = {
-        {"Ctrl+2", press(Qt::Key_2), MacSection::memories, MacSection::memories, "keldra::MacMemoriesEmptyView"},
+        {"Ctrl+2", press(Qt::Key_2), MacSection::memories, std::nullopt, nullptr},
         {"Home item", click(MacSection::home), MacSection::home, MacSection::home, "keldra::MacHomeLandingView"},
         {"Memories item", click(MacSection::memories), MacSection::memories, MacSection::memories,
          "keldra::MacMemoriesEmptyView"},
+        {"Ctrl+1", press(Qt::Key_1), MacSection::home, std::nullopt, nullptr},
         {"Ctrl+3", press(Qt::Key_3), MacSection::work, MacSection::write, "keldra::MacDocumentsEmptyView"},
-        {"Ctrl+1", press(Qt::Key_1), MacSection::home, MacSection::home, "keldra::MacHomeLandingView"},
+        {"Ctrl+2", press(Qt::Key_2), MacSection::memories, std::nullopt, nullptr},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
+        const std::optional<MacTab> tabBefore = app().activeTab();
+        const std::string screenBefore = detailScreen();
         step.go();
         for (const MacSection section : {MacSection::home, MacSection::memories, MacSection::work}) {
             EXPECT_EQ(main->sidebar()->item(section)->isSelected(), section == step.section)
@@ -125,9 +134,13 @@ TEST_F(MainWindowJourneyTest, ShortcutsAndClicksSwitchTheWholeWindow)
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(list->isVisible());
         ASSERT_TRUE(app().activeTab());
-        EXPECT_EQ(app().activeTab()->section, step.tabSection);
-        ASSERT_NE(main->detailPane()->content(), nullptr);
-        EXPECT_STREQ(main->detailPane()->content()->metaObject()->className(), step.detailScreen);
+        if (step.tabSection) {
+            EXPECT_EQ(app().activeTab()->section, *step.tabSection);
+            EXPECT_EQ(detailScreen(), step.detailScreen);
+        } else {
+            EXPECT_EQ(app().activeTab(), tabBefore);
+            EXPECT_EQ(detailScreen(), screenBefore);
+        }
     }
 }
 

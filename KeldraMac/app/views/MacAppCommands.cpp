@@ -189,16 +189,17 @@ void MacAppCommands::buildViewMenu()
 {
     QMenu* menu = addMenu(QStringLiteral("&View"));
     AppState& state = app_.model().appState();
-    // The same switch as the sidebar's items, so the content follows the section, not only the mark.
-    const std::tuple<const char*, Qt::Key, MacSection> sections[] = {
-        {"Home", Qt::Key_1, MacSection::home},
-        {"Memories", Qt::Key_2, MacSection::memories},
-        {"Work", Qt::Key_3, MacSection::work},
-    };
-    for (const auto& [title, key, section] : sections) {
-        add(menu, QLatin1String(title), {keys(Qt::CTRL | key)},
-            [&state, section = section] { state.switchToSection(section); });
+    // Home and Memories only select the section: the sidebar and the list follow, the active tab
+    // stays. Work switches as the sidebar's item does.
+    for (const auto& [title, key, section] : {std::tuple{"Home", Qt::Key_1, MacSection::home},
+                                              std::tuple{"Memories", Qt::Key_2, MacSection::memories}}) {
+        add(menu, QLatin1String(title), {keys(Qt::CTRL | key)}, [this, &state, section = section] {
+            closeOverlay();
+            state.navigation().setSelectedSection(section);
+        });
     }
+    add(menu, QStringLiteral("Work"), {keys(Qt::CTRL | Qt::Key_3)},
+        [&state] { state.switchToSection(MacSection::work); });
     add(menu, QStringLiteral("Go to Plan"), {keys(Qt::CTRL | Qt::ALT | Qt::Key_Up)}, [&state] {
         if (!state.navigation().settingsSection() && state.activeTabId())
             PlanContainers(state).openPlanContainer(*state.activeTabId());
