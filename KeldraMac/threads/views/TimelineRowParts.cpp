@@ -141,7 +141,10 @@ void TimelineCard::paintEvent(QPaintEvent*)
                                          motion::between(border.alphaF(), accent.alphaF(), highlightLevel_));
     QPen pen(line, lineWidth);
     pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
+    // Miters while they are at most ten times the line's width, bevels beyond: a torn edge's sharp
+    // points stay pointed. Qt's own miter join would cut every miter at twice the width.
+    pen.setJoinStyle(Qt::SvgMiterJoin);
+    pen.setMiterLimit(10);
     painter.strokePath(outline, pen);
 }
 
