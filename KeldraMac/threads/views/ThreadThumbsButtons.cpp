@@ -2,10 +2,12 @@
 
 #include "ui/Appearance.h"
 #include "ui/BareToolButton.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/GlassCircleButton.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -44,6 +46,8 @@ QAbstractButton* makeThumb(const Thumb& thumb, ThreadThumbsButtons::Style style,
         button = new GlassCircleButton(face, label, parent);
     }
     button->setObjectName(QString::fromLatin1(thumb.objectName));
+    // Read as a button that is selected while given, not as a check box.
+    ButtonAccessible::describe(*button);
     button->setAccessibleName(label);
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -99,6 +103,14 @@ void ThreadThumbsButtons::redraw()
         }
         const QSignalBlocker quiet(button);
         button->setChecked(chosen);
+        if (button->property("selected").toBool() != chosen) {
+            button->setProperty("selected", chosen);
+            button->setProperty("value", chosen ? QStringLiteral("Selected") : QString());
+            QAccessible::State changed;
+            changed.selected = true;
+            QAccessibleStateChangeEvent event(button, changed);
+            QAccessible::updateAccessibility(&event);
+        }
         button->setAccessibleDescription(chosen ? QStringLiteral("Tap to take it back")
                                                 : QStringLiteral("Records how the latest development went, for your "
                                                                  "Success Patterns"));
