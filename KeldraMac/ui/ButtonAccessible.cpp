@@ -33,11 +33,22 @@ QSet<QString>& describedClasses()
     return classes;
 }
 
+// Marks a button described on its own, whatever its class.
+constexpr char describedButton[] = "describedAsButton";
+
 QAccessibleInterface* buttonFactory(const QString& className, QObject* object)
 {
-    if (!describedClasses().contains(className))
+    if (!describedClasses().contains(className) && !object->property(describedButton).toBool())
         return nullptr;
     return new ButtonAccessible(static_cast<QAbstractButton*>(object));
+}
+
+void installButtonFactory()
+{
+    [[maybe_unused]] static const bool installed = [] {
+        QAccessible::installFactory(buttonFactory);
+        return true;
+    }();
 }
 
 } // namespace
@@ -49,11 +60,18 @@ ButtonAccessible::ButtonAccessible(QAbstractButton* button, QAccessible::Role ro
 
 void ButtonAccessible::describe(const QMetaObject& buttonClass)
 {
-    [[maybe_unused]] static const bool installed = [] {
-        QAccessible::installFactory(buttonFactory);
-        return true;
-    }();
+    installButtonFactory();
     describedClasses().insert(QString::fromLatin1(buttonClass.className()));
+}
+
+void ButtonAccessible::describe(QAbstractButton& button)
+{
+    installButtonFactory();
+    button.setProperty(describedButton, true);
+    // A button already read the way Qt reads any (its constructor named it) is read afresh.
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&button);
+    if (read && !dynamic_cast<ButtonAccessible*>(read))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(read));
 }
 
 QAbstractButton* ButtonAccessible::button() const
@@ -63,6 +81,8 @@ QAbstractButton* ButtonAccessible::button() const
 
 QString ButtonAccessible::text(QAccessible::Text kind) const
 {
+    if (kind == QAccessible::Value)
+        return button()->property("value").toString();
     const QString text = QAccessibleWidget::text(kind);
     if (kind != QAccessible::Name || !text.isEmpty())
         return text;

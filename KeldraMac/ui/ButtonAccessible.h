@@ -10,8 +10,9 @@ namespace keldra {
 // What assistive technology reads of a button of ours that draws its own face: one button, named by
 // its accessible name or else by what its face shows, with nothing inside it (the face's parts are
 // not controls of their own). Qt reads every checkable button as a check box; these stay buttons,
-// and say pressed, checked, selected (a bool property "selected") and, for a button that discloses
-// a part (a bool property "open"), expanded or collapsed. Scrolled out of view, they read offscreen.
+// and say pressed, checked, selected (a bool property "selected"), their value (a string property
+// "value") and, for a button that discloses a part (a bool property "open"), expanded or collapsed.
+// Scrolled out of view, they read offscreen.
 class ButtonAccessible : public QAccessibleWidget {
 public:
     // A page tab (one of a tab bar's) reads as selected while it is checked.
@@ -19,6 +20,8 @@ public:
 
     // Makes the buttons of exactly this class read through ButtonAccessible; once per class is enough.
     static void describe(const QMetaObject& buttonClass);
+    // Makes this one button read through ButtonAccessible, whatever its class.
+    static void describe(QAbstractButton& button);
 
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int) const override { return nullptr; }

@@ -56,6 +56,13 @@ GlassCircleButton::GlassCircleButton(GlassCircleLabel label, const QString& acce
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
 
+void GlassCircleButton::setLabel(GlassCircleLabel label)
+{
+    label_ = std::move(label);
+    updateGeometry();
+    update();
+}
+
 void GlassCircleButton::animatePress(bool pressed)
 {
     pressAnimation_->stop();

@@ -42,6 +42,7 @@ public:
     GlassCircleButton(GlassCircleLabel label, const QString& accessibilityLabel, QWidget* parent = nullptr);
 
     const GlassCircleLabel& label() const { return label_; }
+    void setLabel(GlassCircleLabel label);
     // 1 at rest, 0 fully pressed.
     qreal pressProgress() const { return pressProgress_; }
     qreal faceScale() const { return 1 - 0.08 * pressProgress_; }

@@ -305,6 +305,11 @@ QColor Palette::mutedInk()
     return currentColor(Entry::mutedInk);
 }
 
+QColor Palette::deepInk()
+{
+    return currentColor(Entry::deepInk);
+}
+
 QColor Palette::blueTint()
 {
     return currentColor(Entry::blueTint);

@@ -53,6 +53,7 @@ public:
         static constexpr std::size_t faintestInk = 48;
         static constexpr std::size_t faintInk = 49;
         static constexpr std::size_t mutedInk = 50;
+        static constexpr std::size_t deepInk = 51;
         static constexpr std::size_t blueTint = 52;
         static constexpr std::size_t lightBlue = 56;
         static constexpr std::size_t strongBlue = 58;
@@ -127,6 +128,7 @@ public:
     static QColor faintestInk();
     static QColor faintInk();
     static QColor mutedInk();
+    static QColor deepInk();
     static QColor blueTint();
     static QColor lightBlue();
     static QColor strongBlue();

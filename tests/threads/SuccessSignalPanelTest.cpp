@@ -90,7 +90,10 @@ TEST(SuccessSignalPanelTest, StartsFromTheDetailKeepsSixHundredCharactersAndClos
     detail->setPlainText(QString(650, QLatin1Char('x')));
     EXPECT_EQ(detail->toPlainText().size(), 600);
 
-    shown->findChild<QToolButton*>("signal-panel-close")->click();
+    auto* close = shown->findChild<QToolButton*>("signal-panel-close");
+    EXPECT_EQ(close->accessibleName(), "Close");
+    EXPECT_EQ(close->accessibleDescription(), "Keeps the thumb as it is");
+    close->click();
     EXPECT_EQ(saved.dismissed, 1);
     EXPECT_FALSE(saved.target.has_value()) << "closing saves nothing";
 }

@@ -5,8 +5,10 @@
 #include "threads/views/ThreadUpdateNoteBanner.h"
 #include "threads/views/ThreadUserUpdateCard.h"
 #include "ui/Appearance.h"
+#include "ui/GlassCircleButton.h"
 #include "ui/Palette.h"
 
+#include <QLayout>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -119,6 +121,48 @@ TEST(SuccessSignalViewsInkTest, SymbolsTakeTheirRolesColours)
         EXPECT_EQ(hex(button->palette().color(QPalette::ButtonText)), hex(Palette::mutedInk()));
     }
     Appearance::shared().setOverride(std::nullopt);
+}
+
+// A glass thumb is a round glass button whose symbol is filled and in the green accent while given,
+// and outlined in the deep ink otherwise.
+TEST(SuccessSignalViewsInkTest, GlassThumbsTakeTheGreenAccentOnlyWhileGiven)
+{
+    struct Case {
+        std::optional<SuccessSignalDirection> given;
+        const char* upSymbol;
+        std::size_t upTint;
+        const char* downSymbol;
+        std::size_t downTint;
+    };
+    const Case cases[] = {
+        {std::nullopt, "hand.thumbsup", Palette::Entry::deepInk, "hand.thumbsdown", Palette::Entry::deepInk},
+        {SuccessSignalDirection::up, "hand.thumbsup.fill", Palette::Entry::headingInk, "hand.thumbsdown",
+         Palette::Entry::deepInk},
+        {SuccessSignalDirection::down, "hand.thumbsup", Palette::Entry::deepInk, "hand.thumbsdown.fill",
+         Palette::Entry::headingInk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.upSymbol);
+        SCOPED_TRACE(c.downSymbol);
+        ThreadThumbsButtons thumbs(std::nullopt, ThreadThumbsButtons::Style::glass, [](auto) {});
+        thumbs.setDirection(c.given);
+        const auto face = [&](const char* name) {
+            auto* button = thumbs.findChild<GlassCircleButton*>(name);
+            EXPECT_NE(button, nullptr);
+            return button ? button->label() : GlassCircleLabel{};
+        };
+        const GlassCircleLabel up = face("thread-thumb-up");
+        const GlassCircleLabel down = face("thread-thumb-down");
+        EXPECT_EQ(std::get<GlassCircleLabel::Symbol>(up.content).name, QString::fromLatin1(c.upSymbol));
+        EXPECT_EQ(std::get<GlassCircleLabel::Symbol>(down.content).name, QString::fromLatin1(c.downSymbol));
+        for (const bool dark : {false, true}) {
+            EXPECT_EQ(up.tint.resolve(dark), Palette::shared()[c.upTint].resolve(dark));
+            EXPECT_EQ(down.tint.resolve(dark), Palette::shared()[c.downTint].resolve(dark));
+        }
+        EXPECT_EQ(up.surface, GlassSurfaceStyle::glass);
+        EXPECT_EQ(up.scale, 1);
+        EXPECT_EQ(thumbs.layout()->spacing(), 8);
+    }
 }
 
 // A thumb in the toolbar is its symbol alone, given or not: nothing is drawn around the glyph, so

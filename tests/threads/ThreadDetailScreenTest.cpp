@@ -640,9 +640,12 @@ TEST_F(ThreadDetailScreenTest, AnEvidenceChipRevealsItsEntryWithAShortHighlight)
     const QString rowId = rowIds.contains(entryId) ? rowIds.at(entryId) : entryId;
     const auto highlighted = [&] {
         std::vector<QWidget*> rows;
-        for (QWidget* row : timeline->rowViews())
-            if (row->findChild<TimelineCard*>()->isHighlighted())
+        for (QWidget* row : timeline->rowViews()) {
+            // Work rows draw their own cards, which are never highlighted.
+            const auto* card = row->findChild<TimelineCard*>();
+            if (card && card->isHighlighted())
                 rows.push_back(row);
+        }
         return rows;
     };
     const auto centred = [&](QWidget* row) {

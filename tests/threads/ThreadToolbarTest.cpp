@@ -7,6 +7,7 @@
 #include "threads/ThreadToolbarActions.h"
 #include "threads/ThreadsViewModel.h"
 #include "threads/ToggleThreadFavorite.h"
+#include "threads/views/ThreadThumbsButtons.h"
 #include "threads/views/ThreadToolbar.h"
 
 #include <QAccessible>
@@ -174,6 +175,41 @@ TEST(ThreadToolbarTest, TheStarShowsTheFavouriteAndThumbsOnlyWithASignalState)
     EXPECT_TRUE(thumbs->isVisible());
     toolbar.resize(300, ThreadToolbar::height);
     EXPECT_FALSE(thumbs->isVisible()) << "the thumbs give way on a narrow row";
+}
+
+// In either style a thumb reads as a button, selected and valued "Selected" while given, with the
+// hint of what a press does.
+TEST(ThreadThumbsButtonsTest, ReadAsButtonsSelectedWhileGiven)
+{
+    const QString takeBack = QStringLiteral("Tap to take it back");
+    const QString records = QStringLiteral("Records how the latest development went, for your Success Patterns");
+    for (const auto style : {ThreadThumbsButtons::Style::toolbar, ThreadThumbsButtons::Style::glass}) {
+        SCOPED_TRACE(style == ThreadThumbsButtons::Style::toolbar ? "toolbar" : "glass");
+        ThreadThumbsButtons thumbs(SuccessSignalDirection::up, style, [](auto) {});
+        const auto read = [&](const char* name) {
+            return QAccessible::queryAccessibleInterface(thumbs.findChild<QAbstractButton*>(name));
+        };
+        struct Case {
+            std::optional<SuccessSignalDirection> given;
+            bool upSelected;
+            bool downSelected;
+        };
+        for (const Case& c : {Case{SuccessSignalDirection::up, true, false}, Case{SuccessSignalDirection::down, false, true},
+                              Case{std::nullopt, false, false}}) {
+            thumbs.setDirection(c.given);
+            for (const auto& [name, selected] : {std::pair{"thread-thumb-up", c.upSelected},
+                                                  std::pair{"thread-thumb-down", c.downSelected}}) {
+                SCOPED_TRACE(name);
+                QAccessibleInterface* thumb = read(name);
+                ASSERT_NE(thumb, nullptr);
+                EXPECT_EQ(thumb->role(), QAccessible::Button);
+                EXPECT_EQ(bool(thumb->state().selected), selected);
+                EXPECT_EQ(thumb->text(QAccessible::Value), selected ? QStringLiteral("Selected") : QString());
+                EXPECT_EQ(thumb->text(QAccessible::Description), selected ? takeBack : records);
+            }
+        }
+        EXPECT_EQ(read("thread-thumb-down")->text(QAccessible::Name), QStringLiteral("Didn't go well"));
+    }
 }
 
 namespace {

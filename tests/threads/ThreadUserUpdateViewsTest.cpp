@@ -4,6 +4,7 @@
 #include "threads/views/ThreadUpdateNoteBanner.h"
 #include "threads/views/ThreadUserUpdateCard.h"
 #include "threads/views/ThreadUserUpdateRow.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 
 #include <QLabel>
@@ -84,6 +85,8 @@ TEST(ThreadUserUpdateViewsTest, BannerNamesTheThreadTheNoteUpdates)
         EXPECT_EQ(banner.objectName(), "thread-update-banner");
         EXPECT_EQ(shownText(banner, "thread-update-banner-text"), c.text);
         EXPECT_EQ(banner.accessibleName(), c.text);
+        for (const QWidget* part : banner.findChildren<QWidget*>())
+            EXPECT_TRUE(accessibility::isHidden(part)) << "one element: " << part->metaObject()->className();
     }
 
     AccountState account;

@@ -1,4 +1,8 @@
+#include "threads/views/TimelineRowParts.h"
 #include "threads/views/TornPaperShape.h"
+
+#include <QImage>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +60,44 @@ TEST(TornPaperShapeTest, AStraightSheetIsARoundedRectangle)
     EXPECT_EQ(path.boundingRect(), QRectF(0, 0, 200, 100));
     EXPECT_FALSE(path.contains(QPointF(1, 1))) << "the corner is rounded off";
     EXPECT_TRUE(path.contains(QPointF(100, 1)));
+}
+
+// The sheet's outline meets its segments in miters up to ten times its width, so the sharp points
+// of a tear stay pointed; sharper turns are bevelled.
+TEST(TornPaperShapeTest, TheOutlineKeepsATearsPointsUpToTheMiterLimit)
+{
+    struct Case {
+        const char* name;
+        double miterRatio; // the miter's length over the line's width at the spike's tip
+        bool pointed;
+    };
+    const Case cases[] = {
+        {"within the limit", 9.6, true},
+        {"just beyond the limit", 10.4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double half = std::asin(1 / c.miterRatio);
+        const QPointF tip(60, 40.5);
+        TimelineCard card([=](const QRectF&) {
+            QPainterPath spike;
+            spike.moveTo(tip.x() - 50, tip.y() - 50 * std::tan(half));
+            spike.lineTo(tip);
+            spike.lineTo(tip.x() - 50, tip.y() + 50 * std::tan(half));
+            spike.closeSubpath();
+            return spike;
+        });
+        card.resize(120, 80);
+        card.setHighlighted(true); // a line 2 points wide: a miter reaches ratio points past the tip
+        QImage image(card.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        card.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const int past = image.pixelColor(int(tip.x()) + 5, int(tip.y())).alpha();
+        if (c.pointed)
+            EXPECT_GT(past, 128);
+        else
+            EXPECT_LT(past, 64);
+    }
 }
 
 } // namespace

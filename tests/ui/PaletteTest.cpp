@@ -90,6 +90,7 @@ TEST(PaletteTest, NamedColoursAreTheirEntriesInBothAppearances)
         {&Palette::faintestInk, 48},
         {&Palette::faintInk, 49},
         {&Palette::mutedInk, 50},
+        {&Palette::deepInk, 51},
         {&Palette::blueTint, 52},
         {&Palette::lightBlue, 56},
         {&Palette::strongBlue, 58},

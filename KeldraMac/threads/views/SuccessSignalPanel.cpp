@@ -116,6 +116,7 @@ QWidget* SuccessSignalPanel::makeHeader()
     close->setIcon(Symbols::icon(QStringLiteral("xmark"), 13, Palette::mutedInk()));
     close->setAccessibleName(QStringLiteral("Close"));
     close->setToolTip(QStringLiteral("Keeps the thumb as it is"));
+    close->setAccessibleDescription(QStringLiteral("Keeps the thumb as it is"));
     connect(close, &QToolButton::clicked, this, &SuccessSignalPanel::reject);
     row->addWidget(symbol);
     row->addWidget(title);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "threads/views/TintedCard.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 
@@ -11,8 +12,8 @@ class QPushButton;
 namespace keldra {
 
 // Tells the user that a Thread left their list because of what they reported, not because it was
-// found done, and offers to put it back ("Still owed").
-class ThreadReportedNoticeView : public QWidget {
+// found done, marks that as provisional, and offers to put it back ("Still owed").
+class ThreadReportedNoticeView : public TintedCard {
     Q_OBJECT
 
 public:
@@ -26,12 +27,7 @@ public:
     void setNote(const QString& note);
     void setIsWorking(bool working);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    void applyColors();
-
     QLabel* note_;
     QLabel* explanation_;
     QPushButton* stillOwed_;

@@ -1,6 +1,7 @@
 #include "threads/views/ThreadUpdateNoteBanner.h"
 
 #include "app/AccountState.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
@@ -42,6 +43,9 @@ ThreadUpdateNoteBanner::ThreadUpdateNoteBanner(QString threadSubject, QWidget* p
     PaletteWidgets::followTextColour(*label_, Palette::headingInk);
     label_->setText(text_);
     row->addWidget(label_, 1);
+    // Its parts are read only through the banner's name.
+    accessibility::setHidden(icon, true);
+    accessibility::setHidden(label_, true);
 }
 
 ThreadUpdateNoteBanner* ThreadUpdateNoteBanner::forMemory(const AccountState& account, const QString& memoryId,

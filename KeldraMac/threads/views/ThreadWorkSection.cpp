@@ -1,13 +1,14 @@
 #include "threads/views/ThreadWorkSection.h"
 
+#include "threads/views/ThreadWorkItemCard.h"
 #include "ui/Fonts.h"
-#include "ui/Labels.h"
+#include "ui/MacMenuItemLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
+#include "ui/RowMenu.h"
 
-#include <QHBoxLayout>
+#include <QAction>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -16,64 +17,49 @@ ThreadWorkSection::ThreadWorkSection(QWidget* header, UnlinkHandler onUnlink, QW
     : QWidget(parent), onUnlink_(std::move(onUnlink))
 {
     setObjectName(QStringLiteral("thread-work"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    if (header)
-        column->addWidget(header);
-    rows_ = new QVBoxLayout;
+    rows_ = new QVBoxLayout(this);
+    rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(8);
-    column->addLayout(rows_);
+    if (header)
+        rows_->addWidget(header);
+    rows_->addWidget(PaletteWidgets::paragraph(QStringLiteral("thread-work-caption"),
+                                               tr("From your files, not something said in a meeting or an email."),
+                                               Fonts::system(11), Palette::faintInk, this));
+    fixedRows_ = rows_->count();
     setVisible(false);
 }
 
 void ThreadWorkSection::setWork(const std::optional<APIThreadWork>& work)
 {
-    // An identical reload keeps the rows, and the button that may be mid-click.
+    // An identical reload keeps the cards, and the menu that may be open on one.
     if (work == work_)
         return;
     work_ = work;
-    while (QLayoutItem* item = rows_->takeAt(0)) {
+    while (rows_->count() > fixedRows_) {
+        QLayoutItem* item = rows_->takeAt(fixedRows_);
         item->widget()->deleteLater();
         delete item;
     }
     const bool hasItems = work_ && !work_->linked.empty();
     if (hasItems) {
         for (const auto& item : work_->linked)
-            rows_->addWidget(makeRow(item));
+            rows_->addWidget(makeCard(item));
     }
     setVisible(hasItems);
 }
 
-QWidget* ThreadWorkSection::makeRow(const APIThreadWork::Linked& item)
+QWidget* ThreadWorkSection::makeCard(const APIThreadWork::Linked& item)
 {
-    auto* row = new QWidget(this);
-    row->setObjectName(QStringLiteral("thread-work-item"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = Labels::plainText(QStringLiteral("thread-work-item-title"), Fonts::system(13, QFont::Medium), row);
-    title->setText(item.title);
-    title->setWordWrap(true);
-    PaletteWidgets::followTextColour(*title, Palette::bodyInk);
-    auto* progress = Labels::plainText(QStringLiteral("thread-work-item-progress"), Fonts::system(12), row);
-    progress->setText(item.progressLabel());
-    PaletteWidgets::followTextColour(*progress, Palette::mutedInk);
-    texts->addWidget(title);
-    texts->addWidget(progress);
-    layout->addLayout(texts, 1);
-    auto* unlink = new QPushButton(QStringLiteral("Unlink"), row);
+    auto* card = new ThreadWorkItemCard(item, this);
+    if (!onUnlink_)
+        return card;
+    auto* unlink = new QAction(card);
+    MacMenuItemLabel{tr("Unlink from Thread"), QStringLiteral("link.badge.minus"), true}.apply(*unlink);
     unlink->setObjectName(QStringLiteral("thread-work-unlink"));
-    unlink->setFlat(true);
-    unlink->setToolTip(QStringLiteral("Stop following this work on the Thread"));
-    connect(unlink, &QPushButton::clicked, this, [this, item] {
-        if (onUnlink_)
-            onUnlink_(item);
-    });
-    layout->addWidget(unlink, 0, Qt::AlignVCenter);
-    return row;
+    connect(unlink, &QAction::triggered, this, [this, item] { onUnlink_(item); });
+    card->addAction(unlink);
+    showActionsAsContextMenu(*card);
+    return card;
 }
 
 } // namespace keldra

@@ -11,8 +11,9 @@ class QVBoxLayout;
 
 namespace keldra {
 
-// The Thread's linked work: the header, then one row per linked item with its progress and an
-// unlink button. Hidden while nothing is linked.
+// The Thread's linked work: the header, a line saying where it comes from, then one card per
+// linked item, each with "Unlink from Thread" in its context menu when unlinking is offered.
+// Hidden while nothing is linked.
 class ThreadWorkSection : public QWidget {
     Q_OBJECT
 
@@ -24,10 +25,11 @@ public:
     void setWork(const std::optional<APIThreadWork>& work);
 
 private:
-    QWidget* makeRow(const APIThreadWork::Linked& item);
+    QWidget* makeCard(const APIThreadWork::Linked& item);
 
     UnlinkHandler onUnlink_;
     QVBoxLayout* rows_;
+    int fixedRows_ = 0; // the header and the caption, before the cards
     std::optional<APIThreadWork> work_;
 };
 

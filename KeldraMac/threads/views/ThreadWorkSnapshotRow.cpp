@@ -1,6 +1,7 @@
 #include "threads/views/ThreadWorkSnapshotRow.h"
 
 #include "threads/views/TimelineRowParts.h"
+#include "threads/views/TintedCard.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
@@ -12,12 +13,23 @@
 
 namespace keldra {
 
+namespace {
+
+QColor tealRule()
+{
+    QColor teal = Palette::teal();
+    teal.setAlphaF(0.25);
+    return teal;
+}
+
+} // namespace
+
 ThreadWorkSnapshotRow::ThreadWorkSnapshotRow(APIThreadWork::Snapshot snapshot, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("thread-work-snapshot"));
-    auto* card = new TimelineCard(timeline_row_parts::roundedCard, this);
+    auto* card = new TintedCard(Palette::teal, 0.06, 0.3, this);
     auto* stack = new QVBoxLayout(card);
-    stack->setContentsMargins(12, 12, 12, 12);
+    stack->setContentsMargins(12, 8, 12, 8);
     stack->setSpacing(4);
 
     auto* header = new QHBoxLayout;
@@ -25,7 +37,7 @@ ThreadWorkSnapshotRow::ThreadWorkSnapshotRow(APIThreadWork::Snapshot snapshot, Q
     title->setText(snapshot.title);
     title->setWordWrap(true);
     title->setMinimumWidth(1);
-    PaletteWidgets::followTextColour(*title, Palette::primaryText);
+    PaletteWidgets::followTextColour(*title, Palette::label);
     header->addWidget(title, 1);
     if (snapshot.createdAt)
         header->addWidget(timeline_row_parts::dateLabel(*snapshot.createdAt, card));
@@ -39,7 +51,7 @@ ThreadWorkSnapshotRow::ThreadWorkSnapshotRow(APIThreadWork::Snapshot snapshot, Q
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new TimelineRail(TimelineRail::Style::dotAbove, 8, Palette::teal, this));
+    row->addWidget(new TimelineRail(TimelineRail::Style::dotAbove, 8, Palette::teal, this, tealRule));
     row->addWidget(card, 1);
 }
 

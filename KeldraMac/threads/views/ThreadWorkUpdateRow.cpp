@@ -1,6 +1,7 @@
 #include "threads/views/ThreadWorkUpdateRow.h"
 
 #include "threads/views/TimelineRowParts.h"
+#include "threads/views/TintedCard.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -9,42 +10,22 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace keldra {
 
-namespace {
-
-QLabel* accentBadge(const QString& text, QWidget* parent)
-{
-    QLabel* badge = Labels::plainText(QStringLiteral("thread-work-update-kind"), Fonts::system(9, QFont::Bold), parent);
-    badge->setText(text);
-    badge->setContentsMargins(6, 2, 6, 2);
-    PaletteWidgets::followStyleSheet(*badge, [] {
-        const QColor accent = Palette::accent();
-        return QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 0.12); border-radius: 6px; }")
-            .arg(accent.name())
-            .arg(accent.red())
-            .arg(accent.green())
-            .arg(accent.blue());
-    });
-    return badge;
-}
-
-} // namespace
-
 ThreadWorkUpdateRow::ThreadWorkUpdateRow(APIThreadWorkUpdate update, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("thread-work-update"));
-    auto* card = new TimelineCard(timeline_row_parts::roundedCard, this);
+    auto* card = new TintedCard(Palette::accent, 0.06, 0.35, this);
     auto* stack = new QVBoxLayout(card);
     stack->setContentsMargins(12, 12, 12, 12);
     stack->setSpacing(6);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    QLabel* title = Labels::plainText(QStringLiteral("thread-work-update-title"), Fonts::system(12, QFont::DemiBold),
+    QLabel* title = Labels::plainText(QStringLiteral("work-update-title"), Fonts::system(12, QFont::DemiBold),
                                       card);
     title->setText(update.headline());
     PaletteWidgets::followTextColour(*title, Palette::accent);
@@ -56,7 +37,8 @@ ThreadWorkUpdateRow::ThreadWorkUpdateRow(APIThreadWorkUpdate update, QWidget* pa
 
     auto* kindLine = new QHBoxLayout;
     kindLine->setSpacing(6);
-    kindLine->addWidget(accentBadge(kindBadge(update.kind), card));
+    kindLine->addWidget(
+        timeline_row_parts::accentBadge(QStringLiteral("work-update-kind"), kindBadge(update.kind), card));
     if (update.isOthersMove) {
         QLabel* reported = Labels::plainText(QStringLiteral("thread-work-update-reported"), Fonts::system(10), card);
         reported->setText(tr("Someone else's move, as you reported it"));
@@ -66,21 +48,18 @@ ThreadWorkUpdateRow::ThreadWorkUpdateRow(APIThreadWorkUpdate update, QWidget* pa
     kindLine->addStretch(1);
     stack->addLayout(kindLine);
 
-    QLabel* text = Labels::plainText(QStringLiteral("thread-work-update-text"), Fonts::system(14), card);
+    QLabel* text = Labels::plainText(QStringLiteral("work-update-text"), Fonts::system(14), card);
     text->setText(update.text);
     text->setWordWrap(true);
     text->setMinimumWidth(1);
-    PaletteWidgets::followTextColour(*text, Palette::primaryText);
+    PaletteWidgets::followTextColour(*text, Palette::label);
     stack->addWidget(text);
 
     if (update.artifactURL) {
-        auto* link = new QToolButton(card);
-        link->setObjectName(QStringLiteral("thread-work-update-link"));
-        link->setAutoRaise(true);
-        link->setText(tr("Open link"));
-        link->setFont(Fonts::system(11, QFont::DemiBold));
+        QPushButton* link = PaletteWidgets::link(QStringLiteral("thread-work-update-link"), tr("Open link"),
+                                                 Fonts::system(11, QFont::DemiBold), Palette::accent, card);
         const QUrl url = *update.artifactURL;
-        connect(link, &QToolButton::clicked, this, [url] { ExternalLinks::open(url); });
+        connect(link, &QPushButton::clicked, this, [url] { ExternalLinks::open(url); });
         stack->addWidget(link, 0, Qt::AlignLeading);
     }
 

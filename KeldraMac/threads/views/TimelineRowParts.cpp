@@ -42,6 +42,22 @@ QLabel* originBadge(QWidget* parent)
     return badge;
 }
 
+QLabel* accentBadge(const QString& objectName, const QString& text, QWidget* parent)
+{
+    QLabel* badge = Labels::plainText(objectName, Fonts::system(9, QFont::Bold), parent);
+    badge->setText(text);
+    badge->setContentsMargins(6, 2, 6, 2);
+    PaletteWidgets::followStyleSheet(*badge, [] {
+        const QColor accent = Palette::accent();
+        return QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 0.12); border-radius: 6px; }")
+            .arg(accent.name())
+            .arg(accent.red())
+            .arg(accent.green())
+            .arg(accent.blue());
+    });
+    return badge;
+}
+
 QLabel* dateLabel(Timestamp date, QWidget* parent)
 {
     QLabel* label = Labels::plainText(QStringLiteral("thread-timeline-date"), Fonts::system(10), parent);
@@ -86,8 +102,9 @@ QLabel* sourceLink(const ThreadTimelineBuilder::SourceTarget& target, QWidget* p
 
 } // namespace timeline_row_parts
 
-TimelineRail::TimelineRail(Style style, int dotSide, PaletteWidgets::Role dotColor, QWidget* parent)
-    : QWidget(parent), style_(style), dotSide_(dotSide), dotColor_(dotColor)
+TimelineRail::TimelineRail(Style style, int dotSide, PaletteWidgets::Role dotColor, QWidget* parent,
+                           PaletteWidgets::Role lineColor)
+    : QWidget(parent), style_(style), dotSide_(dotSide), dotColor_(dotColor), lineColor_(lineColor)
 {
     setFixedWidth(dotSide_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -105,7 +122,7 @@ void TimelineRail::paintEvent(QPaintEvent*)
     const qreal centre = width() / 2.0;
     const qreal dotTop = style_ == Style::dotAbove ? 6 : (height() - dotSide_) / 2.0;
     const qreal lineTop = style_ == Style::dotAbove ? dotTop + dotSide_ : 0;
-    painter.fillRect(QRectF(centre - 0.5, lineTop, 1, height() - lineTop), Palette::border());
+    painter.fillRect(QRectF(centre - 0.5, lineTop, 1, height() - lineTop), lineColor_());
     painter.setPen(Qt::NoPen);
     painter.setBrush(dotColor_());
     painter.drawEllipse(QRectF(centre - dotSide_ / 2.0, dotTop, dotSide_, dotSide_));
@@ -141,7 +158,10 @@ void TimelineCard::paintEvent(QPaintEvent*)
                                          motion::between(border.alphaF(), accent.alphaF(), highlightLevel_));
     QPen pen(line, lineWidth);
     pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
+    // Miters while they are at most ten times the line's width, bevels beyond: a torn edge's sharp
+    // points stay pointed. Qt's own miter join would cut every miter at twice the width.
+    pen.setJoinStyle(Qt::SvgMiterJoin);
+    pen.setMiterLimit(10);
     painter.strokePath(outline, pen);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Timestamp.h"
 #include "threads/ThreadTimelineBuilder.h"
+#include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 
 #include <QColor>
@@ -25,6 +26,8 @@ namespace timeline_row_parts {
 QPainterPath roundedCard(const QRectF& rect);
 // The Origin badge: "Origin" on a green wash.
 QLabel* originBadge(QWidget* parent);
+// A small bold label in the accent on a wash of it: a work update's kind, a notice's "Provisional".
+QLabel* accentBadge(const QString& objectName, const QString& text, QWidget* parent);
 // The date in the abbreviated date and short time styles, in the user's zone and locale.
 QLabel* dateLabel(Timestamp date, QWidget* parent);
 // A symbol with a one-line title, both in one colour.
@@ -45,7 +48,8 @@ class TimelineRail : public QWidget {
 public:
     enum class Style { dotAbove, dotCentred };
 
-    TimelineRail(Style style, int dotSide, PaletteWidgets::Role dotColor, QWidget* parent = nullptr);
+    TimelineRail(Style style, int dotSide, PaletteWidgets::Role dotColor, QWidget* parent = nullptr,
+                 PaletteWidgets::Role lineColor = Palette::border);
 
     QSize sizeHint() const override;
 
@@ -56,6 +60,7 @@ private:
     Style style_;
     int dotSide_;
     PaletteWidgets::Role dotColor_;
+    PaletteWidgets::Role lineColor_;
 };
 
 // A card's surface: the shape given for its size, filled, with an outline that thickens and takes

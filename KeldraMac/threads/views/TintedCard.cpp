@@ -1,0 +1,39 @@
+#include "threads/views/TintedCard.h"
+
+#include "ui/Appearance.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace keldra {
+
+namespace {
+
+constexpr qreal cardRadius = 16;
+
+QColor atOpacity(QColor colour, qreal opacity)
+{
+    colour.setAlphaF(colour.alphaF() * opacity);
+    return colour;
+}
+
+} // namespace
+
+TintedCard::TintedCard(PaletteWidgets::Role colour, qreal fillOpacity, qreal strokeOpacity, QWidget* parent)
+    : QWidget(parent), colour_(colour), fillOpacity_(fillOpacity), strokeOpacity_(strokeOpacity)
+{
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+void TintedCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = colour_();
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
+    painter.fillPath(outline, atOpacity(colour, fillOpacity_));
+    painter.strokePath(outline, QPen(atOpacity(colour, strokeOpacity_), 1));
+}
+
+} // namespace keldra
