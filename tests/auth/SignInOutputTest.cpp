@@ -22,8 +22,12 @@ class RecordingRemoteLog final : public test::SplitRemoteLog {
 public:
     void logged(Level, const QString& message, const QString& category, const std::optional<QString>&) override
     {
-        std::lock_guard lock(mutex_);
-        entries_.append(category + u'|' + message.section(QLatin1String(" {"), 0, 0));
+        record(category, message);
+    }
+    // Sync entries carry their fields apart from the message.
+    void fielded(Level, const QString& message, const QString& category, const QMap<QString, QString>&) override
+    {
+        record(category, message);
     }
     void evented(const QString&, const QString&) override {}
 
@@ -34,6 +38,12 @@ public:
     }
 
 private:
+    void record(const QString& category, const QString& message)
+    {
+        std::lock_guard lock(mutex_);
+        entries_.append(category + u'|' + message);
+    }
+
     mutable std::mutex mutex_;
     QStringList entries_;
 };
