@@ -1,5 +1,6 @@
 #include "recording/NoSpeechTracker.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -36,7 +37,9 @@ void NoSpeechTracker::keep(double duration)
 bool NoSpeechTracker::hasSpeech(const QString& text)
 {
     QSet<QString> words;
-    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+    // Lines end at any newline character, a carriage return or a line separator too.
+    static const QRegularExpression lineEnd(QStringLiteral("[\\n\\r\\v\\f\\x{85}\\x{2028}\\x{2029}]"));
+    for (const QString& rawLine : text.split(lineEnd)) {
         QStringView line(rawLine);
         while (!line.isEmpty() && line.front().isSpace())
             line = line.mid(1);
