@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -49,17 +50,28 @@ bool NoSpeechTracker::hasSpeech(const QString& text)
                 line = line.mid(close + 1);
         }
         QString word;
+        const auto addWord = [&] {
+            // Canonically equal spellings (a precomposed letter or one with a combining mark) are one word.
+            if (!word.isEmpty())
+                words.insert(std::exchange(word, QString()).normalized(QString::NormalizationForm_C));
+        };
         const QString lower = line.toString().toLower();
-        for (qsizetype i = 0; i <= lower.size(); ++i) {
-            if (i < lower.size() && lower[i].isLetterOrNumber()) {
-                word += lower[i];
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, lower);
+        for (qsizetype start = 0, end = characters.toNextBoundary(); end > start;
+             start = end, end = characters.toNextBoundary()) {
+            // A character is a letter or digit by its first code point, so its marks stay with it.
+            const QStringView character = QStringView(lower).mid(start, end - start);
+            if (QChar::isLetterOrNumber(character.toUcs4().value(0))) {
+                word += character;
                 continue;
             }
-            if (!word.isEmpty())
-                words.insert(std::exchange(word, QString()));
+            addWord();
             if (words.size() >= 3)
                 return true;
         }
+        addWord();
+        if (words.size() >= 3)
+            return true;
     }
     return false;
 }
