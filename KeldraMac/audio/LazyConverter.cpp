@@ -10,7 +10,7 @@ constexpr int recordingRate = 16000;
 
 // Every input channel is mixed into the one output channel: a stereo microphone whose speech sits
 // on one side still records at full level.
-SwrContext* makeConverter(const MicTapBuffer& from)
+SwrContext* makeConverter(const MicTapBuffer& from, AVSampleFormat to)
 {
     if (from.channelCount == 0 || !(from.sampleRate > 0) || !ffmpeg::load())
         return nullptr;
@@ -18,7 +18,7 @@ SwrContext* makeConverter(const MicTapBuffer& from)
     ffmpeg::api().av_channel_layout_default(&inLayout, int(from.channelCount));
     AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_MONO;
     SwrContext* context = nullptr;
-    const int made = ffmpeg::api().swr_alloc_set_opts2(&context, &outLayout, AV_SAMPLE_FMT_S16, recordingRate,
+    const int made = ffmpeg::api().swr_alloc_set_opts2(&context, &outLayout, to, recordingRate,
         &inLayout,
         AV_SAMPLE_FMT_FLT, int(from.sampleRate), 0, nullptr);
     ffmpeg::api().av_channel_layout_uninit(&inLayout);
@@ -42,7 +42,7 @@ SwrContext* LazyConverter::converter(const MicTapBuffer& from)
     if (!created_) {
         created_ = true;
         channels_ = from.channelCount;
-        converter_ = makeConverter(from);
+        converter_ = makeConverter(from, output_ == Output::float32 ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16);
     }
     return converter_;
 }
@@ -70,13 +70,14 @@ bool LazyConverter::convert(const MicTapBuffer& buffer, std::int64_t outputCapac
         lastError_ = QStringLiteral("%1 channels where the converter takes %2").arg(buffer.channelCount).arg(channels_);
         return false;
     }
+    const qsizetype sampleBytes = output_ == Output::float32 ? 4 : 2;
     const qsizetype before = out.size();
-    out.resize(before + outputCapacity * 2);
+    out.resize(before + outputCapacity * sampleBytes);
     auto* target = reinterpret_cast<std::uint8_t*>(out.data() + before);
     const auto* source = reinterpret_cast<const std::uint8_t*>(buffer.samples);
     const int converted =
         ffmpeg::api().swr_convert(context, &target, int(outputCapacity), &source, int(buffer.frameLength));
-    out.resize(before + (converted > 0 ? converted * 2 : 0));
+    out.resize(before + (converted > 0 ? converted * sampleBytes : 0));
     if (converted < 0) {
         char reason[AV_ERROR_MAX_STRING_SIZE] = {};
         ffmpeg::api().av_strerror(converted, reason, sizeof reason);

@@ -11,16 +11,20 @@ struct SwrContext;
 
 namespace keldra {
 
-// One sample-rate converter from a capture format (interleaved float) to the recording format
-// (16 kHz mono 16-bit), made on first use and kept: later calls reuse it whatever they pass.
+// One sample-rate converter from a capture format (interleaved float) to 16 kHz mono, 16-bit (the
+// recording format) or 32-bit float samples, made on first use and kept: later calls reuse it
+// whatever they pass.
 class LazyConverter {
 public:
-    LazyConverter() = default;
+    enum class Output { int16, float32 };
+
+    explicit LazyConverter(Output output = Output::int16) : output_(output) {}
     ~LazyConverter();
     LazyConverter(const LazyConverter&) = delete;
     LazyConverter& operator=(const LazyConverter&) = delete;
 
-    // Converts the buffer into 16-bit mono PCM appended to out; at most outputCapacity frames.
+    // Converts the buffer into mono samples of the output kind appended to out; at most
+    // outputCapacity frames.
     // False when no converter could be made, the buffer has another channel count than the one
     // the converter was made for (it would read past the buffer), or the conversion failed (out is
     // then unchanged).
@@ -31,6 +35,7 @@ public:
 private:
     SwrContext* converter(const MicTapBuffer& from);
 
+    const Output output_;
     std::mutex lock_;
     SwrContext* converter_ = nullptr;
     bool created_ = false;

@@ -65,7 +65,7 @@ void PulseSystemAudioCapturer::start()
     // Other programs' playback only: our own (a briefing, a memory's audio) is not the meeting's.
     options.othersOnly = true;
     options.blockFrames = std::int64_t(monitor->format.sampleRate / 100); // 10 ms
-    converter_ = std::make_unique<LazyConverter>();
+    converter_ = std::make_unique<LazyConverter>(LazyConverter::Output::float32);
     auto stream = std::make_unique<PulseRecordStream>(
         *connection, options, counters_, [this](const PulseRecordStream::Buffer& buffer) { process(buffer); });
     QString error;
@@ -159,8 +159,8 @@ void PulseSystemAudioCapturer::process(const PulseRecordStream::Buffer& buffer)
     const MicTapBuffer input{buffer.samples, buffer.frames, buffer.format.channelCount, buffer.format.sampleRate,
                              buffer.hostTime};
     const auto capacity = std::int64_t(std::ceil(pcmRate / buffer.format.sampleRate * double(buffer.frames))) + 1;
-    QByteArray pcm;
-    if (!converter_->convert(input, capacity, pcm)) {
+    QByteArray converted;
+    if (!converter_->convert(input, capacity, converted)) {
         std::lock_guard lock(statsLock_);
         ++window_.converterErrors;
         const std::int64_t blocks = counters_.blocks.load();
@@ -168,8 +168,9 @@ void PulseSystemAudioCapturer::process(const PulseRecordStream::Buffer& buffer)
             capturerLog(QStringLiteral("Conversion error at block #%1: %2").arg(blocks).arg(converter_->lastError()));
         return;
     }
-    if (!pcm.isEmpty())
-        deliverConverted(pcm, buffer.frames, buffer.hostTime);
+    if (!converted.isEmpty())
+        deliverConverted(pcm16(reinterpret_cast<const float*>(converted.constData()), converted.size() / 4),
+                         buffer.frames, pcmRate / buffer.format.sampleRate, buffer.hostTime);
 }
 
 void PulseSystemAudioCapturer::logNewDrops()
@@ -218,31 +219,24 @@ void PulseSystemAudioCapturer::keepRaw(const PulseRecordStream::Buffer& buffer)
     }
 }
 
-void PulseSystemAudioCapturer::deliverConverted(const QByteArray& pcm, std::int64_t inputFrames, std::uint64_t hostTime)
+void PulseSystemAudioCapturer::deliverConverted(const PCM16& pcm, std::int64_t inputFrames, double ratio,
+                                                std::uint64_t hostTime)
 {
-    const auto* samples = reinterpret_cast<const std::int16_t*>(pcm.constData());
-    const std::int64_t count = pcm.size() / 2;
-    std::int64_t zeros = 0;
-    double sumSquares = 0;
-    for (std::int64_t i = 0; i < count; ++i) {
-        zeros += samples[i] == 0;
-        const double x = samples[i] / 32767.0;
-        sumSquares += x * x;
-    }
+    const std::int64_t count = pcm.bytes.size() / 2;
     {
         std::lock_guard lock(statsLock_);
         window_.convertedSamples += count;
-        window_.convertedZeros += zeros;
-        window_.convertedSumSquares += sumSquares;
+        window_.convertedZeros += pcm.zeros;
+        window_.convertedSumSquares += pcm.sumSquares;
     }
     if (convertedBufferCount_.fetch_add(1) == 0)
         capturerLog(QStringLiteral("First converted buffer: %1 bytes (%2 frames from %3 input frames, ratio=%4)")
-                        .arg(pcm.size())
+                        .arg(pcm.bytes.size())
                         .arg(count)
                         .arg(inputFrames)
-                        .arg(inputFrames > 0 ? double(count) / double(inputFrames) : 0.0, 0, 'f', 3));
+                        .arg(ratio, 0, 'f', 3));
     if (onPCMData_)
-        onPCMData_(QByteArrayView(pcm), hostTime);
+        onPCMData_(QByteArrayView(pcm.bytes), hostTime);
 }
 
 } // namespace keldra

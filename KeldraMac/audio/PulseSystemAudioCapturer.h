@@ -44,7 +44,7 @@ private:
     void process(const PulseRecordStream::Buffer& buffer);
     void logNewDrops();
     void keepRaw(const PulseRecordStream::Buffer& buffer);
-    void deliverConverted(const QByteArray& pcm, std::int64_t inputFrames, std::uint64_t hostTime);
+    void deliverConverted(const PCM16& pcm, std::int64_t inputFrames, double ratio, std::uint64_t hostTime);
 
     PCMCallback onPCMData_;
     PulseRecordStream::Counters counters_;

@@ -1,5 +1,6 @@
 #include "SystemAudioCapturer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace keldra {
@@ -27,6 +28,23 @@ QString zeroPercentage(std::int64_t samples, std::int64_t zeros)
 }
 
 } // namespace
+
+SystemAudioCapturer::PCM16 SystemAudioCapturer::pcm16(const float* samples, std::int64_t count)
+{
+    PCM16 pcm;
+    pcm.bytes.resize(qsizetype(count * 2));
+    auto* out = reinterpret_cast<unsigned char*>(pcm.bytes.data());
+    for (std::int64_t i = 0; i < count; ++i) {
+        const float x = std::isnan(samples[i]) ? 1.0F : std::clamp(samples[i], -1.0F, 1.0F);
+        const auto sample = static_cast<std::int16_t>(x * 32767.0F);
+        pcm.zeros += sample == 0;
+        pcm.sumSquares += double(x) * double(x);
+        const auto bits = static_cast<std::uint16_t>(sample);
+        out[2 * i] = static_cast<unsigned char>(bits & 0xFF);
+        out[2 * i + 1] = static_cast<unsigned char>(bits >> 8);
+    }
+    return pcm;
+}
 
 SystemAudioCapturer::Fields SystemAudioCapturer::windowReportFields(const Window& window)
 {

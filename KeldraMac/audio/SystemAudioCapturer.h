@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QMap>
 #include <QString>
@@ -56,6 +57,16 @@ public:
     // Writes the recently kept raw capture (up to 45 s) to the file; false when nothing was kept
     // or writing failed.
     virtual bool saveRawTapClip(const QString& path) = 0;
+
+    // Converted float samples as 16-bit PCM, with the figures of the statistics window.
+    struct PCM16 {
+        QByteArray bytes;
+        std::int64_t zeros = 0;
+        double sumSquares = 0;
+    };
+    // Each sample clamped to -1...1 (NaN as 1), scaled by 32767 and truncated toward zero; the
+    // squares summed are the clamped values'.
+    static PCM16 pcm16(const float* samples, std::int64_t count);
 
     // "ioBlocks", "droppedBlocks", "invalidHostTimes", "sampleTimeJumps", "converterErrors",
     // "rawDBFS", "rawZeroPct", "rawPeak", "convertedDBFS", "convertedZeroPct".

@@ -1,7 +1,9 @@
 #include "recording/NoSpeechTracker.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -36,7 +38,9 @@ void NoSpeechTracker::keep(double duration)
 bool NoSpeechTracker::hasSpeech(const QString& text)
 {
     QSet<QString> words;
-    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+    // Lines end at any newline character, a carriage return or a line separator too.
+    static const QRegularExpression lineEnd(QStringLiteral("[\\n\\r\\v\\f\\x{85}\\x{2028}\\x{2029}]"));
+    for (const QString& rawLine : text.split(lineEnd)) {
         QStringView line(rawLine);
         while (!line.isEmpty() && line.front().isSpace())
             line = line.mid(1);
@@ -46,17 +50,28 @@ bool NoSpeechTracker::hasSpeech(const QString& text)
                 line = line.mid(close + 1);
         }
         QString word;
+        const auto addWord = [&] {
+            // Canonically equal spellings (a precomposed letter or one with a combining mark) are one word.
+            if (!word.isEmpty())
+                words.insert(std::exchange(word, QString()).normalized(QString::NormalizationForm_C));
+        };
         const QString lower = line.toString().toLower();
-        for (qsizetype i = 0; i <= lower.size(); ++i) {
-            if (i < lower.size() && lower[i].isLetterOrNumber()) {
-                word += lower[i];
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, lower);
+        for (qsizetype start = 0, end = characters.toNextBoundary(); end > start;
+             start = end, end = characters.toNextBoundary()) {
+            // A character is a letter or digit by its first code point, so its marks stay with it.
+            const QStringView character = QStringView(lower).mid(start, end - start);
+            if (QChar::isLetterOrNumber(character.toUcs4().value(0))) {
+                word += character;
                 continue;
             }
-            if (!word.isEmpty())
-                words.insert(std::exchange(word, QString()));
+            addWord();
             if (words.size() >= 3)
                 return true;
         }
+        addWord();
+        if (words.size() >= 3)
+            return true;
     }
     return false;
 }

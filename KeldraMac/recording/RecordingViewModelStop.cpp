@@ -102,10 +102,10 @@ QCoro::Task<void> RecordingViewModel::resume()
 {
     const Bound bound(this);
     std::exception_ptr failure;
-    // The recording stays paused on a failure; the screen still offers Resume.
+    // The recording stays paused on a failure and the screen still offers Resume; the event records
+    // the user's act either way.
     co_await bound(keepingFailure(resumeRecorder(recorder_), failure));
-    if (!failure)
-        logResumedEvent();
+    logResumedEvent();
 }
 
 QCoro::Task<void> RecordingViewModel::tearDown()

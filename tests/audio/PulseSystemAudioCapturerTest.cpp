@@ -164,13 +164,13 @@ TEST_F(PulseSystemAudioCapturerTest, HearsWhatPlaysAs16kHzMonoAndStopsOnInvalida
     const int callsAtInvalidate = log.calls;
     const QStringList first = output.lines().filter(QStringLiteral("[SystemAudioCapturer] First converted buffer: "));
     ASSERT_EQ(first.size(), 1);
-    // The resampler holds back its first samples, so the first ratio is below the rate's.
+    // The ratio is the rates', whatever the resampler holds back of the first samples.
     const QRegularExpressionMatch line = QRegularExpression(QStringLiteral(
         R"(^\[SystemAudioCapturer\] First converted buffer: (\d+) bytes \((\d+) frames from (\d+) input frames, ratio=(\d\.\d{3})\)$)"))
                                             .match(first[0]);
     ASSERT_TRUE(line.hasMatch()) << first[0].toStdString();
     EXPECT_EQ(line.captured(1).toInt(), 2 * line.captured(2).toInt());
-    EXPECT_NEAR(line.captured(4).toDouble(), line.captured(2).toDouble() / line.captured(3).toDouble(), 0.0005);
+    EXPECT_EQ(line.captured(4), QStringLiteral("0.363"));
 
     EXPECT_GT(log.loudSamples(), 1000);
     EXPECT_GT(log.firstHostTime, 0u);
@@ -355,6 +355,32 @@ TEST(SystemAudioCapturerReport, TurnsAWindowIntoTexts)
                                            {"sampleTimeJumps", "3"}, {"converterErrors", "4"}, {"rawDBFS", "none"},
                                            {"rawZeroPct", "none"}, {"rawPeak", "0.0000"}, {"convertedDBFS", "-20.0"},
                                            {"convertedZeroPct", "50.0"}}));
+}
+
+// What the converter gives is clamped before it is scaled, so that full scale is symmetric and
+// no overshoot wraps round.
+TEST(SystemAudioCapturerReport, ConvertedSamplesBecomeSixteenBitsClampedAndTruncated)
+{
+    struct Case {
+        float x;
+        std::int16_t sample;
+        double square;
+    };
+    const Case cases[] = {
+        {1.0F, 32767, 1.0},       {-1.0F, -32767, 1.0},      {1.5F, 32767, 1.0},
+        {-3.0F, -32767, 1.0},     {std::nanf(""), 32767, 1.0}, {0.5F, 16383, 0.25},
+        {-0.5F, -16383, 0.25},    {0.00001F, 0, 0.00001 * 0.00001}, {0.0F, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        const SystemAudioCapturer::PCM16 pcm = SystemAudioCapturer::pcm16(&c.x, 1);
+        ASSERT_EQ(pcm.bytes.size(), 2);
+        const auto lo = static_cast<unsigned char>(pcm.bytes[0]);
+        const auto hi = static_cast<unsigned char>(pcm.bytes[1]);
+        EXPECT_EQ(static_cast<std::int16_t>(lo | (hi << 8)), c.sample);
+        EXPECT_EQ(pcm.zeros, c.sample == 0 ? 1 : 0);
+        EXPECT_NEAR(pcm.sumSquares, c.square, 1e-9);
+    }
 }
 
 } // namespace

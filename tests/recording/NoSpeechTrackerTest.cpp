@@ -17,6 +17,16 @@ TEST(NoSpeechTrackerTest, SpeechIsThreeDistinctWords)
         {"one,two;three", true},
         {"über straße café", true},
         {"", false},
+        // Every kind of line end starts a line whose bracketed times are dropped.
+        {"[00:00:01 - 00:00:02] one\r[00:00:02 - 00:00:03] two", false},
+        {"[00:00:01 - 00:00:02] one\r\n[00:00:02 - 00:00:03] two", false},
+        {"[00:00:01 - 00:00:02] one\u2028[00:00:02 - 00:00:03] two", false},
+        {"[00:00:01 - 00:00:02] one\v[00:00:02 - 00:00:03] two\f[x] three", true},
+        // Words are made of whole characters: a letter keeps its combining mark, a letter outside
+        // the basic plane counts, and canonically equal spellings are one word.
+        {"cafe\u0301 cafe bar", true},
+        {"caf\u00e9 cafe\u0301 bar", false},
+        {"\U00020000 \U00020001 \U00020002", true},
     };
     for (const auto& [text, speech] : cases)
         EXPECT_EQ(NoSpeechTracker::hasSpeech(QString::fromUtf8(text)), speech) << text;

@@ -7,6 +7,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "support/RunTask.h"
+#include "support/SplitRemoteLog.h"
 #include "support/TestClock.h"
 
 #include <sandcell/NextTimeout.h>
@@ -292,6 +293,40 @@ TEST_F(RecordingViewModelTest, ACancelledStartUndoesWhatItBegan)
     }
     database->dbQueue()->close();
     AppDatabase::removeDatabase(folder);
+}
+
+// The analytics events the remote log receives, by name.
+class EventNames final : public SplitRemoteLog {
+public:
+    void evented(const QString& name, const QString&) override { names.append(name); }
+    QStringList names;
+};
+
+// Resuming is recorded as the user's act, whether or not the microphone came back.
+TEST_F(RecordingViewModelTest, ResumeIsRecordedAlsoWhenTheRecorderFails)
+{
+    const auto events = std::make_shared<EventNames>();
+    RemoteLog::install(events);
+    struct Case {
+        const char* name;
+        int startFailures;
+        bool pausedAfter;
+    };
+    const Case cases[] = {{"resumed", 0, false}, {"microphone does not start again", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runTask(model.start());
+        ASSERT_TRUE(model.isRecording());
+        model.recorder().pause();
+        hardware.engineStartFailures = c.startFailures;
+        events->names.clear();
+        runTask(model.resume());
+
+        EXPECT_EQ(model.recorder().isPaused(), c.pausedAfter);
+        EXPECT_TRUE(waitUntil([&] { return events->names.contains(QStringLiteral("User resumed recording")); }));
+        runTask(model.tearDown());
+    }
+    RemoteLog::install(nullptr);
 }
 
 TEST_F(RecordingViewModelTest, TemplateSelectsTheCaptureType)
