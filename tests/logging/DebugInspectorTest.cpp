@@ -218,7 +218,16 @@ TEST_F(DebugInspectorTest, SegmentsSwitchToolsAndRebuildThem)
     Appearance::shared().setOverride(std::nullopt);
     test::screenshotsLightAndDark(inspector, QStringLiteral("debug-inspector-network"));
 
-    inspector.findChildren<QPushButton*>(QStringLiteral("debug-inspector.segment"))[1]->click();
+    // The segments read as buttons, the one shown selected, never as check boxes.
+    const auto segments = inspector.findChildren<QPushButton*>(QStringLiteral("debug-inspector.segment"));
+    for (QPushButton* segment : segments) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(segment);
+        EXPECT_EQ(read->role(), QAccessible::Button);
+        EXPECT_EQ(read->state().selected, segment == segments[0]) << segment->text().toStdString();
+    }
+    segments[1]->click();
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(segments[1])->state().selected);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(segments[0])->state().selected);
     auto* stores = qobject_cast<MacDebugLocalStoresView*>(inspector.tool());
     ASSERT_TRUE(stores);
     auto* tree = stores->findChild<JSONTreeNode*>(QStringLiteral("debug-local-stores.tree"));

@@ -4,6 +4,7 @@
 #include "logging/views/MacDebugLocalStoresView.h"
 #include "logging/views/MacDebugNetworkView.h"
 #include "ui/Appearance.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
@@ -67,6 +68,10 @@ MacDebugInspectorView::MacDebugInspectorView(const MacViewEnvironment& env, QWid
         segment->setAccessibleName(rawValue(mode));
         segment->setCheckable(true);
         segment->setChecked(mode == mode_);
+        // One of a segmented choice: read as a button, selected while it is the mode shown.
+        ButtonAccessible::describe(*segment);
+        segment->setProperty("selected", mode == mode_);
+        connect(segment, &QAbstractButton::toggled, segment, [segment](bool on) { segment->setProperty("selected", on); });
         segments_->addButton(segment, int(mode));
         segmentRow->addWidget(segment, 1);
     }
