@@ -130,7 +130,7 @@ void MacMultiSelectRow::buildSelectionMenu(QMenu& menu, const QSet<QString>& sel
     }}.addTo(menu);
 
     menu.addSeparator();
-    QAction* trash = MacMenuItemLabel{QStringLiteral("Trash ") + count + QStringLiteral(" Items"), QStringLiteral("trash")}.addTo(menu);
+    QAction* trash = MacMenuItemLabel{QStringLiteral("Trash ") + count + QStringLiteral(" Items"), QStringLiteral("trash"), true}.addTo(menu);
     trash->setObjectName(QStringLiteral("multi-select-trash"));
     QObject::connect(trash, &QAction::triggered, &menu, [confirm = callbacks_.onTrashConfirm] {
         if (confirm)

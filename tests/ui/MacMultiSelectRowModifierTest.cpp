@@ -5,6 +5,8 @@
 #include "ui/Labels.h"
 #include "ui/MacBulkTrashConfirmModifier.h"
 #include "ui/MacMultiSelectRowModifier.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -197,7 +199,11 @@ TEST_F(MultiSelectScreen, SelectionMenuActsOnEverySelectedId)
     EXPECT_EQ(moves_[0].second, QString("w2"));
     EXPECT_EQ(moves_[5].second, std::nullopt);
 
-    menuAction(menu, "multi-select-trash")->trigger();
+    // Trashing is destructive: its symbol is red.
+    QAction* trash = menuAction(menu, "multi-select-trash");
+    EXPECT_EQ(trash->icon().pixmap(QSize(14, 14)).toImage(),
+              Symbols::icon(QStringLiteral("trash"), 14, Palette::red()).pixmap(QSize(14, 14)).toImage());
+    trash->trigger();
     EXPECT_EQ(trashConfirms_, 1);
     EXPECT_EQ(selection_, ids({1, 2, 5}));
 }
