@@ -1,5 +1,6 @@
 #include "ui/MacTemplateGroup.h"
 
+#include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -118,6 +119,7 @@ MacTemplateGroup::MacTemplateGroup(QString title, bool isOpen, std::function<voi
         auto* row = new QHBoxLayout(plain);
         row->setContentsMargins(4, 0, 4, 0);
         label = titleLabel(title_, plain);
+        accessibility::markHeading(label);
         row->addWidget(label);
         layout->addWidget(plain);
     }

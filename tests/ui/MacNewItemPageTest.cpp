@@ -8,6 +8,7 @@
 #include "ui/RowHighlightStyle.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -96,6 +97,9 @@ TEST(MacNewItemPageTest, GroupsDrawDividersBetweenRowsAndFoldThroughTheirToggle)
     EXPECT_EQ(single.dividerCount(), 0);
     EXPECT_EQ(single.headerButton(), nullptr);
     EXPECT_EQ(single.findChild<QLabel*>("template-group-title")->text(), "Documents");
+    QAccessibleInterface* title = QAccessible::queryAccessibleInterface(single.findChild<QLabel*>("template-group-title"));
+    EXPECT_EQ(title->role(), QAccessible::Heading) << "a group that does not fold is headed by its title";
+    EXPECT_EQ(title->text(QAccessible::Name), "Documents");
 }
 
 TEST(MacNewItemPageTest, HeaderShowsItsTextsAsGivenAndWrapsTheMessage)
