@@ -68,7 +68,7 @@ TEST(ChatSkillsTest, BuiltInSkillsPerSurfaceAndDevice)
     EXPECT_EQ(chatPhone[2].note, "Runs on your computer");
 }
 
-TEST(ChatSkillsTest, DetailsTextListsOnlyWhatIsPresent)
+TEST(ChatSkillsTest, StatusReportListsOnlyWhatIsPresent)
 {
     const ChatSkillState coding = ChatSkillState::builtInSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac)[1];
     EXPECT_EQ(coding.statusReport(), QString::fromUtf8("skill: coding\nstatus: needs_setup\nreason: checking\n"
