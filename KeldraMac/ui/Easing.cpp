@@ -19,6 +19,11 @@ QEasingCurve bezier(QPointF first, QPointF second)
 
 } // namespace
 
+QEasingCurve easeIn()
+{
+    return bezier({0.42, 0}, {1, 1});
+}
+
 QEasingCurve easeOut()
 {
     return bezier({0, 0}, {0.58, 1});

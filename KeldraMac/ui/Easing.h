@@ -5,6 +5,7 @@
 namespace keldra::Easing {
 
 // The standard timing curves the views animate with, as cubic Béziers.
+QEasingCurve easeIn();
 QEasingCurve easeOut();
 QEasingCurve easeInOut();
 // How far a spring released from 0 towards 1 has come after the given seconds, for a spring of the

@@ -68,13 +68,13 @@ TEST(ChatSkillsTest, BuiltInSkillsPerSurfaceAndDevice)
     EXPECT_EQ(chatPhone[2].note, "Runs on your computer");
 }
 
-TEST(ChatSkillsTest, DetailsTextListsOnlyWhatIsPresent)
+TEST(ChatSkillsTest, StatusReportListsOnlyWhatIsPresent)
 {
     const ChatSkillState coding = ChatSkillState::builtInSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac)[1];
-    EXPECT_EQ(coding.detailsText(), QString::fromUtf8("skill: coding\nstatus: needs_setup\nreason: checking\n"
+    EXPECT_EQ(coding.statusReport(), QString::fromUtf8("skill: coding\nstatus: needs_setup\nreason: checking\n"
                                                        "fix: Checking your codebase\u2026"));
     const ChatSkillState owed = ChatSkillState::builtInSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac)[4];
-    EXPECT_EQ(owed.detailsText(), "skill: owed\nstatus: ready");
+    EXPECT_EQ(owed.statusReport(), "skill: owed\nstatus: ready");
 
     ChatSkillState remote = owed;
     remote.status = SkillStatus::off;
@@ -82,7 +82,7 @@ TEST(ChatSkillsTest, DetailsTextListsOnlyWhatIsPresent)
     remote.lastReportAt = QStringLiteral("2026-12-01T10:00:00Z");
     remote.note = QStringLiteral("not reported");
     remote.action = QStringLiteral("open-mac");
-    EXPECT_EQ(remote.detailsText(), "skill: owed\nstatus: off\ndevice: Studio Mac\nlast report: 2026-12-01T10:00:00Z");
+    EXPECT_EQ(remote.statusReport(), "skill: owed\nstatus: off\ndevice: Studio Mac\nlast report: 2026-12-01T10:00:00Z");
 }
 
 TEST(ChatSkillsTest, MatchingListsCommandPrefixesThenTitles)

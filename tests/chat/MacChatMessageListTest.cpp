@@ -10,9 +10,15 @@
 #include "chat/views/MacRenderedSection.h"
 #include "chat/views/MacUserQueryBubble.h"
 #include "support/RunTask.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/MotionPreference.h"
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
+#include <QGraphicsEffect>
+#include <QPropertyAnimation>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -254,6 +260,44 @@ TEST_F(MacChatMessageListTest, LoadingShowsOnlyThePlaceholderAndAnEmptyChatTheSu
     QApplication::processEvents();
     EXPECT_FALSE(shown(view.emptyState()));
     EXPECT_FALSE(shown(view.skeleton()));
+}
+
+TEST_F(MacChatMessageListTest, SuggestionTilesSitOnTheCardBackgroundInsideTheCardBorder)
+{
+    MacChatMessageList& view = list();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        Appearance::shared().setOverride(dark);
+        QApplication::processEvents();
+        for (auto* tile : view.emptyState()->findChildren<QAbstractButton*>(QStringLiteral("chat-suggestion-tile"))) {
+            SCOPED_TRACE(tile->text().toStdString());
+            const QImage face = test::takeScreenshot(*tile, QStringLiteral("chat-suggestion-tile-")
+                                                                + QString::number(int(dark)));
+            // Right of the symbol square, above the title: nothing but the card's fill.
+            EXPECT_EQ(test::hex(face.pixelColor(face.width() - 24, 24)), test::hex(Palette::panelBackground()));
+            EXPECT_EQ(test::hex(face.pixelColor(face.width() / 2, face.height() - 1)), test::hex(Palette::border()));
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+TEST_F(MacChatMessageListTest, ANewSectionFadesInWithAnEaseInOverAFifthOfASecond)
+{
+    MotionPreference::shared().setOverride(false);
+    chat().setSections({question(QStringLiteral("q"))});
+    MacChatMessageList& view = list();
+    chat().setSections({question(QStringLiteral("q")), answer(QStringLiteral("a"), QStringLiteral("Hello"))});
+    QApplication::processEvents();
+    MacChatMessageRow* row = view.messageRow(QStringLiteral("a"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->graphicsEffect(), nullptr);
+    const QList<QPropertyAnimation*> fades = row->graphicsEffect()->findChildren<QPropertyAnimation*>();
+    ASSERT_EQ(fades.size(), 1);
+    EXPECT_EQ(fades.front()->duration(), 200);
+    for (const qreal progress : {0.25, 0.5, 0.75})
+        EXPECT_DOUBLE_EQ(fades.front()->easingCurve().valueForProgress(progress),
+                         Easing::easeIn().valueForProgress(progress))
+            << progress;
 }
 
 TEST_F(MacChatMessageListTest, OlderSectionsPageInByEighty)

@@ -131,7 +131,7 @@ const std::vector<ChatSkillState>& ChatSkillState::builtInSkills(ChatSkillSurfac
     return platform == ChatSkillPlatform::mac ? documentMac : documentPhone;
 }
 
-QString ChatSkillState::detailsText() const
+QString ChatSkillState::statusReport() const
 {
     QStringList lines{QStringLiteral("skill: ") + id, QStringLiteral("status: ") + chat_skill_state_status::toRaw(status)};
     const std::pair<const char*, const std::optional<QString>*> optionalLines[] = {

@@ -37,7 +37,7 @@ struct ChatSkillState {
 
     // The plain-text details a user copies when a skill is not ready: id, raw status, then reason,
     // fix, device and last report where present; one line each, no trailing line feed.
-    QString detailsText() const;
+    QString statusReport() const;
     // The one-line state shown with a skill ("Ready", "Needs setup", ...).
     QString statusLabel() const;
 };

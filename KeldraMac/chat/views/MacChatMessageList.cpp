@@ -120,8 +120,8 @@ private:
         painter.setRenderHint(QPainter::Antialiasing);
         RoundedRectPixmap{.size = QSizeF(size()),
                           .radius = cardRadius,
-                          .fill = Palette::cardBackground(),
-                          .outline = Palette::cardBorder(),
+                          .fill = Palette::panelBackground(),
+                          .outline = Palette::border(),
                           .fillsToEdge = false}
             .draw(painter);
 
@@ -656,7 +656,7 @@ void MacChatMessageList::refreshSections()
         // New rows fade in; the first build of the list shows at once.
         if (built_) {
             fade::to(row, 0, 0);
-            fade::to(row, 1, rowFadeMs);
+            fade::to(row, 1, rowFadeMs, {}, Easing::easeIn());
         }
     }
     sectionsArea_->setVisible(!order_.empty());

@@ -245,7 +245,7 @@ QWidget* SkillsStatusView::makeCard(const ChatSkillState& skill)
     copy->setObjectName(QStringLiteral("skill-copy"));
     skill_view_parts::makeSmallControl(*copy);
     connect(copy, &QPushButton::clicked, this, [this, skill] {
-        pasteboard_.setContents(PasteboardContents{skill.detailsText(), std::nullopt});
+        pasteboard_.setContents(PasteboardContents{skill.statusReport(), std::nullopt});
         copied_ = skill.id;
         rebuild();
     });
