@@ -82,8 +82,8 @@ QString MemoryDetailViewModel::dateLine() const
     const QLocale locale;
     const QDate day = timestamp::toQDateTime(*date).toTimeZone(zone).date();
     if (day == timestamp::toQDateTime(clock_->now()).toTimeZone(zone).date())
-        return QStringLiteral("Today, ") + date_formatter::fromSkeleton(*date, QStringLiteral("hmma"), zone, locale);
-    return date_formatter::fromSkeleton(*date, QStringLiteral("MMMdhmma"), zone, locale);
+        return QStringLiteral("Today, ") + date_formatter::format(*date, QStringLiteral("h:mm a"), zone, locale);
+    return date_formatter::format(*date, QStringLiteral("MMM d, h:mm a"), zone, locale);
 }
 
 QString MemoryDetailViewModel::durationText() const

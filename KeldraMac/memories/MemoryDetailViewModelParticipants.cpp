@@ -117,12 +117,9 @@ void MemoryDetailViewModel::sendCaptureSelection()
     const TaskHandle task = captureSaveTask_;
     if (!task)
         return;
-    if (!pendingSelection_) {
-        // A row with this selection came in during the pause: nothing is left to send.
-        setCaptureSaveTask(nullptr);
-        return;
-    }
-    const CaptureSelection changed = *pendingSelection_;
+    // A row with the selection may have come in during the pause and taken the pending value: what
+    // is shown is then that same selection, and it is sent all the same.
+    const CaptureSelection changed = pendingSelection_.value_or(selection_);
     detach(this, [this, changed, task](Bound bound) -> QCoro::Task<void> {
         std::exception_ptr failure;
         auto putting = putMemoryCapture(apiClient_, memoryId_, changed);

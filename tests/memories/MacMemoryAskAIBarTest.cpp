@@ -16,6 +16,7 @@
 #include "support/TestBackend.h"
 #include "WidgetTesting.h"
 #include "ui/Appearance.h"
+#include "ui/Palette.h"
 #include "ui/MacComposeTextView.h"
 
 #include <QAbstractButton>
@@ -190,6 +191,13 @@ TEST_F(MacMemoryAskAIBarTest, StopEndsTheAnswer)
     ASSERT_TRUE(state_.chatViewModel().isStreaming());
     EXPECT_TRUE(child(*bar, "ask-ai-generating-row").isVisible());
     EXPECT_FALSE(child(*bar, "ask-ai-input-rows").isVisible());
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        const auto* generating = bar->findChild<QLabel*>(QStringLiteral("ask-ai-generating"));
+        ASSERT_NE(generating, nullptr);
+        EXPECT_EQ(generating->palette().color(QPalette::WindowText), Palette::mutedInk()) << "the secondary ink";
+    }
+    Appearance::shared().setOverride(std::nullopt);
     state_.setAIInputText(QStringLiteral("Next one"));
     bar->send();
     EXPECT_EQ(state_.chatViewModel().rawMessages().size(), 1u) << "no second question while one is answered";

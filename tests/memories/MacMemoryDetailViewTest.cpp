@@ -15,6 +15,9 @@
 #include "memories/views/MacMemoryScreenState.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
+#include "ui/Appearance.h"
 #include "ui/MotionPreference.h"
 
 #include <QAbstractButton>
@@ -318,6 +321,58 @@ TEST_F(MacMemoryDetailViewTest, RegenerateSummaryIsOffForATooShortTranscript)
     }
     // Characters as a reader counts them: an accent written as its own code point is one.
     EXPECT_TRUE(MacMemoryDetailHeader::isTooShortToSummarize(QString(139, QChar(0x65)) + QChar(0x301)));
+}
+
+// Symbols in the tertiary ink, texts and idle icons in the secondary ink, in both appearances.
+TEST_F(MacMemoryDetailViewTest, HeaderInksAndTheDestructiveTrash)
+{
+    auto view = makeView();
+    bind(*view);
+    model->setDetail(recordedDetail());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        for (const auto& [chip, symbol] :
+             {std::pair{"memory-header-date", "clock"}, std::pair{"memory-header-duration", "timer"}}) {
+            SCOPED_TRACE(chip);
+            const QWidget* row = view->findChild<QWidget*>(QString::fromLatin1(chip));
+            ASSERT_NE(row, nullptr);
+            const QLabel* icon = nullptr;
+            const QLabel* text = nullptr;
+            for (const QLabel* label : row->findChildren<QLabel*>())
+                (label->pixmap().isNull() ? text : icon) = label;
+            ASSERT_NE(icon, nullptr);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(icon->pixmap().toImage(), Symbols::pixmap(QString::fromLatin1(symbol), 11, Palette::faintInk(),
+                                                                icon->devicePixelRatioF()).toImage());
+            EXPECT_EQ(text->palette().color(QPalette::WindowText), Palette::mutedInk());
+        }
+        for (const char* button : {"memory-header-share", "memory-header-more"}) {
+            SCOPED_TRACE(button);
+            const auto* tool = view->findChild<QToolButton*>(QString::fromLatin1(button));
+            ASSERT_NE(tool, nullptr);
+            const char* symbol = tool->objectName() == QLatin1String("memory-header-share") ? "square.and.arrow.up" : "ellipsis";
+            EXPECT_EQ(tool->icon().pixmap(QSize(14, 14)).toImage(),
+                      Symbols::icon(QString::fromLatin1(symbol), 14, Palette::mutedInk()).pixmap(QSize(14, 14)).toImage());
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
+
+    const std::tuple<const char*, const char*, bool> entries[] = {
+        {"memory-regenerate-summary", "sparkles", false},
+        {"memory-retranscribe", "waveform", false},
+        {"memory-move-to-trash", "trash", true},
+    };
+    QMenu more;
+    view->header()->buildMoreMenu(more);
+    for (const auto& [name, symbol, destructive] : entries) {
+        SCOPED_TRACE(name);
+        const QAction* action = more.findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr);
+        const QColor ink = destructive ? Palette::red() : Palette::label();
+        EXPECT_EQ(action->icon().pixmap(QSize(14, 14)).toImage(),
+                  Symbols::icon(QString::fromLatin1(symbol), 14, ink).pixmap(QSize(14, 14)).toImage());
+    }
 }
 
 // The tab takes the new title only once the backend stored it.

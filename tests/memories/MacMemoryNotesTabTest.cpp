@@ -22,6 +22,7 @@
 #include "support/TestBackend.h"
 #include "WidgetTesting.h"
 #include "ui/Appearance.h"
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -420,6 +421,25 @@ TEST_F(MacMemoryNotesTabTest, AStoredNoteOpensFormattedAndAnEmptyOneShowsThePlac
     EXPECT_EQ(editor.markdownText(), QString());
     EXPECT_EQ(editor.placeholderText(), QStringLiteral("Add your notes…"));
     EXPECT_EQ(editor.viewport()->font(), RichTextFormats::body().chars.font()) << "the placeholder's face";
+}
+
+// The messages read in the memory screens' secondary ink, in both appearances.
+TEST_F(MacMemoryNotesTabTest, MessagesAreInTheSecondaryInk)
+{
+    model_->setCreation(MemoryDetailViewModel::NoteCreation::failed(QStringLiteral("Couldn't create this note yet.")));
+    model_->setNotesSyncMessage(QStringLiteral("This note was also changed on another device."));
+    auto tab = makeTab(true);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        for (const char* name : {"memory-notes-status", "memory-notes-creation-message", "memory-notes-improved-text"}) {
+            SCOPED_TRACE(name);
+            const auto* label = tab->findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), Palette::mutedInk());
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST_F(MacMemoryNotesTabTest, Screenshots)

@@ -451,14 +451,15 @@ TEST_F(MacMemorySummaryTabTest, SummarySectionFollowsTheModel)
     }
 }
 
-TEST_F(MacMemorySummaryTabTest, TooShortNoticeLinksToTheTranscript)
+// The notice is its symbol and its message: nothing in it to press.
+TEST_F(MacMemorySummaryTabTest, TooShortNoticeIsItsMessageAlone)
 {
     setTranscript(QStringLiteral("Hello there."));
     auto tab = makeTab();
-    auto& link = child<QAbstractButton>(*tab, "memory-summary-transcript-link");
-    ASSERT_TRUE(link.isVisibleTo(tab.get()));
-    link.click();
-    EXPECT_EQ(state.selectedTab(), MacMemoryTab::transcript);
+    QWidget& notice = child(*tab, "memory-summary-notice");
+    ASSERT_TRUE(notice.isVisibleTo(tab.get()));
+    EXPECT_TRUE(notice.findChildren<QAbstractButton*>().isEmpty());
+    EXPECT_EQ(textOf(*tab, "memory-summary-notice-text"), QStringLiteral("This recording is too short to summarize."));
 }
 
 // The capture bar carries the calendar event beside it, and goes for a text note.

@@ -11,6 +11,8 @@
 #include "support/Screenshot.h"
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
+#include "ui/Palette.h"
+#include "ui/Symbols.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -386,6 +388,38 @@ TEST_F(CalendarEventViewsTest, ChipReportsChoicesToItsOwner)
                   false, false);
     EXPECT_EQ(chip.labelText(), QStringLiteral("Calendar event"));
     EXPECT_FALSE(chip.menuButton()->showsAutoBadge());
+}
+
+TEST_F(CalendarEventViewsTest, RemovingALinkIsMarkedDestructive)
+{
+    RecordingCalendarEventChip chip(viewsAt("2025-03-03T17:00:00Z"),
+                                    MemoryCalendarLinkTarget::make(viewSuggestion("s-1", "Sync")), false, false,
+                                    calendar, {}, {}, nullptr, &clock);
+    auto linked = row(rowLinkedEvent("Sync", "user", "https://calendar.google.com/event?eid=1"));
+    auto unlinked = row(std::nullopt, {viewSuggestion("s-1", "Sync")});
+    const std::function<void(QMenu&)> rowMenu = [&](QMenu& menu) { linked->fillMenu(menu); };
+    const std::function<void(QMenu&)> unlinkedMenu = [&](QMenu& menu) { unlinked->fillMenu(menu); };
+    const std::function<void(QMenu&)> chipMenu = [&](QMenu& menu) { chip.fillMenu(menu); };
+    const std::tuple<const std::function<void(QMenu&)>*, const char*, const char*, bool> cases[] = {
+        {&rowMenu, "Open in Google Calendar", "calendar", false},
+        {&rowMenu, "Change event…", "arrow.triangle.2.circlepath", false},
+        {&rowMenu, "Unlink", "xmark", true},
+        {&unlinkedMenu, "Link to Sync", "link", false},
+        {&unlinkedMenu, "Choose an event…", "calendar", false},
+        {&chipMenu, "Change event…", "arrow.triangle.2.circlepath", false},
+        {&chipMenu, "No event", "xmark", true},
+    };
+    for (const auto& [fill, title, symbol, destructive] : cases) {
+        SCOPED_TRACE(title);
+        QMenu menu;
+        (*fill)(menu);
+        QImage drawn;
+        for (const QAction* action : menu.actions())
+            if (action->text() == QString::fromUtf8(title))
+                drawn = action->icon().pixmap(QSize(14, 14)).toImage();
+        const QColor ink = destructive ? Palette::red() : Palette::label();
+        EXPECT_EQ(drawn, Symbols::icon(QString::fromLatin1(symbol), 14, ink).pixmap(QSize(14, 14)).toImage());
+    }
 }
 
 TEST_F(CalendarEventViewsTest, Screenshots)

@@ -33,7 +33,8 @@ protected:
         applyRow({"Ann"}, QStringLiteral("meeting-notes"));
     }
 
-    void applyRow(const QStringList& attendees, const QString& captureType)
+    void applyRow(const QStringList& attendees, const QString& captureType,
+                  std::optional<QString> captureInputs = std::nullopt)
     {
         TranscriptRecord row;
         row.id = QString::fromLatin1(memoryId);
@@ -43,6 +44,7 @@ protected:
             names.push_back(name.toStdString());
         row.meeting = QString::fromStdString(nlohmann::json{{"attendees", names}}.dump());
         row.captureType = captureType;
+        row.captureInputs = std::move(captureInputs);
         row.updatedAt = QStringLiteral("2026-03-03 16:30:00");
         model->applyRowIfNeeded(row, model->loadGeneration());
     }
@@ -197,6 +199,21 @@ TEST_F(MemoryDetailParticipantsTest, InputsTypedWithoutAPauseAreSentEveryLongest
     EXPECT_EQ(bodies[0]["captureInputs"]["topic"], std::string(10, 'k')) << "at 5 s";
     EXPECT_EQ(bodies[1]["captureInputs"]["topic"], std::string(20, 'k')) << "at 10 s";
     EXPECT_EQ(bodies[2]["captureInputs"]["topic"], typed);
+}
+
+// The pause only gathers the keys: what was typed is sent after it, even when a row with the same
+// inputs came in meanwhile.
+TEST_F(MemoryDetailParticipantsTest, TypedInputsAreSentAfterThePauseWhateverRowsCameMeanwhile)
+{
+    model->setCaptureSelection(
+        [](CaptureSelection& s) { s.captureInputs[QStringLiteral("topic")] = CaptureInputValue::text(QStringLiteral("Agenda")); });
+    applyRow({"Ann"}, QStringLiteral("meeting-notes"), QStringLiteral(R"({"topic":"Agenda"})"));
+    ASSERT_EQ(model->pendingSelection(), std::nullopt) << "the row holds what was typed";
+    time.advance(MemoryDetailViewModel::captureInputsPause);
+    ASSERT_TRUE(waitUntil([&] { return !model->captureSaveTask(); }));
+    const auto bodies = sentBodies("/capture");
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0]["captureInputs"], (nlohmann::json{{"topic", "Agenda"}}));
 }
 
 TEST_F(MemoryDetailParticipantsTest, ARefusedTypeReturnsToTheRowsUnlessANewerChangeReplacedIt)

@@ -350,13 +350,13 @@ TEST_F(MemoryDetailDisplayTest, DateLineSaysTodayOrTheDayWithTheTime)
 {
     EXPECT_EQ(model.dateLine(), QString());
     model.primeShell(std::nullopt, newYork(QDate(2026, 3, 10), QTime(9, 5)), std::nullopt);
-    EXPECT_EQ(model.dateLine().toStdU16String(), u"Today, 9:05\u202FAM");
+    EXPECT_EQ(model.dateLine().toStdU16String(), u"Today, 9:05 AM");
     model.primeShell(std::nullopt, newYork(QDate(2025, 3, 3), QTime(16, 30)), std::nullopt);
-    EXPECT_EQ(model.dateLine().toStdU16String(), u"Mar 3, 4:30\u202FPM");
+    EXPECT_EQ(model.dateLine().toStdU16String(), u"Mar 3, 4:30 PM");
 
     // The recording's own date comes before the list's.
     showRow([](TranscriptRecord& row) { row.date = QStringLiteral("2026-03-03T21:30:00Z"); });
-    EXPECT_EQ(model.dateLine().toStdU16String(), u"Mar 3, 4:30\u202FPM");
+    EXPECT_EQ(model.dateLine().toStdU16String(), u"Mar 3, 4:30 PM");
 }
 
 TEST_F(MemoryDetailDisplayTest, DurationInMinutesAndSeconds)

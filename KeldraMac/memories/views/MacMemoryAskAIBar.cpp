@@ -182,7 +182,7 @@ QWidget* MacMemoryAskAIBar::makeStreamingRow()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(8);
-    layout->addWidget(new ProgressSpinner(Palette::secondaryText(), row, 12));
+    layout->addWidget(new ProgressSpinner(Palette::mutedInk(), row, 12));
     generating_ = Labels::plainText(QStringLiteral("ask-ai-generating"), Fonts::system(13), row);
     generating_->setText(tr("Generating..."));
     layout->addWidget(generating_);
@@ -325,7 +325,7 @@ void MacMemoryAskAIBar::refreshModelLabel()
 void MacMemoryAskAIBar::applyColors()
 {
     Labels::setTextColor(*placeholder_, Palette::mutedInk());
-    Labels::setTextColor(*generating_, Palette::secondaryText());
+    Labels::setTextColor(*generating_, Palette::mutedInk());
     Labels::setTextColor(*modelButton_, Palette::mutedInk());
     refresh();
     update();

@@ -41,8 +41,8 @@ QWidget* headerChip(const QString& objectName, const QString& symbol, QLabel*& t
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(PaletteWidgets::symbol(symbol, 11, &Palette::mutedInk, chip));
-    text = PaletteWidgets::text(objectName + QStringLiteral("-text"), Fonts::system(12), &Palette::secondaryText, chip);
+    row->addWidget(PaletteWidgets::symbol(symbol, 11, &Palette::faintInk, chip));
+    text = PaletteWidgets::text(objectName + QStringLiteral("-text"), Fonts::system(12), &Palette::mutedInk, chip);
     row->addWidget(text);
     return chip;
 }
@@ -59,7 +59,7 @@ QToolButton* headerIconButton(const QString& objectName, const QString& symbol, 
     button->setIconSize(QSize(14, 14));
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
                                          " QToolButton::menu-indicator { image: none; width: 0; }"));
-    const auto paint = [button, symbol] { button->setIcon(Symbols::icon(symbol, 14, Palette::secondaryText())); };
+    const auto paint = [button, symbol] { button->setIcon(Symbols::icon(symbol, 14, Palette::mutedInk())); };
     paint();
     QObject::connect(&Appearance::shared(), &Appearance::changed, button, paint);
     return button;
@@ -222,7 +222,7 @@ void MacMemoryDetailHeader::applySidebarToggle()
     sidebarToggle_->setToolTip(help);
     sidebarToggle_->setAccessibleName(help);
     sidebarToggle_->setIcon(
-        Symbols::icon(QStringLiteral("sidebar.right"), 14, open ? Palette::accent() : Palette::secondaryText()));
+        Symbols::icon(QStringLiteral("sidebar.right"), 14, open ? Palette::accent() : Palette::mutedInk()));
     QColor wash = Palette::accent();
     wash.setAlphaF(0.1f);
     sidebarToggle_->setStyleSheet(
@@ -294,7 +294,7 @@ void MacMemoryDetailHeader::buildMoreMenu(QMenu& menu)
         });
         menu.addSeparator();
     }
-    QAction* trash = MacMenuItemLabel{tr("Move to Trash"), QStringLiteral("trash")}.addTo(menu);
+    QAction* trash = MacMenuItemLabel{tr("Move to Trash"), QStringLiteral("trash"), true}.addTo(menu);
     trash->setObjectName(QStringLiteral("memory-move-to-trash"));
     connect(trash, &QAction::triggered, this,
             onModel(QStringLiteral("MacMemoryDetailHeader.delete"),

@@ -431,7 +431,7 @@ void MacMemoryNotesTab::refreshDictate()
     dictateButton_->setVisible(isTextNote());
     const Dictation::State::Kind kind = screen_.dictation.state().kind;
     const bool live = kind == Dictation::State::Kind::starting || kind == Dictation::State::Kind::listening;
-    const QColor colour = live ? Palette::accent() : Palette::secondaryText();
+    const QColor colour = live ? Palette::accent() : Palette::mutedInk();
     dictateButton_->setText(live ? tr("Listening…") : tr("Dictate"));
     dictateButton_->setIcon(Symbols::icon(live ? QStringLiteral("mic.fill") : QStringLiteral("mic"), 12, colour));
     notesTabTint(*dictateButton_, colour);
@@ -504,10 +504,10 @@ void MacMemoryNotesTab::applyColors()
         line->setPalette(palette);
     }
     Labels::setTextColor(*notSaved_, Palette::accent());
-    Labels::setTextColor(*creationMessage_, Palette::secondaryText());
-    Labels::setTextColor(*statusLine_, Palette::secondaryText());
+    Labels::setTextColor(*creationMessage_, Palette::mutedInk());
+    Labels::setTextColor(*statusLine_, Palette::mutedInk());
     if (auto* text = improvedBar_->findChild<QLabel*>(QStringLiteral("memory-notes-improved-text")))
-        Labels::setTextColor(*text, Palette::secondaryText());
+        Labels::setTextColor(*text, Palette::mutedInk());
     const qreal ratio = devicePixelRatioF();
     if (auto* symbol = creationRow_->findChild<QLabel*>(QStringLiteral("memory-notes-creation-symbol")))
         symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.circle"), 11, Palette::accent(), ratio));

@@ -40,7 +40,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -304,18 +303,6 @@ QWidget* MacMemorySummaryTab::makeSummarySection(QWidget* parent)
     noticeLine->addWidget(symbol, 0, Qt::AlignTop);
     noticeText_ = summaryTabText(QStringLiteral("memory-summary-notice-text"), Fonts::system(13), noticeRow_);
     noticeLine->addWidget(noticeText_, 1, Qt::AlignTop);
-    // A recording too short for a summary still has its words: the link leads to them.
-    auto* link = new QPushButton(QStringLiteral("View transcript"), noticeRow_);
-    link->setObjectName(QStringLiteral("memory-summary-transcript-link"));
-    link->setFlat(true);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setFont(Fonts::system(13, QFont::Medium));
-    const auto paintLink = [link] { Labels::setTextColor(*link, Palette::accent()); };
-    paintLink();
-    connect(&Appearance::shared(), &Appearance::changed, link, paintLink);
-    connect(link, &QPushButton::clicked, this, [this] { state_.setSelectedTab(MacMemoryTab::transcript); });
-    noticeLine->addWidget(link, 0, Qt::AlignTop);
-    transcriptLink_ = link;
     stack->addWidget(noticeRow_);
     return section;
 }
@@ -350,7 +337,7 @@ QWidget* MacMemorySummaryTab::makeConversationSection(QWidget* parent)
     symbol->setObjectName(QStringLiteral("memory-chat-error-symbol"));
     errorLine->addWidget(symbol, 0, Qt::AlignTop);
     chatErrorText_ = PaletteWidgets::text(QStringLiteral("memory-chat-error-text"), Fonts::system(13),
-                                          Palette::secondaryText, chatErrorRow_);
+                                          Palette::mutedInk, chatErrorRow_);
     chatErrorText_->setWordWrap(true);
     errorLine->addWidget(chatErrorText_, 1, Qt::AlignTop);
     stack->addWidget(chatErrorRow_);
@@ -468,7 +455,6 @@ void MacMemorySummaryTab::applySummary()
     noticeText_->setText(summaryShown_ == SummaryShown::error ? *model_.summarizeError()
                          : notice ? QStringLiteral("This recording is too short to summarize.")
                                   : QString());
-    transcriptLink_->setVisible(summaryShown_ == SummaryShown::tooShort);
 }
 
 void MacMemorySummaryTab::rebuildCaptureBar()

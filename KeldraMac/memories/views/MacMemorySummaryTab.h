@@ -128,7 +128,6 @@ private:
     MarkdownText* markdown_ = nullptr;
     QWidget* noticeRow_ = nullptr;
     QLabel* noticeText_ = nullptr;
-    QWidget* transcriptLink_ = nullptr;
     MacMemoryActiveWorkSection* activeWork_;
     QPointer<MacMemoryPotentialActionsSection> potentialActions_;
     QWidget* conversation_ = nullptr;
