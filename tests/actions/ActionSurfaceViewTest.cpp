@@ -8,6 +8,7 @@
 #include "providers/ActionGateReturns.h"
 #include "support/Screenshot.h"
 #include "tasks/views/PlanStepView.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 
 #include <QLabel>
@@ -82,6 +83,25 @@ TEST_F(ActionSurfaceViewTest, AnIdleModelLoadsOnceAndShowsTheFaceOfItsAction)
         EXPECT_EQ(view->emailIntentPanel() != nullptr, c.panel);
         EXPECT_EQ(decides(), before + 1);
     }
+}
+
+TEST_F(ActionSurfaceViewTest, TheLoadingFaceReadsAsOneElement)
+{
+    auto model = makeModel(QStringLiteral("act-ready"));
+    auto view = surface(*model);
+    ASSERT_EQ(view->face(), Face::loading);
+    QWidget* face = view->findChild<QWidget*>(QStringLiteral("action-loading"));
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->accessibleName(), QStringLiteral("An action, Getting this ready\u2026"));
+    EXPECT_FALSE(accessibility::isHidden(face));
+    // The title, the spinner and the line are read only through the face's name.
+    const QList<QWidget*> parts = face->findChildren<QWidget*>();
+    ASSERT_FALSE(parts.isEmpty());
+    for (QWidget* part : parts) {
+        SCOPED_TRACE(part->objectName().toStdString());
+        EXPECT_TRUE(accessibility::isHidden(part));
+    }
+    ASSERT_TRUE(waitUntil([&] { return model->status() != Status::loading; }));
 }
 
 TEST_F(ActionSurfaceViewTest, AModelAlreadyLoadedIsShownAsItIsWithoutCallbacks)

@@ -12,6 +12,7 @@
 #include "actions/views/DeviceCalendarPreview.h"
 #include "actions/views/PastEventBanner.h"
 #include "support/Screenshot.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 
 #include <QApplication>
@@ -282,6 +283,21 @@ TEST_F(DeviceCalendarControlTest, ThePastEventBannerShowsForAPastStartOnly)
     QWidget page;
     show(page, *model);
     EXPECT_FALSE(page.findChild<PastEventBanner*>()->isVisible());
+}
+
+TEST_F(DeviceCalendarControlTest, ThePastEventBannerReadsAsOneElement)
+{
+    PastEventBanner banner;
+    EXPECT_EQ(banner.objectName(), QStringLiteral("event-in-past-warning"));
+    EXPECT_EQ(banner.accessibleName(), PastEventBanner::text);
+    EXPECT_FALSE(accessibility::isHidden(&banner));
+    // The symbol and the sentence are read only through the banner's name.
+    const QList<QWidget*> parts = banner.findChildren<QWidget*>();
+    ASSERT_EQ(parts.size(), 2);
+    for (QWidget* part : parts) {
+        SCOPED_TRACE(part->objectName().toStdString());
+        EXPECT_TRUE(accessibility::isHidden(part));
+    }
 }
 
 TEST_F(DeviceCalendarControlTest, TheSheetShowsTheEventAsItWillBeWritten)

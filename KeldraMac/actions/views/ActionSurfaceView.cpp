@@ -7,6 +7,7 @@
 #include "actions/views/EmailIntentPanel.h"
 #include "core/Detached.h"
 #include "providers/ActionGateReturns.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Easing.h"
 #include "ui/Fade.h"
 #include "ui/Fonts.h"
@@ -316,16 +317,21 @@ QWidget* ActionSurfaceView::buildLoading()
     auto* face = new QWidget(this);
     face->setObjectName(QStringLiteral("action-loading"));
     auto* layout = faceStack(face, 8);
-    layout->addWidget(titleLabel(face));
+    QLabel* title = titleLabel(face);
+    layout->addWidget(title);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(PaletteWidgets::spinner(&Palette::secondaryLabel, 14, face), 0, Qt::AlignVCenter);
+    QWidget* spinner = PaletteWidgets::spinner(&Palette::secondaryLabel, 14, face);
+    row->addWidget(spinner, 0, Qt::AlignVCenter);
     const QString waiting = QStringLiteral("Getting this ready…");
-    row->addWidget(secondaryLine(QStringLiteral("action-loading-text"), waiting, face), 0, Qt::AlignVCenter);
+    QLabel* line = secondaryLine(QStringLiteral("action-loading-text"), waiting, face);
+    row->addWidget(line, 0, Qt::AlignVCenter);
     row->addStretch(1);
     layout->addLayout(row);
-    // Read out as one element.
+    // Read out as one element: its parts are not read again on their own.
     face->setAccessibleName(viewModel_.title() + QStringLiteral(", ") + waiting);
+    for (QWidget* part : {static_cast<QWidget*>(title), spinner, static_cast<QWidget*>(line)})
+        accessibility::setHidden(part, true);
     return face;
 }
 

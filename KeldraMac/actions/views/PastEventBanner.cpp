@@ -1,5 +1,6 @@
 #include "actions/views/PastEventBanner.h"
 
+#include "ui/AccessibilityHiding.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -26,6 +27,8 @@ PastEventBanner::PastEventBanner(QWidget* parent)
     sentence->setWordWrap(true);
     layout->addWidget(symbol, 0, Qt::AlignTop);
     layout->addWidget(sentence, 1, Qt::AlignTop);
+    accessibility::setHidden(symbol, true);
+    accessibility::setHidden(sentence, true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
