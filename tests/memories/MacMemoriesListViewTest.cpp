@@ -11,6 +11,7 @@
 #include "memories/views/MacMemoriesListDelegate.h"
 #include "memories/views/MacMemoriesListModel.h"
 #include "memories/views/MacMemoriesListView.h"
+#include "ui/MacMenuItemLabel.h"
 #include "memories/views/MacMemoryCategoryMenu.h"
 #include "memories/views/MacMemoryRow.h"
 #include "memories/views/RecordingPulseModifier.h"
@@ -338,6 +339,11 @@ TEST_F(MacMemoriesListViewTest, AMemorysMenuReachesTheModel)
     list.buildContextMenu("m-note", note);
     EXPECT_EQ(actionTexts(note), (QStringList{"Open in New Tab", "-", "Favorite", "Rename...", "Set Workspace",
                                                "Copy Link", "Share", "-", "Trash"}));
+    const auto drawn = [](const QAction* action) { return action->icon().pixmap(QSize(14, 14)).toImage(); };
+    QMenu reference;
+    EXPECT_EQ(drawn(actionNamed(note, "memory-trash")),
+              drawn(MacMenuItemLabel{"Trash", "trash", true}.addTo(reference)))
+        << "Trash is a destructive entry";
 
     QMenu call;
     list.buildContextMenu("m-call", call);
