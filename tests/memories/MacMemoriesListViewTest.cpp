@@ -45,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <SQLiteCpp/Database.h>
@@ -600,6 +601,25 @@ TEST(MacMemoryRowTest, ALongSnippetTakesThreeLinesWhateverItsLength)
     EXPECT_EQ(MacMemoryRow::heightForWidth(item, {}, 280), three);
     item.snippet = QStringLiteral("Short.");
     EXPECT_LT(MacMemoryRow::heightForWidth(item, {}, 280), three);
+}
+
+// A row's date reads in the user's locale and zone: the medium date style and the short time style.
+TEST(MacMemoryRowTest, TheDateTakesTheLocalesMediumDateAndShortTime)
+{
+    const Timestamp instant = timestamp::fromQDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30), QTimeZone::UTC));
+    struct DateCase {
+        QByteArray zone;
+        QLocale locale;
+        QString expected;
+    };
+    const DateCase cases[] = {
+        {"UTC", QLocale(QLocale::English, QLocale::UnitedStates), QString::fromUtf8("Mar 5, 2025, 2:30\u202FPM")},
+        {"Asia/Tokyo", QLocale(QLocale::English, QLocale::UnitedStates), QString::fromUtf8("Mar 5, 2025, 11:30\u202FPM")},
+        {"UTC", QLocale(QLocale::German, QLocale::Germany), QStringLiteral("05.03.2025, 14:30")},
+    };
+    for (const DateCase& c : cases)
+        EXPECT_EQ(MacMemoryRow::dateText(instant, QTimeZone(c.zone), c.locale), c.expected)
+            << c.zone.constData() << " " << c.locale.name().toStdString();
 }
 
 TEST_F(MacMemoriesListViewTest, Screenshots)
