@@ -11,6 +11,7 @@
 #include "support/Screenshot.h"
 #include "support/TestClock.h"
 #include "ui/Appearance.h"
+#include "ui/MacMenuItemLabel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,6 +21,8 @@
 #include <QMenu>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace keldra::test {
 namespace {
@@ -386,6 +389,36 @@ TEST_F(CalendarEventViewsTest, ChipReportsChoicesToItsOwner)
                   false, false);
     EXPECT_EQ(chip.labelText(), QStringLiteral("Calendar event"));
     EXPECT_FALSE(chip.menuButton()->showsAutoBadge());
+}
+
+// Unlinking the row's event and dropping the chip's are the menus' destructive entries.
+TEST_F(CalendarEventViewsTest, DroppingTheEventIsDestructive)
+{
+    auto view = row(rowLinkedEvent("Sync"), {});
+    RecordingCalendarEventChip chip(viewsAt("2025-03-03T17:00:00Z"),
+                                    MemoryCalendarLinkTarget{QStringLiteral("p"), QStringLiteral("c"),
+                                                             QStringLiteral("e"), std::nullopt, std::nullopt},
+                                    false, false, calendar, [](const MemoryCalendarLinkTarget&) {}, [] {}, nullptr,
+                                    &clock);
+    struct Case {
+        const char* entry;
+        std::function<void(QMenu&)> fill;
+    };
+    const Case cases[] = {
+        {"Unlink", [&](QMenu& menu) { view->fillMenu(menu); }},
+        {"No event", [&](QMenu& menu) { chip.fillMenu(menu); }},
+    };
+    const auto drawn = [](const QAction* action) { return action->icon().pixmap(QSize(14, 14)).toImage(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QMenu menu;
+        c.fill(menu);
+        const auto found = std::find_if(menu.actions().begin(), menu.actions().end(),
+                                        [&](const QAction* action) { return action->text() == c.entry; });
+        ASSERT_NE(found, menu.actions().end());
+        QMenu reference;
+        EXPECT_EQ(drawn(*found), drawn(MacMenuItemLabel{c.entry, "xmark", true}.addTo(reference)));
+    }
 }
 
 TEST_F(CalendarEventViewsTest, Screenshots)
