@@ -111,7 +111,7 @@ void MemoryCalendarEventRow::fillMenu(QMenu& menu)
                 &QAction::triggered, this, [address] { ExternalLinks::open(address); });
     connect(MacMenuItemLabel{tr("Change event…"), QStringLiteral("arrow.triangle.2.circlepath")}.addTo(menu),
             &QAction::triggered, this, &MemoryCalendarEventRow::showPicker);
-    connect(MacMenuItemLabel{tr("Unlink"), QStringLiteral("xmark")}.addTo(menu), &QAction::triggered, this, [this] {
+    connect(MacMenuItemLabel{tr("Unlink"), QStringLiteral("xmark"), true}.addTo(menu), &QAction::triggered, this, [this] {
         detach(this, [this](Bound) { return unlink(); }, QStringLiteral("MemoryCalendarEventRow"));
     });
 }

@@ -69,7 +69,7 @@ void RecordingCalendarEventChip::fillMenu(QMenu& menu)
     }
     connect(MacMenuItemLabel{tr("Change event…"), QStringLiteral("arrow.triangle.2.circlepath")}.addTo(menu),
             &QAction::triggered, this, &RecordingCalendarEventChip::showPicker);
-    connect(MacMenuItemLabel{tr("No event"), QStringLiteral("xmark")}.addTo(menu), &QAction::triggered, this, [this] {
+    connect(MacMenuItemLabel{tr("No event"), QStringLiteral("xmark"), true}.addTo(menu), &QAction::triggered, this, [this] {
         if (onRemove_)
             onRemove_();
     });
