@@ -606,7 +606,7 @@ TEST(MacMemoryRowTest, ALongSnippetTakesThreeLinesWhateverItsLength)
 // A row's date reads in the user's locale and zone: the medium date style and the short time style.
 TEST(MacMemoryRowTest, TheDateTakesTheLocalesMediumDateAndShortTime)
 {
-    const Timestamp instant = timestamp::fromQDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30), QTimeZone::UTC));
+    const Timestamp instant = timestamp::fromQDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30), QTimeZone("UTC")));
     struct DateCase {
         QByteArray zone;
         QLocale locale;
