@@ -413,9 +413,10 @@ TEST_F(CalendarEventViewsTest, DroppingTheEventIsDestructive)
         SCOPED_TRACE(c.entry);
         QMenu menu;
         c.fill(menu);
-        const auto found = std::find_if(menu.actions().begin(), menu.actions().end(),
+        const QList<QAction*> entries = menu.actions();
+        const auto found = std::find_if(entries.begin(), entries.end(),
                                         [&](const QAction* action) { return action->text() == c.entry; });
-        ASSERT_NE(found, menu.actions().end());
+        ASSERT_NE(found, entries.end());
         QMenu reference;
         EXPECT_EQ(drawn(*found), drawn(MacMenuItemLabel{c.entry, "xmark", true}.addTo(reference)));
     }
