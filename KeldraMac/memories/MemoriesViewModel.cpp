@@ -427,13 +427,13 @@ QCoro::Task<bool> trashMemoryOnServer(std::shared_ptr<APIClient> client, QString
 
 QCoro::Task<void> MemoriesViewModel::moveToTrash(QString id)
 {
-    const auto first = std::find_if(memories_.begin(), memories_.end(), [&](const MemoryItem& item) { return item.id == id; });
-    if (first == memories_.end())
-        co_return;
-    MemoryItem removed = *first;
-    std::erase_if(memories_, [&](const MemoryItem& item) { return item.id == id; });
-    emit memoriesChanged();
-    emit changed();
+    std::optional<MemoryItem> removed;
+    if (const MemoryItem* listed = findMemory(id)) {
+        removed = *listed;
+        std::erase_if(memories_, [&](const MemoryItem& item) { return item.id == id; });
+        emit memoriesChanged();
+        emit changed();
+    }
     std::shared_ptr<APIClient> client = apiClient_;
     if (!client)
         co_return;
@@ -447,7 +447,8 @@ QCoro::Task<void> MemoriesViewModel::moveToTrash(QString id)
         co_await bound(deleteTranscriptRow(database_, id));
         co_return;
     }
-    restoreMemory(std::move(removed));
+    if (removed)
+        restoreMemory(std::move(*removed));
 }
 
 // Back among the memories at its place by date, unless a result brought it back already.

@@ -1,7 +1,6 @@
 #include "ui/MacRenameDialog.h"
 
 #include "ui/Appearance.h"
-#include "ui/Color.h"
 #include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -25,9 +24,6 @@ namespace {
 
 constexpr int renameFadeMilliseconds = 150;
 
-Color cardBackground() { return Color::adaptive(Color::fromHex(0xFBF6F4), 0x24201D); }
-Color rowFill() { return Color::adaptive(Color::fromHex(0xF5F0EC), 0x2F2A26); }
-Color mutedGrey() { return Color(QColor::fromRgbF(0.451f, 0.451f, 0.451f), Color::fromHex(0xA39B95)); }
 
 QString rgb(const QColor& color)
 {
@@ -146,7 +142,7 @@ void MacRenameDialog::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(card, cardBackground().current());
+    painter.fillPath(card, Palette::panelBackground());
     painter.setPen(QPen(Palette::border(), 1));
     painter.drawPath(card);
 }
@@ -156,8 +152,8 @@ void MacRenameDialog::applyColors()
     Labels::setTextColor(*title_, Palette::headingInk());
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 8px;"
                                          " padding: 8px 10px; }")
-                              .arg(rgb(rowFill().current()), rgb(Palette::border())));
-    styleRenameDialogButton(*cancel_, rgb(mutedGrey().current()), QStringLiteral("transparent"), 0, 12);
+                              .arg(rgb(Palette::mutedSurface()), rgb(Palette::border())));
+    styleRenameDialogButton(*cancel_, rgb(Palette::mutedInk()), QStringLiteral("transparent"), 0, 12);
     styleRenameDialogButton(*rename_, QStringLiteral("white"), rgb(Palette::accent()), 6, 14);
     update();
 }

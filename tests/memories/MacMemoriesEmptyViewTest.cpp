@@ -211,6 +211,19 @@ TEST_F(MacMemoriesEmptyViewTest, MicrophoneFollowsThePreferredDeviceAndPickingSt
     EXPECT_EQ(view->microphoneButton()->text(), "USB Mic");
 }
 
+// A device's name is outside text: an ampersand in it is shown, not taken for a mnemonic.
+TEST_F(MacMemoriesEmptyViewTest, AMicrophoneNameShowsItsAmpersand)
+{
+    hardware.addMicrophone(3, QStringLiteral("mixer"), QStringLiteral("Voice & Music"));
+    appState.account().setPreferredRecordingDeviceUID(QStringLiteral("mixer"));
+    auto view = makeView();
+    view->show();
+    EXPECT_EQ(view->microphoneButton()->text(), "Voice && Music");
+    QMenu menu;
+    view->buildMicrophoneMenu(menu);
+    EXPECT_EQ(texts(menu).last(), "Voice && Music");
+}
+
 TEST_F(MacMemoriesEmptyViewTest, ThePickersShowTheirWholeTextBesideTheMenuArrow)
 {
     auto view = makeView();

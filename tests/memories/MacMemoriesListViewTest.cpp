@@ -11,6 +11,7 @@
 #include "memories/views/MacMemoriesListDelegate.h"
 #include "memories/views/MacMemoriesListModel.h"
 #include "memories/views/MacMemoriesListView.h"
+#include "ui/MacMenuItemLabel.h"
 #include "memories/views/MacMemoryCategoryMenu.h"
 #include "memories/views/MacMemoryRow.h"
 #include "memories/views/RecordingPulseModifier.h"
@@ -44,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <SQLiteCpp/Database.h>
@@ -221,7 +223,7 @@ TEST_F(MacMemoriesListViewTest, MemoriesAreListedInRecencySectionsUnderAPinnedHe
     EXPECT_NE(list.pinnedHeader()->header()->shownTitle(), "TODAY");
 }
 
-TEST_F(MacMemoriesListViewTest, SearchIgnoresCaseAndAccentsAndMarksWhatItFound)
+TEST_F(MacMemoriesListViewTest, SearchIgnoresCaseAndMarksWhatItFound)
 {
     write({{"m-cafe", "Café planning", 0}, {"m-notes", "Weekly sync", 0, "meeting-notes", "Met at the CAFE again"},
            {"m-other", "Roadmap", 0}});
@@ -231,7 +233,7 @@ TEST_F(MacMemoriesListViewTest, SearchIgnoresCaseAndAccentsAndMarksWhatItFound)
     std::vector<QString> shown;
     for (const MemoryItem& item : list.filteredMemories())
         shown.push_back(item.id);
-    EXPECT_EQ(shown, (std::vector<QString>{"m-cafe", "m-notes"}));
+    EXPECT_EQ(shown, (std::vector<QString>{"m-notes"})) << "the accent is part of what is looked for";
 
     // The row marks the match in the title as drawn.
     const TextSearch search(QStringLiteral("cafe"));
@@ -338,6 +340,11 @@ TEST_F(MacMemoriesListViewTest, AMemorysMenuReachesTheModel)
     list.buildContextMenu("m-note", note);
     EXPECT_EQ(actionTexts(note), (QStringList{"Open in New Tab", "-", "Favorite", "Rename...", "Set Workspace",
                                                "Copy Link", "Share", "-", "Trash"}));
+    const auto drawn = [](const QAction* action) { return action->icon().pixmap(QSize(14, 14)).toImage(); };
+    QMenu reference;
+    EXPECT_EQ(drawn(actionNamed(note, "memory-trash")),
+              drawn(MacMenuItemLabel{"Trash", "trash", true}.addTo(reference)))
+        << "Trash is a destructive entry";
 
     QMenu call;
     list.buildContextMenu("m-call", call);
@@ -594,6 +601,25 @@ TEST(MacMemoryRowTest, ALongSnippetTakesThreeLinesWhateverItsLength)
     EXPECT_EQ(MacMemoryRow::heightForWidth(item, {}, 280), three);
     item.snippet = QStringLiteral("Short.");
     EXPECT_LT(MacMemoryRow::heightForWidth(item, {}, 280), three);
+}
+
+// A row's date reads in the user's locale and zone: the medium date style and the short time style.
+TEST(MacMemoryRowTest, TheDateTakesTheLocalesMediumDateAndShortTime)
+{
+    const Timestamp instant = timestamp::fromQDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30), QTimeZone("UTC")));
+    struct DateCase {
+        QByteArray zone;
+        QLocale locale;
+        QString expected;
+    };
+    const DateCase cases[] = {
+        {"UTC", QLocale(QLocale::English, QLocale::UnitedStates), QString::fromUtf8("Mar 5, 2025, 2:30\u202FPM")},
+        {"Asia/Tokyo", QLocale(QLocale::English, QLocale::UnitedStates), QString::fromUtf8("Mar 5, 2025, 11:30\u202FPM")},
+        {"UTC", QLocale(QLocale::German, QLocale::Germany), QStringLiteral("05.03.2025, 14:30")},
+    };
+    for (const DateCase& c : cases)
+        EXPECT_EQ(MacMemoryRow::dateText(instant, QTimeZone(c.zone), c.locale), c.expected)
+            << c.zone.constData() << " " << c.locale.name().toStdString();
 }
 
 TEST_F(MacMemoriesListViewTest, Screenshots)

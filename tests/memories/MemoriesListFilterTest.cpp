@@ -23,7 +23,9 @@ TEST(MemoriesListFilterTest, CategoryFavouritesAndSearchNarrowInOrder)
     const Case cases[] = {
         {"everything", MemoryCategory::all(), false, QString(), {"a", "b", "c", "d"}},
         {"blank search filters nothing", MemoryCategory::all(), false, QStringLiteral(" \n "), {"a", "b", "c", "d"}},
-        {"title or snippet, case and accents ignored", MemoryCategory::all(), false, QStringLiteral(" CAFE "), {"a", "c"}},
+        {"title or snippet, case ignored", MemoryCategory::all(), false, QStringLiteral(" BUDGET "), {"c"}},
+        {"snippet found in capitals", MemoryCategory::all(), false, QStringLiteral(" CAFE "), {"c"}},
+        {"accents count", MemoryCategory::all(), false, QStringLiteral("CAFÉ"), {"a"}},
         {"first letters in capitals", MemoryCategory::all(), false, QStringLiteral("COF"), {"b"}},
         {"category", MemoryCategory::ofType(MemoryType::meeting), false, QString(), {"a", "c"}},
         {"favourites", MemoryCategory::all(), true, QString(), {"a", "d"}},

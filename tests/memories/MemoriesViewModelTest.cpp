@@ -232,8 +232,12 @@ TEST_F(MemoriesViewModelTest, FavouriteWritesTheRowAndTellsTheBackendWithoutReve
     backend.server().clearRequests();
     model.toggleFavorite(QStringLiteral("not-listed"));
     model.rename(QStringLiteral("not-listed"), QStringLiteral("x"));
-    runTask(model.moveToTrash(QStringLiteral("not-listed")));
     EXPECT_TRUE(backend.server().requests().empty()) << "an id not listed sends nothing";
+
+    // Trashing is the backend's to do whether or not the list shows the memory.
+    runTask(model.moveToTrash(QStringLiteral("not-listed")));
+    EXPECT_EQ(backend.server().requests("PATCH", "/api/private/adapter/transcript/not-listed").size(), 1u);
+    EXPECT_EQ(model.memories().size(), 1u);
 }
 
 // The shown title came from the minutes; the row's own name is something else.

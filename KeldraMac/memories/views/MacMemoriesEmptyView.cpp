@@ -247,7 +247,8 @@ void MacMemoriesEmptyView::buildMicrophoneMenu(QMenu& menu)
     const std::optional<AudioDevice>& selected = devices.selectedDevice();
     for (int index = 0; index < static_cast<int>(devices.availableDevices().size()); ++index) {
         const AudioDevice& device = devices.availableDevices()[static_cast<size_t>(index)];
-        QAction* item = menu.addAction(chat_model_menu::choiceIcon(selected && selected->id == device.id), device.name);
+        QAction* item = menu.addAction(chat_model_menu::choiceIcon(selected && selected->id == device.id),
+                                      Labels::menuText(device.name));
         item->setIconVisibleInMenu(true);
         connect(item, &QAction::triggered, this, [this, index] { pickMicrophone(index); });
     }
@@ -308,7 +309,7 @@ void MacMemoriesEmptyView::importChosenFiles()
 void MacMemoriesEmptyView::refreshPickers()
 {
     const std::optional<AudioDevice> device = recorder_ ? recorder_->selectedDevice() : std::nullopt;
-    microphone_->setText(device ? device->name : tr("Default"));
+    microphone_->setText(device ? Labels::menuText(device->name) : tr("Default"));
     const ChatModel model = selectedModel();
     model_->setText(model.shortName);
     model_->setIcon(chat_model_menu::badge(model.provider));

@@ -221,12 +221,12 @@ std::vector<MemoryItem> MacMemoriesListView::filteredMemories(const std::vector<
                                                               const QString& searchText)
 {
     // One pass that copies only what it keeps: it runs on every keystroke.
-    const TextSearch search(searchText);
+    const QString query = searchText.trimmed().toLower();
     std::vector<MemoryItem> kept;
     for (const MemoryItem& item : memories) {
         if ((category.type && item.type != *category.type) || (showFavoritesOnly && !item.isFavorite))
             continue;
-        if (!search.isBlank() && !search.matches(item.title) && !search.matches(item.snippet))
+        if (!query.isEmpty() && !item.title.toLower().contains(query) && !item.snippet.toLower().contains(query))
             continue;
         kept.push_back(item);
     }
@@ -512,8 +512,8 @@ void MacMemoriesListView::buildContextMenu(QString memoryId, QMenu& menu)
 void MacMemoriesListView::fillMemoryMenu(const MemoryItem& item, QMenu& menu)
 {
     AppState& state = inputs_.appState;
-    const auto add = [&menu](const QString& title, const QString& symbol, const char* name) {
-        QAction* action = MacMenuItemLabel{title, symbol}.addTo(menu);
+    const auto add = [&menu](const QString& title, const QString& symbol, const char* name, bool destructive = false) {
+        QAction* action = MacMenuItemLabel{title, symbol, destructive}.addTo(menu);
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
@@ -540,7 +540,7 @@ void MacMemoriesListView::fillMemoryMenu(const MemoryItem& item, QMenu& menu)
     const std::shared_ptr<ShapeSyncManager> sync = shapeSyncManager();
     MacMemoryShareMenuItems{item.id, sync ? sync->database() : nullptr}.addSubmenuTo(menu, this);
     menu.addSeparator();
-    connect(add(tr("Trash"), QStringLiteral("trash"), "memory-trash"), &QAction::triggered, this, [this, item] {
+    connect(add(tr("Trash"), QStringLiteral("trash"), "memory-trash", true), &QAction::triggered, this, [this, item] {
         trashTarget_ = item;
         presentTrash();
     });

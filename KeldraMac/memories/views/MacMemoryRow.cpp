@@ -3,6 +3,7 @@
 #include "app/ContextPackDefinition.h"
 #include "core/TextSearch.h"
 #include "memories/MemoryTypeStyle.h"
+#include "platform/DateFormatter.h"
 #include "ui/Appearance.h"
 #include "ui/FavoriteStarButton.h"
 #include "ui/Fonts.h"
@@ -195,13 +196,9 @@ QString MacMemoryRow::symbolName(MemoryType type)
     return pack ? pack->symbol : QStringLiteral("note.text");
 }
 
-QString MacMemoryRow::dateText(const Timestamp& updatedAt)
+QString MacMemoryRow::dateText(const Timestamp& updatedAt, const QTimeZone& zone, const QLocale& locale)
 {
-    static const QLocale locale;
-    static const QString dateFormat = QStringLiteral("MMM d, yyyy");
-    const QDateTime local = timestamp::toQDateTime(updatedAt).toLocalTime();
-    return locale.toString(local.date(), dateFormat) + QStringLiteral(", ")
-        + locale.toString(local.time(), QLocale::ShortFormat);
+    return date_formatter::abbreviatedDateShortTime(updatedAt, zone, locale);
 }
 
 void MacMemoryRow::buildTitle(const MemoryItem& item, const MacMemoryRowState& state, bool dark, QTextDocument& document)

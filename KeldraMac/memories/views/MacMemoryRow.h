@@ -2,9 +2,11 @@
 
 #include "api/models/MemoryItem.h"
 
+#include <QLocale>
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QTimeZone>
 
 class QPainter;
 class QRect;
@@ -56,8 +58,9 @@ public:
     static QString badgeText(MemoryType type);
     // The symbol of a memory's type: its context pack's symbol, "note.text" without one.
     static QString symbolName(MemoryType type);
-    // The date as every row shows it: one shared medium-date, short-time form in the user's locale.
-    static QString dateText(const Timestamp& updatedAt);
+    // The date as every row shows it: the locale's medium date and short time, in the user's zone.
+    static QString dateText(const Timestamp& updatedAt, const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                            const QLocale& locale = QLocale());
     // The title or snippet as drawn, with the search's matches marked.
     static void buildTitle(const MemoryItem& item, const MacMemoryRowState& state, bool dark, QTextDocument& document);
     static void buildSnippet(const MemoryItem& item, const MacMemoryRowState& state, bool dark,

@@ -1,6 +1,6 @@
 #include "memories/views/RecordingPulseModifier.h"
 
-#include <QEasingCurve>
+#include "ui/Easing.h"
 
 #include <algorithm>
 
@@ -47,7 +47,7 @@ qreal RecordingPulseModifier::extent() const
         return 0;
     const qreal phase = animation_.currentValue().toReal();
     const qreal half = phase <= 1 ? phase : 2 - phase;
-    return QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(std::clamp(half, 0.0, 1.0));
+    return Easing::easeInOut().valueForProgress(std::clamp(half, 0.0, 1.0));
 }
 
 qreal RecordingPulseModifier::scale() const

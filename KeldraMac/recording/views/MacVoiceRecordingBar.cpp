@@ -165,7 +165,7 @@ QString MacVoiceRecordingBar::timeText() const
 
 void MacVoiceRecordingBar::applyColors()
 {
-    Labels::setTextColor(*time_, Palette::labelGrey());
+    Labels::setTextColor(*time_, Palette::controlGlyph());
     Labels::setTextColor(*transcribingText_, Palette::mutedInk());
     spinner_->setTint(Palette::mutedInk());
     update();

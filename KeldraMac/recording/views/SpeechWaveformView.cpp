@@ -1,6 +1,7 @@
 #include "recording/views/SpeechWaveformView.h"
 
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/Palette.h"
 
 #include <QLinearGradient>
@@ -15,8 +16,6 @@ namespace keldra {
 
 namespace {
 
-// The light end of the bars' gradient, shared by both appearances.
-constexpr std::size_t waveformGlowEntry = 22;
 constexpr int levelAnimationMs = 80;
 
 float waveformLevel(float level)
@@ -42,7 +41,7 @@ SpeechWaveformView::SpeechWaveformView(float audioLevel, int barCount, double ba
     animation_->setStartValue(0.0);
     animation_->setEndValue(1.0);
     animation_->setDuration(levelAnimationMs);
-    animation_->setEasingCurve(QEasingCurve::OutQuad);
+    animation_->setEasingCurve(Easing::easeOut());
     connect(animation_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
@@ -90,7 +89,7 @@ void SpeechWaveformView::paintEvent(QPaintEvent*)
     const double left = (width() - rowWidth) / 2;
     const double middle = height() / 2.0;
     const QColor bottom = Palette::accent();
-    const QColor top = Palette::shared()[waveformGlowEntry].current();
+    const QColor top = Palette::lightOrange();
     for (int bar = 0; bar < barCount_; ++bar) {
         const auto k = static_cast<std::size_t>(bar);
         const double level = shownLevels_[k] + (smoothedLevels_[k] - shownLevels_[k]) * progress;
