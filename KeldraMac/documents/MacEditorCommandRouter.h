@@ -42,7 +42,7 @@ public:
     }
 
     // The target's document while routing is on; none otherwise.
-    QTextDocument* textView() const { return isActive_ && target_ ? target_->textView.data() : nullptr; }
+    QTextDocument* activeTextView() const { return isActive_ && target_ ? target_->textView.data() : nullptr; }
 
     // One step back in the target's history; false when routing is off or no editor is there
     // (an editor whose text is gone answers true and does nothing).
@@ -50,7 +50,7 @@ public:
     {
         if (!isActive_ || !target_)
             return false;
-        if (QTextDocument* document = textView())
+        if (QTextDocument* document = activeTextView())
             document->undo();
         return true;
     }
@@ -58,19 +58,19 @@ public:
     // One step forward again in the target's history, while routing is on and the editor is there.
     void redo() const
     {
-        if (QTextDocument* document = textView())
+        if (QTextDocument* document = activeTextView())
             document->redo();
     }
 
     bool canUndo() const
     {
-        const QTextDocument* document = textView();
+        const QTextDocument* document = activeTextView();
         return document && document->isUndoAvailable();
     }
 
     bool canRedo() const
     {
-        const QTextDocument* document = textView();
+        const QTextDocument* document = activeTextView();
         return document && document->isRedoAvailable();
     }
 

@@ -40,7 +40,7 @@ TEST(AssetGenerationEventTest, EventDataIsTheTextAfterDataAndItsSpaces)
         {"", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AssetGenerationEvents::payload(QString::fromUtf8(c.line)), c.data) << c.line;
+        EXPECT_EQ(AssetGenerationEvents::eventData(QString::fromUtf8(c.line)), c.data) << c.line;
 }
 
 TEST(AssetGenerationEventTest, DecodesEachTypeAndFallsBackToOther)

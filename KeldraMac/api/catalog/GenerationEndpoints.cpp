@@ -106,7 +106,7 @@ private:
 
     std::optional<AssetGenerationAcknowledgment> handle(const QByteArray& line)
     {
-        const auto payload = AssetGenerationEvents::payload(QString::fromUtf8(line));
+        const auto payload = AssetGenerationEvents::eventData(QString::fromUtf8(line));
         return payload ? outcome_.handleEvent(AssetGenerationEvent::decode(*payload)) : std::nullopt;
     }
 

@@ -79,7 +79,7 @@ AssetGenerationEvent::Value eventOf(const Raw& raw)
 
 } // namespace
 
-std::optional<QByteArray> payload(const QString& line)
+std::optional<QByteArray> eventData(const QString& line)
 {
     static const QString prefix = QStringLiteral("data:");
     if (!line.startsWith(prefix))

@@ -58,7 +58,7 @@ namespace AssetGenerationEvents {
 // The event bytes of one stream line (without its line feed): the text after "data:" and any
 // spaces that follow it. No value for other lines (event names, ids, comments, blank lines) and
 // for a "data:" line with nothing after the spaces.
-std::optional<QByteArray> payload(const QString& line);
+std::optional<QByteArray> eventData(const QString& line);
 
 } // namespace AssetGenerationEvents
 

@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
-
 namespace keldra {
 
 const std::vector<AssetKindDefinition>& AssetKindDefinition::all()
@@ -51,12 +49,22 @@ const std::vector<AssetKindDefinition>& AssetKindDefinition::all()
     return table;
 }
 
+const QHash<QString, AssetKindDefinition>& AssetKindDefinition::byId()
+{
+    static const QHash<QString, AssetKindDefinition> rows = [] {
+        QHash<QString, AssetKindDefinition> byId;
+        for (const AssetKindDefinition& row : all())
+            byId.insert(row.id, row);
+        return byId;
+    }();
+    return rows;
+}
+
 std::optional<AssetKindDefinition> AssetKindDefinition::definition(const QString& kind)
 {
-    const QString id = kind.toLower();
-    const auto& table = all();
-    const auto found = std::find_if(table.begin(), table.end(), [&](const AssetKindDefinition& row) { return row.id == id; });
-    if (found == table.end())
+    const auto& rows = byId();
+    const auto found = rows.constFind(kind.toLower());
+    if (found == rows.cend())
         return std::nullopt;
     return *found;
 }

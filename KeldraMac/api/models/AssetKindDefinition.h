@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -26,6 +27,8 @@ struct AssetKindDefinition {
 
     // The table, in its fixed order.
     static const std::vector<AssetKindDefinition>& all();
+    // The table by id, built once: list rows and view bodies look kinds up on every pass.
+    static const QHash<QString, AssetKindDefinition>& byId();
     static std::optional<AssetKindDefinition> definition(const QString& kind);
     // "Document" for a kind that is not in the table.
     static QString labelFor(const QString& kind);

@@ -1,6 +1,7 @@
 #include "documents/views/MacDocumentsEmptyView.h"
 
 #include "app/NewItems.h"
+#include "tasks/TaskActionTypeStyle.h"
 #include "ui/Appearance.h"
 #include "ui/Color.h"
 #include "ui/MacNewItemHeader.h"
@@ -18,36 +19,28 @@ namespace keldra {
 
 namespace {
 
-struct DocumentKindRow {
-    const char* title;
-    const char* description;
-    const char* symbol;
-    QRgb tint;
-};
-
-DocumentKindRow documentKindRow(TaskActionType type)
+// The page's own line under each kind's name.
+const char* kindDescription(TaskActionType type)
 {
     switch (type) {
-    case TaskActionType::email: return {"Email", "Compose a message or reply", "envelope", qRgb(59, 130, 246)};
-    case TaskActionType::summary: return {"Summary", "Distill key points", "doc.text", qRgb(139, 92, 246)};
-    case TaskActionType::proposal: return {"Proposal", "Pitch an idea or plan", "doc.richtext", qRgb(245, 158, 11)};
-    case TaskActionType::minutes: return {"Minutes", "Capture meeting notes", "clock", qRgb(22, 163, 74)};
-    case TaskActionType::analysis:
-        return {"Analysis", "A notebook of data, charts and findings", "chart.bar", qRgb(234, 88, 12)};
-    case TaskActionType::report:
-        return {"Report", "Document results and insights", "doc.text.magnifyingglass", qRgb(139, 92, 246)};
-    case TaskActionType::brief: return {"Brief", "Write a concise overview", "doc.plaintext", qRgb(22, 163, 74)};
-    case TaskActionType::campaign: return {"Campaign", "Plan marketing content", "megaphone", qRgb(239, 68, 68)};
-    case TaskActionType::article: return {"Article", "Write long-form content", "newspaper", qRgb(139, 92, 246)};
-    case TaskActionType::strategy: return {"Strategy", "Outline goals and approach", "map", qRgb(245, 158, 11)};
-    case TaskActionType::outline: return {"Outline", "Structure your ideas", "list.bullet", qRgb(245, 158, 11)};
-    case TaskActionType::creative: return {"Creative", "Explore creative concepts", "paintbrush", qRgb(147, 51, 234)};
-    case TaskActionType::design: return {"Design", "Describe design direction", "pencil.and.ruler", qRgb(147, 51, 234)};
-    case TaskActionType::review: return {"Review", "Evaluate and give feedback", "eye", qRgb(249, 115, 22)};
-    case TaskActionType::slides: return {"Slides", "Build a presentation", "rectangle.on.rectangle", qRgb(37, 99, 235)};
-    case TaskActionType::launch: return {"Launch", "Plan a release or launch", "paperplane", qRgb(239, 68, 68)};
+    case TaskActionType::email: return "Compose a message or reply";
+    case TaskActionType::summary: return "Distill key points";
+    case TaskActionType::proposal: return "Pitch an idea or plan";
+    case TaskActionType::minutes: return "Capture meeting notes";
+    case TaskActionType::analysis: return "A notebook of data, charts and findings";
+    case TaskActionType::report: return "Document results and insights";
+    case TaskActionType::brief: return "Write a concise overview";
+    case TaskActionType::campaign: return "Plan marketing content";
+    case TaskActionType::article: return "Write long-form content";
+    case TaskActionType::strategy: return "Outline goals and approach";
+    case TaskActionType::outline: return "Structure your ideas";
+    case TaskActionType::creative: return "Explore creative concepts";
+    case TaskActionType::design: return "Describe design direction";
+    case TaskActionType::review: return "Evaluate and give feedback";
+    case TaskActionType::slides: return "Build a presentation";
+    case TaskActionType::launch: return "Plan a release or launch";
     }
-    return {"Document", "", "doc.text", qRgb(120, 113, 108)};
+    return "";
 }
 
 } // namespace
@@ -99,9 +92,8 @@ MacTemplateGroup* MacDocumentsEmptyView::makeGroup(const Category& category)
 {
     std::vector<QWidget*> rows;
     for (const TaskActionType type : category.types) {
-        const DocumentKindRow kind = documentKindRow(type);
-        auto* row = new MacTemplateRow(QString::fromLatin1(kind.symbol), Color(QColor(kind.tint)), tr(kind.title),
-                                       tr(kind.description), std::nullopt,
+        auto* row = new MacTemplateRow(task_action_type::systemImage(type), Color(task_action_type::tint(type)),
+                                       task_action_type::displayName(type), tr(kindDescription(type)), std::nullopt,
                                        [this, type] { new_items::createNewDocument(appState_, type); });
         row->setObjectName(task_action_type::toRaw(type));
         rows.push_back(row);

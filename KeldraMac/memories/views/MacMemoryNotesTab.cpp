@@ -341,7 +341,7 @@ void MacMemoryNotesTab::toggleDictation()
         }
         // Only an editor the router reaches takes the words; without one dictation ends off.
         Dictation::TargetFactory into;
-        if (state_.editorCommands().textView() == editor_->document()) {
+        if (state_.editorCommands().activeTextView() == editor_->document()) {
             into = [editor = QPointer<QTextEdit>(editor_)]() -> std::unique_ptr<DictationTextTarget> {
                 if (!editor)
                     return nullptr;
