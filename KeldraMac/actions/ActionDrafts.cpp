@@ -170,9 +170,9 @@ std::optional<ActionDraft> ActionDrafts::fetchDraft(SQLite::Database& db, const 
 
 std::optional<ActionDraft> ActionDrafts::fetchDraftForTask(SQLite::Database& db, const QString& taskId)
 {
+    // Several actions have no single draft; the plan screen shows them.
     const std::optional<TaskPlan> plan = fetchLocalTaskPlan(db, taskId);
-    // A plan row whose body has not synced yet may list several actions: the plan screen decides.
-    if (plan ? plan->actions.size() > 1 : hasLivePlanRow(db, taskId))
+    if (plan && plan->actions.size() > 1)
         return std::nullopt;
     return preferredDraft(fetchDrafts(db, Condition::taskId, taskId));
 }

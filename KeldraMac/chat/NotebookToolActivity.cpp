@@ -173,13 +173,13 @@ std::optional<QString> joinedParts(const QStringList& parts, const QString& sepa
 
 } // namespace
 
-QString notebookToolLabel(const QString& name)
+QString notebookToolTitle(const QString& name)
 {
     const auto* look = notebookToolLook(name);
     return QString::fromLatin1(look ? look->label : "Notebook");
 }
 
-QString notebookToolIcon(const QString& name)
+QString notebookToolSymbol(const QString& name)
 {
     const auto* look = notebookToolLook(name);
     return QString::fromLatin1(look ? look->icon : "square.grid.2x2");

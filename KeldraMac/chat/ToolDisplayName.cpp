@@ -86,7 +86,7 @@ QString toolDisplayName(const ToolUseItem& item)
     if (!name)
         return kInternalToolUse;
     if (isNotebookTool(*name))
-        return notebookToolLabel(*name);
+        return notebookToolTitle(*name);
     const char* label = firstMatch(kLabelRules, name->toLower());
     return label ? QString::fromLatin1(label) : kInternalToolUse;
 }
@@ -97,7 +97,7 @@ QString toolIconName(const ToolUseItem& item)
     if (!name)
         return kGearshape;
     if (isNotebookTool(*name))
-        return notebookToolIcon(*name);
+        return notebookToolSymbol(*name);
     const char* icon = firstMatch(kIconRules, name->toLower());
     return icon ? QString::fromLatin1(icon) : kGearshape;
 }

@@ -47,7 +47,7 @@ bool IntegrationService::handleCallback(const WrittenURL& written)
         return false;
     // A permission gate of an action ends on the same address; it is announced only when it
     // carries a complete return, and before the provider is recorded.
-    if (const auto gateReturn = ActionGateReturn::fromUrl(url))
+    if (const auto gateReturn = ActionGateReturn::fromUrl(written))
         ActionGateReturns::shared().post(*gateReturn);
     const QUrlQuery query(url);
     for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {

@@ -232,15 +232,15 @@ TEST_F(ActionDraftsTest, ATasksDraftIsItsPreferredOneUnlessItsPlanHasSeveralActi
     plan(R"([{"id":"a1","type":"email","title":"Reply"},{"id":"a2","type":"brief","title":"Brief"}])");
     EXPECT_EQ(draftOf("task-1"), std::nullopt) << "several actions: no single draft";
 
-    // The plan row and the work item are never a draft; a plan whose body has not synced yet may
-    // list several actions, so the task's one document is not its draft either.
+    // The plan row and the work item are never a draft; a plan whose body has not synced yet
+    // lists no actions, so the task's one document is still its draft.
     add({.id = "d-work", .assetType = "work-item", .taskId = "task-3"});
     EXPECT_EQ(draftOf("task-3"), std::nullopt);
     add({.id = "d-brief", .assetType = "brief", .taskId = "task-3"});
     EXPECT_EQ(draftOf("task-3"), QStringLiteral("d-brief"));
     exec("INSERT INTO asset (id, assetType, title, createdAt, updatedAt, taskId) VALUES "
          "('plan-3', 'taskplan', 'Plan', '2026-01-01', '2027-01-01 10:00:00.000', 'task-3')");
-    EXPECT_EQ(draftOf("task-3"), std::nullopt);
+    EXPECT_EQ(draftOf("task-3"), QStringLiteral("d-brief"));
 }
 
 TEST_F(ActionDraftsTest, ATaskOpensByWhatIsKnownOfItsPlan)

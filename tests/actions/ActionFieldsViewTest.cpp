@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -252,6 +253,28 @@ TEST_F(ActionFieldsViewTest, DateAndTimeReadsTheWallClockAndRewritesItWithoutSec
     EXPECT_GE(chosen.secsTo(before), 0);
     EXPECT_LT(chosen.secsTo(after), 60);
     EXPECT_FALSE(form.findChild<QDateTimeEdit*>(QStringLiteral("field-datetime-end"))->isHidden());
+}
+
+TEST_F(ActionFieldsViewTest, DateAndTimeShowsTheHourAsTheLocaleWritesIt)
+{
+    const QLocale before;
+    const struct {
+        const char* locale;
+        QString shown;
+        QString notShown;
+    } rows[] = {
+        {"en_US", QStringLiteral("2:45"), QStringLiteral("14:45")},
+        {"de_DE", QStringLiteral("14:45"), QStringLiteral("2:45 ")},
+    };
+    for (const auto& row : rows) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
+        ActionFieldsView form(model, {inputField(QStringLiteral("start"), QStringLiteral("datetime"),
+                                                 text(QStringLiteral("2026-03-05T14:45")))});
+        const QString shown = form.findChild<QDateTimeEdit*>(QStringLiteral("field-datetime-start"))->text();
+        EXPECT_TRUE(shown.contains(row.shown)) << row.locale << ": " << qPrintable(shown);
+        EXPECT_FALSE(shown.contains(row.notShown)) << row.locale << ": " << qPrintable(shown);
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(ActionFieldsViewTest, DurationStepsByFiveWithinADay)

@@ -11,7 +11,7 @@ namespace {
 
 std::optional<ActionGateReturn> parsedReturn(const QString& query, const QString& path = QStringLiteral("/complete"))
 {
-    return ActionGateReturn::fromUrl(QUrl(QStringLiteral("ai.keldraapp.mac://oauth") + path + query));
+    return ActionGateReturn::fromUrl(WrittenURL(QStringLiteral("ai.keldraapp.mac://oauth") + path + query));
 }
 
 } // namespace
@@ -46,7 +46,11 @@ TEST(ActionGateReturnTest, parsesOnlyCompleteReturns)
 
     EXPECT_FALSE(parsedReturn(QStringLiteral("?status=success&resume=r"), QStringLiteral("/complete/")));
     EXPECT_FALSE(parsedReturn(QStringLiteral("?status=success&resume=r"), QStringLiteral("/google/complete")));
-    EXPECT_FALSE(ActionGateReturn::fromUrl(QUrl(QStringLiteral("ai.keldraapp.mac://calendar/complete?status=success&resume=r"))));
+    // The host is compared exactly, letter case and all.
+    for (const QString& host : {QStringLiteral("calendar"), QStringLiteral("OAUTH"), QStringLiteral("OAuth")}) {
+        const QString address = QStringLiteral("ai.keldraapp.mac://") + host + QStringLiteral("/complete?status=success&resume=r");
+        EXPECT_FALSE(ActionGateReturn::fromUrl(WrittenURL(address))) << qPrintable(host);
+    }
 }
 
 TEST(ActionGateReturnTest, resumePiecesCountCharactersNotCodeUnits)

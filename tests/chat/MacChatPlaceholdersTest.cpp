@@ -6,9 +6,11 @@
 #include "chat/views/MacTypingIndicator.h"
 #include "ui/Appearance.h"
 #include "ui/MotionPreference.h"
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -128,6 +130,55 @@ TEST(MacSkeletonMessagesTest, ShowsThreeStillCardsWithALongAndAShortBar)
         EXPECT_EQ(bars[1]->height(), 14);
     }
     screenshots(skeleton, QStringLiteral("chat-skeleton-messages"));
+}
+
+TEST(MacChatPlaceholdersTest, DrawInTheirPaletteEntries)
+{
+    MacDateDivider divider(timestamp::fromQDateTime(QDateTime::currentDateTimeUtc()));
+    divider.resize(360, 30);
+    MacSkeletonMessages skeleton;
+    skeleton.resize(480, skeleton.sizeHint().height());
+    // The card casts its shadow through an effect, which is drawn only as part of its parent.
+    QWidget host;
+    auto* card = new MacAssetCard(QStringLiteral("a-1"), QStringLiteral("report"), QStringLiteral("For the board"),
+                                  [] {}, &host);
+    card->resize(420, card->sizeHint().height());
+    host.resize(card->size());
+    divider.show();
+    skeleton.show();
+    host.show();
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        QApplication::processEvents();
+        const char* appearance = dark ? "dark" : "light";
+
+        // The divider's two lines are the only children one point high.
+        int lines = 0;
+        for (const QWidget* line : divider.findChildren<QWidget*>()) {
+            if (line->height() != 1 && line->maximumHeight() != 1)
+                continue;
+            ++lines;
+            EXPECT_EQ(line->palette().color(QPalette::Window).rgb(), Palette::border().rgb()) << appearance;
+        }
+        EXPECT_EQ(lines, 2) << appearance;
+
+        // A bar is drawn whole over its half-clear card: its middle is the card surface itself.
+        QImage image(skeleton.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        skeleton.render(&image);
+        const QWidget* bar = skeleton.findChild<QWidget*>(QStringLiteral("chat-skeleton-bar"));
+        ASSERT_TRUE(bar);
+        const QPoint middle = bar->mapTo(&skeleton, bar->rect().center());
+        EXPECT_EQ(image.pixelColor(middle).rgb(), Palette::panelBackground().rgb()) << appearance;
+
+        // The asset card: its outline along the top edge, its surface inside the padding.
+        QImage drawn(host.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        host.render(&drawn);
+        EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, 0).rgb(), Palette::border().rgb()) << appearance;
+        EXPECT_EQ(drawn.pixelColor(8, drawn.height() / 2).rgb(), Palette::panelBackground().rgb()) << appearance;
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST(MacTypingIndicatorTest, StartsItsWaveWhenFirstShownAndAgainWhenBuiltAgain)

@@ -6,9 +6,11 @@
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/MotionPreference.h"
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,6 +149,32 @@ TEST_F(MacMinimizableChatBarTest, ControlsSitWhereTheScreenAsks)
         EXPECT_NEAR(tab.center().x(), bar->width() / 2, 1);
         bar->setMinimized(false);
     }
+}
+
+TEST_F(MacMinimizableChatBarTest, ControlsAreFilledWithTheCardSurface)
+{
+    Defaults defaults(dir_.filePath("defaults.json"));
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        for (const bool folded : {false, true}) {
+            auto bar = makeBar(defaults);
+            bar->setMinimized(folded);
+            bar->resize(420, bar->sizeHint().height());
+            bar->show();
+            QApplication::processEvents();
+            const QRect shape = folded ? shapeIn(*bar, *control(*bar, "chat-bar-show"), QSize(52, 22))
+                                       : shapeIn(*bar, *control(*bar, "chat-bar-minimize"), QSize(22, 22));
+            QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            bar->render(&image);
+            // Beside the symbol, inside the outline.
+            const QPoint inside(shape.center().x() - 8, shape.center().y());
+            EXPECT_EQ(image.pixelColor(inside).rgb(), Palette::panelBackground().rgb())
+                << (dark ? "dark" : "light") << (folded ? " tab" : " button");
+            bar->setMinimized(false);
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST_F(MacMinimizableChatBarTest, Screenshots)

@@ -15,6 +15,7 @@
 #include "support/TestBackend.h"
 #include "ui/Appearance.h"
 #include "ui/LineLimitedLabel.h"
+#include "ui/Palette.h"
 #include "ui/SystemColors.h"
 
 #include <sandcell/NextTimeout.h>
@@ -22,6 +23,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -300,6 +302,26 @@ TEST(SkillsStatusViewTest, ReportLineNamesTheDeviceAndHowLongAgo)
         EXPECT_EQ(SkillsStatusView::reportLine(skill, now), line);
     }
     QLocale::setDefault(QLocale::c());
+}
+
+TEST(SkillsStatusViewTest, MenuIsOutlinedInTheBorderColour)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        // The menu's shadow is an effect, drawn only as part of its parent.
+        QWidget host;
+        auto* menu = new SlashCommandMenu({skillOf("owed", "prompt", ChatSkillState::Status::ready)}, {}, &host);
+        menu->resize(420, 120);
+        host.resize(menu->size());
+        host.show();
+        QApplication::processEvents();
+        QImage image(host.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        host.render(&image);
+        // The top edge, away from the rounded corners.
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 0).rgb(), Palette::border().rgb()) << (dark ? "dark" : "light");
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST(SkillsStatusViewTest, MenuCutsLongDescriptionsTheCardDoesNot)

@@ -91,8 +91,8 @@ TEST(ToolDisplayNameTest, NotebookCallsTellTheirOutcome)
     const QString longError(200, QLatin1Char('e'));
     EXPECT_EQ(notebookToolSummary(QStringLiteral("movecell"), std::nullopt, Args{{"error", {longError}}}),
         QStringLiteral("Refused: ") + longError.left(140));
-    EXPECT_EQ(notebookToolLabel(QStringLiteral("other")), QStringLiteral("Notebook"));
-    EXPECT_EQ(notebookToolIcon(QStringLiteral("other")), QStringLiteral("square.grid.2x2"));
+    EXPECT_EQ(notebookToolTitle(QStringLiteral("other")), QStringLiteral("Notebook"));
+    EXPECT_EQ(notebookToolSymbol(QStringLiteral("other")), QStringLiteral("square.grid.2x2"));
     EXPECT_FALSE(notebookToolSummary(QStringLiteral("other"), std::nullopt, std::nullopt));
 }
 

@@ -272,8 +272,8 @@ QWidget* ActionFieldRow::buildDateTimeEditor()
     dateTimeEdit_ = new QDateTimeEdit;
     dateTimeEdit_->setObjectName(QStringLiteral("field-datetime-") + field_.key);
     dateTimeEdit_->setCalendarPopup(true);
-    const QLocale locale;
-    dateTimeEdit_->setDisplayFormat(locale.dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm"));
+    // The locale's own date and hour-and-minute form: twelve hours where the locale uses them.
+    dateTimeEdit_->setDisplayFormat(QLocale().dateTimeFormat(QLocale::ShortFormat));
     connect(dateTimeEdit_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& picked) {
         if (refreshing_ || !picked.isValid())
             return;

@@ -94,9 +94,10 @@ std::optional<QString> ActionGateReturn::actionId() const
     return colon < 0 ? std::nullopt : std::optional<QString>(resume.mid(colon + 1));
 }
 
-std::optional<ActionGateReturn> ActionGateReturn::fromUrl(const QUrl& url)
+std::optional<ActionGateReturn> ActionGateReturn::fromUrl(const WrittenURL& written)
 {
-    if (url.host() != u"oauth" || url.path() != u"/complete")
+    const QUrl& url = written.url();
+    if (written.host() != u"oauth" || url.path() != u"/complete")
         return std::nullopt;
     const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
     if (items.isEmpty())

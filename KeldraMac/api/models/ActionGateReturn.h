@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/WrittenURL.h"
+
 #include <QMetaType>
 #include <QString>
-#include <QUrl>
 
 #include <optional>
 
@@ -18,7 +19,8 @@ struct ActionGateReturn {
     QString resume;
 
     // None unless the address is a complete gate return; the scheme is the caller's to check.
-    static std::optional<ActionGateReturn> fromUrl(const QUrl& url);
+    // The host is compared as written: QUrl would lower "OAUTH".
+    static std::optional<ActionGateReturn> fromUrl(const WrittenURL& written);
     // One or two ":"-separated pieces of 1 to 64 letters, digits or "-".
     static bool isValidResume(const QString& text);
 

@@ -162,8 +162,8 @@ void MacAssetCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), assetCardRadius, assetCardRadius);
-    painter.fillPath(shape, Palette::cardBackground());
-    painter.setPen(QPen(Palette::cardBorder(), 1));
+    painter.fillPath(shape, Palette::panelBackground());
+    painter.setPen(QPen(Palette::border(), 1));
     painter.drawPath(shape);
 }
 

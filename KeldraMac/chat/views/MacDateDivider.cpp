@@ -19,7 +19,7 @@ MacDateDivider::MacDateDivider(Timestamp date, QWidget* parent)
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(12);
-    line->addWidget(PaletteWidgets::divider(&Palette::cardBorder, this), 1, Qt::AlignVCenter);
+    line->addWidget(PaletteWidgets::divider(&Palette::border, this), 1, Qt::AlignVCenter);
     QFont font = Fonts::system(10, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
     label_ = PaletteWidgets::text(QStringLiteral("chat-date-divider-text"), font, &Palette::faintInk, this);
@@ -28,7 +28,7 @@ MacDateDivider::MacDateDivider(Timestamp date, QWidget* parent)
     // The label keeps its natural size; the rules on either side give way.
     label_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     line->addWidget(label_, 0, Qt::AlignVCenter);
-    line->addWidget(PaletteWidgets::divider(&Palette::cardBorder, this), 1, Qt::AlignVCenter);
+    line->addWidget(PaletteWidgets::divider(&Palette::border, this), 1, Qt::AlignVCenter);
     refresh();
 }
 

@@ -108,7 +108,7 @@ protected:
             shape.closeSubpath();
         }
         paintShadow(painter, shape);
-        painter.fillPath(shape, Palette::cardBackground());
+        painter.fillPath(shape, Palette::panelBackground());
         painter.setPen(QPen(Palette::border(), 1));
         painter.drawPath(shape);
         const qreal ratio = devicePixelRatioF();

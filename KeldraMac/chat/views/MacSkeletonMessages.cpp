@@ -28,7 +28,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = Palette::cardBackground();
+        QColor fill = Palette::panelBackground();
         fill.setAlphaF(fill.alphaF() * opacity_);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), radius_, radius_);

@@ -142,7 +142,7 @@ void SlashCommandMenu::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), slashMenuRadius, slashMenuRadius);
     painter.fillPath(shape, Palette::panelBackground());
-    painter.setPen(QPen(Palette::cardBorder(), 1));
+    painter.setPen(QPen(Palette::border(), 1));
     painter.drawPath(shape);
 }
 
