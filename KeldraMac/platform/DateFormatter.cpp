@@ -178,7 +178,11 @@ QString relativeShort(std::chrono::seconds offset, const QLocale& locale)
     return U_FAILURE(status) ? QString() : fromUnicode(text);
 }
 
-QString relativeNamed(std::chrono::seconds offset, const QLocale& locale)
+namespace {
+
+// The largest whole unit from seconds to years (a month a twelfth of a Gregorian year), in the
+// locale's wide words; named ("yesterday") or numeric ("1 day ago").
+QString relativeInLargestUnit(std::chrono::seconds offset, const QLocale& locale, bool numeric)
 {
     using namespace std::chrono;
     struct Unit {
@@ -206,8 +210,23 @@ QString relativeNamed(std::chrono::seconds offset, const QLocale& locale)
     if (U_FAILURE(status))
         return QString();
     icu::UnicodeString text;
-    formatter.format(sign * amount, unit, text, status);
+    if (numeric)
+        formatter.formatNumeric(sign * amount, unit, text, status);
+    else
+        formatter.format(sign * amount, unit, text, status);
     return U_FAILURE(status) ? QString() : fromUnicode(text);
+}
+
+} // namespace
+
+QString relativeNamed(std::chrono::seconds offset, const QLocale& locale)
+{
+    return relativeInLargestUnit(offset, locale, false);
+}
+
+QString relativeNumeric(std::chrono::seconds offset, const QLocale& locale)
+{
+    return relativeInLargestUnit(offset, locale, true);
 }
 
 QString relativeDuration(std::chrono::seconds offset, const QLocale& locale)

@@ -33,6 +33,9 @@ QString relativeShort(Timestamp instant, Timestamp now, const QLocale& locale);
 // How far an instant lies from now in the locale's named words where it has them and wide units
 // otherwise, in the largest whole unit up to years: "yesterday", "2 hours ago", "in 3 weeks".
 QString relativeNamed(std::chrono::seconds offset, const QLocale& locale);
+// The same in numbers only, as the platform's relative formatter reads by default: "1 day ago",
+// "2 hours ago", "in 3 weeks".
+QString relativeNumeric(std::chrono::seconds offset, const QLocale& locale);
 
 // How long from now to an instant or from it to now, without saying which, in the locale's wide
 // units: its largest whole unit, and the next one down when that is not zero ("2 hours, 5 minutes",

@@ -290,6 +290,7 @@ TEST(SkillsStatusViewTest, ReportLineNamesTheDeviceAndHowLongAgo)
         {QStringLiteral("Studio"), QStringLiteral("2026-12-18T10:00:00.250Z"),
          QString::fromUtf8("Studio \u00B7 last report 1 hour ago")},
         {std::nullopt, QStringLiteral("2026-12-15T11:00:00+01:00"), "Last report 3 days ago"},
+        {std::nullopt, QStringLiteral("2026-12-17T12:00:00Z"), "Last report 1 day ago"},
         {std::nullopt, QStringLiteral("this morning"), "Last report this morning"},
         {std::nullopt, QStringLiteral("2026-12-18 10:00"), "Last report 2026-12-18 10:00"},
         {QStringLiteral("Studio"), std::nullopt, "Studio"},

@@ -86,6 +86,23 @@ TEST(DateFormatterTest, AZoneWithoutANameKeepsItsOffset)
     EXPECT_EQ(date_formatter::fromSkeleton(lateOnTheFirst, QStringLiteral("Hm"), QTimeZone(-2 * 3600), english), "21:30");
 }
 
+// Named where the locale has a word, or in numbers only.
+TEST(DateFormatterTest, RelativeTimesNamedOrInNumbers)
+{
+    using namespace std::chrono;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const std::tuple<seconds, const char*, const char*> cases[] = {
+        {-days(1), "yesterday", "1 day ago"},
+        {-hours(2), "2 hours ago", "2 hours ago"},
+        {weeks(3), "in 3 weeks", "in 3 weeks"},
+        {days(1), "tomorrow", "in 1 day"},
+    };
+    for (const auto& [offset, named, numeric] : cases) {
+        EXPECT_EQ(date_formatter::relativeNamed(offset, english), QString::fromUtf8(named)) << offset.count();
+        EXPECT_EQ(date_formatter::relativeNumeric(offset, english), QString::fromUtf8(numeric)) << offset.count();
+    }
+}
+
 // A duration either way in wide units, the largest and the next one down when it is not zero.
 TEST(DateFormatterTest, RelativeDurationsNameTheTwoLargestUnits)
 {

@@ -49,7 +49,7 @@ QString relativeReportTime(const QString& text, Timestamp now)
         when = timestamp::parseInternetDateTime(text, false);
     if (!when)
         return text;
-    return date_formatter::relativeNamed(std::chrono::duration_cast<std::chrono::seconds>(*when - now), QLocale());
+    return date_formatter::relativeNumeric(std::chrono::duration_cast<std::chrono::seconds>(*when - now), QLocale());
 }
 
 class SkillDot : public QWidget {
