@@ -13,17 +13,35 @@ namespace {
 // The failure's case and its value, for the remote log.
 QString readableFailure(const EmailFailure& failure)
 {
+    using K = EmailFailure::Kind;
+    const QString flag = failure.flag() ? QStringLiteral("true") : QStringLiteral("false");
     switch (failure.kind()) {
-    case EmailFailure::Kind::network:
-        return failure.flag() ? QStringLiteral("network(retryable: true)") : QStringLiteral("network(retryable: false)");
-    case EmailFailure::Kind::threadUnavailable:
-        return failure.flag() ? QStringLiteral("threadUnavailable(deleted: true)")
-                              : QStringLiteral("threadUnavailable(deleted: false)");
-    case EmailFailure::Kind::invalidRequest:
-        return QStringLiteral("invalidRequest(%1)").arg(failure.text());
-    default:
-        return failure.message();
+    case K::threadUnavailable:
+        return QStringLiteral("threadUnavailable(deleted: ") + flag + u')';
+    case K::invalidRequest:
+        return QStringLiteral("invalidRequest(") + failure.text() + u')';
+    case K::network:
+        return QStringLiteral("network(retryable: ") + flag + u')';
+    case K::disabled:
+        return QStringLiteral("disabled");
+    case K::noAccounts:
+        return QStringLiteral("noAccounts");
+    case K::accountNotFound:
+        return QStringLiteral("accountNotFound");
+    case K::meaningUnavailable:
+        return QStringLiteral("meaningUnavailable");
+    case K::bodyChanged:
+        return QStringLiteral("bodyChanged");
+    case K::operationConflict:
+        return QStringLiteral("operationConflict");
+    case K::interestUnavailable:
+        return QStringLiteral("interestUnavailable");
+    case K::notReadable:
+        return QStringLiteral("notReadable");
+    case K::unauthorized:
+        return QStringLiteral("unauthorized");
     }
+    return {};
 }
 
 } // namespace

@@ -134,6 +134,10 @@ TEST_F(EmailDetailViewModelTest, ReportsWhyNoPassagesWereMarked)
         {"another revision", "em-demo-format", QStringLiteral("notes"), "", R"({"state":"ok","bodyRevision":"rev-9","highlights":[]})",
             QStringLiteral("answered ok")},
         {"failed", "em-demo-format", QStringLiteral("notes"), "", "503", QStringLiteral("request failed: network(retryable: true)")},
+        {"failed with a code", "em-demo-format", QStringLiteral("notes"), "", "409",
+            QStringLiteral("request failed: bodyChanged")},
+        {"refused", "em-demo-format", QStringLiteral("notes"), "", "400",
+            QStringLiteral("request failed: invalidRequest(Bad query.)")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +146,10 @@ TEST_F(EmailDetailViewModelTest, ReportsWhyNoPassagesWereMarked)
             backend.server().failNext("GET", emailsPath + "capabilities", scriptedReply(200, c.capabilities));
         if (c.highlightReply == "503")
             backend.server().failNext("POST", emailsPath + "highlights", scriptedReply(503, "{}"));
+        else if (c.highlightReply == "409")
+            backend.server().failNext("POST", emailsPath + "highlights", scriptedReply(409, R"({"code":"body_changed"})"));
+        else if (c.highlightReply == "400")
+            backend.server().failNext("POST", emailsPath + "highlights", scriptedReply(400, R"({"code":"invalid_request","message":"Bad query."})"));
         else if (!c.highlightReply.empty())
             backend.server().failNext("POST", emailsPath + "highlights", scriptedReply(200, c.highlightReply));
         auto m = model(c.messageId, c.query);

@@ -209,7 +209,12 @@ TEST(MacEmailDetailViewTest, ReadsTheReferenceAtItsFirstColonOnly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(MacEmailDetailView::emailRef(QString::fromUtf8(c.itemId)), c.ref) << c.itemId;
-    EXPECT_EQ(MacEmailDetailView::emailRef(QStringLiteral("a:\u0301b:c")), (EmailRef{"a:\u0301b", "c"}));
+    // A colon that carries any mark or joiner is part of another character, not a separator.
+    for (const QString joined : {QStringLiteral("\u0301"), QStringLiteral("\u20DD"), QStringLiteral("\u0903"), QStringLiteral("\u200D")}) {
+        const QString itemId = QStringLiteral("a:") + joined + QStringLiteral("b:c");
+        EXPECT_EQ(MacEmailDetailView::emailRef(itemId), (EmailRef{QStringLiteral("a:") + joined + QStringLiteral("b"), "c"}))
+            << itemId.toStdString();
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "email/views/EmailBodyView.h"
 #include "email/views/EmailDetailParts.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 
 #include <QHBoxLayout>
@@ -99,14 +101,11 @@ void EmailConversationRow::renderBody()
         if (message_.truncated)
             column->addWidget(EmailDetailParts::text(QStringLiteral("Shortened."), Fonts::system(11), Palette::faintInk(), body));
     } else {
-        // The body's first two lines, each on one line: a wrapped label's height would follow a
-        // width it does not know yet.
-        QLabel* preview = EmailDetailParts::text(message_.body->split(u'\n').mid(0, 2).join(u'\n'), Fonts::system(13),
-                                                 Palette::mutedInk(), body);
+        auto* preview = new LineLimitedLabel(2, body);
         preview->setObjectName(QStringLiteral("emailConversationPreview"));
-        preview->setWordWrap(false);
-        preview->setMinimumWidth(1);
-        preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        preview->setFont(Fonts::system(13));
+        Labels::setTextColor(*preview, Palette::mutedInk());
+        preview->setFullText(*message_.body);
         column->addWidget(preview);
     }
     body_ = body;

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/MacTab.h"
 #include "app/Navigation.h"
+#include "core/Graphemes.h"
 #include "email/EmailDetailViewModel.h"
 #include "email/EmailLinkSafety.h"
 #include "email/views/EmailDetailContent.h"
@@ -51,11 +52,9 @@ MacEmailDetailView::~MacEmailDetailView()
 
 std::optional<EmailRef> MacEmailDetailView::emailRef(const QString& itemId)
 {
-    // A colon with a combining mark after it is not a colon on its own.
+    // A colon that a mark or joiner extends is part of another character, not a colon on its own.
     for (qsizetype i = 0; i < itemId.size(); ++i) {
-        if (itemId[i] != u':')
-            continue;
-        if (i + 1 < itemId.size() && itemId[i + 1].category() == QChar::Mark_NonSpacing)
+        if (itemId[i] != u':' || !isCharacterBoundary(itemId, i) || !isCharacterBoundary(itemId, i + 1))
             continue;
         const QString accountId = itemId.left(i);
         const QString messageId = itemId.mid(i + 1);
