@@ -379,7 +379,7 @@ void generationStream(const char* name, const QByteArray& bytes)
     if (dataOf(pieceSize) != data)
         fail(name, "the data lines depend on how the stream is cut");
     for (const QByteArray& value : data) {
-        if (const auto payload = AssetGenerationEvents::payload(value))
+        if (const auto payload = AssetGenerationEvents::eventData(value))
             (void)AssetGenerationEvent::decode(*payload);
     }
 }
