@@ -42,11 +42,13 @@ QColor Color::current() const
 
 Color Color::withOpacity(double opacity) const
 {
-    QColor light = light_;
-    QColor dark = dark_;
-    light.setAlphaF(light.alphaF() * float(opacity));
-    dark.setAlphaF(dark.alphaF() * float(opacity));
-    return Color(light, dark);
+    return Color(withOpacity(light_, opacity), withOpacity(dark_, opacity));
+}
+
+QColor Color::withOpacity(QColor colour, double opacity)
+{
+    colour.setAlphaF(colour.alphaF() * float(opacity));
+    return colour;
 }
 
 } // namespace keldra

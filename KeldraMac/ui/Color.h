@@ -25,6 +25,8 @@ public:
     // Resolved for the current appearance.
     QColor current() const;
     Color withOpacity(double opacity) const;
+    // The colour with its opacity scaled by the factor.
+    static QColor withOpacity(QColor colour, double opacity);
 
     bool operator==(const Color&) const = default;
 

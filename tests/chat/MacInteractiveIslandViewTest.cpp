@@ -3,8 +3,8 @@
 #include "support/Screenshot.h"
 #include "support/SettingsProgramStandIns.h"
 #include "ui/Appearance.h"
-#include "ui/ColorMix.h"
 #include "ui/Easing.h"
+#include "ui/Motion.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/MacComposeTextView.h"
@@ -196,7 +196,7 @@ TEST_F(MacInteractiveIslandViewTest, TheSendButtonEasesBetweenItsLooks)
     EXPECT_EQ(fade->easingCurve(), Easing::easeInOut());
     expectNear(fill(), Palette::mutedSurface());
     fade->setCurrentTime(75);
-    expectNear(fill(), mixColors(Palette::mutedSurface(), Palette::accent(), Easing::easeInOut().valueForProgress(0.5)));
+    expectNear(fill(), motion::between(Palette::mutedSurface(), Palette::accent(), Easing::easeInOut().valueForProgress(0.5)));
     fade->setCurrentTime(150);
     expectNear(fill(), Palette::accent());
     MotionPreference::shared().setOverride(std::nullopt);

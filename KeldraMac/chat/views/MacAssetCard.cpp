@@ -1,6 +1,7 @@
 #include "chat/views/MacAssetCard.h"
 
 #include "ui/Appearance.h"
+#include "ui/Color.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -23,11 +24,6 @@ constexpr int assetCardPadding = 16;
 constexpr int assetCardTile = 36;
 constexpr qreal assetCardRadius = 16;
 
-QColor withOpacity(QColor colour, qreal opacity)
-{
-    colour.setAlphaF(colour.alphaF() * opacity);
-    return colour;
-}
 
 // The blue tile with the document symbol in front of the card's texts.
 class AssetCardTile : public QWidget {
@@ -45,7 +41,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(shape, withOpacity(Palette::strongBlue(), 0.1));
+        painter.fillPath(shape, Color::withOpacity(Palette::strongBlue(), 0.1));
         const QPixmap symbol =
             Symbols::pixmap(QStringLiteral("doc.text.fill"), 16, Palette::strongBlue(), devicePixelRatioF());
         const QSizeF size = symbol.deviceIndependentSize();
@@ -81,7 +77,7 @@ protected:
         const QColor accent = Palette::accent();
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.fillPath(shape, withOpacity(accent, isDown() ? 0.18 : 0.1));
+        painter.fillPath(shape, Color::withOpacity(accent, isDown() ? 0.18 : 0.1));
         painter.setFont(labelFont());
         painter.setPen(accent);
         const QFontMetrics metrics(labelFont());

@@ -5,11 +5,11 @@
 #include "recording/views/MacVoiceRecordingBar.h"
 #include "speech/ChatVoiceInputViewModel.h"
 #include "ui/Appearance.h"
-#include "ui/ColorMix.h"
 #include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/KeptPixmap.h"
 #include "ui/Labels.h"
+#include "ui/Motion.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/RoundedRectPixmap.h"
@@ -262,11 +262,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(mixColors(Palette::mutedSurface(), Palette::accent(), sendable_));
+        painter.setBrush(motion::between(Palette::mutedSurface(), Palette::accent(), sendable_));
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         QColor waiting = Palette::accent();
         waiting.setAlphaF(0.45 * waiting.alphaF());
-        const QColor glyphColour = mixColors(waiting, Qt::white, sendable_);
+        const QColor glyphColour = motion::between(waiting, Qt::white, sendable_);
         const QPixmap glyph = Symbols::pixmap(QStringLiteral("paperplane.fill"), 13, glyphColour, devicePixelRatioF());
         painter.drawPixmap(QRectF(QPointF(width() / 2.0 - 6.5, height() / 2.0 - 6.5), QSizeF(13, 13)), glyph, glyph.rect());
     }

@@ -3,6 +3,7 @@
 #include "logging/views/DebugStyle.h"
 #include "logging/views/MacDebugNetworkView.h"
 #include "ui/ButtonAccessible.h"
+#include "ui/Color.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 
@@ -35,11 +36,6 @@ QFont whereFont()
     return Fonts::system(12);
 }
 
-QColor withOpacity(QColor colour, float opacity)
-{
-    colour.setAlphaF(colour.alphaF() * opacity);
-    return colour;
-}
 
 QRect badgeRect(const QRect& line)
 {
@@ -76,7 +72,7 @@ void NetworkRequestRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (selected_)
-        painter.fillRect(rect(), withOpacity(Palette::accent(), 0.12f));
+        painter.fillRect(rect(), Color::withOpacity(Palette::accent(), 0.12f));
     const QRect inner = rect().adjusted(padding, padding, -padding, -padding);
 
     // The badge: its text in its colour on a capsule of the same colour at 12 %.
@@ -85,7 +81,7 @@ void NetworkRequestRow::paintEvent(QPaintEvent*)
     badge.setWidth(badgeMetrics.horizontalAdvance(badgeText_) + badgePadding.left() + badgePadding.right());
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(badge), badge.height() / 2.0, badge.height() / 2.0);
-    painter.fillPath(capsule, withOpacity(badgeColour_, 0.12f));
+    painter.fillPath(capsule, Color::withOpacity(badgeColour_, 0.12f));
     painter.setFont(badgeFont());
     painter.setPen(badgeColour_);
     painter.drawText(badge, Qt::AlignCenter, badgeText_);

@@ -4,6 +4,7 @@
 #include "threads/ThreadNextMeetingsStore.h"
 #include "threads/views/ThreadNextMeetingBadge.h"
 #include "threads/views/ThreadRowParts.h"
+#include "ui/Color.h"
 #include "ui/FavoriteStarButton.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -46,11 +47,6 @@ QFont timeFont()
     return Fonts::system(11);
 }
 
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
 
 QColor titleColor(bool isSelected)
 {
@@ -163,13 +159,13 @@ void layoutMarks(MacThreadRow::Layout& layout, const QRectF& column, qreal top, 
     qreal x = column.left();
     layout.section = pill(x, top + (height - pillHeight()) / 2, pillHeight(), QString(),
                           MacThreadRow::sectionMarkText(track.section), sectionMarkFont(), sectionColor,
-                          withOpacity(sectionColor, 0.12));
+                          Color::withOpacity(sectionColor, 0.12));
     x = layout.section.rect.right() + markSpacing;
     const qreal pillTop = top + (height - pillHeight()) / 2;
     layout.memory = countPill(track.memoryCount, x, pillTop, pillHeight(), QStringLiteral("brain"),
                               Palette::mutedInk(), Palette::mutedSurface());
     layout.drafts = countPill(track.draftCount, x, pillTop, pillHeight(), QStringLiteral("doc.text"),
-                              Palette::accent(), withOpacity(Palette::accent(), 0.1));
+                              Palette::accent(), Color::withOpacity(Palette::accent(), 0.1));
     // The meeting comes whole or not at all: a badge squeezed below its symbol would still draw it.
     if (badge && badge->width(countFont()) <= column.right() - x) {
         layout.meeting = QRectF(x, top, badge->width(countFont()), height);

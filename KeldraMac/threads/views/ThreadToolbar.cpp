@@ -1,6 +1,7 @@
 #include "threads/views/ThreadToolbar.h"
 
 #include "ui/Appearance.h"
+#include "ui/Color.h"
 #include "ui/FavoriteStarButton.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -24,17 +25,12 @@ constexpr int iconPoints = 13;
 constexpr qreal disabledIconOpacity = 0.35;
 constexpr qreal disabledMenuOpacity = 0.40;
 
-QColor toolbarFaded(QColor color, qreal opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
 
 // The symbol in its colour, and at the given opacity while disabled.
 QIcon toolbarIcon(const QString& symbol, int points, const QColor& color, qreal disabledOpacity)
 {
     QIcon icon;
-    for (const auto& [mode, tint] : {std::pair{QIcon::Normal, color}, std::pair{QIcon::Disabled, toolbarFaded(color, disabledOpacity)}})
+    for (const auto& [mode, tint] : {std::pair{QIcon::Normal, color}, std::pair{QIcon::Disabled, Color::withOpacity(color, disabledOpacity)}})
         icon.addPixmap(Symbols::pixmap(symbol, points, tint, 2.0), mode);
     return icon;
 }
@@ -62,7 +58,7 @@ QPushButton* toolbarLabelledButton(const char* objectName, const QString& title,
     if (prominent)
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
                                              " padding: 4px 10px; } QPushButton:disabled { background: %2; }")
-                                  .arg(Palette::accent().name(), toolbarFaded(Palette::accent(), 0.4).name(QColor::HexArgb)));
+                                  .arg(Palette::accent().name(), Color::withOpacity(Palette::accent(), 0.4).name(QColor::HexArgb)));
     return button;
 }
 

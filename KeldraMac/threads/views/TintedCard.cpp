@@ -1,6 +1,7 @@
 #include "threads/views/TintedCard.h"
 
 #include "ui/Appearance.h"
+#include "ui/Color.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,11 +12,6 @@ namespace {
 
 constexpr qreal cardRadius = 16;
 
-QColor atOpacity(QColor colour, qreal opacity)
-{
-    colour.setAlphaF(colour.alphaF() * opacity);
-    return colour;
-}
 
 } // namespace
 
@@ -32,8 +28,8 @@ void TintedCard::paintEvent(QPaintEvent*)
     const QColor colour = colour_();
     QPainterPath outline;
     outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardRadius, cardRadius);
-    painter.fillPath(outline, atOpacity(colour, fillOpacity_));
-    painter.strokePath(outline, QPen(atOpacity(colour, strokeOpacity_), 1));
+    painter.fillPath(outline, Color::withOpacity(colour, fillOpacity_));
+    painter.strokePath(outline, QPen(Color::withOpacity(colour, strokeOpacity_), 1));
 }
 
 } // namespace keldra

@@ -2,8 +2,8 @@
 
 #include "ui/Appearance.h"
 #include "ui/Color.h"
-#include "ui/ColorMix.h"
 #include "ui/Easing.h"
+#include "ui/Motion.h"
 #include "ui/MotionPreference.h"
 
 #include <QPainter>
@@ -55,7 +55,7 @@ void MacColumnGutter::setHighlighted(bool highlighted)
 
 QColor MacColumnGutter::lineColor() const
 {
-    return mixColors(restingLine().current(), highlightedLine().current(), highlight_);
+    return motion::between(restingLine().current(), highlightedLine().current(), highlight_);
 }
 
 void MacColumnGutter::paintEvent(QPaintEvent*)
