@@ -31,6 +31,9 @@
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <vector>
+
 namespace keldra {
 
 using namespace DebugStyle;
@@ -187,25 +190,37 @@ MacDebugLocalStoresView::MacDebugLocalStoresView(const MacViewEnvironment& env, 
     connect(search_, &QLineEdit::textChanged, this, &MacDebugLocalStoresView::render);
     connect(store_, &QComboBox::currentIndexChanged, this, &MacDebugLocalStoresView::render);
     connect(refresh, &QToolButton::clicked, this, &MacDebugLocalStoresView::refresh);
-    // The stores that follow the program live; the tables only on refresh.
+    // The stores that follow the program live, each only while it is the one shown: the tables
+    // are read again only on refresh or a change of store, never for a change elsewhere.
+    const auto follow = [this](const auto* sender, auto signal, std::initializer_list<const char*> stores) {
+        connect(sender, signal, this, [this, stores = std::vector<const char*>(stores)] {
+            if (std::ranges::any_of(stores, [&](const char* id) { return store_->currentText() == QLatin1String(id); }))
+                render();
+        });
+    };
     Navigation& navigation = env_.navigation;
     for (const auto signal : {&Navigation::selectedSectionChanged, &Navigation::sidebarCollapsedChanged,
                               &Navigation::settingsSectionChanged, &Navigation::lastSettingsSectionChanged})
-        connect(&navigation, signal, this, &MacDebugLocalStoresView::render);
-    connect(&env_.appState, &AppState::activeTabIdChanged, this, &MacDebugLocalStoresView::render);
-    connect(&env_.appState, &AppState::tabsChanged, this, &MacDebugLocalStoresView::render);
-    connect(&env_.account, &AccountState::isRecordingChanged, this, &MacDebugLocalStoresView::render);
-    connect(&env_.account, &AccountState::activeTranscriptIdChanged, this, &MacDebugLocalStoresView::render);
-    connect(&env_.authState, &AuthState::currentUserChanged, this, &MacDebugLocalStoresView::render);
-    connect(&env_.authState, &AuthState::isAuthenticatedChanged, this, &MacDebugLocalStoresView::render);
-    connect(&env_.authState, &AuthState::isLoadingChanged, this, &MacDebugLocalStoresView::render);
+        follow(&navigation, signal, {"appState"});
+    follow(&env_.appState, &AppState::activeTabIdChanged, {"appState"});
+    follow(&env_.appState, &AppState::tabsChanged, {"appState"});
+    follow(&env_.account, &AccountState::isRecordingChanged, {"appState"});
+    follow(&env_.account, &AccountState::activeTranscriptIdChanged, {"appState"});
+    follow(&env_.authState, &AuthState::currentUserChanged, {"authState"});
+    follow(&env_.authState, &AuthState::isAuthenticatedChanged, {"authState"});
+    follow(&env_.authState, &AuthState::isLoadingChanged, {"authState"});
     if (env_.launcher)
-        connect(env_.launcher, &LauncherController::modeChanged, this, &MacDebugLocalStoresView::render);
+        follow(env_.launcher, &LauncherController::modeChanged, {"appState"});
     if (const std::shared_ptr<ShapeSyncManager> manager = env_.shapeSyncManager()) {
-        connect(manager.get(), &ShapeSyncManager::syncTasksChanged, this, &MacDebugLocalStoresView::render);
-        connect(manager.get(), &ShapeSyncManager::databaseChanged, this, &MacDebugLocalStoresView::render);
+        follow(manager.get(), &ShapeSyncManager::syncTasksChanged, {"shapeSyncStatus"});
+        follow(manager.get(), &ShapeSyncManager::databaseChanged, {"database"});
     }
-    connect(&Appearance::shared(), &Appearance::changed, this, &MacDebugLocalStoresView::render);
+    noResults_->setFont(Fonts::system(12));
+    const auto restyleNoResults = [label = noResults_] {
+        label->setStyleSheet(QStringLiteral("color: %1").arg(mutedText().name()));
+    };
+    restyleNoResults();
+    connect(&Appearance::shared(), &Appearance::changed, noResults_, restyleNoResults);
     render();
 }
 
@@ -345,8 +360,6 @@ void MacDebugLocalStoresView::render()
         tree_->setValue(*shown);
     else
         noResults_->setText(QStringLiteral("No results for \"") + search_->text() + u'"');
-    noResults_->setFont(Fonts::system(12));
-    noResults_->setStyleSheet(QStringLiteral("color: %1").arg(mutedText().name()));
 }
 
 } // namespace keldra
