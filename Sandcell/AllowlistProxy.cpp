@@ -27,8 +27,10 @@ Proxy::ParseError malformedHead(const char* reason)
 
 bool isPlainHeadText(const QByteArray& head)
 {
+    // Read as unsigned: char is unsigned on some targets, where a signed test would pass 0x80.
     for (const char byte : head) {
-        if (byte <= 0)
+        const auto value = static_cast<unsigned char>(byte);
+        if (value == 0 || value > 127)
             return false;
     }
     return head.endsWith("\r\n\r\n");

@@ -261,15 +261,13 @@ sandcell::NotebookRunLoop::Parameters SandcellService::loopParameters(const Sess
         if (self)
             self->runHandedOver(id, channel, {std::move(claim), api});
     };
-    // The check runs beside the loop, which goes on claiming.
-    parameters.afterRun = [self, id, requirements](std::shared_ptr<sandcell::KernelChannel> channel) -> QCoro::Task<void> {
-        if (self) {
+    // The loop waits for the check: it executes on the kernel that the next run needs.
+    parameters.afterRun = [self, id, requirements](std::shared_ptr<sandcell::KernelChannel> channel) {
+        if (self)
             self->publishFolders(id);
-            detach(self.data(), [self, id, requirements, channel](Bound bound) {
-                return self->afterRun(bound, id, requirements, channel);
-            }, QStringLiteral("SandcellService"));
-        }
-        co_return;
+        return whileOwned(Bound(self.data()), [self, id, requirements, channel = std::move(channel)](Bound bound) {
+            return self->afterRun(bound, id, requirements, channel);
+        });
     };
     parameters.chartWidth = [self, id] { return self ? self->chartWidth(id) : 720; };
     return parameters;

@@ -217,6 +217,24 @@ TEST_F(NotebookSessionsTest, TheSessionGetsTheReachableFoldersHostsTunnelsAndCac
     EXPECT_TRUE(service.extras().contains("nb-1"));
 }
 
+// The check after a run executes on the kernel the next run needs: the loop goes on only once it
+// has ended, with the extras it found in place.
+TEST_F(NotebookSessionsTest, TheCheckAfterARunEndsBeforeTheLoopGoesOn)
+{
+    store.setSetup(NotebookSetup{{}, {"pandas"}, {}, {}});
+    open();
+    ASSERT_EQ(loops.size(), 1u);
+    packages.report = sandcell::SetupPackages::Report{{}, {}, std::nullopt, {"numpy"}};
+    packages.hold = true;
+    QCoro::Task<void> after = loops[0]->parameters.afterRun(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(after.isReady());
+    EXPECT_EQ(packages.calls.back(), std::pair(std::vector<QString>{"pandas"}, false));
+    packages.release.start(0);
+    ASSERT_TRUE(waitUntil([&] { return after.isReady(); }));
+    EXPECT_EQ(service.extras().value("nb-1"), QStringList{"numpy"});
+}
+
 TEST_F(NotebookSessionsTest, OneStartAtATimeAndClosingWhileInstallingLeavesNothing)
 {
     store.setSetup(NotebookSetup{{}, {"pandas==9.9"}, {}, {}});
