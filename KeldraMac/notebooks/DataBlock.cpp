@@ -33,10 +33,10 @@ DataBlock DataBlock::fromCell(const ScientificCell& cell)
     block.id = cell.attributes.id.value_or(QStringLiteral("data") + QString::number(cell.index));
     block.source = fenceValue(cell.attributes, "source");
     if (cell.attributes.flags.contains(QStringLiteral("generated"))) {
-        QString of = fenceValue(cell.attributes, "of").value_or(QString());
-        if (of.startsWith(u'#'))
-            of.remove(0, 1);
-        block.computedBy = of;
+        std::optional<QString> of = fenceValue(cell.attributes, "of");
+        if (of && of->startsWith(u'#'))
+            of->remove(0, 1);
+        block.computedBy = std::move(of);
     }
     block.dataset = fenceDataset(cell);
     return block;

@@ -47,7 +47,7 @@ NotebookCellRow readNotebookCellRow(const RowReader& row)
     // Rows written before revisions were counted are at their first.
     cell.revision = row.optionalInteger("revision").value_or(1);
     const auto updatedAt = row.optionalText("updatedAt");
-    cell.updatedAt = updatedAt ? parseServerDate(*updatedAt).value_or(Timestamp{}) : Timestamp{};
+    cell.updatedAt = updatedAt ? parseServerDate(*updatedAt).value_or(Timestamp::min()) : Timestamp::min();
     cell.deleted = row.optionalText("deletedAt").has_value();
     cell.collapsed = collapsedFromMetadata(row.optionalText("metadata"));
     return cell;

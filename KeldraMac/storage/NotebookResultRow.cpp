@@ -16,7 +16,7 @@ NotebookResultRow readNotebookResultRow(const RowReader& row)
     result.previewRows = row.optionalText("previewRows").value_or(QStringLiteral("[]"));
     result.inputs = row.optionalText("inputs");
     const auto createdAt = row.optionalText("createdAt");
-    result.createdAt = createdAt ? parseServerDate(*createdAt).value_or(Timestamp{}) : Timestamp{};
+    result.createdAt = createdAt ? parseServerDate(*createdAt).value_or(Timestamp::min()) : Timestamp::min();
     return result;
 }
 

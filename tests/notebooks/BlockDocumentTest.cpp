@@ -101,6 +101,13 @@ TEST(BlockDocumentTest, DataReadingAndChartProvenance)
     EXPECT_EQ(computed.blocks[4].as<ChartBlock>()->provenance, QStringLiteral("Data: written in the chart"));
     EXPECT_EQ(computed.blocks[5].as<ChartBlock>()->provenance, std::nullopt);
     EXPECT_FALSE(computed.blocks[5].as<ChartBlock>()->translated());
+
+    // Flagged generated but naming no block that made it: nothing computed it, so the source shows.
+    const BlockDocument unnamed = BlockDocument::fromMarkdown(
+        QStringLiteral("```data {#g generated source=sales.csv}\nx,y\n1,2\n```\n\n```vega-lite\n%1\n```\n").arg(chartOver("g")));
+    ASSERT_EQ(unnamed.blocks.size(), 2u);
+    EXPECT_EQ(unnamed.blocks[0].as<DataBlock>()->computedBy, std::nullopt);
+    EXPECT_EQ(unnamed.blocks[1].as<ChartBlock>()->provenance, QStringLiteral("Data: #g \u00b7 sales.csv"));
 }
 
 TEST(BlockDocumentTest, RangesSelectInEitherDirection)

@@ -31,14 +31,33 @@ NotebookCellRow cellWith(const std::string& columns)
                           readNotebookCellRow);
 }
 
+TEST(NotebookSnapshotRowsTest, ResultColumnsReadWithTheirDefaults)
+{
+    const auto result = [](const char* createdAt) {
+        return readLiteralRow((std::string("SELECT 'e' AS executionId, 'c' AS cellId, 'q1' AS ref, NULL AS schema, "
+                                           "NULL AS rowCount, NULL AS previewRows, NULL AS inputs, ")
+                               + createdAt + " AS createdAt")
+                                  .c_str(),
+                              readNotebookResultRow);
+    };
+    for (const char* unreadable : {"NULL", "'yesterday'"}) {
+        const NotebookResultRow bare = result(unreadable);
+        EXPECT_EQ(bare.schema, QStringLiteral("[]")) << unreadable;
+        EXPECT_EQ(bare.previewRows, QStringLiteral("[]")) << unreadable;
+        EXPECT_EQ(bare.rowCount, 0) << unreadable;
+        EXPECT_EQ(bare.createdAt, Timestamp::min()) << unreadable;
+    }
+}
+
 TEST(NotebookSnapshotRowsTest, CellColumnsReadLeniently)
 {
     const NotebookCellRow bare = cellWith("NULL AS revision, NULL AS source, NULL AS updatedAt, NULL AS executable");
     EXPECT_EQ(bare.revision, 1);
     EXPECT_EQ(bare.source, QString());
-    EXPECT_EQ(bare.updatedAt, Timestamp{});
+    // Unknown edit times are the distant past: before any execution's finish, also one before 1970.
+    EXPECT_EQ(bare.updatedAt, Timestamp::min());
     EXPECT_FALSE(bare.executable);
-    EXPECT_EQ(cellWith("'yesterday' AS updatedAt").updatedAt, Timestamp{});
+    EXPECT_EQ(cellWith("'yesterday' AS updatedAt").updatedAt, Timestamp::min());
 
     const std::vector<std::pair<const char*, bool>> flags{
         {"'YeS'", true}, {"'t'", true},   {"'1'", true},   {"'no'", false}, {"'tru'", false},
