@@ -212,6 +212,7 @@ private:
     void packagesChecked(const SessionStart& start, const std::optional<sandcell::SetupPackages::Report>& report);
     void installLoop(const SessionStart& start, const sandcell::KernelSessionInfo& session);
     sandcell::NotebookRunLoop::Parameters loopParameters(const SessionStart& start, const sandcell::KernelSessionInfo& session);
+    // After each run: the folder listing again, then the check of what the run installed.
     QCoro::Task<void> afterRun(Bound bound, QString notebookId, std::vector<QString> requirements,
                                std::shared_ptr<sandcell::KernelChannel> channel);
     void loopSessionEnded(const QString& notebookId, const QString& reason);

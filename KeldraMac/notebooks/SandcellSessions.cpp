@@ -261,15 +261,11 @@ sandcell::NotebookRunLoop::Parameters SandcellService::loopParameters(const Sess
         if (self)
             self->runHandedOver(id, channel, {std::move(claim), api});
     };
-    // The check runs beside the loop, which goes on claiming.
-    parameters.afterRun = [self, id, requirements](std::shared_ptr<sandcell::KernelChannel> channel) -> QCoro::Task<void> {
-        if (self) {
-            self->publishFolders(id);
-            detach(self.data(), [self, id, requirements, channel](Bound bound) {
-                return self->afterRun(bound, id, requirements, channel);
-            }, QStringLiteral("SandcellService"));
-        }
-        co_return;
+    // The loop claims its next run once the check is done; a service gone meanwhile ends the check alone.
+    parameters.afterRun = [self, id, requirements](std::shared_ptr<sandcell::KernelChannel> channel) {
+        return whileOwned(Bound(self.data()), [self, id, requirements, channel](Bound bound) {
+            return self->afterRun(bound, id, requirements, channel);
+        });
     };
     parameters.chartWidth = [self, id] { return self ? self->chartWidth(id) : 720; };
     return parameters;
@@ -278,6 +274,7 @@ sandcell::NotebookRunLoop::Parameters SandcellService::loopParameters(const Sess
 QCoro::Task<void> SandcellService::afterRun(Bound bound, QString notebookId, std::vector<QString> requirements,
                                             std::shared_ptr<sandcell::KernelChannel> channel)
 {
+    publishFolders(notebookId);
     auto report = std::make_shared<std::optional<SetupPackages::Report>>();
     co_await bound(checkPackages(runtime_.setupPackages, std::move(channel), std::move(requirements), false, report));
     if (!*report)

@@ -227,6 +227,28 @@ TEST_F(NotebookSessionsTest, TheSessionGetsTheReachableFoldersHostsTunnelsAndCac
     EXPECT_TRUE(service.extras().contains("nb-1"));
 }
 
+// The loop claims its next run only after the check of what the run installed.
+TEST_F(NotebookSessionsTest, TheLoopWaitsForThePackageCheckAfterARun)
+{
+    store.setSetup(NotebookSetup{{}, {"pandas"}, {}, {}});
+    open();
+    ASSERT_EQ(loops.size(), 1u);
+    packages.report = sandcell::SetupPackages::Report{{}, {}, std::nullopt, {"scipy"}};
+    packages.hold = true;
+    bool checked = false;
+    const auto afterRun = [&]() -> QCoro::Task<void> {
+        co_await loops[0]->parameters.afterRun(loops[0]->parameters.kernel.channel);
+        checked = true;
+    };
+    QCoro::Task<void> running = afterRun();
+    ASSERT_TRUE(waitUntil([&] { return packages.calls.size() == 2; }));
+    EXPECT_EQ(packages.calls.back(), (std::pair<std::vector<QString>, bool>{{"pandas"}, false}));
+    EXPECT_FALSE(checked);
+    packages.release.start(0);
+    ASSERT_TRUE(waitUntil([&] { return checked; }));
+    EXPECT_EQ(service.extras().value("nb-1"), QStringList{"scipy"});
+}
+
 TEST_F(NotebookSessionsTest, OneStartAtATimeAndClosingWhileInstallingLeavesNothing)
 {
     store.setSetup(NotebookSetup{{}, {"pandas==9.9"}, {}, {}});
