@@ -134,6 +134,7 @@ void SandcellService::launch()
     const std::optional<QString> manifest = runtime_.manifestPath ? runtime_.manifestPath() : std::nullopt;
     if (!manifest || !runtime_.makeProvisioner || !runtime_.makeHost || !runtime_.makeRunLoop
         || !runtime_.setupPackages) {
+        buildHasRuntime_ = false;
         setSetup(Provisioner::Unsupported{noRuntimeReason()});
         return;
     }
@@ -142,6 +143,9 @@ void SandcellService::launch()
 
 void SandcellService::endStaleSessions(std::shared_ptr<APIClient> client)
 {
+    // A build without a runtime leaves the record to the next one that has it.
+    if (!buildHasRuntime_)
+        return;
     TrackedSessionsAPI::endStaleSessions(defaults(), std::move(client));
 }
 

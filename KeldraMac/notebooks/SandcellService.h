@@ -80,8 +80,9 @@ public:
     NotebookSetupStore& setupStore() const;
 
     void launch();
-    // Ends the backend sessions an earlier run left open as crashed. Call it once a launch, when
-    // the client has an account: before that every request fails and the sessions would be lost.
+    // Ends the backend sessions an earlier run left open as crashed; nothing when launch found no
+    // runtime. Call it once a launch, when the client has an account: before that every request
+    // fails and the sessions would be lost.
     void endStaleSessions(std::shared_ptr<APIClient> client);
     // Ends every run loop, waiting at most `limit` for their backend sessions to end, then stops
     // every machine (not bounded by the limit).
@@ -211,6 +212,7 @@ private:
     void packagesChecked(const SessionStart& start, const std::optional<sandcell::SetupPackages::Report>& report);
     void installLoop(const SessionStart& start, const sandcell::KernelSessionInfo& session);
     sandcell::NotebookRunLoop::Parameters loopParameters(const SessionStart& start, const sandcell::KernelSessionInfo& session);
+    // After each run: the folder listing again, then the check of what the run installed.
     QCoro::Task<void> afterRun(Bound bound, QString notebookId, std::vector<QString> requirements,
                                std::shared_ptr<sandcell::KernelChannel> channel);
     void loopSessionEnded(const QString& notebookId, const QString& reason);
@@ -266,6 +268,8 @@ private:
     bool shuttingDown_ = false;
     QHash<QString, OpenNotebook> open_;
     bool launched_ = false;
+    // False once launch found no runtime in this build.
+    bool buildHasRuntime_ = true;
     Defaults* defaults_ = nullptr;
     NotebookSetupStore* setupStore_ = nullptr;
     QHash<QString, std::shared_ptr<APIClient>> shown_;

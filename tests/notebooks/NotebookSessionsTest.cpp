@@ -179,17 +179,27 @@ TEST_F(NotebookSessionsTest, AQueuedRunIsClaimedAndExecutedOverTheBackend)
     EXPECT_EQ(runs().endReasons(), std::vector<std::string>{"quit"});
 }
 
-// The launch comes before any account can send; the sessions a crash left open wait for it.
+// The launch comes before any account can send; the sessions a crash left open wait for it. A
+// build without a runtime leaves them on record for the next one that has it.
 TEST_F(NotebookSessionsTest, TheSessionsACrashLeftOpenEndWhenAnAccountCanSend)
 {
-    defaults.setStringMap(QStringLiteral("keldra_notebook_open_sessions"), {{"session-old", "nb-1"}});
-    SandcellService next;
-    next.setDefaults(defaults);
-    next.setRuntime(SandcellRuntime{});
-    next.launch();
-    EXPECT_EQ(TrackedSessionsAPI::openSessions(defaults).size(), 1u);
-    next.endStaleSessions(backend.sharedClient());
-    EXPECT_TRUE(TrackedSessionsAPI::openSessions(defaults).empty());
+    for (const bool withRuntime : {false, true}) {
+        SCOPED_TRACE(withRuntime);
+        defaults.setStringMap(QStringLiteral("keldra_notebook_open_sessions"), {{"session-old", "nb-1"}});
+        SandcellRuntime runtime;
+        if (withRuntime) {
+            useSandcellDoubles(runtime, std::make_shared<DoubleProvisioner>(), std::make_shared<DoubleHost>());
+            runtime.makeRunLoop = [](sandcell::NotebookRunLoop::Parameters) { return std::make_shared<DoubleRunLoop>(); };
+            runtime.setupPackages = packages.checker();
+        }
+        SandcellService next;
+        next.setDefaults(defaults);
+        next.setRuntime(runtime);
+        next.launch();
+        EXPECT_EQ(TrackedSessionsAPI::openSessions(defaults).size(), 1u);
+        next.endStaleSessions(backend.sharedClient());
+        EXPECT_EQ(TrackedSessionsAPI::openSessions(defaults).empty(), withRuntime);
+    }
     ASSERT_TRUE(waitUntil([&] { return runs().endReasons() == std::vector<std::string>{"crash"}; }));
 }
 

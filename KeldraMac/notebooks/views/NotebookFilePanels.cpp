@@ -68,7 +68,7 @@ QCoro::Task<void> runImport(QString path, QString title, std::shared_ptr<APIClie
     if (imported)
         openImported(*imported);
     else
-        showFailure(QStringLiteral("This notebook couldn\u2019t be imported."), importFailureSentence(failure));
+        showFailure(QStringLiteral("This notebook couldn't be imported."), importFailureSentence(failure));
 }
 
 // Runs the export and shows the alert of its failure.
@@ -117,7 +117,7 @@ void exportNotebook(const QString& notebookId, const QString& title)
         return;
     detachExport([notebookId, destination = *destination,
                   client]() { return NotebookFiles::exportNotebook(notebookId, destination, *client); },
-                 QStringLiteral("The notebook couldn\u2019t be exported."));
+                 QStringLiteral("The notebook couldn't be exported."));
 }
 
 void exportResult(const QString& notebookId, const NotebookResultRow& row, const QString& format)
@@ -133,7 +133,7 @@ void exportResult(const QString& notebookId, const NotebookResultRow& row, const
         return;
     detachExport([notebookId, row, format, destination = *destination,
                   client]() { return NotebookFiles::exportResult(notebookId, row, format, destination, *client); },
-                 row.ref + QStringLiteral(" couldn\u2019t be exported."));
+                 row.ref + QStringLiteral(" couldn't be exported."));
 }
 
 } // namespace keldra::NotebookFiles

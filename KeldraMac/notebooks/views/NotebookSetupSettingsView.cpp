@@ -186,7 +186,7 @@ QWidget* NotebookSetupSettingsView::buildAccessCard(QWidget* parent)
     column.addWidget(entryRow(hostField_, addHost_, card));
     column.addWidget(setupSmallText(QStringLiteral("notebook-setup.hosts.note"),
                                     QStringLiteral("Reached over HTTPS, as well as PyPI. Nothing else is reachable."), card));
-    column.addWidget(PaletteWidgets::divider(&Palette::border, card));
+    column.addWidget(PaletteWidgets::divider(&Palette::faintHairline, card));
     column.addWidget(setupHeading(QStringLiteral("notebook-setup.tunnels.heading"), QStringLiteral("Tunnels"), card));
     tunnelRows_ = setupRowList(column);
     addTunnelEntry(column, card);
@@ -243,7 +243,7 @@ void NotebookSetupSettingsView::rebuildLists()
         discardLayoutItems(*rows);
     for (const NotebookSetup::Folder& folder : setup.folders) {
         folderRows_->addWidget(folderRow(folder, folderRows_->parentWidget()));
-        folderRows_->addWidget(PaletteWidgets::divider(&Palette::border, folderRows_->parentWidget()));
+        folderRows_->addWidget(PaletteWidgets::divider(&Palette::faintHairline, folderRows_->parentWidget()));
     }
     noFolders_->setVisible(setup.folders.isEmpty());
     const auto removePackage = [this](const QString& package) { store_.removePackage(package); };
