@@ -33,14 +33,20 @@ QProcessEnvironment BundledCLIAccounts::toolEnvironment(const std::map<QString, 
 
 QCoro::Task<std::optional<QByteArray>> BundledCLIAccounts::runTool(QString tool, QStringList arguments,
                                                                   std::chrono::seconds limit,
-                                                                  std::map<QString, QString> parentEnvironment)
+                                                                  std::map<QString, QString> parentEnvironment,
+                                                                  std::stop_token stop)
 {
+    const bool stoppedBefore = stop.stop_requested();
     auto run = std::make_unique<ToolRun>(tool, arguments, toolEnvironment(parentEnvironment), limit, outputLimit,
                                          terminateGrace);
+    std::optional<std::stop_callback<std::function<void()>>> ending;
+    if (!stoppedBefore)
+        ending.emplace(stop, [tool = run.get()] { tool->endEarly(); });
     if (!run->ended()) {
-        auto ending = qCoro(run.get(), &ToolRun::done);
-        co_await std::move(ending);
+        auto done = qCoro(run.get(), &ToolRun::done);
+        co_await std::move(done);
     }
+    ending.reset();
     std::optional<QByteArray> result = run->result();
     // Its signal is still being delivered: the run goes once the event loop is back.
     run.release()->deleteLater();
@@ -54,8 +60,8 @@ BundledCLIAccounts BundledCLIAccounts::installed()
         const std::optional<BundledCLI> tool = BundledCLI::locateInstalled();
         return tool ? std::optional(tool->executable) : std::nullopt;
     };
-    cli.run = [](QString tool, QStringList arguments, std::chrono::seconds limit) {
-        return runTool(std::move(tool), std::move(arguments), limit, processEnvironment());
+    cli.run = [](QString tool, QStringList arguments, std::chrono::seconds limit, std::stop_token stop) {
+        return runTool(std::move(tool), std::move(arguments), limit, processEnvironment(), std::move(stop));
     };
     return cli;
 }
@@ -111,42 +117,42 @@ QStringList BundledCLIAccounts::packetArguments(const QString& apiBase, const st
     return all + arguments;
 }
 
-QCoro::Task<std::optional<std::vector<BundledCLIAccounts::CLIAccount>>> BundledCLIAccounts::accounts() const
+QCoro::Task<std::optional<std::vector<BundledCLIAccounts::CLIAccount>>> BundledCLIAccounts::accounts(std::stop_token stop) const
 {
     const std::optional<QString> tool = locate ? locate() : std::nullopt;
     if (!tool)
         co_return std::nullopt;
-    auto listing = run(*tool, {QStringLiteral("auth"), QStringLiteral("list")}, 20s);
+    auto listing = run(*tool, {QStringLiteral("auth"), QStringLiteral("list")}, 20s, std::move(stop));
     const std::optional<QByteArray> output = co_await std::move(listing);
     if (!output)
         co_return std::nullopt;
     co_return parseAccounts(*output);
 }
 
-QCoro::Task<BundledCLIAccounts::SignInOutcome> BundledCLIAccounts::signIn(QString apiBase, QString accountKey) const
+QCoro::Task<BundledCLIAccounts::SignInOutcome> BundledCLIAccounts::signIn(QString apiBase, QString accountKey, std::stop_token stop) const
 {
     const std::optional<QString> tool = locate ? locate() : std::nullopt;
     if (!tool)
         co_return SignInOutcome{SignIn::failed, QStringLiteral("This copy of Keldra has no command line tool")};
-    auto before = accounts();
+    auto before = accounts(stop);
     const auto earlier = co_await std::move(before);
     std::optional<QString> active;
     for (const CLIAccount& account : earlier.value_or(std::vector<CLIAccount>{}))
         if (account.active && !active)
             active = account.key;
-    auto login = run(*tool, {QStringLiteral("--api-base"), apiBase, QStringLiteral("auth"), QStringLiteral("login")}, 300s);
+    auto login = run(*tool, {QStringLiteral("--api-base"), apiBase, QStringLiteral("auth"), QStringLiteral("login")}, 300s, stop);
     const std::optional<QByteArray> output = co_await std::move(login);
     if (!output)
         co_return SignInOutcome{SignIn::failed, QStringLiteral("The command line tool's sign-in did not finish")};
     if (const std::optional<QString> problem = loginProblem(*output))
         co_return SignInOutcome{SignIn::failed, *problem};
-    auto after = accounts();
+    auto after = accounts(stop);
     const std::vector<CLIAccount> now = (co_await std::move(after)).value_or(std::vector<CLIAccount>{});
     const auto holds = [&now](const QString& key) {
         return std::any_of(now.begin(), now.end(), [&key](const CLIAccount& account) { return account.key == key; });
     };
     if (active && *active != accountKey && holds(*active)) {
-        auto switching = run(*tool, {QStringLiteral("auth"), QStringLiteral("switch"), *active}, 20s);
+        auto switching = run(*tool, {QStringLiteral("auth"), QStringLiteral("switch"), *active}, 20s, stop);
         co_await std::move(switching);
     }
     co_return SignInOutcome{holds(accountKey) ? SignIn::signedIn : SignIn::otherAccount, {}};

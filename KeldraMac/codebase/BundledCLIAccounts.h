@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 class QProcessEnvironment;
@@ -33,8 +34,10 @@ struct BundledCLIAccounts {
         bool operator==(const SignInOutcome&) const = default;
     };
 
+    // A stop asked while the command runs ends it (SIGTERM, then SIGKILL after the grace); one asked
+    // before it starts does not.
     using Run = std::function<QCoro::Task<std::optional<QByteArray>>(QString tool, QStringList arguments,
-                                                                      std::chrono::seconds limit)>;
+                                                                      std::chrono::seconds limit, std::stop_token stop)>;
 
     // Output past this is no answer: a tool that floods its output is not waited on to its end.
     static constexpr qsizetype outputLimit = 4 * 1024 * 1024;
@@ -55,11 +58,12 @@ struct BundledCLIAccounts {
     // when the parent has it.
     static QProcessEnvironment toolEnvironment(const std::map<QString, QString>& parent);
     static QCoro::Task<std::optional<QByteArray>> runTool(QString tool, QStringList arguments, std::chrono::seconds limit,
-                                                         std::map<QString, QString> parentEnvironment);
+                                                         std::map<QString, QString> parentEnvironment,
+                                                         std::stop_token stop = {});
 
     bool isAvailable() const { return locate && locate().has_value(); }
-    QCoro::Task<std::optional<std::vector<CLIAccount>>> accounts() const;
-    QCoro::Task<SignInOutcome> signIn(QString apiBase, QString accountKey) const;
+    QCoro::Task<std::optional<std::vector<CLIAccount>>> accounts(std::stop_token stop = {}) const;
+    QCoro::Task<SignInOutcome> signIn(QString apiBase, QString accountKey, std::stop_token stop = {}) const;
 
     static std::optional<std::vector<CLIAccount>> parseAccounts(const QByteArray& reply);
     static std::optional<QString> loginProblem(const QByteArray& reply);

@@ -36,9 +36,9 @@ public:
     }
 
     // A sign-in as somebody else gives no key of the account asked for.
-    QCoro::Task<QString> signIn(Account account, std::stop_token) override
+    QCoro::Task<QString> signIn(Account account, std::stop_token stop) override
     {
-        auto signing = cli_.signIn(account.server, account.key);
+        auto signing = cli_.signIn(account.server, account.key, std::move(stop));
         const BundledCLIAccounts::SignInOutcome outcome = co_await std::move(signing);
         if (outcome.kind == BundledCLIAccounts::SignIn::failed)
             throw CLIToolFailure(outcome.problem);

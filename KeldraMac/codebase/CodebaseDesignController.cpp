@@ -354,7 +354,7 @@ std::optional<CodebaseStepProgress> CodebaseDesignController::progress(const QSt
     if (!run)
         return std::nullopt;
     const auto kind = kinds_.find(stepKey);
-    return CodebaseStepProgress::of(*run, kind == kinds_.end() ? QStringLiteral("document") : kind->second);
+    return CodebaseStepProgress::of(*run, kind == kinds_.end() ? QStringLiteral("design") : kind->second);
 }
 
 // Codex is checked first unless it is ready, so a document opened early still finds it.

@@ -30,7 +30,7 @@ Verdict verdictOf(const std::optional<CodexCheck>& check, const std::exception_p
     try {
         std::rethrow_exception(failure);
     } catch (const CodebaseServiceError& error) {
-        if (error.which() == CodebaseServiceError::Case::codexUnavailable && !error.text().isEmpty())
+        if (error.which() == CodebaseServiceError::Case::codexUnavailable)
             return {std::nullopt, error.text(), std::nullopt};
     } catch (...) {
     }

@@ -67,7 +67,8 @@ void ManagedCodebaseService::clearManualStop()
 
 void ManagedCodebaseService::setDraining(bool draining)
 {
-    isDraining_ = draining;
+    if (std::exchange(isDraining_, draining) != draining)
+        emit isDrainingChanged();
 }
 
 bool ManagedCodebaseService::hasActiveDesigns() const

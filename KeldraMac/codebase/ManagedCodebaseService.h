@@ -141,6 +141,8 @@ signals:
     void manuallyStoppedChanged();
     void designsChanged();
     void diagnosticsChanged();
+    void recoveredAttemptsChanged();
+    void isDrainingChanged();
     void hasActiveDesignsChanged(bool active);
     void startFinished();
 

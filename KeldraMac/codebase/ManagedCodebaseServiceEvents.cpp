@@ -3,6 +3,7 @@
 #include "core/Detached.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace keldra {
 
@@ -61,7 +62,9 @@ void ManagedCodebaseService::handleClosed()
 void ManagedCodebaseService::handle(const ServiceMessage& message)
 {
     if (const auto* recovered = std::get_if<ServiceMessageRecovered>(&message.value)) {
-        recoveredAttempts_ = static_cast<int>(recovered->entries.size());
+        const int count = static_cast<int>(recovered->entries.size());
+        if (std::exchange(recoveredAttempts_, count) != count)
+            emit recoveredAttemptsChanged();
     } else if (const auto* reply = std::get_if<ServiceMessageCodexReply>(&message.value)) {
         if (onCodexReply)
             onCodexReply(*reply);

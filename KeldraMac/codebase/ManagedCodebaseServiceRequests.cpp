@@ -1,6 +1,8 @@
 #include "codebase/ManagedCodebaseService.h"
 
 #include "core/Detached.h"
+#include "core/Graphemes.h"
+#include "core/Timestamp.h"
 
 namespace keldra {
 
@@ -11,16 +13,17 @@ QString designText(const QUuid& id)
 
 namespace {
 
-constexpr qsizetype labelCharacters = 80;
+constexpr int labelCharacters = 80;
 
+// An internet date-time with fractional seconds, else without; anything else is no expiry.
 std::optional<QDateTime> expiryOf(const QString& text)
 {
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        parsed = QDateTime::fromString(text, Qt::ISODate);
-    if (!parsed.isValid() || !text.contains(u'T'))
+    std::optional<Timestamp> parsed = timestamp::parseInternetDateTime(text, true);
+    if (!parsed)
+        parsed = timestamp::parseInternetDateTime(text, false);
+    if (!parsed)
         return std::nullopt;
-    return parsed;
+    return timestamp::toQDateTime(*parsed);
 }
 
 } // namespace
@@ -60,7 +63,7 @@ QCoro::Task<PreparedDesign> ManagedCodebaseService::prepare(QUuid designID, Sess
         throw CodebaseServiceError(CodebaseServiceError::Case::updateInstalling);
     co_await bound(ensureRunning());
     ServiceCommandPrepare command{designText(designID), purpose, std::move(folder), std::move(codexPath),
-                                  label.left(labelCharacters)};
+                                  leadingCharacters(label, labelCharacters)};
     auto preparing = finishPrepare(designID, std::move(command));
     co_return co_await bound(std::move(preparing));
 }

@@ -29,6 +29,8 @@ public:
     const std::optional<QByteArray>& result() const { return result_; }
     // The tool never ran: no result for that reason, not for a limit.
     bool failedToStart() const { return failedToStart_; }
+    // Gives the run up: no result; a tool still running is ended (SIGTERM, then SIGKILL after the grace).
+    void endEarly();
 
 signals:
     void done();
@@ -36,7 +38,6 @@ signals:
 private:
     void take();
     void finish();
-    void endEarly();
     void end(std::optional<QByteArray> value);
 
     QProcess* process_;

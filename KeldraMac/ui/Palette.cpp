@@ -460,6 +460,11 @@ QColor Palette::softOrange()
     return currentColor(Entry::softOrange);
 }
 
+QColor Palette::danger()
+{
+    return currentColor(Entry::danger);
+}
+
 QColor Palette::warmPanelBackground()
 {
     return currentColor(Entry::panelBackground);

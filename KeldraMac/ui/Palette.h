@@ -85,6 +85,7 @@ public:
         static constexpr std::size_t blue = 57;
         static constexpr std::size_t violet = 77;
         static constexpr std::size_t softOrange = 92;
+        static constexpr std::size_t danger = 89;
         // The plan sections' names for entries above; their blue and violet are the deeper tones.
         static constexpr std::size_t orangeWash = orangeTint;
         static constexpr std::size_t amberWash = badgeFill;
@@ -159,6 +160,7 @@ public:
     static QColor blue();
     static QColor violet();
     static QColor softOrange();
+    static QColor danger();
 
     // The notebook and block views' names for entries above.
     static QColor warmPanelBackground();  // panelBackground

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,8 @@ protected:
     {
         BundledCLIAccounts accounts;
         accounts.locate = [this] { return std::optional(tool()); };
-        accounts.run = [this](QString path, QStringList arguments, std::chrono::seconds limit) {
-            return BundledCLIAccounts::runTool(std::move(path), std::move(arguments), limit, environment());
+        accounts.run = [this](QString path, QStringList arguments, std::chrono::seconds limit, std::stop_token stop) {
+            return BundledCLIAccounts::runTool(std::move(path), std::move(arguments), limit, environment(), std::move(stop));
         };
         return accounts;
     }
@@ -104,6 +105,43 @@ TEST_F(BundledCLIAccountsTest, SigningInKeepsTheToolsActiveAccount)
     writeConfig(QStringLiteral("login-as"), "server|c");
     EXPECT_EQ(runTask(accounts.signIn(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("server|d")), 30s).kind,
               BundledCLIAccounts::SignIn::otherAccount);
+}
+
+TEST_F(BundledCLIAccountsTest, AStoppedSignInEndsTheToolWaitingForTheBrowser)
+{
+    writeConfig(QStringLiteral("accounts.json"), R"([{"key":"server|a","active":true}])");
+    BundledCLIAccounts accounts = cli();
+    const BundledCLIAccounts::Run plain = accounts.run;
+    // Only the browser step hangs, so the lists around it answer.
+    accounts.run = [this, plain](QString path, QStringList arguments, std::chrono::seconds limit, std::stop_token stop) {
+        if (arguments.contains(QStringLiteral("login")))
+            writeConfig(QStringLiteral("faults.json"), R"({"hang":true})");
+        else
+            QFile::remove(config.filePath(QStringLiteral("faults.json")));
+        return plain(std::move(path), std::move(arguments), limit, std::move(stop));
+    };
+    std::stop_source stop;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QFile::exists(config.filePath(QStringLiteral("invocations.log"))) && invocations().join(u';').contains(u"login")
+            && toolRunning()) {
+            stop.request_stop();
+            watch.stop();
+        }
+    });
+    watch.start(20);
+    const auto outcome =
+        runTask(accounts.signIn(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("server|b"), stop.get_token()), 30s);
+    EXPECT_TRUE(stop.stop_requested());
+    EXPECT_EQ(outcome, (BundledCLIAccounts::SignInOutcome{BundledCLIAccounts::SignIn::failed,
+                                                           QStringLiteral("The command line tool's sign-in did not finish")}));
+    EXPECT_FALSE(toolRunning());
+
+    // A command started after the stop runs to its end.
+    QFile::remove(config.filePath(QStringLiteral("faults.json")));
+    EXPECT_TRUE(runTask(BundledCLIAccounts::runTool(tool(), {QStringLiteral("auth"), QStringLiteral("list")}, 20s,
+                                                    environment(), stop.get_token()),
+                        30s));
 }
 
 TEST(BundledCLIAccountsReplies, ReadTheToolsAnswers)

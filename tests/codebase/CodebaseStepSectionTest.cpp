@@ -1,6 +1,7 @@
 #include "codebase/CodebaseFixtures.h"
 #include "codebase/views/CodebaseStepSection.h"
 #include "codebase/views/OpenPanelPicker.h"
+#include "ui/Appearance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -302,6 +303,53 @@ TEST_F(CodebaseStepSectionTest, TheSettingsPageChoosesCodexAndForgetsOnlyWhenCon
     press(QStringLiteral("Forget"));
     ASSERT_TRUE(test::waitUntil([&] { return controller->store().connections().empty(); }));
     EXPECT_EQ(controller->connection(context().stepKey()), std::nullopt);
+}
+
+TEST_F(CodebaseStepSectionTest, TheSettingsPageChecksAgainAtEachShowingInItsOwnInks)
+{
+    test::GitCheckout checkout;
+    runTask(controller->connectFolder(checkout.path(), context().stepKey()));
+    const QUuid id = controller->store().connections().front().id;
+    CodebaseSettingsView page(*service, controller);
+    page.resize(640, 640);
+    page.show();
+    ASSERT_TRUE(test::waitUntil([&] { return controller->store().status(id).ready() != nullptr; }));
+
+    // Shown again, it checks the folders again.
+    page.hide();
+    controller->store().setStatus({CodebaseConnectionStatus::Unavailable{QStringLiteral("stale")}}, id);
+    page.show();
+    EXPECT_TRUE(test::waitUntil([&] { return controller->store().status(id).ready() != nullptr; }));
+
+    // Every connection's row is followed by a hairline.
+    const auto dividers = page.findChildren<QWidget*>(QStringLiteral("settings.codebases.divider"));
+    EXPECT_EQ(dividers.size(), qsizetype(controller->store().connections().size()));
+    const struct {
+        const char* role;
+        QWidget* widget;
+        QPalette::ColorRole part;
+        const char* light;
+        const char* dark;
+    } cases[] = {
+        {"state title in primary text", page.findChild<QLabel*>(QStringLiteral("settings.codebase.state")), QPalette::WindowText,
+         "#1c1c1c", "#f0ebe6"},
+        {"state detail in secondary text", page.findChild<QLabel*>(QStringLiteral("settings.codebase.detail")),
+         QPalette::WindowText, "#737373", "#a39b95"},
+        {"connection name in primary text", page.findChild<QLabel*>(QStringLiteral("settings.codebases.name")),
+         QPalette::WindowText, "#1c1c1c", "#f0ebe6"},
+        {"connection path in secondary text", page.findChild<QLabel*>(QStringLiteral("settings.codebases.path")),
+         QPalette::WindowText, "#737373", "#a39b95"},
+        {"divider in the hairline", dividers.value(0), QPalette::Window, "#e8ddd6", "#342e2a"},
+    };
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        for (const auto& c : cases) {
+            ASSERT_TRUE(c.widget) << c.role;
+            EXPECT_EQ(c.widget->palette().color(c.part).name().toStdString(), dark ? c.dark : c.light)
+                << c.role << (dark ? " dark" : " light");
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 } // namespace

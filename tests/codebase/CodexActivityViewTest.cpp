@@ -7,13 +7,18 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
+#include "platform/DateFormatter.h"
+#include "ui/Appearance.h"
+#include "ui/ProgressSpinner.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QTimeZone>
 #include <QToolButton>
 #include <QUuid>
 
@@ -138,6 +143,72 @@ TEST_F(CodexActivityViewTest, RowsAreMadeAsTheListScrollsAndANewSnapshotKeepsThe
     });
     ASSERT_TRUE(test::waitUntil([&] { return !texts(view, QStringLiteral("codex-last")).isEmpty(); }));
     EXPECT_EQ(rows(), asked);
+}
+
+TEST_F(CodexActivityViewTest, TextsTakeTheirInksAndAWorkingChipSpins)
+{
+    // A locale whose time of day has no day period: the asked time follows it, not a fixed pattern.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    write([](SQLite::Database& db) {
+        CodexActivityLog::store(db, InvestigationActivity{InvestigationAsked{QStringLiteral("inv-w"), QString(), QStringLiteral("Still at it?"), 1000}});
+        CodexActivityLog::store(db, ServiceMessageCodexReply{QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("inv-w"),
+                                                             QStringLiteral("Reading main.c"), false, 2000});
+        CodexActivityLog::store(db, InvestigationActivity{InvestigationAsked{QStringLiteral("inv-f"), QString(), QStringLiteral("Gone wrong?"), 3000}});
+        CodexActivityLog::store(db, InvestigationActivity{InvestigationFinished{QStringLiteral("inv-f"), QStringLiteral("failed"),
+                                                                                QStringLiteral("Codex stopped."), 4000}});
+    });
+    CodexActivityView view(sync);
+    view.resize(720, 520);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.groups().size() == 2; }));
+    QCoreApplication::processEvents();
+
+    const auto groupOf = [&](const QString& question) -> QWidget* {
+        for (QWidget* group : view.findChildren<QWidget*>(QStringLiteral("codex-group"))) {
+            const auto* asked = group->findChild<QLabel*>(QStringLiteral("codex-question"));
+            if (asked && asked->text() == question)
+                return group;
+        }
+        return nullptr;
+    };
+    QWidget* working = groupOf(QStringLiteral("Still at it?"));
+    QWidget* failed = groupOf(QStringLiteral("Gone wrong?"));
+    ASSERT_TRUE(working && failed);
+    const auto label = [](QWidget* in, const char* name) { return in->findChild<QLabel*>(QString::fromLatin1(name)); };
+
+    EXPECT_EQ(label(working, "codex-asked")->text(),
+              date_formatter::fromSkeleton(Timestamp(std::chrono::milliseconds(1000)), QStringLiteral("jms"),
+                                           QTimeZone::systemTimeZone(), QLocale()));
+    // The chip shows its label alone, with a spinner beside it while working.
+    EXPECT_EQ(label(working, "codex-status")->text(), label(working, "codex-status")->accessibleName().mid(8));
+    EXPECT_TRUE(working->findChild<QWidget*>(QStringLiteral("codex-status-chip"))->findChild<ProgressSpinner*>());
+    EXPECT_FALSE(failed->findChild<QWidget*>(QStringLiteral("codex-status-chip"))->findChild<ProgressSpinner*>());
+
+    const struct {
+        const char* role;
+        QLabel* label;
+        const char* light;
+        const char* dark;
+    } cases[] = {
+        {"title in primary text", view.findChild<QLabel*>(QStringLiteral("codex-title")), "#1c1c1c", "#f0ebe6"},
+        {"subtitle in tertiary text", view.findChild<QLabel*>(QStringLiteral("codex-subtitle")), "#a3a3a3", "#8c847e"},
+        {"question in primary text", label(working, "codex-question"), "#1c1c1c", "#f0ebe6"},
+        {"asked time in tertiary text", label(working, "codex-asked"), "#a3a3a3", "#8c847e"},
+        {"last progress in secondary text", label(working, "codex-last"), "#737373", "#a39b95"},
+        {"working chip in secondary text", label(working, "codex-status"), "#737373", "#a39b95"},
+        {"failed chip in danger", label(failed, "codex-status"), "#ef4444", "#ef4444"},
+    };
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        for (const auto& c : cases) {
+            ASSERT_TRUE(c.label) << c.role;
+            EXPECT_EQ(c.label->palette().color(QPalette::WindowText).name().toStdString(), dark ? c.dark : c.light)
+                << c.role << (dark ? " dark" : " light");
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST_F(CodexActivityViewTest, WithoutADatabaseTheListIsEmpty)

@@ -108,6 +108,10 @@ TEST_F(CodexLocatorTest, FoldsRefusalsAndFailuresIntoOneState)
         {"a thrown refusal counts, a bare one gets the sentence",
          {{homebrew, {false, std::nullopt, unavailable}}, {usrLocal, {false, std::nullopt}}},
          {Setup::Unsupported{homebrew, QStringLiteral("Signed out of Codex.")}}, 2},
+        {"a thrown refusal without words still counts",
+         {{homebrew, {false, std::nullopt, CodebaseServiceError(CodebaseServiceError::Case::codexUnavailable, QString())}},
+          {usrLocal, {false, QStringLiteral("Second.")}}},
+         {Setup::Unsupported{homebrew, QString()}}, 2},
         {"a service stopped by the user ends the search", {{homebrew, {false, std::nullopt, stopped}}, {usrLocal, {true}}},
          {Setup::Unreachable{stopped.userMessage()}}, 1},
     };

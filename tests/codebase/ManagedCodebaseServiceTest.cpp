@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::runTask;
 using test::waitUntil;
-using Phase = ManagedCodebaseService::Phase;
+using ServicePhase = ManagedCodebaseService::Phase;
 using StopOutcome = ManagedCodebaseService::StopOutcome;
 using Case = CodebaseServiceError::Case;
 
@@ -106,7 +107,7 @@ TEST_F(ManagedCodebaseServiceTest, StartsOnceForCallersAtTheSameTimeAndStops)
     auto second = service->start();
     runTask(std::move(first));
     runTask(std::move(second));
-    EXPECT_EQ(service->phase(), Phase::running);
+    EXPECT_EQ(service->phase(), ServicePhase::running);
     EXPECT_EQ(launcher->launches, 1);
     EXPECT_EQ(service->problem(), std::nullopt);
     // The tool gets the allowed names and the fixed search path, nothing else.
@@ -115,7 +116,7 @@ TEST_F(ManagedCodebaseServiceTest, StartsOnceForCallersAtTheSameTimeAndStops)
     EXPECT_EQ(launcher->lastEnvironment, environment);
 
     EXPECT_EQ(runTask(service->stop(ServiceCommandStopReason::user, false)), StopOutcome::stopped);
-    EXPECT_EQ(service->phase(), Phase::stopped);
+    EXPECT_EQ(service->phase(), ServicePhase::stopped);
     EXPECT_EQ(runTask(service->stop(ServiceCommandStopReason::user, false)), StopOutcome::notRunning);
 }
 
@@ -133,13 +134,13 @@ TEST_F(ManagedCodebaseServiceTest, ReportsWhyItCannotStart)
 
     toolPresent = true;
     auto mismatched = started(QStringLiteral("1.2.3"));
-    EXPECT_EQ(mismatched->phase(), Phase::stopped);
+    EXPECT_EQ(mismatched->phase(), ServicePhase::stopped);
     EXPECT_EQ(mismatched->problem()->userMessage(),
               QStringLiteral("Keldra's codebase tool does not match this app: the app expects 1.2.3 but the tool is 0.0-standin"));
 
     scenario(R"({"hello":"error"})");
     auto refused = started();
-    EXPECT_EQ(refused->phase(), Phase::stopped);
+    EXPECT_EQ(refused->phase(), ServicePhase::stopped);
     EXPECT_EQ(refused->problem()->userMessage(),
               QStringLiteral("Keldra could not start its codebase tool: The codebase tool did not start."));
 }
@@ -157,17 +158,17 @@ TEST_F(ManagedCodebaseServiceTest, AManualStopHoldsUntilTheUserStartsAgain)
     EXPECT_EQ(launcher->launches, 1);
     service->clearManualStop();
     runTask(service->ensureRunning());
-    EXPECT_EQ(service->phase(), Phase::running);
+    EXPECT_EQ(service->phase(), ServicePhase::running);
 }
 
 TEST_F(ManagedCodebaseServiceTest, BindingAnotherUserStopsTheToolButTheSameUserKeepsIt)
 {
     auto service = started();
     runTask(service->bind(alice, transport, ServiceCommandStopReason::accountChange));
-    EXPECT_EQ(service->phase(), Phase::running);
+    EXPECT_EQ(service->phase(), ServicePhase::running);
     EXPECT_EQ(service->generation(), 1);
     runTask(service->bind(bob, transport, ServiceCommandStopReason::accountChange));
-    EXPECT_EQ(service->phase(), Phase::stopped);
+    EXPECT_EQ(service->phase(), ServicePhase::stopped);
     EXPECT_EQ(service->generation(), 2);
     EXPECT_EQ(service->problem(), std::nullopt);
 }
@@ -177,13 +178,13 @@ TEST_F(ManagedCodebaseServiceTest, AToolThatWillNotStopHasItsWorkEndedBeforeAnot
     scenario(R"({"deafToStop":true})");
     gracefulStop = 300ms;
     auto service = started();
-    ASSERT_EQ(service->phase(), Phase::running);
+    ASSERT_EQ(service->phase(), ServicePhase::running);
     EXPECT_EQ(runTask(service->stop(ServiceCommandStopReason::user, false)), StopOutcome::didNotStop);
-    EXPECT_EQ(service->phase(), Phase::stopping);
+    EXPECT_EQ(service->phase(), ServicePhase::stopping);
 
     runTask(service->bind(bob, transport, ServiceCommandStopReason::accountChange));
     // The old tool's relay would now sign as bob: it is gone before bob's scope is taken.
-    EXPECT_EQ(service->phase(), Phase::stopped);
+    EXPECT_EQ(service->phase(), ServicePhase::stopped);
     EXPECT_EQ(service->scope(), bob);
     EXPECT_THROW(runTask(service->request(ServiceCommand{ServiceCommandStatus{}})), CodebaseServiceError);
 }
@@ -193,9 +194,9 @@ TEST_F(ManagedCodebaseServiceTest, EndingItsWorkLetsTheToolExitAtTheEndOfItsInpu
     const QString log = bundle.filePath(QStringLiteral("tool.log"));
     scenario(R"({"lingerAfterInput":0.3,"log":")" + log.toUtf8() + "\"}");
     auto service = started();
-    ASSERT_EQ(service->phase(), Phase::running);
+    ASSERT_EQ(service->phase(), ServicePhase::running);
     runTask(service->endWork());
-    EXPECT_EQ(service->phase(), Phase::stopped);
+    EXPECT_EQ(service->phase(), ServicePhase::stopped);
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the tool was killed before it could exit";
     EXPECT_TRUE(file.readAll().contains("exited at the end of its input"));
@@ -213,7 +214,7 @@ TEST_F(ManagedCodebaseServiceTest, AnUpdateDrainsTheServiceStopsItAndEndsItsLeas
     readiness.registerService(owned);
     EXPECT_EQ(runTask(readiness.prepareForInstall()), ReadinessOutcome::ready());
     EXPECT_TRUE(service->isDraining());
-    EXPECT_EQ(service->phase(), Phase::stopped);
+    EXPECT_EQ(service->phase(), ServicePhase::stopped);
     EXPECT_TRUE(work.active().empty());
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -261,11 +262,30 @@ TEST_F(ManagedCodebaseServiceTest, FollowsTheToolsMessages)
     EXPECT_EQ(service->ownedExecutions()[0].processGroup, 4242);
 }
 
+TEST_F(ManagedCodebaseServiceTest, RecoveredWorkAndDrainingNotifyOnlyWhenTheyChange)
+{
+    const QByteArray one = R"({"type":"recovered","entries":[{"investigationId":"i-1","attemptId":"a","outcomeKnown":false}]},)";
+    scenario(QByteArray(R"({"events":[)") + one + one
+             + R"({"type":"recovered","entries":[{"investigationId":"i-1","attemptId":"a","outcomeKnown":false},)"
+               R"({"investigationId":"i-2","attemptId":"b","outcomeKnown":true}]}]})");
+    auto service = make();
+    QSignalSpy recovered(service.get(), &ManagedCodebaseService::recoveredAttemptsChanged);
+    runTask(service->bind(alice, transport, ServiceCommandStopReason::accountChange));
+    runTask(service->start());
+    ASSERT_TRUE(waitUntil([&] { return service->recoveredAttempts() == 2; }));
+    EXPECT_EQ(recovered.count(), 2) << "a repeated count is silent";
+
+    QSignalSpy draining(service.get(), &ManagedCodebaseService::isDrainingChanged);
+    for (const bool value : {true, true, false, false})
+        service->setDraining(value);
+    EXPECT_EQ(draining.count(), 2);
+}
+
 TEST_F(ManagedCodebaseServiceTest, AnUnexpectedExitIsAProblem)
 {
     scenario(R"({"exitAfterHello":3})");
     auto service = started();
-    ASSERT_TRUE(waitUntil([&] { return service->phase() == Phase::stopped && service->problem(); }));
+    ASSERT_TRUE(waitUntil([&] { return service->phase() == ServicePhase::stopped && service->problem(); }));
     const QString message = service->problem()->userMessage();
     EXPECT_TRUE(message == QStringLiteral("The codebase tool stopped unexpectedly.")
                 || message == QStringLiteral("Keldra could not start its codebase tool: The codebase tool did not start."))
@@ -318,6 +338,42 @@ TEST_F(ManagedCodebaseServiceTest, PreparedDesignsHoldALeaseUntilReleased)
     runTask(service->releaseRun(design, ServiceCommandReleaseRunReason::released));
     EXPECT_TRUE(service->designs().empty());
     EXPECT_TRUE(work.active().empty());
+}
+
+TEST_F(ManagedCodebaseServiceTest, PrepareCutsTheLabelByCharactersAndReadsOnlyInternetExpiries)
+{
+    struct Case {
+        const char* expiresAt;
+        std::optional<QDateTime> expected;
+    };
+    const std::vector<Case> cases{
+        {"2025-01-02T03:04:05.678Z", QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5, 678), Qt::UTC)},
+        {"2025-01-02T03:04:05Z", QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC)},
+        {"2025-01-02T05:04:05+02:00", QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::UTC)},
+        {"2025-01-02T03:04:05", std::nullopt},
+        {"2025-01-02", std::nullopt},
+        {"next week", std::nullopt},
+    };
+    // The 80th character is a thumb with a skin tone: two code points, four UTF-16 units.
+    const QString thumb = QStringLiteral("\U0001F44D\U0001F3FD");
+    const QString label = QString(79, u'l') + thumb + QStringLiteral("tail");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expiresAt);
+        const QString log = bundle.filePath(QStringLiteral("tool.log"));
+        QFile::remove(log);
+        scenario(QByteArray(R"({"fakePrepare":true,"expiresAt":")") + c.expiresAt + R"(","log":")" + log.toUtf8() + "\"}");
+        auto service = started();
+        const PreparedDesign prepared =
+            runTask(service->prepare(QUuid::createUuid(), SessionSummaryPurpose::draft, bundle.path(), std::nullopt, label));
+        EXPECT_EQ(prepared.expiresAt, c.expected);
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray line = file.readLine().trimmed();
+        ASSERT_TRUE(line.startsWith("prepare "));
+        EXPECT_EQ(QString::fromStdString(json::Json::parse(line.mid(8).toStdString()).get<std::string>()),
+                  QString(79, u'l') + thumb);
+        runTask(service->endWork());
+    }
 }
 
 TEST_F(ManagedCodebaseServiceTest, RequestsMapTheToolsAnswers)

@@ -100,6 +100,7 @@ TEST(PaletteTest, NamedColoursAreTheirEntriesInBothAppearances)
         {&Palette::badgeFill, 83},
         {&Palette::amber, 84},
         {&Palette::badgeText, 85},
+        {&Palette::danger, 89},
         {&Palette::orangeTint, 90},
         {&Palette::loginGreen, 95},
         {&Palette::headingInk, 96},

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -26,12 +27,12 @@ using Phase = ManagedCodebaseService::Phase;
 
 QLabel* codebaseDetail(const QString& objectName, const QString& text, QWidget* parent)
 {
-    return PaletteWidgets::paragraph(objectName, text, Fonts::system(12), &Palette::secondaryText, parent);
+    return PaletteWidgets::paragraph(objectName, text, Fonts::system(12), &Palette::mutedInk, parent);
 }
 
 QLabel* codebaseTitle(const QString& objectName, const QString& text, QWidget* parent)
 {
-    QLabel* label = PaletteWidgets::text(objectName, Fonts::named(QStringLiteral("Charter-Bold"), 14), &Palette::primaryText, parent);
+    QLabel* label = PaletteWidgets::text(objectName, Fonts::named(QStringLiteral("Charter-Bold"), 14), &Palette::ink, parent);
     label->setText(text);
     return label;
 }
@@ -132,13 +133,22 @@ CodebaseSettingsView::CodebaseSettingsView(ManagedCodebaseService& service, Code
         connect(&controller_->store(), &CodebaseConnectionStore::connectionsChanged, this, &CodebaseSettingsView::showConnections);
         connect(&controller_->store(), &CodebaseConnectionStore::statusesChanged, this, &CodebaseSettingsView::showConnections);
         connect(&controller_->locator(), &CodexLocator::setupChanged, this, &CodebaseSettingsView::showCodex);
-        detach(controller_, [controller = controller_](Bound bound) -> QCoro::Task<void> {
-            co_await bound(controller->refreshChecks());
-        }, QStringLiteral("CodebaseSettingsView"));
     }
     showService();
     showCodex();
     showConnections();
+}
+
+// Each showing checks Codex and the folders again; the check ends with the page.
+void CodebaseSettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window restored after being minimised is no new showing of the page.
+    if (!controller_ || event->spontaneous())
+        return;
+    detach(this, [controller = controller_](Bound bound) -> QCoro::Task<void> {
+        co_await bound(controller->refreshChecks());
+    }, QStringLiteral("CodebaseSettingsView"));
 }
 
 QWidget* CodebaseSettingsView::buildServiceCard()
@@ -287,8 +297,12 @@ void CodebaseSettingsView::showConnections()
                                         QStringLiteral("None yet. Choose a folder from a plan step, under Codebase."), list));
         return;
     }
-    for (const CodebaseConnection& connection : controller_->store().connections())
+    for (const CodebaseConnection& connection : controller_->store().connections()) {
         rows_->addWidget(connectionRow(connection, list));
+        QWidget* divider = PaletteWidgets::divider(&Palette::faintHairline, list);
+        divider->setObjectName(QStringLiteral("settings.codebases.divider"));
+        rows_->addWidget(divider);
+    }
 }
 
 QWidget* CodebaseSettingsView::connectionRow(const CodebaseConnection& connection, QWidget* parent)

@@ -22,6 +22,9 @@ public:
     CodebaseSettingsView(ManagedCodebaseService& service, CodebaseDesignController* controller,
                          QWidget* parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildServiceCard();
     QWidget* buildCodexCard();

@@ -3,6 +3,8 @@
 #include "codebase/CodexActivityLog.h"
 #include "core/Detached.h"
 #include "core/PlatformWords.h"
+#include "core/Timestamp.h"
+#include "platform/DateFormatter.h"
 #include "storage/AppDatabase.h"
 #include "storage/ValueObservation.h"
 #include "sync/ShapeSyncManager.h"
@@ -11,7 +13,9 @@
 #include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
+#include "ui/ProgressSpinner.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -20,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,21 +61,22 @@ QLabel* limited(QLabel* label, bool open, int lines)
     return label;
 }
 
+// The locale's own hour, minutes and seconds, without a date.
 QString timeOfDay(const QDateTime& at)
 {
-    return QLocale().toString(at.toLocalTime().time(), QStringLiteral("h:mm:ss AP"));
+    return date_formatter::fromSkeleton(timestamp::fromQDateTime(at), QStringLiteral("jms"), QTimeZone::systemTimeZone(), QLocale());
 }
 
 QString timeOfDay(std::int64_t atMs)
 {
-    return timeOfDay(QDateTime::fromMSecsSinceEpoch(atMs));
+    return timeOfDay(QDateTime::fromMSecsSinceEpoch(atMs, QTimeZone::utc()));
 }
 
 QLabel* heading(const QString& text, QWidget* parent)
 {
     QFont font = Fonts::system(10, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    QLabel* label = PaletteWidgets::text(QStringLiteral("codex-heading"), font, &Palette::tertiaryLabel, parent);
+    QLabel* label = PaletteWidgets::text(QStringLiteral("codex-heading"), font, &Palette::faintInk, parent);
     label->setText(text.toUpper());
     label->setContentsMargins(0, 4, 0, 0);
     return label;
@@ -82,7 +88,7 @@ PaletteWidgets::Role tint(Kind kind)
     case Kind::failed:
     case Kind::notDelivered:
     case Kind::late:
-        return &Palette::red;
+        return &Palette::danger;
     case Kind::answered:
         return &Palette::accent;
     case Kind::working:
@@ -91,18 +97,27 @@ PaletteWidgets::Role tint(Kind kind)
     case Kind::unknown:
         break;
     }
-    return &Palette::secondaryText;
+    return &Palette::mutedInk;
 }
 
+// A capsule of the tint at 12 %: a small spinner while working, then the label.
 QWidget* statusChip(const CodexQuestionGroup::Status& status, QWidget* parent)
 {
     const PaletteWidgets::Role colour = tint(status.kind);
-    QLabel* chip = PaletteWidgets::text(QStringLiteral("codex-status"), Fonts::system(10, QFont::DemiBold), colour, parent);
-    chip->setText(status.kind == Kind::working ? QStringLiteral("\u25CC ") + status.label() : status.label());
-    chip->setAccessibleName(QObject::tr("Status: %1").arg(status.label()));
+    auto* chip = new QFrame(parent);
+    chip->setObjectName(QStringLiteral("codex-status-chip"));
     const QColor fill = colour();
-    chip->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1,%2,%3,31); border-radius: 8px; padding: 2px 6px; }")
-                            .arg(fill.red()).arg(fill.green()).arg(fill.blue()));
+    chip->setStyleSheet(QStringLiteral("QFrame#codex-status-chip { background: rgba(%1, %2, %3, 31); border-radius: 8px; }")
+                            .arg(QString::number(fill.red()), QString::number(fill.green()), QString::number(fill.blue())));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->setSpacing(4);
+    if (status.kind == Kind::working)
+        row->addWidget(PaletteWidgets::spinner(colour, 10, chip), 0, Qt::AlignVCenter);
+    QLabel* label = PaletteWidgets::text(QStringLiteral("codex-status"), Fonts::system(10, QFont::DemiBold), colour, chip);
+    label->setText(status.label());
+    label->setAccessibleName(QObject::tr("Status: %1").arg(status.label()));
+    row->addWidget(label, 0, Qt::AlignVCenter);
     return chip;
 }
 
@@ -113,14 +128,14 @@ QWidget* answerView(const CodexAnswer& answer, bool open, QWidget* parent)
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(limited(textLine(QStringLiteral("codex-answer-text"), answer.answer, Fonts::system(13), &Palette::primaryText, view), open, 3));
+    column->addWidget(limited(textLine(QStringLiteral("codex-answer-text"), answer.answer, Fonts::system(13), &Palette::ink, view), open, 3));
     if (!open) {
         std::size_t citations = 0;
         for (const CodexAnswer::Finding& finding : answer.findings)
             citations += finding.citations.size();
         column->addWidget(textLine(QStringLiteral("codex-answer-summary"),
                                QObject::tr("%1 findings · %2 code references").arg(answer.findings.size()).arg(citations),
-                               Fonts::system(11), &Palette::tertiaryLabel, view));
+                               Fonts::system(11), &Palette::faintInk, view));
         return view;
     }
     const auto bullets = [&](const QString& title, const QStringList& entries) {
@@ -128,7 +143,7 @@ QWidget* answerView(const CodexAnswer& answer, bool open, QWidget* parent)
             return;
         column->addWidget(heading(title, view));
         for (const QString& entry : entries)
-            column->addWidget(textLine(QString(), QObject::tr("• %1").arg(entry), Fonts::system(12), &Palette::primaryText, view));
+            column->addWidget(textLine(QString(), QObject::tr("• %1").arg(entry), Fonts::system(12), &Palette::ink, view));
     };
     if (!answer.findings.empty())
         column->addWidget(heading(QStringLiteral("Findings"), view));
@@ -136,16 +151,16 @@ QWidget* answerView(const CodexAnswer& answer, bool open, QWidget* parent)
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
         row->addWidget(textLine(QString(), finding.kind, Fonts::system(10, QFont::DemiBold), &Palette::accent, view), 0, Qt::AlignTop);
-        row->addWidget(textLine(QString(), finding.detail, Fonts::system(12), &Palette::primaryText, view), 1);
+        row->addWidget(textLine(QString(), finding.detail, Fonts::system(12), &Palette::ink, view), 1);
         column->addLayout(row);
         for (const CodexAnswer::Citation& citation : finding.citations)
-            column->addWidget(textLine(QStringLiteral("codex-citation"), citation.label(), monospaced(11), &Palette::secondaryText, view));
+            column->addWidget(textLine(QStringLiteral("codex-citation"), citation.label(), monospaced(11), &Palette::mutedInk, view));
     }
     if (!answer.options.empty())
         column->addWidget(heading(QStringLiteral("Options"), view));
     for (const CodexAnswer::Option& option : answer.options) {
-        column->addWidget(textLine(QString(), option.approach, Fonts::system(12, QFont::Medium), &Palette::primaryText, view));
-        column->addWidget(textLine(QString(), option.consequences, Fonts::system(12), &Palette::secondaryText, view));
+        column->addWidget(textLine(QString(), option.approach, Fonts::system(12, QFont::Medium), &Palette::ink, view));
+        column->addWidget(textLine(QString(), option.consequences, Fonts::system(12), &Palette::mutedInk, view));
     }
     bullets(QStringLiteral("Could not determine"), answer.unknowns);
     bullets(QStringLiteral("Asks"), answer.questions);
@@ -166,7 +181,7 @@ CodexActivityView::CodexActivityView(std::shared_ptr<ShapeSyncManager> sync, QWi
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     QLabel* title = PaletteWidgets::text(QStringLiteral("codex-title"), Fonts::named(QStringLiteral("Charter-Bold"), 20),
-                                         &Palette::primaryText, this);
+                                         &Palette::ink, this);
     title->setText(tr("Codex"));
     title->setAccessibleName(tr("Codex"));
     accessibility::markHeading(title);
@@ -174,7 +189,7 @@ CodexActivityView::CodexActivityView(std::shared_ptr<ShapeSyncManager> sync, QWi
     titles->addWidget(PaletteWidgets::paragraph(
         QStringLiteral("codex-subtitle"),
         PlatformWords::local(tr("The questions Keldra asked Codex about your code, and its answers. Kept on this Mac.")), Fonts::system(13),
-        &Palette::tertiaryLabel, this));
+        &Palette::faintInk, this));
     header->addLayout(titles, 1);
     clear_ = new QPushButton(tr("Clear"), this);
     clear_->setObjectName(QStringLiteral("codex-clear"));
@@ -206,7 +221,7 @@ CodexActivityView::CodexActivityView(std::shared_ptr<ShapeSyncManager> sync, QWi
     emptyColumn->addStretch();
     emptyColumn->addWidget(PaletteWidgets::symbol(QStringLiteral("text.bubble"), 32, &Palette::faintFill, empty), 0, Qt::AlignHCenter);
     emptyText_ = PaletteWidgets::text(QStringLiteral("codex-empty"), Fonts::named(QStringLiteral("Charter-Roman"), 15),
-                                      &Palette::tertiaryLabel, empty);
+                                      &Palette::faintInk, empty);
     emptyColumn->addWidget(emptyText_, 0, Qt::AlignHCenter);
     emptyColumn->addStretch();
     body_->addWidget(empty);
@@ -368,26 +383,26 @@ QWidget* CodexActivityView::groupContent(const CodexQuestionGroup& group, bool o
     status->setSpacing(8);
     status->addWidget(statusChip(group.status, content));
     if (group.askedAt)
-        status->addWidget(textLine(QStringLiteral("codex-asked"), timeOfDay(*group.askedAt), monospaced(11), &Palette::tertiaryLabel, content));
+        status->addWidget(textLine(QStringLiteral("codex-asked"), timeOfDay(*group.askedAt), monospaced(11), &Palette::faintInk, content));
     status->addStretch();
     column->addLayout(status);
     const QFont questionFont = Fonts::system(13, QFont::DemiBold);
     column->addWidget(limited(group.question
-                                  ? textLine(QStringLiteral("codex-question"), *group.question, questionFont, &Palette::primaryText, content)
+                                  ? textLine(QStringLiteral("codex-question"), *group.question, questionFont, &Palette::ink, content)
                                   : textLine(QStringLiteral("codex-question"), QStringLiteral("Question not recorded"), questionFont,
-                                                   &Palette::tertiaryLabel, content),
+                                                   &Palette::faintInk, content),
                               open, 2));
     if (const std::optional<QString> note = group.status.note())
-        column->addWidget(textLine(QStringLiteral("codex-note"), *note, Fonts::system(12), &Palette::secondaryText, content));
+        column->addWidget(textLine(QStringLiteral("codex-note"), *note, Fonts::system(12), &Palette::mutedInk, content));
     if (group.answer)
         column->addWidget(answerView(*group.answer, open, content));
     else if (open && group.rawFinal)
         column->addWidget(textLine(QStringLiteral("codex-raw"),
                                          group.rawFinal->text + (group.rawFinal->truncated ? QStringLiteral(" …") : QString()),
-                                         monospaced(12), &Palette::primaryText, content));
+                                         monospaced(12), &Palette::ink, content));
     if (!open && group.status.kind == Kind::working && !group.progress.empty())
         column->addWidget(limited(textLine(QStringLiteral("codex-last"), group.progress.back().text, Fonts::system(12),
-                                                 &Palette::secondaryText, content),
+                                                 &Palette::mutedInk, content),
                                   false, 2));
     if (open && !group.progress.empty()) {
         column->addWidget(heading(tr("While working"), content));
@@ -395,9 +410,9 @@ QWidget* CodexActivityView::groupContent(const CodexQuestionGroup& group, bool o
             auto* progress = new QHBoxLayout;
             progress->setSpacing(8);
             progress->addWidget(textLine(QStringLiteral("codex-progress-time"), timeOfDay(reply.atMs), monospaced(11),
-                                               &Palette::tertiaryLabel, content), 0, Qt::AlignTop);
+                                               &Palette::faintInk, content), 0, Qt::AlignTop);
             progress->addWidget(textLine(QStringLiteral("codex-progress"), reply.text, Fonts::system(12),
-                                               &Palette::secondaryText, content), 1);
+                                               &Palette::mutedInk, content), 1);
             column->addLayout(progress);
         }
     }
