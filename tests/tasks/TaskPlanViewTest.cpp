@@ -156,6 +156,10 @@ TEST_F(TaskPlanViewTest, AFailedGenerationOffersTryAgain)
     EXPECT_EQ(title->text(), "Failed to generate plan");
     EXPECT_EQ(title->font().weight(), QFont::DemiBold);
     EXPECT_EQ(title->font().pointSizeF(), Fonts::system(15).pointSizeF());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (QLabel* wrapped : {title, view.findChild<QLabel*>(QStringLiteral("plan-state-message"))})
+        EXPECT_GE(wrapped->height(), wrapped->heightForWidth(wrapped->width())) << "all of it shows";
     test::screenshotsLightAndDark(view, QStringLiteral("task-plan-failed"));
 
     advanceRun(1);

@@ -319,10 +319,17 @@ QWidget* TaskPlanView::messageState(const QString& symbolName, const QString& ti
     auto* heading = textLabel(QStringLiteral("plan-state-title"), title, Fonts::system(15, QFont::DemiBold), Palette::label(),
                               state);
     auto* body = textLabel(QStringLiteral("plan-state-message"), message, Fonts::system(13), Palette::secondaryLabel(), state);
+    // Centred between stretches rather than by the layout's alignment, which would give a wrapping
+    // label the width of its hint and the height of one line.
     for (QLabel* label : {heading, body}) {
         label->setAlignment(Qt::AlignHCenter);
         label->setMaximumWidth(420);
-        column->addWidget(label, 0, Qt::AlignHCenter);
+        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+        auto* centred = new QHBoxLayout;
+        centred->addStretch();
+        centred->addWidget(label);
+        centred->addStretch();
+        column->addLayout(centred);
     }
     if (offersRetry) {
         auto* slot = new QWidget(state);
