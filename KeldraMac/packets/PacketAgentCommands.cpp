@@ -2,6 +2,7 @@
 
 #include "core/RelativeAgeText.h"
 #include "core/ShellQuoted.h"
+#include "core/WrittenURL.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -93,15 +94,17 @@ std::optional<QString> pullRequestLabel(const PacketBuildSession& session)
 {
     if (!session.prUrl)
         return std::nullopt;
-    const QUrl url(*session.prUrl, QUrl::StrictMode);
-    if (!url.isValid())
+    // The host as written: QUrl lowers it, and the comparison with GitHub's is exact.
+    const WrittenURL address(*session.prUrl);
+    if (!address.isValid())
         return std::nullopt;
+    const QString path = address.url().path(QUrl::FullyDecoded);
     // The root "/" counts as the first component, as a file path's components do.
-    QStringList components = url.path().split(u'/', Qt::SkipEmptyParts);
+    QStringList components = path.split(u'/', Qt::SkipEmptyParts);
     components.prepend(QStringLiteral("/"));
-    if (url.host() == QStringLiteral("github.com") && components.size() > 4 && components[3] == QStringLiteral("pull"))
+    if (address.host() == QStringLiteral("github.com") && components.size() > 4 && components[3] == QStringLiteral("pull"))
         return u'#' + components[4];
-    return url.host() + url.path();
+    return address.host() + path;
 }
 
 } // namespace packet_build_session

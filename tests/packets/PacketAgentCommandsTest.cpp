@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace keldra {
 namespace {
 
@@ -67,10 +70,17 @@ TEST(PacketAgentCommandsTest, BuildLinesNameTheActiveSessionOrTheLastSync)
     claude.sessionUrl = "https://example.com/s";
     EXPECT_EQ(packet_build_session::agentName(claude), "A coding agent");
     EXPECT_EQ(packet_build_session::openLabel(claude), "Open in A coding agent");
-    claude.prUrl = "https://github.com/o/r/pull/42";
-    EXPECT_EQ(packet_build_session::pullRequestLabel(claude), "#42");
-    claude.prUrl = "https://git.example.com/o/r/pull/42";
-    EXPECT_EQ(packet_build_session::pullRequestLabel(claude), "git.example.com/o/r/pull/42");
+    // The host is compared and shown as written.
+    const std::vector<std::pair<QString, QString>> pullRequestLabels{
+        {"https://github.com/o/r/pull/42", "#42"},
+        {"https://git.example.com/o/r/pull/42", "git.example.com/o/r/pull/42"},
+        {"https://GitHub.com/o/r/pull/42", "GitHub.com/o/r/pull/42"},
+        {"https://Git.Example.com/o/r", "Git.Example.com/o/r"},
+    };
+    for (const auto& [address, label] : pullRequestLabels) {
+        claude.prUrl = address;
+        EXPECT_EQ(packet_build_session::pullRequestLabel(claude), label) << address.toStdString();
+    }
 }
 
 TEST(PacketAgentCommandsTest, PullRequestWordsAndRefresh)

@@ -128,6 +128,32 @@ TEST_F(PacketDocumentViewTest, TheProgressIsCountedFromTheTasksFileWhenThePacket
     EXPECT_EQ(texts(shown, "packet-name"), (std::vector<QString>{"threads-drafts"}));
 }
 
+TEST_F(PacketDocumentViewTest, ATickThatFailsTellsSoAfterTheOverrideComesAndGoes)
+{
+    PacketDocument document = packet(PacketState::building, {{"tasks.md", "- [ ] T-4 Write tests\n", "h", "keldra"}});
+    PacketFileStructure tasks;
+    tasks.path = QStringLiteral("tasks.md");
+    tasks.tasks = std::vector{PacketTaskItem{QStringLiteral("T-4"), QStringLiteral("Write tests"), false, std::nullopt}};
+    document.structure = std::vector{tasks};
+    PacketDocumentView& shown = show(document);
+    shown.select(PacketTab::part(PacketPart::tasks));
+    // As the document's model does: the wanted state shows at once, and goes when the backend answers.
+    PacketEditingActions actions;
+    actions.setTask = [&](QString id, bool done) -> QCoro::Task<std::optional<QString>> {
+        PacketEditingActions pending = actions;
+        pending.taskOverrides = {{id, done}};
+        shown.setEditing(pending);
+        shown.setEditing(actions);
+        co_return QStringLiteral("Couldn't update task %1. Try again.").arg(id);
+    };
+    shown.setEditing(actions);
+    auto* box = shown.findChild<QAbstractButton*>(QStringLiteral("packet-task-T-4"));
+    ASSERT_TRUE(box);
+    box->click();
+    ASSERT_TRUE(test::waitUntil([&] { return texts(shown, "packet-task-notice").size() == 1; }));
+    EXPECT_EQ(texts(shown, "packet-task-notice"), (std::vector<QString>{"Couldn't update task T-4. Try again."}));
+}
+
 TEST_F(PacketDocumentViewTest, APartWithoutTextIsStillBeingWrittenAndOneWithTextIsReadOnly)
 {
     PacketDocumentView& shown = show(packet(PacketState::drafting, {{"requirements.md", "## The list\n\nDrafts.\n", "h", "keldra"}}));

@@ -350,6 +350,34 @@ TEST(PacketPullRequestsSectionTest, ReturnWhileAnAddRunsSendsNothingMore)
     EXPECT_EQ(text(section, "packet-pr-problem"), "That is not a GitHub pull request link.");
 }
 
+TEST(PacketPullRequestsSectionTest, ATitleKeepsToOneLineAndTheStateSitsOnACapsule)
+{
+    test::TestClock clock;
+    PacketPullRequest long_ = pullRequest(42, true);
+    long_.title = QStringLiteral("Keep every draft of a thread while the sync catches up with the server again");
+    PacketPullRequestsSection section({long_}, {}, nullptr, clock);
+    section.resize(260, 400);
+    section.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
+    auto* title = section.findChild<QLabel*>(QStringLiteral("packet-pr-title-text"));
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+    EXPECT_EQ(title->accessibleName(), *long_.title);
+
+    auto* badge = section.findChild<QLabel*>(QStringLiteral("packet-pr-state"));
+    ASSERT_TRUE(badge);
+    auto* capsule = qobject_cast<QWidget*>(badge->parent());
+    ASSERT_TRUE(capsule);
+    EXPECT_EQ(capsule->objectName(), "packet-pr-state-capsule");
+    QImage drawn(capsule->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    capsule->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor corner = drawn.pixelColor(0, 0);
+    const QColor middle = drawn.pixelColor(0, drawn.height() / 2);
+    EXPECT_EQ(corner.alpha(), 0) << "a capsule's corner is open";
+    EXPECT_GT(middle.alpha(), 0) << "its round end reaches the left edge halfway down";
+}
+
 TEST(PacketPullRequestsSectionTest, StatesHaveTheirOwnColoursAndOthersAreMuted)
 {
     EXPECT_NE(pullRequestStateColor(QStringLiteral("open")), pullRequestStateColor(QStringLiteral("merged")));

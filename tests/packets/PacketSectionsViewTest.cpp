@@ -39,6 +39,8 @@ TEST(PacketSectionsViewTest, TheCaretGoesToTheFirstLineThatReadsAsTheHeading)
         {heading("Risks"), "Intro\n### Risks", 6},
         {heading("Risks"), "Risks today\nNone", 0},
         {heading("  ## Risks"), "a\r\nb\r\n## risks", 6},
+        // A next-line character ends a line as the text view's line walk ends it.
+        {heading("Risks"), "Intro\xC2\x85## Risks", 6},
         {{PacketEditorTarget::Start{}}, "Some text", 0},
         // The emoji counts two units, as the text view counts it.
         {{PacketEditorTarget::End{}}, "Plan \xF0\x9F\x9A\x80", 7},
@@ -57,6 +59,8 @@ TEST(PacketSectionsViewTest, AnAddedHeadingFollowsOneBlankLineAtTheEnd)
         {"", "## Risks\n"},
         {" \n\t\n", "## Risks\n"},
         {"## Context\n\nText", "## Context\n\nText\n\n## Risks\n"},
+        // Any white space at the end goes, a no-break space too.
+        {"Para.\xC2\xA0\n", "Para.\n\n## Risks\n"},
     };
     for (const auto& row : cases)
         EXPECT_EQ(PacketSectionsView::appendingHeading(QStringLiteral("Risks"), QString::fromUtf8(row.text)),

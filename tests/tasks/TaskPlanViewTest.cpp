@@ -6,8 +6,10 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
+#include "ui/Fonts.h"
 #include "ui/InlineEditableText.h"
 #include "ui/MotionPreference.h"
+#include "ui/Palette.h"
 #include "ui/PlanSectionHeader.h"
 #include "ui/RevealClip.h"
 #include "app/AppState.h"
@@ -107,6 +109,17 @@ TEST_F(TaskPlanViewTest, ShowsTheSkeletonThenTheWrittenPlanRecommendedFirst)
     EXPECT_EQ(stepNames(view).value(0), "plan-step-step-1") << "the recommended step leads";
     EXPECT_EQ(stepNames(view).size(), 3);
     EXPECT_EQ(view.findChild<PlanSectionHeader*>(QStringLiteral("plan-actions-heading"))->count(), 3);
+    // The header: the task's own title in the serif's bold, then its texts 24 apart.
+    auto* title = view.findChild<QLabel*>(QStringLiteral("plan-title"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Offsite");
+    EXPECT_EQ(title->font().family(), Fonts::named(QStringLiteral("Charter-Bold"), 22).family());
+    EXPECT_EQ(title->font().pointSizeF(), Fonts::named(QStringLiteral("Charter-Bold"), 22).pointSizeF());
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), Palette::headingInk());
+    auto* header = view.findChild<QWidget*>(QStringLiteral("plan-header-section"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->layout()->spacing(), 24);
+    EXPECT_EQ(header->parentWidget()->layout()->spacing(), 24) << "the header, the actions and the documents";
     test::screenshotsLightAndDark(view, QStringLiteral("task-plan-plan"));
 
     // Why it matters is edited in place: two paragraphs become importance and cost of inaction.
@@ -134,6 +147,19 @@ TEST_F(TaskPlanViewTest, AFailedGenerationOffersTryAgain)
     auto* retry = view.findChild<QPushButton*>();
     ASSERT_TRUE(retry);
     EXPECT_EQ(retry->accessibleName(), "Try Again");
+    // The state's symbol above its title, which is set semibold.
+    auto* symbol = view.findChild<QLabel*>(QStringLiteral("plan-state-symbol"));
+    ASSERT_TRUE(symbol);
+    EXPECT_FALSE(symbol->pixmap().isNull());
+    auto* title = view.findChild<QLabel*>(QStringLiteral("plan-state-title"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Failed to generate plan");
+    EXPECT_EQ(title->font().weight(), QFont::DemiBold);
+    EXPECT_EQ(title->font().pointSizeF(), Fonts::system(15).pointSizeF());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (QLabel* wrapped : {title, view.findChild<QLabel*>(QStringLiteral("plan-state-message"))})
+        EXPECT_GE(wrapped->height(), wrapped->heightForWidth(wrapped->width())) << "all of it shows";
     test::screenshotsLightAndDark(view, QStringLiteral("task-plan-failed"));
 
     advanceRun(1);

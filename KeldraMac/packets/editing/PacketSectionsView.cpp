@@ -77,7 +77,7 @@ std::vector<std::pair<int, QStringView>> textLines(const QString& text)
     int start = 0;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (c != u'\n' && c != u'\r' && c != QChar::LineSeparator && c != QChar::ParagraphSeparator)
+        if (c != u'\n' && c != u'\r' && c != QChar(0x85) && c != QChar::LineSeparator && c != QChar::ParagraphSeparator)
             continue;
         lines.emplace_back(start, QStringView(text).mid(start, i - start));
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
@@ -275,7 +275,8 @@ QString PacketSectionsView::normalizedHeading(const QString& line)
 
 QString PacketSectionsView::appendingHeading(const QString& heading, const QString& text)
 {
-    static const QRegularExpression trailingSpace(QStringLiteral("\\s+$"));
+    // Any Unicode white space, a no-break space among it.
+    static const QRegularExpression trailingSpace(QStringLiteral("\\s+$"), QRegularExpression::UseUnicodePropertiesOption);
     QString result = text;
     result.remove(trailingSpace);
     result += result.isEmpty() ? QStringLiteral("## ") : QStringLiteral("\n\n## ");

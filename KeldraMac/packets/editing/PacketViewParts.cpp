@@ -76,7 +76,7 @@ void clear(QBoxLayout& layout)
             delete widget;
         else if (auto* inner = qobject_cast<QBoxLayout*>(item->layout()))
             clear(*inner);
-        delete item->layout();
+        // A nested layout is its own item: deleting the item deletes it.
         delete item;
     }
 }

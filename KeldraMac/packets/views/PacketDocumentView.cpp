@@ -147,7 +147,8 @@ void PacketDocumentView::rebuild()
     status->show();
     showTabs();
     // The file being edited and the hand-off's state outlive a rebuild while they stay shown.
-    for (QWidget* kept : {static_cast<QWidget*>(sections_.data()), static_cast<QWidget*>(handoff_.data())})
+    for (QWidget* kept : {static_cast<QWidget*>(sections_.data()), static_cast<QWidget*>(handoff_.data()),
+                          static_cast<QWidget*>(tasks_.data())})
         if (kept) {
             kept->hide();
             content_->removeWidget(kept);
@@ -161,6 +162,8 @@ void PacketDocumentView::rebuild()
         delete sections_;
     if (handoff_ && content != handoff_)
         delete handoff_;
+    if (tasks_ && !content->isAncestorOf(tasks_) && content != tasks_)
+        delete tasks_;
 }
 
 QWidget* PacketDocumentView::makeStatusRow()
@@ -273,6 +276,15 @@ QWidget* PacketDocumentView::makeContent()
     return takeHandoff();
 }
 
+PacketTasksView* PacketDocumentView::tasksView(const PacketFileStructure& structure)
+{
+    if (tasks_ && tasks_->structure().path == structure.path)
+        tasks_->setInputs(structure, editing_);
+    else
+        tasks_ = new PacketTasksView(structure, editing_);
+    return tasks_;
+}
+
 QWidget* PacketDocumentView::makePartContent(PacketPart part)
 {
     QWidget* body = nullptr;
@@ -280,7 +292,7 @@ QWidget* PacketDocumentView::makePartContent(PacketPart part)
     if (structure && (part == PacketPart::proposal || part == PacketPart::design))
         body = PacketSectionsView::forFile(sections_, document_, *structure, editing_);
     else if (structure && part == PacketPart::tasks && structure->tasks)
-        body = new PacketTasksView(*structure, editing_);
+        body = tasksView(*structure);
     else if (const std::optional<QString> text = packet_document::content(document_, part); text && !text->isEmpty())
         body = packet_views::readOnlyMarkdown(*text, 48, nullptr);
     else {

@@ -23,6 +23,7 @@ class Clock;
 class MacPillTabBarBase;
 class PacketAutoPush;
 class PacketSectionsView;
+class PacketTasksView;
 
 // A packet as its document: a header with the packet's state, task progress, the push status of
 // its folder on this computer, its name and refresh, a tab per part and the hand-off, and the
@@ -74,6 +75,8 @@ private:
     void showTabs();
     QWidget* makeContent();
     QWidget* makePartContent(PacketPart part);
+    // The tasks file's view, the one shown when it is the same file.
+    PacketTasksView* tasksView(const PacketFileStructure& structure);
     QWidget* makeIssues(const std::vector<PacketIssue>& issues, QWidget* parent);
     QWidget* takeHandoff();
 
@@ -92,6 +95,8 @@ private:
     MacPillTabBarBase* tabBar_ = nullptr;
     QPointer<PacketSectionsView> sections_;
     QPointer<PacketHandoffView> handoff_;
+    // Kept while the tasks file shows, so that a tick's answer reaches the view that asked.
+    QPointer<PacketTasksView> tasks_;
 };
 
 } // namespace keldra

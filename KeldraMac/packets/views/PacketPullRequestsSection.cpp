@@ -5,7 +5,10 @@
 #include "packets/PacketAgentCommands.h"
 #include "packets/editing/PacketViewParts.h"
 #include "ui/Appearance.h"
+#include "ui/Color.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
@@ -17,26 +20,32 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <limits>
+
 namespace keldra {
 
 namespace {
 
 constexpr int sectionRedrawMs = 60 * 1000;
 
-QLabel* stateBadge(const PacketPullRequest& pullRequest, Timestamp now, QWidget* parent)
+// The state's words on a capsule of the state's colour at 12 %.
+QWidget* stateBadge(const PacketPullRequest& pullRequest, Timestamp now, QWidget* parent)
 {
+    const QColor colour = pullRequestStateColor(pullRequest.state);
+    auto* capsule = new RoundedFill(std::numeric_limits<qreal>::max(), [colour] { return Color::withOpacity(colour, 0.12); },
+                                    parent);
+    capsule->setObjectName(QStringLiteral("packet-pr-state-capsule"));
+    auto* padding = new QHBoxLayout(capsule);
+    padding->setContentsMargins(8, 2, 8, 2);
     const QString text = packet_pull_request::statusText(pullRequest, now);
-    auto* badge = new QLabel(text, parent);
+    auto* badge = new QLabel(text, capsule);
     badge->setObjectName(QStringLiteral("packet-pr-state"));
     badge->setTextFormat(Qt::PlainText);
     badge->setAccessibleName(text);
     badge->setFont(Fonts::system(11, QFont::DemiBold));
-    const QColor colour = pullRequestStateColor(pullRequest.state);
-    QColor fill = colour;
-    fill.setAlphaF(0.12);
-    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; }")
-                             .arg(colour.name(QColor::HexArgb), fill.name(QColor::HexArgb)));
-    return badge;
+    Labels::setTextColor(*badge, colour);
+    padding->addWidget(badge);
+    return capsule;
 }
 
 } // namespace
@@ -206,10 +215,13 @@ QWidget* PacketPullRequestsSection::makeRow(const PacketPullRequest& pullRequest
         line->addWidget(packet_views::linkButton(QStringLiteral("packet-pr-link-%1").arg(pullRequest.number),
                                                  QStringLiteral("#%1").arg(pullRequest.number), QUrl(pullRequest.url),
                                                  packet_views::monospaced(13, QFont::DemiBold), row));
-    QLabel* title = packet_views::label(QStringLiteral("packet-pr-title-text"), pullRequest.title.value_or(tr("Untitled")),
-                                        Fonts::system(13), Palette::bodyInk, row);
-    title->setMinimumWidth(0);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One line, cut with an ellipsis at the end.
+    auto* title = new LineLimitedLabel(1, row);
+    title->setObjectName(QStringLiteral("packet-pr-title-text"));
+    title->setFont(Fonts::system(13));
+    title->setFullText(pullRequest.title.value_or(tr("Untitled")));
+    title->setAccessibleName(title->fullText());
+    PaletteWidgets::followTextColour(*title, Palette::bodyInk);
     line->addWidget(title, 1);
     line->addSpacing(8);
     line->addWidget(stateBadge(pullRequest, clock_.now(), row));

@@ -28,37 +28,54 @@ PacketTasksView::PacketTasksView(PacketFileStructure structure, std::optional<Pa
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     outer->addWidget(scroll);
-    auto* inner = new QWidget(scroll);
-    auto* column = new QVBoxLayout(inner);
+    inner_ = new QWidget(scroll);
+    auto* column = new QVBoxLayout(inner_);
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(16);
-    noticeText_ = packet_views::label(QStringLiteral("packet-task-notice"), QString(), Fonts::system(12), Palette::red, inner, true);
+    noticeText_ = packet_views::label(QStringLiteral("packet-task-notice"), QString(), Fonts::system(12), Palette::red, inner_, true);
     noticeText_->hide();
     column->addWidget(noticeText_);
+    content_ = new QVBoxLayout;
+    content_->setContentsMargins(0, 0, 0, 0);
+    content_->setSpacing(16);
+    column->addLayout(content_);
+    column->addStretch(1);
+    scroll->setWidget(inner_);
+    rebuild();
+}
+
+void PacketTasksView::setInputs(PacketFileStructure structure, std::optional<PacketEditingActions> editing)
+{
+    structure_ = std::move(structure);
+    editing_ = std::move(editing);
+    rebuild();
+}
+
+void PacketTasksView::rebuild()
+{
+    packet_views::clear(*content_);
     if (!structure_.preamble.body.isEmpty())
-        column->addWidget(new MarkdownText({.content = structure_.preamble.body, .useSerif = true, .lineSpacing = 4}, inner));
+        content_->addWidget(new MarkdownText({.content = structure_.preamble.body, .useSerif = true, .lineSpacing = 4}, inner_));
     const auto addRows = [&](QVBoxLayout& rows, const std::vector<PacketTaskItem>& tasks) {
         rows.setSpacing(8);
         for (const PacketTaskItem& task : tasks)
-            rows.addWidget(makeRow(task, inner));
+            rows.addWidget(makeRow(task, inner_));
     };
     if (const std::vector<PacketTaskItem> loose = ungroupedTasks(structure_); !loose.empty()) {
         auto* rows = new QVBoxLayout;
         addRows(*rows, loose);
-        column->addLayout(rows);
+        content_->addLayout(rows);
     }
     for (const PacketSection& section : structure_.sections) {
         auto* block = new QVBoxLayout;
         block->setSpacing(8);
         block->addWidget(packet_views::label(QStringLiteral("packet-task-section"), section.title,
-                                             Fonts::system(16, QFont::DemiBold), Palette::primaryText, inner, true));
+                                             Fonts::system(16, QFont::DemiBold), Palette::primaryText, inner_, true));
         auto* rows = new QVBoxLayout;
         addRows(*rows, sectionTasks(structure_, section));
         block->addLayout(rows);
-        column->addLayout(block);
+        content_->addLayout(block);
     }
-    column->addStretch(1);
-    scroll->setWidget(inner);
 }
 
 std::vector<PacketTaskItem> PacketTasksView::ungroupedTasks(const PacketFileStructure& structure)
@@ -96,10 +113,11 @@ void PacketTasksView::toggle(const PacketTaskItem& task, bool isDone)
 {
     if (!task.taskID || !editing_ || !editing_->setTask)
         return;
+    // Held here: the tick hands this view new actions before it answers.
     detach(
         this,
-        [this, id = *task.taskID, done = !isDone](Bound bound) -> QCoro::Task<void> {
-            setNotice(co_await bound(editing_->setTask(id, done)));
+        [this, setTask = editing_->setTask, id = *task.taskID, done = !isDone](Bound bound) -> QCoro::Task<void> {
+            setNotice(co_await bound(setTask(id, done)));
         },
         QStringLiteral("PacketTasksView"));
 }
@@ -127,7 +145,8 @@ QWidget* PacketTasksView::makeRow(const PacketTaskItem& task, QWidget* parent)
                                done ? Palette::accent() : Palette::secondaryText()));
     box->setAccessibleName(done ? tr("Mark %1 not done").arg(task.title) : tr("Mark %1 done").arg(task.title));
     box->setEnabled(editing_.has_value() && task.taskID.has_value());
-    connect(box, &QPushButton::clicked, this, [this, task, done] { toggle(task, done); });
+    // Queued: the tick changes the overrides, and with them these rows, this box among them.
+    connect(box, &QPushButton::clicked, this, [this, task, done] { toggle(task, done); }, Qt::QueuedConnection);
     line->addWidget(box, 0, Qt::AlignTop);
     const QString text = task.taskID ? *task.taskID + u' ' + task.title : task.title;
     QLabel* label = packet_views::label(QStringLiteral("packet-task-text"), text, Fonts::system(13),

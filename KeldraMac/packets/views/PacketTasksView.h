@@ -8,6 +8,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace keldra {
 
@@ -19,6 +20,10 @@ class PacketTasksView : public QWidget {
 public:
     PacketTasksView(PacketFileStructure structure, std::optional<PacketEditingActions> editing, QWidget* parent = nullptr);
 
+    const PacketFileStructure& structure() const { return structure_; }
+    // The same file anew, or the overrides changed: the rows follow, the notice stays.
+    void setInputs(PacketFileStructure structure, std::optional<PacketEditingActions> editing);
+
     // The override for the task's id when there is one, else the file's own state.
     bool isDone(const PacketTaskItem& task) const;
     void toggle(const PacketTaskItem& task, bool isDone);
@@ -29,6 +34,7 @@ public:
     static std::vector<PacketTaskItem> sectionTasks(const PacketFileStructure& structure, const PacketSection& section);
 
 private:
+    void rebuild();
     QWidget* makeRow(const PacketTaskItem& task, QWidget* parent);
     void setNotice(std::optional<QString> notice);
 
@@ -36,6 +42,8 @@ private:
     std::optional<PacketEditingActions> editing_;
     std::optional<QString> notice_;
     QLabel* noticeText_;
+    QWidget* inner_;
+    QVBoxLayout* content_;
 };
 
 } // namespace keldra

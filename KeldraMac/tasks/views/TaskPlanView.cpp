@@ -22,6 +22,7 @@
 #include "ui/PlanButtons.h"
 #include "ui/PlanSectionHeader.h"
 #include "ui/SkeletonShape.h"
+#include "ui/Symbols.h"
 #include "work/MacWorkMenuState.h"
 #include "work/PlanDocumentStatus.h"
 #include "work/SharedWorkList.h"
@@ -46,20 +47,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QLabel* textLabel(const QString& text, int pointSize, bool bold, const QColor& colour, QWidget* parent)
+QLabel* textLabel(const QString& objectName, const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    font.setBold(bold);
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     label->setAccessibleName(text);
     return label;
+}
+
+QLabel* textLabel(const QString& text, int pointSize, bool bold, const QColor& colour, QWidget* parent)
+{
+    QFont font = parent->font();
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    return textLabel(QString(), text, font, colour, parent);
 }
 
 // A step's row while the plan is written: its type tile and its title, greyed.
@@ -163,12 +170,13 @@ void TaskPlanView::showState()
     if (model.plan())
         content_ = planSections();
     else if (model.noTranscript())
-        content_ = messageState(tr("No meeting linked"),
+        content_ = messageState(QStringLiteral("waveform.slash"), tr("No meeting linked"),
                                 tr("This task wasn't created from a meeting, so an AI plan can't be generated. Plans "
                                    "require meeting context to provide actionable recommendations."),
                                 false);
     else if (model.error())
-        content_ = messageState(tr("Failed to generate plan"), *model.error(), true);
+        content_ = messageState(QStringLiteral("exclamationmark.triangle"), tr("Failed to generate plan"), *model.error(),
+                                true);
     else
         content_ = loadingSkeleton();
     layout_->addWidget(content_);
@@ -295,7 +303,8 @@ void TaskPlanView::restorePlace(QPointer<QWidget> focused, const QString& focuse
     QMetaObject::invokeMethod(bar, [bar, value = *scrolled] { bar->setValue(value); }, Qt::QueuedConnection);
 }
 
-QWidget* TaskPlanView::messageState(const QString& title, const QString& message, bool offersRetry)
+QWidget* TaskPlanView::messageState(const QString& symbolName, const QString& title, const QString& message,
+                                    bool offersRetry)
 {
     auto* state = new QWidget(this);
     state->setObjectName(offersRetry ? QStringLiteral("plan-failed") : QStringLiteral("plan-no-meeting"));
@@ -303,19 +312,35 @@ QWidget* TaskPlanView::messageState(const QString& title, const QString& message
     column->setContentsMargins(48, 0, 48, 0);
     column->setSpacing(12);
     column->addStretch();
-    auto* heading = textLabel(title, 15, true, Palette::label(), state);
-    auto* body = textLabel(message, 13, false, Palette::secondaryLabel(), state);
+    auto* symbol = new QLabel(state);
+    symbol->setObjectName(QStringLiteral("plan-state-symbol"));
+    symbol->setPixmap(Symbols::pixmap(symbolName, 28, Palette::secondaryLabel(), devicePixelRatioF()));
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
+    auto* heading = textLabel(QStringLiteral("plan-state-title"), title, Fonts::system(15, QFont::DemiBold), Palette::label(),
+                              state);
+    auto* body = textLabel(QStringLiteral("plan-state-message"), message, Fonts::system(13), Palette::secondaryLabel(), state);
+    // Centred between stretches rather than by the layout's alignment, which would give a wrapping
+    // label the width of its hint and the height of one line.
     for (QLabel* label : {heading, body}) {
         label->setAlignment(Qt::AlignHCenter);
         label->setMaximumWidth(420);
-        column->addWidget(label, 0, Qt::AlignHCenter);
+        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+        auto* centred = new QHBoxLayout;
+        centred->addStretch();
+        centred->addWidget(label);
+        centred->addStretch();
+        column->addLayout(centred);
     }
     if (offersRetry) {
+        auto* slot = new QWidget(state);
+        auto* padded = new QVBoxLayout(slot);
+        padded->setContentsMargins(0, 4, 0, 0);
         auto* retry = new PlanSecondaryButton(tr("Try Again"), [this] {
             detach(this, [this](Bound bound) { return bound(viewModel_->generatePlan()); }, QStringLiteral("TaskPlanView"));
-        }, state);
+        }, slot);
         retry->setAccessibleName(tr("Try Again"));
-        column->addWidget(retry, 0, Qt::AlignHCenter);
+        padded->addWidget(retry);
+        column->addWidget(slot, 0, Qt::AlignHCenter);
     }
     column->addStretch();
     return state;
@@ -368,9 +393,14 @@ QWidget* TaskPlanView::saveErrorRow(const QString& message, QWidget* parent)
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    line->addWidget(textLabel(message, 12, false, Palette::secondaryLabel(), row));
+    auto* symbol = new QLabel(row);
+    symbol->setObjectName(QStringLiteral("plan-save-error-symbol"));
+    symbol->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle"), 12, Palette::red(), devicePixelRatioF()));
+    line->addWidget(symbol);
+    line->addWidget(textLabel(QStringLiteral("plan-save-error-text"), message, Fonts::system(12), Palette::secondaryLabel(), row));
     auto* retry = new QPushButton(tr("Try Again"), row);
     retry->setObjectName(QStringLiteral("plan-save-retry"));
+    retry->setFont(Fonts::system(12, QFont::DemiBold));
     retry->setAccessibleName(tr("Try Again"));
     TaskPlanViewModel* model = viewModel_.get();
     connect(retry, &QPushButton::clicked, model, [model] {
@@ -387,6 +417,39 @@ void TaskPlanView::setCodebase(CodebaseDesignCapability* codebase)
     showState();
 }
 
+// The task's title over the two texts that explain it, each under its own header.
+QWidget* TaskPlanView::headerSection(const EditablePlanHeader& header, QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("plan-header-section"));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+    column->addWidget(textLabel(QStringLiteral("plan-title"), viewModel_->taskTitle(),
+                                Fonts::named(QStringLiteral("Charter-Bold"), 22), Palette::headingInk(), section));
+    const QFont serif = Fonts::named(QStringLiteral("Charter-Roman"), 15);
+    const auto block = [&](const QString& title, const PlanSectionStyle& style, InlineEditableText* field) {
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(8);
+        lines->addWidget(new PlanSectionHeader(title, style, std::nullopt, section));
+        lines->addWidget(field);
+        column->addLayout(lines);
+    };
+    auto* context = new InlineEditableText(header.context, tr("Add context"), serif, [this](const QString& text) {
+        commitContext(text);
+    }, {}, section);
+    context->setObjectName(QStringLiteral("plan-context"));
+    block(tr("Context"), PlanSectionStyle::context(), context);
+    auto* why = new InlineEditableText(whyItMattersText(header), tr("Add why it matters"), serif, [this](const QString& text) {
+        commitWhyItMatters(text);
+    }, {}, section);
+    why->setObjectName(QStringLiteral("plan-why"));
+    block(tr("Why it matters"), PlanSectionStyle::why(), why);
+    if (const auto& saveError = viewModel_->saveError())
+        column->addWidget(saveErrorRow(*saveError, section));
+    return section;
+}
+
 QWidget* TaskPlanView::planSections()
 {
     const TaskPlan& plan = *viewModel_->plan();
@@ -401,53 +464,43 @@ QWidget* TaskPlanView::planSections()
     sections->setMaximumWidth(760 + 96);
     auto* column = new QVBoxLayout(sections);
     column->setContentsMargins(48, 16, 48, 100);
-    column->setSpacing(12);
-    const QString title = plan.header.title.isEmpty() ? viewModel_->taskTitle() : plan.header.title;
-    column->addWidget(textLabel(title, 20, true, Palette::label(), sections));
-    column->addWidget(new PlanSectionHeader(tr("Context"), PlanSectionStyle::context(), std::nullopt, sections));
-    const QFont serif = Fonts::named(QStringLiteral("Charter-Roman"), 15);
-    auto* context = new InlineEditableText(header.context, tr("Add context"), serif, [this](const QString& text) {
-        commitContext(text);
-    }, {}, sections);
-    context->setObjectName(QStringLiteral("plan-context"));
-    column->addWidget(context);
-    column->addWidget(new PlanSectionHeader(tr("Why it matters"), PlanSectionStyle::why(), std::nullopt, sections));
-    auto* why = new InlineEditableText(whyItMattersText(header), tr("Add why it matters"), serif, [this](const QString& text) {
-        commitWhyItMatters(text);
-    }, {}, sections);
-    why->setObjectName(QStringLiteral("plan-why"));
-    column->addWidget(why);
-    if (const auto& saveError = viewModel_->saveError())
-        column->addWidget(saveErrorRow(*saveError, sections));
+    column->setSpacing(24);
+    column->addWidget(headerSection(header, sections));
+    auto* actionsSection = new QWidget(sections);
+    actionsSection->setObjectName(QStringLiteral("plan-actions-section"));
+    auto* actionsColumn = new QVBoxLayout(actionsSection);
+    actionsColumn->setContentsMargins(0, 0, 0, 0);
+    actionsColumn->setSpacing(8);
+    column->addWidget(actionsSection);
     // A plan without actions has no count: its steps are still being written, or there are none.
     auto* actionsHeading = new PlanSectionHeader(
         tr("Actions"), PlanSectionStyle::actions(),
-        plan.actions.empty() ? std::nullopt : std::optional<int>(int(plan.actions.size())), sections);
+        plan.actions.empty() ? std::nullopt : std::optional<int>(int(plan.actions.size())), actionsSection);
     actionsHeading->setObjectName(QStringLiteral("plan-actions-heading"));
-    column->addWidget(actionsHeading);
+    actionsColumn->addWidget(actionsHeading);
     if (plan.actions.empty() && viewModel_->isGenerating()) {
         for (int row = 0; row < 3; ++row)
-            column->addWidget(skeletonActionRow(sections));
+            actionsColumn->addWidget(skeletonActionRow(actionsSection));
     } else if (plan.actions.empty()) {
-        auto* none = textLabel(tr("No suggested actions yet."), 13, false, Palette::secondaryLabel(), sections);
+        auto* none = textLabel(tr("No suggested actions yet."), 13, false, Palette::secondaryLabel(), actionsSection);
         none->setObjectName(QStringLiteral("plan-no-actions"));
-        column->addWidget(none);
+        actionsColumn->addWidget(none);
     }
     documentsPanes_.clear();
     const std::map<QString, std::vector<WorkAsset>> byAction = viewModel_->documentsByAction().first;
     for (const TaskPlanAction& action : displayOrder(plan.actions)) {
         const auto written = byAction.find(action.id);
         const std::vector<WorkAsset> documents = written != byAction.end() ? written->second : std::vector<WorkAsset>{};
-        column->addWidget(stepRow(action, documents, sections));
+        actionsColumn->addWidget(stepRow(action, documents, actionsSection));
         if (openSteps_.contains(action.id)) {
-            column->addWidget(stepClip(action, documents));
+            actionsColumn->addWidget(stepClip(action, documents));
         } else if (const auto closing = stepClips_.find(action.id); closing != stepClips_.end() && closing->second) {
-            column->addWidget(closing->second);
+            actionsColumn->addWidget(closing->second);
             closing->second->show();
         } else if (!documents.empty()) {
-            if (MacPlanDocumentList* pane = makeDocumentsPane(action.id, documents, sections)) {
+            if (MacPlanDocumentList* pane = makeDocumentsPane(action.id, documents, actionsSection)) {
                 pane->setContentsMargins(50, 0, 0, 0);
-                column->addWidget(pane);
+                actionsColumn->addWidget(pane);
             }
         }
     }
@@ -531,7 +584,7 @@ QWidget* TaskPlanView::documentsSection(QWidget* parent)
     auto* section = new QWidget(parent);
     section->setObjectName(QStringLiteral("plan-documents-section"));
     auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 8, 0, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* heading = new PlanSectionHeader(tr("Documents"), PlanSectionStyle::documents(), int(count), section);
     heading->setObjectName(QStringLiteral("plan-documents-heading"));

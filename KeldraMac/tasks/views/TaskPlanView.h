@@ -75,8 +75,9 @@ private:
     void rememberOpenSteps();
     void scrollToTarget(QScrollArea& scroll);
     void restorePlace(QPointer<QWidget> focused, const QString& focusedRow, std::optional<int> scrolled);
+    QWidget* headerSection(const EditablePlanHeader& header, QWidget* parent);
     QWidget* planSections();
-    QWidget* messageState(const QString& title, const QString& message, bool offersRetry);
+    QWidget* messageState(const QString& symbolName, const QString& title, const QString& message, bool offersRetry);
     QWidget* loadingSkeleton();
     QWidget* saveErrorRow(const QString& message, QWidget* parent);
     void commitContext(const QString& text);
