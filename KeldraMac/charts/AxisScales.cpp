@@ -1,6 +1,7 @@
 #include "charts/AxisScales.h"
 
-#include <QDateTime>
+#include "platform/DateFormatter.h"
+
 #include <QTimeZone>
 
 #include <algorithm>
@@ -42,8 +43,9 @@ struct TimeInterval {
 QString timeTickLabel(double seconds, const TimeInterval& interval)
 {
     const Timestamp instant{std::chrono::microseconds(qint64(seconds * 1e6))};
+    // Hours and minutes in the locale's own clock (12 or 24 hours), in UTC like every chart date.
     if (interval.seconds < 86400)
-        return QDateTime::fromSecsSinceEpoch(qint64(seconds), Qt::UTC).toString(QStringLiteral("HH:mm"));
+        return date_formatter::fromSkeleton(instant, QStringLiteral("jmm"), QTimeZone::utc(), QLocale());
     return formatChartDate(instant, interval.unit);
 }
 

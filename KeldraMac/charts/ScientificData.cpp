@@ -98,6 +98,9 @@ bool readChartZone(QStringView zone, ChartDateParts& parts)
         return true;
     if (zone.size() < 5 || zone.size() > 6 || (zone[0] != u'+' && zone[0] != u'-'))
         return false;
+    // The one colon allowed stands between the hours and the minutes.
+    if (zone.size() == 6 && zone[3] != u':')
+        return false;
     QString plain = zone.toString();
     plain.remove(u':');
     if (plain.size() != 5)

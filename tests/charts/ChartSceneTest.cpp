@@ -1,6 +1,8 @@
 #include "charts/ChartHover.h"
 #include "charts/ChartScene.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -149,6 +151,14 @@ TEST(AxisScalesTest, ScalesFollowTheModelsAxes)
     EXPECT_EQ(scale.type, ChartScale::Type::time);
     EXPECT_EQ(*scale.fraction(PlotValue::date(a)), 0);
     EXPECT_EQ(*scale.fraction(PlotValue::date(b)), 1);
+
+    // Within a day the ticks read hours in the locale's own clock: 12-hour in English (United States).
+    const AxisExtent morning{{PlotValue::date(a), PlotValue::date(a + std::chrono::hours(5))}, false};
+    const std::vector<ChartTick> hours = AxisScales::scale(temporal, morning).ticks();
+    ASSERT_FALSE(hours.empty());
+    const QRegularExpression twelveHour(QStringLiteral("^1?[0-9]:00[\\s\u202F]AM$"));
+    for (const ChartTick& tick : hours)
+        EXPECT_TRUE(twelveHour.match(tick.label).hasMatch()) << tick.label.toStdString();
 
     ChartAxisModel nominal;
     nominal.kind = ScaleKind::nominal;

@@ -3,6 +3,7 @@
 
 #include "support/EqualDigitsChecks.h"
 #include "support/Screenshot.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "ui/SystemColors.h"
@@ -42,7 +43,7 @@ TEST(ScientificChartViewTest, LaysOutHeaderReadoutAndFooter)
     EXPECT_EQ(titled.findChild<QLabel*>("chartProvenance")->text(), "From the sales cell");
     ASSERT_TRUE(titled.readoutLabel());
     EXPECT_EQ(titled.readoutLabel()->text(), " ");
-    EXPECT_TRUE(titled.readoutLabel()->accessibleName().isEmpty());
+    EXPECT_TRUE(accessibility::isHidden(titled.readoutLabel()));
     test::expectEqualDigitsLabel(*titled.readoutLabel());
     EXPECT_EQ(titled.chart()->height(), 260);
 
@@ -67,9 +68,11 @@ TEST(ScientificChartViewTest, HoverShowsTheValuesUnderThePointerUntilItLeaves)
     EXPECT_EQ(view.hovered(), PlotValue::number(3));
     EXPECT_EQ(view.readoutLabel()->text(), QStringLiteral("3 \u00B7 north 6 \u00B7 south 7"));
     EXPECT_EQ(view.readoutLabel()->accessibleName(), view.readoutLabel()->text());
+    EXPECT_FALSE(accessibility::isHidden(view.readoutLabel()));
     canvas.endHover();
     EXPECT_FALSE(view.hovered());
     EXPECT_EQ(view.readoutLabel()->text(), " ");
+    EXPECT_TRUE(accessibility::isHidden(view.readoutLabel()));
 }
 
 TEST(ScientificChartViewTest, TheSceneFollowsTheAppearanceAndTheSize)

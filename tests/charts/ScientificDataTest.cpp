@@ -98,6 +98,8 @@ TEST(DataValueTest, DatesReadInUtcUnlessTheTextNamesAZone)
         {"2024-01-01T24:00", std::nullopt},
         {"2024-01-01t10:30", std::nullopt},
         {"2024-01-01T10:30+20:00", std::nullopt},
+        {"2024-01-01T10:30+053:0", std::nullopt},
+        {"2024-01-01T10:30+:0530", std::nullopt},
         {"2023-02-29", std::nullopt},
         {"2024-04-31", std::nullopt},
         {"2024-13", std::nullopt},

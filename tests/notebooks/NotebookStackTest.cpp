@@ -147,7 +147,7 @@ QStringList noticeButtonsInOrder(const NoticeBar& bar)
     return names;
 }
 
-TEST(NoticeBarTest, ConflictAnswersComeBeforeABorderlessDismissAndTheMessageIsPlain)
+TEST(NoticeBarTest, BorderlessConflictAnswersComeBeforeDismissAndTheMessageIsPlain)
 {
     RecordingNotebook notebook;
     const NoticeBar plain({QStringLiteral("R&D <b>moved</b>"), std::nullopt}, notebook.editor, {});
@@ -158,7 +158,7 @@ TEST(NoticeBarTest, ConflictAnswersComeBeforeABorderlessDismissAndTheMessageIsPl
 
     const NoticeBar conflict({QStringLiteral("Changed"), QStringLiteral("c1")}, notebook.editor, {});
     EXPECT_EQ(noticeButtonsInOrder(conflict),
-              (QStringList{"discardMyEdit", "saveMineOverIt", "dismissNotice(borderless)"}));
+              (QStringList{"discardMyEdit(borderless)", "saveMineOverIt(borderless)", "dismissNotice(borderless)"}));
 }
 
 TEST(NotebookOutlineTest, ListsHeadingsByLevel)

@@ -1,6 +1,7 @@
 #include "charts/views/ScientificChartView.h"
 
 #include "charts/views/ScientificChartCanvas.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
@@ -46,7 +47,8 @@ ScientificChartView::ScientificChartView(ChartModel model, std::optional<QString
         readoutLabel_->setWordWrap(false);
         // One line whatever it holds: a long readout is cut at the view's edge, never widens it.
         readoutLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        readoutLabel_->setAccessibleName(QString());
+        // The space only keeps the line's height: nothing is read out until a value is hovered.
+        accessibility::setHidden(readoutLabel_, true);
         layout->addWidget(readoutLabel_);
     }
     canvas_->setFixedHeight(arc ? 240 : 260);
@@ -117,6 +119,7 @@ void ScientificChartView::setHovered(const std::optional<PlotValue>& hovered)
     const std::optional<QString> text = readout();
     readoutLabel_->setText(text.value_or(QStringLiteral(" ")));
     readoutLabel_->setAccessibleName(text.value_or(QString()));
+    accessibility::setHidden(readoutLabel_, !text);
 }
 
 } // namespace keldra

@@ -20,11 +20,11 @@ QColor noticeTint()
     return tint;
 }
 
-QPushButton* noticeButton(const QString& title, const QString& objectName, bool bordered, QWidget* parent)
+QPushButton* noticeButton(const QString& title, const QString& objectName, QWidget* parent)
 {
     auto* button = new QPushButton(title, parent);
     button->setObjectName(objectName);
-    button->setFlat(!bordered);
+    button->setFlat(true);
     button->setFont(Fonts::system(11));
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -47,17 +47,17 @@ NoticeBar::NoticeBar(NotebookEditor::Notice notice, NotebookEditor& editor, std:
     layout->addStretch(1);
     if (notice.conflictCellId)
         addConflictButtons(*layout, *notice.conflictCellId);
-    QPushButton* dismiss = noticeButton(QStringLiteral("Dismiss"), QStringLiteral("dismissNotice"), false, this);
+    QPushButton* dismiss = noticeButton(QStringLiteral("Dismiss"), QStringLiteral("dismissNotice"), this);
     connect(dismiss, &QPushButton::clicked, this, [this] { editor_.setNotice(std::nullopt); });
     layout->addWidget(dismiss);
 }
 
 void NoticeBar::addConflictButtons(QLayout& layout, const QString& cellId)
 {
-    QPushButton* discard = noticeButton(QStringLiteral("Discard my edit"), QStringLiteral("discardMyEdit"), true, this);
+    QPushButton* discard = noticeButton(QStringLiteral("Discard my edit"), QStringLiteral("discardMyEdit"), this);
     connect(discard, &QPushButton::clicked, this, [this, cellId] { editor_.discardEdit(cellId); });
     layout.addWidget(discard);
-    QPushButton* save = noticeButton(QStringLiteral("Save mine over it"), QStringLiteral("saveMineOverIt"), true, this);
+    QPushButton* save = noticeButton(QStringLiteral("Save mine over it"), QStringLiteral("saveMineOverIt"), this);
     connect(save, &QPushButton::clicked, this, [this, cellId] {
         // The editor outlives the bar, which may go as soon as the notice changes.
         NotebookEditor* editor = &editor_;
