@@ -289,7 +289,7 @@ QCoro::Task<qint64> ManifestProvisioner::download(const RegistryImageFetcher& fe
         counted(delta);
     };
     publish(Working{Phase::downloading, plans.presentBytes, plans.totalBytes});
-    co_await downloader_.fetch(manifest_.kernel.url, layout_.kernel(manifest_.kernel.sha256), manifest_.kernel.sha256,
+    co_await downloader_.fetch(manifest_.kernel.url.url(), layout_.kernel(manifest_.kernel.sha256), manifest_.kernel.sha256,
                                manifest_.kernel.size, {}, progress);
     co_await fetcher.fetch(plans.python, progress);
     co_await fetcher.fetch(plans.init, progress);

@@ -210,8 +210,9 @@ TEST_F(RuntimeProvisionerTest, AManifestThisBuildCannotRunIsUnsupportedForGood)
     EXPECT_FALSE(QFileInfo::exists(layout.root));
 
     manifest.bridgeProtocol = 1;
-    manifest.kernel.url = standIn.runtimeURL("vmlinux").adjusted(QUrl::RemoveScheme);
-    manifest.kernel.url.setScheme("http");
+    QUrl plain = standIn.runtimeURL("vmlinux");
+    plain.setScheme("http");
+    manifest.kernel.url = plain;
     EXPECT_TRUE(std::holds_alternative<Provisioner::Unsupported>(make()->state()));
     EXPECT_TRUE(std::holds_alternative<Provisioner::NeedsSetup>(make("http")->state()));
 }
