@@ -328,9 +328,8 @@ PreparedRuntime ManifestProvisioner::install(const QString& attempt, qint64 down
     const QString runtimeFolder = attempt + QStringLiteral("/runtime");
     const QString versionFolder = layout_.version(manifest_.runtimeVersion);
     const QDateTime preparedAt = QDateTime::currentDateTimeUtc();
-    PreparedRuntime record{manifest_.runtimeVersion,
+    PreparedRuntime record{manifest_,
                            versionFolder,
-                           manifest_,
                            preparedAt,
                            downloaded,
                            peak,
