@@ -289,7 +289,7 @@ QCoro::Task<qint64> ManifestProvisioner::download(const RegistryImageFetcher& fe
         counted(delta);
     };
     publish(Working{Phase::downloading, plans.presentBytes, plans.totalBytes});
-    co_await downloader_.fetch(manifest_.kernel.url, layout_.kernel(manifest_.kernel.sha256), manifest_.kernel.sha256,
+    co_await downloader_.fetch(manifest_.kernel.url.url(), layout_.kernel(manifest_.kernel.sha256), manifest_.kernel.sha256,
                                manifest_.kernel.size, {}, progress);
     co_await fetcher.fetch(plans.python, progress);
     co_await fetcher.fetch(plans.init, progress);
@@ -328,9 +328,8 @@ PreparedRuntime ManifestProvisioner::install(const QString& attempt, qint64 down
     const QString runtimeFolder = attempt + QStringLiteral("/runtime");
     const QString versionFolder = layout_.version(manifest_.runtimeVersion);
     const QDateTime preparedAt = QDateTime::currentDateTimeUtc();
-    PreparedRuntime record{manifest_.runtimeVersion,
+    PreparedRuntime record{manifest_,
                            versionFolder,
-                           manifest_,
                            preparedAt,
                            downloaded,
                            peak,

@@ -64,11 +64,8 @@ PreparedRuntime PreparedRuntime::decoded(const QByteArray& json)
     const QUrl folderURL(text(record, "folder"), QUrl::StrictMode);
     if (!folderURL.isValid() || !folderURL.isLocalFile())
         throw RuntimeRecordError("The runtime record's \"folder\" is not a file address.");
-    RuntimeManifest manifest = manifestFrom(object(record, "manifest"));
-    QString version = manifest.runtimeVersion;
-    return {std::move(version),
+    return {manifestFrom(object(record, "manifest")),
             folderURL.toLocalFile(),
-            std::move(manifest),
             dateFromReferenceSeconds(number(record, "preparedAt")),
             integer(record, "downloadedBytes"),
             integer(record, "peakBytes"),

@@ -4,6 +4,7 @@
 #include "NetworkReplyStream.h"
 #include "Sha256.h"
 #include "sandcell/ContainerizationPreparer.h"
+#include "sandcell/WrittenURL.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,9 +259,10 @@ QCoro::Task<QString> RegistryImageFetcher::tokenFor(QString challenge) const
 {
     const std::map<QString, QString> parameters = challengeParameters(challenge);
     const auto realm = parameters.find(QStringLiteral("realm"));
-    QUrl address = realm == parameters.end() ? QUrl() : QUrl(realm->second, QUrl::StrictMode);
-    if (!address.isValid() || address.scheme() != QLatin1String("https"))
+    const WrittenURL written = realm == parameters.end() ? WrittenURL() : WrittenURL(realm->second);
+    if (!written.isValid() || written.scheme() != QLatin1String("https"))
         throw FetchError(FetchError::Kind::badManifest, challenge);
+    QUrl address = written.url();
     QUrlQuery query;
     for (const char* key : {"service", "scope"}) {
         if (const auto found = parameters.find(QLatin1String(key)); found != parameters.end())

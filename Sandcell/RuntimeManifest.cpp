@@ -186,7 +186,7 @@ nlohmann::json RuntimeRecordJSON::manifestJSON(const RuntimeManifest& manifest)
              {{"kernelPython", manifestImageJSON(manifest.images.kernelPython)},
               {"vminit", manifestImageJSON(manifest.images.vminit)}}},
             {"kernel",
-             {{"url", manifest.kernel.url.toString(QUrl::FullyEncoded).toStdString()},
+             {{"url", manifest.kernel.url.text().toStdString()},
               {"sha256", manifest.kernel.sha256.toStdString()},
               {"size", manifest.kernel.size}}}};
 }
@@ -195,8 +195,8 @@ RuntimeManifest RuntimeRecordJSON::manifestFrom(const nlohmann::json& json)
 {
     const nlohmann::json& images = object(json, "images");
     const nlohmann::json& kernel = object(json, "kernel");
-    const QUrl url(text(kernel, "url"), QUrl::StrictMode);
-    if (url.isEmpty() || !url.isValid())
+    const WrittenURL url(text(kernel, "url"));
+    if (!url.isValid())
         throwBadManifestKey("url", "is not an address");
     return {text(json, "runtimeVersion"),
             integer(json, "bridgeProtocol"),
@@ -240,7 +240,7 @@ void RuntimeManifest::validate(bool allowHTTP) const
     const QString scheme = kernel.url.scheme();
     const bool secure = scheme == QLatin1String("https") || (allowHTTP && scheme == QLatin1String("http"));
     if (!Sha256::isHexDigest(kernel.sha256) || !secure)
-        throw Problem(Problem::Kind::notPinned, kernel.url.toString(QUrl::FullyEncoded));
+        throw Problem(Problem::Kind::notPinned, kernel.url.text());
     if (!manifestRequiredFreeBytes(*this))
         throw Problem(Problem::Kind::sizes, QString());
 }

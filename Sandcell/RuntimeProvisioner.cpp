@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <array>
+#include <cmath>
 
 #include <ftw.h>
 #include <sys/stat.h>
@@ -14,22 +16,41 @@ namespace sandcell {
 
 namespace {
 
-// The platform's file-style byte count: decimal units, one decimal from megabytes up.
+// The platform's file-style byte count in the default locale: decimal units, whole kilobytes,
+// one fraction digit for megabytes and two from gigabytes up, trailing zeros dropped. The
+// program's own copy of these rules (FileTypes) is out of this library's reach.
 QString fileStyleBytes(qint64 bytes)
 {
-    if (bytes < 1000)
-        return bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes);
-    constexpr std::array units{"KB", "MB", "GB", "TB", "PB", "EB"};
-    double value = static_cast<double>(bytes) / 1000;
-    std::size_t unit = 0;
-    while (value >= 999.95 && unit + 1 < units.size()) {
-        value /= 1000;
-        ++unit;
+    const QLocale locale;
+    if (bytes == 0)
+        return QStringLiteral("Zero KB");
+    if (bytes > -1000 && bytes < 1000)
+        return locale.toString(bytes) + (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+    struct Unit {
+        const char* name;
+        int fractionDigits;
+    };
+    constexpr std::array<Unit, 6> units{{{"KB", 0}, {"MB", 1}, {"GB", 2}, {"TB", 2}, {"PB", 2}, {"EB", 2}}};
+    double scaled = static_cast<double>(bytes);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        scaled /= 1000.0;
+        const double step = std::pow(10.0, units[i].fractionDigits);
+        const double rounded = std::round(scaled * step) / step;
+        // 999,999 bytes reads as "1 MB", not "1,000 KB".
+        if (std::fabs(rounded) < 1000.0 || i + 1 == units.size()) {
+            QString number = locale.toString(rounded, 'f', units[i].fractionDigits);
+            if (units[i].fractionDigits > 0) {
+                const QString point = locale.decimalPoint();
+                const QString zero = locale.zeroDigit();
+                while (number.endsWith(zero) && number.contains(point))
+                    number.chop(zero.size());
+                if (number.endsWith(point))
+                    number.chop(point.size());
+            }
+            return number + QLatin1Char(' ') + QLatin1String(units[i].name);
+        }
     }
-    QString number = QString::number(value, 'f', unit == 0 ? 0 : 1);
-    if (number.endsWith(QLatin1String(".0")))
-        number.chop(2);
-    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
+    return {};
 }
 
 thread_local qint64 allocatedSum = 0;

@@ -83,13 +83,19 @@ public:
         buffer_.reserve(VerifiedDownloader::readChunkBytes);
     }
 
-    // The whole buffer goes at once: a body that would pass the size is refused before any of
-    // that flush is written.
+    // Flushes fall on 256 KiB boundaries whatever the size of the network's pieces, so a body
+    // that would pass the size is refused at the same length every time, and none of that flush
+    // is written.
     void add(const QByteArray& bytes, int fd)
     {
-        buffer_ += bytes;
-        if (buffer_.size() >= VerifiedDownloader::flushBytes)
+        qsizetype used = 0;
+        while (buffer_.size() + bytes.size() - used >= VerifiedDownloader::flushBytes) {
+            const qsizetype taken = VerifiedDownloader::flushBytes - buffer_.size();
+            buffer_.append(bytes.constData() + used, taken);
+            used += taken;
             flushRest(fd);
+        }
+        buffer_.append(bytes.constData() + used, bytes.size() - used);
     }
 
     void flushRest(int fd)

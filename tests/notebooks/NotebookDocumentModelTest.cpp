@@ -85,7 +85,7 @@ protected:
         seedCell("c-1", "a0", "markdown", "# Sales");
         seedCell("c-2", "a1", "python", "print(1)");
         launch();
-        provisioner->report(Provisioner::Ready{{QStringLiteral("1"), QStringLiteral("/rt")}});
+        provisioner->report(Provisioner::Ready{{{QStringLiteral("1")}, QStringLiteral("/rt")}});
         settle();
     }
     ~NotebookDocumentModelTest() override

@@ -61,7 +61,7 @@ public:
             report(Failed{*setupFailure, std::nullopt});
             throw SandcellDoubleError(*setupFailure);
         }
-        const Ready ready{{QStringLiteral("1"), QStringLiteral("/rt")}};
+        const Ready ready{{{QStringLiteral("1")}, QStringLiteral("/rt")}};
         report(ready);
         co_return ready.runtime;
     }
@@ -193,7 +193,7 @@ inline void launchOnDoubles(SandcellService& service, SandcellRuntime runtime, D
         NotebookWorkFolder{NotebookFolders{folder.filePath("runtime/")}, folder.filePath("visible/"), nullptr});
     service.launch();
     QCoreApplication::processEvents();
-    provisioner.report(sandcell::RuntimeProvisioner::Ready{{QStringLiteral("1"), QStringLiteral("/rt")}});
+    provisioner.report(sandcell::RuntimeProvisioner::Ready{{{QStringLiteral("1")}, QStringLiteral("/rt")}});
     QCoreApplication::processEvents();
 }
 

@@ -103,7 +103,7 @@ TEST_F(SandcellServiceTest, LaunchFollowsTheProvisionerOnce)
     EXPECT_EQ(service.setup(), Provisioner::State(Provisioner::NeedsSetup{1000}));
 
     // A failed setup's fallback boots nothing; a ready runtime does.
-    const sandcell::PreparedRuntime old{"0", "/old"};
+    const sandcell::PreparedRuntime old{{}, "/old"};
     provisioner->report(Provisioner::Failed{"disk full", old});
     EXPECT_EQ(currentRuntime(), std::nullopt);
     QCoreApplication::processEvents();

@@ -61,7 +61,7 @@ TEST_F(SandcellStatusTest, EachStateShowsItsItemAndTooltip)
         const char* tooltipOf;
         QString tooltip;
     };
-    const Provisioner::Ready ready{{QStringLiteral("1"), QStringLiteral("/rt")}};
+    const Provisioner::Ready ready{{{QStringLiteral("1")}, QStringLiteral("/rt")}};
     const std::vector<Case> cases = {
         {Provisioner::NeedsSetup{1'500'000'000}, {"Set up Python"}, "sandcell-set-up",
          "Python runs on this computer in a private sandbox. The first setup downloads 1.5 GB."},
@@ -175,7 +175,7 @@ TEST_F(SandcellStatusTest, Screenshots)
     QWidget page;
     auto* column = new QVBoxLayout(&page);
     const auto add = [&](const QString& id) { column->addWidget(new SandcellStatus(id, true, &page, &service)); };
-    service.setSetup(Provisioner::Ready{{QStringLiteral("1"), QStringLiteral("/rt")}});
+    service.setSetup(Provisioner::Ready{{{QStringLiteral("1")}, QStringLiteral("/rt")}});
     service.setRunningNotebooks({QStringLiteral("running"), QStringLiteral("changed")});
     store.setSetup(NotebookSetup{{}, {QStringLiteral("numpy")}, {}, {}});
     service.setStartedSetups({{QStringLiteral("running"), store.setup()}, {QStringLiteral("changed"), NotebookSetup{}}});

@@ -43,7 +43,7 @@ protected:
     // The notebook's Python running, started with the current setup.
     void running(const QString& id)
     {
-        service.setSetup(Provisioner::Ready{{QStringLiteral("1"), QStringLiteral("/rt")}});
+        service.setSetup(Provisioner::Ready{{{QStringLiteral("1")}, QStringLiteral("/rt")}});
         service.setRunningNotebooks({id});
         service.setStartedSetups({{id, store.setup()}});
     }

@@ -225,7 +225,7 @@ TEST_F(KernelHostTest, TheRuntimeIsTheEnvironmentsOwnWhileItIsInstalled)
         const std::string outcome = failedStart(id);
         if (outcome == "started") {
             ASSERT_EQ(machines.requests.size(), before + 1) << n;
-            EXPECT_EQ(machines.requests.back().runtime.version, QString::fromUtf8(c.outcome)) << n;
+            EXPECT_EQ(machines.requests.back().runtime.manifest.runtimeVersion, QString::fromUtf8(c.outcome)) << n;
             EXPECT_EQ(machines.requests.back().runtime.folder, layout.version(QString::fromUtf8(c.outcome))) << n;
             runTask(host->stop(id, SessionEndReason::restart));
         } else {

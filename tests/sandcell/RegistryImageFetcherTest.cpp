@@ -176,6 +176,17 @@ TEST_F(RegistryImageFetcherTest, RegistriesThatCannotBeTrustedEndThePlan)
          [&] {
              EXPECT_EQ(planFailure<FetchError>(image.reference), FetchError(FetchError::Kind::badManifest, challenge));
          }},
+        {"realm whose scheme is not written in lower case",
+         [&] {
+             standIn.registry().requireToken(true);
+             standIn.registry().setRealm("HTTPS://" + standIn.host().toStdString() + "/token");
+         },
+         [&] {
+             QString upper = challenge;
+             upper.replace("realm=\"http://", "realm=\"HTTPS://");
+             EXPECT_EQ(planFailure<FetchError>(image.reference), FetchError(FetchError::Kind::badManifest, upper));
+             EXPECT_TRUE(standIn.server->requests("GET", "/token").empty());
+         }},
         {"token answer without a token",
          [&] {
              standIn.registry().requireToken(true);

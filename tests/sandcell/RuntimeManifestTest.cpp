@@ -108,6 +108,11 @@ TEST(RuntimeManifestTest, ValidationReportsTheFirstProblemInItsOrder)
          {}},
         {"ftp kernel", [](RuntimeManifest& m) { m.kernel.url = QUrl("ftp://d.example/vmlinux"); }, true,
          "ftp://d.example/vmlinux is not pinned by digest."},
+        {"upper-case scheme",
+         [](RuntimeManifest& m) { m.kernel.url = WrittenURL(QStringLiteral("HTTPS://D.Example/vmlinux")); }, true,
+         "HTTPS://D.Example/vmlinux is not pinned by digest."},
+        {"host as written", [](RuntimeManifest& m) { m.kernel.url = WrittenURL(QStringLiteral("http://D.Example/K")); },
+         false, "http://D.Example/K is not pinned by digest."},
         {"negative size", [](RuntimeManifest& m) { m.kernel.size = -1; }, false,
          "The runtime's sizes are not byte counts this app can add up."},
         {"sum past 64 bits",
@@ -165,6 +170,22 @@ TEST(RuntimeManifestTest, TheManifestTheStandInShipsCarriesThisBuildsRevision)
                     *standIn.server, std::filesystem::path(SANDCELL_GUEST_DIR), root))));
     EXPECT_EQ(shipped.containerizationRevision, QLatin1String(RuntimeManifest::builtContainerizationRevision));
     EXPECT_EQ(shipped.kernel.url.scheme(), "https");
+}
+
+TEST(RuntimeManifestTest, TheKernelAddressIsKeptAsWritten)
+{
+    RuntimeManifest manifest = runnableManifest();
+    manifest.kernel.url = WrittenURL(QStringLiteral("https://Downloads.Example/VMLinux"));
+    const RuntimeManifest read = RuntimeManifest::decoded(manifest.encoded());
+    EXPECT_EQ(read.kernel.url.text(), "https://Downloads.Example/VMLinux");
+    EXPECT_EQ(read, manifest);
+    EXPECT_NE(read, runnableManifest());
+    RuntimeManifest lowered = runnableManifest();
+    lowered.kernel.url = WrittenURL(QStringLiteral("https://downloads.example/VMLinux"));
+    EXPECT_NE(read, lowered);
+    QByteArray unreadable = manifest.encoded();
+    unreadable.replace("https://Downloads.Example/VMLinux", "https://a b/c");
+    EXPECT_THROW(RuntimeManifest::decoded(unreadable), RuntimeRecordError);
 }
 
 TEST(RuntimeManifestTest, ManifestsDifferingInUncheckedFieldsAreUnequal)

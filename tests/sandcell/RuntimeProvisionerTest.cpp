@@ -183,11 +183,34 @@ TEST_F(RuntimeProvisionerTest, FreeSpaceMustCoverWhatIsStillNeeded)
     const auto expected = Provisioner::SetupError::diskSpace(needed, freeBytes);
     EXPECT_EQ(failureOf(*short_), expected.what());
     EXPECT_TRUE(standIn.server->requests("GET", "/runtime/vmlinux").empty());
-    EXPECT_EQ(Provisioner::SetupError::diskSpace(1500000000, 999).description(),
-              "Setting up Python needs 1.5 GB free; this Mac has 999 bytes.");
 
     freeBytes = needed;
     EXPECT_EQ(failureOf(*make()), "no failure");
+}
+
+TEST(RuntimeProvisionerSetupErrorTest, DiskSpaceIsWrittenInTheFileStyleOfTheLocale)
+{
+    struct Case {
+        const char* locale;
+        qint64 needed;
+        qint64 available;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C", 1500000000, 999, "Setting up Python needs 1.5 GB free; this Mac has 999 bytes."},
+        {"C", 1234567890, 0, "Setting up Python needs 1.23 GB free; this Mac has Zero KB."},
+        {"C", 536871627, 1, "Setting up Python needs 536.9 MB free; this Mac has 1 byte."},
+        {"C", 999999, 12345, "Setting up Python needs 1 MB free; this Mac has 12 KB."},
+        {"C", 4000000000000, 999940000, "Setting up Python needs 4 TB free; this Mac has 999.9 MB."},
+        {"de_DE", 1234567890, 1500, "Setting up Python needs 1,23 GB free; this Mac has 2 KB."},
+    };
+    const QLocale before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(Provisioner::SetupError::diskSpace(c.needed, c.available).description(), c.expected);
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(RuntimeProvisionerTest, AFailedPreparationLeavesNoAttemptFolder)
@@ -210,8 +233,9 @@ TEST_F(RuntimeProvisionerTest, AManifestThisBuildCannotRunIsUnsupportedForGood)
     EXPECT_FALSE(QFileInfo::exists(layout.root));
 
     manifest.bridgeProtocol = 1;
-    manifest.kernel.url = standIn.runtimeURL("vmlinux").adjusted(QUrl::RemoveScheme);
-    manifest.kernel.url.setScheme("http");
+    QUrl plain = standIn.runtimeURL("vmlinux");
+    plain.setScheme("http");
+    manifest.kernel.url = plain;
     EXPECT_TRUE(std::holds_alternative<Provisioner::Unsupported>(make()->state()));
     EXPECT_TRUE(std::holds_alternative<Provisioner::NeedsSetup>(make("http")->state()));
 }

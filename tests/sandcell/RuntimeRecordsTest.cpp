@@ -31,7 +31,7 @@ RuntimeManifest sampleManifest()
 
 PreparedRuntime sampleRuntime()
 {
-    return {"1.2.0", "/tmp/rt/versions/1.2.0", sampleManifest(), QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC),
+    return {sampleManifest(), "/tmp/rt/versions/1.2.0", QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC),
             115, 900, 800, 12.5};
 }
 
@@ -91,7 +91,7 @@ TEST(PreparedRuntimeTest, ReadingTakesTheFolderFromTheLayout)
     writeRecordFile(layout.version("1.2.0") + "/prepared.json", sampleRuntime().encoded());
     const PreparedRuntime read = PreparedRuntime::read(layout, "1.2.0");
     EXPECT_EQ(read.folder, layout.version("1.2.0")) << "the root has moved since it was written";
-    EXPECT_EQ(read.version, "1.2.0");
+    EXPECT_EQ(read.manifest.runtimeVersion, "1.2.0");
     EXPECT_EQ(read.manifest, sampleManifest());
     EXPECT_THROW(PreparedRuntime::read(layout, "0.9"), RuntimeRecordError);
 }

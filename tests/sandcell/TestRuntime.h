@@ -29,7 +29,6 @@ inline QString placeholderRoot(const QString& folder)
 inline PreparedRuntime installTestRuntime(const RuntimeLayout& layout, const QString& version)
 {
     PreparedRuntime runtime;
-    runtime.version = version;
     runtime.folder = layout.version(version);
     runtime.manifest.runtimeVersion = version;
     runtime.manifest.bridgeProtocol = 1;

@@ -120,7 +120,8 @@ TEST_F(VerifiedDownloaderTest, ADroppedTransferResumesFromWhatReachedTheDisk)
     const auto lost = failure<VerifiedDownloader::TransferError>(url, sha256Hex(body), body.size());
     EXPECT_EQ(std::string(lost.what()), "The download of vmlinux failed: the connection was lost.");
     EXPECT_EQ(QFileInfo(partial).size(), 300000);
-    EXPECT_EQ(reported(), 300000);
+    EXPECT_EQ(deltas, (std::vector<qint64>{0, 0, VerifiedDownloader::flushBytes, 300000 - VerifiedDownloader::flushBytes}))
+        << "nothing on disk, nothing to take back on the 200, one whole flush, then the rest on the failure";
 
     EXPECT_EQ(fetch(url, sha256Hex(body), body.size()), to);
     EXPECT_EQ(readWholeFile(to), body);
@@ -150,14 +151,12 @@ TEST_F(VerifiedDownloaderTest, AnswersThatCannotBeTheFileAreRefused)
     EXPECT_EQ(QFileInfo(partial).size(), 0);
     standIn.registry().answerPartialUnasked(false);
 
-    // Past the size at the first flush that passes it, which is the whole buffer: nothing of it is
-    // written, and the error carries the length it would have reached.
+    // Past the size at the first 256 KiB flush that passes it: nothing of that flush is written,
+    // and the error carries the length it would have reached.
     deltas.clear();
     const DownloadError tooLarge = failure<DownloadError>(url, sha256Hex(body), 300000);
-    EXPECT_EQ(tooLarge.kind(), DownloadError::Kind::tooLarge);
-    EXPECT_GT(tooLarge.bytes(), 300000);
-    EXPECT_LE(reported(), 300000);
-    EXPECT_GE(tooLarge.bytes() - reported(), VerifiedDownloader::flushBytes);
+    EXPECT_EQ(tooLarge, DownloadError::tooLarge(2 * VerifiedDownloader::flushBytes));
+    EXPECT_EQ(reported(), VerifiedDownloader::flushBytes);
     EXPECT_FALSE(QFileInfo::exists(partial));
 
     const QByteArray shorter = body.left(1000);

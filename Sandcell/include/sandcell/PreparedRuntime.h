@@ -14,11 +14,9 @@ struct RuntimeLayout;
 
 // An installed runtime a sandbox can start from, kept as "prepared.json" in its version folder.
 struct PreparedRuntime {
-    // The manifest's runtime version: the version folder's name.
-    QString version;
-    // The version folder.
-    QString folder;
     RuntimeManifest manifest;
+    // The version folder, named by the manifest's runtime version.
+    QString folder;
     QDateTime preparedAt;
     qint64 downloadedBytes = 0;
     qint64 peakBytes = 0;

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QUrl>
+#include "sandcell/WrittenURL.h"
 
 #include <QtGlobal>
 #include <optional>
@@ -28,7 +28,7 @@ struct RuntimeManifest {
         bool operator==(const Images&) const = default;
     };
     struct Kernel {
-        QUrl url;
+        WrittenURL url;
         QString sha256;
         qint64 size = 0;
         bool operator==(const Kernel&) const = default;
