@@ -3,12 +3,12 @@
 #include "codebase/AssistantSetupScript.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
-#include "ui/Appearance.h"
 #include "ui/AssistantCopyButton.h"
 #include "ui/DisclosureToggle.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
+#include "ui/RoundedFill.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -108,20 +108,17 @@ QWidget* AssistantTerminalSetupView::review(const QString& script)
                                         "It does not need your password."), content));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(11);
-    QLabel* text = PaletteWidgets::text(QStringLiteral("assistant-setup-script"), mono, &Palette::label, content);
+    // The script sits on a rounded card of its own, 8 points in from every side.
+    auto* box = new RoundedFill(8, &Palette::quietFill, content);
+    box->setObjectName(QStringLiteral("assistant-setup-script-box"));
+    auto* padding = new QVBoxLayout(box);
+    padding->setContentsMargins(8, 8, 8, 8);
+    QLabel* text = PaletteWidgets::text(QStringLiteral("assistant-setup-script"), mono, &Palette::label, box);
     text->setText(script);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setWordWrap(true);
-    text->setMargin(8);
-    text->setAutoFillBackground(true);
-    const auto shade = [text] {
-        QPalette palette = text->palette();
-        palette.setColor(QPalette::Window, Palette::quietFill());
-        text->setPalette(palette);
-    };
-    shade();
-    connect(&Appearance::shared(), &Appearance::changed, text, shade);
-    inner->addWidget(text);
+    padding->addWidget(text);
+    inner->addWidget(box);
     column->addWidget(assistantDisclosure(QStringLiteral("assistant-setup-review"), tr("Review commands"), *content, holder), 0,
                       Qt::AlignLeft);
     column->addWidget(content);
