@@ -4,6 +4,7 @@
 #include "core/ServerEnvironment.h"
 #include "support/RunTask.h"
 #include "ui/Palette.h"
+#include "ui/PlanButtons.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
@@ -237,6 +238,7 @@ TEST_F(SetupScriptRunTest, TheSetupViewSavesAnOwnerOnlyScriptAndTellsWhatHappene
               QStringLiteral("Copy all commands"));
     auto* status = view.findChild<QLabel*>(QStringLiteral("assistant-setup-status"));
     auto* save = view.findChild<QPushButton*>(QStringLiteral("assistant-setup-save"));
+    EXPECT_TRUE(qobject_cast<PlanPrimaryButton*>(save)) << "saving is the prominent, tinted button";
     save->click();
     ASSERT_TRUE(test::waitUntil([&] { return save->isEnabled(); }));
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("The script could not be saved. ")));

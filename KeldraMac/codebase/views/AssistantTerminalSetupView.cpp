@@ -7,6 +7,7 @@
 #include "ui/DisclosureToggle.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/PlanButtons.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
 
@@ -28,15 +29,6 @@ QLabel* line(const QString& objectName, const QString& text, QWidget* parent, QF
     return PaletteWidgets::paragraph(objectName, text, Fonts::system(12, weight), &Palette::label, parent);
 }
 
-QPushButton* button(const QString& objectName, const QString& title, QWidget* parent)
-{
-    auto* made = new QPushButton(title, parent);
-    made->setObjectName(objectName);
-    made->setAccessibleName(title);
-    made->setAutoDefault(false);
-    return made;
-}
-
 } // namespace
 
 AssistantTerminalSetupView::AssistantTerminalSetupView(AssistantGuide guide, QString server,
@@ -56,13 +48,15 @@ AssistantTerminalSetupView::AssistantTerminalSetupView(AssistantGuide guide, QSt
     column->setSpacing(8);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    saveButton_ = button(QStringLiteral("assistant-setup-save"), tr("Save setup script\u2026"), this);
-    saveButton_->setDefault(true);
-    saveButton_->setEnabled(script != nullptr);
+    // The prominent, tinted button: it is the one step the view asks for.
+    saveButton_ = new PlanPrimaryButton(tr("Save setup script\u2026"), std::nullopt, false, script != nullptr, false, {}, this);
+    saveButton_->setObjectName(QStringLiteral("assistant-setup-save"));
+    saveButton_->setAccessibleName(saveButton_->text());
+    saveButton_->setAutoDefault(false);
     saveButton_->setAccessibleDescription(tr("Saves a script for you to run from your file manager. It runs only the commands above in a terminal"));
     if (script)
         connect(saveButton_, &QPushButton::clicked, this, [this, text = *script] {
-            saveButton_->setEnabled(false);
+            saveButton_->setBusy(true);
             detach(this, [this, text](Bound bound) { return bound(saveScript(text)); }, QStringLiteral("AssistantTerminalSetupView"));
         });
     auto* copy = new AssistantCopyButton(guide_.commands.join(QLatin1Char('\n')), tr("all commands"), tr("Copy commands"), this);
@@ -136,7 +130,7 @@ QCoro::Task<void> AssistantTerminalSetupView::saveScript(QString script)
 {
     auto saving = save_(std::move(script), assistant_setup_script::fileName(guide_.host));
     const Outcome outcome = co_await Bound(this)(std::move(saving));
-    saveButton_->setEnabled(true);
+    saveButton_->setBusy(false);
     showStatus(outcome);
 }
 
