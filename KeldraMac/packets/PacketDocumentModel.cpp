@@ -43,7 +43,9 @@ QCoro::Task<void> PacketDocumentModel::load(std::shared_ptr<PacketFetching> fetc
                                             std::shared_ptr<PacketRootResolving> resolver, QString assetID,
                                             std::vector<CodebaseConnection> connections)
 {
-    co_await PacketReaderModel::load(std::move(fetcher), std::move(assetID));
+    // Only a packet read now moves the checkout: a failed re-read leaves everything as it was.
+    if (!co_await Bound(this)(readPacket(std::move(fetcher), std::move(assetID))))
+        co_return;
     const std::optional<QString> rootToFind = placeOnThisComputer(connections);
     if (!rootToFind || !resolver)
         co_return;

@@ -63,12 +63,19 @@ void PacketReaderModel::applyLoad(const std::optional<PacketDocument>& document,
 
 QCoro::Task<void> PacketReaderModel::load(std::shared_ptr<PacketFetching> fetcher, QString assetID)
 {
+    co_await Bound(this)(readPacket(std::move(fetcher), std::move(assetID)));
+}
+
+QCoro::Task<bool> PacketReaderModel::readPacket(std::shared_ptr<PacketFetching> fetcher, QString assetID)
+{
     const quint64 started = generation_;
     std::optional<std::optional<PacketDocument>> answer;
     std::exception_ptr failure;
     co_await Bound(this)(keepingFailure(fetcher->packet(std::move(assetID)), answer, failure));
-    if (started == generation_)
-        applyLoad(answer ? *answer : std::nullopt, failure);
+    if (started != generation_)
+        co_return false;
+    applyLoad(answer ? *answer : std::nullopt, failure);
+    co_return !failure && answer && answer->has_value();
 }
 
 QCoro::Task<std::optional<QString>> PacketReaderModel::editPullRequest(std::shared_ptr<PacketPullRequestEditing> editing,

@@ -52,6 +52,8 @@ public:
 
     // Asks the fetcher and applies the answer, unless a later supersede() came first.
     QCoro::Task<void> load(std::shared_ptr<PacketFetching> fetcher, QString assetID);
+    // The same, answering whether a packet was read and is now shown.
+    QCoro::Task<bool> readPacket(std::shared_ptr<PacketFetching> fetcher, QString assetID);
     // Loads started before this drop their answers: the document they asked about has changed.
     void supersede() { ++generation_; }
     // None on success, when the updated packet is shown; else the sentence for the section.

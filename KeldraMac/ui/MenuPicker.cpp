@@ -1,7 +1,9 @@
 #include "ui/MenuPicker.h"
 
 #include "ui/AccessibilityHiding.h"
+#include "ui/Appearance.h"
 #include "ui/ReadOnlyTextAccessible.h"
+#include "ui/Symbols.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -83,13 +85,40 @@ MenuPicker::MenuPicker(QWidget* parent)
 void MenuPicker::setChoice(const QString& label, const QString& choice)
 {
     setAccessibleName(label);
-    setText(choice + QStringLiteral("  \u2195"));
-    if (choice == choice_)
+    const QString before = std::exchange(choice_, choice);
+    showChoice();
+    if (choice == before)
         return;
-    QAccessibleTextUpdateEvent text(this, 0, std::exchange(choice_, choice), choice);
+    QAccessibleTextUpdateEvent text(this, 0, before, choice);
     QAccessible::updateAccessibility(&text);
     QAccessibleValueChangeEvent value(this, choice);
     QAccessible::updateAccessibility(&value);
+}
+
+void MenuPicker::setMark(const QString& symbol, int pointSize, std::function<QColor()> colour)
+{
+    const bool first = mark_.isEmpty();
+    mark_ = symbol;
+    markSize_ = pointSize;
+    markColour_ = std::move(colour);
+    // Right to left puts the icon after the text; the text itself still reads left to right.
+    setLayoutDirection(Qt::RightToLeft);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIconSize(QSize(pointSize, pointSize));
+    if (first)
+        connect(&Appearance::shared(), &Appearance::changed, this, &MenuPicker::paintMark);
+    paintMark();
+    showChoice();
+}
+
+void MenuPicker::showChoice()
+{
+    setText(mark_.isEmpty() ? choice_ + QStringLiteral("  \u2195") : choice_);
+}
+
+void MenuPicker::paintMark()
+{
+    setIcon(Symbols::icon(mark_, markSize_, markColour_()));
 }
 
 } // namespace keldra

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QToolButton>
+
+#include <functional>
 
 namespace keldra {
 
@@ -17,9 +20,18 @@ public:
     // What the picker chooses, as its row's label names it, and the choice it shows.
     void setChoice(const QString& label, const QString& choice);
     const QString& choice() const { return choice_; }
+    // Draws the symbol after the choice, in the colour of the current appearance, in place of
+    // the up-down mark.
+    void setMark(const QString& symbol, int pointSize, std::function<QColor()> colour);
 
 private:
+    void showChoice();
+    void paintMark();
+
     QString choice_;
+    QString mark_;
+    int markSize_ = 0;
+    std::function<QColor()> markColour_;
 };
 
 } // namespace keldra

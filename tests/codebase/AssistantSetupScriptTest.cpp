@@ -3,6 +3,8 @@
 #include "codebase/views/AssistantTerminalSetupView.h"
 #include "core/ServerEnvironment.h"
 #include "support/RunTask.h"
+#include "ui/Palette.h"
+#include "ui/PlanButtons.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -235,6 +238,7 @@ TEST_F(SetupScriptRunTest, TheSetupViewSavesAnOwnerOnlyScriptAndTellsWhatHappene
               QStringLiteral("Copy all commands"));
     auto* status = view.findChild<QLabel*>(QStringLiteral("assistant-setup-status"));
     auto* save = view.findChild<QPushButton*>(QStringLiteral("assistant-setup-save"));
+    EXPECT_TRUE(qobject_cast<PlanPrimaryButton*>(save)) << "saving is the prominent, tinted button";
     save->click();
     ASSERT_TRUE(test::waitUntil([&] { return save->isEnabled(); }));
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("The script could not be saved. ")));
@@ -254,6 +258,17 @@ TEST_F(SetupScriptRunTest, TheSetupViewSavesAnOwnerOnlyScriptAndTellsWhatHappene
     review->click();
     EXPECT_TRUE(readOut->state().expanded);
     EXPECT_FALSE(readOut->state().checkable);
+    // The script reads on a rounded card, 8 points in on every side.
+    auto* box = view.findChild<QWidget*>(QStringLiteral("assistant-setup-script-box"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return box->isVisible() && box->height() > 16; }));
+    const QRect scriptArea = view.findChild<QLabel*>(QStringLiteral("assistant-setup-script"))->geometry();
+    EXPECT_EQ(scriptArea.topLeft(), QPoint(8, 8));
+    EXPECT_EQ(box->width() - scriptArea.right() - 1, 8);
+    const QImage card = box->grab().toImage();
+    const QColor edge = card.pixelColor(card.width() / 2, 1);
+    EXPECT_EQ(edge.rgb(), Palette::quietFill().rgb());
+    EXPECT_NE(card.pixelColor(0, 0).rgb(), edge.rgb()) << "the corners are rounded";
     test::screenshotsLightAndDark(view, QStringLiteral("assistant-setup-view"));
 
     AssistantGuide unsafe = AssistantGuide::make(Host::codex, alpha());

@@ -15,7 +15,7 @@
 #include <deque>
 
 namespace keldra {
-namespace {
+namespace grounded_design_coordinator_test {
 
 using test::runTask;
 using test::waitUntil;
@@ -419,5 +419,5 @@ TEST_F(GroundedDesignCoordinatorTest, AServiceEndingTheSessionMarksTheCodebaseLo
     EXPECT_TRUE(runOf().lostCodebase);
 }
 
-} // namespace
+} // namespace grounded_design_coordinator_test
 } // namespace keldra

@@ -4,15 +4,19 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestClock.h"
+#include "ui/Palette.h"
 #include "ui/PlanButtons.h"
+#include "ui/Symbols.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
 
 namespace keldra {
 namespace {
@@ -136,6 +140,18 @@ TEST_F(RemoteWorkerPickerTest, TheMenuOffersTheListedComputersAndTheListTellsIts
     shown[1]->trigger();
     EXPECT_EQ(designs.selections().at(context.stepKey()), QStringLiteral("w-desk"));
     EXPECT_EQ(chosen(*picker), QStringLiteral("Desk"));
+    // The choice is followed by a drawn up-down chevron in the tertiary ink, not by a character.
+    QToolButton* label = menuButton(*picker);
+    EXPECT_EQ(label->text(), QStringLiteral("Desk"));
+    EXPECT_EQ(label->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(label->layoutDirection(), Qt::RightToLeft) << "the mark comes after the name";
+    EXPECT_EQ(label->iconSize(), QSize(9, 9));
+    const QImage mark = label->icon().pixmap(QSize(9, 9)).toImage();
+    const auto drawn = [](const QColor& ink) {
+        return Symbols::icon(QStringLiteral("chevron.up.chevron.down"), 9, ink).pixmap(QSize(9, 9)).toImage();
+    };
+    EXPECT_EQ(mark, drawn(Palette::tertiaryLabel()));
+    EXPECT_NE(mark, drawn(Palette::label())) << "the mark is not in the name's ink";
     entries(*picker)[3]->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return lister->calls == 3; }));
     entries(*picker)[0]->trigger();

@@ -4,6 +4,7 @@
 
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestClock.h"
+#include "ui/Palette.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -49,6 +50,16 @@ TEST(PacketBuildSessionsViewTest, TheDotFollowsTheAgentAtEachMinutesRedraw)
     PacketBuildSessionsView view({building}, PacketProgress{5, 2}, clock);
     EXPECT_EQ(texts(view, "packet-build-status-text"), std::vector<QString>{"Codex is building this · on Workstation · 9 min ago"});
     EXPECT_EQ(texts(view, "packet-build-progress"), std::vector<QString>{"· 2 of 5 tasks done"});
+    struct Ink {
+        const char* name;
+        QColor expected;
+    };
+    for (const Ink& row : {Ink{"packet-build-status-text", Palette::ink()}, Ink{"packet-build-progress", Palette::mutedInk()},
+                           Ink{"packet-build-folder", Palette::ink()}, Ink{"packet-build-none", Palette::faintInk()}}) {
+        auto* label = view.findChild<QLabel*>(QString::fromLatin1(row.name));
+        ASSERT_TRUE(label) << row.name;
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), row.expected) << row.name;
+    }
     clock.advance(2min);
     view.redraw();
     EXPECT_EQ(texts(view, "packet-build-status-text"), std::vector<QString>{"Last synced from Workstation · 32 min ago"});

@@ -94,6 +94,9 @@ TEST(PacketDocumentModelTest, TheRootIsFoundOnceForAPacketBeingBuiltAndDroppedWi
     load();
     EXPECT_TRUE(model.document()) << "a failed read keeps the packet";
     EXPECT_TRUE(model.root());
+    test::runTask(model.load(fetcher, resolver, QStringLiteral("asset"), {}));
+    EXPECT_EQ(model.checkout(), checkout) << "a failed read leaves the checkout as it was";
+    EXPECT_TRUE(model.root());
 
     fetcher->failure = nullptr;
     fetcher->document = packetIn(std::nullopt, PacketState::building);

@@ -11,11 +11,14 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestClock.h"
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QProgressBar>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,49 @@ TEST_F(PacketDocumentViewTest, ATickThatFailsTellsSoAfterTheOverrideComesAndGoes
     box->click();
     ASSERT_TRUE(test::waitUntil([&] { return texts(shown, "packet-task-notice").size() == 1; }));
     EXPECT_EQ(texts(shown, "packet-task-notice"), (std::vector<QString>{"Couldn't update task T-4. Try again."}));
+}
+
+TEST_F(PacketDocumentViewTest, ItsTextsAndFillsTakeTheDocumentsPaletteRoles)
+{
+    PacketDocument document = packet(PacketState::archived, {{"tasks.md", "- [x] T-1\n- [ ] T-2\n", "h", "keldra"}});
+    document.validation.issues = {issue("error", "proposal", 2, "Missing.")};
+    PacketDocumentView& shown = show(document);
+    struct Case {
+        const char* name;
+        QColor expected;
+    };
+    for (const Case& row : {Case{"packet-progress-text", Palette::ink()}, Case{"packet-issue", Palette::ink()},
+                            Case{"packet-name", Palette::mutedInk()}, Case{"packet-state", Palette::mutedInk()},
+                            Case{"packet-part-placeholder", Palette::mutedInk()}}) {
+        auto* label = shown.findChild<QLabel*>(QString::fromLatin1(row.name));
+        ASSERT_TRUE(label) << row.name;
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), row.expected) << row.name;
+    }
+    auto* bar = shown.findChild<QProgressBar*>(QStringLiteral("packet-progress"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->palette().color(QPalette::Highlight), Palette::accent()) << "the bar is tinted in the accent";
+    // The divider and the issues box are drawn fills: read them off the screen.
+    const QImage drawn = shown.grab().toImage();
+    const QWidget* issues = shown.findChild<QWidget*>(QStringLiteral("packet-issues"));
+    ASSERT_TRUE(issues);
+    const QPoint inBox = issues->mapTo(&shown, QPoint(issues->width() / 2, 2));
+    EXPECT_EQ(drawn.pixelColor(inBox).rgb(), Palette::quietFill().rgb()) << "the issues box sits on the panel fill";
+    const QPoint header = shown.findChild<QLabel*>(QStringLiteral("packet-name"))->mapTo(&shown, QPoint(0, 0));
+    bool divided = false;
+    for (int y = header.y(); y < inBox.y() && !divided; ++y)
+        divided = drawn.pixelColor(4, y).rgb() == Palette::cardBorder().rgb();
+    EXPECT_TRUE(divided) << "a separator line divides the header from the part";
+
+    // The hand-off's titles and commands are in the primary ink, its notes in the secondary one.
+    PacketDocumentView& handoff = show(packet(PacketState::handedOff));
+    handoff.select(PacketTab::handoff());
+    for (const Case& row : {Case{"packet-handoff-heading", Palette::ink()}, Case{"packet-step-title", Palette::ink()},
+                            Case{"packet-step-command", Palette::ink()}, Case{"packet-handoff-note", Palette::mutedInk()},
+                            Case{"packet-where-line", Palette::mutedInk()}}) {
+        auto* label = handoff.findChild<QLabel*>(QString::fromLatin1(row.name));
+        ASSERT_TRUE(label) << row.name;
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), row.expected) << row.name;
+    }
 }
 
 TEST_F(PacketDocumentViewTest, APartWithoutTextIsStillBeingWrittenAndOneWithTextIsReadOnly)

@@ -3,12 +3,13 @@
 #include "codebase/AssistantSetupScript.h"
 #include "core/Defaults.h"
 #include "core/Detached.h"
-#include "ui/Appearance.h"
 #include "ui/AssistantCopyButton.h"
 #include "ui/DisclosureToggle.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/PlanButtons.h"
 #include "ui/PaletteWidgets.h"
+#include "ui/RoundedFill.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -26,15 +27,6 @@ using Outcome = assistant_terminal_hand_off::Outcome;
 QLabel* line(const QString& objectName, const QString& text, QWidget* parent, QFont::Weight weight = QFont::Normal)
 {
     return PaletteWidgets::paragraph(objectName, text, Fonts::system(12, weight), &Palette::label, parent);
-}
-
-QPushButton* button(const QString& objectName, const QString& title, QWidget* parent)
-{
-    auto* made = new QPushButton(title, parent);
-    made->setObjectName(objectName);
-    made->setAccessibleName(title);
-    made->setAutoDefault(false);
-    return made;
 }
 
 } // namespace
@@ -56,13 +48,15 @@ AssistantTerminalSetupView::AssistantTerminalSetupView(AssistantGuide guide, QSt
     column->setSpacing(8);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    saveButton_ = button(QStringLiteral("assistant-setup-save"), tr("Save setup script\u2026"), this);
-    saveButton_->setDefault(true);
-    saveButton_->setEnabled(script != nullptr);
+    // The prominent, tinted button: it is the one step the view asks for.
+    saveButton_ = new PlanPrimaryButton(tr("Save setup script\u2026"), std::nullopt, false, script != nullptr, false, {}, this);
+    saveButton_->setObjectName(QStringLiteral("assistant-setup-save"));
+    saveButton_->setAccessibleName(saveButton_->text());
+    saveButton_->setAutoDefault(false);
     saveButton_->setAccessibleDescription(tr("Saves a script for you to run from your file manager. It runs only the commands above in a terminal"));
     if (script)
         connect(saveButton_, &QPushButton::clicked, this, [this, text = *script] {
-            saveButton_->setEnabled(false);
+            saveButton_->setBusy(true);
             detach(this, [this, text](Bound bound) { return bound(saveScript(text)); }, QStringLiteral("AssistantTerminalSetupView"));
         });
     auto* copy = new AssistantCopyButton(guide_.commands.join(QLatin1Char('\n')), tr("all commands"), tr("Copy commands"), this);
@@ -108,20 +102,17 @@ QWidget* AssistantTerminalSetupView::review(const QString& script)
                                         "It does not need your password."), content));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(11);
-    QLabel* text = PaletteWidgets::text(QStringLiteral("assistant-setup-script"), mono, &Palette::label, content);
+    // The script sits on a rounded card of its own, 8 points in from every side.
+    auto* box = new RoundedFill(8, &Palette::quietFill, content);
+    box->setObjectName(QStringLiteral("assistant-setup-script-box"));
+    auto* padding = new QVBoxLayout(box);
+    padding->setContentsMargins(8, 8, 8, 8);
+    QLabel* text = PaletteWidgets::text(QStringLiteral("assistant-setup-script"), mono, &Palette::label, box);
     text->setText(script);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setWordWrap(true);
-    text->setMargin(8);
-    text->setAutoFillBackground(true);
-    const auto shade = [text] {
-        QPalette palette = text->palette();
-        palette.setColor(QPalette::Window, Palette::quietFill());
-        text->setPalette(palette);
-    };
-    shade();
-    connect(&Appearance::shared(), &Appearance::changed, text, shade);
-    inner->addWidget(text);
+    padding->addWidget(text);
+    inner->addWidget(box);
     column->addWidget(assistantDisclosure(QStringLiteral("assistant-setup-review"), tr("Review commands"), *content, holder), 0,
                       Qt::AlignLeft);
     column->addWidget(content);
@@ -139,7 +130,7 @@ QCoro::Task<void> AssistantTerminalSetupView::saveScript(QString script)
 {
     auto saving = save_(std::move(script), assistant_setup_script::fileName(guide_.host));
     const Outcome outcome = co_await Bound(this)(std::move(saving));
-    saveButton_->setEnabled(true);
+    saveButton_->setBusy(false);
     showStatus(outcome);
 }
 

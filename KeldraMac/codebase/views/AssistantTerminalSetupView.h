@@ -9,11 +9,12 @@
 #include <optional>
 
 class QLabel;
-class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
 namespace keldra {
+
+class PlanPrimaryButton;
 
 // Under a terminal assistant's guide: saves its setup script, copies its commands and shows the
 // whole script before it is saved. Main thread only.
@@ -40,7 +41,7 @@ private:
     QString server_;
     std::optional<QString> toolPath_;
     Save save_;
-    QPushButton* saveButton_ = nullptr;
+    PlanPrimaryButton* saveButton_ = nullptr;
     QLabel* status_ = nullptr;
 };
 

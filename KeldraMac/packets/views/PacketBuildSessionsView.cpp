@@ -26,14 +26,14 @@ const QString emDash = QStringLiteral("\u2014");
 
 QLabel* dash(QWidget* parent)
 {
-    return packet_views::label(QStringLiteral("packet-build-none"), emDash, Fonts::system(12), Palette::tertiaryLabel,
+    return packet_views::label(QStringLiteral("packet-build-none"), emDash, Fonts::system(12), Palette::faintInk,
                                parent);
 }
 
 QLabel* monospacedCell(const char* name, const std::optional<QString>& text, QWidget* parent)
 {
     QLabel* cell = packet_views::label(QString::fromLatin1(name), text.value_or(emDash), packet_views::monospaced(12),
-                                       Palette::bodyInk, parent);
+                                       Palette::ink, parent);
     cell->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return cell;
 }
@@ -74,16 +74,16 @@ void PacketBuildSessionsView::addStatus()
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* dot = new RoundedFill(4, isBuildActive(sessions_, now) ? &Palette::successGreen : &Palette::tertiaryLabel, line);
+    auto* dot = new RoundedFill(4, isBuildActive(sessions_, now) ? &Palette::successGreen : &Palette::faintInk, line);
     dot->setFixedSize(8, 8);
     row->addWidget(dot);
     row->addWidget(packet_views::label(QStringLiteral("packet-build-status-text"), *status,
-                                       Fonts::system(13, QFont::DemiBold), Palette::bodyInk, line));
+                                       Fonts::system(13, QFont::DemiBold), Palette::ink, line));
     QString spoken = *status;
     if (progress_) {
         const QString tasks = tr("· %1 of %2 tasks done").arg(progress_->done).arg(progress_->total);
         row->addWidget(packet_views::label(QStringLiteral("packet-build-progress"), tasks, Fonts::system(12),
-                                           Palette::secondaryText, line));
+                                           Palette::mutedInk, line));
         spoken += QLatin1Char(' ') + tasks;
     }
     row->addStretch(1);
@@ -102,9 +102,9 @@ void PacketBuildSessionsView::addTable()
     const QStringList headers{tr("Folder"), tr("Branch"), tr("Pull request"), tr("Session")};
     for (int column = 0; column < headers.size(); ++column)
         grid->addWidget(packet_views::label(QStringLiteral("packet-build-header"), headers[column],
-                                            Fonts::system(11, QFont::DemiBold), Palette::secondaryText, table),
+                                            Fonts::system(11, QFont::DemiBold), Palette::mutedInk, table),
                         0, column, Qt::AlignLeft);
-    grid->addWidget(PaletteWidgets::divider(Palette::separator, table), 1, 0, 1, int(headers.size()));
+    grid->addWidget(PaletteWidgets::divider(Palette::cardBorder, table), 1, 0, 1, int(headers.size()));
     for (std::size_t i = 0; i < sessions_.size(); ++i)
         addRow(*grid, int(i) + 2, sessions_[i]);
     grid->setColumnStretch(3, 1);

@@ -27,7 +27,7 @@ namespace {
 
 QLabel* stateBadge(PacketState state, QWidget* parent)
 {
-    const PaletteWidgets::Role colour = state == PacketState::archived ? Palette::secondaryText : Palette::accent;
+    const PaletteWidgets::Role colour = state == PacketState::archived ? Palette::mutedInk : Palette::accent;
     QLabel* badge = packet_views::label(QStringLiteral("packet-state"), packet_state::label(state, 0, 0),
                                         Fonts::system(11, QFont::DemiBold), colour, parent);
     QColor fill = colour();
@@ -50,7 +50,7 @@ QWidget* issueRow(const PacketIssue& issue, QWidget* parent)
     layout->addWidget(symbol, 0, Qt::AlignTop);
     const QString text = issue.line ? PacketDocumentView::tr("Line %1: %2").arg(*issue.line).arg(issue.message)
                                     : issue.message;
-    layout->addWidget(packet_views::label(QStringLiteral("packet-issue"), text, Fonts::system(12), Palette::primaryText,
+    layout->addWidget(packet_views::label(QStringLiteral("packet-issue"), text, Fonts::system(12), Palette::ink,
                                           row, true),
                       1);
     return row;
@@ -73,7 +73,7 @@ PacketDocumentView::PacketDocumentView(PacketDocument document, Actions actions,
     tabRow_->setContentsMargins(0, 0, 0, 0);
     headerColumn->addLayout(tabRow_);
     layout->addWidget(header);
-    auto* divider = new RoundedFill(0, &Palette::separator, this);
+    auto* divider = new RoundedFill(0, &Palette::cardBorder, this);
     divider->setFixedHeight(1);
     layout->addWidget(divider);
     content_ = packet_views::stack(nullptr, 0);
@@ -182,7 +182,7 @@ QWidget* PacketDocumentView::makeStatusRow()
     if (counts && counts->total > 0) {
         const QString text = tr("%1 of %2 tasks").arg(counts->done).arg(counts->total);
         layout->addWidget(packet_views::label(QStringLiteral("packet-progress-text"), text,
-                                              Fonts::system(12, QFont::Medium), Palette::primaryText, row));
+                                              Fonts::system(12, QFont::Medium), Palette::ink, row));
         auto* bar = new QProgressBar(row);
         bar->setObjectName(QStringLiteral("packet-progress"));
         bar->setAccessibleName(text);
@@ -190,12 +190,15 @@ QWidget* PacketDocumentView::makeStatusRow()
         bar->setFixedSize(80, 6);
         bar->setRange(0, int(counts->total));
         bar->setValue(int(std::clamp<qint64>(counts->done, 0, counts->total)));
+        QPalette tint = bar->palette();
+        tint.setColor(QPalette::Highlight, Palette::accent());
+        bar->setPalette(tint);
         layout->addWidget(bar, 0, Qt::AlignVCenter);
     }
     layout->addStretch(1);
     layout->addWidget(makeSyncStatus(row));
     QLabel* name = packet_views::label(QStringLiteral("packet-name"), document_.packet.name, packet_views::monospaced(12),
-                                       Palette::secondaryText, row);
+                                       Palette::mutedInk, row);
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(name);
     layout->addWidget(makeRefreshButton(row));
@@ -205,13 +208,13 @@ QWidget* PacketDocumentView::makeStatusRow()
 QWidget* PacketDocumentView::makeSyncStatus(QWidget* parent)
 {
     QLabel* status = packet_views::label(QStringLiteral("packet-sync-status"), QString(), Fonts::system(11),
-                                         Palette::tertiaryLabel, parent);
+                                         Palette::faintInk, parent);
     const auto show = [this, status] {
         const std::optional<PacketPushOutcome>& outcome = autoPush_.outcome();
         status->setText(outcome ? outcome->statusText(autoPush_.now()) : QString());
         status->setAccessibleName(status->text());
         status->setStyleSheet(QStringLiteral("color: %1;").arg(
-            (!outcome || outcome->isSynced() ? Palette::tertiaryLabel() : Palette::accent()).name(QColor::HexArgb)));
+            (!outcome || outcome->isSynced() ? Palette::faintInk() : Palette::accent()).name(QColor::HexArgb)));
         status->setVisible(outcome.has_value());
     };
     show();
@@ -298,7 +301,7 @@ QWidget* PacketDocumentView::makePartContent(PacketPart part)
     else {
         QLabel* placeholder = packet_views::label(QStringLiteral("packet-part-placeholder"),
                                                   tr("Keldra is still writing this part."), Fonts::system(12),
-                                                  Palette::secondaryText, nullptr, true);
+                                                  Palette::mutedInk, nullptr, true);
         placeholder->setContentsMargins(24, 24, 24, 24);
         placeholder->setAlignment(Qt::AlignTop | Qt::AlignLeading);
         body = placeholder;
@@ -320,7 +323,7 @@ QWidget* PacketDocumentView::makeIssues(const std::vector<PacketIssue>& issues, 
     outer->setObjectName(QStringLiteral("packet-issues"));
     auto* margins = packet_views::stack(outer, 0);
     margins->setContentsMargins(24, 0, 24, 8);
-    auto* box = new RoundedFill(8, &Palette::panelBackground, outer);
+    auto* box = new RoundedFill(8, &Palette::quietFill, outer);
     auto* rows = packet_views::stack(box, 4);
     rows->setContentsMargins(8, 8, 8, 8);
     for (const PacketIssue& issue : issues)

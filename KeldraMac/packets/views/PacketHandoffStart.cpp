@@ -113,18 +113,18 @@ QWidget* PacketHandoffStart::makeHeader()
     const auto* build = handoff ? std::get_if<PacketHandoff::Build>(&handoff->value) : nullptr;
     if (build)
         column->addWidget(packet_views::label(QStringLiteral("packet-handoff-heading"), build->heading,
-                                              Fonts::named(QStringLiteral("Charter-Bold"), 16), Palette::primaryText,
+                                              Fonts::named(QStringLiteral("Charter-Bold"), 16), Palette::ink,
                                               header, true));
     const QString intro = document_.packet.format == QStringLiteral("openspec/1")
         ? tr("Imported from the repository's OpenSpec change. The agent builds it from these tasks and ticks them off "
              "here; the repository's copy is left as it is.")
         : tr("The agent writes the requirements and tasks against your code, sends them back here, then builds.");
     column->addWidget(packet_views::label(QStringLiteral("packet-handoff-note"), intro, Fonts::system(13),
-                                          Palette::secondaryText, header, true));
+                                          Palette::mutedInk, header, true));
     if (build && build->progress && !folded_) {
         QLabel* progress = packet_views::label(QStringLiteral("packet-handoff-progress"),
                                                tr("%1 of %2 tasks done").arg(build->progress->done).arg(build->progress->total),
-                                               Fonts::system(12, QFont::Medium), Palette::primaryText, header);
+                                               Fonts::system(12, QFont::Medium), Palette::ink, header);
         progress->setContentsMargins(0, 4, 0, 0);
         column->addWidget(progress);
     }
@@ -139,7 +139,7 @@ QWidget* PacketHandoffStart::makeStep(const QString& title, const QString& comma
     column->setSpacing(4);
     auto* header = new QHBoxLayout;
     header->addWidget(packet_views::label(QStringLiteral("packet-step-title"), title, Fonts::system(12, QFont::DemiBold),
-                                          Palette::bodyInk, step));
+                                          Palette::ink, step));
     header->addStretch(1);
     QPushButton* copyButton = PaletteWidgets::textButton(QStringLiteral("packet-copy-") + title,
                                                        copied_ == title ? tr("Copied") : tr("Copy"), Fonts::system(11),
@@ -151,13 +151,13 @@ QWidget* PacketHandoffStart::makeStep(const QString& title, const QString& comma
     column->addLayout(header);
     RoundedFill* box = packet_views::card(8, 8, step);
     QLabel* text = packet_views::label(QStringLiteral("packet-step-command"), command, packet_views::monospaced(12),
-                                       Palette::bodyInk, box, true);
+                                       Palette::ink, box, true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->layout()->addWidget(text);
     column->addWidget(box);
     if (note)
         column->addWidget(packet_views::label(QStringLiteral("packet-step-note"), *note, Fonts::system(11),
-                                              Palette::secondaryText, step, true));
+                                              Palette::mutedInk, step, true));
     return step;
 }
 
@@ -170,7 +170,7 @@ QWidget* PacketHandoffStart::makeWhereThingsGo()
     column->setSpacing(4);
     const auto line = [&](const QString& text, QFont::Weight weight = QFont::Normal) {
         column->addWidget(packet_views::label(QStringLiteral("packet-where-line"), text,
-                                              Fonts::system(11, weight), Palette::secondaryText, block, true));
+                                              Fonts::system(11, weight), Palette::mutedInk, block, true));
     };
     line(tr("Where things go"), QFont::DemiBold);
     if (checkoutFolder_)

@@ -151,7 +151,7 @@ QWidget* PacketHandoffView::makeFoldedStart(QWidget* parent)
     auto* group = new QWidget(parent);
     auto* layout = packet_views::stack(group, 8);
     auto* fold = new DisclosureButton(QStringLiteral("packet-start-disclosure"), tr("How to start a build"),
-                                      {Fonts::system(12, QFont::DemiBold), Palette::primaryText, Palette::secondaryText, 11},
+                                      {Fonts::system(12, QFont::DemiBold), Palette::ink, Palette::mutedInk, 11},
                                       showsStart_, [this](bool open) { setShowsStart(open); }, group);
     layout->addWidget(fold, 0, Qt::AlignLeft);
     if (showsStart_)
@@ -165,11 +165,11 @@ QWidget* PacketHandoffView::makeBuiltSummary(const QString& heading, const std::
     block->setObjectName(QStringLiteral("packet-built"));
     auto* layout = packet_views::stack(block, 4);
     layout->addWidget(packet_views::label(QStringLiteral("packet-handoff-heading"), heading,
-                                          Fonts::named(QStringLiteral("Charter-Bold"), 16), Palette::primaryText, block,
+                                          Fonts::named(QStringLiteral("Charter-Bold"), 16), Palette::ink, block,
                                           true));
     for (const QString& line : summary)
         layout->addWidget(packet_views::label(QStringLiteral("packet-built-line"), line, Fonts::system(13),
-                                              Palette::secondaryText, block, true));
+                                              Palette::mutedInk, block, true));
     if (document_.packet.state != PacketState::archived)
         return block;
     auto* archived = new QWidget(block);
@@ -178,11 +178,11 @@ QWidget* PacketHandoffView::makeBuiltSummary(const QString& heading, const std::
     row->setContentsMargins(0, 4, 0, 0);
     row->setSpacing(4);
     auto* symbol = new QLabel(archived);
-    symbol->setPixmap(Symbols::pixmap(QStringLiteral("archivebox"), 11, Palette::secondaryText(), devicePixelRatioF()));
+    symbol->setPixmap(Symbols::pixmap(QStringLiteral("archivebox"), 11, Palette::mutedInk(), devicePixelRatioF()));
     row->addWidget(symbol);
     row->addWidget(packet_views::label(QStringLiteral("packet-archived-text"),
                                        tr("Archived: a read-only record of what was built."), Fonts::system(11),
-                                       Palette::secondaryText, archived, true),
+                                       Palette::mutedInk, archived, true),
                    1);
     layout->addWidget(archived);
     return block;

@@ -28,14 +28,14 @@ PacketPullRequestSearchBar::PacketPullRequestSearchBar(Search search, QWidget* p
                                         Palette::accent, this);
     connect(find_, &QPushButton::clicked, this, [this] { start(PacketPullRequestSearch::find); });
     connect(suggest_, &QPushButton::clicked, this, [this] { start(PacketPullRequestSearch::suggest); });
-    spinner_ = PaletteWidgets::spinner(Palette::secondaryText, 12, this);
+    spinner_ = PaletteWidgets::spinner(Palette::mutedInk, 12, this);
     row->addWidget(find_);
     row->addWidget(suggest_);
     row->addWidget(spinner_);
     row->addStretch(1);
     column->addLayout(row);
     messageLabel_ = packet_views::label(QStringLiteral("packet-pr-search-message"), QString(), Fonts::system(11),
-                                        Palette::secondaryText, this, true);
+                                        Palette::mutedInk, this, true);
     column->addWidget(messageLabel_);
     showState();
 }
