@@ -3,6 +3,7 @@
 #include "ui/KeptLabel.h"
 #include "ui/KeptPushButton.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextDocument>
@@ -62,6 +63,11 @@ void setTextColor(QWidget& widget, const QColor& color)
     QPalette palette = widget.palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
+    // Buttons draw their titles in ButtonText; a disabled one keeps the style's dimmed ink.
+    if (qobject_cast<QAbstractButton*>(&widget)) {
+        palette.setColor(QPalette::Active, QPalette::ButtonText, color);
+        palette.setColor(QPalette::Inactive, QPalette::ButtonText, color);
+    }
     widget.setPalette(palette);
 }
 
