@@ -140,7 +140,7 @@ TEST_F(RemoteWorkerPickerTest, TheMenuOffersTheListedComputersAndTheListTellsIts
     shown[1]->trigger();
     EXPECT_EQ(designs.selections().at(context.stepKey()), QStringLiteral("w-desk"));
     EXPECT_EQ(chosen(*picker), QStringLiteral("Desk"));
-    // The choice is followed by a drawn up-down chevron in the tertiary ink, not by a character.
+    // The choice is followed by a drawn up-down chevron in the faint ink, not by a character.
     QToolButton* label = menuButton(*picker);
     EXPECT_EQ(label->text(), QStringLiteral("Desk"));
     EXPECT_EQ(label->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
@@ -150,8 +150,9 @@ TEST_F(RemoteWorkerPickerTest, TheMenuOffersTheListedComputersAndTheListTellsIts
     const auto drawn = [](const QColor& ink) {
         return Symbols::icon(QStringLiteral("chevron.up.chevron.down"), 9, ink).pixmap(QSize(9, 9)).toImage();
     };
-    EXPECT_EQ(mark, drawn(Palette::tertiaryLabel()));
-    EXPECT_NE(mark, drawn(Palette::label())) << "the mark is not in the name's ink";
+    EXPECT_EQ(mark, drawn(Palette::faintInk()));
+    EXPECT_NE(mark, drawn(Palette::ink())) << "the mark is not in the name's ink";
+    EXPECT_EQ(label->palette().color(QPalette::ButtonText), Palette::ink()) << "the name is in the primary ink";
     entries(*picker)[3]->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return lister->calls == 3; }));
     entries(*picker)[0]->trigger();

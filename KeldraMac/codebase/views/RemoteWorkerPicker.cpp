@@ -87,10 +87,10 @@ QWidget* RemoteWorkerPicker::workerMenu(const std::vector<CodebaseWorker>& worke
     auto* button = new MenuPicker(parent);
     button->setObjectName(QStringLiteral("codebase-menu"));
     button->setChoice(codebase_row::label(), chosen ? chosen->label : tr("None"));
-    button->setMark(QStringLiteral("chevron.up.chevron.down"), 9, &Palette::tertiaryLabel);
+    button->setMark(QStringLiteral("chevron.up.chevron.down"), 9, &Palette::faintInk);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     button->setFont(Fonts::system(13));
-    PaletteWidgets::followTextColour(*button, &Palette::label);
+    PaletteWidgets::followTextColour(*button, &Palette::ink);
     button->setEnabled(!running);
 
     auto* menu = new QMenu(button);
