@@ -109,6 +109,15 @@ TEST_F(TaskPlanViewTest, ShowsTheSkeletonThenTheWrittenPlanRecommendedFirst)
     EXPECT_EQ(stepNames(view).value(0), "plan-step-step-1") << "the recommended step leads";
     EXPECT_EQ(stepNames(view).size(), 3);
     EXPECT_EQ(view.findChild<PlanSectionHeader*>(QStringLiteral("plan-actions-heading"))->count(), 3);
+    // The steps sit flush with a divider between each two; each entry pads itself by 8.
+    auto* steps = view.findChild<QWidget*>(QStringLiteral("plan-step-list"));
+    ASSERT_TRUE(steps);
+    EXPECT_EQ(steps->layout()->spacing(), 0);
+    EXPECT_EQ(steps->layout()->count(), 5) << "three steps and two dividers";
+    const QWidget* firstEntry = view.findChild<QWidget*>(QStringLiteral("plan-step-step-1"))->parentWidget();
+    EXPECT_EQ(firstEntry->parentWidget(), steps);
+    EXPECT_EQ(firstEntry->layout()->contentsMargins(), QMargins(0, 8, 0, 8));
+    EXPECT_EQ(firstEntry->layout()->spacing(), 8);
     // The header: the task's own title in the serif's bold, then its texts 24 apart.
     auto* title = view.findChild<QLabel*>(QStringLiteral("plan-title"));
     ASSERT_TRUE(title);
@@ -121,6 +130,10 @@ TEST_F(TaskPlanViewTest, ShowsTheSkeletonThenTheWrittenPlanRecommendedFirst)
     EXPECT_EQ(header->layout()->spacing(), 24);
     EXPECT_EQ(header->parentWidget()->layout()->spacing(), 24) << "the header, the actions and the documents";
     test::screenshotsLightAndDark(view, QStringLiteral("task-plan-plan"));
+    const QWidget* opened = view.findChild<QWidget*>(QStringLiteral("plan-step-view-step-1"));
+    ASSERT_TRUE(opened);
+    const QWidget* openedEntry = view.findChild<QWidget*>(QStringLiteral("plan-step-step-1"))->parentWidget();
+    EXPECT_EQ(opened->mapTo(openedEntry, QPoint(0, 0)).x(), 50) << "the open step stands in from its label";
 
     // Why it matters is edited in place: two paragraphs become importance and cost of inaction.
     auto* why = view.findChild<InlineEditableText*>(QStringLiteral("plan-why"));

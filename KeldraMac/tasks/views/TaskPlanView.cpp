@@ -20,6 +20,7 @@
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "ui/PlanButtons.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/PlanSectionHeader.h"
 #include "ui/SkeletonShape.h"
 #include "ui/Symbols.h"
@@ -487,23 +488,8 @@ QWidget* TaskPlanView::planSections()
         actionsColumn->addWidget(none);
     }
     documentsPanes_.clear();
-    const std::map<QString, std::vector<WorkAsset>> byAction = viewModel_->documentsByAction().first;
-    for (const TaskPlanAction& action : displayOrder(plan.actions)) {
-        const auto written = byAction.find(action.id);
-        const std::vector<WorkAsset> documents = written != byAction.end() ? written->second : std::vector<WorkAsset>{};
-        actionsColumn->addWidget(stepRow(action, documents, actionsSection));
-        if (openSteps_.contains(action.id)) {
-            actionsColumn->addWidget(stepClip(action, documents));
-        } else if (const auto closing = stepClips_.find(action.id); closing != stepClips_.end() && closing->second) {
-            actionsColumn->addWidget(closing->second);
-            closing->second->show();
-        } else if (!documents.empty()) {
-            if (MacPlanDocumentList* pane = makeDocumentsPane(action.id, documents, actionsSection)) {
-                pane->setContentsMargins(50, 0, 0, 0);
-                actionsColumn->addWidget(pane);
-            }
-        }
-    }
+    if (!plan.actions.empty())
+        actionsColumn->addWidget(stepList(plan, actionsSection));
     if (QWidget* documents = documentsSection(sections))
         column->addWidget(documents);
     column->addStretch();
@@ -746,6 +732,53 @@ const WorkAsset* newestDocument(const std::vector<WorkAsset>& documents)
 } // namespace
 
 // The row's type: the one just picked in the open step, else the saved edit's, else the plan's.
+// The steps sit flush, a divider between each two; each entry pads itself.
+QWidget* TaskPlanView::stepList(const TaskPlan& plan, QWidget* parent)
+{
+    auto* list = new QWidget(parent);
+    list->setObjectName(QStringLiteral("plan-step-list"));
+    auto* entries = new QVBoxLayout(list);
+    entries->setContentsMargins(0, 0, 0, 0);
+    entries->setSpacing(0);
+    const std::map<QString, std::vector<WorkAsset>> byAction = viewModel_->documentsByAction().first;
+    for (const TaskPlanAction& action : displayOrder(plan.actions)) {
+        if (entries->count() > 0)
+            entries->addWidget(PaletteWidgets::divider(&Palette::separator, list));
+        const auto written = byAction.find(action.id);
+        const std::vector<WorkAsset> documents = written != byAction.end() ? written->second : std::vector<WorkAsset>{};
+        entries->addWidget(stepEntry(action, documents, list));
+    }
+    return list;
+}
+
+QWidget* TaskPlanView::stepEntry(const TaskPlanAction& action, const std::vector<WorkAsset>& documents, QWidget* parent)
+{
+    auto* entry = new QWidget(parent);
+    auto* stack = new QVBoxLayout(entry);
+    stack->setContentsMargins(0, 8, 0, 8);
+    stack->setSpacing(8);
+    stack->addWidget(stepRow(action, documents, entry));
+    // What opens under a step stands 50 in from its label.
+    const auto indented = [stack](QWidget* under) {
+        auto* line = new QHBoxLayout;
+        line->setContentsMargins(50, 0, 0, 0);
+        line->addWidget(under);
+        stack->addLayout(line);
+    };
+    if (openSteps_.contains(action.id)) {
+        indented(stepClip(action, documents));
+    } else if (const auto closing = stepClips_.find(action.id); closing != stepClips_.end() && closing->second) {
+        indented(closing->second);
+        closing->second->show();
+    } else if (!documents.empty()) {
+        if (MacPlanDocumentList* pane = makeDocumentsPane(action.id, documents, entry)) {
+            pane->setContentsMargins(50, 0, 0, 0);
+            stack->addWidget(pane);
+        }
+    }
+    return entry;
+}
+
 QWidget* TaskPlanView::stepRow(const TaskPlanAction& action, const std::vector<WorkAsset>& documents, QWidget* parent)
 {
     PlanStepRow::Look look;

@@ -82,6 +82,8 @@ private:
     QWidget* saveErrorRow(const QString& message, QWidget* parent);
     void commitContext(const QString& text);
     void commitWhyItMatters(const QString& text);
+    QWidget* stepList(const TaskPlan& plan, QWidget* parent);
+    QWidget* stepEntry(const TaskPlanAction& action, const std::vector<WorkAsset>& documents, QWidget* parent);
     QWidget* stepRow(const TaskPlanAction& action, const std::vector<WorkAsset>& documents, QWidget* parent);
     PlanStepView* openStepView(const TaskPlanAction& action, std::vector<WorkAsset> documents);
     void keepStepViews();
