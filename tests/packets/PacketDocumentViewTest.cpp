@@ -11,6 +11,7 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestClock.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 
 #include <QAbstractButton>
@@ -173,6 +174,17 @@ TEST_F(PacketDocumentViewTest, ItsTextsAndFillsTakeTheDocumentsPaletteRoles)
         ASSERT_TRUE(label) << row.name;
         EXPECT_EQ(label->palette().color(QPalette::WindowText), row.expected) << row.name;
     }
+    // The state's words sit on a capsule of their colour at 12 %.
+    const QWidget* state = shown.findChild<QLabel*>(QStringLiteral("packet-state"));
+    QWidget* capsule = state->parentWidget();
+    const QImage badge = capsule->grab().toImage();
+    const QColor behind = badge.pixelColor(0, 0);
+    const QColor fill = badge.pixelColor(badge.width() / 2, 1);
+    const QColor expected = motion::between(behind, Palette::mutedInk(), 0.12);
+    EXPECT_NEAR(fill.red(), expected.red(), 2);
+    EXPECT_NEAR(fill.blue(), expected.blue(), 2);
+    EXPECT_NE(fill.rgb(), behind.rgb()) << "the corner lies outside the capsule";
+    EXPECT_EQ(state->geometry().left(), 8);
     auto* bar = shown.findChild<QProgressBar*>(QStringLiteral("packet-progress"));
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->palette().color(QPalette::Highlight), Palette::accent()) << "the bar is tinted in the accent";

@@ -14,6 +14,7 @@
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
+#include "ui/Palette.h"
 
 #include "sandcell/NextTimeout.h"
 #include <QLabel>
@@ -144,6 +145,7 @@ TEST_F(PacketReaderHostTest, AFailedFirstLoadNotesItAboveTheDocumentAndALaterOne
     GatedFetcher::fail(*fetcher->calls[0], serverError(500));
     EXPECT_TRUE(shown.failureNote()->isVisible());
     EXPECT_EQ(shown.failureNote()->text(), "This draft's packet couldn't be read: Server error (500): Nope");
+    EXPECT_EQ(shown.failureNote()->palette().color(QPalette::WindowText), Palette::mutedInk());
     EXPECT_TRUE(shown.classic()->isVisible());
 
     shown.setRevision(QStringLiteral("1700000001.0"));

@@ -2,6 +2,7 @@
 
 #include "documents/views/MacRichTextEditor.h"
 #include "ui/Appearance.h"
+#include "ui/Color.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
+
+#include <limits>
 
 namespace keldra::packet_views {
 
@@ -30,6 +33,17 @@ QPushButton* linkButton(const QString& objectName, const QString& title, const Q
     button->setToolTip(Labels::plainToolTip(url.toString()));
     QObject::connect(button, &QPushButton::clicked, button, [url] { ExternalLinks::open(url); });
     return button;
+}
+
+RoundedFill* capsule(QLabel* label, std::function<QColor()> colour, int vertical, QWidget* parent)
+{
+    auto* result = new RoundedFill(std::numeric_limits<qreal>::max(), [colour = std::move(colour)] { return Color::withOpacity(colour(), 0.12); },
+                                   parent);
+    auto* padding = new QHBoxLayout(result);
+    padding->setContentsMargins(8, vertical, 8, vertical);
+    label->setParent(result);
+    padding->addWidget(label);
+    return result;
 }
 
 RoundedFill* card(qreal radius, int padding, QWidget* parent)

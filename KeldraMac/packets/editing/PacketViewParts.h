@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -27,6 +29,8 @@ QLabel* label(const QString& objectName, const QString& text, const QFont& font,
 // A text button that opens a link from the backend: web addresses only.
 QPushButton* linkButton(const QString& objectName, const QString& title, const QUrl& url, const QFont& font,
                         QWidget* parent);
+// The label on a capsule of its colour at 12 %, padded 8 at the sides and `vertical` above and below.
+RoundedFill* capsule(QLabel* label, std::function<QColor()> colour, int vertical, QWidget* parent);
 // A card on the surface colour with a layout of its own inside the padding.
 RoundedFill* card(qreal radius, int padding, QWidget* parent);
 // The monospaced face at a pixel size, as the system face is sized.

@@ -25,16 +25,12 @@ namespace keldra {
 namespace {
 
 
-QLabel* stateBadge(PacketState state, QWidget* parent)
+QWidget* stateBadge(PacketState state, QWidget* parent)
 {
     const PaletteWidgets::Role colour = state == PacketState::archived ? Palette::mutedInk : Palette::accent;
     QLabel* badge = packet_views::label(QStringLiteral("packet-state"), packet_state::label(state, 0, 0),
                                         Fonts::system(11, QFont::DemiBold), colour, parent);
-    QColor fill = colour();
-    fill.setAlphaF(0.12);
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 9px; padding: 3px 8px; }")
-                             .arg(fill.name(QColor::HexArgb)));
-    return badge;
+    return packet_views::capsule(badge, colour, 3, parent);
 }
 
 QWidget* issueRow(const PacketIssue& issue, QWidget* parent)

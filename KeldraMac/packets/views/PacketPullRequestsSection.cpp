@@ -5,7 +5,6 @@
 #include "packets/PacketAgentCommands.h"
 #include "packets/editing/PacketViewParts.h"
 #include "ui/Appearance.h"
-#include "ui/Color.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/LineLimitedLabel.h"
@@ -20,7 +19,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <limits>
 
 namespace keldra {
 
@@ -32,19 +30,15 @@ constexpr int sectionRedrawMs = 60 * 1000;
 QWidget* stateBadge(const PacketPullRequest& pullRequest, Timestamp now, QWidget* parent)
 {
     const QColor colour = pullRequestStateColor(pullRequest.state);
-    auto* capsule = new RoundedFill(std::numeric_limits<qreal>::max(), [colour] { return Color::withOpacity(colour, 0.12); },
-                                    parent);
-    capsule->setObjectName(QStringLiteral("packet-pr-state-capsule"));
-    auto* padding = new QHBoxLayout(capsule);
-    padding->setContentsMargins(8, 2, 8, 2);
     const QString text = packet_pull_request::statusText(pullRequest, now);
-    auto* badge = new QLabel(text, capsule);
+    auto* badge = new QLabel(text, parent);
     badge->setObjectName(QStringLiteral("packet-pr-state"));
     badge->setTextFormat(Qt::PlainText);
     badge->setAccessibleName(text);
     badge->setFont(Fonts::system(11, QFont::DemiBold));
     Labels::setTextColor(*badge, colour);
-    padding->addWidget(badge);
+    RoundedFill* capsule = packet_views::capsule(badge, [colour] { return colour; }, 2, parent);
+    capsule->setObjectName(QStringLiteral("packet-pr-state-capsule"));
     return capsule;
 }
 

@@ -39,7 +39,7 @@ PacketReaderHost::PacketReaderHost(QString assetID, QString revision, QWidget* c
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
-    note_ = packet_views::label(QStringLiteral("packet-read-failed"), QString(), Fonts::system(12), Palette::secondaryText,
+    note_ = packet_views::label(QStringLiteral("packet-read-failed"), QString(), Fonts::system(12), Palette::mutedInk,
                                 this, true);
     note_->setContentsMargins(16, 8, 16, 8);
     note_->hide();
