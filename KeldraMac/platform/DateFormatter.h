@@ -37,6 +37,11 @@ QString relativeNamed(std::chrono::seconds offset, const QLocale& locale);
 // "2 hours ago", "in 3 weeks".
 QString relativeNumeric(std::chrono::seconds offset, const QLocale& locale);
 
+// An instant against now as the platform's relative formatter reads it with abbreviated units: the
+// largest whole unit up to years, in numbers ("3 hr. ago", "2 wk. ago", "in 5 sec."). An unknown
+// instant (Timestamp::min()) reads as the distant past.
+QString relativeAbbreviated(Timestamp instant, Timestamp now, const QLocale& locale);
+
 // How long from now to an instant or from it to now, without saying which, in the locale's wide
 // units: its largest whole unit, and the next one down when that is not zero ("2 hours, 5 minutes",
 // "3 days", "45 seconds"). Months are a twelfth of a year of 365.25 days.

@@ -165,8 +165,9 @@ QCoro::Task<WorkProject> project(QString path, Defaults& defaults, ProjectQuesti
     const QString identity = QStringLiteral("device-") + deviceId;
     // Without a sandbox a remembered folder shows nothing more to the search: it names the root,
     // so the user is asked once per project.
+    // A project encloses the item itself, so a file's own folder is its project.
     for (const QString& remembered : projectBookmarks(defaults))
-        if (encloses(remembered, folder))
+        if (encloses(remembered, item.filePath()))
             co_return WorkProject{remembered, identity, false};
     const QString guess = projectGuess(item.filePath());
     std::optional<QString> chosen;
@@ -174,7 +175,7 @@ QCoro::Task<WorkProject> project(QString path, Defaults& defaults, ProjectQuesti
         auto asking = ask(guess, item.filePath());
         chosen = co_await std::move(asking);
     }
-    if (!chosen || !encloses(*chosen, folder))
+    if (!chosen || !encloses(*chosen, item.filePath()))
         co_return WorkProject{guess, identity, false};
     const QString root = QDir::cleanPath(QFileInfo(*chosen).absoluteFilePath());
     rememberProject(root, defaults);

@@ -43,10 +43,12 @@ std::optional<QString> readText(const QString& path)
 bool isPort(const QString& text)
 {
     const QString digits = text.startsWith(QLatin1Char('+')) ? text.mid(1) : text;
-    if (digits.isEmpty() || digits.size() > 5
-        || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return false;
-    return digits.toUInt() <= 65535;
+    // Leading zeros are allowed, as in any decimal reading; too many digits overflow and fail.
+    bool read = false;
+    const uint port = digits.toUInt(&read);
+    return read && port <= 65535;
 }
 
 } // namespace

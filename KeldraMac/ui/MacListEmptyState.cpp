@@ -55,7 +55,7 @@ int MacListEmptyState::height(int width) const
     const int textWidth = width - 2 * emptyStateSideInset;
     return emptyStateMargin + emptyStateSymbolBox + emptyStateSpacing
         + wrappedHeight(title, emptyStateTitleFont(), textWidth) + emptyStateSpacing
-        + wrappedHeight(subtitle, emptyStateSubtitleFont(), textWidth) + emptyStateMargin;
+        + wrappedHeight(subtitle, emptyStateSubtitleFont(), textWidth) + (roomBelow ? emptyStateMargin : 0);
 }
 
 void MacListEmptyState::paint(QPainter& painter, const QRect& rect) const

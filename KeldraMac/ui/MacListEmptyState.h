@@ -13,6 +13,8 @@ struct MacListEmptyState {
     QString symbol;
     QString title;
     QString subtitle;
+    // Off when a control follows the text: the room below is then the caller's.
+    bool roomBelow = true;
 
     int height(int width) const;
     void paint(QPainter& painter, const QRect& rect) const;

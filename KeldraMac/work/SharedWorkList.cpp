@@ -39,12 +39,16 @@ void SharedWorkList::replaceAtSignOut()
 
 std::shared_ptr<WorkListViewModel> SharedWorkList::freshModel()
 {
-    SandcellService& sandcell = SandcellService::shared();
-    auto model = std::make_shared<WorkListViewModel>(nullptr, [&sandcell] {
-        return WorkLocalRuntime{sandcell.runningNotebooks(), sandcell.starting(), sandcell.sessionErrors()};
-    });
-    connect(&sandcell, &SandcellService::notebooksChanged, model.get(), &WorkListViewModel::localRuntimeChanged);
+    auto model = std::make_shared<WorkListViewModel>(nullptr, &workLocalRuntime);
+    connect(&SandcellService::shared(), &SandcellService::notebooksChanged, model.get(),
+            &WorkListViewModel::localRuntimeChanged);
     return model;
+}
+
+WorkLocalRuntime workLocalRuntime()
+{
+    const SandcellService& sandcell = SandcellService::shared();
+    return WorkLocalRuntime{sandcell.runningNotebooks(), sandcell.starting(), sandcell.sessionErrors()};
 }
 
 } // namespace keldra

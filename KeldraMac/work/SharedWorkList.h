@@ -1,5 +1,7 @@
 #pragma once
 
+#include "work/WorkLocalRuntime.h"
+
 #include <QObject>
 
 #include <memory>
@@ -33,5 +35,9 @@ private:
 
     std::shared_ptr<WorkListViewModel> model_;
 };
+
+// What the notebook service runs, starts and failed on this computer, as the work list reads it.
+// Main thread.
+WorkLocalRuntime workLocalRuntime();
 
 } // namespace keldra

@@ -67,19 +67,23 @@ WorkSeen fetchWorkSeen(SQLite::Database& db)
     return seen;
 }
 
+void upsertWorkSeen(SQLite::Database& db, const QString& assetId, Timestamp seenAt)
+{
+    // The floor belongs to the migration alone: a mark under its id would move every item's floor.
+    if (assetId == QLatin1String(workSeenFloorId))
+        return;
+    SQLite::Statement upsert(db, "INSERT INTO work_seen (assetId, seenAt) VALUES (?, ?) "
+                                 "ON CONFLICT(assetId) DO UPDATE SET seenAt = max(seenAt, excluded.seenAt)");
+    upsert.bind(1, assetId.toStdString());
+    upsert.bind(2, timestamp::toQDateTime(seenAt).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString());
+    upsert.exec();
+}
+
 QCoro::Task<void> recordWorkSeen(std::shared_ptr<AppDatabase> database, QString assetId, Timestamp at)
 {
     if (!database)
         co_return;
-    const std::string seenAt =
-        timestamp::toQDateTime(at).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString();
-    auto write = [assetId, seenAt](SQLite::Database& db) {
-        SQLite::Statement upsert(db, "INSERT INTO work_seen (assetId, seenAt) VALUES (?, ?) "
-                                     "ON CONFLICT(assetId) DO UPDATE SET seenAt = max(seenAt, excluded.seenAt)");
-        upsert.bind(1, assetId.toStdString());
-        upsert.bind(2, seenAt);
-        upsert.exec();
-    };
+    auto write = [assetId, at](SQLite::Database& db) { upsertWorkSeen(db, assetId, at); };
     try {
         QCoro::Task<void> writing = database->dbQueue()->writeAsync(std::move(write));
         co_await std::move(writing);

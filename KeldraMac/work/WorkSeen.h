@@ -40,7 +40,10 @@ inline constexpr const char* workSeenFloorId = "*floor*";
 // The local marks; throws the database's errors.
 WorkSeen fetchWorkSeen(SQLite::Database& db);
 
-// Keeps the later of the stored and the given time; does nothing without a database. A failing
+// Inside a write: keeps the later of the stored and the given time; the floor's id is left alone.
+// Throws the database's errors.
+void upsertWorkSeen(SQLite::Database& db, const QString& assetId, Timestamp seenAt);
+// The same in a write of its own; does nothing without a database. A failing
 // write is dropped: the mark is a hint, and the next look records it again.
 QCoro::Task<void> recordWorkSeen(std::shared_ptr<AppDatabase> database, QString assetId, Timestamp at);
 

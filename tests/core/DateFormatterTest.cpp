@@ -103,6 +103,22 @@ TEST(DateFormatterTest, RelativeTimesNamedOrInNumbers)
     }
 }
 
+// Abbreviated units up to years, in numbers, for a moment too.
+TEST(DateFormatterTest, RelativeAbbreviatedTimesReachWeeksAndYears)
+{
+    using namespace std::chrono;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const std::pair<seconds, const char*> cases[] = {
+        {-seconds(5), "5 sec. ago"}, {-hours(3), "3 hr. ago"},   {-days(1), "1 day ago"},
+        {-days(15), "2 wk. ago"},    {-days(40), "1 mo. ago"},  {-days(800), "2 yr. ago"},
+        {minutes(25), "in 25 min."},
+    };
+    for (const auto& [offset, expected] : cases)
+        EXPECT_EQ(date_formatter::relativeAbbreviated(instant + offset, instant, english), QString::fromUtf8(expected))
+            << offset.count() << " s";
+    EXPECT_TRUE(date_formatter::relativeAbbreviated(Timestamp::min(), instant, english).endsWith("yr. ago"));
+}
+
 // A duration either way in wide units, the largest and the next one down when it is not zero.
 TEST(DateFormatterTest, RelativeDurationsNameTheTwoLargestUnits)
 {

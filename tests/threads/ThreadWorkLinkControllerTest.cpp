@@ -401,11 +401,22 @@ TEST_F(ThreadWorkLinkControllerTest, TheProjectIsAskedForOnceAndOnlyAnEnclosingA
     EXPECT_EQ(found.root, path("app"));
     EXPECT_TRUE(MacWorkLinks::projectBookmarks(defaults).empty());
 
+    // A file's own folder, the question's first guess for it, encloses the file.
+    const QString loose = path("loose/list.md");
+    writeFile(loose, "- [ ] one\n");
+    answer = path("loose");
+    found = runTask(MacWorkLinks::project(loose, defaults, ask));
+    EXPECT_EQ(found, (WorkProject{path("loose"), device, false}));
+    asked.clear();
+    found = runTask(MacWorkLinks::project(loose, defaults, ask));
+    EXPECT_EQ(found.root, path("loose"));
+    EXPECT_TRUE(asked.empty()) << "remembered once chosen";
+
     // An enclosing folder is remembered and answers every later link inside it without asking.
     answer = files.path();
     found = runTask(MacWorkLinks::project(change, defaults, ask));
     EXPECT_EQ(found, (WorkProject{files.path(), device, false}));
-    EXPECT_EQ(MacWorkLinks::projectBookmarks(defaults), (std::vector<QString>{files.path()}));
+    EXPECT_EQ(MacWorkLinks::projectBookmarks(defaults), (std::vector<QString>{path("loose"), files.path()}));
     asked.clear();
     found = runTask(MacWorkLinks::project(path("notes/plan.md"), defaults, ask));
     EXPECT_EQ(found.root, files.path());

@@ -31,6 +31,8 @@ TEST(WorkProjectTest, RemotesNormaliseToOneIdentity)
         {"host:80", "host:80"},
         {"host:+80", "host:+80"},
         {"host:70000", "host/70000"},
+        {"host:000080", "host:000080"},
+        {"host:99999999999", "host/99999999999"},
         {"/srv/git/Repo.git", "/srv/git/repo"},
         {"repo.git.git", "repo"},
         {"", ""},

@@ -3,12 +3,16 @@
 #include "app/AppState.h"
 #include "app/Navigation.h"
 #include "support/ScreenshotLightAndDark.h"
+#include "ui/AccessibilityHiding.h"
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
 #include "work/MacWorkMenuState.h"
 #include "work/WorkPlacement.h"
 #include "work/views/MacWorkBreadcrumb.h"
 #include "work/views/MacWorkMenuDialogs.h"
 #include "work/views/WorkDocumentRow.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -62,7 +66,23 @@ TEST(MacWorkBreadcrumbTest, ThePlanAloneIsTheCurrentMenuAndItsEntriesLeadToEachD
     EXPECT_EQ(bar.title(), QStringLiteral("**Offsite** plan"));
     EXPECT_EQ(bar.planButton()->toolTip(), QStringLiteral("**Offsite** plan")) << "the tooltip keeps the marks";
     EXPECT_EQ(bar.planButton()->accessibleName(), QStringLiteral("Offsite plan"));
-    EXPECT_NE(bar.planButton()->findChild<QLabel*>(QStringLiteral("work-breadcrumb-archived")), nullptr);
+    auto* badge = bar.planButton()->findChild<QLabel*>(QStringLiteral("work-breadcrumb-archived"));
+    ASSERT_NE(badge, nullptr);
+    // The badge sits on the chip fill, in either appearance.
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        const QImage face = badge->grab().toImage();
+        EXPECT_EQ(face.pixelColor(face.width() / 2, 0).rgb(), Palette::mutedSurface().rgb()) << (dark ? "dark" : "light");
+    }
+    Appearance::shared().setOverride(std::nullopt);
+    // Its symbols (chevrons, the origin's icon) are passed by, the texts are not.
+    int symbols = 0;
+    for (const QLabel* label : bar.findChildren<QLabel*>()) {
+        const bool isSymbol = label->text().isEmpty();
+        symbols += isSymbol;
+        EXPECT_EQ(accessibility::isHidden(label), isSymbol) << label->objectName().toStdString();
+    }
+    EXPECT_EQ(symbols, 3) << "the origin's icon, a chevron, the menu's chevron";
     EXPECT_EQ(bar.planButton()->findChild<QWidget*>(QStringLiteral("work-breadcrumb-dot")), nullptr)
         << "no document shown, no plan dot";
     EXPECT_EQ(bar.originButton()->accessibleName(), QStringLiteral("Offsite"));
@@ -156,6 +176,12 @@ TEST(WorkDocumentRowTest, AClosedDocumentShowsItsMarkInPlaceOfItsStatus)
         EXPECT_EQ(WorkDocumentRow::closedMark(test.document), test.mark) << test.name;
         WorkDocumentRow row(test.document, test.status, test::workNow());
         EXPECT_EQ(row.mark() != nullptr, test.mark.has_value()) << test.name;
+        // A closed row's title and mark in the system's secondary label ink, its line in the tertiary.
+        const QColor titleInk = test.mark ? Palette::secondaryLabel() : Palette::label();
+        EXPECT_EQ(row.title()->palette().color(QPalette::WindowText), titleInk) << test.name;
+        EXPECT_EQ(row.detail()->palette().color(QPalette::WindowText), Palette::tertiaryLabel()) << test.name;
+        if (row.mark())
+            EXPECT_EQ(row.mark()->palette().color(QPalette::WindowText), Palette::secondaryLabel()) << test.name;
     }
     WorkAsset marked = test::workAsset(QStringLiteral("md"));
     marked.title = QStringLiteral("The *launch* memo");
@@ -163,6 +189,11 @@ TEST(WorkDocumentRowTest, AClosedDocumentShowsItsMarkInPlaceOfItsStatus)
     EXPECT_EQ(row.title()->text(), QStringLiteral("The launch memo"));
     EXPECT_TRUE(row.accessibleName().startsWith(QStringLiteral("The *launch* memo, Memo, Ready")));
     row.resize(420, 30);
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(row.detail()->x() - row.title()->x(),
+              row.title()->fontMetrics().horizontalAdvance(row.title()->text()) + 2 + 8)
+        << "the kind and age follow the title's words";
     test::screenshotsLightAndDark(row, QStringLiteral("work-document-row"));
 }
 

@@ -4,22 +4,28 @@
 
 #include "app/AppState.h"
 #include "core/Clock.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Binding.h"
 #include "ui/FavoriteStarButton.h"
+#include "ui/Palette.h"
 #include "work/views/MacWorkCard.h"
 #include "work/views/MacWorkChildRow.h"
 #include "work/views/MacWorkDocumentsDisclosure.h"
 #include "work/views/MacWorkRow.h"
 #include "work/views/MacWorkScopeMenu.h"
 #include "ui/StatusDot.h"
+#include "ui/Symbols.h"
 #include "work/views/WorkStatusLine.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace keldra {
 namespace {
@@ -79,7 +85,7 @@ TEST(MacWorkCardTest, TheDisclosureCountsTheDocumentsAlone)
         ASSERT_NE(card->disclosure(), nullptr) << label.toStdString();
         EXPECT_EQ(card->disclosure()->text(), test.count);
         EXPECT_EQ(card->disclosure()->accessibleName(), test.name);
-        EXPECT_EQ(card->disclosure()->accessibleDescription(), test.count);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(card->disclosure())->text(QAccessible::Value), test.count);
         std::vector<QString> listed;
         for (const MacWorkChildRow* row : card->documentRows())
             listed.push_back(row->assetId());
@@ -88,6 +94,46 @@ TEST(MacWorkCardTest, TheDisclosureCountsTheDocumentsAlone)
             for (const WorkAsset& child : item.row.children)
                 children.push_back(child.id);
         EXPECT_EQ(listed, children) << "the root is never listed among its documents";
+    }
+}
+
+QColor inkOf(const QWidget& card, const char* name)
+{
+    const auto* label = card.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->palette().color(QPalette::WindowText) : QColor();
+}
+
+TEST(MacWorkCardTest, TheCardAndItsLinesAreInTheirPaletteEntries)
+{
+    WorkListItem item = taskItem(1);
+    item.row.threadSubject = QStringLiteral("Launch");
+    item.status.secondary = QStringLiteral("3 of 7 tasks");
+    struct Case {
+        bool selected;
+        QColor fill;
+        std::optional<QColor> edge;
+        QColor thread;
+    };
+    const Case cases[] = {
+        {false, Palette::panelBackground(), Palette::softBorder(), Palette::strongSecondaryText()},
+        {true, Palette::selectedSurface(), std::nullopt, Palette::accentSecondaryText()},
+    };
+    for (const Case& test : cases) {
+        MacWorkCard card(nullptr, item, test.selected, true, [] {}, {}, [](const WorkTarget&) {}, MacWorkCard::Menu{});
+        card.resize(360, card.sizeHint().height());
+        const std::string label = test.selected ? "selected" : "not selected";
+        const QImage picture = card.grab().toImage();
+        const int middle = picture.height() / 2;
+        EXPECT_EQ(picture.pixelColor(6, middle).rgb(), test.fill.rgb()) << label;
+        const QColor edge = picture.pixelColor(0, middle);
+        if (test.edge)
+            EXPECT_EQ(edge.rgba(), test.edge->rgba()) << label << ": a one-point border";
+        else
+            EXPECT_NE(edge.rgb(), Palette::softBorder().rgb()) << label << ": no border";
+        EXPECT_EQ(inkOf(card, "work-thread-subject-text"), test.thread) << label;
+        // The tertiary ink, whichever the card.
+        for (const char* name : {"work-secondary", "work-row-time", "work-child-kind"})
+            EXPECT_EQ(inkOf(card, name), Palette::secondaryText()) << label << ": " << name;
     }
 }
 
@@ -134,6 +180,8 @@ TEST(MacWorkCardTest, TheHeadRowSaysWhatItShowsAndOffersTheStarOnlyWhenAsked)
     EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("work-row-kind"))->text(), "Memo");
     EXPECT_EQ(row->star(), nullptr);
     EXPECT_NE(row->findChild<QLabel*>(QStringLiteral("work-row-favorite-mark")), nullptr) << "a plain star";
+    EXPECT_TRUE(accessibility::isHidden(row->findChild<QWidget*>(QStringLiteral("work-row-badge"))))
+        << "the kind badge is passed by";
 
     int toggles = 0;
     card = cardOf(item, false, nullptr, [&] { ++toggles; });
@@ -169,6 +217,31 @@ TEST(MacWorkCardTest, LongWordsGiveWayWithinTheCardAndShortOnesShowWhole)
     EXPECT_GE(documentStatus->width(), MacWorkRow::wordsWidth(*documentStatus)) << "a document's status shows whole";
     const auto* rowStatus = card->row()->findChild<WorkStatusLine*>();
     EXPECT_GT(rowStatus->width(), rowStatus->dot()->width()) << "the row's words get room beside the dot";
+}
+
+// Every symbol the work views draw by name is one the program carries.
+TEST(MacWorkCardTest, TheSymbolsOfTheWorkViewsExist)
+{
+    for (const char* name : {"book.closed", "tray", "tray.full", "archivebox", "star", "star.fill", "star.slash",
+                             "waveform", "checklist", "checkmark", "chevron.right", "chevron.down", "doc.fill",
+                             "plus.rectangle.on.rectangle", "checkmark.circle", "tray.and.arrow.up",
+                             "arrow.uturn.backward", "trash"})
+        EXPECT_TRUE(Symbols::exists(QString::fromLatin1(name))) << name;
+}
+
+TEST(MacWorkCardTest, ADocumentsKindFollowsItsTitle)
+{
+    const auto card = cardOf(taskItem(1), true);
+    card->resize(420, card->sizeHint().height());
+    card->show();
+    QCoreApplication::processEvents();
+    const MacWorkChildRow* row = card->documentRows()[0];
+    const auto* title = row->findChild<QLabel*>(QStringLiteral("work-child-title"));
+    const auto* kind = row->findChild<QLabel*>(QStringLiteral("work-child-kind"));
+    ASSERT_TRUE(title && kind);
+    // Right after the title's words, not at the far end of the row.
+    EXPECT_LE(kind->x() - title->x(), title->fontMetrics().horizontalAdvance(title->text()) + 2 + 6);
+    EXPECT_FALSE(title->text().endsWith(QStringLiteral("…"))) << "a short title shows whole";
 }
 
 TEST(MacWorkCardTest, TheHeadRowOpensTheRowAndADocumentRowItsDocument)

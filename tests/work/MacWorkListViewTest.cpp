@@ -20,6 +20,8 @@
 #include "ui/MacPinnedGroupHeader.h"
 #include "ui/MacSectionHeader.h"
 #include "ui/StatusDot.h"
+#include "ui/Symbols.h"
+#include "ui/Palette.h"
 #include "ui/Unfold.h"
 #include "work/MacWorkListFeed.h"
 #include "work/SharedWorkList.h"
@@ -136,6 +138,39 @@ TEST_F(MacWorkListViewTest, ListsWorkBySectionNarrowedByScopeAndSearch)
     test::screenshotsLightAndDark(*view, QStringLiteral("work-list-archived"));
     appState.activeTabSession()->state<WorkTabState>().setScope(WorkScope::needsYou);
     EXPECT_TRUE(keys("empty:").first().contains(QStringLiteral("Nothing needs you")));
+}
+
+// The first row of the picture holding any ink.
+int firstInkRow(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return y;
+    return -1;
+}
+
+TEST_F(MacWorkListViewTest, TheEmptyStateStandsFortyBelowTheTopAndItsButtonFortyAboveTheEnd)
+{
+    model().start(test::freshWorkDatabase(QStringLiteral("-empty")));
+    view = std::make_unique<MacWorkListView>(env);
+    view->resize(380, 700);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->content() == MacWorkListView::Content::list && faded(); }));
+    auto* text = view->findChild<QWidget*>(QStringLiteral("work-empty-state"));
+    auto* create = view->findChild<QPushButton*>(QStringLiteral("work-create-new"));
+    ASSERT_TRUE(text && create);
+    QWidget* box = text->parentWidget();
+    ASSERT_EQ(create->parentWidget(), box);
+
+    QImage picture(box->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    box->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int symbolTop = firstInkRow(picture);
+    EXPECT_GE(symbolTop, 40) << "the symbol's 28 points begin 40 below the top";
+    EXPECT_LT(symbolTop, 40 + 34);
+    EXPECT_EQ(create->geometry().top() - text->geometry().bottom() - 1, 8 + 4);
+    EXPECT_EQ(box->height() - create->geometry().bottom() - 1, 40);
 }
 
 TEST_F(MacWorkListViewTest, TheSectionScrolledUnderTheTopKeepsItsHeaderPinned)
@@ -504,7 +539,13 @@ TEST(MacWorkMenuItemsTest, TheMenuShowsTheOfferedItemsAndOpensWhereItSays)
     documentMenu.findChild<QAction*>(QStringLiteral("work-menu-archive"))->trigger();
     ASSERT_TRUE(state.archiveConfirmation());
     EXPECT_EQ(state.archiveConfirmation()->title, QStringLiteral("Archive \u201CTitle doc\u201D?"));
-    documentMenu.findChild<QAction*>(QStringLiteral("work-menu-trash"))->trigger();
+    const auto drawn = [](const QIcon& icon) { return icon.pixmap(QSize(14, 14)).toImage(); };
+    QAction* trash = documentMenu.findChild<QAction*>(QStringLiteral("work-menu-trash"));
+    EXPECT_EQ(drawn(trash->icon()), drawn(Symbols::icon(QStringLiteral("trash"), 14, Palette::red())))
+        << "trashing is destructive";
+    EXPECT_EQ(drawn(documentMenu.findChild<QAction*>(QStringLiteral("work-menu-archive"))->icon()),
+              drawn(Symbols::icon(QStringLiteral("archivebox"), 14, Palette::label())));
+    trash->trigger();
     EXPECT_EQ(state.trashTarget(), (WorkTarget{group, group.row.children[0]}));
     EXPECT_EQ(state.actionError(), std::nullopt);
 }

@@ -154,6 +154,18 @@ TEST(WorkListViewModelTest, MarkingSeenClearsReadinessAndReports)
     EXPECT_EQ(stored, "2026-06-15 00:00:00.000") << "a mark never moves back";
 }
 
+TEST(WorkListViewModelTest, AMarkUnderTheFloorsIdLeavesTheFloor)
+{
+    const auto database = test::freshWorkDatabase();
+    test::execute(*database, "UPDATE work_seen SET seenAt = '2026-06-01 00:00:00.000'");
+    const Timestamp later = Timestamp(std::chrono::sys_days(std::chrono::year(2026) / 6 / 15).time_since_epoch());
+    runTask(recordWorkSeen(database, QString::fromLatin1(workSeenFloorId), later));
+    const auto rows = database->dbQueue()->read([](SQLite::Database& db) {
+        return db.execAndGet("SELECT group_concat(assetId || '=' || seenAt) FROM work_seen").getString();
+    });
+    EXPECT_EQ(rows, "*floor*=2026-06-01 00:00:00.000");
+}
+
 TEST(WorkListViewModelTest, AReporterKeepsWhatItCouldNotPost)
 {
     WorkSeenReporter reporter;

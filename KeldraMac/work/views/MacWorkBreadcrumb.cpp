@@ -4,6 +4,7 @@
 #include "app/Navigation.h"
 #include "core/PlainTextFromMarkdown.h"
 #include "api/models/AssetKindDefinition.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -207,8 +208,13 @@ QPushButton* MacWorkBreadcrumb::makeSegment(const QString& objectName, const QSt
         badge->setText(QStringLiteral("Archived"));
         badge->setContentsMargins(6, 1, 6, 1);
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-        badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 7px;")
-                                 .arg(Palette::faintFill().name(), Palette::mutedInk().name()));
+        // On the chip fill (mutedSurface), following the appearance.
+        const auto paintBadge = [badge] {
+            badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 7px;")
+                                     .arg(Palette::mutedSurface().name(), Palette::mutedInk().name()));
+        };
+        paintBadge();
+        connect(&Appearance::shared(), &Appearance::changed, badge, paintBadge);
         label->addWidget(badge);
     }
     if (StatusDot* dot = WorkStatusLine::dot(status, dotSize, button)) {
@@ -229,7 +235,8 @@ QLabel* MacWorkBreadcrumb::chevron()
 QLabel* MacWorkBreadcrumb::symbolLabel(const QString& name, int size, Tint::Color color, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setAccessibleName(QString());
+    // Chevrons and the origin's icon say nothing the bar's label does not.
+    accessibility::setHidden(label, true);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     tints_.push_back({label, name, size, color});
     tints_.back().apply();

@@ -124,10 +124,11 @@ void MacWorkCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.fillPath(shape, isSelected_ ? Palette::selectedSurface() : Palette::cardBackground());
+    // The card surface and its border: panelBackground and softBorder hold them.
+    painter.fillPath(shape, isSelected_ ? Palette::selectedSurface() : Palette::panelBackground());
     if (isSelected_)
         return;
-    painter.setPen(QPen(Palette::cardBorder(), 1));
+    painter.setPen(QPen(Palette::softBorder(), 1));
     painter.drawPath(shape);
 }
 
@@ -249,7 +250,7 @@ void MacWorkMenuItems::fill(QMenu& menu, const WorkTarget& target, MacWorkMenuSt
         }
         if (item.action == WorkMenuAction::moveToTrash)
             menu.addSeparator();
-        QAction* action = MacMenuItemLabel{title, icon}.addTo(menu);
+        QAction* action = MacMenuItemLabel{title, icon, item.action == WorkMenuAction::moveToTrash}.addTo(menu);
         action->setObjectName(QStringLiteral("work-menu-") + QString::fromLatin1(item.name));
         QObject::connect(action, &QAction::triggered, &state, effectOf(item.action, target, state, context));
         if (item.action == WorkMenuAction::openInNewTab)

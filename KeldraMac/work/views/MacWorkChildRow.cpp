@@ -10,6 +10,7 @@
 #include "work/views/MacWorkRow.h"
 #include "work/views/WorkStatusLine.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -40,15 +41,18 @@ MacWorkChildRow::MacWorkChildRow(const WorkAsset& asset, const WorkStatusResult&
     title->setObjectName(QStringLiteral("work-child-title"));
     title->setFont(Fonts::system(12, isOpen ? QFont::DemiBold : QFont::Normal));
     title->setFullText(plainTextFromMarkdown(asset.displayTitle()));
-    // The title takes the room the kind and the status leave, and is cut there; it never widens the
-    // card.
+    // The title takes its own width where there is room, and is cut to the room the kind and the
+    // status leave; it never widens the card.
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->setMaximumWidth(QFontMetrics(title->font()).horizontalAdvance(title->fullText()) + 2);
     PaletteWidgets::followTextColour(*title, isSelected ? &Palette::accentText : &Palette::primaryText);
     title_ = title;
-    row->addWidget(title, 1);
-    QLabel* kind = PaletteWidgets::text(QStringLiteral("work-child-kind"), Fonts::system(10), &Palette::tertiaryLabel, this);
+    row->addWidget(title);
+    QLabel* kind = PaletteWidgets::text(QStringLiteral("work-child-kind"), Fonts::system(10), &Palette::secondaryText, this);
     kind->setText(asset.kindLabel());
     row->addWidget(kind);
+    // The kind follows the title; the room left stands before the status.
+    row->addStretch(1);
     // A document's status is short; its title gives way to it.
     auto* statusLine = new WorkStatusLine(status, this);
     statusLine->setMinimumWidth(MacWorkRow::wordsWidth(*statusLine));

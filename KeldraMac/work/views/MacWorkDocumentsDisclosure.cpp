@@ -40,7 +40,7 @@ MacWorkDocumentsDisclosure::MacWorkDocumentsDisclosure(int count, bool isExpande
     setText(countText(count));
     setAccessibleName(isExpanded ? QStringLiteral("Hide documents") : QStringLiteral("Show documents"));
     // The count is what the control holds; the name says what pressing it does.
-    setAccessibleDescription(text());
+    setProperty("value", text());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [onToggle = std::move(onToggle)] {
         if (onToggle)

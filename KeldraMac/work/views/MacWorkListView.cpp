@@ -45,6 +45,9 @@ namespace keldra {
 namespace {
 
 constexpr int fadeMs = 200;
+constexpr int emptyStateMargin = 40;
+constexpr int emptyStateSpacing = 8;
+constexpr int createNewTopSpace = 4;
 
 // The empty state's symbol, title and message, painted as the list's only row.
 class WorkEmptyText : public QWidget {
@@ -383,9 +386,11 @@ QWidget* MacWorkListView::makeEmptyState(QWidget* parent)
     const WorkListEmptyState state = WorkListEmptyState::of(filter, count == counts.end() ? 0 : count->second);
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 32, 0, 32);
-    column->setSpacing(4);
-    column->addWidget(new WorkEmptyText({state.symbol, state.title, state.message}, box));
+    // The text keeps 40 above itself, and below itself unless the button follows; the button
+    // stands the column's 8 plus 4 of its own under the message, 40 above the end.
+    column->setContentsMargins(0, 0, 0, state.offersCreateNew ? emptyStateMargin : 0);
+    column->setSpacing(emptyStateSpacing + createNewTopSpace);
+    column->addWidget(new WorkEmptyText({state.symbol, state.title, state.message, !state.offersCreateNew}, box));
     if (state.offersCreateNew) {
         QPushButton* create = Labels::plainButton(QStringLiteral("work-create-new"), QStringLiteral("Create New"),
                                                   Fonts::system(13), box);

@@ -5,6 +5,7 @@
 #include "core/PlainTextFromMarkdown.h"
 #include "documents/AssetKindColors.h"
 #include "platform/DateFormatter.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 #include "ui/FavoriteStarButton.h"
 #include "ui/Fonts.h"
@@ -39,6 +40,8 @@ public:
     {
         setObjectName(QStringLiteral("work-row-badge"));
         setFixedSize(workRowBadgeSide, workRowBadgeSide);
+        // The kind label says it in words.
+        accessibility::setHidden(this, true);
         connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     }
 
@@ -100,16 +103,17 @@ MacWorkRow::MacWorkRow(const WorkListItem& item, bool isSelected, std::function<
         thread->setObjectName(QStringLiteral("work-thread-subject"));
         QHBoxLayout* line = workRowLine(3);
         thread->setLayout(line);
-        const PaletteWidgets::Role colour = isSelected ? &Palette::accentSecondaryText : &Palette::secondaryText;
+        const PaletteWidgets::Role colour = isSelected ? &Palette::accentSecondaryText : &Palette::strongSecondaryText;
         line->addWidget(PaletteWidgets::symbol(QStringLiteral("book.closed"), 9, colour, thread));
         line->addWidget(workRowText(QStringLiteral("work-thread-subject-text"), plainTextFromMarkdown(*item.row.threadSubject),
                                     Fonts::system(12), colour, thread),
                         1);
         column->addWidget(thread);
     }
+    // The secondary and the time in the tertiary ink, which the entry named secondaryText holds.
     if (item.status.secondary)
         column->addWidget(workRowText(QStringLiteral("work-secondary"), *item.status.secondary, Fonts::system(11),
-                                      &Palette::tertiaryLabel, this));
+                                      &Palette::secondaryText, this));
     column->addWidget(makeBottomLine(item, ago));
     row->addLayout(column, 1);
 }
@@ -166,7 +170,7 @@ QWidget* MacWorkRow::makeBottomLine(const WorkListItem& item, const QString& rel
                                       Fonts::system(10, QFont::Medium), &Palette::mutedInk, chip));
     line->addWidget(chip);
     line->addStretch(1);
-    line->addWidget(workRowText(QStringLiteral("work-row-time"), relativeTime, Fonts::system(11), &Palette::tertiaryLabel,
+    line->addWidget(workRowText(QStringLiteral("work-row-time"), relativeTime, Fonts::system(11), &Palette::secondaryText,
                                 bottom));
     return bottom;
 }
@@ -183,7 +187,7 @@ int MacWorkRow::wordsWidth(const WorkStatusLine& line)
 QString MacWorkRow::relativeTime(Timestamp lastChange, Timestamp now)
 {
     static const QLocale locale;
-    return date_formatter::relativeShort(lastChange, now, locale);
+    return date_formatter::relativeAbbreviated(lastChange, now, locale);
 }
 
 QString MacWorkRow::accessibleLabel(const WorkListItem& item, const QString& relativeTime)

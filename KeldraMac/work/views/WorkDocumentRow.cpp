@@ -37,10 +37,12 @@ WorkDocumentRow::WorkDocumentRow(WorkAsset document, WorkStatusResult status, Ti
     QHBoxLayout* row = iconLine(*this, *icon_);
     title_->setText(plainTextFromMarkdown(document_.displayTitle()));
     title_->setMinimumWidth(1);
-    row->addWidget(title_, 1);
+    row->addWidget(title_);
     detail_->setText(document_.kindLabel() + QStringLiteral(" · ") + ageText);
     row->addWidget(detail_);
+    // The kind and age follow the title; the room left stands between them and the mark.
     row->addSpacing(8);
+    row->addStretch(1);
     if (const std::optional<QString> closed = closedMark(document_)) {
         mark_ = Labels::plainText(QStringLiteral("plan-document-mark"), Fonts::system(11, QFont::Medium), this);
         mark_->setText(*closed);
@@ -85,7 +87,7 @@ QString WorkDocumentRow::spokenLabel(const WorkAsset& document, const WorkStatus
 
 QString WorkDocumentRow::age(const WorkAsset& document, Timestamp now)
 {
-    return date_formatter::relativeShort(document.updatedAt, now, QLocale());
+    return date_formatter::relativeAbbreviated(document.updatedAt, now, QLocale());
 }
 
 void WorkDocumentRow::applyColors()
@@ -94,10 +96,10 @@ void WorkDocumentRow::applyColors()
     const QColor iconColor = closed_ ? Palette::tertiaryLabel()
                                      : assetKindColors(type).first.resolve(Appearance::shared().isDark());
     icon_->setPixmap(Symbols::pixmap(AssetKindDefinition::symbolFor(type), iconSize, iconColor, devicePixelRatioF()));
-    Labels::setTextColor(*title_, closed_ ? Palette::secondaryText() : Palette::label());
+    Labels::setTextColor(*title_, closed_ ? Palette::secondaryLabel() : Palette::label());
     Labels::setTextColor(*detail_, Palette::tertiaryLabel());
     if (mark_)
-        Labels::setTextColor(*mark_, Palette::secondaryText());
+        Labels::setTextColor(*mark_, Palette::secondaryLabel());
 }
 
 } // namespace keldra
