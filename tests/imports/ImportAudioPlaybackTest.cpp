@@ -2,6 +2,8 @@
 #include "imports/views/ImportAudioPlayer.h"
 #include "memories/FakeMediaPlayer.h"
 #include "support/EqualDigitsChecks.h"
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -71,6 +73,31 @@ TEST(ImportAudioPlaybackTest, ThePlayerRowSaysWhenAFileCannotPlay)
     EXPECT_FALSE(play->isEnabled());
     row.hide();
     EXPECT_FALSE(players.isAlive(0)) << "hidden, the player goes";
+}
+
+// The button is a filled accent circle, dimmed until the recording is ready; the times are faint.
+TEST(ImportAudioPlaybackTest, ThePlayerRowDrawsItsButtonAndTimesInTheAccentAndFaintInks)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        FakeMediaPlayers players;
+        ImportAudioPlayer row(recordingAddress, players.factory());
+        row.show();
+        auto* play = row.findChild<QPushButton*>(QStringLiteral("import-audio-play"));
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->size(), QSize(44, 44));
+        for (const char* name : {"import-audio-elapsed", "import-audio-total"}) {
+            const QLabel* time = row.findChild<QLabel*>(QString::fromLatin1(name));
+            EXPECT_EQ(time->palette().color(QPalette::WindowText).rgb(), Palette::faintInk().rgb()) << name;
+        }
+        EXPECT_NE(play->grab().toImage().pixelColor(4, 22).rgb(), Palette::accent().rgb()) << "dimmed while loading";
+        players.last().ready(65);
+        const QImage ready = play->grab().toImage();
+        EXPECT_EQ(ready.pixelColor(4, 22).rgb(), Palette::accent().rgb()) << "filled to its edge when ready";
+        EXPECT_NE(ready.pixelColor(0, 0).rgb(), Palette::accent().rgb()) << "round";
+        EXPECT_EQ(play->accessibleName(), QStringLiteral("Play the original recording"));
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 } // namespace
