@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,17 @@ TEST(ImportAudioPlaybackTest, ThePlayerRowDrawsItsButtonAndTimesInTheAccentAndFa
         EXPECT_EQ(ready.pixelColor(4, 22).rgb(), Palette::accent().rgb()) << "filled to its edge when ready";
         EXPECT_NE(ready.pixelColor(0, 0).rgb(), Palette::accent().rgb()) << "round";
         EXPECT_EQ(play->accessibleName(), QStringLiteral("Play the original recording"));
+
+        // A click on the track or a key moves the position as a drag does.
+        auto* position = row.findChild<QSlider*>(QStringLiteral("import-audio-position"));
+        ASSERT_NE(position, nullptr);
+        position->setPageStep(100);
+        position->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(row.playback().currentTime(), 10);
+        EXPECT_EQ(players.last().calls->seeks, std::vector<double>{10});
+        players.last().tick(20);
+        EXPECT_EQ(position->value(), 200) << "the player's report moves the slider without a seek";
+        EXPECT_EQ(players.last().calls->seeks.size(), 1u);
     }
     Appearance::shared().setOverride(std::nullopt);
 }

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -97,7 +98,9 @@ ImportAudioPlayer::ImportAudioPlayer(QUrl url, MediaPlayerFactory makePlayer, QW
     column->addLayout(times);
     row->addLayout(column, 1);
     connect(button_, &QPushButton::clicked, &playback_, &ImportAudioPlayback::toggle);
-    connect(slider_, &QSlider::sliderMoved, this, [this](int value) { playback_.seek(value / sliderSteps); });
+    // Every change seeks: a drag, a click on the track, a key. The player's own reports are set
+    // with the slider's signals blocked.
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) { playback_.seek(value / sliderSteps); });
     connect(&playback_, &ImportAudioPlayback::changed, this, &ImportAudioPlayer::refresh);
     refresh();
 }
@@ -123,9 +126,12 @@ void ImportAudioPlayer::refresh()
     button_->setToolTip(title);
     button_->setEnabled(playback_.isReady());
     const double duration = playback_.duration();
-    slider_->setRange(0, int(std::lround((duration > 0.1 ? duration : 0.1) * sliderSteps)));
-    if (!slider_->isSliderDown())
-        slider_->setValue(int(std::lround(playback_.currentTime() * sliderSteps)));
+    {
+        const QSignalBlocker reporting(slider_);
+        slider_->setRange(0, int(std::lround((duration > 0.1 ? duration : 0.1) * sliderSteps)));
+        if (!slider_->isSliderDown())
+            slider_->setValue(int(std::lround(playback_.currentTime() * sliderSteps)));
+    }
     slider_->setEnabled(playback_.isReady());
     slider_->setAccessibleDescription(formatDuration(playback_.currentTime()) + QStringLiteral(" of ") + formatDuration(duration));
     elapsed_->setText(formatDuration(playback_.currentTime()));
