@@ -562,7 +562,14 @@ TEST_F(ImportSheetViewTest, TheComponentsShowTheirKindsAndColours)
         Appearance::shared().setOverride(dark);
         VantleNotice notice(QStringLiteral("This file is already in Memories."));
         notice.resize(300, 60);
-        EXPECT_EQ(notice.grab().toImage().pixelColor(6, 30).rgb(), 0xFFFFF7EDu) << "the same fill in both";
+        const QImage warm = notice.grab().toImage();
+        EXPECT_EQ(warm.pixelColor(6, 30).rgb(), 0xFFFFF7EDu) << "the same fill in both";
+        bool signed_ = false;
+        for (int y = 12; y < 28 && !signed_; ++y) {
+            for (int x = 12; x < 28 && !signed_; ++x)
+                signed_ = warm.pixelColor(x, y).rgb() != 0xFFFFF7EDu;
+        }
+        EXPECT_TRUE(signed_) << "the warning sign is drawn before the text";
         EXPECT_NE(notice.findChild<QLabel*>(QStringLiteral("import-notice-text")), nullptr);
     }
     Appearance::shared().setOverride(std::nullopt);
