@@ -2,9 +2,12 @@
 #include "imports/views/ImportAudioPlayer.h"
 #include "memories/FakeMediaPlayer.h"
 #include "support/EqualDigitsChecks.h"
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,42 @@ TEST(ImportAudioPlaybackTest, ThePlayerRowSaysWhenAFileCannotPlay)
     EXPECT_FALSE(play->isEnabled());
     row.hide();
     EXPECT_FALSE(players.isAlive(0)) << "hidden, the player goes";
+}
+
+// The button is a filled accent circle, dimmed until the recording is ready; the times are faint.
+TEST(ImportAudioPlaybackTest, ThePlayerRowDrawsItsButtonAndTimesInTheAccentAndFaintInks)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        FakeMediaPlayers players;
+        ImportAudioPlayer row(recordingAddress, players.factory());
+        row.show();
+        auto* play = row.findChild<QPushButton*>(QStringLiteral("import-audio-play"));
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->size(), QSize(44, 44));
+        for (const char* name : {"import-audio-elapsed", "import-audio-total"}) {
+            const QLabel* time = row.findChild<QLabel*>(QString::fromLatin1(name));
+            EXPECT_EQ(time->palette().color(QPalette::WindowText).rgb(), Palette::faintInk().rgb()) << name;
+        }
+        EXPECT_NE(play->grab().toImage().pixelColor(4, 22).rgb(), Palette::accent().rgb()) << "dimmed while loading";
+        players.last().ready(65);
+        const QImage ready = play->grab().toImage();
+        EXPECT_EQ(ready.pixelColor(4, 22).rgb(), Palette::accent().rgb()) << "filled to its edge when ready";
+        EXPECT_NE(ready.pixelColor(0, 0).rgb(), Palette::accent().rgb()) << "round";
+        EXPECT_EQ(play->accessibleName(), QStringLiteral("Play the original recording"));
+
+        // A click on the track or a key moves the position as a drag does.
+        auto* position = row.findChild<QSlider*>(QStringLiteral("import-audio-position"));
+        ASSERT_NE(position, nullptr);
+        position->setPageStep(100);
+        position->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(row.playback().currentTime(), 10);
+        EXPECT_EQ(players.last().calls->seeks, std::vector<double>{10});
+        players.last().tick(20);
+        EXPECT_EQ(position->value(), 200) << "the player's report moves the slider without a seek";
+        EXPECT_EQ(players.last().calls->seeks.size(), 1u);
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "support/TestBackend.h"
 #include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
+#include "ui/Fonts.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
@@ -139,6 +140,41 @@ TEST(ImportMetadataFieldsTest, AKindIsChosenByAClickOrAnAccessibleToggleAndStays
     EXPECT_EQ(chosen.size(), 2u);
 }
 
+// The pills are capsules: the active one filled with the accent and read as selected, the others on
+// the muted surface. The title field is a rounded card-surface field in a hairline.
+TEST(ImportMetadataFieldsTest, ThePillsAndTheTitleFieldWearTheirColours)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        const std::string appearance = dark ? "dark" : "light";
+        ImportMetadataFields fields(QStringLiteral("Call"), std::nullopt, ImportKind::audio,
+                                    {ImportKind::audio, ImportKind::notes}, {});
+        fields.resize(400, 300);
+        fields.show();
+        const std::pair<const char*, bool> pills[] = {{"audio", true}, {"notes", false}};
+        for (const auto& [kind, active] : pills) {
+            auto* pill = fields.findChild<QPushButton*>(QStringLiteral("import-kind-") + QLatin1String(kind));
+            ASSERT_NE(pill, nullptr) << kind;
+            EXPECT_EQ(pill->font().pointSizeF(), Fonts::system(14).pointSizeF()) << kind;
+            EXPECT_EQ(pill->font().weight(), QFont::Medium) << kind;
+            const QImage drawn = pill->grab().toImage();
+            const QColor fill = active ? Palette::accent() : Palette::mutedSurface();
+            EXPECT_EQ(drawn.pixelColor(pill->width() / 2, 1).rgb(), fill.rgb()) << kind << ' ' << appearance;
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(pill);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->role(), QAccessible::Button) << kind;
+            EXPECT_EQ(read->state().selected, active) << kind;
+        }
+        auto* title = fields.findChild<QLineEdit*>(QStringLiteral("import-title"));
+        ASSERT_NE(title, nullptr);
+        const QImage field = title->grab().toImage();
+        EXPECT_EQ(field.pixelColor(title->width() / 2, 0).rgb(), Palette::border().rgb()) << appearance;
+        EXPECT_EQ(field.pixelColor(title->width() - 20, title->height() / 2).rgb(), Palette::cardBackground().rgb())
+            << appearance;
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
 // One import fills the sheet; a second widens it with a list, and each pane's footer has the
 // actions of its stage.
 TEST_F(ImportSheetViewTest, TheSheetGrowsAListForTwoImports)
@@ -176,6 +212,47 @@ TEST_F(ImportSheetViewTest, TheSheetGrowsAListForTwoImports)
     QCoreApplication::processEvents();
     EXPECT_EQ(imports.presentedIds(), QStringList{notes});
     EXPECT_EQ(sheet->sheetSize(), QSize(660, 580));
+}
+
+// The list column is the subtle surface with accent highlights; a row's mark is its import's kind in
+// the secondary ink, and a spinner, never a symbol, while the import is under way.
+TEST_F(ImportSheetViewTest, TheListMarksEachImportOnTheSubtleSurface)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        importFile(QStringLiteral("Plan.md"), "# Plan\n");
+        auto sheet = makeSheet();
+        ImportDraft preparing;
+        preparing.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        preparing.kind = ImportKind::notes;
+        preparing.state = ImportDraftState::preparing;
+        preparing.title = QStringLiteral("Later");
+        preparing.sourceName = QStringLiteral("Later.md");
+        imports.apply(preparing);
+        imports.present({preparing.id}, std::nullopt);
+        QListWidget* list = sheet->list();
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->parentWidget()->palette().color(QPalette::Window).rgb(), Palette::panelBackground().rgb());
+        EXPECT_EQ(sheet->palette().color(QPalette::Window).rgb(), Palette::pageBackground().rgb());
+        EXPECT_EQ(list->palette().color(QPalette::Highlight).rgb(), Palette::accent().rgb());
+        EXPECT_EQ(list->font().pointSizeF(), Fonts::system(13).pointSizeF());
+        QWidget* reading = list->itemWidget(list->item(1));
+        ASSERT_NE(reading, nullptr) << "an import being prepared turns a spinner";
+        EXPECT_NE(reading->findChild<ProgressSpinner*>(), nullptr);
+        EXPECT_EQ(list->itemWidget(list->item(0)), nullptr);
+        const QImage mark = list->item(0)->icon().pixmap(16, 16).toImage();
+        std::optional<QRgb> ink;
+        for (int y = 0; y < mark.height() && !ink; ++y) {
+            for (int x = 0; x < mark.width() && !ink; ++x) {
+                if (mark.pixelColor(x, y).alpha() == 255)
+                    ink = mark.pixelColor(x, y).rgb();
+            }
+        }
+        ASSERT_TRUE(ink) << "the notes mark is drawn";
+        EXPECT_EQ(*ink, Palette::mutedInk().rgb()) << (dark ? "dark" : "light");
+        imports.sheetDidClose();
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 // The main road in the sheet: Prepare, the waiting view, the review, and "Save to Memories" with a
@@ -344,6 +421,14 @@ TEST_F(ImportSheetViewTest, TheActivityListsStoppedUploadsAndDraftsReadyFirst)
     QWidget* row = button.popover()->findChild<QWidget*>(QStringLiteral("import-row-") + id);
     ASSERT_NE(row, nullptr);
     screenshotsLightAndDark(*button.popover(), QStringLiteral("imports-activity-popover"));
+    // The title in the primary ink, the stage in the secondary one.
+    Appearance::shared().setOverride(true);
+    QList<QRgb> inks;
+    for (const QLabel* label : row->findChildren<QLabel*>())
+        inks.append(label->palette().color(QPalette::WindowText).rgb());
+    EXPECT_TRUE(inks.contains(Palette::ink().rgb()));
+    EXPECT_TRUE(inks.contains(Palette::mutedInk().rgb()));
+    Appearance::shared().setOverride(std::nullopt);
     row->findChild<QPushButton*>(QStringLiteral("import-row-show"))->click();
     EXPECT_FALSE(imports.activityOpen());
     EXPECT_EQ(imports.presentedIds(), QStringList{id});
@@ -453,6 +538,11 @@ TEST_F(ImportSheetViewTest, TheComponentsShowTheirKindsAndColours)
         EXPECT_TRUE(texts.contains(kind)) << texts.join(u'|').toStdString();
         EXPECT_TRUE(texts.contains(QStringLiteral("Keldra reads the text from this document when you continue. "
                                                   "You'll see it before anything is saved.")));
+        const QLabel* note = form.findChild<QLabel*>(QStringLiteral("import-review-note"));
+        ASSERT_NE(note, nullptr);
+        Appearance::shared().setOverride(true);
+        EXPECT_EQ(note->palette().color(QPalette::WindowText).rgb(), Palette::mutedInk().rgb()) << "the secondary ink";
+        Appearance::shared().setOverride(std::nullopt);
     }
 
     Appearance::shared().setOverride(false);
@@ -472,7 +562,14 @@ TEST_F(ImportSheetViewTest, TheComponentsShowTheirKindsAndColours)
         Appearance::shared().setOverride(dark);
         VantleNotice notice(QStringLiteral("This file is already in Memories."));
         notice.resize(300, 60);
-        EXPECT_EQ(notice.grab().toImage().pixelColor(6, 30).rgb(), 0xFFFFF7EDu) << "the same fill in both";
+        const QImage warm = notice.grab().toImage();
+        EXPECT_EQ(warm.pixelColor(6, 30).rgb(), 0xFFFFF7EDu) << "the same fill in both";
+        bool signed_ = false;
+        for (int y = 12; y < 28 && !signed_; ++y) {
+            for (int x = 12; x < 28 && !signed_; ++x)
+                signed_ = warm.pixelColor(x, y).rgb() != 0xFFFFF7EDu;
+        }
+        EXPECT_TRUE(signed_) << "the warning sign is drawn before the text";
         EXPECT_NE(notice.findChild<QLabel*>(QStringLiteral("import-notice-text")), nullptr);
     }
     Appearance::shared().setOverride(std::nullopt);
@@ -503,6 +600,58 @@ TEST_F(ImportSheetViewTest, TheComponentsShowTheirKindsAndColours)
     for (const QWidget* row : lines.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         spoken.append(row->accessibleName());
     EXPECT_EQ(spoken, (QStringList{QStringLiteral("1:02:05, Alex, We ship on Friday."), QStringLiteral("0:00, Then fixes.")}));
+
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        const std::string appearance = dark ? "dark" : "light";
+        // Reading text is the primary ink, not the near-black of lists.
+        ImportLines inked({first});
+        QWidget* header = import_components::header(ImportKind::audio, QStringLiteral("Audio"), QStringLiteral("Weekly sync"),
+                                                    QString(), nullptr);
+        QLabel* reading = import_components::text(QStringLiteral("Notes"), nullptr);
+        const std::pair<const QWidget*, const char*> inks[] = {
+            {inked.findChild<QLabel*>(QStringLiteral("import-line-text")), "line text"},
+            {header->findChild<QLabel*>(QStringLiteral("import-header-title")), "header title"},
+            {reading, "reading text"}};
+        for (const auto& [label, what] : inks) {
+            ASSERT_NE(label, nullptr) << what;
+            EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb(), Palette::ink().rgb()) << what << ' ' << appearance;
+        }
+        EXPECT_EQ(header->accessibleName(), QStringLiteral("Audio, Weekly sync")) << "one element";
+        delete header;
+        delete reading;
+
+        // Cards: 16 points inside, 12 between, their fill rounded by 20 inside a hairline.
+        for (const bool field : {false, true}) {
+            QFrame* card = import_components::card(field, QStringLiteral("import-card"), nullptr);
+            card->resize(240, 120);
+            const QBoxLayout* inside = import_components::cardLayout(*card);
+            EXPECT_EQ(inside->contentsMargins(), QMargins(16, 16, 16, 16));
+            EXPECT_EQ(inside->spacing(), 12);
+            const QImage drawn = card->grab().toImage();
+            const QColor fill = field ? Palette::panelBackground() : Palette::cardBackground();
+            EXPECT_EQ(drawn.pixelColor(120, 60).rgb(), fill.rgb()) << appearance;
+            EXPECT_EQ(drawn.pixelColor(120, 0).rgb(), Palette::border().rgb()) << "hairline, " << appearance;
+            EXPECT_NE(drawn.pixelColor(2, 2).rgb(), drawn.pixelColor(120, 0).rgb()) << "rounded, " << appearance;
+            delete card;
+        }
+
+        // The secondary button: an outlined capsule of the subtle surface, its title 15 medium.
+        QPushButton* button = import_components::secondaryButton(QStringLiteral("Import as Notes"),
+                                                                 QStringLiteral("import-as-notes"), nullptr);
+        EXPECT_EQ(button->font().pointSizeF(), Fonts::system(15).pointSizeF());
+        EXPECT_EQ(button->font().weight(), QFont::Medium);
+        EXPECT_EQ(button->sizeHint().width(), QFontMetrics(button->font()).horizontalAdvance(button->text()) + 40);
+        EXPECT_GE(button->sizeHint().height(), 44);
+        button->resize(button->sizeHint());
+        const QImage pressed = button->grab().toImage();
+        EXPECT_EQ(pressed.pixelColor(button->width() / 2, 0).rgb(), Palette::border().rgb()) << appearance;
+        EXPECT_EQ(pressed.pixelColor(button->height() / 2, 3).rgb(), Palette::panelBackground().rgb()) << appearance;
+        EXPECT_EQ(button->accessibleName().isEmpty() ? button->text() : button->accessibleName(),
+                  QStringLiteral("Import as Notes"));
+        delete button;
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 } // namespace

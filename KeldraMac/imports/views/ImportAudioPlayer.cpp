@@ -1,6 +1,7 @@
 #include "imports/views/ImportAudioPlayer.h"
 
 #include "api/models/ImportFormatting.h"
+#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -8,6 +9,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -21,30 +24,72 @@ namespace {
 // The slider counts tenths of a second.
 constexpr double sliderSteps = 10;
 
+// A filled accent circle with the white play or pause sign, dimmed until the recording is ready.
+class PlayPauseButton : public QPushButton {
+public:
+    explicit PlayPauseButton(QWidget* parent)
+        : QPushButton(parent)
+    {
+        setFixedSize(44, 44);
+        setCursor(Qt::PointingHandCursor);
+        connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+    }
+
+    void setPlaying(bool playing)
+    {
+        playing_ = playing;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(isEnabled() ? 1 : 0.4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::accent());
+        painter.drawEllipse(QRectF(rect()));
+        // The play sign's weight sits left of its box: one point right centres it to the eye.
+        const QPixmap sign = Symbols::pixmap(playing_ ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), 17,
+                                             Qt::white, devicePixelRatioF());
+        const QSizeF shown = QSizeF(sign.size()) / sign.devicePixelRatio();
+        const qreal shift = playing_ ? 0 : 1;
+        painter.drawPixmap(QPointF((width() - shown.width()) / 2 + shift, (height() - shown.height()) / 2), sign);
+    }
+
+private:
+    bool playing_ = false;
+};
+
 } // namespace
 
 ImportAudioPlayer::ImportAudioPlayer(QUrl url, MediaPlayerFactory makePlayer, QWidget* parent)
     : QWidget(parent)
     , url_(std::move(url))
     , playback_(std::move(makePlayer))
-    , button_(new QPushButton(this))
+    , button_(new PlayPauseButton(this))
     , slider_(new QSlider(Qt::Horizontal, this))
-    , elapsed_(PaletteWidgets::equalDigits(QStringLiteral("import-audio-elapsed"), Fonts::system(12), Palette::tertiaryLabel, this))
-    , total_(PaletteWidgets::equalDigits(QStringLiteral("import-audio-total"), Fonts::system(12), Palette::tertiaryLabel, this))
+    , elapsed_(PaletteWidgets::equalDigits(QStringLiteral("import-audio-elapsed"), Fonts::system(12), Palette::faintInk, this))
+    , total_(PaletteWidgets::equalDigits(QStringLiteral("import-audio-total"), Fonts::system(12), Palette::faintInk, this))
 {
     setObjectName(QStringLiteral("import-audio-player"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     button_->setObjectName(QStringLiteral("import-audio-play"));
-    button_->setFixedSize(44, 44);
-    button_->setFlat(true);
-    button_->setIconSize(QSize(20, 20));
     row->addWidget(button_);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     slider_->setObjectName(QStringLiteral("import-audio-position"));
     slider_->setAccessibleName(QStringLiteral("Position"));
+    const auto tint = [this] {
+        QPalette colours = slider_->palette();
+        colours.setColor(QPalette::Highlight, Palette::accent());
+        slider_->setPalette(colours);
+    };
+    tint();
+    connect(&Appearance::shared(), &Appearance::changed, slider_, tint);
     column->addWidget(slider_);
     auto* times = new QHBoxLayout;
     times->addWidget(elapsed_);
@@ -53,7 +98,9 @@ ImportAudioPlayer::ImportAudioPlayer(QUrl url, MediaPlayerFactory makePlayer, QW
     column->addLayout(times);
     row->addLayout(column, 1);
     connect(button_, &QPushButton::clicked, &playback_, &ImportAudioPlayback::toggle);
-    connect(slider_, &QSlider::sliderMoved, this, [this](int value) { playback_.seek(value / sliderSteps); });
+    // Every change seeks: a drag, a click on the track, a key. The player's own reports are set
+    // with the slider's signals blocked.
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) { playback_.seek(value / sliderSteps); });
     connect(&playback_, &ImportAudioPlayback::changed, this, &ImportAudioPlayer::refresh);
     refresh();
 }
@@ -74,14 +121,17 @@ void ImportAudioPlayer::refresh()
 {
     const bool playing = playback_.isPlaying();
     const QString title = playing ? QStringLiteral("Pause the original recording") : QStringLiteral("Play the original recording");
-    button_->setIcon(Symbols::icon(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"), 17, Palette::accent()));
+    static_cast<PlayPauseButton*>(button_)->setPlaying(playing);
     button_->setAccessibleName(title);
     button_->setToolTip(title);
     button_->setEnabled(playback_.isReady());
     const double duration = playback_.duration();
-    slider_->setRange(0, int(std::lround((duration > 0.1 ? duration : 0.1) * sliderSteps)));
-    if (!slider_->isSliderDown())
-        slider_->setValue(int(std::lround(playback_.currentTime() * sliderSteps)));
+    {
+        const QSignalBlocker reporting(slider_);
+        slider_->setRange(0, int(std::lround((duration > 0.1 ? duration : 0.1) * sliderSteps)));
+        if (!slider_->isSliderDown())
+            slider_->setValue(int(std::lround(playback_.currentTime() * sliderSteps)));
+    }
     slider_->setEnabled(playback_.isReady());
     slider_->setAccessibleDescription(formatDuration(playback_.currentTime()) + QStringLiteral(" of ") + formatDuration(duration));
     elapsed_->setText(formatDuration(playback_.currentTime()));

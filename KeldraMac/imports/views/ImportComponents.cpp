@@ -6,12 +6,15 @@
 #include "platform/FileTypes.h"
 #include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
+#include "ui/ButtonAccessible.h"
+#include "ui/CachedDropShadow.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/RoundedRectPixmap.h"
 #include "ui/Symbols.h"
 
 #include <QFileInfo>
@@ -28,17 +31,11 @@ namespace keldra {
 
 namespace {
 
-// Keeps the widget filled with the role's colour as the appearance changes.
-void followBackground(QWidget& widget, PaletteWidgets::Role colour)
+constexpr qreal cardRadius = 20;
+
+QFont secondaryButtonFont()
 {
-    widget.setAutoFillBackground(true);
-    const auto apply = [&widget, colour] {
-        QPalette colours = widget.palette();
-        colours.setColor(QPalette::Window, colour());
-        widget.setPalette(colours);
-    };
-    apply();
-    QObject::connect(&Appearance::shared(), &Appearance::changed, &widget, apply);
+    return Fonts::system(15, QFont::Medium);
 }
 
 // The tile borrows the colours of the memory type the kind becomes.
@@ -162,17 +159,128 @@ VantleImportMessage::VantleImportMessage(const QString& symbol, const QString& t
     layout->addStretch(1);
 }
 
-ImportDocumentCard::ImportDocumentCard(const QString& sourceName, QWidget* parent)
+VantleImportCard::VantleImportCard(Fill background, QWidget* parent)
     : QFrame(parent)
+    , background_(background)
 {
-    setObjectName(QStringLiteral("import-preview-document"));
-    setFrameShape(QFrame::StyledPanel);
-    followBackground(*this, Palette::cardBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
-    layout->addWidget(import_components::sectionLabel(kindLabel(sourceName), this));
-    layout->addWidget(PaletteWidgets::paragraph(
+    new CachedDropShadow({.kind = QStringLiteral("import-card"),
+                          .blurRadius = 16,
+                          .offset = QPointF(0, 2),
+                          .colour = QColor::fromRgbF(20 / 255.0, 10 / 255.0, 0, 0.04),
+                          .outline = [](QPainter& painter, const QRectF& rect) {
+                              painter.setRenderHint(QPainter::Antialiasing);
+                              QPainterPath shape;
+                              shape.addRoundedRect(rect, cardRadius, cardRadius);
+                              painter.fillPath(shape, Qt::black);
+                          }},
+                         this);
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+QBoxLayout* VantleImportCard::content() const
+{
+    return static_cast<QBoxLayout*>(layout());
+}
+
+void VantleImportCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    RoundedRectPixmap{.size = QSizeF(size()), .radius = cardRadius, .fill = background(), .outline = Palette::border()}
+        .draw(painter);
+}
+
+VantleSecondaryButton::VantleSecondaryButton(const QString& title, bool fullWidth, QWidget* parent)
+    : QPushButton(title, parent)
+{
+    setFont(secondaryButtonFont());
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+QSize VantleSecondaryButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 2 * 20, std::max(44, metrics.height())};
+}
+
+void VantleSecondaryButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!isEnabled() || isDown())
+        painter.setOpacity(0.5);
+    RoundedRectPixmap{.size = QSizeF(size()), .radius = height() / 2.0, .fill = Palette::panelBackground(),
+                      .outline = Palette::border()}
+        .draw(painter);
+    painter.setFont(font());
+    painter.setPen(Palette::accent());
+    painter.drawText(rect().adjusted(20, 0, -20, 0), Qt::AlignCenter, text());
+}
+
+namespace {
+
+constexpr int pillSymbolSize = 13;
+constexpr int pillSymbolGap = 6;
+
+QFont pillFont()
+{
+    return Fonts::system(14, QFont::Medium);
+}
+
+} // namespace
+
+VantlePill::VantlePill(const QString& title, const QString& symbol, bool isActive, QWidget* parent)
+    : QPushButton(title, parent)
+    , symbol_(symbol)
+{
+    setFont(pillFont());
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCheckable(true);
+    setChecked(isActive);
+    setProperty("selected", isActive);
+    connect(this, &QPushButton::toggled, this, [this](bool checked) { setProperty("selected", checked); });
+    ButtonAccessible::describe(*this);
+    connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+QColor VantlePill::idleInk()
+{
+    return QColor(0x7A, 0x72, 0x6D);
+}
+
+QSize VantlePill::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {16 + pillSymbolSize + pillSymbolGap + metrics.horizontalAdvance(text()) + 16,
+            8 + std::max(metrics.height(), pillSymbolSize) + 8};
+}
+
+void VantlePill::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const bool active = isChecked();
+    const QColor ink = active ? QColor(Qt::white) : idleInk();
+    RoundedRectPixmap{.size = QSizeF(size()), .radius = height() / 2.0,
+                      .fill = active ? Palette::accent() : Palette::mutedSurface()}
+        .draw(painter);
+    const QPixmap sign = Symbols::pixmap(symbol_, pillSymbolSize, ink, devicePixelRatioF());
+    const QSizeF shown = QSizeF(sign.size()) / sign.devicePixelRatio();
+    painter.drawPixmap(QPointF(16, (height() - shown.height()) / 2), sign);
+    painter.setFont(font());
+    painter.setPen(ink);
+    painter.drawText(rect().adjusted(16 + pillSymbolSize + pillSymbolGap, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+ImportDocumentCard::ImportDocumentCard(const QString& sourceName, QWidget* parent)
+    : VantleImportCard(Palette::cardBackground, parent)
+{
+    setObjectName(QStringLiteral("import-preview-document"));
+    content()->addWidget(import_components::sectionLabel(kindLabel(sourceName), this));
+    content()->addWidget(PaletteWidgets::paragraph(
         QStringLiteral("import-document-note"),
         QStringLiteral("Keldra reads the text from this document when you continue. You'll see it before anything is saved."),
         Fonts::system(13), Palette::mutedInk, this));
@@ -211,7 +319,7 @@ ImportLines::ImportLines(const std::vector<ImportLine>& lines, QWidget* parent)
             spoken.append(*line.speaker);
         }
         QLabel* text = PaletteWidgets::paragraph(QStringLiteral("import-line-text"), line.text,
-                                                 Fonts::named(QStringLiteral("Charter-Roman"), 16), Palette::primaryText, row);
+                                                 Fonts::named(QStringLiteral("Charter-Roman"), 16), Palette::ink, row);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(text);
         spoken.append(line.text);
@@ -261,13 +369,8 @@ VantleNotice* notice(const QString& text, const QString& objectName, const QStri
 
 QFrame* card(bool fieldBackground, const QString& objectName, QWidget* parent)
 {
-    auto* frame = new QFrame(parent);
+    auto* frame = new VantleImportCard(fieldBackground ? Palette::panelBackground : Palette::cardBackground, parent);
     frame->setObjectName(objectName);
-    frame->setFrameShape(QFrame::StyledPanel);
-    followBackground(*frame, fieldBackground ? Palette::panelBackground : Palette::cardBackground);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(8);
     return frame;
 }
 
@@ -294,7 +397,7 @@ QWidget* header(ImportKind kind, const QString& eyebrow, const QString& title, c
     QFont titleFont = Fonts::named(QStringLiteral("Charter-Bold"), 19);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
     titleLabel->setFont(titleFont);
-    PaletteWidgets::followTextColour(*titleLabel, Palette::primaryText);
+    PaletteWidgets::followTextColour(*titleLabel, Palette::ink);
     titleLabel->setFullText(title);
     column->addWidget(titleLabel);
     if (!metadata.isEmpty()) {
@@ -303,21 +406,28 @@ QWidget* header(ImportKind kind, const QString& eyebrow, const QString& title, c
         column->addWidget(meta);
     }
     row->addLayout(column, 1);
+    // One element for assistive technology: the eyebrow, the title and the metadata together.
+    QStringList spoken{eyebrow, title};
+    if (!metadata.isEmpty())
+        spoken.append(metadata);
+    view->setAccessibleName(spoken.join(QStringLiteral(", ")));
+    for (QWidget* part : view->findChildren<QWidget*>())
+        accessibility::setHidden(part, true);
     return view;
 }
 
 QLabel* text(const QString& text, QWidget* parent)
 {
     QLabel* label = PaletteWidgets::paragraph(QString(), text, Fonts::named(QStringLiteral("Charter-Roman"), 16),
-                                              Palette::primaryText, parent);
+                                              Palette::ink, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
 QPushButton* secondaryButton(const QString& title, const QString& objectName, QWidget* parent)
 {
-    QPushButton* button = Labels::plainButton(objectName, title, Fonts::system(13, QFont::Medium), parent);
-    button->setAccessibleName(title);
+    auto* button = new VantleSecondaryButton(title, false, parent);
+    button->setObjectName(objectName);
     return button;
 }
 
@@ -338,6 +448,7 @@ QWidget* page(const QString& objectName, QWidget* parent, QBoxLayout*& content)
     scroll->setObjectName(objectName);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    PaletteWidgets::followBackground(*scroll->viewport(), Palette::pageBackground);
     auto* body = new QWidget(scroll);
     auto* centring = new QHBoxLayout(body);
     centring->setContentsMargins(32, 24, 32, 24);

@@ -3,6 +3,7 @@
 #include "api/models/ImportDraft.h"
 
 #include <QFrame>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -11,7 +12,6 @@
 
 class QBoxLayout;
 class QLabel;
-class QPushButton;
 
 namespace keldra {
 
@@ -67,8 +67,62 @@ private:
     QBoxLayout* actions_;
 };
 
+// A card of the import screens: the caller's content stacked inside 16 points of padding, on its
+// fill, rounded by 20 with a hairline border and a faint shadow.
+class VantleImportCard : public QFrame {
+    Q_OBJECT
+
+public:
+    using Fill = QColor (*)();
+
+    VantleImportCard(Fill background, QWidget* parent = nullptr);
+
+    QBoxLayout* content() const;
+    QColor background() const { return background_(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Fill background_;
+};
+
+// An outlined capsule in the subtle surface with its title in the accent colour, at least 44 high.
+class VantleSecondaryButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    VantleSecondaryButton(const QString& title, bool fullWidth, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A capsule toggle with a symbol and a title: the accent fill and white while active, else the muted
+// surface. It reads as a button, selected while active.
+class VantlePill : public QPushButton {
+    Q_OBJECT
+
+public:
+    VantlePill(const QString& title, const QString& symbol, bool isActive, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    // The title and symbol ink of an inactive pill, the same in both appearances.
+    static QColor idleInk();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+};
+
 // Announces a chosen PDF or Word document, whose text is read when the import goes on.
-class ImportDocumentCard : public QFrame {
+class ImportDocumentCard : public VantleImportCard {
     Q_OBJECT
 
 public:
@@ -96,7 +150,7 @@ QLabel* sectionLabel(const QString& text, QWidget* parent);
 // A notice with one secondary action, when titled.
 VantleNotice* notice(const QString& text, const QString& objectName, const QString& actionTitle,
                      const QString& actionObjectName, std::function<void()> action, QWidget* parent);
-// A rounded card on the page (or field) background with a vertical layout of its own.
+// A card on the card surface, or the subtle surface of field cards.
 QFrame* card(bool fieldBackground, const QString& objectName, QWidget* parent);
 QBoxLayout* cardLayout(QFrame& card);
 // The kind's tile, an eyebrow, the title in the serif face and, unless empty, a metadata line.

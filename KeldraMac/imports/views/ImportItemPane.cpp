@@ -5,7 +5,10 @@
 #include "imports/views/ImportComponents.h"
 #include "imports/views/ImportDraftPane.h"
 #include "imports/views/ImportPreviewForm.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 
@@ -120,9 +123,29 @@ void ImportItemPane::rebuildContent(const ImportItem& item)
     contentLayout_->addWidget(content_);
 }
 
+// The warning sign, then the text in at most two lines; it reads as the text alone.
+QWidget* ImportItemPane::saveError(const QString& text)
+{
+    auto* view = new QWidget(footer_);
+    auto* row = new QHBoxLayout(view);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    QLabel* sign = PaletteWidgets::symbol(QStringLiteral("exclamationmark.circle.fill"), 12, Palette::accent, view);
+    accessibility::setHidden(sign, true);
+    row->addWidget(sign, 0, Qt::AlignTop);
+    auto* label = new LineLimitedLabel(2, view);
+    label->setObjectName(QStringLiteral("import-save-error"));
+    label->setFont(Fonts::system(12));
+    PaletteWidgets::followTextColour(*label, Palette::accent);
+    label->setFullText(text);
+    label->setAccessibleName(text);
+    row->addWidget(label, 1);
+    return view;
+}
+
 QPushButton* ImportItemPane::addAction(const QString& title, const QString& objectName, std::function<void()> action)
 {
-    QPushButton* button = import_components::secondaryButton(title, objectName, footer_);
+    QPushButton* button = Labels::plainButton(objectName, title, Fonts::system(13, QFont::Medium), footer_);
     connect(button, &QPushButton::clicked, this, std::move(action));
     footerLayout_->addWidget(button);
     return button;
@@ -136,14 +159,13 @@ void ImportItemPane::rebuildFooter(const ImportItem& item)
     }
     footer_ = new QWidget(this);
     footer_->setObjectName(QStringLiteral("import-footer"));
+    PaletteWidgets::followBackground(*footer_, Palette::pageBackground);
     footerLayout_ = new QHBoxLayout(footer_);
     footerLayout_->setContentsMargins(24, 12, 24, 12);
     footerLayout_->setSpacing(8);
     const auto error = item.draft ? coordinator_.saveErrors().find(item.draft->id) : coordinator_.saveErrors().end();
     if (error != coordinator_.saveErrors().end()) {
-        QLabel* label = PaletteWidgets::paragraph(QStringLiteral("import-save-error"), error->second, Fonts::system(12),
-                                                  Palette::accent, footer_);
-        footerLayout_->addWidget(label, 1);
+        footerLayout_->addWidget(saveError(error->second), 1);
     } else {
         footerLayout_->addStretch(1);
     }

@@ -33,6 +33,7 @@ private:
     void refresh();
     void rebuildContent(const ImportItem& item);
     void rebuildFooter(const ImportItem& item);
+    QWidget* saveError(const QString& text);
     QPushButton* addAction(const QString& title, const QString& objectName, std::function<void()> action);
     void saveToMemories();
 

@@ -1,9 +1,9 @@
 #include "imports/views/ImportMetadataFields.h"
 
 #include "imports/views/ImportComponents.h"
+#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
-#include "ui/Symbols.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,12 +25,9 @@ QWidget* kindPills(ImportKind current, const std::vector<ImportKind>& kinds, Imp
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     for (const ImportKind kind : kinds) {
-        auto* pill = new QPushButton(Symbols::icon(import_components::kindSymbol(kind), 13, Palette::accent()),
-                                     importKindTitle(kind), row);
+        auto* pill = new VantlePill(importKindTitle(kind), import_components::kindSymbol(kind), kind == current, row);
         pill->setObjectName(QStringLiteral("import-kind-") + rawValue(kind));
         pill->setAccessibleName(importKindTitle(kind));
-        pill->setCheckable(true);
-        pill->setChecked(kind == current);
         // Toggled, not clicked: a screen reader toggles a pill, which clicks nothing. A chosen pill
         // stays chosen.
         QObject::connect(pill, &QPushButton::toggled, &fields, [&fields, kind, pill](bool checked) {
@@ -45,6 +42,16 @@ QWidget* kindPills(ImportKind current, const std::vector<ImportKind>& kinds, Imp
     }
     layout->addStretch(1);
     return row;
+}
+
+// A caption over its controls, 6 apart.
+QBoxLayout* group(QBoxLayout& fields, const QString& caption)
+{
+    auto* group = new QVBoxLayout;
+    group->setSpacing(6);
+    group->addWidget(import_components::sectionLabel(caption, fields.parentWidget()));
+    fields.addLayout(group);
+    return group;
 }
 
 } // namespace
@@ -73,18 +80,24 @@ ImportMetadataFields::ImportMetadataFields(const QString& title, std::optional<Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
-    layout->addWidget(import_components::sectionLabel(QStringLiteral("Title"), this));
+    QBoxLayout* titleGroup = group(*layout, QStringLiteral("Title"));
     title_->setObjectName(QStringLiteral("import-title"));
     title_->setAccessibleName(QStringLiteral("Title"));
     title_->setPlaceholderText(QStringLiteral("Title"));
     title_->setFont(Fonts::named(QStringLiteral("Charter-Roman"), 15));
-    layout->addWidget(title_);
+    const auto frameTitle = [field = title_] {
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
+                                            " padding: 8px 12px; }")
+                                 .arg(Palette::cardBackground().name(), Palette::ink().name(), Palette::border().name()));
+    };
+    frameTitle();
+    connect(&Appearance::shared(), &Appearance::changed, title_, frameTitle);
+    titleGroup->addWidget(title_);
     connect(title_, &QLineEdit::textEdited, this, &ImportMetadataFields::titleEdited);
     connect(title_, &QLineEdit::returnPressed, this, &ImportMetadataFields::titleCommitted);
 
     if (kinds.size() >= 2) {
-        layout->addWidget(import_components::sectionLabel(QStringLiteral("Import as"), this));
-        layout->addWidget(kindPills(kind, kinds, *this));
+        group(*layout, QStringLiteral("Import as"))->addWidget(kindPills(kind, kinds, *this));
     }
 
     auto* row = new QHBoxLayout;
@@ -92,6 +105,16 @@ ImportMetadataFields::ImportMetadataFields(const QString& title, std::optional<Q
     row->addStretch(1);
     workspace_->setObjectName(QStringLiteral("import-workspace"));
     workspace_->setAccessibleName(QStringLiteral("Workspace"));
+    workspace_->setFrame(false);
+    workspace_->setFont(Fonts::system(13, QFont::Medium));
+    const auto tintMenu = [menu = workspace_] {
+        QPalette colours = menu->palette();
+        for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text})
+            colours.setColor(role, Palette::accent());
+        menu->setPalette(colours);
+    };
+    tintMenu();
+    connect(&Appearance::shared(), &Appearance::changed, workspace_, tintMenu);
     workspace_->addItem(QStringLiteral("None"));
     for (const WorkspaceItem& workspace : workspaces)
         workspace_->addItem(workspace.name, workspace.id);

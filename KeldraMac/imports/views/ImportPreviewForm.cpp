@@ -4,6 +4,7 @@
 #include "imports/views/ImportAudioPlayer.h"
 #include "imports/views/ImportComponents.h"
 #include "imports/views/ImportMetadataFields.h"
+#include "ui/Appearance.h"
 #include "ui/DisclosureToggle.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -53,7 +54,7 @@ ImportPreviewForm::ImportPreviewForm(ImportCoordinator& coordinator, const Impor
         ? QStringLiteral("Keldra transcribes the recording, then shows you the transcript to review before anything is saved.")
         : QStringLiteral("You'll review it before it's saved to Memories.");
     layout->addWidget(PaletteWidgets::paragraph(QStringLiteral("import-review-note"), note,
-                                                Fonts::named(QStringLiteral("Charter-Roman"), 14), Palette::secondaryText, content));
+                                                Fonts::named(QStringLiteral("Charter-Roman"), 14), Palette::mutedInk, content));
     layout->addStretch(1);
 }
 
@@ -132,8 +133,19 @@ void ImportPreviewForm::addPreview(QBoxLayout& layout)
             inside->addWidget(components::sectionLabel(
                 QStringLiteral("Transcript \u00B7 %1 lines").arg(preview.subtitleLines.size()), card));
             inside->addWidget(new ImportLines(preview.subtitleLines, card));
-            QLabel* original = components::text(preview.text, card);
-            auto* disclosure = new DisclosureToggle(QStringLiteral("Original text"), card->font(), original, card);
+            auto* original = new QWidget(card);
+            original->setObjectName(QStringLiteral("import-original-text"));
+            auto* originalLayout = new QVBoxLayout(original);
+            originalLayout->setContentsMargins(0, 8, 0, 0);
+            originalLayout->addWidget(components::text(preview.text, original));
+            auto* disclosure = new DisclosureToggle(QStringLiteral("Original text"), Fonts::system(13, QFont::Medium), original, card);
+            const auto tint = [disclosure] {
+                QPalette colours = disclosure->palette();
+                colours.setColor(QPalette::ButtonText, Palette::accent());
+                disclosure->setPalette(colours);
+            };
+            tint();
+            connect(&Appearance::shared(), &Appearance::changed, disclosure, tint);
             inside->addWidget(disclosure);
             inside->addWidget(original);
         }

@@ -3,6 +3,8 @@
 #include "imports/ImportCoordinator.h"
 #include "imports/views/ImportComponents.h"
 #include "imports/views/ImportItemPane.h"
+#include "ui/AccessibilityHiding.h"
+#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -12,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -25,8 +28,51 @@ QColor statusColour(const QString& symbol)
     if (symbol.startsWith(QLatin1String("exclamationmark")))
         return Palette::accent();
     if (symbol == QLatin1String("trash"))
-        return Palette::tertiaryLabel();
-    return Palette::secondaryText();
+        return Palette::faintInk();
+    return Palette::mutedInk();
+}
+
+QFont rowFont()
+{
+    return Fonts::system(13);
+}
+
+// One line, cut in the middle when it does not fit, so that the extension stays.
+class MiddleElidedLabel : public QWidget {
+public:
+    MiddleElidedLabel(QString text, QWidget* parent)
+        : QWidget(parent)
+        , text_(std::move(text))
+    {
+        setFont(rowFont());
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text_), fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text_, Qt::ElideMiddle, width()));
+    }
+
+private:
+    QString text_;
+};
+
+// A row whose import is being read, uploaded or prepared: the turning mark, then the name.
+QWidget* workingRow(const QString& sourceName, QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    auto* row = new QHBoxLayout(view);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(8);
+    row->addWidget(PaletteWidgets::spinner(Palette::secondaryText, 16, view));
+    row->addWidget(new MiddleElidedLabel(sourceName, view), 1);
+    accessibility::setHidden(view, true);
+    return view;
 }
 
 } // namespace
@@ -83,6 +129,20 @@ ImportSheetView::ImportSheetView(ImportCoordinator& coordinator, std::vector<Wor
     list_->setAccessibleName(QStringLiteral("Imports"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setTextElideMode(Qt::ElideMiddle);
+    list_->setFont(rowFont());
+    list_->setIconSize(QSize(16, 16));
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setAutoFillBackground(false);
+    PaletteWidgets::followBackground(*this, Palette::pageBackground);
+    PaletteWidgets::followBackground(*listColumn_, Palette::panelBackground);
+    const auto highlight = [this] {
+        QPalette colours = list_->palette();
+        colours.setColor(QPalette::Highlight, Palette::accent());
+        colours.setColor(QPalette::Base, Qt::transparent);
+        list_->setPalette(colours);
+    };
+    highlight();
+    connect(&Appearance::shared(), &Appearance::changed, list_, highlight);
     column->addWidget(list_, 1);
     layout_->addWidget(listColumn_);
     layout_->addWidget(PaletteWidgets::divider(Palette::separator, this));
@@ -125,8 +185,12 @@ void ImportSheetView::refreshList()
         row->setData(Qt::UserRole, id);
         row->setData(Qt::AccessibleTextRole, item->sourceName);
         row->setToolTip(item->sourceName);
-        row->setIcon(Symbols::icon(symbol.isEmpty() ? QStringLiteral("arrow.triangle.2.circlepath") : symbol, 16,
-                                   statusColour(symbol)));
+        if (symbol.isEmpty()) {
+            row->setForeground(Qt::transparent);
+            list_->setItemWidget(row, workingRow(item->sourceName, list_));
+        } else {
+            row->setIcon(Symbols::icon(symbol, 16, statusColour(symbol)));
+        }
         if (coordinator_.selectedId() == id)
             list_->setCurrentItem(row);
     }

@@ -38,7 +38,7 @@ QString ImportsActivityButton::helpText() const
 
 void ImportsActivityButton::refresh()
 {
-    setIcon(Symbols::icon(QStringLiteral("tray.and.arrow.down"), 14, Palette::secondaryText()));
+    setIcon(Symbols::icon(QStringLiteral("tray.and.arrow.down"), 14, Palette::mutedInk()));
     const int attention = coordinator_.inProgressCount() + coordinator_.readyCount();
     setVisible(attention > 0 || !coordinator_.activityEntries().empty());
     setToolTip(helpText());

@@ -78,7 +78,7 @@ QWidget* statusLine(const ImportDraft& draft, QWidget* parent)
             bar->setFixedWidth(80);
             row->addWidget(bar);
         }
-        QLabel* stage = PaletteWidgets::text(QString(), font, Palette::secondaryText, line);
+        QLabel* stage = PaletteWidgets::text(QString(), font, Palette::mutedInk, line);
         stage->setText(importStageText(draft));
         row->addWidget(stage);
         row->addStretch(1);
@@ -89,14 +89,18 @@ QWidget* statusLine(const ImportDraft& draft, QWidget* parent)
         ready->setText(QStringLiteral("Ready to review"));
         return ready;
     }
-    case ImportDraftState::failed:
-        return PaletteWidgets::paragraph(QString(), draft.error ? draft.error->message : QStringLiteral("Failed"), font,
-                                         Palette::accent, parent);
+    case ImportDraftState::failed: {
+        auto* failure = new LineLimitedLabel(2, parent);
+        failure->setFont(font);
+        PaletteWidgets::followTextColour(*failure, Palette::accent);
+        failure->setFullText(draft.error ? draft.error->message : QStringLiteral("Failed"));
+        return failure;
+    }
     case ImportDraftState::published:
     case ImportDraftState::discarded:
         break;
     }
-    QLabel* saved = PaletteWidgets::text(QString(), font, Palette::tertiaryLabel, parent);
+    QLabel* saved = PaletteWidgets::text(QString(), font, Palette::faintInk, parent);
     saved->setText(QStringLiteral("Saved"));
     return saved;
 }
@@ -130,7 +134,7 @@ ImportsActivityView::ImportsActivityView(ImportCoordinator& coordinator, QWidget
     layout_->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 12, 12, 12);
-    QLabel* title = PaletteWidgets::text(QString(), Fonts::named(QStringLiteral("Charter-Bold"), 16), Palette::primaryText, this);
+    QLabel* title = PaletteWidgets::text(QString(), Fonts::named(QStringLiteral("Charter-Bold"), 16), Palette::ink, this);
     title->setText(QStringLiteral("Imports"));
     header->addWidget(title);
     header->addStretch(1);
@@ -220,7 +224,7 @@ void ImportsActivityView::rebuild()
             QStringLiteral("imports-activity-empty"),
             QStringLiteral("No imports. Drop recordings, notes, documents or transcriptions on Memories, or choose "
                            "Import… and a type."),
-            Fonts::system(12), Palette::secondaryText, this);
+            Fonts::system(12), Palette::mutedInk, this);
         rows_->setContentsMargins(16, 16, 16, 16);
         layout_->addWidget(rows_);
         adjustSize();
@@ -259,10 +263,10 @@ void ImportsActivityView::addUploadRow(const ImportUploadRecord& record)
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addWidget(rowLine(record.title.isEmpty() ? record.sourceName : record.title, Fonts::system(13, QFont::Medium),
-                            Palette::primaryText, row));
+                            Palette::ink, row));
     text->addWidget(PaletteWidgets::paragraph(QStringLiteral("import-row-upload-note"),
                                               QStringLiteral("Upload stopped when Keldra quit"), Fonts::system(11),
-                                              Palette::secondaryText, row));
+                                              Palette::mutedInk, row));
     layout->addLayout(text, 1);
     const QString id = record.id;
     ImportCoordinator& imports = coordinator_;
@@ -284,19 +288,22 @@ void ImportsActivityView::addDraftRow(const ImportDraft& draft)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(8);
-    layout->addWidget(PaletteWidgets::symbol(import_components::kindSymbol(draft.kind), 18, Palette::secondaryText, row));
+    layout->addWidget(PaletteWidgets::symbol(import_components::kindSymbol(draft.kind), 18, Palette::mutedInk, row));
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    text->addWidget(rowLine(draft.title, Fonts::system(13, QFont::Medium), Palette::primaryText, row));
+    text->addWidget(rowLine(draft.title, Fonts::system(13, QFont::Medium), Palette::ink, row));
     text->addWidget(statusLine(draft, row));
     layout->addLayout(text, 1);
     layout->addSpacing(8);
     const QString id = draft.id;
     ImportCoordinator& imports = coordinator_;
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(4);
+    layout->addLayout(actions);
     const auto add = [&](const QString& label, const QString& objectName, std::function<void()> action) {
         QPushButton* button = smallButton(label, objectName, row);
         connect(button, &QPushButton::clicked, row, std::move(action));
-        layout->addWidget(button);
+        actions->addWidget(button);
     };
     switch (draft.state) {
     case ImportDraftState::uploading:
