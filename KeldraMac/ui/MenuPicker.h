@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QToolButton>
+
+#include <optional>
 
 namespace keldra {
 
@@ -17,9 +20,23 @@ public:
     // What the picker chooses, as its row's label names it, and the choice it shows.
     void setChoice(const QString& label, const QString& choice);
     const QString& choice() const { return choice_; }
+    // A symbol of the choice before its text, in its own tint; none by default.
+    void setChoiceSymbol(const QString& name, const QColor& tint);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Symbol {
+        QString name;
+        QColor tint;
+    };
+
     QString choice_;
+    std::optional<Symbol> symbol_;
 };
 
 } // namespace keldra
