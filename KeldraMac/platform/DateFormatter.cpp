@@ -181,8 +181,9 @@ QString relativeShort(std::chrono::seconds offset, const QLocale& locale)
 namespace {
 
 // The largest whole unit from seconds to years (a month a twelfth of a Gregorian year), in the
-// locale's wide words; named ("yesterday") or numeric ("1 day ago").
-QString relativeInLargestUnit(std::chrono::seconds offset, const QLocale& locale, bool numeric)
+// locale's wide words or in the style given; named ("yesterday") or numeric ("1 day ago").
+QString relativeInLargestUnit(std::chrono::seconds offset, const QLocale& locale, bool numeric,
+                              UDateRelativeDateTimeFormatterStyle style = UDAT_STYLE_LONG)
 {
     using namespace std::chrono;
     struct Unit {
@@ -205,8 +206,7 @@ QString relativeInLargestUnit(std::chrono::seconds offset, const QLocale& locale
         }
     }
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, UDAT_STYLE_LONG,
-                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, style, UDISPCTX_CAPITALIZATION_NONE, status);
     if (U_FAILURE(status))
         return QString();
     icu::UnicodeString text;
@@ -227,6 +227,11 @@ QString relativeNamed(std::chrono::seconds offset, const QLocale& locale)
 QString relativeNumeric(std::chrono::seconds offset, const QLocale& locale)
 {
     return relativeInLargestUnit(offset, locale, true);
+}
+
+QString relativeAbbreviated(std::chrono::seconds offset, const QLocale& locale)
+{
+    return relativeInLargestUnit(offset, locale, true, UDAT_STYLE_SHORT);
 }
 
 QString relativeDuration(std::chrono::seconds offset, const QLocale& locale)

@@ -36,6 +36,8 @@ QString relativeNamed(std::chrono::seconds offset, const QLocale& locale);
 // The same in numbers only, as the platform's relative formatter reads by default: "1 day ago",
 // "2 hours ago", "in 3 weeks".
 QString relativeNumeric(std::chrono::seconds offset, const QLocale& locale);
+// The same in the locale's abbreviated units: "2 hr. ago", "in 3 wk.", "2 yr. ago".
+QString relativeAbbreviated(std::chrono::seconds offset, const QLocale& locale);
 
 // How long from now to an instant or from it to now, without saying which, in the locale's wide
 // units: its largest whole unit, and the next one down when that is not zero ("2 hours, 5 minutes",

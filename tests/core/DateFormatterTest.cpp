@@ -103,6 +103,21 @@ TEST(DateFormatterTest, RelativeTimesNamedOrInNumbers)
     }
 }
 
+// In the largest whole unit up to years, in the locale's abbreviated units.
+TEST(DateFormatterTest, RelativeTimesInAbbreviatedUnits)
+{
+    using namespace std::chrono;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const std::pair<seconds, const char*> cases[] = {
+        {-minutes(25), "25 min. ago"},
+        {-hours(2), "2 hr. ago"},
+        {weeks(3), "in 3 wk."},
+        {-days(725), "1 yr. ago"},
+    };
+    for (const auto& [offset, expected] : cases)
+        EXPECT_EQ(date_formatter::relativeAbbreviated(offset, english), QString::fromUtf8(expected)) << offset.count();
+}
+
 // A duration either way in wide units, the largest and the next one down when it is not zero.
 TEST(DateFormatterTest, RelativeDurationsNameTheTwoLargestUnits)
 {

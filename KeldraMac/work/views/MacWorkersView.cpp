@@ -430,7 +430,7 @@ QWidget* MacWorkersView::makeCard(const PipelineJob& job, QWidget* parent)
     heading->addWidget(type);
     heading->addStretch();
     const auto offset = std::chrono::duration_cast<std::chrono::seconds>(job.date - clock_.now());
-    heading->addWidget(workersLabel(date_formatter::relativeShort(offset, QLocale()), Fonts::system(11),
+    heading->addWidget(workersLabel(date_formatter::relativeAbbreviated(offset, QLocale()), Fonts::system(11),
                                     Palette::faintInk(), card));
     column->addLayout(heading);
     if (job.title)
