@@ -181,7 +181,7 @@ QString relativeShort(std::chrono::seconds offset, const QLocale& locale)
 namespace {
 
 // The largest whole unit from seconds to years (a month a twelfth of a Gregorian year), in the
-// locale's wide or short words; named ("yesterday") or numeric ("1 day ago").
+// locale's wide words or in the style given; named ("yesterday") or numeric ("1 day ago").
 QString relativeInLargestUnit(std::chrono::seconds offset, const QLocale& locale, bool numeric,
                               UDateRelativeDateTimeFormatterStyle style = UDAT_STYLE_LONG)
 {
@@ -229,12 +229,17 @@ QString relativeNumeric(std::chrono::seconds offset, const QLocale& locale)
     return relativeInLargestUnit(offset, locale, true);
 }
 
+QString relativeAbbreviated(std::chrono::seconds offset, const QLocale& locale)
+{
+    return relativeInLargestUnit(offset, locale, true, UDAT_STYLE_SHORT);
+}
+
 QString relativeAbbreviated(Timestamp instant, Timestamp now, const QLocale& locale)
 {
     using std::chrono::seconds;
     const seconds from = std::chrono::duration_cast<seconds>(instant.time_since_epoch());
     const seconds to = std::chrono::duration_cast<seconds>(now.time_since_epoch());
-    return relativeInLargestUnit(from - to, locale, true, UDAT_STYLE_SHORT);
+    return relativeAbbreviated(from - to, locale);
 }
 
 QString relativeDuration(std::chrono::seconds offset, const QLocale& locale)

@@ -36,6 +36,8 @@ QString relativeNamed(std::chrono::seconds offset, const QLocale& locale);
 // The same in numbers only, as the platform's relative formatter reads by default: "1 day ago",
 // "2 hours ago", "in 3 weeks".
 QString relativeNumeric(std::chrono::seconds offset, const QLocale& locale);
+// The same in the locale's abbreviated units: "2 hr. ago", "in 3 wk.", "2 yr. ago".
+QString relativeAbbreviated(std::chrono::seconds offset, const QLocale& locale);
 
 // An instant against now as the platform's relative formatter reads it with abbreviated units: the
 // largest whole unit up to years, in numbers ("3 hr. ago", "2 wk. ago", "in 5 sec."). An unknown

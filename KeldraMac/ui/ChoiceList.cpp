@@ -1,9 +1,12 @@
 #include "ui/ChoiceList.h"
 
 #include "ui/AccessibilityHiding.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,13 +33,6 @@ QLabel* rowLabel(const QString& text, const QFont& font, const QColor& colour, Q
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     return label;
-}
-
-// A summary cut to two lines unless its option is picked.
-QString cutToTwoLines(const QString& summary, const QFontMetrics& metrics, int width)
-{
-    const int limit = width * 2 - metrics.horizontalAdvance(QStringLiteral("…"));
-    return metrics.horizontalAdvance(summary) <= width * 2 ? summary : metrics.elidedText(summary, Qt::ElideRight, limit);
 }
 
 } // namespace
@@ -101,18 +97,24 @@ QPushButton* ChoiceList::row(const QString& title, const QString& summary, bool 
     auto* button = new QPushButton(rowsHolder_);
     button->setObjectName(name);
     button->setFlat(true);
-    // Exclusive, so that assistive tools read the rows as the radio buttons they are.
+    // Exclusive, so that the checked row moves with the pick; read as a button that says whether it
+    // is selected.
     button->setCheckable(true);
     button->setAutoExclusive(true);
     button->setChecked(isSelected);
+    button->setProperty("selected", isSelected);
+    ButtonAccessible::describe(*button);
     button->setAccessibleName(title);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 4px 0; }"));
     auto* line = new QHBoxLayout(button);
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(8);
-    const QString symbol = isSelected ? QStringLiteral("◉") : QStringLiteral("○");
-    QLabel* mark = rowLabel(symbol, Fonts::system(13), isSelected ? Palette::accent() : Palette::tertiaryLabel(), button);
+    auto* mark = new QLabel(button);
+    mark->setObjectName(QStringLiteral("choice-mark"));
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark->setPixmap(Symbols::pixmap(isSelected ? QStringLiteral("record.circle.fill") : QStringLiteral("circle"), 13,
+                                    isSelected ? Palette::accent() : Palette::tertiaryLabel(), mark->devicePixelRatioF()));
     // The mark draws the checked state that the row reads out itself.
     accessibility::setHidden(mark, true);
     line->addWidget(mark, 0, Qt::AlignTop);
@@ -121,8 +123,20 @@ QPushButton* ChoiceList::row(const QString& title, const QString& summary, bool 
     texts->addWidget(rowLabel(title, Fonts::system(13, isSelected ? QFont::DemiBold : QFont::Normal), Palette::label(), button));
     if (!summary.isEmpty()) {
         const QFont small = Fonts::system(12);
-        const QString shown = isSelected ? summary : cutToTwoLines(summary, QFontMetrics(small), 420);
-        texts->addWidget(rowLabel(shown, small, Palette::secondaryLabel(), button));
+        if (isSelected) {
+            texts->addWidget(rowLabel(summary, small, Palette::secondaryLabel(), button));
+        } else {
+            // Two lines at the row's own width; the tooltip holds the rest.
+            auto* cut = new LineLimitedLabel(2, button);
+            cut->setObjectName(QStringLiteral("choice-summary"));
+            cut->setFont(small);
+            cut->setAttribute(Qt::WA_TransparentForMouseEvents);
+            QPalette palette = cut->palette();
+            palette.setColor(QPalette::WindowText, Palette::secondaryLabel());
+            cut->setPalette(palette);
+            cut->setFullText(summary);
+            texts->addWidget(cut);
+        }
         button->setToolTip(summary);
         button->setAccessibleDescription(summary);
     }

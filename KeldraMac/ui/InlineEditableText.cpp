@@ -1,12 +1,16 @@
 #include "ui/InlineEditableText.h"
 
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/Symbols.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
@@ -24,6 +28,43 @@ void colour(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
+constexpr char shownTextName[] = "inline-editable-shown";
+
+// The shown text reads as the button that starts its edit.
+class ShownTextAccessible : public QAccessibleWidget {
+public:
+    explicit ShownTextAccessible(QWidget* label)
+        : QAccessibleWidget(label, QAccessible::Button)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const QLabel*>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString& action) override
+    {
+        if (action != pressAction())
+            return;
+        if (auto* owner = qobject_cast<InlineEditableText*>(widget()->parentWidget()))
+            owner->startEditing();
+    }
+};
+
+QAccessibleInterface* shownTextFactory(const QString&, QObject* object)
+{
+    auto* label = qobject_cast<QLabel*>(object);
+    if (!label || label->objectName() != QLatin1String(shownTextName)
+        || !qobject_cast<InlineEditableText*>(label->parentWidget()))
+        return nullptr;
+    return new ShownTextAccessible(label);
+}
+
 } // namespace
 
 InlineEditableText::InlineEditableText(const QString& text, const QString& placeholder, const QFont& font,
@@ -35,23 +76,34 @@ InlineEditableText::InlineEditableText(const QString& text, const QString& place
     , label_(new QLabel(this))
     , editor_(new QPlainTextEdit(this))
 {
+    [[maybe_unused]] static const bool described = [] {
+        QAccessible::installFactory(shownTextFactory);
+        return true;
+    }();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     const bool empty = text.isEmpty();
     const QString shown = empty ? placeholder : options.displayText.value_or(text);
+    label_->setObjectName(QLatin1String(shownTextName));
     label_->setText(shown);
     label_->setFont(font);
     label_->setWordWrap(true);
     label_->setTextFormat(Qt::PlainText);
     label_->setContentsMargins(4, 2, 4, 2);
-    colour(label_, empty ? Palette::tertiaryLabel() : Palette::label());
+    colour(label_, empty ? Palette::tertiaryLabel() : Palette::ink());
+    label_->setAttribute(Qt::WA_Hover);
+    label_->installEventFilter(this);
     label_->setAccessibleName(shown);
     label_->setAccessibleDescription(tr("Edits it"));
     editor_->setFont(font);
     editor_->setPlaceholderText(placeholder);
     editor_->setAccessibleName(placeholder);
     editor_->setFrameShape(QFrame::NoFrame);
+    // The warm fill painted behind it shows through.
+    editor_->viewport()->setAutoFillBackground(false);
+    editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    editor_->setContentsMargins(4, 2, 4, 2);
     editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor_->installEventFilter(this);
@@ -60,8 +112,10 @@ InlineEditableText::InlineEditableText(const QString& text, const QString& place
     column->addWidget(label_);
     column->addWidget(editor_);
     if (options.addLabel) {
-        add_ = new QPushButton(QStringLiteral("+ ") + *options.addLabel, this);
+        add_ = new QPushButton(*options.addLabel, this);
         add_->setFlat(true);
+        add_->setFont(Fonts::system(12));
+        add_->setIcon(Symbols::icon(QStringLiteral("plus"), 12, Palette::secondaryLabel()));
         add_->setAccessibleName(*options.addLabel);
         add_->setCursor(Qt::PointingHandCursor);
         colour(add_, Palette::secondaryLabel());
@@ -87,12 +141,14 @@ QWidget* InlineEditableText::problemLine(const QString& problem, std::function<v
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     auto* message = new QLabel(problem, line);
+    message->setFont(Fonts::system(12));
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     colour(message, Palette::red());
     row->addWidget(message);
     if (onRetry) {
         auto* retry = new QPushButton(tr("Try Again"), line);
+        retry->setFont(Fonts::system(12, QFont::DemiBold));
         retry->setAccessibleName(tr("Try Again"));
         connect(retry, &QPushButton::clicked, this, std::move(onRetry));
         row->addWidget(retry);
@@ -114,8 +170,35 @@ bool InlineEditableText::isEditing() const
     return editor_->isVisible();
 }
 
+bool InlineEditableText::showsHoverFill() const
+{
+    return hovering_ && !isEditing();
+}
+
+void InlineEditableText::setHovering(bool hovering)
+{
+    if (hovering_ == hovering)
+        return;
+    hovering_ = hovering;
+    update();
+}
+
+// The warm fill: behind the editor while editing, behind the shown text while the pointer is over it.
+void InlineEditableText::paintEvent(QPaintEvent*)
+{
+    QWidget* filled = isEditing() ? static_cast<QWidget*>(editor_) : showsHoverFill() ? label_ : nullptr;
+    if (!filled)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::mutedSurface());
+    painter.drawRoundedRect(QRectF(filled->geometry()), 4, 4);
+}
+
 void InlineEditableText::startEditing()
 {
+    setHovering(false);
     editor_->setPlainText(text_);
     label_->hide();
     if (add_)
@@ -124,6 +207,7 @@ void InlineEditableText::startEditing()
     fitEditor();
     editor_->setFocus();
     editor_->moveCursor(QTextCursor::End);
+    update();
 }
 
 void InlineEditableText::startAdding()
@@ -153,6 +237,8 @@ void InlineEditableText::mousePressEvent(QMouseEvent* event)
 
 bool InlineEditableText::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == label_ && (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave))
+        setHovering(event->type() == QEvent::HoverEnter);
     if (watched == editor_ && isEditing()) {
         // Ctrl+Return ends the edit here rather than pressing the screen's default button.
         if (event->type() == QEvent::ShortcutOverride) {
@@ -187,6 +273,7 @@ void InlineEditableText::finish(bool commit)
     label_->show();
     if (add_)
         add_->show();
+    update();
     if (!commit)
         return;
     if (const std::optional<QString> value = committedValue(draft, text_); value && onCommit_)

@@ -36,17 +36,21 @@ public:
     // Starts editing on a line of its own after the text.
     void startAdding();
     QPlainTextEdit* editor() const { return editor_; }
+    // Whether the warm fill shows behind the text: the pointer is over it and it is not being edited.
+    bool showsHoverFill() const;
 
     // The value a finished edit hands over: none when draft and text are the same once trimmed.
     static std::optional<QString> committedValue(const QString& draft, const QString& text);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void finish(bool commit);
     void fitEditor();
+    void setHovering(bool hovering);
     QWidget* problemLine(const QString& problem, std::function<void()> onRetry);
 
     QString text_;
@@ -55,6 +59,7 @@ private:
     QLabel* label_;
     QPlainTextEdit* editor_;
     QPushButton* add_ = nullptr;
+    bool hovering_ = false;
 };
 
 } // namespace keldra

@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QMenu>
+#include <QPainter>
 
 namespace keldra {
 
@@ -35,6 +36,15 @@ MacWorkspaceDropdown::MacWorkspaceDropdown(std::vector<WorkspaceItem> workspaces
     connect(&Appearance::shared(), &Appearance::changed, this, &MacWorkspaceDropdown::refresh);
     refresh();
 }
+
+namespace {
+
+// The down chevron that ends the face: 9 points, 4 after the name.
+constexpr int chevronSide = 9;
+constexpr int chevronGap = 4;
+constexpr int facePadding = 8;
+
+} // namespace
 
 const QString MacWorkspaceDropdown::tickSuffix = QStringLiteral("\t\u2713");
 
@@ -69,12 +79,26 @@ void MacWorkspaceDropdown::refresh()
                       : Symbols::icon(QStringLiteral("square.stack.3d.up"), 11, ink));
     setIconSize(workspace ? QSize(6, 6) : QSize(11, 11));
     const int iconRoom = iconSize().width() + 4;
-    setText(Labels::menuText(QFontMetrics(font()).elidedText(name, Qt::ElideRight, int(maxLabelWidth_) - iconRoom)));
+    const int chevronRoom = chevronGap + chevronSide;
+    setText(Labels::menuText(
+        QFontMetrics(font()).elidedText(name, Qt::ElideRight, int(maxLabelWidth_) - iconRoom - chevronRoom)));
+    ink_ = ink;
     setToolTip(name);
     setAccessibleName(name);
     setStyleSheet(QStringLiteral("QToolButton#workspace-dropdown { color: %1; background: %2; border: none;"
-                                 " border-radius: 11px; padding: 5px 8px; }")
-                      .arg(ink.name(QColor::HexArgb), fill.name(QColor::HexArgb)));
+                                 " border-radius: 11px; padding: 5px %3px 5px %4px; }"
+                                 "QToolButton#workspace-dropdown::menu-indicator { image: none; width: 0px; }")
+                      .arg(ink.name(QColor::HexArgb), fill.name(QColor::HexArgb))
+                      .arg(facePadding + chevronRoom)
+                      .arg(facePadding));
+}
+
+void MacWorkspaceDropdown::paintEvent(QPaintEvent* event)
+{
+    QToolButton::paintEvent(event);
+    QPainter painter(this);
+    const QPixmap chevron = Symbols::pixmap(QStringLiteral("chevron.down"), chevronSide, ink_, devicePixelRatioF());
+    painter.drawPixmap(QPoint(width() - facePadding - chevronSide, (height() - chevronSide) / 2), chevron);
 }
 
 void MacWorkspaceDropdown::buildMenu(QMenu& menu)

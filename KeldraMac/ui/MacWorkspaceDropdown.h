@@ -34,10 +34,14 @@ public:
     // Fills the menu with the choices as they stand now.
     void buildMenu(QMenu& menu);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     std::vector<WorkspaceItem> workspaces_;
     Binding<std::optional<QString>> selectedWorkspaceId_;
     qreal maxLabelWidth_;
+    QColor ink_;
 };
 
 } // namespace keldra

@@ -1,19 +1,33 @@
 #include "ui/MenuPicker.h"
 
 #include "ui/AccessibilityHiding.h"
-#include "ui/Appearance.h"
+#include "ui/Palette.h"
 #include "ui/ReadOnlyTextAccessible.h"
 #include "ui/Symbols.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFontInfo>
 #include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
+#include <algorithm>
 #include <utility>
 
 namespace keldra {
 
 namespace {
+
+constexpr int pickerPadding = 4;
+constexpr int pickerSpacing = 4;
+constexpr int upDownSide = 9;
+
+// A choice's symbol is as tall as the font's point size.
+int symbolSide(const QFont& font)
+{
+    return std::max(1, qRound(QFontInfo(font).pointSizeF()));
+}
 
 // The choice is also the picker's text: Qt's bridge passes no value of a combo box on, and
 // screen readers read a combo box's text as its choice.
@@ -80,45 +94,82 @@ MenuPicker::MenuPicker(QWidget* parent)
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
+    markColour_ = &Palette::tertiaryLabel;
 }
 
 void MenuPicker::setChoice(const QString& label, const QString& choice)
 {
     setAccessibleName(label);
-    const QString before = std::exchange(choice_, choice);
-    showChoice();
-    if (choice == before)
+    setText(choice);
+    updateGeometry();
+    update();
+    if (choice == choice_)
         return;
-    QAccessibleTextUpdateEvent text(this, 0, before, choice);
+    QAccessibleTextUpdateEvent text(this, 0, std::exchange(choice_, choice), choice);
     QAccessible::updateAccessibility(&text);
     QAccessibleValueChangeEvent value(this, choice);
     QAccessible::updateAccessibility(&value);
 }
 
-void MenuPicker::setMark(const QString& symbol, int pointSize, std::function<QColor()> colour)
+void MenuPicker::setChoiceSymbol(const QString& name, const QColor& tint)
 {
-    const bool first = mark_.isEmpty();
-    mark_ = symbol;
-    markSize_ = pointSize;
+    symbol_ = Symbol{name, tint};
+    updateGeometry();
+    update();
+}
+
+void MenuPicker::setMarkColour(std::function<QColor()> colour)
+{
     markColour_ = std::move(colour);
-    // Right to left puts the icon after the text; the text itself still reads left to right.
-    setLayoutDirection(Qt::RightToLeft);
-    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setIconSize(QSize(pointSize, pointSize));
-    if (first)
-        connect(&Appearance::shared(), &Appearance::changed, this, &MenuPicker::paintMark);
-    paintMark();
-    showChoice();
+    update();
 }
 
-void MenuPicker::showChoice()
+QSize MenuPicker::sizeHint() const
 {
-    setText(mark_.isEmpty() ? choice_ + QStringLiteral("  \u2195") : choice_);
+    ensurePolished();
+    const QFontMetrics metrics(font());
+    int width = 2 * pickerPadding + metrics.horizontalAdvance(text()) + pickerSpacing + upDownSide;
+    int height = metrics.height();
+    if (symbol_) {
+        width += symbolSide(font()) + pickerSpacing;
+        height = std::max(height, symbolSide(font()));
+    }
+    return {width, height + 2 * pickerPadding};
 }
 
-void MenuPicker::paintMark()
+QSize MenuPicker::minimumSizeHint() const
 {
-    setIcon(Symbols::icon(mark_, markSize_, markColour_()));
+    return sizeHint();
+}
+
+// The choice's symbol, its text and the up-down mark, on the tool button's own hover and press face
+// without its menu arrow.
+void MenuPicker::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    option.features &= ~(QStyleOptionToolButton::HasMenu | QStyleOptionToolButton::MenuButtonPopup);
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+
+    const qreal ratio = devicePixelRatioF();
+    const QRect area = rect().adjusted(pickerPadding, 0, -pickerPadding, 0);
+    int x = area.left();
+    if (symbol_) {
+        const int side = symbolSide(font());
+        const QPixmap glyph = Symbols::pixmap(symbol_->name, side, symbol_->tint, ratio);
+        painter.drawPixmap(QPoint(x, area.center().y() - side / 2), glyph);
+        x += side + pickerSpacing;
+    }
+    const QFontMetrics metrics(font());
+    const int textWidth = metrics.horizontalAdvance(text());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(QRect(x, area.top(), textWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    x += textWidth + pickerSpacing;
+    const QPixmap upDown = Symbols::pixmap(QStringLiteral("chevron.up.chevron.down"), upDownSide, markColour_(), ratio);
+    painter.drawPixmap(QPoint(x, area.center().y() - upDownSide / 2), upDown);
 }
 
 } // namespace keldra

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 
 namespace keldra {
 
@@ -20,17 +21,26 @@ public:
     // What the picker chooses, as its row's label names it, and the choice it shows.
     void setChoice(const QString& label, const QString& choice);
     const QString& choice() const { return choice_; }
-    // Draws the symbol after the choice, in the colour of the current appearance, in place of
-    // the up-down mark.
-    void setMark(const QString& symbol, int pointSize, std::function<QColor()> colour);
+    // A symbol of the choice before its text, in its own tint; none by default.
+    void setChoiceSymbol(const QString& name, const QColor& tint);
+    // The up-down mark's colour, asked at each paint; the tertiary label colour by default.
+    void setMarkColour(std::function<QColor()> colour);
+    QColor markColour() const { return markColour_(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showChoice();
-    void paintMark();
+    struct Symbol {
+        QString name;
+        QColor tint;
+    };
 
     QString choice_;
-    QString mark_;
-    int markSize_ = 0;
+    std::optional<Symbol> symbol_;
     std::function<QColor()> markColour_;
 };
 

@@ -102,19 +102,19 @@ void PlanPrimaryButton::applyState()
 void PlanPrimaryButton::restyle()
 {
     const bool showsSymbol = !busy_ && systemImage_ && Symbols::exists(*systemImage_);
-    // White on the selection blue, in both appearances.
+    // White on the accent, in both appearances.
     const QColor ink = Qt::white;
     setIcon(showsSymbol ? Symbols::icon(*systemImage_, 13, ink) : QIcon());
     spinner_->setTint(ink);
     // The spinner sits in the left padding, before the title.
     const int left = busy_ ? planButtonPadding + planButtonSpinnerSide + 6 : planButtonPadding;
     placeSpinner();
-    QColor faded = Palette::selectionBlue();
+    QColor faded = Palette::accent();
     faded.setAlphaF(0.45);
     setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
                                  " padding: 5px %3px 5px %4px; }"
                                  "QPushButton:disabled { background: %5; }")
-                      .arg(planButtonColour(Palette::selectionBlue()), planButtonColour(ink))
+                      .arg(planButtonColour(Palette::accent()), planButtonColour(ink))
                       .arg(planButtonPadding)
                       .arg(left)
                       .arg(planButtonColour(faded)));

@@ -24,7 +24,7 @@ void PlanGroup::paintEvent(QPaintEvent* event)
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     painter.fillPath(card, Palette::cardBackground());
-    painter.setPen(QPen(Palette::cardBorder(), 1));
+    painter.setPen(QPen(Palette::border(), 1));
     painter.drawPath(card);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/PlanSectionHeader.h"
 
+#include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/IconFillStyle.h"
@@ -65,6 +66,7 @@ PlanSectionHeader::PlanSectionHeader(QString title, std::optional<PlanSectionSty
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(count_ ? shownTitle() + QLatin1Char(' ') + QString::number(*count_) : shownTitle());
+    accessibility::markHeading(this);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
 }
 

@@ -168,7 +168,7 @@ bool unfoldOnScreen(const QWidget* block)
 
 } // namespace
 
-void open(QWidget* block, int milliseconds, Qt::Orientation orientation)
+void open(QWidget* block, int milliseconds, Qt::Orientation orientation, const QEasingCurve& curve)
 {
     const bool cutShort = moving(block);
     if (!cutShort && block->isVisible())
@@ -182,7 +182,7 @@ void open(QWidget* block, int milliseconds, Qt::Orientation orientation)
         return;
     }
     motion::animate(
-        block, unfoldKey, milliseconds, Easing::easeInOut(),
+        block, unfoldKey, milliseconds, curve,
         [standIn, from = standIn->extent(), fromOpacity = standIn->opacity()](qreal progress) {
             standIn->setState(qRound(motion::between(from, standIn->natural(), progress)),
                               motion::between(fromOpacity, 1, progress));
@@ -190,7 +190,8 @@ void open(QWidget* block, int milliseconds, Qt::Orientation orientation)
         [block] { removeStandIn(block, true); });
 }
 
-void close(QWidget* block, int milliseconds, std::function<void()> done, Qt::Orientation orientation)
+void close(QWidget* block, int milliseconds, std::function<void()> done, Qt::Orientation orientation,
+           const QEasingCurve& curve)
 {
     // A block hidden on purpose is closed already.
     const bool shown = moving(block) || !(block->isHidden() && block->testAttribute(Qt::WA_WState_ExplicitShowHide));
@@ -209,7 +210,7 @@ void close(QWidget* block, int milliseconds, std::function<void()> done, Qt::Ori
     if (fresh)
         standIn->setState(standIn->natural(), 1);
     motion::animate(
-        block, unfoldKey, milliseconds, Easing::easeInOut(),
+        block, unfoldKey, milliseconds, curve,
         [standIn, fresh, from = standIn->extent(), fromOpacity = standIn->opacity()](qreal progress) {
             const int start = fresh ? standIn->natural() : from;
             standIn->setState(qRound(motion::between(start, 0, progress)), motion::between(fromOpacity, 0, progress));
@@ -221,7 +222,7 @@ void close(QWidget* block, int milliseconds, std::function<void()> done, Qt::Ori
         });
 }
 
-void leave(QWidget* block, int milliseconds, std::function<void()> done)
+void leave(QWidget* block, int milliseconds, std::function<void()> done, const QEasingCurve& curve)
 {
     block->setAttribute(Qt::WA_TransparentForMouseEvents);
     close(block, milliseconds, [block, done = std::move(done)] {
@@ -229,7 +230,7 @@ void leave(QWidget* block, int milliseconds, std::function<void()> done)
         block->deleteLater();
         if (done)
             done();
-    });
+    }, Qt::Vertical, curve);
 }
 
 void refold(QWidget* body, bool wasOpen, bool isOpen, int milliseconds)

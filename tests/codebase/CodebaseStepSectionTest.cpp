@@ -215,10 +215,6 @@ TEST_F(CodebaseStepSectionTest, WritingWithoutTheCodeKeepsTheChoice)
                                                QStringLiteral("Don't Use a Codebase")}));
     auto* menu = section.findChild<QToolButton*>(QStringLiteral("codebase-menu"));
     EXPECT_TRUE(menu->menu()->actions().front()->isChecked());
-    // The chosen name is followed by the drawn up-down chevron, not by the platform's indicator.
-    EXPECT_FALSE(menu->icon().isNull());
-    EXPECT_EQ(menu->iconSize(), QSize(9, 9));
-    EXPECT_EQ(menu->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(runTask(controller->startDraft(context())), CodebaseDraftStart{CodebaseDraftStart::NotGrounded{}});
 
     // Choosing it again removes the mark; "Don't Use a Codebase" removes both, and the folder is

@@ -6,7 +6,7 @@
 #include "support/TestClock.h"
 #include "ui/Palette.h"
 #include "ui/PlanButtons.h"
-#include "ui/Symbols.h"
+#include "ui/MenuPicker.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -140,19 +140,11 @@ TEST_F(RemoteWorkerPickerTest, TheMenuOffersTheListedComputersAndTheListTellsIts
     shown[1]->trigger();
     EXPECT_EQ(designs.selections().at(context.stepKey()), QStringLiteral("w-desk"));
     EXPECT_EQ(chosen(*picker), QStringLiteral("Desk"));
-    // The choice is followed by a drawn up-down chevron in the faint ink, not by a character.
-    QToolButton* label = menuButton(*picker);
+    // The choice is in the primary ink, followed by the up-down chevron in the faint ink.
+    auto* label = static_cast<MenuPicker*>(menuButton(*picker));
     EXPECT_EQ(label->text(), QStringLiteral("Desk"));
-    EXPECT_EQ(label->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    EXPECT_EQ(label->layoutDirection(), Qt::RightToLeft) << "the mark comes after the name";
-    EXPECT_EQ(label->iconSize(), QSize(9, 9));
-    const QImage mark = label->icon().pixmap(QSize(9, 9)).toImage();
-    const auto drawn = [](const QColor& ink) {
-        return Symbols::icon(QStringLiteral("chevron.up.chevron.down"), 9, ink).pixmap(QSize(9, 9)).toImage();
-    };
-    EXPECT_EQ(mark, drawn(Palette::faintInk()));
-    EXPECT_NE(mark, drawn(Palette::ink())) << "the mark is not in the name's ink";
-    EXPECT_EQ(label->palette().color(QPalette::ButtonText), Palette::ink()) << "the name is in the primary ink";
+    EXPECT_EQ(label->markColour(), Palette::faintInk());
+    EXPECT_EQ(label->palette().color(QPalette::ButtonText), Palette::ink());
     entries(*picker)[3]->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return lister->calls == 3; }));
     entries(*picker)[0]->trigger();

@@ -103,19 +103,21 @@ TEST(DateFormatterTest, RelativeTimesNamedOrInNumbers)
     }
 }
 
-// Abbreviated units up to years, in numbers, for a moment too.
+// Abbreviated units up to years, in numbers, for an offset and for a moment against now.
 TEST(DateFormatterTest, RelativeAbbreviatedTimesReachWeeksAndYears)
 {
     using namespace std::chrono;
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const std::pair<seconds, const char*> cases[] = {
-        {-seconds(5), "5 sec. ago"}, {-hours(3), "3 hr. ago"},   {-days(1), "1 day ago"},
-        {-days(15), "2 wk. ago"},    {-days(40), "1 mo. ago"},  {-days(800), "2 yr. ago"},
-        {minutes(25), "in 25 min."},
+        {-seconds(5), "5 sec. ago"}, {-minutes(25), "25 min. ago"}, {-hours(2), "2 hr. ago"}, {-hours(3), "3 hr. ago"},
+        {-days(1), "1 day ago"},     {-days(15), "2 wk. ago"},      {-days(40), "1 mo. ago"}, {-days(725), "1 yr. ago"},
+        {-days(800), "2 yr. ago"},   {minutes(25), "in 25 min."},   {weeks(3), "in 3 wk."},
     };
-    for (const auto& [offset, expected] : cases)
+    for (const auto& [offset, expected] : cases) {
+        EXPECT_EQ(date_formatter::relativeAbbreviated(offset, english), QString::fromUtf8(expected)) << offset.count();
         EXPECT_EQ(date_formatter::relativeAbbreviated(instant + offset, instant, english), QString::fromUtf8(expected))
             << offset.count() << " s";
+    }
     EXPECT_TRUE(date_formatter::relativeAbbreviated(Timestamp::min(), instant, english).endsWith("yr. ago"));
 }
 

@@ -131,6 +131,13 @@ TEST_F(MacTaskDetailViewTest, ShowsTheTaskAndEditsItThroughTheTabsList)
     for (QAction* action : view->moreMenu()->actions())
         items << action->text();
     EXPECT_EQ(items, (QStringList{"Rename...", "Favorite", "Priority", "Copy Link", "", "Trash"}));
+    // Each item carries its symbol; the priorities theirs.
+    for (QAction* action : view->moreMenu()->actions()) {
+        for (QAction* item : action->menu() ? action->menu()->actions() : QList<QAction*>{action}) {
+            if (!item->isSeparator())
+                EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+        }
+    }
     view->rename(QStringLiteral("  **Ship** it now "));
     ASSERT_TRUE(waitUntil([&] { return labelText(*view, "task-detail-crumb") == QStringLiteral("  **Ship** it now "); }));
 
@@ -151,6 +158,44 @@ TEST_F(MacTaskDetailViewTest, ShowsTheTaskAndEditsItThroughTheTabsList)
     const auto tab = std::find_if(appState.tabs().begin(), appState.tabs().end(), [&](const MacTab& t) { return t.id == tabId; });
     ASSERT_NE(tab, appState.tabs().end());
     EXPECT_EQ(tab->viewHint, MacViewHint::default_) << "the same tab hands over to the task flow";
+}
+
+// The screen's inks and fills, and its marks drawn as symbols rather than characters.
+TEST_F(MacTaskDetailViewTest, DrawsInTheTaskInksWithSymbols)
+{
+    auto view = shown();
+    ASSERT_TRUE(waitUntil([&] { return !labelText(*view, "task-detail-title").isEmpty(); }));
+    const auto ink = [&](const char* name) {
+        return view->findChild<QLabel*>(QString::fromLatin1(name))->palette().color(QPalette::WindowText);
+    };
+    EXPECT_EQ(ink("task-detail-title"), Palette::strongInk());
+    EXPECT_EQ(ink("task-detail-priority"), Palette::rose()) << "a high priority";
+    const auto styleOf = [&](const char* name) { return view->findChild<QWidget*>(QString::fromLatin1(name))->styleSheet(); };
+    EXPECT_TRUE(styleOf("task-detail-properties").contains(Palette::warmPanel().name()));
+    EXPECT_TRUE(styleOf("task-detail-properties").contains(Palette::border().name()));
+    EXPECT_TRUE(styleOf("task-detail-divider").contains(Palette::border().name()));
+
+    for (const char* name : {"task-detail-close", "task-detail-more", "task-detail-start"}) {
+        SCOPED_TRACE(name);
+        auto* button = view->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button);
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_TRUE(button->text().isEmpty() || button->text() == QStringLiteral("Start Task"));
+    }
+    for (const QLabel* label : view->findChildren<QLabel*>()) {
+        for (const QString& character : {QStringLiteral("☑"), QStringLiteral("›"), QStringLiteral("◎")})
+            EXPECT_FALSE(label->text().contains(character)) << label->text().toStdString();
+    }
+    int marks = 0;
+    for (const QLabel* label : view->findChild<QWidget*>(QStringLiteral("task-detail-properties"))->findChildren<QLabel*>())
+        marks += label->pixmap().isNull() ? 0 : 1;
+    EXPECT_EQ(marks, 3) << "calendar, flag and folder before Due, Priority and Category";
+
+    database->dbQueue()->write([](SQLite::Database& db) { db.exec("UPDATE task SET dueDate = '2020-01-05T10:00:00Z' WHERE id = 't1'"); });
+    ASSERT_TRUE(waitUntil([&] {
+        return view->findChild<QPushButton*>(QStringLiteral("task-detail-due"))->text() != QStringLiteral("Set due date");
+    }));
+    EXPECT_TRUE(styleOf("task-detail-due").contains(Palette::rose().name())) << "a day gone by";
 }
 
 // The completion box and the menu's Favorite, clicked as the user does, change the row and reach
@@ -195,14 +240,14 @@ TEST_F(MacTaskDetailViewTest, CompletingEasesTheBoxAndTheTitle)
 
     box()->click();
     EXPECT_TRUE(motion::running(box(), "done"));
-    EXPECT_EQ(titleColour(), Palette::strongText()) << "the run starts from the open look";
+    EXPECT_EQ(titleColour(), Palette::strongInk()) << "the run starts from the open look";
     ASSERT_TRUE(waitUntil([&] { return !motion::running(box(), "done"); }));
     EXPECT_EQ(titleColour(), Palette::faintInk());
 
     MotionPreference::shared().setOverride(true);
     box()->click();
     EXPECT_FALSE(motion::running(box(), "done"));
-    EXPECT_EQ(titleColour(), Palette::strongText());
+    EXPECT_EQ(titleColour(), Palette::strongInk());
     MotionPreference::shared().setOverride(std::nullopt);
 }
 

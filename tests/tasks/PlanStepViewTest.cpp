@@ -9,11 +9,16 @@
 #include "tasks/views/TaskPlanView.h"
 #include "ui/ChoiceList.h"
 #include "ui/InlineEditableText.h"
+#include "ui/LineLimitedLabel.h"
+#include "ui/MenuPicker.h"
+#include "ui/Palette.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCoroTimer>
+#include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -69,6 +74,17 @@ TEST_F(PlanStepViewTest, ASettledStepIsWrittenStoppedAndWrittenAgain)
     ASSERT_TRUE(sources);
     EXPECT_EQ(sources->accessibleName(), QStringLiteral("2 sources"));
     EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("step-type"))->isVisibleTo(view.get()));
+    auto* type = view->findChild<MenuPicker*>(QStringLiteral("step-type"));
+    EXPECT_EQ(type->text(), QStringLiteral("Brief")) << "the up-down mark is drawn, not a character";
+    ASSERT_TRUE(type->menu());
+    const QList<QAction*> types = type->menu()->actions();
+    EXPECT_EQ(types.size(), 15) << "every type but email";
+    for (const QAction* item : types) {
+        SCOPED_TRACE(item->text().toStdString());
+        EXPECT_NE(item->text(), QStringLiteral("Email"));
+        EXPECT_FALSE(item->isCheckable()) << "the effective type shows a checkmark symbol";
+        EXPECT_FALSE(item->icon().isNull());
+    }
     auto* requirements = view->findChild<InlineEditableText*>(QStringLiteral("step-requirements"));
     ASSERT_TRUE(requirements);
     EXPECT_TRUE(requirements->findChild<QLabel*>()->text().startsWith(QStringLiteral("\u2022 One page")));
@@ -100,6 +116,29 @@ TEST_F(PlanStepViewTest, ASettledStepIsWrittenStoppedAndWrittenAgain)
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(button(*view, "step-primary")->text(), QStringLiteral("Open"));
     test::screenshotsLightAndDark(*view, QStringLiteral("plan-step-written"));
+}
+
+// The loading line while the step decides, in the muted ink; the host's documents under a divider
+// that shows while they do.
+TEST_F(PlanStepViewTest, TheLoadingLineIsMutedAndTheDocumentsSitUnderADivider)
+{
+    PlanStepView deciding(test::briefInputs(), nullptr, PlanStepModel::Dependencies{client, manager});
+    auto* loading = deciding.findChild<QWidget*>(QStringLiteral("step-loading"));
+    ASSERT_TRUE(loading) << "the load has not decided yet";
+    auto* text = loading->findChild<QLabel*>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), QStringLiteral("Getting this ready…"));
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), Palette::mutedInk());
+
+    auto* documents = new QLabel(QStringLiteral("Documents"));
+    PlanStepView step(test::briefInputs(), nullptr, std::nullopt, documents);
+    step.show();
+    auto* divider = step.findChild<QFrame*>(QStringLiteral("step-documents-divider"));
+    ASSERT_TRUE(divider) << "without dependencies the step writes at once";
+    EXPECT_TRUE(divider->isVisibleTo(&step));
+    EXPECT_LT(divider->geometry().top(), documents->mapTo(&step, QPoint(0, 0)).y());
+    documents->hide();
+    EXPECT_FALSE(divider->isVisibleTo(&step)) << "no divider over documents that show nothing";
 }
 
 // A host whose section is a labelled row, made for the step that asks.
@@ -172,6 +211,76 @@ TEST(InlineEditableTextTest, OnlyAChangeBeyondWhiteSpaceIsCommitted)
         EXPECT_EQ(InlineEditableText::committedValue(QString::fromUtf8(c.draft), QString::fromUtf8(c.text)), c.committed) << c.draft;
 }
 
+// What the text shows, in which ink, and what a screen reader and the pointer meet.
+TEST(InlineEditableTextTest, ShowsTheValueOrPlaceholderAsAButtonThatEdits)
+{
+    struct Case {
+        const char* text;
+        std::optional<QString> displayText;
+        const char* shown;
+        QColor ink;
+    };
+    const std::vector<Case> cases = {
+        {"Two pages", std::nullopt, "Two pages", Palette::ink()},
+        {"One page", QStringLiteral("\u2022 One page"), "\u2022 One page", Palette::ink()},
+        {"", QStringLiteral("\u2022 "), "Add what the result must include", Palette::tertiaryLabel()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        InlineEditableText::Options options;
+        options.displayText = c.displayText;
+        options.addLabel = QStringLiteral("Add");
+        InlineEditableText text(QString::fromUtf8(c.text), QStringLiteral("Add what the result must include"),
+                                QFont(), [](const QString&) {}, options);
+        text.show();
+        auto* label = text.findChild<QLabel*>();
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), c.ink);
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(label);
+        EXPECT_EQ(shown->role(), QAccessible::Button);
+        EXPECT_EQ(shown->text(QAccessible::Description), QStringLiteral("Edits it"));
+        auto* add = text.findChild<QPushButton*>();
+        EXPECT_EQ(add->text(), QStringLiteral("Add")) << "the plus is a symbol, not a character";
+        EXPECT_FALSE(add->icon().isNull());
+
+        QHoverEvent enter(QEvent::HoverEnter, QPointF(2, 2), QPointF(2, 2), QPointF(-1, -1));
+        QApplication::sendEvent(label, &enter);
+        EXPECT_TRUE(text.showsHoverFill());
+        QAccessible::queryAccessibleInterface(label)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(text.isEditing());
+        EXPECT_FALSE(text.showsHoverFill()) << "editing shows the editor's own fill";
+    }
+}
+
+// Each point's label, content in the body ink and, when it has one, its quote in italics.
+TEST(DrawsOnListTest, ListsEachPointWithItsQuoteWhenItHasOne)
+{
+    struct Case {
+        std::optional<QString> quote;
+        std::optional<QString> shownQuote;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, std::nullopt},
+        {QString(), std::nullopt},
+        {QStringLiteral("  "), QStringLiteral("\u201C  \u201D")},
+        {QStringLiteral("Thursday works"), QStringLiteral("\u201CThursday works\u201D")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quote.value_or(QStringLiteral("(none)")).toStdString());
+        const DrawsOnList list({{QStringLiteral("Date"), QStringLiteral("Thursday."), c.quote}});
+        const QList<QLabel*> labels = list.findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), c.shownQuote ? 3 : 2);
+        EXPECT_EQ(labels[0]->text(), QStringLiteral("Date"));
+        EXPECT_EQ(labels[0]->palette().color(QPalette::WindowText), Palette::secondaryLabel());
+        EXPECT_EQ(labels[1]->text(), QStringLiteral("Thursday."));
+        EXPECT_EQ(labels[1]->palette().color(QPalette::WindowText), Palette::ink());
+        if (c.shownQuote) {
+            EXPECT_EQ(labels[2]->text(), *c.shownQuote);
+            EXPECT_TRUE(labels[2]->font().italic());
+        }
+    }
+}
+
 TEST(ChoiceListTest, PicksMoveClearAndGiveWayToOwnWords)
 {
     std::vector<QString> picks;
@@ -212,6 +321,21 @@ TEST(ChoiceListTest, ARowIsPickedByAClickAndByTheAccessibleToggle)
     ASSERT_TRUE(row->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
     row->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_EQ(picks, (std::vector<QString>{"A", "B"}));
+
+    // Each row reads as a button that is selected or not, its mark a symbol rather than a character.
+    const QList<QPushButton*> shown = live(rows());
+    for (qsizetype index = 0; index < shown.size(); ++index) {
+        SCOPED_TRACE(index);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(shown[index]);
+        EXPECT_EQ(read->role(), QAccessible::Button);
+        EXPECT_EQ(read->state().selected, index == 1);
+        auto* mark = shown[index]->findChild<QLabel*>(QStringLiteral("choice-mark"));
+        ASSERT_TRUE(mark);
+        EXPECT_TRUE(mark->text().isEmpty());
+        EXPECT_FALSE(mark->pixmap().isNull());
+    }
+    EXPECT_TRUE(shown[0]->findChild<LineLimitedLabel*>(QStringLiteral("choice-summary")))
+        << "an unpicked option's summary is cut to two lines";
 }
 
 TEST(DrawsOnTest, TheCountReadsOneSourceOrTheNumber)

@@ -66,9 +66,9 @@ TEST_F(ChoiceListTest, ThePickedRowKeepsTheFocusWhenTheRowsAreMadeAgain)
     EXPECT_EQ(focusedRow()->accessibleName(), "Collaborative");
 }
 
-// Assistive tools see one-of choices as radio buttons, the chosen one checked, and their toggle
-// picks as a click does.
-TEST_F(ChoiceListTest, RowsReadAsRadioButtonsWhoseToggleChooses)
+// Assistive tools see the choices as buttons, the chosen one selected, and their toggle picks as a
+// click does.
+TEST_F(ChoiceListTest, RowsReadAsSelectableButtonsWhoseToggleChooses)
 {
     show(QStringLiteral("direct"));
     QCoreApplication::processEvents();
@@ -79,8 +79,8 @@ TEST_F(ChoiceListTest, RowsReadAsRadioButtonsWhoseToggleChooses)
             QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(row);
             if (!row->isVisible() || !reading)
                 continue;
-            EXPECT_EQ(reading->role(), QAccessible::RadioButton) << row->accessibleName().toStdString();
-            rows.emplace_back(reading->text(QAccessible::Name), bool(reading->state().checked));
+            EXPECT_EQ(reading->role(), QAccessible::Button) << row->accessibleName().toStdString();
+            rows.emplace_back(reading->text(QAccessible::Name), bool(reading->state().selected));
         }
         return rows;
     };

@@ -28,6 +28,9 @@ TEST(PaletteTest, EntriesKeepTheirLightAndDarkValues)
         {83, Color::fromHex(0xFFFBEB), Color::fromHex(0xF59E0B, 0.12)},
         {85, Color::fromHex(0xD97706), Color::fromHex(0xD97706)},
         {108, Color::fromHex(0x344A40), Color::fromHex(0x344A40)},
+        {64, Color::fromHex(0xF43F5E), Color::fromHex(0xF43F5E)},
+        {109, Color::fromHex(0x171717), Color::fromHex(0xF3EFEA)},
+        {110, Color::fromHex(0xFBF6F4), Color::fromHex(0x241F1D)},
     };
     for (const Entry& entry : entries) {
         SCOPED_TRACE(entry.index);
@@ -108,6 +111,9 @@ TEST(PaletteTest, NamedColoursAreTheirEntriesInBothAppearances)
         {&Palette::linkBlue, 102},
         {&Palette::tertiaryLabel, 8},
         {&Palette::systemGreen, 11},
+        {&Palette::rose, 64},
+        {&Palette::strongInk, 109},
+        {&Palette::warmPanel, 110},
     };
     std::set<std::size_t> positions;
     for (const bool dark : {false, true}) {

@@ -1,5 +1,8 @@
+#include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
+#include "ui/PlanButtons.h"
+#include "ui/PlanGroup.h"
 #include "ui/PlanSectionHeader.h"
 
 #include <QImage>
@@ -50,6 +53,7 @@ TEST(PlanSectionHeaderTest, EachSectionHasItsTileAndABadgeOnlyWhenCounted)
     EXPECT_EQ(counted.shownTitle(), "ACTIONS");
     EXPECT_EQ(counted.accessibleName(), "ACTIONS 0") << "a count of zero is a badge too";
     EXPECT_EQ(uncounted.accessibleName(), "ACTIONS");
+    EXPECT_TRUE(accessibility::isHeading(&counted)) << "read as a header";
     EXPECT_GT(counted.sizeHint().width(), uncounted.sizeHint().width());
 
     PlanSectionHeader plain(QStringLiteral("Notes"), std::nullopt, std::nullopt);
@@ -58,6 +62,31 @@ TEST(PlanSectionHeaderTest, EachSectionHasItsTileAndABadgeOnlyWhenCounted)
     EXPECT_NE(tile.pixel(12, tile.height() / 2), QColor(Qt::white).rgb()) << "the tile is drawn";
     const QImage bare = drawn(plain);
     EXPECT_EQ(bare.pixel(2, 2), QColor(Qt::white).rgb());
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+// A card's outline is the card border, a primary button is filled with the accent, in both
+// appearances.
+TEST(PlanBlocksTest, CardsAndPrimaryButtonsDrawInThePlanColours)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        PlanGroup group;
+        group.resize(200, 80);
+        QImage card(group.size(), QImage::Format_ARGB32);
+        card.fill(Qt::transparent);
+        group.render(&card, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(card.pixelColor(100, 0).rgb(), Palette::border().rgb());
+        EXPECT_EQ(card.pixelColor(100, 40).rgb(), Palette::cardBackground().rgb());
+
+        PlanPrimaryButton button(QStringLiteral("Write"), std::nullopt, false, true, false, {});
+        button.resize(button.sizeHint());
+        QImage face(button.size(), QImage::Format_ARGB32);
+        face.fill(Qt::transparent);
+        button.render(&face, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(face.pixelColor(4, face.height() / 2).rgb(), Palette::accent().rgb());
+    }
     Appearance::shared().setOverride(std::nullopt);
 }
 

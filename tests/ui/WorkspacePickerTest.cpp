@@ -92,7 +92,12 @@ TEST(WorkspacePickerTest, TheDropdownFaceFollowsTheStoredIdAndTheLookup)
     EXPECT_EQ(selected, QString("w1"));
     EXPECT_EQ(dropdown.labelText(), "Launch");
     dropdown.adjustSize();
-    test::screenshotsLightAndDark(dropdown, QStringLiteral("workspace-dropdown-chosen"));
+    const test::LightAndDark face = test::screenshotsLightAndDark(dropdown, QStringLiteral("workspace-dropdown-chosen"));
+    // The face ends in the down chevron, drawn after the name.
+    for (const QImage& shot : {face.light, face.dark}) {
+        const QRect chevron(shot.width() - 8 - 9, (shot.height() - 9) / 2, 9, 9);
+        EXPECT_GT(test::pixelsUnlike(shot, chevron, shot.pixelColor(chevron.topLeft())), 0);
+    }
 }
 
 // The menu in both appearances: every entry draws its text, and each workspace's entry its dot.

@@ -11,6 +11,7 @@
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
+#include "ui/Palette.h"
 #include "work/PipelineMonitor.h"
 #include "work/views/MacWorkersView.h"
 
@@ -217,6 +218,15 @@ TEST_F(MacWorkersViewTest, ShowsTheJobsWithTheirCountPillsAndEmptyStates)
     EXPECT_TRUE(view.findChild<QWidget*>("pipeline-job-job-demo-5")->findChild<JobProgressBar*>());
     EXPECT_FALSE(view.findChild<QWidget*>("pipeline-job-job-demo-6")->findChild<JobProgressBar*>());
     EXPECT_TRUE(view.findChild<QWidget*>("pipeline-job-job-demo-3")->findChild<QAbstractButton*>("pipeline-retry"));
+    // The title in the body ink; each badge a drawn dot and its word, with no character for the dot.
+    EXPECT_EQ(view.findChild<QLabel*>("pipeline-title")->palette().color(QPalette::WindowText), Palette::ink());
+    const QList<QWidget*> badges = view.findChildren<QWidget*>("pipeline-badge");
+    ASSERT_FALSE(badges.isEmpty());
+    for (const QWidget* badge : badges)
+        EXPECT_FALSE(badge->accessibleName().contains(QStringLiteral("●"))) << badge->accessibleName().toStdString();
+    auto* refresh = view.findChild<QAbstractButton*>("pipeline-refresh");
+    EXPECT_EQ(refresh->size(), QSize(28, 28));
+    EXPECT_EQ(refresh->iconSize(), QSize(12, 12));
     test::screenshotsLightAndDark(view, QStringLiteral("pipeline-monitor"));
 
     view.pill(JobStatus::completed)->click();
@@ -238,7 +248,7 @@ TEST_F(MacWorkersViewTest, ViewMemoryClosesTheSettingsAndShowsTheMemory)
     EXPECT_EQ(env.navigation.selectedSection(), MacSection::memories);
     ASSERT_TRUE(appState.activeTab());
     EXPECT_EQ(appState.activeTab()->itemId, QString("mem-demo-2"));
-    EXPECT_EQ(appState.activeTab()->title, QString("Launch ideas")) << "the memory's title, not the section's";
+    EXPECT_EQ(appState.activeTab()->title, QString("Memory")) << "opened with no title of its own";
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 
 #include "app/AppState.h"
 #include "core/Clock.h"
+#include "support/MotionOverride.h"
+#include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "ui/PlainButton.h"
+#include "ui/Unfold.h"
 #include "work/MacWorkMenuState.h"
 #include "work/PlanDocumentStatus.h"
 #include "work/SharedWorkList.h"
@@ -19,6 +22,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -36,7 +40,7 @@ std::vector<WorkAsset> documents(int count)
     return list;
 }
 
-WorkAsset finished(WorkAsset asset)
+WorkAsset finishedHoursAgo(WorkAsset asset)
 {
     asset.workSummary = WorkSummary{.finishedAt = workNow() - 3h};
     return asset;
@@ -75,10 +79,12 @@ TEST(PlanDocumentListTest, ShowsThreeDocumentsUntilAskedForAll)
         EXPECT_EQ(int(list.documentRows().size()), c.shown) << c.documents;
         EXPECT_EQ(list.showAllButton() ? list.showAllButton()->text() : QString(), QString::fromLatin1(c.button));
     }
+    MotionOverride motion(false);
     PlanDocumentList list(documents(4), {}, {});
     list.show();
     list.showAllButton()->click();
-    EXPECT_TRUE(list.documentRows().back()->isVisible()) << "a row added while shown shows too";
+    EXPECT_TRUE(unfold::moving(list.documentRows().back())) << "the added row comes on a spring";
+    EXPECT_TRUE(waitUntil([&] { return list.documentRows().back()->isVisible(); })) << "a row added while shown shows too";
     EXPECT_EQ(rowNames(list.documentRows()),
               (QStringList{"plan-document-d0", "plan-document-d1", "plan-document-d2", "plan-document-d3"}));
     EXPECT_EQ(list.showAllButton()->text(), "Show fewer");
@@ -87,8 +93,17 @@ TEST(PlanDocumentListTest, ShowsThreeDocumentsUntilAskedForAll)
     EXPECT_FALSE(list.showAllButton());
     list.setInputs(documents(5), {});
     EXPECT_EQ(list.documentRows().size(), 5u);
+    const QPointer<PlainButton> leaving = list.documentRows().back();
     list.showAllButton()->click();
     EXPECT_EQ(list.documentRows().size(), 3u);
+    EXPECT_EQ(list.showAllButton()->text(), "Show all (5)");
+    EXPECT_TRUE(unfold::moving(leaving)) << "the rows past three leave on the spring";
+    EXPECT_TRUE(waitUntil([&] { return leaving.isNull(); }));
+
+    // With less motion the rows come at once.
+    motion.set(true);
+    list.showAllButton()->click();
+    EXPECT_TRUE(list.documentRows().back()->isVisible());
 }
 
 TEST(PlanDocumentListTest, ADocumentIsTheWorkListsRowWithTheHostsStatusAgeClickAndMenu)
@@ -151,7 +166,7 @@ TEST(PlanDocumentListTest, LinkedWorkIsNeverCutAndAnEmptyListTakesNoRoom)
 TEST(PlanDocumentListTest, AStatusComesFromTheWorkListElseFromTheDocumentAlone)
 {
     AppState state;
-    const WorkAsset done = finished(workAsset(QStringLiteral("doc"), QStringLiteral("memo"), t1));
+    const WorkAsset done = finishedHoursAgo(workAsset(QStringLiteral("doc"), QStringLiteral("memo"), t1));
     // Before the work list knows the task the document is judged alone, and never counts as ready.
     const WorkStatusResult alone = planDocumentStatus(done, t1, state, workNow());
     EXPECT_NE(alone.status, WorkStatus::ready);

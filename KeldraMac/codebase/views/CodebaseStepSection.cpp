@@ -151,7 +151,6 @@ QWidget* CodebaseStepSection::header(QWidget* parent)
     auto* menuButton = new MenuPicker(row);
     menuButton->setObjectName(QStringLiteral("codebase-menu"));
     menuButton->setChoice(codebase_row::label(), chosen ? chosen->displayName : tr("None"));
-    menuButton->setMark(QStringLiteral("chevron.up.chevron.down"), 9, &Palette::tertiaryLabel);
     menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     menuButton->setFont(Fonts::system(13));
     PaletteWidgets::followTextColour(*menuButton, &Palette::label);

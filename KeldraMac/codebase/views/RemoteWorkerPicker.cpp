@@ -87,7 +87,7 @@ QWidget* RemoteWorkerPicker::workerMenu(const std::vector<CodebaseWorker>& worke
     auto* button = new MenuPicker(parent);
     button->setObjectName(QStringLiteral("codebase-menu"));
     button->setChoice(codebase_row::label(), chosen ? chosen->label : tr("None"));
-    button->setMark(QStringLiteral("chevron.up.chevron.down"), 9, &Palette::faintInk);
+    button->setMarkColour(&Palette::faintInk);
     button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     button->setFont(Fonts::system(13));
     PaletteWidgets::followTextColour(*button, &Palette::ink);

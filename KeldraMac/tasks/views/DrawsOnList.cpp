@@ -42,9 +42,8 @@ QWidget* quoted(const QString& quote, QWidget* parent)
     palette.setColor(QPalette::Window, Palette::separator());
     bar->setPalette(palette);
     line->addWidget(bar);
-    QFont italic = Fonts::named(QStringLiteral("Charter-Roman"), 14);
-    italic.setItalic(true);
-    line->addWidget(pointText(QStringLiteral("\u201C") + quote + QStringLiteral("\u201D"), italic, Palette::secondaryLabel(), holder), 1);
+    line->addWidget(pointText(QStringLiteral("\u201C") + quote + QStringLiteral("\u201D"),
+                              Fonts::named(QStringLiteral("Charter-Italic"), 14), Palette::secondaryLabel(), holder), 1);
     return holder;
 }
 
@@ -60,7 +59,7 @@ DrawsOnList::DrawsOnList(const std::vector<ContextPoint>& points, QWidget* paren
         auto* entry = new QVBoxLayout;
         entry->setSpacing(4);
         entry->addWidget(pointText(point.label, Fonts::system(12, QFont::DemiBold), Palette::secondaryLabel(), this));
-        entry->addWidget(pointText(point.content, Fonts::named(QStringLiteral("Charter-Roman"), 14), Palette::bodyInk(), this));
+        entry->addWidget(pointText(point.content, Fonts::named(QStringLiteral("Charter-Roman"), 14), Palette::ink(), this));
         if (point.sourceQuote && !point.sourceQuote->isEmpty())
             entry->addWidget(quoted(*point.sourceQuote, this));
         column->addLayout(entry);

@@ -11,16 +11,22 @@
 #include "tasks/TaskTabState.h"
 #include "tasks/TasksViewModel.h"
 #include "ui/Appearance.h"
+#include "ui/CachedDropShadow.h"
 #include "ui/Easing.h"
 #include "ui/Fonts.h"
+#include "ui/LineLimitedLabel.h"
+#include "ui/MacMenuItemLabel.h"
 #include "ui/Motion.h"
 #include "ui/Palette.h"
+#include "ui/ProgressSpinner.h"
+#include "ui/Symbols.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -47,6 +53,15 @@ QLabel* text(const QString& shown, const QFont& font, const QColor& colour, QWid
     return label;
 }
 
+// A symbol at its point size in a label of its own.
+QLabel* symbol(const QString& name, int pointSize, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(Symbols::pixmap(name, pointSize, colour, label->devicePixelRatioF()));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 QString priorityName(TaskPriority priority)
 {
     switch (priority) {
@@ -65,7 +80,7 @@ QString priorityName(TaskPriority priority)
 QColor priorityColour(TaskPriority priority)
 {
     if (priority == TaskPriority::high)
-        return Palette::red();
+        return Palette::rose();
     return priority == TaskPriority::medium ? mediumAmber : Palette::faintInk();
 }
 
@@ -96,7 +111,7 @@ QColor dueColour(TaskDueText::Tone tone)
     case TaskDueText::Tone::today:
         return Palette::accent();
     case TaskDueText::Tone::overdue:
-        return Palette::red();
+        return Palette::rose();
     case TaskDueText::Tone::upcoming:
         break;
     }
@@ -131,14 +146,15 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        painter.setPen(QPen(motion::between(Palette::cardBorder(), Palette::accent(), shownDone_), 2));
+        painter.setPen(QPen(motion::between(Palette::border(), Palette::accent(), shownDone_), 2));
         painter.setBrush(motion::between(Palette::cardBackground(), Palette::accent(), shownDone_));
         painter.drawRoundedRect(box, 6, 6);
         if (shownDone_ <= 0)
             return;
         painter.setOpacity(std::min<qreal>(shownDone_, 1));
-        painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(QPolygonF({QPointF(7, 12.5), QPointF(10.5, 16), QPointF(17, 8.5)}));
+        const QPixmap check = Symbols::pixmap(QStringLiteral("checkmark"), 13, Qt::white, devicePixelRatioF());
+        const QSizeF size = check.deviceIndependentSize();
+        painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), check);
     }
 
 private:
@@ -152,15 +168,17 @@ void setTaskTitleColour(QLabel& title, const QColor& colour)
     title.setPalette(palette);
 }
 
-QWidget* propertyRow(const QString& label, QWidget* value, QWidget* parent)
+QWidget* propertyRow(const QString& symbolName, const QString& label, QWidget* value, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
+    QLabel* mark = symbol(symbolName, 12, Palette::faintInk(), row);
+    mark->setFixedWidth(16);
     auto* name = text(label, Fonts::system(12, QFont::Medium), Palette::faintInk(), row);
     name->setFixedWidth(60);
-    line->addSpacing(16);
+    line->addWidget(mark);
     line->addWidget(name);
     line->addWidget(value);
     line->addStretch();
@@ -239,7 +257,8 @@ void MacTaskDetailView::refresh()
     auto* divider = new QFrame(screen);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Palette::cardBorder().name()));
+    divider->setObjectName(QStringLiteral("task-detail-divider"));
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Palette::border().name()));
     column->addWidget(divider);
     if (current) {
         auto* scroll = new QScrollArea(screen);
@@ -248,8 +267,9 @@ void MacTaskDetailView::refresh()
         scroll->setWidget(body(*current));
         column->addWidget(scroll, 1);
     } else if (model().isLoading()) {
-        auto* loading = text(tr("Loading…"), Fonts::system(13), Palette::faintInk(), screen);
+        auto* loading = new ProgressSpinner(Palette::secondaryLabel(), screen);
         loading->setObjectName(QStringLiteral("task-detail-loading"));
+        loading->setAccessibleName(tr("Loading"));
         column->addWidget(loading, 1, Qt::AlignCenter);
     } else {
         column->addWidget(missing(), 1, Qt::AlignCenter);
@@ -267,12 +287,13 @@ QWidget* MacTaskDetailView::header(const std::optional<TaskItem>& task)
     line->setSpacing(6);
     auto* close = new QToolButton(row);
     close->setObjectName(QStringLiteral("task-detail-close"));
-    close->setText(QStringLiteral("☑"));
+    close->setIcon(Symbols::icon(QStringLiteral("checkmark.square"), 12, Palette::accent()));
+    close->setIconSize(QSize(12, 12));
     close->setAutoRaise(true);
     close->setAccessibleName(tr("Close Task"));
     connect(close, &QToolButton::clicked, this, &MacTaskDetailView::closeFromBreadcrumb);
     line->addWidget(close);
-    line->addWidget(text(QStringLiteral("›"), Fonts::system(9, QFont::DemiBold), Palette::faintestInk(), row));
+    line->addWidget(symbol(QStringLiteral("chevron.right"), 9, Palette::faintestInk(), row));
     auto* title = text(task ? task->title : tr("Task"), Fonts::system(12, QFont::Medium), Palette::mutedInk(), row);
     title->setObjectName(QStringLiteral("task-detail-crumb"));
     line->addWidget(title);
@@ -286,8 +307,8 @@ QWidget* MacTaskDetailView::missing()
     state->setObjectName(QStringLiteral("task-detail-missing"));
     auto* column = new QVBoxLayout(state);
     column->setSpacing(8);
-    column->addWidget(text(QStringLiteral("☑"), Fonts::system(28), Palette::accent(), state), 0, Qt::AlignHCenter);
-    column->addWidget(text(tr("Task not found"), Fonts::named(QStringLiteral("Charter-Bold"), 15), Palette::strongText(), state),
+    column->addWidget(symbol(QStringLiteral("checkmark.square"), 28, Palette::accent(), state), 0, Qt::AlignHCenter);
+    column->addWidget(text(tr("Task not found"), Fonts::named(QStringLiteral("Charter-Bold"), 15), Palette::strongInk(), state),
                       0, Qt::AlignHCenter);
     column->addWidget(text(tr("This task may have been deleted."), Fonts::system(13), Palette::faintInk(), state), 0,
                       Qt::AlignHCenter);
@@ -301,19 +322,33 @@ QWidget* MacTaskDetailView::body(const TaskItem& task)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addWidget(titleRow(task, page));
-    if (task.sourceMemoryTitle) {
-        auto* source = text(QStringLiteral("◎  ") + plainTextFromMarkdown(*task.sourceMemoryTitle), Fonts::system(13),
-                            Palette::mutedInk(), page);
-        source->setObjectName(QStringLiteral("task-detail-source"));
-        source->setWordWrap(true);
-        column->addWidget(source);
-    }
+    if (task.sourceMemoryTitle)
+        column->addWidget(sourceLine(*task.sourceMemoryTitle, page));
     column->addWidget(properties(task, page));
     if (!task.tags.empty())
         column->addWidget(tags(task, page));
     column->addWidget(actions(task, page));
     column->addStretch();
     return page;
+}
+
+QWidget* MacTaskDetailView::sourceLine(const QString& memoryTitle, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("task-detail-source"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    line->addWidget(symbol(QStringLiteral("brain"), 12, Palette::faintInk(), row));
+    auto* title = new LineLimitedLabel(2, row);
+    title->setObjectName(QStringLiteral("task-detail-source-title"));
+    title->setFont(Fonts::system(13));
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, Palette::mutedInk());
+    title->setPalette(palette);
+    title->setFullText(plainTextFromMarkdown(memoryTitle));
+    line->addWidget(title, 1);
+    return row;
 }
 
 QWidget* MacTaskDetailView::titleRow(const TaskItem& task, QWidget* parent)
@@ -335,7 +370,7 @@ QWidget* MacTaskDetailView::titleRow(const TaskItem& task, QWidget* parent)
     line->addWidget(box, 0, Qt::AlignTop);
     QFont serif = Fonts::named(QStringLiteral("Charter-Bold"), 22);
     serif.setStrikeOut(task.isCompleted);
-    auto* title = text(plainTextFromMarkdown(task.title), serif, task.isCompleted ? Palette::faintInk() : Palette::strongText(), row);
+    auto* title = text(plainTextFromMarkdown(task.title), serif, task.isCompleted ? Palette::faintInk() : Palette::strongInk(), row);
     title->setObjectName(QStringLiteral("task-detail-title"));
     title->setWordWrap(true);
     line->addWidget(title, 1);
@@ -347,7 +382,7 @@ QWidget* MacTaskDetailView::titleRow(const TaskItem& task, QWidget* parent)
         motion::animate(box, "done", motion::standard, Easing::easeInOut(), [box, title, from = *from, to](qreal progress) {
             const qreal done = motion::between(from, to, progress);
             box->setShownDone(done);
-            setTaskTitleColour(*title, motion::between(Palette::strongText(), Palette::faintInk(), done));
+            setTaskTitleColour(*title, motion::between(Palette::strongInk(), Palette::faintInk(), done));
         });
     }
     return row;
@@ -358,7 +393,7 @@ QWidget* MacTaskDetailView::properties(const TaskItem& task, QWidget* parent)
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("task-detail-properties"));
     box->setStyleSheet(QStringLiteral("#task-detail-properties { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                           .arg(Palette::panelBackground().name(), Palette::cardBorder().name()));
+                           .arg(Palette::warmPanel().name(), Palette::border().name()));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
@@ -373,14 +408,14 @@ QWidget* MacTaskDetailView::properties(const TaskItem& task, QWidget* parent)
     dueButton->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; color: %1; }")
                                  .arg(dueColour(due.tone).name()));
     connect(dueButton, &QPushButton::clicked, this, [this, dueButton] { showDuePicker(dueButton); });
-    column->addWidget(propertyRow(tr("Due"), dueButton, box));
+    column->addWidget(propertyRow(QStringLiteral("calendar"), tr("Due"), dueButton, box));
     auto* priority = text(priorityName(task.priority), Fonts::system(13, QFont::Medium), priorityColour(task.priority), box);
     priority->setObjectName(QStringLiteral("task-detail-priority"));
-    column->addWidget(propertyRow(tr("Priority"), priority, box));
-    column->addWidget(propertyRow(tr("Category"), text(categoryName(task.category), Fonts::system(13, QFont::Medium),
+    column->addWidget(propertyRow(QStringLiteral("flag"), tr("Priority"), priority, box));
+    column->addWidget(propertyRow(QStringLiteral("folder"), tr("Category"), text(categoryName(task.category), Fonts::system(13, QFont::Medium),
                                                       Palette::mutedInk(), box), box));
     if (task.sourceMemoryTitle)
-        column->addWidget(propertyRow(tr("Source"), text(*task.sourceMemoryTitle, Fonts::system(13, QFont::Medium),
+        column->addWidget(propertyRow(QStringLiteral("brain"), tr("Source"), text(*task.sourceMemoryTitle, Fonts::system(13, QFont::Medium),
                                                         Palette::mutedInk(), box), box));
     return box;
 }
@@ -401,7 +436,7 @@ QWidget* MacTaskDetailView::tags(const TaskItem& task, QWidget* parent)
         auto* chip = text(tag, Fonts::system(12), Palette::mutedInk(), block);
         chip->setContentsMargins(10, 6, 10, 6);
         chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 0.5px solid %2; border-radius: 6px; }")
-                                .arg(Palette::quietFill().name(), Palette::cardBorder().name()));
+                                .arg(Palette::mutedSurface().name(), Palette::border().name()));
         chips->addWidget(chip);
     }
     chips->addStretch();
@@ -415,7 +450,9 @@ QWidget* MacTaskDetailView::actions(const TaskItem& task, QWidget* parent)
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    auto* start = new QPushButton(QStringLiteral("▶  ") + tr("Start Task"), row);
+    auto* start = new QPushButton(tr("Start Task"), row);
+    start->setIcon(Symbols::icon(QStringLiteral("play.fill"), 14, Qt::white));
+    start->setIconSize(QSize(14, 14));
     start->setObjectName(QStringLiteral("task-detail-start"));
     start->setAccessibleName(tr("Start Task"));
     start->setCursor(Qt::PointingHandCursor);
@@ -423,12 +460,21 @@ QWidget* MacTaskDetailView::actions(const TaskItem& task, QWidget* parent)
     start->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 16px; "
                                         "padding: 12px 20px; }")
                              .arg(Palette::accent().name()));
+    // A soft warm shadow under the pill: radius 12, 4 down, sRGB (20, 10, 0) at 6 %.
+    new CachedDropShadow({QStringLiteral("task-start"), 12, QPointF(0, 4), QColor(20, 10, 0, qRound(0.06 * 255)),
+                          [](QPainter& painter, const QRectF& area) {
+                              painter.setPen(Qt::NoPen);
+                              painter.setBrush(Qt::black);
+                              painter.drawRoundedRect(area, 16, 16);
+                          }},
+                         start);
     connect(start, &QPushButton::clicked, this, &MacTaskDetailView::startTask);
     line->addWidget(start);
     line->addStretch();
     auto* more = new QToolButton(row);
     more->setObjectName(QStringLiteral("task-detail-more"));
-    more->setText(QStringLiteral("⋯"));
+    more->setIcon(Symbols::icon(QStringLiteral("ellipsis.circle"), 20, Palette::faintInk()));
+    more->setIconSize(QSize(20, 20));
     more->setAccessibleName(tr("More"));
     more->setAutoRaise(true);
     more->setFixedSize(36, 36);
@@ -442,18 +488,23 @@ QWidget* MacTaskDetailView::actions(const TaskItem& task, QWidget* parent)
 
 void MacTaskDetailView::fillMoreMenu(const TaskItem& task)
 {
-    connect(moreMenu_->addAction(tr("Rename...")), &QAction::triggered, this, &MacTaskDetailView::askRename);
-    connect(moreMenu_->addAction(task.isFavorite ? tr("Unfavorite") : tr("Favorite")), &QAction::triggered, this,
-            [this] { model().toggleFavorite(taskId_); });
+    connect(MacMenuItemLabel{tr("Rename..."), QStringLiteral("pencil")}.addTo(*moreMenu_), &QAction::triggered, this,
+            &MacTaskDetailView::askRename);
+    const MacMenuItemLabel favorite = task.isFavorite ? MacMenuItemLabel{tr("Unfavorite"), QStringLiteral("star.slash")}
+                                                      : MacMenuItemLabel{tr("Favorite"), QStringLiteral("star")};
+    connect(favorite.addTo(*moreMenu_), &QAction::triggered, this, [this] { model().toggleFavorite(taskId_); });
     QMenu* priorities = moreMenu_->addMenu(tr("Priority"));
     for (TaskPriority priority : {TaskPriority::high, TaskPriority::medium, TaskPriority::low, TaskPriority::none}) {
-        connect(priorities->addAction(priorityName(priority)), &QAction::triggered, this,
+        const bool raised = priority == TaskPriority::high || priority == TaskPriority::medium;
+        const MacMenuItemLabel item{priorityName(priority), raised ? QStringLiteral("bolt.fill") : QStringLiteral("minus")};
+        connect(item.addTo(*priorities), &QAction::triggered, this,
                 [this, priority] { model().setPriority(priority, taskId_); });
     }
-    connect(moreMenu_->addAction(tr("Copy Link")), &QAction::triggered, this,
+    connect(MacMenuItemLabel{tr("Copy Link"), QStringLiteral("link")}.addTo(*moreMenu_), &QAction::triggered, this,
             [this] { copyAppLink(QStringLiteral("tasks"), taskId_); });
     moreMenu_->addSeparator();
-    connect(moreMenu_->addAction(tr("Trash")), &QAction::triggered, this, &MacTaskDetailView::askTrash);
+    connect(MacMenuItemLabel{tr("Trash"), QStringLiteral("trash"), true}.addTo(*moreMenu_), &QAction::triggered, this,
+            &MacTaskDetailView::askTrash);
 }
 
 void MacTaskDetailView::startTask()
@@ -494,7 +545,9 @@ void MacTaskDetailView::showDuePicker(QWidget* anchor)
     if (current->dueDate) {
         auto* remove = new QPushButton(tr("Remove"), popover);
         remove->setFlat(true);
-        remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(Palette::red().name()));
+        remove->setObjectName(QStringLiteral("task-due-remove"));
+        remove->setFont(Fonts::system(13));
+        remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(Palette::rose().name()));
         connect(remove, &QPushButton::clicked, this, [this, popover] {
             model().setDueDate(std::nullopt, taskId_);
             popover->close();
@@ -503,6 +556,7 @@ void MacTaskDetailView::showDuePicker(QWidget* anchor)
     }
     buttons->addStretch();
     auto* done = new QPushButton(tr("Done"), popover);
+    done->setFont(Fonts::system(13));
     connect(done, &QPushButton::clicked, this, [this, popover, calendar, start] {
         QDateTime picked = start;
         picked.setDate(calendar->selectedDate());
@@ -525,6 +579,8 @@ void MacTaskDetailView::askRename()
     dialog.setWindowTitle(tr("Rename Task"));
     dialog.setLabelText(tr("Enter a new name for this task."));
     dialog.setTextValue(current->title);
+    if (auto* field = dialog.findChild<QLineEdit*>())
+        field->setPlaceholderText(tr("Title"));
     dialog.setOkButtonText(tr("Rename"));
     if (dialog.exec() == QDialog::Accepted)
         rename(dialog.textValue());

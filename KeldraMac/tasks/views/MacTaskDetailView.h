@@ -55,6 +55,7 @@ private:
     QWidget* header(const std::optional<TaskItem>& task);
     QWidget* body(const TaskItem& task);
     QWidget* titleRow(const TaskItem& task, QWidget* parent);
+    QWidget* sourceLine(const QString& memoryTitle, QWidget* parent);
     QWidget* properties(const TaskItem& task, QWidget* parent);
     QWidget* tags(const TaskItem& task, QWidget* parent);
     QWidget* actions(const TaskItem& task, QWidget* parent);

@@ -19,7 +19,9 @@
 #include "ui/PlanButtons.h"
 #include "ui/PlanGroup.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/Symbols.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QKeyEvent>
@@ -279,7 +281,6 @@ QWidget* PlanStepView::typeMenu(QWidget* parent)
     auto* menu = new QMenu(typeButton_);
     for (TaskActionType type : nonEmailActionTypes()) {
         QAction* item = menu->addAction(task_action_type::displayName(type));
-        item->setCheckable(true);
         item->setData(static_cast<int>(type));
         connect(item, &QAction::triggered, this, [this, type] { model_->chooseType(type); });
     }
@@ -297,9 +298,17 @@ void PlanStepView::refreshTypeRow()
     if (!shows)
         return;
     typeButton_->setChoice(typeRow_->labelView()->text(), task_action_type::displayName(type));
+    typeButton_->setChoiceSymbol(task_action_type::systemImage(type), task_action_type::tint(type));
+    QPalette palette = typeButton_->palette();
+    palette.setColor(QPalette::ButtonText, Palette::label());
+    typeButton_->setPalette(palette);
     typeButton_->setEnabled(!model.isExecutingAction());
-    for (QAction* item : typeButton_->menu()->actions())
-        item->setChecked(item->data().toInt() == static_cast<int>(type));
+    // The effective type is marked by a checkmark in place of its own symbol.
+    for (QAction* item : typeButton_->menu()->actions()) {
+        const auto listed = static_cast<TaskActionType>(item->data().toInt());
+        const QString symbol = listed == type ? QStringLiteral("checkmark") : task_action_type::systemImage(listed);
+        item->setIcon(Symbols::icon(symbol, 13, Palette::label()));
+    }
 }
 
 QWidget* PlanStepView::loadingLine(QWidget* parent) const
@@ -310,7 +319,7 @@ QWidget* PlanStepView::loadingLine(QWidget* parent) const
     row->setContentsMargins(0, 8, 0, 8);
     row->setSpacing(10);
     row->addWidget(new ProgressSpinner(Palette::secondaryLabel(), loading, 13));
-    row->addWidget(line(tr("Getting this ready…"), Fonts::system(13, QFont::Medium), Palette::secondaryLabel(), loading));
+    row->addWidget(line(tr("Getting this ready…"), Fonts::system(13, QFont::Medium), Palette::mutedInk(), loading));
     row->addStretch();
     return loading;
 }
@@ -324,6 +333,10 @@ void PlanStepView::refreshMainSlot()
         if (documents_) {
             documents_->hide();
             documents_->setParent(this);
+        }
+        if (documentsDivider_) {
+            documentsDivider_->hide();
+            documentsDivider_->setParent(this);
         }
         switch (phase) {
         case PlanStepModel::Phase::deciding:
@@ -356,11 +369,40 @@ QWidget* PlanStepView::surfaceView()
             [this](const QString& assetId) { model_->openDraft(assetId); }, true,
             emailDraftingStep(model_->dependencies()), view));
     }
-    if (documents_) {
-        column->addWidget(documents_);
-        documents_->show();
-    }
+    addDocuments(column);
     return view;
+}
+
+// The host's documents under a divider; the divider shows while they do.
+void PlanStepView::addDocuments(QVBoxLayout* column)
+{
+    if (!documents_)
+        return;
+    if (!documentsDivider_) {
+        documentsDivider_ = new QFrame(this);
+        documentsDivider_->setObjectName(QStringLiteral("step-documents-divider"));
+        documentsDivider_->setFixedHeight(1);
+        documents_->installEventFilter(this);
+    }
+    documentsDivider_->setStyleSheet(
+        QStringLiteral("QFrame { background: %1; border: none; }").arg(Palette::separator().name(QColor::HexArgb)));
+    column->addWidget(documentsDivider_);
+    column->addWidget(documents_);
+    documents_->show();
+    followDocuments();
+}
+
+void PlanStepView::followDocuments()
+{
+    if (documentsDivider_ && documents_)
+        documentsDivider_->setVisible(documents_->parentWidget() && documents_->isVisibleTo(documents_->parentWidget()));
+}
+
+bool PlanStepView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == documents_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        followDocuments();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* PlanStepView::writeForm()
@@ -391,10 +433,7 @@ QWidget* PlanStepView::writeForm()
     stopped_->setObjectName(QStringLiteral("step-stopped"));
     column->addWidget(error_);
     column->addWidget(stopped_);
-    if (documents_) {
-        column->addWidget(documents_);
-        documents_->show();
-    }
+    addDocuments(column);
     buttonsSlot_ = emptySlot(form);
     buttonsKey_.clear();
     column->addWidget(buttonsSlot_);

@@ -9,7 +9,9 @@
 #include <memory>
 #include <optional>
 
+class QFrame;
 class QLabel;
+class QVBoxLayout;
 
 namespace keldra {
 
@@ -50,6 +52,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -70,11 +73,14 @@ private:
     QWidget* writeForm();
     QWidget* surfaceView();
     QWidget* typeMenu(QWidget* parent);
+    void addDocuments(QVBoxLayout* column);
+    void followDocuments();
 
     std::unique_ptr<ActionStepSurface> miniSurface_;
     std::unique_ptr<PlanStepModel> model_;
     bool compact_;
     QPointer<QWidget> documents_;
+    QFrame* documentsDivider_ = nullptr;
 
     // Each part sits in a slot of its own, so it is made again without moving the others.
     QWidget* instructionSlot_ = nullptr;

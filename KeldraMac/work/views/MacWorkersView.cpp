@@ -8,6 +8,7 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 #include "work/PipelineMonitor.h"
 
@@ -66,6 +67,66 @@ QColor tinted(QColor colour, double alpha)
 
 const std::vector<std::optional<JobStatus>> pillStatuses{std::nullopt, JobStatus::running, JobStatus::completed,
                                                          JobStatus::failed};
+
+// A header's icon button: the symbol at 12 points centred in a 28-point square on the track colour.
+QPushButton* iconButton(const QString& symbol, const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(Symbols::icon(symbol, 12, Palette::faintInk()), QString(), parent);
+    button->setIconSize(QSize(12, 12));
+    button->setFixedSize(28, 28);
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: %1; border-radius: 6px; }")
+                              .arg(Palette::mutedSurface().name(QColor::HexArgb)));
+    return button;
+}
+
+// A job's status: a dot and the status word in its colour, on that colour at 10 % in a capsule.
+class StatusBadge : public QWidget {
+public:
+    StatusBadge(const QString& text, const QColor& colour, QWidget* parent)
+        : QWidget(parent)
+        , text_(text)
+        , colour_(colour)
+    {
+        setObjectName(QStringLiteral("pipeline-badge"));
+        setAccessibleName(text);
+        setFont(Fonts::system(10, QFont::DemiBold));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    const QString& text() const { return text_; }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {8 + dotSide + 4 + metrics.horizontalAdvance(text_) + 8, metrics.height() + 6};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QColor wash = colour_;
+        wash.setAlphaF(0.1);
+        painter.setBrush(wash);
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.setBrush(colour_);
+        painter.drawEllipse(QRectF(8, (height() - dotSide) / 2.0, dotSide, dotSide));
+        painter.setPen(colour_);
+        painter.setFont(font());
+        painter.drawText(QRect(8 + dotSide + 4, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    }
+
+private:
+    static constexpr int dotSide = 7;
+    QString text_;
+    QColor colour_;
+};
 
 int pillKey(std::optional<JobStatus> status)
 {
@@ -148,7 +209,7 @@ QWidget* MacWorkersView::makeHeader()
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     const QString title = embedded_ ? tr("Activity") : tr("Workers & Pipelines");
-    auto* heading = workersLabel(title, Fonts::named(QStringLiteral("Charter-Bold"), 20), Palette::bodyInk(), header);
+    auto* heading = workersLabel(title, Fonts::named(QStringLiteral("Charter-Bold"), 20), Palette::ink(), header);
     heading->setObjectName(QStringLiteral("pipeline-title"));
     accessibility::markHeading(heading);
     titles->addWidget(heading);
@@ -157,19 +218,13 @@ QWidget* MacWorkersView::makeHeader()
     titles->addWidget(count_);
     row->addLayout(titles);
     row->addStretch();
-    auto* refreshButton = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise"), 14, Palette::faintInk()),
-                                          QString(), header);
+    auto* refreshButton = iconButton(QStringLiteral("arrow.clockwise"), tr("Refresh"), header);
     refreshButton->setObjectName(QStringLiteral("pipeline-refresh"));
-    refreshButton->setAccessibleName(tr("Refresh"));
-    refreshButton->setToolTip(tr("Refresh"));
-    refreshButton->setFlat(true);
     connect(refreshButton, &QPushButton::clicked, monitor_, &PipelineMonitor::startLoad);
     row->addWidget(refreshButton, 0, Qt::AlignTop);
     if (!embedded_) {
-        auto* close = new QPushButton(Symbols::icon(QStringLiteral("xmark"), 14, Palette::faintInk()), QString(), header);
+        auto* close = iconButton(QStringLiteral("xmark"), tr("Close"), header);
         close->setObjectName(QStringLiteral("pipeline-close"));
-        close->setAccessibleName(tr("Close"));
-        close->setFlat(true);
         connect(close, &QPushButton::clicked, this, [this] { env_.navigation.setSettingsSection(std::nullopt); });
         row->addWidget(close, 0, Qt::AlignTop);
     }
@@ -275,11 +330,13 @@ void MacWorkersView::refresh()
 QWidget* MacWorkersView::makeContent()
 {
     if (monitor_->isLoading() && monitor_->jobs().empty()) {
-        auto* spinner = new QLabel(tr("Loading…"), this);
-        spinner->setObjectName(QStringLiteral("pipeline-loading"));
-        spinner->setAlignment(Qt::AlignCenter);
+        auto* holder = new QWidget(this);
+        holder->setObjectName(QStringLiteral("pipeline-loading"));
+        auto* centre = new QVBoxLayout(holder);
+        auto* spinner = new ProgressSpinner(Palette::faintInk(), holder);
         spinner->setAccessibleName(tr("Loading"));
-        return spinner;
+        centre->addWidget(spinner, 0, Qt::AlignCenter);
+        return holder;
     }
     if (monitor_->error())
         return makeErrorState();
@@ -296,7 +353,7 @@ QWidget* MacWorkersView::makeErrorState()
     auto* column = new QVBoxLayout(state);
     column->setSpacing(12);
     column->addStretch();
-    column->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 28, Palette::accent(), state), 0,
+    column->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), 28, Palette::accent(), state), 0,
                       Qt::AlignHCenter);
     column->addWidget(workersLabel(tr("Failed to load jobs"), Fonts::named(QStringLiteral("Charter-Bold"), 15),
                                    Palette::headingInk(), state),
@@ -368,17 +425,12 @@ QWidget* MacWorkersView::makeCard(const PipelineJob& job, QWidget* parent)
     column->setSpacing(8);
     auto* heading = new QHBoxLayout;
     const QColor colour = statusColor(job.status);
-    auto* badge = linkButton(QStringLiteral("● ") + job_status::badgeText(job.status), Fonts::system(10, QFont::DemiBold),
-                             colour, tinted(colour, 0.1), QStringLiteral("3px 8px"), card);
-    badge->setObjectName(QStringLiteral("pipeline-badge"));
-    badge->setFocusPolicy(Qt::NoFocus);
-    badge->setCursor(Qt::ArrowCursor);
-    heading->addWidget(badge);
-    auto* type = workersLabel(job.type, Fonts::named(QStringLiteral("Charter-Bold"), 14), Palette::bodyInk(), card);
+    heading->addWidget(new StatusBadge(job_status::badgeText(job.status), colour, card));
+    auto* type = workersLabel(job.type, Fonts::named(QStringLiteral("Charter-Bold"), 14), Palette::ink(), card);
     heading->addWidget(type);
     heading->addStretch();
     const auto offset = std::chrono::duration_cast<std::chrono::seconds>(job.date - clock_.now());
-    heading->addWidget(workersLabel(date_formatter::relativeShort(offset, QLocale()), Fonts::system(11),
+    heading->addWidget(workersLabel(date_formatter::relativeAbbreviated(offset, QLocale()), Fonts::system(11),
                                     Palette::faintInk(), card));
     column->addLayout(heading);
     if (job.title)
@@ -392,8 +444,7 @@ QWidget* MacWorkersView::makeCard(const PipelineJob& job, QWidget* parent)
                                   QStringLiteral("0px"), card);
         memory->setObjectName(QStringLiteral("pipeline-view-memory"));
         memory->setIcon(Symbols::icon(QStringLiteral("timelapse"), 10, Palette::accent()));
-        connect(memory, &QPushButton::clicked, this,
-                [this, id = *job.memoryId, title = job.title] { openMemory(id, title); });
+        connect(memory, &QPushButton::clicked, this, [this, id = *job.memoryId] { openMemory(id); });
         column->addWidget(memory, 0, Qt::AlignLeft);
     }
     return card;
@@ -419,13 +470,11 @@ QWidget* MacWorkersView::makeFailureLine(const PipelineJob& job, QWidget* parent
     return line;
 }
 
-void MacWorkersView::openMemory(const QString& memoryId, const std::optional<QString>& title) const
+void MacWorkersView::openMemory(const QString& memoryId) const
 {
     env_.navigation.setSettingsSection(std::nullopt);
     env_.navigation.setSelectedSection(MacSection::memories);
-    // A job without a title leaves the section's own, "Memory".
-    const bool named = title && !title->trimmed().isEmpty();
-    env_.appState.open(MacSection::memories, memoryId, named ? title : std::nullopt, MacViewHint::default_);
+    env_.appState.open(MacSection::memories, memoryId, std::nullopt, MacViewHint::default_);
 }
 
 } // namespace keldra

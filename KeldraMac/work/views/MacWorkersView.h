@@ -52,9 +52,8 @@ public:
                    QWidget* parent = nullptr);
 
     PipelineMonitor& monitor() const { return *monitor_; }
-    // Closes the settings, goes to Memories and shows the memory in the active tab, titled with the
-    // job's title: the memory's own, which the job is about.
-    void openMemory(const QString& memoryId, const std::optional<QString>& title) const;
+    // Closes the settings, goes to Memories and shows the memory in the active tab.
+    void openMemory(const QString& memoryId) const;
     QString countText() const;
     QAbstractButton* pill(std::optional<JobStatus> status) const;
     static QColor statusColor(JobStatus status);

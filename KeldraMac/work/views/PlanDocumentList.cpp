@@ -2,9 +2,11 @@
 
 #include "core/Clock.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PlainButton.h"
+#include "ui/Unfold.h"
 #include "work/views/WorkDocumentRow.h"
 #include "work/views/WorkLinkedRow.h"
 
@@ -12,7 +14,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace keldra {
+
+namespace {
+
+// The spring of the rows that "Show all" brings and takes: response 0.2 s, damping 0.85, settled
+// within its run.
+struct ShowAllSpring {
+    static constexpr int milliseconds = 350;
+    static constexpr double response = 0.2;
+    static constexpr double dampingFraction = 0.85;
+};
+
+} // namespace
 
 PlanDocumentList::PlanDocumentList(std::vector<WorkAsset> documents, std::vector<WorkListItem> linkedWork, Hooks hooks,
                                    QWidget* parent)
@@ -67,7 +83,7 @@ void PlanDocumentList::rebuild()
     for (const WorkAsset& document : visibleDocuments())
         column_->addWidget(documentRow(document, now));
     if (documents_.size() > shownUntilAll) {
-        const QString text = showsAll_ ? tr("Show fewer") : tr("Show all (%1)").arg(documents_.size());
+        const QString text = showAllText();
         auto* button = new QPushButton(text, this);
         button->setObjectName(QStringLiteral("plan-documents-show-all"));
         button->setAccessibleName(text);
@@ -77,10 +93,7 @@ void PlanDocumentList::rebuild()
         button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 4px 0 4px 26px;"
                                              " color: %1; }")
                                   .arg(Palette::accent().name()));
-        connect(button, &QPushButton::clicked, this, [this] {
-            showsAll_ = !showsAll_;
-            rebuild();
-        });
+        connect(button, &QPushButton::clicked, this, &PlanDocumentList::toggleShowsAll);
         showAll_ = button;
         column_->addWidget(button, 0, Qt::AlignLeft);
     }
@@ -88,6 +101,33 @@ void PlanDocumentList::rebuild()
         column_->addWidget(linkedRow(item));
     for (int index = 0; index < column_->count(); ++index)
         column_->itemAt(index)->widget()->show();
+}
+
+QString PlanDocumentList::showAllText() const
+{
+    return showsAll_ ? tr("Show fewer") : tr("Show all (%1)").arg(documents_.size());
+}
+
+// The rows past the first three come and go on a spring.
+void PlanDocumentList::toggleShowsAll()
+{
+    showsAll_ = !showsAll_;
+    const QEasingCurve spring = Easing::springCurve<ShowAllSpring>();
+    if (showsAll_) {
+        rebuild();
+        for (std::size_t index = shownUntilAll; index < documentRows_.size(); ++index) {
+            documentRows_[index]->hide();
+            unfold::open(documentRows_[index], ShowAllSpring::milliseconds, Qt::Vertical, spring);
+        }
+        return;
+    }
+    for (std::size_t index = shownUntilAll; index < documentRows_.size(); ++index)
+        unfold::leave(documentRows_[index], ShowAllSpring::milliseconds, {}, spring);
+    documentRows_.resize(std::min(documentRows_.size(), shownUntilAll));
+    if (showAll_) {
+        showAll_->setText(showAllText());
+        showAll_->setAccessibleName(showAll_->text());
+    }
 }
 
 PlainButton* PlanDocumentList::documentRow(const WorkAsset& document, Timestamp now)

@@ -58,6 +58,8 @@ signals:
 
 private:
     void rebuild();
+    void toggleShowsAll();
+    QString showAllText() const;
     PlainButton* documentRow(const WorkAsset& document, Timestamp now);
     PlainButton* linkedRow(const WorkListItem& item);
     PlainButton* clickableRow(QWidget* content, const QString& objectName, std::function<void()> open,
