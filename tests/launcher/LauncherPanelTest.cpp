@@ -40,9 +40,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QToolButton>
 #include <QTest>
+
+#include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -271,7 +276,7 @@ TEST_F(LauncherPanelTest, TheRestingCardShowsItsShapeOverTheClearPanel)
         drawing.setRenderHint(QPainter::Antialiasing);
         QPainterPath outline;
         outline.addRoundedRect(QRectF(shape.rect()).adjusted(0.25, 0.25, -0.25, -0.25), 26, 26);
-        QColor surface = Palette::pageBackground();
+        QColor surface = Palette::panelBackground();
         surface.setAlphaF(panel().surfaceOpacity());
         QColor border = Palette::border();
         border.setAlphaF(0.6);
@@ -309,6 +314,13 @@ TEST_F(LauncherPanelTest, TheRestingCardShowsItsShapeOverTheClearPanel)
             EXPECT_EQ(shown(format), directly(format)) << name << " " << format;
             EXPECT_EQ(shown(format), directly(format)) << name << " " << format << ", copied again";
         }
+        // The card's surface is the surface colour, seen through as far as the card's opacity lets.
+        const QColor surface = QRgb(std::string_view(name) == "dark" ? 0x24201D : 0xFBF6F4);
+        const QColor middle = shown(QImage::Format_ARGB32).pixelColor(card.geometry().center());
+        EXPECT_NEAR(middle.alphaF(), panel().surfaceOpacity(), 0.01) << name;
+        for (const auto& [got, wanted] : {std::pair{middle.red(), surface.red()}, std::pair{middle.green(), surface.green()},
+                                          std::pair{middle.blue(), surface.blue()}})
+            EXPECT_NEAR(got, wanted, 2) << name;
     }
 }
 
@@ -498,6 +510,27 @@ TEST_F(LauncherPanelTest, TypingFindsAnItemAndReturnOpensIt)
     EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
     ASSERT_EQ(host.opened.size(), 1);
     EXPECT_TRUE(host.opened[0] == QStringLiteral("t1") || host.opened[0] == QStringLiteral("d1"));
+}
+
+// Each new search starts the selection at the top, even where the lit row is still among the
+// results; the search view's header lines read as headings.
+TEST_F(LauncherPanelTest, TypingPutsTheSelectionBackOnTheFirstRow)
+{
+    launcher.present(LauncherMode::search);
+    auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(field(), QStringLiteral("plan"));
+    ASSERT_TRUE(waitUntil([&] { return search->list()->model()->rowCount() >= 4; }));
+    press(Qt::Key_Down);
+    EXPECT_EQ(search->selection(), 1);
+    QTest::keyClicks(field(), QStringLiteral("n"));
+    ASSERT_TRUE(waitUntil([&] { return search->list()->model()->rowCount() >= 4; }));
+    EXPECT_EQ(search->selection(), 0);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(search->list());
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->childCount(), 0);
+    EXPECT_EQ(list->child(0)->role(), QAccessible::Heading);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Threads"));
 }
 
 TEST_F(LauncherPanelTest, EachModeTheSignInRowAndNoResultsInLightAndDark)
@@ -727,6 +760,8 @@ TEST_F(LauncherPanelTest, TheOpenModeMenuTakesTheKeysAndClicksOverTheMode)
         QAccessibleInterface* described = QAccessible::queryAccessibleInterface(shown);
         EXPECT_EQ(described->text(QAccessible::Name), QString::fromLatin1(row.title));
         EXPECT_EQ(described->state().checked, row.current) << row.name;
+        EXPECT_EQ(described->role(), QAccessible::Button) << row.name;
+        EXPECT_EQ(described->state().selected, row.current) << row.name;
     }
     // Typing goes nowhere and Tab moves in the menu, not the scope; Escape closes it.
     press(Qt::Key_A);
@@ -784,6 +819,46 @@ TEST_F(LauncherPanelTest, TheOpenModeMenuTakesTheKeysAndClicksOverTheMode)
 }
 
 // A press on the card's own empty space keeps the launcher open; one beside the card closes it.
+// Each import kind is one button read as its title and subtitle, the selected one as selected.
+TEST_F(LauncherPanelTest, TheImportRowsReadAsButtonsAndTheSelectedOneAsSelected)
+{
+    launcher.present(LauncherMode::importFile);
+    auto* import = qobject_cast<LauncherImportView*>(panel().content());
+    ASSERT_NE(import, nullptr);
+    const auto selectedRows = [&] {
+        QStringList selected;
+        for (const LauncherImportKind& kind : LauncherImportKind::all()) {
+            auto* row = import->findChild<QAbstractButton*>(QStringLiteral("launcher-import-") + kind.idSuffix);
+            EXPECT_NE(row, nullptr) << kind.idSuffix.toStdString();
+            if (!row)
+                continue;
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(row);
+            EXPECT_EQ(read->role(), QAccessible::Button) << kind.idSuffix.toStdString();
+            EXPECT_EQ(read->text(QAccessible::Name), kind.title + QStringLiteral(", ") + kind.subtitle);
+            if (read->state().selected)
+                selected << kind.title;
+        }
+        return selected;
+    };
+    // Every row spans the list, its title and subtitle in their own inks.
+    QSet<int> widths;
+    for (auto* row : import->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^launcher-import-"))))
+        widths.insert(row->width());
+    EXPECT_EQ(widths.size(), 1);
+    const struct {
+        const char* name;
+        QColor ink;
+    } inks[] = {{"launcher-import-title", Palette::ink()}, {"launcher-import-subtitle", Palette::mutedInk()}};
+    for (const auto& [name, ink] : inks) {
+        auto* label = import->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->palette().color(label->foregroundRole()), ink) << name;
+    }
+    EXPECT_EQ(selectedRows(), QStringList{QStringLiteral("Recording")});
+    press(Qt::Key_Down);
+    EXPECT_EQ(selectedRows(), QStringList{QStringLiteral("Notes")});
+}
+
 TEST_F(LauncherPanelTest, APressOnTheCardsEmptySpaceKeepsItOpen)
 {
     launcher.present(LauncherMode::search);
@@ -946,6 +1021,12 @@ TEST(LauncherFilterRowTest, AChipOrAChoiceChangesOneFieldOfTheFilters)
     ASSERT_TRUE(chip && chip->actionInterface());
     chip->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     ASSERT_TRUE(waitUntil([&] { return model.filters().hasOutput; }));
+    row.render();
+    // It reads as a button, selected while on.
+    QAccessibleInterface* on =
+        QAccessible::queryAccessibleInterface(row.findChild<QPushButton*>(QStringLiteral("launcher-filter-chip")));
+    EXPECT_EQ(on->role(), QAccessible::Button);
+    EXPECT_TRUE(on->state().selected);
 
     model.setScope(MacSearchScope::memories);
     row.render();

@@ -4,6 +4,7 @@
 #include "launcher/views/LauncherModeMenu.h"
 #include "search/EmailSearchController.h"
 #include "search/MacBrowse.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/LineLimitedLabel.h"
@@ -95,6 +96,9 @@ void LauncherFilterRow::addToggle(const QString& title, bool on, std::function<v
     chip->setAccessibleName(title);
     chip->setCheckable(true);
     chip->setChecked(on);
+    // A button that reads as selected while on, not a check box.
+    chip->setProperty("selected", on);
+    ButtonAccessible::describe(*chip);
     chip->setFocusPolicy(Qt::NoFocus);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(chipStyle(on));

@@ -54,12 +54,12 @@ bool clearedBeforePaint(const QPainter& painter)
     return device && device->hasAlphaChannel();
 }
 
-// What the panel lays under the card: the page's colour where the window is masked to the card
+// What the panel lays under the card: the card's colour where the window is masked to the card
 // (its edge then shows no dark fringe), else nothing.
 void fillBackdrop(QPainter& painter, const QRect& area, bool masked)
 {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(area, masked ? Palette::pageBackground() : QColor(Qt::transparent));
+    painter.fillRect(area, masked ? Palette::panelBackground() : QColor(Qt::transparent));
 }
 
 // The card draws its own surface, unless its entrance or fade draws it. The resting shape is drawn
@@ -103,7 +103,7 @@ protected:
         // Made by the same fill and blend as the panel's fill and the shape's blend over it, in the
         // device's own format, so the copy leaves the very pixels they would.
         const bool masked = !parentWidget()->mask().isEmpty();
-        const QColor backdrop = masked ? Palette::pageBackground() : QColor(Qt::transparent);
+        const QColor backdrop = masked ? Palette::panelBackground() : QColor(Qt::transparent);
         const QImage& surface = shape();
         if (resting_.format() != device->format() || restingShape_ != surface.cacheKey() ||
             restingBackdrop_ != backdrop) {
@@ -123,7 +123,7 @@ protected:
 private:
     QColor surfaceColor() const
     {
-        QColor surface = Palette::pageBackground();
+        QColor surface = Palette::panelBackground();
         surface.setAlphaF(opacity);
         return surface;
     }
