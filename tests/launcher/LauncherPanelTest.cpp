@@ -170,6 +170,30 @@ protected:
 // Under Wayland the panel takes the focus with the press's activation token, which Qt's Wayland
 // plugin reads from the environment as the window shows and activates. A token serves one showing
 // and never stays behind for a program started later.
+// The shadows lie beside the card's shape, not under it: 12 % black just below its bottom, fading
+// to nothing within the room kept for them.
+TEST(LauncherPanelShadow, TheCardsShadowsLieBesideItsShape)
+{
+    const QSize card(640, 200);
+    const QImage& shadow = LauncherPanel::cardShadow(card, 1);
+    const int margin = LauncherPanel::shadowMargin;
+    ASSERT_EQ(shadow.size(), card + QSize(2 * margin, 2 * margin));
+    const int middle = margin + card.width() / 2;
+    const struct {
+        const char* where;
+        QPoint at;
+        double alpha;
+    } points[] = {
+        {"inside", {middle, margin + card.height() / 2}, 0},
+        {"just below", {middle, margin + card.height() + 2}, 0.12},
+        {"beyond its spread", {middle, margin + card.height() + margin - 1}, 0},
+        {"beside, far out", {1, margin + card.height() / 2}, 0},
+    };
+    for (const auto& point : points)
+        EXPECT_NEAR(shadow.pixelColor(point.at).alphaF(), point.alpha, 0.015) << point.where;
+    EXPECT_GT(shadow.pixelColor(margin - 2, margin + card.height() / 2).alphaF(), 0) << "beside";
+}
+
 TEST(LauncherPanelActivationToken, ThePressesTokenIsSetWhileThePanelShowsAndServesOneShowing)
 {
     HotKeyCenter center;
@@ -289,6 +313,7 @@ TEST_F(LauncherPanelTest, TheRestingCardShowsItsShapeOverTheClearPanel)
         onto.setCompositionMode(QPainter::CompositionMode_Source);
         onto.fillRect(window.rect(), Qt::transparent);
         onto.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        onto.drawImage(card.pos() - QPoint(LauncherPanel::shadowMargin, LauncherPanel::shadowMargin), LauncherPanel::cardShadow(card.size(), 1));
         onto.drawImage(card.pos(), shape);
         return window;
     };

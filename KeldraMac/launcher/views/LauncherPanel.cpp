@@ -112,6 +112,9 @@ protected:
             QPainter image(&resting_);
             fillBackdrop(image, rect(), masked);
             image.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (!masked)
+                image.drawImage(-QPoint(LauncherPanel::shadowMargin, LauncherPanel::shadowMargin),
+                                LauncherPanel::cardShadow(size(), surface.devicePixelRatio()));
             image.drawImage(QPoint(0, 0), surface);
             restingShape_ = surface.cacheKey();
             restingBackdrop_ = backdrop;
@@ -288,6 +291,38 @@ qreal LauncherPanel::cardOpacity(bool reduceTransparency, bool moreContrast, boo
     return reduceTransparency || moreContrast || !compositing ? 1.0 : 0.9;
 }
 
+const QImage& LauncherPanel::cardShadow(QSize card, qreal ratio)
+{
+    static QImage shadow;
+    const QSize size = card + 2 * QSize(shadowMargin, shadowMargin);
+    if (shadow.deviceIndependentSize() == QSizeF(size) && shadow.devicePixelRatio() == ratio)
+        return shadow;
+    shadow = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    shadow.setDevicePixelRatio(ratio);
+    shadow.fill(Qt::transparent);
+    QPainter painter(&shadow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape(QPointF(shadowMargin, shadowMargin), QSizeF(card));
+    const auto spread = [&](qreal radius, qreal below, qreal opacity) {
+        // Rings that all overlap at the shape's edge add up to the opacity there and fade outward.
+        const int rings = std::max(1, int(std::ceil(radius)));
+        const qreal each = 1 - std::pow(1 - opacity, 1.0 / rings);
+        for (int ring = 1; ring <= rings; ++ring) {
+            const qreal out = radius * ring / rings;
+            QPainterPath path;
+            path.addRoundedRect(shape.translated(0, below).adjusted(-out, -out, out, out), cardRadius + out, cardRadius + out);
+            painter.fillPath(path, QColor::fromRgbF(0, 0, 0, float(each)));
+        }
+    };
+    spread(6, 3, 0.12);
+    spread(1, 0.5, 0.08);
+    QPainterPath inside;
+    inside.addRoundedRect(shape.adjusted(0.25, 0.25, -0.25, -0.25), cardRadius, cardRadius);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillPath(inside, Qt::black);
+    return shadow;
+}
+
 bool LauncherPanel::takesControlKey(int key)
 {
     return key == Qt::Key_K || key == Qt::Key_F || key == Qt::Key_N || (key >= Qt::Key_1 && key <= Qt::Key_9);
@@ -357,9 +392,13 @@ void LauncherPanel::enter()
     auto* effect = new LauncherCardEffect(*card);
     effect->setFrame(JellyFrame::at(0));
     card->setGraphicsEffect(effect);
-    const auto settle = [card](qreal progress) {
-        if (progress >= 1)
+    // The shadows beside the card go while it moves and come back as it comes to rest.
+    update();
+    const auto settle = [this, card](qreal progress) {
+        if (progress >= 1) {
             card->setGraphicsEffect(nullptr);
+            update();
+        }
     };
     if (MotionPreference::shared().reduceMotion()) {
         // At rest from the start, only fading in.
@@ -387,6 +426,7 @@ void LauncherPanel::leave()
     if (!effect) {
         effect = new LauncherCardEffect(*card);
         card->setGraphicsEffect(effect);
+        update();
     }
     // From wherever the entrance had come to, at rest.
     const double from = effect->frame().opacity;
@@ -405,7 +445,11 @@ void LauncherPanel::fitCard()
     content_->layout()->invalidate();
     content_->layout()->activate();
     const int height = std::min(size.height() - cardTop, content_->sizeHint().height());
+    const int before = card_->height();
     card_->setFixedHeight(std::max(56, height));
+    // The shadows below the card move with its bottom.
+    if (card_->height() != before)
+        update();
     applyMask();
 }
 
@@ -503,13 +547,19 @@ void LauncherPanel::paintEvent(QPaintEvent*)
     // under the mask's edge the card's own colour, so its rounded corners show no dark fringe.
     QPainter painter(this);
     const bool masked = !mask().isEmpty();
-    if (!masked && clearedBeforePaint(painter))
-        return;
-    QRegion area(rect());
-    if (static_cast<LauncherCard*>(card_)->coversItsArea(painter))
-        area -= card_->geometry();
-    for (const QRect& part : area)
-        fillBackdrop(painter, part, masked);
+    if (masked || !clearedBeforePaint(painter)) {
+        QRegion area(rect());
+        if (static_cast<LauncherCard*>(card_)->coversItsArea(painter))
+            area -= card_->geometry();
+        for (const QRect& part : area)
+            fillBackdrop(painter, part, masked);
+    }
+    // The card's shadows beside it, once it stands at rest (its entrance and fade draw none); the
+    // card copies their part within its own area with its surface.
+    if (!masked && card_->isVisible() && !card_->graphicsEffect()) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(card_->pos() - QPoint(shadowMargin, shadowMargin), cardShadow(card_->size(), devicePixelRatioF()));
+    }
 }
 
 void LauncherPanel::showEvent(QShowEvent* event)
