@@ -556,6 +556,13 @@ TEST_F(LauncherPanelTest, TypingPutsTheSelectionBackOnTheFirstRow)
     ASSERT_GT(list->childCount(), 0);
     EXPECT_EQ(list->child(0)->role(), QAccessible::Heading);
     EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Threads"));
+    // A screen reader opens a row as a click does; a heading has nothing to do.
+    EXPECT_TRUE(list->child(0)->actionInterface()->actionNames().isEmpty());
+    QAccessibleActionInterface* open = list->child(1)->actionInterface();
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(open->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    open->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
 }
 
 TEST_F(LauncherPanelTest, EachModeTheSignInRowAndNoResultsInLightAndDark)

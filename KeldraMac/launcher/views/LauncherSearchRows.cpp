@@ -430,9 +430,25 @@ const LauncherSearchRows* linesOf(const QAbstractItemView* list)
 
 // One line of the list by its place: a section's title reads as a heading, a row that opens as a
 // button that says whether it is the selected one, a notice as its text.
-class LauncherSearchLineAccessible : public AccessibleRow {
+class LauncherSearchLineAccessible : public AccessibleRow, public QAccessibleActionInterface {
 public:
     using AccessibleRow::AccessibleRow;
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    // A row that opens opens as a click on it does.
+    QStringList actionNames() const override
+    {
+        return isValid() && linesOf(list())->line(index()).selectable >= 0 ? QStringList{pressAction()} : QStringList();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && actionNames().contains(action))
+            emit list()->clicked(linesOf(list())->index(index()));
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     bool isValid() const override
     {
