@@ -219,6 +219,34 @@ TEST(LauncherPanelActivationToken, ThePressesTokenIsSetWhileThePanelShowsAndServ
     EXPECT_EQ(tokens.seen, (QByteArrayList{"tok-1", ""}));
 }
 
+// The card reads as one modal group named by the mode it shows, also while it closes, and by the
+// sign-in row while nobody is signed in.
+TEST_F(LauncherPanelTest, TheCardReadsAsAModalGroupNamedByItsMode)
+{
+    const struct {
+        bool signedIn;
+        LauncherMode mode;
+        const char* name;
+    } cases[] = {{true, LauncherMode::search, "Search"},
+                 {true, LauncherMode::create, "Create New"},
+                 {true, LauncherMode::importFile, "Import"},
+                 {false, LauncherMode::search, "Sign in to Keldra"}};
+    for (const auto& c : cases) {
+        signedIn = c.signedIn;
+        launcher.present(c.mode);
+        QAccessibleInterface* card = QAccessible::queryAccessibleInterface(panel().card());
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->role(), QAccessible::Grouping) << c.name;
+        EXPECT_TRUE(card->state().modal) << c.name;
+        EXPECT_EQ(card->text(QAccessible::Name), QString::fromLatin1(c.name));
+        launcher.dismiss(LauncherDismissReason::cancel);
+        EXPECT_EQ(card->text(QAccessible::Name), QString::fromLatin1(c.name)) << "closing";
+        for (auto& step : orderOuts)
+            step();
+        orderOuts.clear();
+    }
+}
+
 TEST_F(LauncherPanelTest, OnlyTheLastHideOrdersThePanelOutAndAShowKeepsItUp)
 {
     launcher.present(LauncherMode::search);

@@ -15,6 +15,7 @@
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCursor>
 #include <QGraphicsEffect>
@@ -173,6 +174,30 @@ private:
     QColor restingBackdrop_;
 };
 
+constexpr const char* cardProperty = "keldraLauncherCard";
+
+// The card reads as one group named by what it shows, holding the mode's controls, and modal: while
+// it is up, nothing else takes the keys.
+class LauncherCardAccessible : public QAccessibleWidget {
+public:
+    explicit LauncherCardAccessible(QWidget* card) : QAccessibleWidget(card, QAccessible::Grouping) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* cardAccessible(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || !widget->property(cardProperty).toBool())
+        return nullptr;
+    return new LauncherCardAccessible(widget);
+}
+
 // The card while it comes and goes: the surface stretched by the whole frame and the content by
 // 40 % of it, both from the top centre, at the frame's opacity.
 class LauncherCardEffect : public QGraphicsEffect {
@@ -237,6 +262,11 @@ LauncherPanel::LauncherPanel(LauncherController& launcher, LauncherServices serv
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setFixedSize(size);
     card_->setObjectName(QStringLiteral("launcher-card"));
+    [[maybe_unused]] static const bool described = [] {
+        QAccessible::installFactory(cardAccessible);
+        return true;
+    }();
+    card_->setProperty(cardProperty, true);
     // A press on the card's own empty space (a label, the gaps) stays on it.
     card_->setAttribute(Qt::WA_NoMousePropagation);
     card_->setGeometry((size.width() - cardWidth) / 2, cardTop, cardWidth, 56);
