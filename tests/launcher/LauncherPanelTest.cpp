@@ -5,6 +5,7 @@
 #include "launcher/views/LauncherCreateTile.h"
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherFilterRow.h"
+#include "launcher/views/LauncherHighlight.h"
 #include "launcher/views/LauncherImportView.h"
 #include "launcher/views/LauncherModeMenuLayer.h"
 #include "launcher/views/LauncherPanel.h"
@@ -591,6 +592,40 @@ TEST_F(LauncherPanelTest, TypingPutsTheSelectionBackOnTheFirstRow)
     ASSERT_EQ(open->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
     open->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+}
+
+// Search's rows have their fixed heights, which the results area's ceiling counts on, and the
+// scope chips lie 6 apart.
+TEST_F(LauncherPanelTest, SearchsRowsHaveTheirHeights)
+{
+    launcher.present(LauncherMode::search);
+    auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(search, nullptr);
+    launcher.onScopeNumberKey(3);
+    endAnimations(panel());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const struct {
+        const char* name;
+        int height;
+    } rows[] = {{"launcher-filter-row", 38}, {"launcher-key-legend", 30}};
+    for (const auto& row : rows) {
+        auto* shown = search->findChild<QWidget*>(QString::fromLatin1(row.name));
+        ASSERT_NE(shown, nullptr) << row.name;
+        EXPECT_TRUE(shown->isVisible()) << row.name;
+        EXPECT_EQ(shown->height(), row.height) << row.name;
+    }
+    // The scope row lies between the 56-point field row and the filter row.
+    EXPECT_EQ(search->findChild<QWidget*>(QStringLiteral("launcher-filter-row"))->y(), 56 + 40);
+    auto* all = search->findChild<QPushButton*>(QStringLiteral("launcher-scope-all"));
+    auto* threads = search->findChild<QPushButton*>(QStringLiteral("launcher-scope-threads"));
+    ASSERT_TRUE(all && threads);
+    EXPECT_EQ(threads->x() - (all->x() + all->width()), 6);
+    EXPECT_EQ(all->y() + all->height() / 2, 56 + 20);
+    // The capsule lies on the chosen chip.
+    auto* chosen = search->findChild<QPushButton*>(QStringLiteral("launcher-scope-memories"));
+    auto* capsule = search->findChild<LauncherHighlight*>();
+    ASSERT_TRUE(chosen && capsule);
+    EXPECT_EQ(capsule->geometry(), QRect(chosen->mapTo(search, QPoint()), chosen->size()));
 }
 
 TEST_F(LauncherPanelTest, EachModeTheSignInRowAndNoResultsInLightAndDark)

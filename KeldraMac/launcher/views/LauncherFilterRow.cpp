@@ -44,7 +44,8 @@ LauncherFilterRow::LauncherFilterRow(MacSearchModel& model, QWidget* parent)
     : QWidget(parent), model_(model), row_(new QHBoxLayout(this))
 {
     setObjectName(QStringLiteral("launcher-filter-row"));
-    row_->setContentsMargins(16, 0, 16, 8);
+    setFixedHeight(38);
+    row_->setContentsMargins(16, 0, 16, 0);
     row_->setSpacing(6);
     render();
 }

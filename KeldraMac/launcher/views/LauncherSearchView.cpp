@@ -46,6 +46,7 @@ namespace keldra {
 namespace {
 
 const QString tag = QStringLiteral("LauncherSearch");
+constexpr int scopeRowHeight = 40;
 
 QString scopeTitle(MacSearchScope scope)
 {
@@ -169,15 +170,15 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     QLabel* magnifier = PaletteWidgets::symbol(QStringLiteral("doc.text.magnifyingglass"), 24, &Palette::faintestInk, noResults_);
     magnifier->setObjectName(QStringLiteral("launcher-no-results-symbol"));
     magnifier->setAlignment(Qt::AlignCenter);
-    noResults->addWidget(magnifier);
+    noResults->addWidget(magnifier, 0, Qt::AlignHCenter);
     noResultsLine_->setMinimumHeight(0);
     noResultsLine_->setMaximumHeight(QWIDGETSIZE_MAX);
     noResults->addWidget(noResultsLine_);
     noResults->addStretch(1);
     noResults_->setFixedHeight(96);
 
-    scopes_->setContentsMargins(16, 0, 16, 8);
-    scopes_->setSpacing(4);
+    scopes_->setContentsMargins(16, 0, 16, 0);
+    scopes_->setSpacing(6);
 
     list_->setObjectName(QStringLiteral("launcher-search-results"));
     list_->setModel(rows_);
@@ -473,6 +474,9 @@ void LauncherSearchView::renderScopes()
         scopes_->addWidget(chip);
     }
     scopes_->addStretch();
+    // The row is 40 high, its chips centred in it. A strut, not a widget around the chips: the
+    // capsule follows the chips as they move in the view.
+    scopes_->addSpacerItem(new QSpacerItem(0, scopeRowHeight, QSizePolicy::Fixed, QSizePolicy::Fixed));
     showScope();
 }
 
