@@ -1,6 +1,7 @@
 #include "launcher/views/LauncherCreateItem.h"
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherImportView.h"
+#include "search/MacSearchSection.h"
 #include "ui/Symbols.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,12 @@ TEST(LauncherImportKind, EveryRowsSymbolIsDrawn)
         EXPECT_TRUE(Symbols::exists(kind.icon)) << kind.icon.toStdString();
     for (const LauncherCreateItem& item : LauncherCreateItem::all())
         EXPECT_TRUE(Symbols::exists(item.icon)) << item.icon.toStdString();
+    // The search list's action rows, and the sign-in row's return key.
+    for (int kind = int(MacSearchAction::Kind::askKeldra); kind <= int(MacSearchAction::Kind::tryMeaningSearch); ++kind) {
+        const QString icon = MacSearchAction::of(MacSearchAction::Kind(kind)).icon();
+        EXPECT_TRUE(Symbols::exists(icon)) << icon.toStdString();
+    }
+    EXPECT_TRUE(Symbols::exists(QStringLiteral("return")));
 }
 
 TEST(LauncherImportKind, TheFilterReadsTitleAndSubtitle)
@@ -116,6 +123,9 @@ TEST(LauncherImportKind, TheFilterReadsTitleAndSubtitle)
         {QStringLiteral("ipynb"), {"Jupyter notebook"}},
         {QStringLiteral("text"), {"Notes", "Document"}},
         {QStringLiteral("xyz"), {}},
+        // Spaces and tabs are trimmed, a line break is not.
+        {QStringLiteral("\t srt\u00A0"), {"Transcription"}},
+        {QStringLiteral("srt\n"), {}},
     };
     for (const auto& c : cases) {
         QStringList titles;

@@ -591,7 +591,7 @@ TEST_F(LauncherMotionPanelTest, TheSelectionAndTheScopeSlideToWhereTheyWereChose
         endAnimations(panel());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         auto* rowWash = import->findChild<LauncherHighlight*>();
-        auto* notes = import->findChild<QPushButton*>(QStringLiteral("launcher-import-notes"));
+        auto* notes = import->findChild<QAbstractButton*>(QStringLiteral("launcher-import-notes"));
         const QRect onFirst = rowWash->geometry();
         QTest::keyClick(import->field(), Qt::Key_Down);
         EXPECT_TRUE(notes->isChecked());

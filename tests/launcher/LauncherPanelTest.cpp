@@ -5,6 +5,7 @@
 #include "launcher/views/LauncherCreateTile.h"
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherFilterRow.h"
+#include "launcher/views/LauncherHighlight.h"
 #include "launcher/views/LauncherImportView.h"
 #include "launcher/views/LauncherModeMenuLayer.h"
 #include "launcher/views/LauncherPanel.h"
@@ -40,9 +41,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QToolButton>
 #include <QTest>
+
+#include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +171,30 @@ protected:
 // Under Wayland the panel takes the focus with the press's activation token, which Qt's Wayland
 // plugin reads from the environment as the window shows and activates. A token serves one showing
 // and never stays behind for a program started later.
+// The shadows lie beside the card's shape, not under it: 12 % black just below its bottom, fading
+// to nothing within the room kept for them.
+TEST(LauncherPanelShadow, TheCardsShadowsLieBesideItsShape)
+{
+    const QSize card(640, 200);
+    const QImage& shadow = LauncherPanel::cardShadow(card, 1);
+    const int margin = LauncherPanel::shadowMargin;
+    ASSERT_EQ(shadow.size(), card + QSize(2 * margin, 2 * margin));
+    const int middle = margin + card.width() / 2;
+    const struct {
+        const char* where;
+        QPoint at;
+        double alpha;
+    } points[] = {
+        {"inside", {middle, margin + card.height() / 2}, 0},
+        {"just below", {middle, margin + card.height() + 2}, 0.12},
+        {"beyond its spread", {middle, margin + card.height() + margin - 1}, 0},
+        {"beside, far out", {1, margin + card.height() / 2}, 0},
+    };
+    for (const auto& point : points)
+        EXPECT_NEAR(shadow.pixelColor(point.at).alphaF(), point.alpha, 0.015) << point.where;
+    EXPECT_GT(shadow.pixelColor(margin - 2, margin + card.height() / 2).alphaF(), 0) << "beside";
+}
+
 TEST(LauncherPanelActivationToken, ThePressesTokenIsSetWhileThePanelShowsAndServesOneShowing)
 {
     HotKeyCenter center;
@@ -188,6 +218,34 @@ TEST(LauncherPanelActivationToken, ThePressesTokenIsSetWhileThePanelShowsAndServ
     // Summoned again from the main window: no press, so no token.
     launcher.present(LauncherMode::search);
     EXPECT_EQ(tokens.seen, (QByteArrayList{"tok-1", ""}));
+}
+
+// The card reads as one modal group named by the mode it shows, also while it closes, and by the
+// sign-in row while nobody is signed in.
+TEST_F(LauncherPanelTest, TheCardReadsAsAModalGroupNamedByItsMode)
+{
+    const struct {
+        bool signedIn;
+        LauncherMode mode;
+        const char* name;
+    } cases[] = {{true, LauncherMode::search, "Search"},
+                 {true, LauncherMode::create, "Create New"},
+                 {true, LauncherMode::importFile, "Import"},
+                 {false, LauncherMode::search, "Sign in to Keldra"}};
+    for (const auto& c : cases) {
+        signedIn = c.signedIn;
+        launcher.present(c.mode);
+        QAccessibleInterface* card = QAccessible::queryAccessibleInterface(panel().card());
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->role(), QAccessible::Grouping) << c.name;
+        EXPECT_TRUE(card->state().modal) << c.name;
+        EXPECT_EQ(card->text(QAccessible::Name), QString::fromLatin1(c.name));
+        launcher.dismiss(LauncherDismissReason::cancel);
+        EXPECT_EQ(card->text(QAccessible::Name), QString::fromLatin1(c.name)) << "closing";
+        for (auto& step : orderOuts)
+            step();
+        orderOuts.clear();
+    }
 }
 
 TEST_F(LauncherPanelTest, OnlyTheLastHideOrdersThePanelOutAndAShowKeepsItUp)
@@ -271,7 +329,7 @@ TEST_F(LauncherPanelTest, TheRestingCardShowsItsShapeOverTheClearPanel)
         drawing.setRenderHint(QPainter::Antialiasing);
         QPainterPath outline;
         outline.addRoundedRect(QRectF(shape.rect()).adjusted(0.25, 0.25, -0.25, -0.25), 26, 26);
-        QColor surface = Palette::pageBackground();
+        QColor surface = Palette::panelBackground();
         surface.setAlphaF(panel().surfaceOpacity());
         QColor border = Palette::border();
         border.setAlphaF(0.6);
@@ -284,6 +342,7 @@ TEST_F(LauncherPanelTest, TheRestingCardShowsItsShapeOverTheClearPanel)
         onto.setCompositionMode(QPainter::CompositionMode_Source);
         onto.fillRect(window.rect(), Qt::transparent);
         onto.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        onto.drawImage(card.pos() - QPoint(LauncherPanel::shadowMargin, LauncherPanel::shadowMargin), LauncherPanel::cardShadow(card.size(), 1));
         onto.drawImage(card.pos(), shape);
         return window;
     };
@@ -309,6 +368,13 @@ TEST_F(LauncherPanelTest, TheRestingCardShowsItsShapeOverTheClearPanel)
             EXPECT_EQ(shown(format), directly(format)) << name << " " << format;
             EXPECT_EQ(shown(format), directly(format)) << name << " " << format << ", copied again";
         }
+        // The card's surface is the surface colour, seen through as far as the card's opacity lets.
+        const QColor surface = QRgb(std::string_view(name) == "dark" ? 0x24201D : 0xFBF6F4);
+        const QColor middle = shown(QImage::Format_ARGB32).pixelColor(card.geometry().center());
+        EXPECT_NEAR(middle.alphaF(), panel().surfaceOpacity(), 0.01) << name;
+        for (const auto& [got, wanted] : {std::pair{middle.red(), surface.red()}, std::pair{middle.green(), surface.green()},
+                                          std::pair{middle.blue(), surface.blue()}})
+            EXPECT_NEAR(got, wanted, 2) << name;
     }
 }
 
@@ -498,6 +564,68 @@ TEST_F(LauncherPanelTest, TypingFindsAnItemAndReturnOpensIt)
     EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
     ASSERT_EQ(host.opened.size(), 1);
     EXPECT_TRUE(host.opened[0] == QStringLiteral("t1") || host.opened[0] == QStringLiteral("d1"));
+}
+
+// Each new search starts the selection at the top, even where the lit row is still among the
+// results; the search view's header lines read as headings.
+TEST_F(LauncherPanelTest, TypingPutsTheSelectionBackOnTheFirstRow)
+{
+    launcher.present(LauncherMode::search);
+    auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(field(), QStringLiteral("plan"));
+    ASSERT_TRUE(waitUntil([&] { return search->list()->model()->rowCount() >= 4; }));
+    press(Qt::Key_Down);
+    EXPECT_EQ(search->selection(), 1);
+    QTest::keyClicks(field(), QStringLiteral("n"));
+    ASSERT_TRUE(waitUntil([&] { return search->list()->model()->rowCount() >= 4; }));
+    EXPECT_EQ(search->selection(), 0);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(search->list());
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->childCount(), 0);
+    EXPECT_EQ(list->child(0)->role(), QAccessible::Heading);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Threads"));
+    // A screen reader opens a row as a click does; a heading has nothing to do.
+    EXPECT_TRUE(list->child(0)->actionInterface()->actionNames().isEmpty());
+    QAccessibleActionInterface* open = list->child(1)->actionInterface();
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(open->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    open->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+}
+
+// Search's rows have their fixed heights, which the results area's ceiling counts on, and the
+// scope chips lie 6 apart.
+TEST_F(LauncherPanelTest, SearchsRowsHaveTheirHeights)
+{
+    launcher.present(LauncherMode::search);
+    auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(search, nullptr);
+    launcher.onScopeNumberKey(3);
+    endAnimations(panel());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const struct {
+        const char* name;
+        int height;
+    } rows[] = {{"launcher-filter-row", 38}, {"launcher-key-legend", 30}};
+    for (const auto& row : rows) {
+        auto* shown = search->findChild<QWidget*>(QString::fromLatin1(row.name));
+        ASSERT_NE(shown, nullptr) << row.name;
+        EXPECT_TRUE(shown->isVisible()) << row.name;
+        EXPECT_EQ(shown->height(), row.height) << row.name;
+    }
+    // The scope row lies between the 56-point field row and the filter row.
+    EXPECT_EQ(search->findChild<QWidget*>(QStringLiteral("launcher-filter-row"))->y(), 56 + 40);
+    auto* all = search->findChild<QPushButton*>(QStringLiteral("launcher-scope-all"));
+    auto* threads = search->findChild<QPushButton*>(QStringLiteral("launcher-scope-threads"));
+    ASSERT_TRUE(all && threads);
+    EXPECT_EQ(threads->x() - (all->x() + all->width()), 6);
+    EXPECT_EQ(all->y() + all->height() / 2, 56 + 20);
+    // The capsule lies on the chosen chip.
+    auto* chosen = search->findChild<QPushButton*>(QStringLiteral("launcher-scope-memories"));
+    auto* capsule = search->findChild<LauncherHighlight*>();
+    ASSERT_TRUE(chosen && capsule);
+    EXPECT_EQ(capsule->geometry(), QRect(chosen->mapTo(search, QPoint()), chosen->size()));
 }
 
 TEST_F(LauncherPanelTest, EachModeTheSignInRowAndNoResultsInLightAndDark)
@@ -727,6 +855,8 @@ TEST_F(LauncherPanelTest, TheOpenModeMenuTakesTheKeysAndClicksOverTheMode)
         QAccessibleInterface* described = QAccessible::queryAccessibleInterface(shown);
         EXPECT_EQ(described->text(QAccessible::Name), QString::fromLatin1(row.title));
         EXPECT_EQ(described->state().checked, row.current) << row.name;
+        EXPECT_EQ(described->role(), QAccessible::Button) << row.name;
+        EXPECT_EQ(described->state().selected, row.current) << row.name;
     }
     // Typing goes nowhere and Tab moves in the menu, not the scope; Escape closes it.
     press(Qt::Key_A);
@@ -784,6 +914,46 @@ TEST_F(LauncherPanelTest, TheOpenModeMenuTakesTheKeysAndClicksOverTheMode)
 }
 
 // A press on the card's own empty space keeps the launcher open; one beside the card closes it.
+// Each import kind is one button read as its title and subtitle, the selected one as selected.
+TEST_F(LauncherPanelTest, TheImportRowsReadAsButtonsAndTheSelectedOneAsSelected)
+{
+    launcher.present(LauncherMode::importFile);
+    auto* import = qobject_cast<LauncherImportView*>(panel().content());
+    ASSERT_NE(import, nullptr);
+    const auto selectedRows = [&] {
+        QStringList selected;
+        for (const LauncherImportKind& kind : LauncherImportKind::all()) {
+            auto* row = import->findChild<QAbstractButton*>(QStringLiteral("launcher-import-") + kind.idSuffix);
+            EXPECT_NE(row, nullptr) << kind.idSuffix.toStdString();
+            if (!row)
+                continue;
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(row);
+            EXPECT_EQ(read->role(), QAccessible::Button) << kind.idSuffix.toStdString();
+            EXPECT_EQ(read->text(QAccessible::Name), kind.title + QStringLiteral(", ") + kind.subtitle);
+            if (read->state().selected)
+                selected << kind.title;
+        }
+        return selected;
+    };
+    // Every row spans the list, its title and subtitle in their own inks.
+    QSet<int> widths;
+    for (auto* row : import->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^launcher-import-"))))
+        widths.insert(row->width());
+    EXPECT_EQ(widths.size(), 1);
+    const struct {
+        const char* name;
+        QColor ink;
+    } inks[] = {{"launcher-import-title", Palette::ink()}, {"launcher-import-subtitle", Palette::mutedInk()}};
+    for (const auto& [name, ink] : inks) {
+        auto* label = import->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->palette().color(label->foregroundRole()), ink) << name;
+    }
+    EXPECT_EQ(selectedRows(), QStringList{QStringLiteral("Recording")});
+    press(Qt::Key_Down);
+    EXPECT_EQ(selectedRows(), QStringList{QStringLiteral("Notes")});
+}
+
 TEST_F(LauncherPanelTest, APressOnTheCardsEmptySpaceKeepsItOpen)
 {
     launcher.present(LauncherMode::search);
@@ -946,6 +1116,12 @@ TEST(LauncherFilterRowTest, AChipOrAChoiceChangesOneFieldOfTheFilters)
     ASSERT_TRUE(chip && chip->actionInterface());
     chip->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     ASSERT_TRUE(waitUntil([&] { return model.filters().hasOutput; }));
+    row.render();
+    // It reads as a button, selected while on.
+    QAccessibleInterface* on =
+        QAccessible::queryAccessibleInterface(row.findChild<QPushButton*>(QStringLiteral("launcher-filter-chip")));
+    EXPECT_EQ(on->role(), QAccessible::Button);
+    EXPECT_TRUE(on->state().selected);
 
     model.setScope(MacSearchScope::memories);
     row.render();

@@ -4,6 +4,9 @@
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 
+#include <QAccessible>
+#include <QListView>
+
 #include <gtest/gtest.h>
 
 namespace keldra {
@@ -78,6 +81,59 @@ TEST(LauncherSearchRowsTest, RowsSpeakKindTitleAndStatus)
               QStringLiteral("Product Requirements Document, Brief, Archived"));
     EXPECT_EQ(rows.index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Thread, Budget"));
     EXPECT_EQ(rows.scope(), MacSearchScope::all);
+}
+
+// Assistive technology reads the list line by line: a section's title (and its detail) as a
+// heading, a row as an item, the selected one as selected; a section without a title has no line.
+TEST(LauncherSearchRowsTest, SectionTitlesReadAsHeadingsAndTheSelectedRowAsSelected)
+{
+    MacSearchSection emails{QStringLiteral("emails"), QStringLiteral("Emails"), QStringLiteral("mail.stack"),
+                            QStringLiteral("Meaning search"),
+                            {MacSearchRow{MacSearchAction{MacSearchAction::Kind::showMoreEmails}},
+                             MacSearchRow{MacSearchInfo{QStringLiteral("end"), QStringLiteral("checkmark"),
+                                                        QStringLiteral("That's everything this search found."), std::nullopt, true}}}};
+    LauncherSearchRows rows;
+    rows.setSections({MacSearchSection{QStringLiteral("command"), std::nullopt, std::nullopt, std::nullopt,
+                                       {MacSearchRow{MacSearchAction{MacSearchAction::Kind::newChat}}}},
+                      MacSearchSection{QStringLiteral("recent"), QStringLiteral("Recent"), QStringLiteral("clock"),
+                                       std::nullopt, {MacSearchRow{item(MacSearchKind::thread, QStringLiteral("Budget"))}}},
+                      emails},
+                     MacSearchScope::all);
+    rows.setSelection(1);
+    QListView list;
+    list.setModel(&rows);
+    LauncherSearchRows::readAccessibly(list);
+    list.resize(400, 400);
+    list.show();
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::List);
+    struct Expected {
+        QAccessible::Role role;
+        QString name;
+        bool selected;
+    };
+    const Expected lines[] = {
+        {QAccessible::Button, QStringLiteral("New chat"), false},
+        {QAccessible::Heading, QStringLiteral("Recent"), false},
+        {QAccessible::Button, QStringLiteral("Thread, Budget"), true},
+        {QAccessible::Heading, QStringLiteral("Emails, Meaning search"), false},
+        {QAccessible::Button, QStringLiteral("Show more"), false},
+        {QAccessible::StaticText, QStringLiteral("That's everything this search found."), false},
+    };
+    ASSERT_EQ(read->childCount(), int(std::size(lines)));
+    for (int i = 0; i < read->childCount(); ++i) {
+        QAccessibleInterface* line = read->child(i);
+        ASSERT_NE(line, nullptr) << i;
+        EXPECT_EQ(line->role(), lines[i].role) << i;
+        EXPECT_EQ(line->text(QAccessible::Name), lines[i].name) << i;
+        EXPECT_EQ(bool(line->state().selected), lines[i].selected) << i;
+        EXPECT_EQ(bool(line->state().selectable), lines[i].role == QAccessible::Button) << i;
+        EXPECT_EQ(read->indexOfChild(line), i);
+    }
+    rows.setSelection(0);
+    EXPECT_TRUE(read->child(0)->state().selected);
+    EXPECT_FALSE(read->child(2)->state().selected);
 }
 
 } // namespace

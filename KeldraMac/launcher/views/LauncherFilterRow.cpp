@@ -4,6 +4,7 @@
 #include "launcher/views/LauncherModeMenu.h"
 #include "search/EmailSearchController.h"
 #include "search/MacBrowse.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/LineLimitedLabel.h"
@@ -43,7 +44,8 @@ LauncherFilterRow::LauncherFilterRow(MacSearchModel& model, QWidget* parent)
     : QWidget(parent), model_(model), row_(new QHBoxLayout(this))
 {
     setObjectName(QStringLiteral("launcher-filter-row"));
-    row_->setContentsMargins(16, 0, 16, 8);
+    setFixedHeight(38);
+    row_->setContentsMargins(16, 0, 16, 0);
     row_->setSpacing(6);
     render();
 }
@@ -95,6 +97,9 @@ void LauncherFilterRow::addToggle(const QString& title, bool on, std::function<v
     chip->setAccessibleName(title);
     chip->setCheckable(true);
     chip->setChecked(on);
+    // A button that reads as selected while on, not a check box.
+    chip->setProperty("selected", on);
+    ButtonAccessible::describe(*chip);
     chip->setFocusPolicy(Qt::NoFocus);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(chipStyle(on));

@@ -23,8 +23,8 @@ QRect between(const QRect& from, const QRect& to, qreal progress)
 
 } // namespace
 
-LauncherHighlight::LauncherHighlight(qreal radius, QWidget* parent)
-    : QWidget(parent), radius_(radius)
+LauncherHighlight::LauncherHighlight(qreal radius, QWidget* parent, qreal opacity)
+    : QWidget(parent), radius_(radius), opacity_(opacity)
 {
     setObjectName(QStringLiteral("launcher-highlight"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -64,8 +64,11 @@ void LauncherHighlight::follow(QWidget* target, const LauncherAnimation* animati
 void LauncherHighlight::select(const std::vector<QAbstractButton*>& buttons, int selected,
                                const LauncherAnimation* animation)
 {
-    for (size_t i = 0; i < buttons.size(); ++i)
+    // Checked for the look, "selected" for assistive technology, which reads these as buttons.
+    for (size_t i = 0; i < buttons.size(); ++i) {
         buttons[i]->setChecked(int(i) == selected);
+        buttons[i]->setProperty("selected", int(i) == selected);
+    }
     const bool inside = selected >= 0 && selected < int(buttons.size());
     follow(inside ? buttons[size_t(selected)] : nullptr, animation);
 }
@@ -82,9 +85,10 @@ void LauncherHighlight::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     QColor fill = Palette::accent();
-    fill.setAlphaF(0.12);
+    fill.setAlphaF(opacity_);
+    const qreal radius = radius_ == capsule ? height() / 2.0 : radius_;
     // Copied: rasterising a rounded shape wakes the paint threads, which a showing waits for.
-    RoundedRectPixmap{.size = QSizeF(size()), .radius = radius_, .fill = fill}.draw(painter);
+    RoundedRectPixmap{.size = QSizeF(size()), .radius = radius, .fill = fill}.draw(painter);
 }
 
 } // namespace keldra

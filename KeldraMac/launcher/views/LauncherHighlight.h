@@ -11,14 +11,18 @@ namespace keldra {
 
 struct LauncherAnimation;
 
-// The accent wash behind the selected element of a group (a scope chip, a tile, an import row): one
+// The accent behind the selected element of a group (a scope chip, a tile, an import row): one
 // shape that slides from element to element, under them. It follows its element wherever the layout
 // moves it.
 class LauncherHighlight : public QWidget {
     Q_OBJECT
 
 public:
-    LauncherHighlight(qreal radius, QWidget* parent);
+    // A radius that rounds the shape's ends fully, whatever its height.
+    static constexpr qreal capsule = -1;
+
+    // The accent at the opacity: a wash behind rows and tiles, solid behind the chosen scope.
+    LauncherHighlight(qreal radius, QWidget* parent, qreal opacity = 0.12);
 
     // Moves to the element with the animation, or at once without one; none hides it.
     void follow(QWidget* target, const LauncherAnimation* animation);
@@ -34,6 +38,7 @@ private:
     QRect targetRect() const;
 
     qreal radius_;
+    qreal opacity_;
     QPointer<QWidget> target_;
     bool sliding_ = false;
 };

@@ -6,15 +6,18 @@
 #include "launcher/views/LauncherMotion.h"
 #include "launcher/views/LauncherRowStagger.h"
 #include "ui/Fonts.h"
-#include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+#include "ui/PlainButton.h"
 #include "ui/Symbols.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -39,7 +42,7 @@ const std::vector<LauncherImportKind>& LauncherImportKind::all()
 
 std::vector<LauncherImportKind> LauncherImportKind::filtered(const QString& query)
 {
-    const QString key = query.trimmed().toLower();
+    const QString key = launcher_create::filterKey(query);
     if (key.isEmpty())
         return all();
     std::vector<LauncherImportKind> matching;
@@ -49,6 +52,67 @@ std::vector<LauncherImportKind> LauncherImportKind::filtered(const QString& quer
     }
     return matching;
 }
+
+namespace {
+
+// A 32-point square of the accent at 10 % with the symbol in the accent over it. Drawn once: the
+// launcher makes its views anew when the appearance changes.
+QLabel* kindTile(const QString& symbol, QWidget* parent)
+{
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap face(QSize(32, 32) * ratio);
+    face.setDevicePixelRatio(ratio);
+    face.fill(Qt::transparent);
+    QPainter painter(&face);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor wash = Palette::accent();
+    wash.setAlphaF(0.1);
+    QPainterPath square;
+    square.addRoundedRect(QRectF(0, 0, 32, 32), 8, 8);
+    painter.fillPath(square, wash);
+    const QPixmap glyph = Symbols::pixmap(symbol, 14, Palette::accent(), ratio);
+    const QSizeF size = glyph.deviceIndependentSize();
+    painter.drawPixmap(QPointF((32 - size.width()) / 2, (32 - size.height()) / 2), glyph);
+    painter.end();
+    auto* tile = new QLabel(parent);
+    tile->setObjectName(QStringLiteral("launcher-import-tile"));
+    tile->setFixedSize(32, 32);
+    tile->setPixmap(face);
+    return tile;
+}
+
+// The kind's symbol on its accent square, its title over its subtitle; the whole row is the button.
+QAbstractButton* kindRow(const LauncherImportKind& kind, QWidget* parent)
+{
+    auto* row = new PlainButton(parent);
+    row->setObjectName(QStringLiteral("launcher-import-") + kind.idSuffix);
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    row->setAccessibleName(kind.title + QStringLiteral(", ") + kind.subtitle);
+    row->setCheckable(true);
+    row->setFocusPolicy(Qt::NoFocus);
+    row->setCursor(Qt::PointingHandCursor);
+    auto* content = new QWidget(row);
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(8, 6, 8, 6);
+    line->setSpacing(12);
+    line->addWidget(kindTile(kind.icon, content));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    QLabel* title = PaletteWidgets::text(QStringLiteral("launcher-import-title"), Fonts::system(13, QFont::Medium), &Palette::ink, content);
+    title->setText(kind.title);
+    QLabel* subtitle = PaletteWidgets::text(QStringLiteral("launcher-import-subtitle"), Fonts::system(11), &Palette::mutedInk, content);
+    subtitle->setText(kind.subtitle);
+    // In their own inks, not the button's.
+    for (QLabel* text : {title, subtitle}) {
+        text->setForegroundRole(QPalette::WindowText);
+        texts->addWidget(text);
+    }
+    line->addLayout(texts, 1);
+    row->setContent(content);
+    return row;
+}
+
+} // namespace
 
 LauncherImportView::LauncherImportView(LauncherController& launcher, QWidget* parent)
     : LauncherModeView(parent)
@@ -87,21 +151,10 @@ void LauncherImportView::render()
     const std::vector<LauncherImportKind> kinds = LauncherImportKind::filtered(field_->text());
     for (int i = 0; i < int(kinds.size()); ++i) {
         const LauncherImportKind& kind = kinds[size_t(i)];
-        QPushButton* row = Labels::plainButton(QStringLiteral("launcher-import-") + kind.idSuffix,
-                                               kind.title + QStringLiteral("   ") + kind.subtitle, Fonts::system(13), this);
-        row->setAccessibleName(kind.title + QStringLiteral(", ") + kind.subtitle);
-        row->setIcon(Symbols::icon(kind.icon, 16, Palette::accent()));
-        row->setIconSize(QSize(18, 18));
-        row->setFixedHeight(44);
-        row->setCheckable(true);
+        QAbstractButton* row = kindRow(kind, this);
         row->setChecked(i == selectedIndex_);
-        row->setFocusPolicy(Qt::NoFocus);
-        row->setCursor(Qt::PointingHandCursor);
-        // The selection's wash slides behind the rows.
-        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; border-radius: 10px; padding: 0 12px; color: %1; background: transparent; }")
-                               .arg(Palette::strongText().name()));
         const ImportMenuChoice choice = kind.choice;
-        connect(row, &QPushButton::clicked, this, [this, choice] { launcher_.perform(launcher_action::ImportFile{choice}); });
+        connect(row, &QAbstractButton::clicked, this, [this, choice] { launcher_.perform(launcher_action::ImportFile{choice}); });
         rows_->addWidget(row);
         rowButtons_.push_back(row);
         // Shown now, not on the layout's next turn, so the list's height counts it.
@@ -153,21 +206,32 @@ LauncherSignInView::LauncherSignInView(LauncherController& launcher, QWidget* pa
 {
     setObjectName(QStringLiteral("launcher-sign-in"));
     setAccessibleName(QStringLiteral("Sign in to Keldra"));
-    QPushButton* row = Labels::plainButton(QStringLiteral("launcher-sign-in-button"), QStringLiteral("Sign in to Keldra"),
-                                           Fonts::named(QStringLiteral("Charter-Roman"), 16), this);
-    row->setIcon(Symbols::icon(QStringLiteral("person.crop.circle"), 18, Palette::accent()));
-    row->setIconSize(QSize(20, 20));
+    // The person's symbol, the line and the return key's symbol, 12 apart, on the whole row's button.
+    auto* row = new PlainButton(this);
+    row->setObjectName(QStringLiteral("launcher-sign-in-button"));
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    row->setAccessibleName(QStringLiteral("Sign in to Keldra"));
     row->setFixedHeight(56);
     row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 0 16px; color: %1; }")
-                           .arg(Palette::strongText().name()));
+    row->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget(row);
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(16, 0, 16, 0);
+    line->setSpacing(12);
+    line->addWidget(PaletteWidgets::symbol(QStringLiteral("person.crop.circle"), 18, &Palette::accent, content));
+    QLabel* title = PaletteWidgets::text(QStringLiteral("launcher-sign-in-title"), Fonts::named(QStringLiteral("Charter-Roman"), 16),
+                                         &Palette::ink, content);
+    title->setText(QStringLiteral("Sign in to Keldra"));
+    title->setForegroundRole(QPalette::WindowText);
+    line->addWidget(title);
+    line->addStretch(1);
+    line->addWidget(PaletteWidgets::symbol(QStringLiteral("return"), 12, &Palette::faintInk, content));
+    row->setContent(content);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 16, 0);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(row);
-    layout->addStretch();
-    layout->addWidget(launcher_parts::keyCap(QStringLiteral("⏎"), this));
     setFocusPolicy(Qt::StrongFocus);
-    connect(row, &QPushButton::clicked, this, &LauncherSignInView::signIn);
+    connect(row, &QAbstractButton::clicked, this, &LauncherSignInView::signIn);
 }
 
 void LauncherSignInView::signIn()

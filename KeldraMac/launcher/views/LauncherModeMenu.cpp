@@ -12,7 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyleOptionToolButton>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -62,17 +62,30 @@ LauncherModeButton::LauncherModeButton(LauncherMode current, QWidget* parent) : 
     setAccessibleName(QStringLiteral("Mode: ") + title(current));
     setAccessibleDescription(QStringLiteral("Opens a menu to switch to ") + others.join(QStringLiteral(" or ")));
     setToolTip(QStringLiteral("Switch between Search, Create New and Import"));
-    setIcon(Symbols::icon(symbol(current), 16, Palette::accent()));
-    setIconSize(QSize(18, 18));
+    QIcon face;
+    for (const qreal ratio : {1.0, 2.0})
+        face.addPixmap(drawFace(symbol(current), ratio));
+    setIcon(face);
+    setIconSize(faceSize);
     setAutoRaise(true);
-    setPopupMode(QToolButton::InstantPopup);
+    setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 6px 0; }"));
     setCursor(Qt::PointingHandCursor);
 }
 
-void LauncherModeButton::initStyleOption(QStyleOptionToolButton* option) const
+QPixmap LauncherModeButton::drawFace(const QString& symbol, qreal ratio)
 {
-    QToolButton::initStyleOption(option);
-    option->features |= QStyleOptionToolButton::HasMenu;
+    QPixmap face(faceSize * ratio);
+    face.setDevicePixelRatio(ratio);
+    face.fill(Qt::transparent);
+    QPainter painter(&face);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QPointF(0, 0), Symbols::pixmap(symbol, 16, Palette::faintInk(), ratio));
+    // The small chevron after it: a little fainter, and narrowed to 85 % about its centre.
+    QColor chevronInk = Palette::faintInk();
+    chevronInk.setAlphaF(0.8);
+    const QPixmap chevron = Symbols::pixmap(QStringLiteral("chevron.down"), 8, chevronInk, ratio);
+    painter.drawPixmap(QRectF(16 + 3, (faceSize.height() - 8) / 2.0, 8 * 0.85, 8), chevron, QRectF(chevron.rect()));
+    return face;
 }
 
 QString LauncherModeButton::title(LauncherMode mode)
@@ -131,7 +144,7 @@ QLabel* keyCap(const QString& key, QWidget* parent)
     QColor fill = Palette::quietFill();
     fill.setAlphaF(0.7);
     cap->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 4px; padding: 2px 6px; color: %2; }")
-                           .arg(fill.name(QColor::HexArgb), Palette::mutedInk().name()));
+                           .arg(fill.name(QColor::HexArgb), Palette::faintInk().name()));
     cap->setAccessibleName(QString());
     cap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     cap->setAlignment(Qt::AlignCenter);

@@ -59,12 +59,14 @@ class LauncherModeButton : public QToolButton {
 public:
     explicit LauncherModeButton(LauncherMode current, QWidget* parent = nullptr);
 
+    // The mode's symbol and a small chevron, 3 apart.
+    static constexpr QSize faceSize{16 + 3 + 7, 16};
+
     static QString title(LauncherMode mode);
     static QString symbol(LauncherMode mode);
 
-protected:
-    // Drawn as a menu's button, with its small arrow, though its menu is the mode's own layer.
-    void initStyleOption(QStyleOptionToolButton* option) const override;
+private:
+    static QPixmap drawFace(const QString& symbol, qreal ratio);
 };
 
 namespace launcher_parts {

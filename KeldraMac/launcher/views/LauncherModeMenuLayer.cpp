@@ -4,6 +4,7 @@
 #include "launcher/views/LauncherLeaving.h"
 #include "launcher/views/LauncherModeMenu.h"
 #include "launcher/views/LauncherMotion.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/ShortcutText.h"
@@ -108,6 +109,9 @@ public:
         setAccessibleName(text());
         setCheckable(true);
         setChecked(current);
+        // Read as a button, the current mode's as selected, not as a check box.
+        setProperty("selected", current);
+        ButtonAccessible::describe(*this);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
     }

@@ -15,6 +15,7 @@
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCursor>
 #include <QGraphicsEffect>
@@ -54,12 +55,12 @@ bool clearedBeforePaint(const QPainter& painter)
     return device && device->hasAlphaChannel();
 }
 
-// What the panel lays under the card: the page's colour where the window is masked to the card
+// What the panel lays under the card: the card's colour where the window is masked to the card
 // (its edge then shows no dark fringe), else nothing.
 void fillBackdrop(QPainter& painter, const QRect& area, bool masked)
 {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(area, masked ? Palette::pageBackground() : QColor(Qt::transparent));
+    painter.fillRect(area, masked ? Palette::panelBackground() : QColor(Qt::transparent));
 }
 
 // The card draws its own surface, unless its entrance or fade draws it. The resting shape is drawn
@@ -103,7 +104,7 @@ protected:
         // Made by the same fill and blend as the panel's fill and the shape's blend over it, in the
         // device's own format, so the copy leaves the very pixels they would.
         const bool masked = !parentWidget()->mask().isEmpty();
-        const QColor backdrop = masked ? Palette::pageBackground() : QColor(Qt::transparent);
+        const QColor backdrop = masked ? Palette::panelBackground() : QColor(Qt::transparent);
         const QImage& surface = shape();
         if (resting_.format() != device->format() || restingShape_ != surface.cacheKey() ||
             restingBackdrop_ != backdrop) {
@@ -112,6 +113,9 @@ protected:
             QPainter image(&resting_);
             fillBackdrop(image, rect(), masked);
             image.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            if (!masked)
+                image.drawImage(-QPoint(LauncherPanel::shadowMargin, LauncherPanel::shadowMargin),
+                                LauncherPanel::cardShadow(size(), surface.devicePixelRatio()));
             image.drawImage(QPoint(0, 0), surface);
             restingShape_ = surface.cacheKey();
             restingBackdrop_ = backdrop;
@@ -123,7 +127,7 @@ protected:
 private:
     QColor surfaceColor() const
     {
-        QColor surface = Palette::pageBackground();
+        QColor surface = Palette::panelBackground();
         surface.setAlphaF(opacity);
         return surface;
     }
@@ -169,6 +173,30 @@ private:
     qint64 restingShape_ = 0;
     QColor restingBackdrop_;
 };
+
+constexpr const char* cardProperty = "keldraLauncherCard";
+
+// The card reads as one group named by what it shows, holding the mode's controls, and modal: while
+// it is up, nothing else takes the keys.
+class LauncherCardAccessible : public QAccessibleWidget {
+public:
+    explicit LauncherCardAccessible(QWidget* card) : QAccessibleWidget(card, QAccessible::Grouping) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* cardAccessible(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || !widget->property(cardProperty).toBool())
+        return nullptr;
+    return new LauncherCardAccessible(widget);
+}
 
 // The card while it comes and goes: the surface stretched by the whole frame and the content by
 // 40 % of it, both from the top centre, at the frame's opacity.
@@ -234,6 +262,11 @@ LauncherPanel::LauncherPanel(LauncherController& launcher, LauncherServices serv
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     setFixedSize(size);
     card_->setObjectName(QStringLiteral("launcher-card"));
+    [[maybe_unused]] static const bool described = [] {
+        QAccessible::installFactory(cardAccessible);
+        return true;
+    }();
+    card_->setProperty(cardProperty, true);
     // A press on the card's own empty space (a label, the gaps) stays on it.
     card_->setAttribute(Qt::WA_NoMousePropagation);
     card_->setGeometry((size.width() - cardWidth) / 2, cardTop, cardWidth, 56);
@@ -286,6 +319,38 @@ LauncherPanel::~LauncherPanel()
 qreal LauncherPanel::cardOpacity(bool reduceTransparency, bool moreContrast, bool compositing)
 {
     return reduceTransparency || moreContrast || !compositing ? 1.0 : 0.9;
+}
+
+const QImage& LauncherPanel::cardShadow(QSize card, qreal ratio)
+{
+    static QImage shadow;
+    const QSize size = card + 2 * QSize(shadowMargin, shadowMargin);
+    if (shadow.deviceIndependentSize() == QSizeF(size) && shadow.devicePixelRatio() == ratio)
+        return shadow;
+    shadow = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    shadow.setDevicePixelRatio(ratio);
+    shadow.fill(Qt::transparent);
+    QPainter painter(&shadow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape(QPointF(shadowMargin, shadowMargin), QSizeF(card));
+    const auto spread = [&](qreal radius, qreal below, qreal opacity) {
+        // Rings that all overlap at the shape's edge add up to the opacity there and fade outward.
+        const int rings = std::max(1, int(std::ceil(radius)));
+        const qreal each = 1 - std::pow(1 - opacity, 1.0 / rings);
+        for (int ring = 1; ring <= rings; ++ring) {
+            const qreal out = radius * ring / rings;
+            QPainterPath path;
+            path.addRoundedRect(shape.translated(0, below).adjusted(-out, -out, out, out), cardRadius + out, cardRadius + out);
+            painter.fillPath(path, QColor::fromRgbF(0, 0, 0, float(each)));
+        }
+    };
+    spread(6, 3, 0.12);
+    spread(1, 0.5, 0.08);
+    QPainterPath inside;
+    inside.addRoundedRect(shape.adjusted(0.25, 0.25, -0.25, -0.25), cardRadius, cardRadius);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillPath(inside, Qt::black);
+    return shadow;
 }
 
 bool LauncherPanel::takesControlKey(int key)
@@ -357,9 +422,13 @@ void LauncherPanel::enter()
     auto* effect = new LauncherCardEffect(*card);
     effect->setFrame(JellyFrame::at(0));
     card->setGraphicsEffect(effect);
-    const auto settle = [card](qreal progress) {
-        if (progress >= 1)
+    // The shadows beside the card go while it moves and come back as it comes to rest.
+    update();
+    const auto settle = [this, card](qreal progress) {
+        if (progress >= 1) {
             card->setGraphicsEffect(nullptr);
+            update();
+        }
     };
     if (MotionPreference::shared().reduceMotion()) {
         // At rest from the start, only fading in.
@@ -387,6 +456,7 @@ void LauncherPanel::leave()
     if (!effect) {
         effect = new LauncherCardEffect(*card);
         card->setGraphicsEffect(effect);
+        update();
     }
     // From wherever the entrance had come to, at rest.
     const double from = effect->frame().opacity;
@@ -405,7 +475,11 @@ void LauncherPanel::fitCard()
     content_->layout()->invalidate();
     content_->layout()->activate();
     const int height = std::min(size.height() - cardTop, content_->sizeHint().height());
+    const int before = card_->height();
     card_->setFixedHeight(std::max(56, height));
+    // The shadows below the card move with its bottom.
+    if (card_->height() != before)
+        update();
     applyMask();
 }
 
@@ -503,13 +577,19 @@ void LauncherPanel::paintEvent(QPaintEvent*)
     // under the mask's edge the card's own colour, so its rounded corners show no dark fringe.
     QPainter painter(this);
     const bool masked = !mask().isEmpty();
-    if (!masked && clearedBeforePaint(painter))
-        return;
-    QRegion area(rect());
-    if (static_cast<LauncherCard*>(card_)->coversItsArea(painter))
-        area -= card_->geometry();
-    for (const QRect& part : area)
-        fillBackdrop(painter, part, masked);
+    if (masked || !clearedBeforePaint(painter)) {
+        QRegion area(rect());
+        if (static_cast<LauncherCard*>(card_)->coversItsArea(painter))
+            area -= card_->geometry();
+        for (const QRect& part : area)
+            fillBackdrop(painter, part, masked);
+    }
+    // The card's shadows beside it, once it stands at rest (its entrance and fade draw none); the
+    // card copies their part within its own area with its surface.
+    if (!masked && card_->isVisible() && !card_->graphicsEffect()) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(card_->pos() - QPoint(shadowMargin, shadowMargin), cardShadow(card_->size(), devicePixelRatioF()));
+    }
 }
 
 void LauncherPanel::showEvent(QShowEvent* event)

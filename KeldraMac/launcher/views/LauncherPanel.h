@@ -4,6 +4,7 @@
 #include "launcher/views/LauncherModeMenu.h"
 #include "launcher/views/LauncherServices.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -28,6 +29,8 @@ public:
     static constexpr QSize size{680, 580};
     static constexpr int cardWidth = 640;
     static constexpr int cardTop = 20;
+    // Room around the card for its shadows.
+    static constexpr int shadowMargin = 10;
     static constexpr const char* panelProperty = "keldraLauncherPanel";
     // No Linux desktop offers less transparency: the program's own default asks for it.
     static constexpr const char* reduceTransparencyKey = "keldra.reduceTransparency";
@@ -41,6 +44,10 @@ public:
     // The card is a little see-through over a compositor, opaque where the user asks for less
     // transparency or the desktop for more contrast, or without a compositor.
     static qreal cardOpacity(bool reduceTransparency, bool moreContrast, bool compositing);
+    // The card's two shadows for a card of the size, drawn once per size into an image that reaches
+    // shadowMargin beyond it: 12 % black spread over 6 and 3 below, 8 % black over 1 and half a
+    // point below. They lie only outside its shape, beside a card that lets what is beneath show.
+    static const QImage& cardShadow(QSize card, qreal ratio);
     // Whether a Ctrl key the panel takes: K, F, N and 1 to 9.
     static bool takesControlKey(int key);
     bool handleKey(QKeyEvent& event);

@@ -7,18 +7,26 @@
 #include "email/EmailLabels.h"
 #include "launcher/views/LauncherRowStagger.h"
 #include "search/MacBrowse.h"
+#include "ui/AccessibleRow.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/ProgressSpinner.h"
 #include "ui/RoundedRectPixmap.h"
 #include "ui/Symbols.h"
 
 #include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QDateTime>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace keldra {
 
@@ -26,6 +34,13 @@ namespace {
 
 // Between the parts of a kept line's key.
 const QChar gap(0x1f);
+
+QFont headerTitleFont()
+{
+    QFont font = Fonts::system(11, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    return font;
+}
 
 } // namespace
 
@@ -136,11 +151,11 @@ void drawWash(QPainter& painter, const QRectF& shape, const QColor& fill)
     if (transform.type() > QTransform::TxTranslate || onDevice != QRectF(onDevice.toRect())) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
-        painter.drawRoundedRect(shape, 10, 10);
+        painter.drawRoundedRect(shape, 12, 12);
         return;
     }
     painter.translate(shape.topLeft());
-    RoundedRectPixmap{.size = shape.size(), .radius = 10, .fill = fill}.draw(painter);
+    RoundedRectPixmap{.size = shape.size(), .radius = 12, .fill = fill}.draw(painter);
     painter.translate(-shape.topLeft());
 }
 
@@ -173,44 +188,129 @@ void paintEmail(QPainter& painter, const QRect& rect, const MacSearchEmailRow& r
              Fonts::system(12, QFont::DemiBold), Palette::labelGrey());
     if (!date.isEmpty())
         drawText(painter, QRect(rect.right() - 12 - dateWidth, rect.top() + 5, dateWidth, 17), date, dateFont,
-                 Palette::mutedInk(), Qt::AlignRight | Qt::AlignVCenter);
+                 Palette::faintInk(), Qt::AlignRight | Qt::AlignVCenter);
     const QString subject = email.incomplete.value_or(false) ? QStringLiteral("Details couldn't be loaded")
                             : email.subject.trimmed().isEmpty() ? QStringLiteral("(no subject)")
                                                                 : email.subject;
     drawText(painter, QRect(left, rect.top() + 22, width, 20), subject, Fonts::named(QStringLiteral("Charter-Bold"), 14),
-             Palette::strongText());
+             Palette::ink());
     int top = rect.top() + 43;
     if (!email.snippet.isEmpty()) {
-        drawText(painter, QRect(left, top, width, 15), email.snippet, Fonts::system(12), Palette::secondaryText());
+        drawText(painter, QRect(left, top, width, 15), email.snippet, Fonts::system(12), Palette::mutedInk());
         top += 15;
     }
     if (row.showAccount)
-        drawText(painter, QRect(left, top, width, 14), email.accountEmail, Fonts::system(11), Palette::mutedInk());
+        drawText(painter, QRect(left, top, width, 14), email.accountEmail, Fonts::system(11), Palette::faintInk());
 }
 
+// The symbol in the tiles' column, then the title; the query an action carries is not shown.
 void paintAction(QPainter& painter, const QRect& rect, const MacSearchAction& action)
 {
     const QPixmap symbol = Symbols::pixmap(action.icon(), 13, Palette::accent(), painter.device()->devicePixelRatioF());
-    painter.drawPixmap(QPointF(rect.left() + 20, rect.center().y() - symbol.deviceIndependentSize().height() / 2), symbol);
-    QString title = action.title();
-    if (action.kind == MacSearchAction::Kind::askKeldra)
-        title += QStringLiteral(": ") + action.query;
-    drawText(painter, rect.adjusted(48, 0, -12, 0), title, Fonts::system(13), Palette::accent());
+    const QSizeF size = symbol.deviceIndependentSize();
+    painter.drawPixmap(QPointF(rect.left() + 12 + (32 - size.width()) / 2, rect.center().y() + 0.5 - size.height() / 2), symbol);
+    drawText(painter, rect.adjusted(12 + 32 + 12, 0, -12, 0), action.title(), Fonts::system(13, QFont::DemiBold),
+             Palette::accent());
 }
 
+// The lines a text wraps to in a width, the last of at most maxLines (0: no limit) cut to fit.
+QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines = 0)
+{
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (maxLines > 0 && lines.size() == maxLines - 1) {
+            lines.append(metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// Lines one under the other from the top of the area, each aligned in it.
+void drawLines(QPainter& painter, const QRect& area, const QStringList& lines, const QFont& font, const QColor& color,
+               Qt::Alignment alignment)
+{
+    painter.setFont(font);
+    painter.setPen(color);
+    const int height = QFontMetrics(font).height();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        painter.drawText(QRect(area.left(), area.top() + int(i) * height, area.width(), height),
+                         int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, lines[i]);
+}
+
+// A notice: its symbol and up to two lines of its title. A block: its symbol, its title and its
+// detail, centred one over the other in the row.
 void paintInfo(QPainter& painter, const QRect& rect, const MacSearchInfo& info)
 {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QRect area = rect.adjusted(8, 0, -8, 0);
     if (info.isNotice) {
-        drawText(painter, rect.adjusted(20, 0, -12, 0), info.title, Fonts::system(12), Palette::mutedInk());
+        const QPixmap symbol = Symbols::pixmap(info.icon, 11, Palette::accent(), ratio);
+        const QSizeF size = symbol.deviceIndependentSize();
+        painter.drawPixmap(QPointF(area.left(), area.center().y() + 0.5 - size.height() / 2), symbol);
+        const QFont font = Fonts::system(12);
+        const int left = area.left() + int(std::ceil(size.width())) + 8;
+        const QStringList lines = wrappedLines(info.title, font, area.right() + 1 - left, 2);
+        const int height = int(lines.size()) * QFontMetrics(font).height();
+        drawLines(painter, QRect(left, area.center().y() + 1 - height / 2, area.right() + 1 - left, height), lines, font,
+                  Palette::controlGlyph(), Qt::AlignLeft);
         return;
     }
-    const QPixmap symbol = Symbols::pixmap(info.icon, 20, Palette::faintInk(), painter.device()->devicePixelRatioF());
-    painter.drawPixmap(QPointF(rect.center().x() - symbol.deviceIndependentSize().width() / 2, rect.top() + 12), symbol);
-    drawText(painter, QRect(rect.left() + 12, rect.top() + 40, rect.width() - 24, 20), info.title,
-             Fonts::system(13, QFont::DemiBold), Palette::strongText(), Qt::AlignCenter);
+    const QPixmap symbol = Symbols::pixmap(info.icon, 20, Palette::accent(), ratio);
+    const int symbolHeight = int(std::ceil(symbol.deviceIndependentSize().height()));
+    const QFont titleFont = Fonts::named(QStringLiteral("Charter-Bold"), 14);
+    const QFont detailFont = Fonts::system(12);
+    const QStringList title = wrappedLines(info.title, titleFont, area.width());
+    const QStringList detail = info.detail ? wrappedLines(*info.detail, detailFont, area.width()) : QStringList();
+    const int titleHeight = int(title.size()) * QFontMetrics(titleFont).height();
+    const int detailHeight = int(detail.size()) * QFontMetrics(detailFont).height();
+    const int height = symbolHeight + 4 + titleHeight + (info.detail ? 4 + detailHeight : 0);
+    int top = area.top() + std::max(0, (area.height() - height) / 2);
+    painter.drawPixmap(QPointF(area.center().x() + 0.5 - symbol.deviceIndependentSize().width() / 2, top), symbol);
+    top += symbolHeight + 4;
+    drawLines(painter, QRect(area.left(), top, area.width(), titleHeight), title, titleFont, Palette::bodyInk(),
+              Qt::AlignHCenter);
     if (info.detail)
-        drawText(painter, QRect(rect.left() + 12, rect.top() + 62, rect.width() - 24, 20), *info.detail, Fonts::system(12),
-                 Palette::faintInk(), Qt::AlignCenter);
+        drawLines(painter, QRect(area.left(), top + titleHeight + 4, area.width(), detailHeight), detail, detailFont,
+                  Palette::mutedInk(), Qt::AlignHCenter);
+}
+
+// A section's title line, on the line's bottom: its symbol, its title in capitals and its detail.
+void paintHeader(QPainter& painter, const QRect& rect, const MacSearchSection& section)
+{
+    const QColor ink = Palette::faintInk();
+    int x = rect.left();
+    const auto place = [&](const QString& text, const QFont& font) {
+        const QFontMetrics metrics(font);
+        const int width = std::min(metrics.horizontalAdvance(text) + 1, rect.right() + 1 - x);
+        if (width <= 0)
+            return;
+        painter.setFont(font);
+        painter.setPen(ink);
+        painter.drawText(QRect(x, rect.top(), width, rect.height()), Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+                         metrics.elidedText(text, Qt::ElideRight, width));
+        x += width + 6;
+    };
+    if (section.icon) {
+        const QPixmap symbol = Symbols::pixmap(*section.icon, 10, ink, painter.device()->devicePixelRatioF());
+        const QSizeF size = symbol.deviceIndependentSize();
+        const QFontMetrics line(headerTitleFont());
+        // Centred on the title's line, which sits on the bottom.
+        painter.drawPixmap(QPointF(x, rect.bottom() + 1 - (line.height() + size.height()) / 2), symbol);
+        x += int(std::ceil(size.width())) + 6;
+    }
+    place(section.title.value_or(QString()).toUpper(), headerTitleFont());
+    if (section.detail)
+        place(QStringLiteral("\u00B7 ") + *section.detail, Fonts::system(11));
 }
 
 } // namespace
@@ -307,7 +407,8 @@ QVariant LauncherSearchRows::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         if (line.header)
-            return line.header->title.value_or(QString());
+            return line.header->detail ? line.header->title.value_or(QString()) + QStringLiteral(", ") + *line.header->detail
+                                       : line.header->title.value_or(QString());
         return accessibleText(*line.row);
     case Qt::SizeHintRole:
         return QSize(0, line.row ? mac_search_section::rowHeight(*line.row) : headerHeight);
@@ -318,6 +419,136 @@ QVariant LauncherSearchRows::data(const QModelIndex& index, int role) const
     }
 }
 
+namespace {
+
+constexpr const char* searchListProperty = "keldraLauncherSearchList";
+
+const LauncherSearchRows* linesOf(const QAbstractItemView* list)
+{
+    return list ? qobject_cast<const LauncherSearchRows*>(list->model()) : nullptr;
+}
+
+// One line of the list by its place: a section's title reads as a heading, a row that opens as a
+// button that says whether it is the selected one, a notice as its text.
+class LauncherSearchLineAccessible : public AccessibleRow, public QAccessibleActionInterface {
+public:
+    using AccessibleRow::AccessibleRow;
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    // A row that opens opens as a click on it does.
+    QStringList actionNames() const override
+    {
+        return isValid() && linesOf(list())->line(index()).selectable >= 0 ? QStringList{pressAction()} : QStringList();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && actionNames().contains(action))
+            emit list()->clicked(linesOf(list())->index(index()));
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    bool isValid() const override
+    {
+        const LauncherSearchRows* lines = linesOf(list());
+        return lines && index() < lines->rowCount();
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name || !isValid())
+            return {};
+        return linesOf(list())->index(index()).data(Qt::AccessibleTextRole).toString();
+    }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect shown = list()->visualRect(linesOf(list())->index(index()));
+        return {list()->viewport()->mapToGlobal(shown.topLeft()), shown.size()};
+    }
+    QAccessible::Role role() const override
+    {
+        if (!isValid())
+            return QAccessible::NoRole;
+        const LauncherSearchRows::Line& line = linesOf(list())->line(index());
+        if (line.header)
+            return QAccessible::Heading;
+        return line.selectable >= 0 ? QAccessible::Button : QAccessible::StaticText;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        if (!isValid()) {
+            state.invisible = true;
+            return state;
+        }
+        const LauncherSearchRows::Line& line = linesOf(list())->line(index());
+        state.selectable = line.selectable >= 0;
+        state.selected = line.selectable >= 0 && line.selectable == linesOf(list())->selection();
+        const QRect shown = list()->visualRect(linesOf(list())->index(index()));
+        state.invisible = !list()->isVisible();
+        state.offscreen = !list()->viewport()->rect().intersects(shown);
+        return state;
+    }
+
+private:
+    QAbstractItemView* list() const { return qobject_cast<QAbstractItemView*>(widget()); }
+};
+
+class LauncherSearchListAccessible : public QAccessibleWidget {
+public:
+    explicit LauncherSearchListAccessible(QAbstractItemView* list) : QAccessibleWidget(list, QAccessible::List) {}
+
+    int childCount() const override
+    {
+        const LauncherSearchRows* lines = linesOf(list());
+        return lines ? lines->rowCount() : 0;
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        return lines_.row(index, [this, index] { return new LauncherSearchLineAccessible(list(), index); });
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return AccessibleRow::indexIn(this, child); }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QModelIndex at = list()->indexAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return at.isValid() ? child(at.row()) : nullptr;
+    }
+
+private:
+    QAbstractItemView* list() const { return static_cast<QAbstractItemView*>(widget()); }
+
+    mutable AccessibleRowIds lines_;
+};
+
+QAccessibleInterface* searchListFactory(const QString&, QObject* object)
+{
+    auto* list = qobject_cast<QAbstractItemView*>(object);
+    if (!list || !list->property(searchListProperty).toBool())
+        return nullptr;
+    return new LauncherSearchListAccessible(list);
+}
+
+} // namespace
+
+void LauncherSearchRows::readAccessibly(QAbstractItemView& list)
+{
+    [[maybe_unused]] static const bool installed = [] {
+        QAccessible::installFactory(searchListFactory);
+        return true;
+    }();
+    list.setProperty(searchListProperty, true);
+    // An interface Qt made before would read every line as a plain item.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&list);
+        made && !dynamic_cast<LauncherSearchListAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 LauncherSearchRowDelegate::LauncherSearchRowDelegate(LauncherRowStagger* stagger, QObject* parent)
     : QStyledItemDelegate(parent), stagger_(stagger)
 {
@@ -325,6 +556,16 @@ LauncherSearchRowDelegate::LauncherSearchRowDelegate(LauncherRowStagger* stagger
         view->viewport()->installEventFilter(this);
         viewport_ = view->viewport();
     }
+    spin_.setInterval(ProgressSpinner::stepMilliseconds);
+    connect(&spin_, &QTimer::timeout, this, [this] {
+        if (!std::exchange(loadingDrawn_, false)) {
+            spin_.stop();
+            return;
+        }
+        spinStep_ = (spinStep_ + 1) % ProgressSpinner::spokes;
+        if (auto* viewport = qobject_cast<QWidget*>(const_cast<QObject*>(viewport_)))
+            viewport->update();
+    });
 }
 
 bool LauncherSearchRowDelegate::eventFilter(QObject* watched, QEvent* event)
@@ -353,12 +594,11 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (line.header) {
-        QString title = line.header->title.value_or(QString()).toUpper();
-        if (line.header->detail)
-            title += QStringLiteral("  · ") + *line.header->detail;
-        paintOnce(*painter, rect, QStringLiteral("header") + gap + title, [&title](QPainter& onto, const QRect& area) {
-            drawText(onto, area.adjusted(12, 8, -12, 0), title, Fonts::system(10, QFont::DemiBold), Palette::faintInk());
-        });
+        const MacSearchSection& header = *line.header;
+        const QString shown = header.icon.value_or(QString()) + gap + header.title.value_or(QString()) + gap +
+                              header.detail.value_or(QString());
+        paintOnce(*painter, option.rect.adjusted(16, 0, -16, 0), QStringLiteral("header") + gap + shown,
+                  [&header](QPainter& onto, const QRect& area) { paintHeader(onto, area, header); });
         painter->restore();
         return;
     }
@@ -383,14 +623,11 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     std::visit(Overloaded{[&](const MacBrowseItem& item) { paintItemOnce(*painter, rect, item, rows->scope()); },
                           [&](const MacSearchEmailRow& email) { paintEmail(*painter, rect, email, zone()); },
                           [&](const MacSearchAction& action) {
-                              paintOnce(*painter, rect, QStringLiteral("action") + gap + action.icon() + gap + action.title() + gap + action.query,
+                              paintOnce(*painter, rect, QStringLiteral("action") + gap + action.icon() + gap + action.title(),
                                         [&action](QPainter& onto, const QRect& area) { paintAction(onto, area, action); });
                           },
                           [&](const MacSearchInfo& info) { paintInfo(*painter, rect, info); },
-                          [&](const MacSearchLoadingRow& loading) {
-                              drawText(*painter, rect.adjusted(20, 0, -12, 0), loading.text, Fonts::system(12),
-                                       Palette::faintInk());
-                          }},
+                          [&](const MacSearchLoadingRow& loading) { paintLoading(*painter, rect, loading.text); }},
                line.row->value);
     painter->restore();
 }
@@ -403,6 +640,20 @@ void LauncherSearchRowDelegate::paintItemOnce(QPainter& painter, const QRect& re
     const QString key = item.id() + gap + item.displayTitle() + gap + item.statusLabel().value_or(QString()) + gap +
                         detail + gap + age + gap + item.documentType.value_or(QString());
     paintOnce(painter, rect, key, [&](QPainter& onto, const QRect& area) { paintItem(onto, area, item, detail, age); });
+}
+
+void LauncherSearchRowDelegate::paintLoading(QPainter& painter, const QRect& rect, const QString& text) const
+{
+    // The spinner turns while a loading line is drawn: each tick repaints, and a tick that finds
+    // none drawn since the last stops.
+    loadingDrawn_ = true;
+    if (!spin_.isActive())
+        spin_.start();
+    const QFont font = Fonts::system(13);
+    const int textWidth = std::min(QFontMetrics(font).horizontalAdvance(text) + 1, rect.width() - 24 - 16 - 8);
+    const int left = rect.center().x() + 1 - (16 + 8 + textWidth) / 2;
+    ProgressSpinner::paintFrame(painter, QRectF(left, rect.center().y() + 1 - 8, 16, 16), Palette::mutedInk(), spinStep_);
+    drawText(painter, QRect(left + 16 + 8, rect.top(), textWidth, rect.height()), text, font, Palette::mutedInk());
 }
 
 void LauncherSearchRowDelegate::paintOnce(QPainter& painter, const QRect& rect, const QString& shown,

@@ -7,12 +7,15 @@
 #include <QHash>
 #include <QImage>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTimeZone>
 
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
+
+class QAbstractItemView;
 
 namespace keldra {
 
@@ -46,6 +49,10 @@ public:
     static constexpr int selectedRole = Qt::UserRole + 1;
 
     using QAbstractListModel::QAbstractListModel;
+
+    // Has assistive technology read the list showing these lines as they are drawn: a section's
+    // title as a heading, the selected row as selected.
+    static void readAccessibly(QAbstractItemView& list);
 
     // The scope decides an item's second line: kind words show only where kinds mix.
     void setSections(const std::vector<MacSearchSection>& sections, MacSearchScope scope = MacSearchScope::all);
@@ -98,6 +105,8 @@ private:
     // system's files again.
     const QTimeZone& zone() const;
     void paintItemOnce(QPainter& painter, const QRect& rect, const MacBrowseItem& item, MacSearchScope scope) const;
+    // The loading line: a turning spinner beside its text, centred.
+    void paintLoading(QPainter& painter, const QRect& rect, const QString& text) const;
     // A line as last drawn, by everything it shows, from its second drawing on (a null image until
     // then): shaping its texts again costs a showing more than the rest of the list.
     void paintOnce(QPainter& painter, const QRect& rect, const QString& shown,
@@ -107,6 +116,9 @@ private:
     mutable QHash<QString, QImage> lineImages_;
     const QObject* viewport_ = nullptr;
     mutable std::optional<QTimeZone> zone_;
+    mutable QTimer spin_;
+    mutable bool loadingDrawn_ = false;
+    int spinStep_ = 0;
 };
 
 } // namespace keldra

@@ -18,9 +18,14 @@
 #include "search/MacBrowseCatalogLoader.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
+#include "ui/AccessibilityHiding.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+#include "ui/PlainButton.h"
+#include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -41,6 +46,7 @@ namespace keldra {
 namespace {
 
 const QString tag = QStringLiteral("LauncherSearch");
+constexpr int scopeRowHeight = 40;
 
 QString scopeTitle(MacSearchScope scope)
 {
@@ -91,12 +97,26 @@ QWidget* keyLegend(QWidget* parent)
     row->setSpacing(12);
     const std::array<std::pair<const char*, const char*>, 4> chips{
         {{"\u2191\u2193", "navigate"}, {"\u21B5", "open"}, {"\u21E5", "scope"}, {"esc", "close"}}};
+    // Each chip: its key, 4 apart from what the key does; the legend reads as its one label.
     for (const auto& [key, label] : chips) {
-        row->addWidget(launcher_parts::keyCap(QString::fromUtf8(key), legend));
+        auto* chip = new QHBoxLayout;
+        chip->setSpacing(4);
+        QLabel* cap = Labels::keptText(QStringLiteral("launcher-key-cap"), Fonts::system(10, QFont::DemiBold), legend);
+        cap->setText(QString::fromUtf8(key));
+        QColor fill = Palette::quietFill();
+        fill.setAlphaF(0.7);
+        cap->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 4px; padding: 1px 5px; color: %2; }")
+                               .arg(fill.name(QColor::HexArgb), Palette::mutedInk().name()));
+        cap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        cap->setAlignment(Qt::AlignCenter);
         QLabel* text = Labels::keptText(QStringLiteral("launcher-key-label"), Fonts::system(11), legend);
         text->setText(QString::fromLatin1(label));
         Labels::setTextColor(*text, Palette::faintInk());
-        row->addWidget(text);
+        for (QLabel* part : {cap, text}) {
+            accessibility::setHidden(part, true);
+            chip->addWidget(part);
+        }
+        row->addLayout(chip);
     }
     row->addStretch();
     column->addLayout(row, 1);
@@ -114,16 +134,17 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     , field_(launcher_parts::field(QStringLiteral("launcher-search-field"),
                                    QStringLiteral("Search threads, memories, chats, tasks, documents, emails…"),
                                    QStringLiteral("Search"), this))
+    , spinner_(new ProgressSpinner(Palette::mutedInk(), this))
     , clear_(new QToolButton(this))
     , scopes_(new QHBoxLayout)
-    , scopeHighlight_(new LauncherHighlight(11, this))
+    , scopeHighlight_(new LauncherHighlight(LauncherHighlight::capsule, this, 1.0))
     , filters_(new LauncherFilterRow(model_, this))
     , resultsDivider_(launcher_parts::divider(this))
     , results_(new QWidget(this))
     , list_(new QListView(results_))
-    , noResults_(launcher_parts::noMatchLine(results_))
-    , hint_(Labels::plainButton(QStringLiteral("launcher-shortcut-hint"),
-                                QStringLiteral("Open Search from any app — set a shortcut in Settings"), Fonts::system(12), this))
+    , noResults_(new QWidget(results_))
+    , noResultsLine_(launcher_parts::noMatchLine(noResults_))
+    , hint_(new PlainButton(this))
     , hintDivider_(launcher_parts::divider(this))
     , account_(launcher.account())
 {
@@ -132,19 +153,36 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     clear_->setObjectName(QStringLiteral("launcher-search-clear"));
     clear_->setAccessibleName(QStringLiteral("Clear search"));
     clear_->setToolTip(QStringLiteral("Clear search"));
-    clear_->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), 14, Palette::faintHairline()));
+    clear_->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), 14, Palette::faintestInk()));
     clear_->setAutoRaise(true);
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->hide();
 
     QWidget* headerRow = launcher_parts::headerRow(this, modeButton(launcher_, LauncherMode::search, this),
-                                                   field_, {clear_});
+                                                   field_, {spinner_, clear_});
+    spinner_->setObjectName(QStringLiteral("launcher-search-spinner"));
+    spinner_->hide();
+    // The no-results state: the magnifier over the line, centred in the area.
+    auto* noResults = new QVBoxLayout(noResults_);
+    noResults->setContentsMargins(0, 0, 0, 0);
+    noResults->setSpacing(8);
+    noResults->addStretch(1);
+    QLabel* magnifier = PaletteWidgets::symbol(QStringLiteral("doc.text.magnifyingglass"), 24, &Palette::faintestInk, noResults_);
+    magnifier->setObjectName(QStringLiteral("launcher-no-results-symbol"));
+    magnifier->setAlignment(Qt::AlignCenter);
+    noResults->addWidget(magnifier, 0, Qt::AlignHCenter);
+    noResultsLine_->setMinimumHeight(0);
+    noResultsLine_->setMaximumHeight(QWIDGETSIZE_MAX);
+    noResults->addWidget(noResultsLine_);
+    noResults->addStretch(1);
+    noResults_->setFixedHeight(96);
 
-    scopes_->setContentsMargins(16, 0, 16, 8);
-    scopes_->setSpacing(4);
+    scopes_->setContentsMargins(16, 0, 16, 0);
+    scopes_->setSpacing(6);
 
     list_->setObjectName(QStringLiteral("launcher-search-results"));
     list_->setModel(rows_);
+    LauncherSearchRows::readAccessibly(*list_);
     list_->setItemDelegate(new LauncherSearchRowDelegate(stagger_, list_));
     connect(stagger_, &LauncherRowStagger::stepped, list_->viewport(), qOverload<>(&QWidget::update));
     list_->setFrameShape(QFrame::NoFrame);
@@ -166,13 +204,25 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     area->addWidget(noResults_);
     results_->setFixedHeight(0);
 
+    // The command key's symbol, the line and a chevron at the far end, all in the secondary ink.
+    hint_->setObjectName(QStringLiteral("launcher-shortcut-hint"));
+    hint_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     hint_->setAccessibleName(QStringLiteral("Open Search from any app. Set a shortcut in Settings."));
-    hint_->setIcon(Symbols::icon(QStringLiteral("command"), 11, Palette::mutedInk()));
-    hint_->setFlat(true);
     hint_->setFixedHeight(36);
     hint_->setCursor(Qt::PointingHandCursor);
-    hint_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 16px; border: none; color: %1; }")
-                             .arg(Palette::mutedInk().name()));
+    hint_->setFocusPolicy(Qt::NoFocus);
+    auto* hintContent = new QWidget(hint_);
+    auto* hintLine = new QHBoxLayout(hintContent);
+    hintLine->setContentsMargins(16, 0, 16, 0);
+    hintLine->setSpacing(6);
+    hintLine->addWidget(PaletteWidgets::symbol(QStringLiteral("command"), 11, &Palette::mutedInk, hintContent));
+    QLabel* hintText = PaletteWidgets::text(QStringLiteral("launcher-shortcut-hint-text"), Fonts::system(12), &Palette::mutedInk, hintContent);
+    hintText->setText(QStringLiteral("Open Search from any app — set a shortcut in Settings"));
+    hintText->setForegroundRole(QPalette::WindowText);
+    hintLine->addWidget(hintText);
+    hintLine->addStretch(1);
+    hintLine->addWidget(PaletteWidgets::symbol(QStringLiteral("chevron.right"), 10, &Palette::mutedInk, hintContent));
+    hint_->setContent(hintContent);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -210,7 +260,7 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
         if (const std::optional<MacSearchScope> scope = launcher_.takeRequestedScope())
             model_.setScope(*scope);
     });
-    connect(hint_, &QPushButton::clicked, this, &LauncherSearchView::openShortcutSettings);
+    connect(hint_, &QAbstractButton::clicked, this, &LauncherSearchView::openShortcutSettings);
     launcher_.onScopeKey = [this](int step) { model_.cycleScope(step); };
     launcher_.onScopeNumberKey = [this](int number) {
         scopeMotion_ = LauncherMotion::chosen(LauncherMotion::switchSpring());
@@ -323,11 +373,14 @@ int LauncherSearchView::selection() const
 
 void LauncherSearchView::render()
 {
-    const QString previous = rows_->selectableRow(selection_) ? rows_->selectableRow(selection_)->id() : QString();
+    // A new search (query, scope or filters) starts at the top. Within one, the selection stays on
+    // its row while results arrive around it, so Return opens the row that is lit.
+    const Search search{model_.query(), model_.scope(), model_.filters()};
+    const bool sameSearch = std::exchange(search_, search) == search;
+    const QString previous = sameSearch && rows_->selectableRow(selection_) ? rows_->selectableRow(selection_)->id() : QString();
     // New lines end a slide between the old ones.
     LauncherMotion::run(*list_, "launcher-selection", nullptr, [](qreal) {});
     rows_->setSections(model_.sections(), model_.scope());
-    // The selection stays on its row while results arrive around it, else it goes back to the top.
     selection_ = 0;
     for (int i = 0; i < rows_->selectableCount(); ++i) {
         if (rows_->selectableRow(i)->id() == previous)
@@ -336,8 +389,9 @@ void LauncherSearchView::render()
     rows_->setSelection(selection_);
     clear_->setVisible(!field_->text().isEmpty());
     const bool empty = showsNoResults();
-    noResults_->setText(QStringLiteral("No results for \"%1\"").arg(model_.query().trimmed()));
+    noResultsLine_->setText(QStringLiteral("No results for \"") + model_.query().trimmed() + QLatin1Char('"'));
     noResults_->setVisible(empty);
+    spinner_->setVisible(model_.isSearching());
     list_->setVisible(!empty && rows_->rowCount() > 0);
     renderScopes();
     showChrome(*filters_, filters_->changes(), [this] { filters_->render(); });
@@ -402,14 +456,17 @@ void LauncherSearchView::renderScopes()
                                                 scopeTitle(scope), Fonts::system(12, QFont::Medium), this);
         chip->setToolTip(mac_search_scope::helpText(scope, int(i)));
         chip->setAccessibleName(scopeTitle(scope));
+        chip->setAccessibleDescription(chip->toolTip());
         chip->setCheckable(true);
         chip->setChecked(scope == model_.scope());
+        // Read as a button, the chosen scope's as selected.
+        ButtonAccessible::describe(*chip);
         chip->setFocusPolicy(Qt::NoFocus);
         chip->setCursor(Qt::PointingHandCursor);
-        // The chosen scope's wash slides behind the chips.
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 3px 10px; color: %1; background: transparent; }"
-                                           "QPushButton:checked { color: %2; }")
-                                .arg(Palette::mutedInk().name(), Palette::accent().name()));
+        // The chosen scope's accent capsule slides behind the chips.
+        chip->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 5px 10px; color: %1; background: transparent; }"
+                                           "QPushButton:checked { color: white; }")
+                                .arg(Palette::controlGlyph().name()));
         connect(chip, &QPushButton::clicked, this, [this, scope] {
             scopeMotion_ = LauncherMotion::chosen(LauncherMotion::switchSpring());
             model_.setScope(scope);
@@ -417,6 +474,9 @@ void LauncherSearchView::renderScopes()
         scopes_->addWidget(chip);
     }
     scopes_->addStretch();
+    // The row is 40 high, its chips centred in it. A strut, not a widget around the chips: the
+    // capsule follows the chips as they move in the view.
+    scopes_->addSpacerItem(new QSpacerItem(0, scopeRowHeight, QSizePolicy::Fixed, QSizePolicy::Fixed));
     showScope();
 }
 
@@ -426,6 +486,7 @@ void LauncherSearchView::showScope()
     for (size_t i = 0; i < shownScopes_.size(); ++i) {
         auto* chip = qobject_cast<QPushButton*>(scopes_->itemAt(int(i))->widget());
         chip->setChecked(shownScopes_[i] == model_.scope());
+        chip->setProperty("selected", chip->isChecked());
         if (chip->isChecked())
             chosen = chip;
     }

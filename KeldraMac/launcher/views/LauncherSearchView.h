@@ -4,17 +4,21 @@
 #include "launcher/views/LauncherServices.h"
 #include "search/MacSearchModel.h"
 
+#include <optional>
+#include <tuple>
+
 class QLabel;
 class QLineEdit;
 class QListView;
 class QHBoxLayout;
-class QPushButton;
 class QToolButton;
 
 namespace keldra {
 
 class EmailSearchController;
 class LauncherController;
+class PlainButton;
+class ProgressSpinner;
 class LauncherFilterRow;
 class LauncherHighlight;
 class LauncherRowStagger;
@@ -71,6 +75,7 @@ private:
     LauncherSearchRows* rows_;
     LauncherRowStagger* stagger_;
     QLineEdit* field_;
+    ProgressSpinner* spinner_;
     QToolButton* clear_;
     QHBoxLayout* scopes_;
     LauncherHighlight* scopeHighlight_;
@@ -80,10 +85,14 @@ private:
     QWidget* resultsDivider_;
     QWidget* results_;
     QListView* list_;
-    QLabel* noResults_;
-    QPushButton* hint_;
+    QWidget* noResults_;
+    QLabel* noResultsLine_;
+    PlainButton* hint_;
     QWidget* hintDivider_;
     std::vector<MacSearchScope> shownScopes_;
+    // What the rows shown were searched for; the selection goes back to the top when it changes.
+    using Search = std::tuple<QString, MacSearchScope, MacSearchFilters>;
+    std::optional<Search> search_;
     int selection_ = 0;
     bool catalogReady_ = false;
     // The height the results area is going to; none before the first render.
