@@ -15,6 +15,7 @@
 #include "ui/Appearance.h"
 #include "launcher/LauncherController.h"
 #include "speech/ChatVoiceInputViewModel.h"
+#include "storage/CacheManagerProvider.h"
 #include "ui/Color.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -259,6 +260,7 @@ QCoro::Task<void> MacHomeEmptyView::loadHome()
     if (!client)
         co_return;
     viewModel_->setApiClient(client);
+    viewModel_->setCacheManager(CacheManagerProvider::shared().manager());
     const Bound bound(this);
     co_await bound(viewModel_->load(false));
     if (!viewModel_->profileStats())
