@@ -332,3 +332,21 @@ TEST(DigestTextTest, ChangesHangUnderTheFirstRowOfTheirThread)
 
 } // namespace
 
+namespace {
+
+// The row shows at most three lines of the summary; one that runs on ends its third with "…".
+TEST(DigestTextTest, TheRowsSummaryEndsItsThirdLineWithAnEllipsisWhenItRunsOn)
+{
+    Sections longer;
+    longer.work = {work(QString(QStringLiteral("Billing revamp and the audit log ")).repeated(12).toUtf8().constData(), false)};
+    const MacDigestRow running(digestOf(longer), true, false);
+    const QStringList lines = running.summaryLines(180);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+    EXPECT_FALSE(lines.first().endsWith(QChar(0x2026)));
+
+    const MacDigestRow fitting(digestOf({}), true, false);
+    EXPECT_EQ(fitting.summaryLines(400), QStringList{QStringLiteral("Nothing new today.")});
+}
+
+} // namespace
