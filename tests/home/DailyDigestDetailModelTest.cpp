@@ -321,6 +321,36 @@ TEST_F(DailyDigestDetailModelTest, TheTopBarTakesEachAppearancesInksAndADayWitho
     Appearance::shared().setOverride(std::nullopt);
 }
 
+// The opening paragraphs' lines stand 8 points further apart than the font's own spacing.
+TEST_F(DailyDigestDetailModelTest, TheOpeningParagraphsOpenTheirLinesEightPointsApart)
+{
+    backend.server().scriptDigest({.fullSections = true});
+    DailyDigestDetailView screen(backend.sharedClient(), std::nullopt, false, [](const QString&, const QString&) {},
+                                 defaults, Clock::system(),
+                                 UserCalendar{QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedStates)});
+    screen.resize(420, 1800);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.model().state() == State::loaded; }));
+    QCoreApplication::processEvents();
+    const QList<QLabel*> paragraphs = screen.findChildren<QLabel*>(QStringLiteral("digest-paragraph"));
+    ASSERT_FALSE(paragraphs.isEmpty());
+    EXPECT_EQ(paragraphs.front()->accessibleName(), screen.model().digest()->briefParagraphs().front());
+    bool wrapped = false;
+    for (const QLabel* paragraph : paragraphs) {
+        QLabel plain;
+        plain.setFont(paragraph->font());
+        plain.setWordWrap(true);
+        plain.setText(paragraph->accessibleName());
+        const int width = paragraph->contentsRect().width();
+        const int plainHeight = plain.heightForWidth(width);
+        const int lines = qRound(double(plainHeight) / QFontMetrics(paragraph->font()).lineSpacing());
+        wrapped = wrapped || lines > 1;
+        EXPECT_NEAR(paragraph->heightForWidth(width) - plainHeight, (lines - 1) * 8, 2)
+            << paragraph->accessibleName().toStdString();
+    }
+    EXPECT_TRUE(wrapped) << "a paragraph of more than one line";
+}
+
 // Each Thread a digest names, in the order its tables show them.
 std::vector<std::pair<QString, QString>> digestThreads(const APIDailyDigest& digest)
 {

@@ -41,6 +41,37 @@ QLabel* textLabel(const QString& name, const QString& text, const QFont& font, c
     return label;
 }
 
+// A paragraph whose lines stand `spacing` points further apart than the font's: rich text only for
+// that, with the digest's words escaped so they stay plain. The text layout adds the distance under
+// the last line too; the paragraph ends at that line.
+class SpacedParagraph : public QLabel {
+public:
+    SpacedParagraph(int spacing, QWidget* parent) : QLabel(parent), spacing_(spacing) {}
+
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(width) - spacing_; }
+    QSize sizeHint() const override { return QLabel::sizeHint() - QSize(0, spacing_); }
+    QSize minimumSizeHint() const override { return QLabel::minimumSizeHint() - QSize(0, spacing_); }
+
+private:
+    int spacing_;
+};
+
+QLabel* spacedParagraph(const QString& name, const QString& text, const QFont& font, const QColor& color, int spacing,
+                        QWidget* parent)
+{
+    auto* label = new SpacedParagraph(spacing, parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setWordWrap(true);
+    Labels::setTextColor(*label, color);
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setText(QStringLiteral("<p style=\"line-height: %1px; -qt-line-height-type: line-distance;\">%2</p>")
+                       .arg(QString::number(spacing), text.toHtmlEscaped()));
+    label->setAccessibleName(text);
+    return label;
+}
+
 QPushButton* dayButton(const QString& name, const QString& tip, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
@@ -274,8 +305,8 @@ void DailyDigestDetailView::addDigest(QVBoxLayout& column, const APIDailyDigest&
     paragraphs->setContentsMargins(4, 0, 4, 0);
     paragraphs->setSpacing(12);
     for (const QString& paragraph : digest.briefParagraphs()) {
-        QLabel* text = textLabel(QStringLiteral("digest-paragraph"), paragraph, Fonts::named(QStringLiteral("Charter-Roman"), 19),
-                                 Palette::ink(), body);
+        QLabel* text = spacedParagraph(QStringLiteral("digest-paragraph"), paragraph,
+                                       Fonts::named(QStringLiteral("Charter-Roman"), 19), Palette::ink(), 8, body);
         paragraphs->addWidget(text);
     }
     head->addLayout(paragraphs);
