@@ -4,6 +4,7 @@
 #include "home/DigestRows.h"
 #include "home/views/DigestNewsView.h"
 #include "home/views/DigestRowView.h"
+#include "ui/Appearance.h"
 #include "platform/DateFormatter.h"
 
 #include <QCoreApplication>
@@ -172,6 +173,53 @@ TEST_F(DigestRowsTest, TheNewMarkSitsOnTheFirstLineOfAWrappedTitle)
     EXPECT_EQ(markBottom, baseline - 1);
 }
 
+
+// The ink a label draws its text in: the colour of its most opaque pixel, painted over nothing.
+QColor drawnInk(QWidget& label)
+{
+    QImage image(label.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    label.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    QRgb ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > qAlpha(ink))
+                ink = image.pixel(x, y);
+    return QColor(ink);
+}
+
+int inkDistance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// A row's detail and trailing text draw in the secondary ink, its title in the primary one, in
+// either appearance: a button's labels would otherwise take its button text.
+TEST_F(DigestRowsTest, ARowsTextsDrawInTheirOwnInks)
+{
+    DigestRow row;
+    row.title = QStringLiteral("Send the quote");
+    row.detail = QStringLiteral("Acme renewal");
+    row.trailing = QStringLiteral("9 days");
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        DigestRowView view(row, now, calendar);
+        view.resize(360, 80);
+        view.show();
+        QCoreApplication::processEvents();
+        const QColor secondary(dark ? 0xA39B95 : 0x737373);
+        const QColor primary(dark ? 0xF0EBE6 : 0x1C1C1C);
+        for (const auto& [name, ink] : {std::pair(QStringLiteral("digest-row-detail"), secondary),
+                                        std::pair(QStringLiteral("digest-trailing"), secondary),
+                                        std::pair(QStringLiteral("digest-row-title"), primary)}) {
+            auto* label = view.findChild<QLabel*>(name);
+            ASSERT_NE(label, nullptr) << name.toStdString();
+            EXPECT_LE(inkDistance(drawnInk(*label), ink), 6) << name.toStdString() << " " << drawnInk(*label).name().toStdString();
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
 
 // Each change's dot hangs on a rail whose line runs down to the next dot; the last change has none.
 TEST_F(DigestRowsTest, TheChangeTimelineJoinsItsDotsWithALine)

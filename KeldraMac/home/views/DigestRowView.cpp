@@ -85,6 +85,9 @@ DigestRowView::DigestRowView(DigestRow row, Timestamp now, const UserCalendar& c
     , row_(std::move(row))
 {
     setObjectName(QStringLiteral("digest-row"));
+    // Children take a button's background role, and so draw in its button text, which the labels'
+    // inks do not set.
+    setBackgroundRole(QPalette::Window);
     setAccessibleName(plainTextFromMarkdown(row_.title));
     if (row_.action) {
         setCursor(Qt::PointingHandCursor);
