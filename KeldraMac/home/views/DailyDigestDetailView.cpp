@@ -7,6 +7,7 @@
 #include "home/DigestRows.h"
 #include "home/views/DailyDigestPlayerSection.h"
 #include "home/views/DigestTableView.h"
+#include "home/views/SpacedParagraph.h"
 #include "platform/MediaPlayerLibrary.h"
 #include "platform/DateFormatter.h"
 #include "ui/Appearance.h"
@@ -41,34 +42,13 @@ QLabel* textLabel(const QString& name, const QString& text, const QFont& font, c
     return label;
 }
 
-// A paragraph whose lines stand `spacing` points further apart than the font's: rich text only for
-// that, with the digest's words escaped so they stay plain. The text layout adds the distance under
-// the last line too; the paragraph ends at that line.
-class SpacedParagraph : public QLabel {
-public:
-    SpacedParagraph(int spacing, QWidget* parent) : QLabel(parent), spacing_(spacing) {}
-
-    int heightForWidth(int width) const override { return QLabel::heightForWidth(width) - spacing_; }
-    QSize sizeHint() const override { return QLabel::sizeHint() - QSize(0, spacing_); }
-    QSize minimumSizeHint() const override { return QLabel::minimumSizeHint() - QSize(0, spacing_); }
-
-private:
-    int spacing_;
-};
-
 QLabel* spacedParagraph(const QString& name, const QString& text, const QFont& font, const QColor& color, int spacing,
                         QWidget* parent)
 {
-    auto* label = new SpacedParagraph(spacing, parent);
+    auto* label = new SpacedParagraph(text, spacing, parent);
     label->setObjectName(name);
     label->setFont(font);
-    label->setWordWrap(true);
     Labels::setTextColor(*label, color);
-    label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setText(QStringLiteral("<p style=\"line-height: %1px; -qt-line-height-type: line-distance;\">%2</p>")
-                       .arg(QString::number(spacing), text.toHtmlEscaped()));
-    label->setAccessibleName(text);
     return label;
 }
 
