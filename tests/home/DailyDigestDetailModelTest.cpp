@@ -10,6 +10,7 @@
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
 #include "ui/Appearance.h"
+#include "ui/Palette.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -317,6 +318,11 @@ TEST_F(DailyDigestDetailModelTest, TheTopBarTakesEachAppearancesInksAndADayWitho
                       + std::abs(ink.blue() - expected.blue()), 3)
             << ink.name().toStdString();
         EXPECT_NEAR(qAlpha(strongest(faded)), 0.35 * qAlpha(strongest(enabled)), 2);
+        // The line under the bar is the separator, not the frame style's dark line.
+        const auto* line = screen.findChild<QWidget*>(QStringLiteral("digest-divider"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->autoFillBackground());
+        EXPECT_EQ(line->palette().color(QPalette::Window), Palette::separator());
     }
     Appearance::shared().setOverride(std::nullopt);
 }

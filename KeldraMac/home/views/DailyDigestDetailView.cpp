@@ -148,10 +148,11 @@ DailyDigestDetailView::DailyDigestDetailView(std::shared_ptr<APIClient> client, 
     connect(earlier_, &QPushButton::clicked, this, [this] { model_->step(-1); });
     connect(later_, &QPushButton::clicked, this, [this] { model_->step(+1); });
     layout->addWidget(bar);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    layout->addWidget(divider);
+    divider_ = new QWidget(this);
+    divider_->setObjectName(QStringLiteral("digest-divider"));
+    divider_->setFixedHeight(1);
+    divider_->setAutoFillBackground(true);
+    layout->addWidget(divider_);
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("digest-scroll"));
@@ -193,7 +194,7 @@ void DailyDigestDetailView::updateSteps()
     later_->setEnabled(model_->canStepLater());
 }
 
-// The bar outlives the page: its inks are set again for each appearance.
+// The bar and its line outlive the page: their inks are set again for each appearance.
 void DailyDigestDetailView::colorBar()
 {
     QPalette barPalette = bar_->palette();
@@ -203,6 +204,10 @@ void DailyDigestDetailView::colorBar()
     Labels::setTextColor(*barTitle_, Palette::bodyInk());
     setDayIcon(*earlier_, QStringLiteral("chevron.left"));
     setDayIcon(*later_, QStringLiteral("chevron.right"));
+    // The line under the bar is the system's separator, as under the home's day and week header.
+    QPalette line = divider_->palette();
+    line.setColor(QPalette::Window, Palette::separator());
+    divider_->setPalette(line);
 }
 
 void DailyDigestDetailView::rebuild()

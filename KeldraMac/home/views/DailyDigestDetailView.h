@@ -54,6 +54,7 @@ private:
     QWidget* bar_;
     QLabel* sun_;
     QLabel* barTitle_;
+    QWidget* divider_;
     QPushButton* earlier_;
     QPushButton* later_;
     QScrollArea* scroll_;
