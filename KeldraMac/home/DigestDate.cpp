@@ -9,11 +9,19 @@ namespace keldra::DigestDate {
 
 std::optional<Components> components(const QString& text)
 {
-    static const QRegularExpression day(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    // The whole text: "$" would also let a final line break through.
+    static const QRegularExpression day(
+        QRegularExpression::anchoredPattern(QStringLiteral("(\\d{4})-(\\d{2})-(\\d{2})")));
     const QRegularExpressionMatch match = day.match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    return Components{match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()};
+    // "\d" also takes other scripts' digits, which read as no number.
+    bool read[3] = {};
+    const Components parts{match.captured(1).toInt(&read[0]), match.captured(2).toInt(&read[1]),
+                           match.captured(3).toInt(&read[2])};
+    if (!read[0] || !read[1] || !read[2])
+        return std::nullopt;
+    return parts;
 }
 
 namespace {

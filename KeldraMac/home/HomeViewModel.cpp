@@ -171,7 +171,8 @@ QCoro::Task<void> HomeViewModel::performBootstrapLoad(std::shared_ptr<APIClient>
     std::exception_ptr failure;
     co_await bound(keepingFailure(fetchBootstrap(client), reply, failure));
     if (failure) {
-        if (mayGoOn() && recents_.empty())
+        // A cancelled request is no failure to show.
+        if (mayGoOn() && recents_.empty() && !isCancellation(failure))
             setError(failureText(failure));
         co_return;
     }

@@ -16,6 +16,8 @@ public:
 
     void setTitle(QString title);
     void setCount(int count);
+    const QString& title() const { return title_; }
+    int count() const { return count_; }
     QString shownTitle() const { return title_.toUpper(); }
     QString countText() const;
 

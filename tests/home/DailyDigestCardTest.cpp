@@ -6,6 +6,7 @@
 #include "core/Defaults.h"
 #include "home/HomeDigestActions.h"
 #include "home/views/DailyDigestCard.h"
+#include "home/views/MacDigestRow.h"
 #include "support/MouseEvents.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
@@ -13,6 +14,7 @@
 #include "support/TestBackend.h"
 #include "ui/Appearance.h"
 
+#include <QAccessible>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -68,9 +70,19 @@ TEST_F(DailyDigestCardTest, TakesNoRoomUntilADigestLoadsThenOpensItOnAClick)
     }
     Appearance::shared().setOverride(std::nullopt);
 
+    // To assistive technology a button named by its title, described by what it shows.
+    QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(card.get());
+    ASSERT_NE(readable, nullptr);
+    EXPECT_EQ(readable->role(), QAccessible::Button);
+    EXPECT_EQ(readable->text(QAccessible::Name), "Daily digest");
+    EXPECT_EQ(readable->text(QAccessible::Description),
+              QStringList({today->summaryLine(), today->shortLabel(), MacDigestRow::timeText(*today), "Unread"})
+                  .join(QStringLiteral(", ")));
+
     click(*card, card->rect().center());
     EXPECT_EQ(opened, (std::vector<std::pair<QString, bool>>{{today->localDate, false}}));
     EXPECT_FALSE(card->model().isUnread());
+    EXPECT_FALSE(readable->text(QAccessible::Description).endsWith(QStringLiteral("Unread")));
     EXPECT_EQ(defaults.string(QStringLiteral("keldra.digest.opened")), today->localDate);
 }
 

@@ -9,6 +9,8 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -273,6 +275,86 @@ TEST_F(DailyDigestDetailModelTest, TheScreenShowsEveryTableAndStepsBackToADayWit
     EXPECT_EQ(DailyDigestDetailView::unlinkedSentence(1), "One piece of work on your computer is not linked to a Thread.");
     EXPECT_EQ(DailyDigestDetailView::unlinkedSentence(12), "12 pieces of work on your computer are not linked to a Thread.");
     EXPECT_EQ(DailyDigestDetailView::unlinkedSentence(0), "");
+}
+
+// The bar stays while pages come and go: each appearance gives it its own inks, and a day button that
+// cannot step is its symbol faded to 0.35. The title of a day without digest keeps the day title's
+// tracking.
+TEST_F(DailyDigestDetailModelTest, TheTopBarTakesEachAppearancesInksAndADayWithoutDigestItsTitle)
+{
+    backend.server().scriptDigest({.missingReason = "no_digest_day"});
+    DailyDigestDetailView screen(backend.sharedClient(), QStringLiteral("2024-03-04"), false,
+                                 [](const QString&, const QString&) {}, defaults, Clock::system(),
+                                 UserCalendar{QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedStates)});
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.model().state() == State::none; }));
+    const auto* title = screen.findChild<QLabel*>(QStringLiteral("digest-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->font().letterSpacing(), -0.3, 0.01);
+    EXPECT_EQ(title->font().letterSpacingType(), QFont::AbsoluteSpacing);
+
+    auto* later = screen.findChild<QPushButton*>(QStringLiteral("digest-later"));
+    // The most opaque pixel of a symbol: its ink.
+    const auto strongest = [](const QPixmap& pixmap) {
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        QRgb ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > qAlpha(ink))
+                    ink = image.pixel(x, y);
+        return ink;
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("digest-bar-title"))->palette().color(QPalette::WindowText),
+                  QColor(dark ? 0xD3CCC6 : 0x404040));
+        const QPixmap enabled = later->icon().pixmap(QSize(13, 13), 1.0, QIcon::Normal);
+        const QPixmap faded = later->icon().pixmap(QSize(13, 13), 1.0, QIcon::Disabled);
+        const QColor ink(strongest(enabled));
+        const QColor expected(dark ? 0xA39B95 : 0x737373);
+        EXPECT_LE(std::abs(ink.red() - expected.red()) + std::abs(ink.green() - expected.green())
+                      + std::abs(ink.blue() - expected.blue()), 3)
+            << ink.name().toStdString();
+        EXPECT_NEAR(qAlpha(strongest(faded)), 0.35 * qAlpha(strongest(enabled)), 2);
+        // The line under the bar is the separator, not the frame style's dark line.
+        const auto* line = screen.findChild<QWidget*>(QStringLiteral("digest-divider"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->autoFillBackground());
+        EXPECT_EQ(line->palette().color(QPalette::Window), Palette::separator());
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+// The opening paragraphs' lines stand 8 points further apart than the font's own spacing.
+TEST_F(DailyDigestDetailModelTest, TheOpeningParagraphsOpenTheirLinesEightPointsApart)
+{
+    backend.server().scriptDigest({.fullSections = true});
+    DailyDigestDetailView screen(backend.sharedClient(), std::nullopt, false, [](const QString&, const QString&) {},
+                                 defaults, Clock::system(),
+                                 UserCalendar{QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedStates)});
+    screen.resize(420, 1800);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.model().state() == State::loaded; }));
+    QCoreApplication::processEvents();
+    const QList<QLabel*> paragraphs = screen.findChildren<QLabel*>(QStringLiteral("digest-paragraph"));
+    ASSERT_FALSE(paragraphs.isEmpty());
+    EXPECT_EQ(paragraphs.front()->accessibleName(), screen.model().digest()->briefParagraphs().front());
+    bool wrapped = false;
+    for (const QLabel* paragraph : paragraphs) {
+        QLabel plain;
+        plain.setFont(paragraph->font());
+        plain.setWordWrap(true);
+        plain.setText(paragraph->accessibleName());
+        const int width = paragraph->contentsRect().width();
+        const int plainHeight = plain.heightForWidth(width);
+        const int lines = qRound(double(plainHeight) / QFontMetrics(paragraph->font()).lineSpacing());
+        wrapped = wrapped || lines > 1;
+        EXPECT_NEAR(paragraph->heightForWidth(width) - plainHeight, (lines - 1) * 8, 2)
+            << paragraph->accessibleName().toStdString();
+    }
+    EXPECT_TRUE(wrapped) << "a paragraph of more than one line";
 }
 
 // Each Thread a digest names, in the order its tables show them.

@@ -1,8 +1,11 @@
 #include "home/DailyDigestPlayer.h"
+#include "home/views/DailyDigestPlayerSection.h"
+#include "ui/ProgressSpinner.h"
 #include "../memories/FakeMediaPlayer.h"
 #include "support/RunTask.h"
 
 #include <QCoroTimer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +156,44 @@ TEST_F(DailyDigestPlayerTest, SeeksWithinKnownDurationsAndCountsNaNAsZero)
                                                    {nan, "0:00"}, {-3, "0:00"}};
     for (const auto& [seconds, text] : texts)
         EXPECT_EQ(DailyDigestPlayer::timeText(seconds), text) << seconds;
+}
+
+// While the queue is gathered the play button holds a white spinner, not a symbol; on the last track
+// the next button is its symbol at 0.4.
+TEST_F(DailyDigestPlayerTest, TheSectionSpinsWhilePreparingAndFadesNextOnTheLastTrack)
+{
+    DailyDigestPlayer player(makePlayer());
+    DailyDigestPlayerSection section(player, [] {}, [](const QString&, const QString&) {});
+    section.resize(400, 120);
+    section.show();
+    auto* play = section.findChild<QPushButton*>(QStringLiteral("digest-play"));
+    auto* spinner = section.findChild<ProgressSpinner*>(QStringLiteral("digest-play-spinner"));
+    ASSERT_TRUE(play && spinner);
+    section.setValues({QStringLiteral("Listen to today's Threads"), true, true, std::nullopt});
+    EXPECT_TRUE(spinner->isVisibleTo(&section));
+    EXPECT_EQ(spinner->tint(), QColor(Qt::white));
+    EXPECT_TRUE(play->icon().isNull()) << "no symbol stands in for the spinner";
+    EXPECT_FALSE(play->isEnabled());
+    section.setValues({QStringLiteral("Listen to today's Threads"), true, false, std::nullopt});
+    EXPECT_FALSE(spinner->isVisibleTo(&section));
+    EXPECT_FALSE(play->icon().isNull());
+
+    start(player, {track("one"), track("two")});
+    auto* next = section.findChild<QPushButton*>(QStringLiteral("digest-next"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->isEnabled());
+    player.setIndex(1);
+    EXPECT_FALSE(next->isEnabled());
+    const auto strongestAlpha = [](const QPixmap& pixmap) {
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        int alpha = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                alpha = std::max(alpha, qAlpha(image.pixel(x, y)));
+        return alpha;
+    };
+    const int shown = strongestAlpha(next->icon().pixmap(QSize(14, 14), 1.0, QIcon::Normal));
+    EXPECT_NEAR(strongestAlpha(next->icon().pixmap(QSize(14, 14), 1.0, QIcon::Disabled)), 0.4 * shown, 2);
 }
 
 } // namespace

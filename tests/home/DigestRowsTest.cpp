@@ -2,8 +2,14 @@
 #include "core/ServerDate.h"
 #include "home/DigestMemory.h"
 #include "home/DigestRows.h"
+#include "home/views/DigestNewsView.h"
+#include "home/views/DigestRowView.h"
+#include "ui/Appearance.h"
 #include "platform/DateFormatter.h"
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -144,6 +150,102 @@ TEST_F(DigestRowsTest, OpenedThreadsAreRememberedForTheirDayOnly)
     seen = {QStringLiteral("thread:a")};
     EXPECT_FALSE(builder().waitingRow({"thread:a", "A"}, 0).changesUnread);
     EXPECT_TRUE(builder().waitingRow({"thread:b", "B"}, 0).changesUnread);
+}
+
+// The new mark sits on the title's first line, its bottom 1 point above that line's baseline, also
+// when the title wraps onto more lines.
+TEST_F(DigestRowsTest, TheNewMarkSitsOnTheFirstLineOfAWrappedTitle)
+{
+    DigestRow row;
+    row.title = QString(QStringLiteral("Send the renewal quote ")).repeated(8).trimmed();
+    row.reason = QStringLiteral("changed");
+    row.changesUnread = true;
+    DigestRowView view(row, now, calendar);
+    view.resize(260, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    const auto* title = view.findChild<QLabel*>(QStringLiteral("digest-row-title"));
+    const auto* mark = view.findChild<QLabel*>(QStringLiteral("digest-new-mark"));
+    ASSERT_TRUE(title && mark);
+    ASSERT_GT(title->height(), 2 * title->fontMetrics().lineSpacing()) << "the title wraps";
+    const int markBottom = mark->mapTo(&view, QPoint(0, mark->contentsRect().top() + 7)).y();
+    const int baseline = title->mapTo(&view, QPoint(0, title->contentsRect().top())).y() + title->fontMetrics().ascent();
+    EXPECT_EQ(markBottom, baseline - 1);
+}
+
+
+// The ink a label draws its text in: the colour of its most opaque pixel, painted over nothing.
+QColor drawnInk(QWidget& label)
+{
+    QImage image(label.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    label.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    QRgb ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > qAlpha(ink))
+                ink = image.pixel(x, y);
+    return QColor(ink);
+}
+
+int inkDistance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// A row's detail and trailing text draw in the secondary ink, its title in the primary one, in
+// either appearance: a button's labels would otherwise take its button text.
+TEST_F(DigestRowsTest, ARowsTextsDrawInTheirOwnInks)
+{
+    DigestRow row;
+    row.title = QStringLiteral("Send the quote");
+    row.detail = QStringLiteral("Acme renewal");
+    row.trailing = QStringLiteral("9 days");
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        DigestRowView view(row, now, calendar);
+        view.resize(360, 80);
+        view.show();
+        QCoreApplication::processEvents();
+        const QColor secondary(dark ? 0xA39B95 : 0x737373);
+        const QColor primary(dark ? 0xF0EBE6 : 0x1C1C1C);
+        for (const auto& [name, ink] : {std::pair(QStringLiteral("digest-row-detail"), secondary),
+                                        std::pair(QStringLiteral("digest-trailing"), secondary),
+                                        std::pair(QStringLiteral("digest-row-title"), primary)}) {
+            auto* label = view.findChild<QLabel*>(name);
+            ASSERT_NE(label, nullptr) << name.toStdString();
+            EXPECT_LE(inkDistance(drawnInk(*label), ink), 6) << name.toStdString() << " " << drawnInk(*label).name().toStdString();
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+// Each change's dot hangs on a rail whose line runs down to the next dot; the last change has none.
+TEST_F(DigestRowsTest, TheChangeTimelineJoinsItsDotsWithALine)
+{
+    for (const std::size_t count : {std::size_t(1), std::size_t(3)}) {
+        SCOPED_TRACE(count);
+        std::vector<Sections::Change> changes(count, change("2024-03-04T22:00:00Z"));
+        std::unique_ptr<QWidget> timeline(DigestNewsView::changeTimeline(changes, true, now, calendar, nullptr));
+        timeline->resize(300, 400);
+        timeline->show();
+        QCoreApplication::processEvents();
+        const QList<QWidget*> rails = timeline->findChildren<QWidget*>(QStringLiteral("digest-change-rail"));
+        ASSERT_EQ(std::size_t(rails.size()), count);
+        for (qsizetype i = 0; i < rails.size(); ++i) {
+            // Only what the rail paints, over nothing.
+            QImage image(rails[i]->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            rails[i]->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            const int lineAlpha = qAlpha(image.pixel(image.width() / 2, image.height() - 1));
+            EXPECT_EQ(lineAlpha > 0, i + 1 < rails.size()) << "rail " << i;
+            EXPECT_GT(qAlpha(image.pixel(image.width() / 2, 4 + 3)), 0) << "the dot of rail " << i;
+            if (i + 1 < rails.size())
+                EXPECT_EQ(rails[i]->parentWidget()->geometry().bottom() + 1, rails[i + 1]->parentWidget()->geometry().top())
+                    << "no gap between entries";
+        }
+    }
 }
 
 } // namespace

@@ -105,12 +105,18 @@ TEST(DigestTextTest, DayLabelsAreEnglishAndLeaveOtherTextsAlone)
         {"2024/03/05", "2024/03/05"},
         {"today", "today"},
         {"2024-02-30", "2024-02-30"},
+        {"2024-03-05\n", "2024-03-05\n"},
     };
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     for (const auto& [text, label] : cases)
         EXPECT_EQ(DigestDate::shortLabel(QString::fromUtf8(text)), QString::fromUtf8(label)) << text;
     QLocale::setDefault(before);
+    // Digits of another script match the form but read as no number.
+    EXPECT_FALSE(DigestDate::components(QStringLiteral("\u0662\u0660\u0662\u0664-\u0660\u0663-\u0660\u0665")));
+    const auto parts = DigestDate::components(QStringLiteral("2024-13-31"));
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(std::tuple(parts->year, parts->month, parts->day), std::tuple(2024, 13, 31));
 
     APIDailyDigest digest = digestOf({});
     digest.revisedAt = QStringLiteral("soon");
@@ -230,6 +236,8 @@ TEST(DigestTextTest, FinishedItemsBecomeShortClausesAndListsEndInACount)
         {seventy, seventy},
         {ninety, QString(QStringLiteral("word ")).repeated(14).trimmed() + QChar(0x2026)},
         {QStringLiteral("(all in brackets)"), QString()},
+        {QStringLiteral("\t\u00A0Ship it\u3000"), QStringLiteral("ship it")},
+        {QStringLiteral("\u2028Ship it\f"), QStringLiteral("\u2028Ship it\f")},
     };
     for (const auto& [item, clause] : clauses)
         EXPECT_EQ(DigestText::clause(item), clause) << item.toStdString();
@@ -258,7 +266,7 @@ TEST(DigestTextTest, DayTitlesAndStepsStayOnTheCalendarDay)
         EXPECT_EQ(DigestDate::shifted(QStringLiteral("2011-12-29"), 1), "2011-12-30") << "the day Apia skipped";
     }
     qputenv("TZ", zone);
-    for (const char* text : {"2024-3-5", "today", "x"}) {
+    for (const char* text : {"2024-3-5", "today", "x", "2024-03-05\n"}) {
         EXPECT_EQ(DigestText::dateTitle(QString::fromUtf8(text)), text);
         EXPECT_EQ(DigestDate::shifted(QString::fromUtf8(text), 1), text);
     }
@@ -320,6 +328,25 @@ TEST(DigestTextTest, ChangesHangUnderTheFirstRowOfTheirThread)
     EXPECT_TRUE(digestOf(sections).changeAnchors().empty()) << "no changes at all";
     sections.changes = std::map<QString, std::vector<Sections::Change>>{{"thread:a", {change, change}}, {"thread:x", {}}};
     EXPECT_EQ(digestOf(sections).changeAnchors(), (std::map<QString, QString>{{"thread:a", "waiting:1"}}));
+}
+
+} // namespace
+
+namespace {
+
+// The row shows at most three lines of the summary; one that runs on ends its third with "…".
+TEST(DigestTextTest, TheRowsSummaryEndsItsThirdLineWithAnEllipsisWhenItRunsOn)
+{
+    Sections longer;
+    longer.work = {work(QString(QStringLiteral("Billing revamp and the audit log ")).repeated(12).toUtf8().constData(), false)};
+    const MacDigestRow running(digestOf(longer), true, false);
+    const QStringList lines = running.summaryLines(180);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+    EXPECT_FALSE(lines.first().endsWith(QChar(0x2026)));
+
+    const MacDigestRow fitting(digestOf({}), true, false);
+    EXPECT_EQ(fitting.summaryLines(400), QStringList{QStringLiteral("Nothing new today.")});
 }
 
 } // namespace

@@ -15,8 +15,10 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "threads/ThreadsViewModel.h"
+#include "ui/Palette.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -129,6 +131,59 @@ TEST_F(MacHomeLandingViewTest, WithNothingToLeadWithTheEmptyHomeOffersCaptureAnd
     // "Connect app" opens the settings on the email section.
     empty->findChildren<QAbstractButton*>(QStringLiteral("home-capture-card")).at(2)->click();
     EXPECT_EQ(state.navigation().settingsSection(), MacSettingsSection::email);
+}
+
+// The welcome's title and line open their lines 4 points apart, the cards' subtitles 2.
+TEST_F(MacHomeLandingViewTest, TheWelcomeAndTheCardSubtitlesSpaceTheirLines)
+{
+    auto view = land();
+    view->show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(view->emptyView(), nullptr);
+    const auto extraSpace = [](const QLabel& shown) {
+        QLabel plain;
+        plain.setFont(shown.font());
+        plain.setWordWrap(shown.wordWrap());
+        plain.setText(shown.accessibleName());
+        const int width = shown.contentsRect().width();
+        const int plainHeight = shown.wordWrap() ? plain.heightForWidth(width) : plain.sizeHint().height();
+        const int lines = qRound(double(plainHeight) / QFontMetrics(shown.font()).lineSpacing());
+        const int height = shown.wordWrap() ? shown.heightForWidth(width) : shown.sizeHint().height();
+        return std::pair(height - plainHeight, lines);
+    };
+    const struct {
+        const char* name;
+        int spacing;
+    } cases[] = {{"home-welcome-title", 4}, {"home-welcome-line", 4}, {"home-capture-subtitle", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* label = view->emptyView()->findChild<QLabel*>(QString::fromLatin1(c.name));
+        ASSERT_NE(label, nullptr);
+        const auto [extra, lines] = extraSpace(*label);
+        EXPECT_NEAR(extra, (lines - 1) * c.spacing, 1) << lines << " lines";
+    }
+    EXPECT_EQ(view->emptyView()->findChild<QLabel*>(QStringLiteral("home-welcome-title"))->accessibleName(),
+              "Start\ncapturing\nyour ideas.");
+
+    // Each card's "Start" draws in the card's tint, not in the button text of the card it sits in.
+    const QList<QLabel*> starts = view->emptyView()->findChildren<QLabel*>(QStringLiteral("home-capture-start"));
+    ASSERT_EQ(starts.size(), 3);
+    const QColor tints[] = {Palette::accent(), QColor(0xD97706), QColor(0x2D6A4F)};
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        QImage image(starts[i]->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        starts[i]->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        QRgb ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > qAlpha(ink))
+                    ink = image.pixel(x, y);
+        const QColor drawn(ink);
+        EXPECT_LE(std::abs(drawn.red() - tints[i].red()) + std::abs(drawn.green() - tints[i].green())
+                      + std::abs(drawn.blue() - tints[i].blue()),
+                  6)
+            << "card " << i << " " << drawn.name().toStdString();
+    }
 }
 
 TEST_F(MacHomeLandingViewTest, ADigestTabListensOnlyWhenItsDateWasLeftToListenTo)

@@ -81,6 +81,21 @@ TEST_F(HomeViewModelTest, WithoutAClientNothingLoadsAndAFailureIsKeptOnlyWithNot
     EXPECT_TRUE(failing->hasLoadedOnce());
 }
 
+TEST_F(HomeViewModelTest, ACancelledBootstrapRequestLeavesNoFailureText)
+{
+    HomeViewModel model;
+    auto owner = std::make_unique<QObject>();
+    model.setApiClient(std::make_shared<APIClient>(backend.client().ownedBy(owner.get())));
+    backend.server().failNext("GET", "/api/private/mobile/bootstrap", {.delay = std::chrono::seconds(60)});
+    QCoro::Task<void> loading = model.load(false);
+    ASSERT_TRUE(waitUntil([&] { return bootstraps() == 1; }));
+    owner.reset();
+    runTask(std::move(loading));
+    EXPECT_EQ(model.error(), std::nullopt);
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_FALSE(model.hasLoadedOnce());
+}
+
 TEST_F(HomeViewModelTest, AModelDroppedWhileItLoadsEndsItsLoadThere)
 {
     std::unique_ptr<HomeViewModel> model = makeModel();

@@ -145,12 +145,25 @@ TEST_F(MacHomeTimeViewTest, TheDayViewStepsBetweenDaysAndBackToToday)
               QStringLiteral("Previous day"));
 }
 
+TEST_F(MacHomeTimeViewTest, TheHeaderTitleTakesThePrimaryInkInBothAppearances)
+{
+    showView(HomeTimeGrain::day);
+    const auto* title = view->findChild<QWidget*>(QStringLiteral("home-time-title"));
+    ASSERT_NE(title, nullptr);
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(dark ? 0xF0EBE6 : 0x1C1C1C)) << dark;
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
 // The week runs Monday to Sunday over the clock change: seven headed days, events of the whole week.
 TEST_F(MacHomeTimeViewTest, TheWeekViewShowsSevenHeadedDaysAndOpensWhatARowStandsFor)
 {
     MacHomeTimeView& week = showView(HomeTimeGrain::week);
     EXPECT_EQ(week.title(), dayText({2025, 3, 24}) + QStringLiteral(" – ") + dayText({2025, 3, 30}));
-    const auto headers = week.findChildren<MacSectionHeader*>();
+    const auto headers = week.findChildren<MacSectionHeader*>(QStringLiteral("section-header"));
     ASSERT_EQ(headers.size(), 7);
     EXPECT_EQ(week.model().days().back().date, *berlin.startOfDay({2025, 3, 30}));
     ASSERT_NE(row(QStringLiteral("event:ev-retro")), nullptr);
@@ -171,6 +184,39 @@ TEST_F(MacHomeTimeViewTest, TheWeekViewShowsSevenHeadedDaysAndOpensWhatARowStand
     EXPECT_EQ(links.urls, (std::vector<QUrl>{QUrl(QStringLiteral("https://calendar.example.com/event/ev-review")),
                                             QUrl(QStringLiteral("https://calendar.google.com/calendar/r/day/2025/3/26")),
                                             QUrl(QStringLiteral("https://calendar.google.com/calendar/r/week/2025/3/26"))}));
+}
+
+// A day's header that scrolls past the top stays pinned there while its day's rows pass under it.
+TEST_F(MacHomeTimeViewTest, TheWeeksDayHeadersStayPinnedWhileTheirDayScrolls)
+{
+    MacHomeTimeView& week = showView(HomeTimeGrain::week);
+    week.resize(420, 160);
+    QCoreApplication::processEvents();
+    auto* scroll = week.findChild<QScrollArea*>(QStringLiteral("home-time-scroll"));
+    auto* pinned = week.findChild<MacSectionHeader*>(QStringLiteral("home-time-pinned-header"));
+    ASSERT_TRUE(scroll && pinned);
+    EXPECT_FALSE(pinned->isVisibleTo(&week)) << "nothing has scrolled past the top";
+    const auto headers = week.findChildren<MacSectionHeader*>(QStringLiteral("section-header"));
+    ASSERT_GE(headers.size(), 2);
+    // The first day with rows under its header: scrolled a little into it, its header is pinned at
+    // the top.
+    MacSectionHeader* longest = nullptr;
+    for (qsizetype i = 0; i + 1 < headers.size() && !longest; ++i) {
+        if (headers[i + 1]->y() - headers[i]->y() > 2 * headers[i]->height())
+            longest = headers[i];
+    }
+    ASSERT_NE(longest, nullptr) << "a day with rows under its header";
+    scroll->verticalScrollBar()->setValue(longest->y() + 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), longest->y() + 1);
+    EXPECT_TRUE(pinned->isVisibleTo(&week));
+    EXPECT_EQ(pinned->title(), longest->title());
+    EXPECT_EQ(pinned->count(), longest->count());
+    EXPECT_EQ(pinned->y(), 0);
+
+    scroll->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pinned->isVisibleTo(&week));
 }
 
 TEST_F(MacHomeTimeViewTest, ATaskOrThreadRowOpensInTheActiveTab)

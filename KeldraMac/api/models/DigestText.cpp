@@ -18,7 +18,8 @@ QString trimmedHorizontally(const QString& text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    const auto horizontal = [](QChar c) { return c.isSpace() && c != QLatin1Char('\n') && c != QLatin1Char('\r'); };
+    // Tabs and the space separators: line breaks of every kind (form feed, U+2028 too) stay.
+    const auto horizontal = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
     while (start < end && horizontal(text[start]))
         ++start;
     while (end > start && horizontal(text[end - 1]))
@@ -127,7 +128,9 @@ QString workParagraph(const std::vector<APIDailyDigestSections::Work>& work)
 
 QString dateTitle(const QString& localDate)
 {
-    static const QRegularExpression day(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    // The whole text: "$" would also let a final line break through.
+    static const QRegularExpression day(
+        QRegularExpression::anchoredPattern(QStringLiteral("(\\d{4})-(\\d{2})-(\\d{2})")));
     const QRegularExpressionMatch match = day.match(localDate);
     if (!match.hasMatch())
         return localDate;

@@ -5,7 +5,6 @@
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace keldra {
@@ -22,15 +21,21 @@ constexpr std::size_t softBorder = 26;
 
 DailyDigestCard::DailyDigestCard(DailyDigestCardModel::Load load, DailyDigestCardModel::Open onOpen,
     DailyDigestCardModel::Loaded onLoaded, Defaults& defaults, QWidget* parent)
-    : QWidget(parent)
+    : QAbstractButton(parent)
     , model_(std::move(load), std::move(onOpen), std::move(onLoaded), defaults)
 {
     setObjectName(QStringLiteral("digest-card"));
+    setAccessibleName(QStringLiteral("Daily digest"));
     setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (const auto& today = model_.today())
+            model_.open(today->localDate, false);
+    });
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     connect(&model_, &DailyDigestCardModel::changed, this, [this] {
+        describe();
         updateGeometry();
         update();
     });
@@ -68,7 +73,7 @@ void DailyDigestCard::reload()
 
 void DailyDigestCard::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    QAbstractButton::showEvent(event);
     refresh();
 }
 
@@ -95,14 +100,18 @@ void DailyDigestCard::paintEvent(QPaintEvent*)
     row.paint(painter, QRectF(rect()).adjusted(padding, padding, -padding, -padding), dark);
 }
 
-void DailyDigestCard::mouseReleaseEvent(QMouseEvent* event)
+// What the row shows besides its title: the summary, the short label, the time and the unread dot.
+void DailyDigestCard::describe()
 {
     const auto& today = model_.today();
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()) || !today) {
-        QWidget::mouseReleaseEvent(event);
+    if (!today) {
+        setAccessibleDescription(QString());
         return;
     }
-    model_.open(today->localDate, false);
+    QStringList parts{today->summaryLine(), today->shortLabel(), MacDigestRow::timeText(*today)};
+    if (model_.isUnread())
+        parts << QStringLiteral("Unread");
+    setAccessibleDescription(parts.join(QStringLiteral(", ")));
 }
 
 } // namespace keldra

@@ -2,13 +2,14 @@
 
 #include "home/DailyDigestCardModel.h"
 
-#include <QWidget>
+#include <QAbstractButton>
 
 namespace keldra {
 
 // Today's daily digest on top of the home list, drawn as the digest row. It loads the digest each
-// time it comes on screen, takes no room until a digest has loaded, and opens it on a click.
-class DailyDigestCard : public QWidget {
+// time it comes on screen, takes no room until a digest has loaded, and opens it on a click. A button
+// to assistive technology, named by its title and described by what it shows.
+class DailyDigestCard : public QAbstractButton {
     Q_OBJECT
 
 public:
@@ -28,10 +29,10 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void refresh();
+    void describe();
 
     DailyDigestCardModel model_;
     bool selected_ = false;

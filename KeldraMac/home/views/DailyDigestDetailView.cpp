@@ -7,9 +7,11 @@
 #include "home/DigestRows.h"
 #include "home/views/DailyDigestPlayerSection.h"
 #include "home/views/DigestTableView.h"
+#include "home/views/SpacedParagraph.h"
 #include "platform/MediaPlayerLibrary.h"
 #include "platform/DateFormatter.h"
 #include "ui/Appearance.h"
+#include "ui/Color.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/LayoutItems.h"
@@ -40,7 +42,17 @@ QLabel* textLabel(const QString& name, const QString& text, const QFont& font, c
     return label;
 }
 
-QPushButton* dayButton(const QString& name, const QString& symbol, const QString& tip, QWidget* parent)
+QLabel* spacedParagraph(const QString& name, const QString& text, const QFont& font, const QColor& color, int spacing,
+                        QWidget* parent)
+{
+    auto* label = new SpacedParagraph(text, spacing, parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    Labels::setTextColor(*label, color);
+    return label;
+}
+
+QPushButton* dayButton(const QString& name, const QString& tip, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
@@ -48,9 +60,25 @@ QPushButton* dayButton(const QString& name, const QString& symbol, const QString
     button->setToolTip(tip);
     button->setFlat(true);
     button->setFixedSize(28, 28);
-    button->setIcon(Symbols::icon(symbol, 13, Palette::mutedInk()));
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+// A day button that cannot step is its symbol faded, not the style's grey.
+void setDayIcon(QPushButton& button, const QString& symbol)
+{
+    const qreal ratio = button.devicePixelRatioF();
+    QIcon icon;
+    icon.addPixmap(Symbols::pixmap(symbol, 13, Palette::mutedInk(), ratio), QIcon::Normal);
+    icon.addPixmap(Symbols::pixmap(symbol, 13, Color::withOpacity(Palette::mutedInk(), 0.35), ratio), QIcon::Disabled);
+    button.setIcon(icon);
+}
+
+QFont titleFont()
+{
+    QFont font = Fonts::named(QStringLiteral("Charter-Bold"), 24);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
+    return font;
 }
 
 QWidget* emptyState(const QString& symbol, const QString& title, const QString& message, QWidget* parent)
@@ -107,23 +135,24 @@ DailyDigestDetailView::DailyDigestDetailView(std::shared_ptr<APIClient> client, 
     auto* top = new QHBoxLayout(bar);
     top->setContentsMargins(16, 0, 16, 0);
     top->setSpacing(6);
-    auto* sun = new QLabel(bar);
-    sun->setPixmap(Symbols::pixmap(QStringLiteral("sun.horizon.fill"), 12, Palette::headingInk(), devicePixelRatioF()));
-    top->addWidget(sun);
-    top->addWidget(textLabel(QStringLiteral("digest-bar-title"), QStringLiteral("Daily digest"),
-                             Fonts::system(13, QFont::DemiBold), Palette::bodyInk(), bar));
+    sun_ = new QLabel(bar);
+    top->addWidget(sun_);
+    barTitle_ = textLabel(QStringLiteral("digest-bar-title"), QStringLiteral("Daily digest"),
+                          Fonts::system(13, QFont::DemiBold), Palette::bodyInk(), bar);
+    top->addWidget(barTitle_);
     top->addStretch();
-    earlier_ = dayButton(QStringLiteral("digest-earlier"), QStringLiteral("chevron.left"), QStringLiteral("Earlier day"), bar);
-    later_ = dayButton(QStringLiteral("digest-later"), QStringLiteral("chevron.right"), QStringLiteral("Later day"), bar);
+    earlier_ = dayButton(QStringLiteral("digest-earlier"), QStringLiteral("Earlier day"), bar);
+    later_ = dayButton(QStringLiteral("digest-later"), QStringLiteral("Later day"), bar);
     top->addWidget(earlier_);
     top->addWidget(later_);
     connect(earlier_, &QPushButton::clicked, this, [this] { model_->step(-1); });
     connect(later_, &QPushButton::clicked, this, [this] { model_->step(+1); });
     layout->addWidget(bar);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    layout->addWidget(divider);
+    divider_ = new QWidget(this);
+    divider_->setObjectName(QStringLiteral("digest-divider"));
+    divider_->setFixedHeight(1);
+    divider_->setAutoFillBackground(true);
+    layout->addWidget(divider_);
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("digest-scroll"));
@@ -165,12 +194,26 @@ void DailyDigestDetailView::updateSteps()
     later_->setEnabled(model_->canStepLater());
 }
 
-void DailyDigestDetailView::rebuild()
+// The bar and its line outlive the page: their inks are set again for each appearance.
+void DailyDigestDetailView::colorBar()
 {
-    updateSteps();
     QPalette barPalette = bar_->palette();
     barPalette.setColor(QPalette::Window, Palette::windowBackground());
     bar_->setPalette(barPalette);
+    sun_->setPixmap(Symbols::pixmap(QStringLiteral("sun.horizon.fill"), 12, Palette::headingInk(), devicePixelRatioF()));
+    Labels::setTextColor(*barTitle_, Palette::bodyInk());
+    setDayIcon(*earlier_, QStringLiteral("chevron.left"));
+    setDayIcon(*later_, QStringLiteral("chevron.right"));
+    // The line under the bar is the system's separator, as under the home's day and week header.
+    QPalette line = divider_->palette();
+    line.setColor(QPalette::Window, Palette::separator());
+    divider_->setPalette(line);
+}
+
+void DailyDigestDetailView::rebuild()
+{
+    updateSteps();
+    colorBar();
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("digest-page"));
     page->setAutoFillBackground(true);
@@ -209,7 +252,7 @@ void DailyDigestDetailView::rebuild()
         const QString day = model_->shownDate().value_or(model_->todayDate().value_or(QString()));
         column->addWidget(textLabel(QStringLiteral("digest-title"),
                                     day.isEmpty() ? QStringLiteral("Daily digest") : DigestText::dateTitle(day),
-                                    Fonts::named(QStringLiteral("Charter-Bold"), 24), Palette::ink(), body));
+                                    titleFont(), Palette::ink(), body));
         column->addWidget(emptyState(QStringLiteral("moon.zzz"), QStringLiteral("No digest that day"),
                                      QStringLiteral("Keldra makes a digest on your digest days, at the time you chose."), body));
         break;
@@ -234,11 +277,9 @@ void DailyDigestDetailView::addDigest(QVBoxLayout& column, const APIDailyDigest&
     head->setSpacing(16);
     auto* titleBlock = new QVBoxLayout;
     titleBlock->setSpacing(4);
-    QFont titleFont = Fonts::named(QStringLiteral("Charter-Bold"), 24);
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     titleBlock->addWidget(textLabel(QStringLiteral("digest-title"),
                                     digest.localDate.isEmpty() ? QStringLiteral("Daily digest") : DigestText::dateTitle(digest.localDate),
-                                    titleFont, Palette::ink(), body));
+                                    titleFont(), Palette::ink(), body));
     if (const auto revised = parseServerDate(digest.revisedAt))
         titleBlock->addWidget(textLabel(QStringLiteral("digest-made"),
                                         QStringLiteral("Your daily digest · made ") +
@@ -249,8 +290,8 @@ void DailyDigestDetailView::addDigest(QVBoxLayout& column, const APIDailyDigest&
     paragraphs->setContentsMargins(4, 0, 4, 0);
     paragraphs->setSpacing(12);
     for (const QString& paragraph : digest.briefParagraphs()) {
-        QLabel* text = textLabel(QStringLiteral("digest-paragraph"), paragraph, Fonts::named(QStringLiteral("Charter-Roman"), 19),
-                                 Palette::ink(), body);
+        QLabel* text = spacedParagraph(QStringLiteral("digest-paragraph"), paragraph,
+                                       Fonts::named(QStringLiteral("Charter-Roman"), 19), Palette::ink(), 8, body);
         paragraphs->addWidget(text);
     }
     head->addLayout(paragraphs);

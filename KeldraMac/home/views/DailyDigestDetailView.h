@@ -44,6 +44,7 @@ private:
     void addDigest(QVBoxLayout& column, const APIDailyDigest& digest);
     void addTables(QVBoxLayout& column, const APIDailyDigest& digest);
     void updateSteps();
+    void colorBar();
 
     std::shared_ptr<APIClient> client_;
     const Clock& clock_;
@@ -51,6 +52,9 @@ private:
     DailyDigestPlayer* player_;
     std::unique_ptr<DailyDigestDetailModel> model_;
     QWidget* bar_;
+    QLabel* sun_;
+    QLabel* barTitle_;
+    QWidget* divider_;
     QPushButton* earlier_;
     QPushButton* later_;
     QScrollArea* scroll_;

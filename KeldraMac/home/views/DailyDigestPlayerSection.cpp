@@ -2,10 +2,12 @@
 
 #include "home/DailyDigestPlayer.h"
 #include "home/views/DigestCardSurface.h"
+#include "ui/Color.h"
 #include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -94,6 +96,11 @@ DailyDigestPlayerSection::DailyDigestPlayerSection(DailyDigestPlayer& player, st
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
     play_ = roundPlayButton(card);
+    // While the queue is gathered the button holds a white spinner in place of its symbol.
+    spinner_ = new ProgressSpinner(Qt::white, play_, 16);
+    spinner_->setObjectName(QStringLiteral("digest-play-spinner"));
+    spinner_->setGeometry(14, 14, 16, 16);
+    spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(play_, &QPushButton::clicked, this, [this] {
         if (!player_.tracks().empty())
             player_.togglePlayPause();
@@ -123,7 +130,13 @@ DailyDigestPlayerSection::DailyDigestPlayerSection(DailyDigestPlayer& player, st
     next_->setAccessibleName(QStringLiteral("Next"));
     next_->setFlat(true);
     next_->setFixedSize(32, 32);
-    next_->setIcon(Symbols::icon(QStringLiteral("forward.end.fill"), 14, Palette::mutedInk()));
+    // On the last track it is its symbol faded to 0.4, not the style's grey.
+    QIcon nextIcon;
+    const QString nextSymbol = QStringLiteral("forward.end.fill");
+    nextIcon.addPixmap(Symbols::pixmap(nextSymbol, 14, Palette::mutedInk(), devicePixelRatioF()), QIcon::Normal);
+    nextIcon.addPixmap(Symbols::pixmap(nextSymbol, 14, Color::withOpacity(Palette::mutedInk(), 0.4), devicePixelRatioF()),
+                       QIcon::Disabled);
+    next_->setIcon(nextIcon);
     connect(next_, &QPushButton::clicked, this, [this] { player_.next(); });
     row->addWidget(next_);
     layout->addWidget(card);
@@ -159,10 +172,10 @@ void DailyDigestPlayerSection::refresh()
     const bool playing = player_.isPlaying();
     play_->setEnabled(values_.isAvailable && !values_.isPreparing);
     play_->setAccessibleName(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
-    play_->setIcon(Symbols::icon(values_.isPreparing ? QStringLiteral("hourglass")
-                                 : playing           ? QStringLiteral("pause.fill")
-                                                     : QStringLiteral("play.fill"),
-                                 16, Qt::white));
+    spinner_->setVisible(values_.isPreparing);
+    play_->setIcon(values_.isPreparing ? QIcon()
+                                       : Symbols::icon(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
+                                                       16, Qt::white));
     QPalette palette = play_->palette();
     palette.setColor(QPalette::Button, Palette::accent());
     play_->setPalette(palette);

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace keldra {
 
+class ProgressSpinner;
+
 class DailyDigestPlayer;
 
 // The digest's player: play or pause, what plays with its progress (dragged to seek), the times and
@@ -40,6 +42,7 @@ private:
     Values values_;
     QWidget* card_;
     QPushButton* play_;
+    ProgressSpinner* spinner_;
     QLabel* title_;
     QWidget* bar_;
     QLabel* elapsed_;

@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace keldra::DigestNewsView {
@@ -60,6 +61,45 @@ QWidget* header(const QString& symbol, const QString& label, bool tracking, cons
     return row;
 }
 
+// A change's place on the timeline: its dot, 4 points down, and below it, for every change but the
+// last, a line through the rest of the entry that meets the next dot.
+class TimelineRail : public QWidget {
+public:
+    TimelineRail(const QColor& color, bool joinsNext, double lineOpacity, QWidget* parent)
+        : QWidget(parent), color_(color), joinsNext_(joinsNext), lineOpacity_(lineOpacity)
+    {
+        setObjectName(QStringLiteral("digest-change-rail"));
+        setFixedWidth(dotSize);
+        setMinimumHeight(dotTop + dotSize);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+
+    static constexpr int dotTop = 4;
+    static constexpr int dotSize = 7;
+    static constexpr int lineGap = 3;
+    static constexpr qreal lineWidth = 1.5;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color_);
+        painter.drawEllipse(QRectF(0, dotTop, dotSize, dotSize));
+        if (!joinsNext_)
+            return;
+        painter.setBrush(Color::withOpacity(color_, lineOpacity_));
+        const qreal top = dotTop + dotSize + lineGap;
+        painter.drawRect(QRectF((dotSize - lineWidth) / 2, top, lineWidth, height() - top));
+    }
+
+private:
+    QColor color_;
+    bool joinsNext_;
+    double lineOpacity_;
+};
+
 QColor headerTint(bool unread)
 {
     return unread ? Palette::accent() : Palette::mutedInk();
@@ -102,18 +142,19 @@ QWidget* changeTimeline(const std::vector<APIDailyDigestSections::Change>& chang
     card->setObjectName(QStringLiteral("digest-changes"));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(12);
+    // No gap between entries: the rail's line runs through the space under each one.
+    layout->setSpacing(0);
     const QColor rail = unread ? Palette::accent() : Palette::faintestInk();
-    for (const auto& change : changes) {
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const auto& change = changes[i];
+        const bool last = i + 1 == changes.size();
         auto* entry = new QWidget(card);
         auto* row = new QHBoxLayout(entry);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
-        auto* dot = new QLabel(entry);
-        dot->setPixmap(Symbols::pixmap(QStringLiteral("circle.fill"), 7, rail, entry->devicePixelRatioF()));
-        dot->setAlignment(Qt::AlignTop);
-        row->addWidget(dot, 0, Qt::AlignTop);
+        row->addWidget(new TimelineRail(rail, !last, unread ? 0.3 : 0.6, entry));
         auto* column = new QVBoxLayout;
+        column->setContentsMargins(0, 0, 0, last ? 0 : 12);
         column->setSpacing(3);
         column->addWidget(header(DigestText::changeSymbol(change.kind), DigestText::changeLabel(change.kind), false,
                                  changeTimeLabel(change.at, now, calendar), headerTint(unread), entry));

@@ -23,6 +23,7 @@ namespace {
 const QColor overdueRed(0xB9, 0x1C, 0x1C);
 const QColor progressTeal(0x0D, 0x94, 0x88);
 constexpr int barHeight = 4;
+constexpr int newMarkSize = 7;
 
 bool isQuiet(const std::optional<QString>& reason)
 {
@@ -84,6 +85,9 @@ DigestRowView::DigestRowView(DigestRow row, Timestamp now, const UserCalendar& c
     , row_(std::move(row))
 {
     setObjectName(QStringLiteral("digest-row"));
+    // Children take a button's background role, and so draw in its button text, which the labels'
+    // inks do not set.
+    setBackgroundRole(QPalette::Window);
     setAccessibleName(plainTextFromMarkdown(row_.title));
     if (row_.action) {
         setCursor(Qt::PointingHandCursor);
@@ -107,16 +111,20 @@ DigestRowView::DigestRowView(DigestRow row, Timestamp now, const UserCalendar& c
     column->setSpacing(4);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(6);
+    QLabel* title = Labels::plainText(QStringLiteral("digest-row-title"), Fonts::named(QStringLiteral("Charter-Bold"), 15), this);
     if (row_.changesUnread && (!row_.changes.empty() || row_.reason == QStringLiteral("changed"))) {
         auto* dot = new QLabel(this);
         dot->setObjectName(QStringLiteral("digest-new-mark"));
         dot->setAccessibleName(QStringLiteral("New"));
-        dot->setPixmap(Symbols::pixmap(QStringLiteral("circle.fill"), 7, Palette::accent(), devicePixelRatioF()));
-        titleLine->addWidget(dot, 0, Qt::AlignVCenter);
+        dot->setPixmap(Symbols::pixmap(QStringLiteral("circle.fill"), newMarkSize, Palette::accent(), devicePixelRatioF()));
+        // Its bottom sits 1 point above the first line's baseline, however many lines the title takes.
+        dot->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        dot->setContentsMargins(0, std::max(0, title->fontMetrics().ascent() - 1 - newMarkSize), 0, 0);
+        titleLine->addWidget(dot, 0, Qt::AlignTop);
     }
-    QLabel* title = Labels::plainText(QStringLiteral("digest-row-title"), Fonts::named(QStringLiteral("Charter-Bold"), 15), this);
     title->setText(plainTextFromMarkdown(row_.title));
     title->setWordWrap(true);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Labels::setTextColor(*title, isQuiet(row_.reason) ? Palette::mutedInk() : Palette::ink());
     titleLine->addWidget(title, 1);
     column->addLayout(titleLine);

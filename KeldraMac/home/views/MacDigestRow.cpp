@@ -82,23 +82,36 @@ QString MacDigestRow::timeText(const APIDailyDigest& digest)
     return date_formatter::shortTime(*revised, QTimeZone::systemTimeZone(), QLocale());
 }
 
-int MacDigestRow::summaryLineCount(qreal width) const
+QStringList MacDigestRow::summaryLines(qreal width) const
 {
-    QTextLayout layout(digest_.summaryLine(), summaryFont());
+    const QString summary = digest_.summaryLine();
+    const QFont font = summaryFont();
+    QTextLayout layout(summary, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    int lines = 0;
-    while (lines < maximumSummaryLines) {
+    QStringList lines;
+    while (lines.size() < maximumSummaryLines) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        ++lines;
+        if (lines.size() + 1 == maximumSummaryLines) {
+            // The last line shown takes the rest of the summary, cut with an ellipsis when it runs on.
+            const QString rest = summary.mid(line.textStart());
+            lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << summary.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
-    return std::clamp(lines, minimumSummaryLines, maximumSummaryLines);
+    return lines;
+}
+
+int MacDigestRow::summaryLineCount(qreal width) const
+{
+    return std::clamp(static_cast<int>(summaryLines(width).size()), minimumSummaryLines, maximumSummaryLines);
 }
 
 qreal MacDigestRow::height(qreal width) const
@@ -169,14 +182,15 @@ void MacDigestRow::paint(QPainter& painter, const QRectF& area, bool dark) const
         QStringLiteral("Daily digest"));
     y += titleHeight + columnSpacing;
 
-    const qreal summaryHeight = QFontMetricsF(summaryFont()).lineSpacing() * summaryLineCount(width);
+    const QFontMetricsF summaryMetrics(summaryFont());
+    const QStringList lines = summaryLines(width);
+    const qreal summaryHeight = summaryMetrics.lineSpacing()
+        * std::clamp(static_cast<int>(lines.size()), minimumSummaryLines, maximumSummaryLines);
     painter.setFont(summaryFont());
     painter.setPen(isSelected_ ? paletteColor(accentText, dark) : paletteColor(textBody, dark));
-    painter.save();
-    painter.setClipRect(QRectF(left, y, width, summaryHeight));
-    painter.drawText(QRectF(left, y, width, summaryHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-        digest_.summaryLine());
-    painter.restore();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        painter.drawText(QRectF(left, y + i * summaryMetrics.lineSpacing(), width, summaryMetrics.lineSpacing()),
+            Qt::AlignLeft | Qt::AlignTop, lines[i]);
     y += summaryHeight + columnSpacing + footerTopPadding;
 
     paintFooter(painter, QRectF(left, y, width, footerHeight()), dark);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include "api/models/APIDailyDigest.h"
 
 #include <QRectF>
@@ -22,6 +24,9 @@ public:
     // The revision time alone in the user's locale ("9:05 AM"), or the short label of the digest's
     // day when the revision is no readable date.
     static QString timeText(const APIDailyDigest& digest);
+    // The summary as shown at the given width: at most three lines, the last ended with "…" when
+    // the summary runs on past it.
+    QStringList summaryLines(qreal width) const;
 
 private:
     void paintMark(QPainter& painter, QPointF topLeft, bool dark) const;

@@ -11,10 +11,12 @@
 #include "core/NewChatItem.h"
 #include "home/HomeViewModel.h"
 #include "home/views/DigestCardSurface.h"
+#include "home/views/SpacedParagraph.h"
 #include "ui/TintedChip.h"
 #include "ui/Appearance.h"
 #include "launcher/LauncherController.h"
 #include "speech/ChatVoiceInputViewModel.h"
+#include "storage/CacheManagerProvider.h"
 #include "ui/Color.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -55,6 +57,9 @@ public:
         : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("home-capture-card"));
+        // Children take a button's background role, and so draw in its button text, which the labels'
+        // inks do not set.
+        setBackgroundRole(QPalette::Window);
         setAccessibleName(title);
         setCursor(Qt::PointingHandCursor);
         auto* layout = new QVBoxLayout(this);
@@ -76,10 +81,11 @@ public:
         heading->setText(title);
         Labels::setTextColor(*heading, Palette::primaryText());
         texts->addWidget(heading);
-        QLabel* line = Labels::plainText(QStringLiteral("home-capture-subtitle"), Fonts::named(QStringLiteral("Charter-Roman"), 12), card);
-        line->setText(subtitle);
-        line->setWordWrap(true);
-        line->setMaximumHeight(2 * line->fontMetrics().lineSpacing() + 4);
+        auto* line = new SpacedParagraph(subtitle, 2, card);
+        line->setObjectName(QStringLiteral("home-capture-subtitle"));
+        line->setFont(Fonts::named(QStringLiteral("Charter-Roman"), 12));
+        // Two lines at most.
+        line->setMaximumHeight(2 * line->fontMetrics().lineSpacing() + 2);
         Labels::setTextColor(*line, Palette::mutedInk());
         texts->addWidget(line);
         top->addLayout(texts, 1);
@@ -171,8 +177,10 @@ QWidget* MacHomeEmptyView::makeWelcome()
     row->addStretch();
     QFont titleFont = Fonts::named(QStringLiteral("Charter-Bold"), 22);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
-    QLabel* title = Labels::plainText(QStringLiteral("home-welcome-title"), titleFont, welcome);
-    title->setText(QStringLiteral("Start\ncapturing\nyour ideas."));
+    auto* title = new SpacedParagraph(QStringLiteral("Start\ncapturing\nyour ideas."), 4, welcome);
+    title->setObjectName(QStringLiteral("home-welcome-title"));
+    title->setFont(titleFont);
+    title->setWordWrap(false);
     title->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Labels::setTextColor(*title, Palette::ink());
     row->addWidget(title, 0, Qt::AlignTop);
@@ -183,9 +191,10 @@ QWidget* MacHomeEmptyView::makeWelcome()
     row->addWidget(picture, 0, Qt::AlignTop);
     row->addStretch();
     column->addLayout(row);
-    QLabel* line = Labels::plainText(QStringLiteral("home-welcome-line"), Fonts::named(QStringLiteral("Charter-Roman"), 16), welcome);
-    line->setText(QStringLiteral("No memories yet. Jot down thoughts, ideas, or anything on your mind to get started."));
-    line->setWordWrap(true);
+    auto* line = new SpacedParagraph(
+        QStringLiteral("No memories yet. Jot down thoughts, ideas, or anything on your mind to get started."), 4, welcome);
+    line->setObjectName(QStringLiteral("home-welcome-line"));
+    line->setFont(Fonts::named(QStringLiteral("Charter-Roman"), 16));
     Labels::setTextColor(*line, Palette::mutedInk());
     column->addWidget(line);
     return welcome;
@@ -259,6 +268,7 @@ QCoro::Task<void> MacHomeEmptyView::loadHome()
     if (!client)
         co_return;
     viewModel_->setApiClient(client);
+    viewModel_->setCacheManager(CacheManagerProvider::shared().manager());
     const Bound bound(this);
     co_await bound(viewModel_->load(false));
     if (!viewModel_->profileStats())

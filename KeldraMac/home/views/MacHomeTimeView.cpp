@@ -9,9 +9,11 @@
 #include "platform/DateFormatter.h"
 #include "providers/CalendarSettingsModel.h"
 #include "threads/ThreadNextMeetingsStore.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
 #include "ui/LayoutItems.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/MacSectionHeader.h"
@@ -86,7 +88,7 @@ MacHomeTimeView::MacHomeTimeView(HomeTimeGrain grain, const MacViewEnvironment& 
     colorDivider();
     connect(&Appearance::shared(), &Appearance::changed, divider, colorDivider);
 
-    listLayout_->setContentsMargins(8, 8, 8, 8);
+    listLayout_->setContentsMargins(8, 8, 8, 0);
     listLayout_->setSpacing(8);
     QScrollArea* scroll = scroll_;
     scroll->setObjectName(QStringLiteral("home-time-scroll"));
@@ -96,6 +98,15 @@ MacHomeTimeView::MacHomeTimeView(HomeTimeGrain grain, const MacViewEnvironment& 
     scroll->setWidget(list_);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &MacHomeTimeView::buildNearEnd);
     connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &MacHomeTimeView::buildNearEnd);
+    if (grain_ == HomeTimeGrain::week) {
+        pinned_ = new MacSectionHeader(QString(), 0, scroll->viewport());
+        pinned_->setObjectName(QStringLiteral("home-time-pinned-header"));
+        // A copy of a header that is read in its place.
+        accessibility::setHidden(pinned_, true);
+        pinned_->hide();
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &MacHomeTimeView::pinHeader);
+        connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &MacHomeTimeView::pinHeader);
+    }
     list_->setAutoFillBackground(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -111,6 +122,9 @@ MacHomeTimeView::MacHomeTimeView(HomeTimeGrain grain, const MacViewEnvironment& 
     connect(&env_.account.calendarSettings(), &CalendarSettingsModel::otherEventsChanged, this,
             &MacHomeTimeView::reloadIfKeyChanged);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacHomeTimeView::rebuildList);
+    const auto colorTitle = [this] { Labels::setTextColor(*title_, Palette::ink()); };
+    colorTitle();
+    connect(&Appearance::shared(), &Appearance::changed, title_, colorTitle);
     spinner_->setVisible(false);
     setAnchor(anchor_);
     rebuildList();
@@ -299,9 +313,41 @@ void MacHomeTimeView::rebuildList()
         listLayout_->addWidget(notice);
     }
     listLayout_->addStretch(1);
+    headers_.clear();
     builtDays_ = 0;
     builtItems_ = -1;
     buildNearEnd();
+    pinHeader();
+}
+
+void MacHomeTimeView::pinHeader()
+{
+    if (!pinned_)
+        return;
+    QWidget* viewport = scroll_->viewport();
+    const MacSectionHeader* passed = nullptr;
+    int nextTop = viewport->height();
+    for (const QPointer<MacSectionHeader>& header : headers_) {
+        if (!header)
+            continue;
+        const int top = header->mapTo(viewport, QPoint(0, 0)).y();
+        if (top < 0) {
+            passed = header;
+            continue;
+        }
+        nextTop = top;
+        break;
+    }
+    if (!passed) {
+        pinned_->hide();
+        return;
+    }
+    pinned_->setTitle(passed->title());
+    pinned_->setCount(passed->count());
+    const int height = passed->height();
+    pinned_->setGeometry(passed->mapTo(viewport, QPoint(0, 0)).x(), std::min(0, nextTop - height), passed->width(), height);
+    pinned_->show();
+    pinned_->raise();
 }
 
 void MacHomeTimeView::buildNearEnd()
@@ -326,8 +372,11 @@ void MacHomeTimeView::addNextEntry()
     const HomeTimeDay& day = model_->days()[builtDays_];
     if (builtItems_ < 0) {
         builtItems_ = 0;
-        if (grain_ == HomeTimeGrain::week)
-            addEntry(new MacSectionHeader(dayTitle(day.date), static_cast<int>(day.items.size()), list_));
+        if (grain_ == HomeTimeGrain::week) {
+            auto* header = new MacSectionHeader(dayTitle(day.date), static_cast<int>(day.items.size()), list_);
+            headers_.emplace_back(header);
+            addEntry(header);
+        }
         if (!day.items.empty())
             return;
         auto* nothing = timeViewLabel(grain_ == HomeTimeGrain::day ? tr("Nothing on this day.") : tr("Nothing"),

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPointer>
+
+#include <vector>
+
 #include "app/MacViewEnvironment.h"
 #include "home/HomeTime.h"
 #include "home/UserCalendar.h"
@@ -13,6 +17,8 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace keldra {
+
+class MacSectionHeader;
 
 class Bound;
 class Clock;
@@ -65,6 +71,8 @@ private:
     void buildNearEnd();
     void addEntry(QWidget* entry);
     void addNextEntry();
+    // The week's day header that has scrolled past the top stays there, pushed up by the next one.
+    void pinHeader();
 
     HomeTimeGrain grain_;
     MacViewEnvironment env_;
@@ -77,6 +85,9 @@ private:
     QScrollArea* scroll_;
     QWidget* list_;
     QVBoxLayout* listLayout_;
+    // The week's day headers built so far, in order, and the copy pinned at the view's top.
+    std::vector<QPointer<MacSectionHeader>> headers_;
+    MacSectionHeader* pinned_ = nullptr;
     // Where building stopped: the day, and within it the next item (-1 for the day's header).
     std::size_t builtDays_ = 0;
     int builtItems_ = -1;
