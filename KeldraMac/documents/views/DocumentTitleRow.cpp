@@ -227,12 +227,12 @@ QWidget* DocumentTitleRow::buildActionStrip()
 
 DocumentTitleRow::Fields DocumentTitleRow::fieldsOf(DocumentTabState& state, const DraftNoticeOverrides& overrides,
                                                     bool chatOpen, bool renaming, bool gmailSaving,
-                                                    bool blockPreviewAllTypes)
+                                                    bool blockPreviewAllTypes, bool hasDesignReader)
 {
     Fields fields;
     if (state.asset())
         fields.asset = *state.asset();
-    fields.editable = supportsRichTextEditing(fields.asset);
+    fields.editable = supportsRichTextEditing(fields.asset, hasDesignReader);
     fields.editing = state.isEditing() && fields.editable;
     fields.notebook = isNotebookDocument(fields.asset, blockPreviewAllTypes);
     fields.chatOpen = chatOpen;
