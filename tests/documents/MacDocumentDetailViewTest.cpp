@@ -48,7 +48,11 @@ TEST_F(MacDocumentDetailViewTest, ASeededDocumentOpensFromItsRowAndSavesWhatIsTy
     MacDocumentDetailView& view = open("asset-demo-brief");
     ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
     ASSERT_TRUE(waitUntil([&] { return !tab().asset()->content.value_or(QString()).isEmpty(); }, syncWait));
-    EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("document-reader"))->isVisible());
+    // The read-only text is the editor's own rendering, read-only.
+    auto* reader = view.findChild<MacRichTextEditor*>(QStringLiteral("document-reader"));
+    ASSERT_TRUE(reader && reader->isVisible());
+    EXPECT_FALSE(reader->isEditable());
+    EXPECT_EQ(reader->markdownText(), tab().asset()->content.value_or(QString()));
     screenshots(QStringLiteral("document-reading"));
 
     view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
@@ -162,8 +166,14 @@ TEST_F(MacDocumentDetailViewTest, AnEmailDraftShowsAndSavesItsHeaders)
     ASSERT_TRUE(waitUntil([&] { return view.emailHeaders() != nullptr && !tab().isLoading(); }, syncWait));
     MacEmailHeadersView& headers = *view.emailHeaders();
     EXPECT_FALSE(headers.isEditable());
+    // While editing a line parts the headers from the formatting row.
+    auto* headersLine = view.findChild<QWidget*>(QStringLiteral("document-headers-divider"));
+    ASSERT_TRUE(headersLine);
+    EXPECT_FALSE(headersLine->isVisible());
     view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
     ASSERT_TRUE(headers.isEditable());
+    EXPECT_TRUE(headersLine->isVisible());
+    EXPECT_EQ(headersLine->palette().color(QPalette::Window), Palette::border());
     auto* subject = headers.findChild<QLineEdit*>(QStringLiteral("email-header-subject"));
     // A reply that says the change was not applied is a failed save, not a saved one.
     server->failNext("PUT", "/api/private/mobile/assets/asset-demo-email", {.status = 200, .body = R"({"success":false})"});

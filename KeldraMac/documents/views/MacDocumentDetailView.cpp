@@ -391,6 +391,10 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     headersLayout->setContentsMargins(24, 12, 24, 12);
     headersArea_->hide();
     column->addWidget(headersArea_);
+    headersDivider_ = PaletteWidgets::divider(Palette::border, page);
+    headersDivider_->setObjectName(QStringLiteral("document-headers-divider"));
+    headersDivider_->hide();
+    column->addWidget(headersDivider_);
 
     editingBar_ = new QWidget(page);
     auto* bar = new QVBoxLayout(editingBar_);
@@ -497,6 +501,7 @@ void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
     showTitleArea(editing);
     showChatPane();
     showEmailHeaders(asset);
+    headersDivider_->setVisible(editing && AssetKindDefinition::isEmail(asset.assetType));
     if (!showNotebook(asset) && !showBlocks(asset, editing))
         showBody(asset, editing);
 }

@@ -199,6 +199,8 @@ private:
     BlockDocumentView* blockDocument_ = nullptr;
     NotebookChrome* notebookChrome_ = nullptr;
     QWidget* headersArea_ = nullptr;
+    // Parts the headers from the formatting row while editing.
+    QWidget* headersDivider_ = nullptr;
     MacEmailHeadersView* emailHeaders_ = nullptr;
     QWidget* editingBar_ = nullptr;
     MacRichTextEditor* reader_ = nullptr;
