@@ -295,7 +295,9 @@ TEST_F(MacDocumentDetailViewTest, WritingAgainMeetsTheGenerationStreamsFaults)
         } else {
             QMessageBox* alert = nullptr;
             ASSERT_TRUE(waitUntil([&] { return (alert = stopped.findChild<QMessageBox*>(QStringLiteral("document-draft-error"))); }, syncWait));
-            EXPECT_EQ(alert->text(), QStringLiteral("The writer is busy."));
+            // The title shows inside the box: a desktop may draw no window title.
+            EXPECT_EQ(alert->text(), QStringLiteral("Something went wrong"));
+            EXPECT_EQ(alert->informativeText(), QStringLiteral("The writer is busy."));
             EXPECT_EQ(appState.tabs().size(), tabsBefore);
         }
     }
@@ -407,7 +409,10 @@ TEST_F(MacDocumentDetailViewTest, TheMenuRenamesFavouritesCopiesAndTrashesLocalR
     menuEntry(menu, "Move to Trash")->trigger();
     auto* confirm = view.findChild<QMessageBox*>(QStringLiteral("document-trash-confirm"));
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->text(), "Budget brief, final will be moved to the trash.");
+    EXPECT_EQ(confirm->text(), "Move to Trash?");
+    EXPECT_EQ(confirm->informativeText(), "Budget brief, final will be moved to the trash.");
+    EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))->textFormat(), Qt::PlainText)
+        << "a title is outside text";
     confirm->findChild<QPushButton*>(QStringLiteral("document-trash"))->click();
     ASSERT_TRUE(waitUntil([&] { return appState.tabIndex(tabId) < 0; }, syncWait)) << "the trashed document's tab closes";
     EXPECT_EQ(server->requests("DELETE", "/api/private/mobile/assets/asset-demo-brief").size(), 1u);

@@ -15,6 +15,7 @@
 #include "documents/DocumentTitleActions.h"
 #include "documents/MacWriterAutosaveController.h"
 #include "documents/NotebookDocument.h"
+#include "documents/views/DocumentAlert.h"
 #include "documents/views/DocumentChatHandle.h"
 #include "documents/views/MacDocumentChatPaneView.h"
 #include "documents/views/DocumentDraftActions.h"
@@ -657,11 +658,9 @@ void MacDocumentDetailView::showDraftError()
 {
     if (!actions_->error())
         return;
-    auto* alert = new QMessageBox(QMessageBox::NoIcon, tr("Something went wrong"), *actions_->error(), QMessageBox::Ok,
-                                  this);
-    alert->setObjectName(QStringLiteral("document-draft-error"));
-    alert->setTextFormat(Qt::PlainText);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox* alert = documentAlert(QStringLiteral("document-draft-error"), tr("Something went wrong"),
+                                       *actions_->error(), this);
+    alert->addButton(tr("OK"), QMessageBox::RejectRole);
     actions_->clearError();
     alert->open();
 }
