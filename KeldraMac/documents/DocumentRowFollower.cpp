@@ -91,13 +91,14 @@ QString designReaderRevision(Timestamp updatedAt)
 
 DocumentRowFollower::DocumentRowFollower(QString assetId, std::shared_ptr<MacTabSession> session,
                                          std::shared_ptr<APIClient> client, std::shared_ptr<ShapeSyncManager> sync,
-                                         const Clock& clock, QObject* parent)
+                                         const Clock& clock, bool hasDesignReader, QObject* parent)
     : QObject(parent)
     , assetId_(std::move(assetId))
     , session_(std::move(session))
     , client_(std::move(client))
     , sync_(std::move(sync))
     , clock_(clock)
+    , hasDesignReader_(hasDesignReader)
     , sleep_(pauseOnTimer)
 {
 }
@@ -110,6 +111,11 @@ DocumentRowFollower::~DocumentRowFollower()
 DocumentTabState& DocumentRowFollower::state() const
 {
     return session_->state<DocumentTabState>();
+}
+
+bool DocumentRowFollower::supportsRichTextEditing(const AssetDetailResponse& asset) const
+{
+    return keldra::supportsRichTextEditing(asset, hasDesignReader_);
 }
 
 QCoro::Task<void> DocumentRowFollower::load()

@@ -43,14 +43,18 @@ public:
     static constexpr int databaseWaits = 50;
     static constexpr std::chrono::milliseconds databaseWait{100};
 
+    // With a design reader at hand, a packet-backed design is read in it and never edited.
     DocumentRowFollower(QString assetId, std::shared_ptr<MacTabSession> session, std::shared_ptr<APIClient> client,
-                        std::shared_ptr<ShapeSyncManager> sync, const Clock& clock, QObject* parent = nullptr);
+                        std::shared_ptr<ShapeSyncManager> sync, const Clock& clock, bool hasDesignReader = false,
+                        QObject* parent = nullptr);
     ~DocumentRowFollower() override;
 
     const QString& assetId() const { return assetId_; }
     DocumentTabState& state() const;
     const DraftRun& draftRun() const { return draftRun_; }
     bool draftIsGrounded() const { return draftIsGrounded_; }
+    // Whether the document opens in the rich text editor here.
+    bool supportsRichTextEditing(const AssetDetailResponse& asset) const;
     // The repository the document was read from, once its row names one.
     const std::optional<QString>& repositoryIdentity() const { return repositoryIdentity_; }
     void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
@@ -85,6 +89,7 @@ private:
     std::shared_ptr<APIClient> client_;
     std::shared_ptr<ShapeSyncManager> sync_;
     const Clock& clock_;
+    bool hasDesignReader_;
     Sleep sleep_;
     std::shared_ptr<std::stop_source> observation_;
     bool following_ = false;

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrlQuery>
@@ -299,6 +300,8 @@ TEST_F(DocumentGmailPromptsTest, ARefusedSaveAsksAndTheAnswerSavesAgain)
     EXPECT_EQ(blocked->informativeText(),
               "Keldra can't make drafts in this Gmail account yet. (demo@acme.io) Connect Gmail opens your browser; "
               "finish there, then click Open in Gmail again.");
+    EXPECT_EQ(blocked->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))->textFormat(), Qt::PlainText)
+        << "the server's sentence is outside text";
     promptScreenshots(*blocked, QStringLiteral("document-gmail-blocked"));
     EXPECT_NE(button(*blocked, QStringLiteral("Connect Gmail")), nullptr);
     EXPECT_NE(button(*blocked, QStringLiteral("Open a new message instead")), nullptr);

@@ -50,13 +50,15 @@ protected:
 
     // The screen over a session of its own, or over the one given (an open tab's, say).
     MacDocumentDetailView& open(const char* assetId, const QString& tabId = QStringLiteral("T1"),
-                                std::shared_ptr<MacTabSession> tabSession = nullptr)
+                                std::shared_ptr<MacTabSession> tabSession = nullptr,
+                                CodebaseDesignCapability* codebase = nullptr)
     {
         session = tabSession ? std::move(tabSession)
                              : std::make_shared<MacTabSession>(tabId, MacSection::write, QString::fromLatin1(assetId), true);
         screen = std::make_unique<MacDocumentDetailView>(defaults, QString::fromLatin1(assetId), tabId,
                                                          session, true, nullptr,
-                                                         MacDocumentDependencies{client, manager, &appState, &clock});
+                                                         MacDocumentDependencies{client, manager, &appState, &clock,
+                                                                                 nullptr, {}, codebase});
         screen->resize(900, 640);
         test::fillWithPageBackground(*screen);
         screen->show();

@@ -12,6 +12,7 @@
 
 #include "api/models/AssetDetailResponse.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 
@@ -187,6 +188,12 @@ TEST(DocumentTitleRowTest, ANarrowRowShowsTheButtonsAsIcons)
     EXPECT_TRUE(row.isCompact());
     EXPECT_TRUE(row.findChild<QPushButton*>(QStringLiteral("open-in-gmail"))->text().isEmpty());
     EXPECT_TRUE(row.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->text().isEmpty());
+    // An icon alone still reads as its label.
+    for (const auto& [name, label] : {std::pair{"open-in-gmail", "Draft in Gmail"}, std::pair{"document-edit-toggle", "Edit email"}})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(row.findChild<QPushButton*>(QString::fromLatin1(name)))
+                      ->text(QAccessible::Name),
+                  QString::fromLatin1(label))
+            << name;
     row.resize(1000, 80);
     EXPECT_FALSE(row.isCompact());
 }

@@ -2,6 +2,7 @@
 
 #include "documents/views/DraftNoticeBar.h"
 #include "documents/views/DraftSentHeader.h"
+#include "ui/Fonts.h"
 #include "ui/MotionPreference.h"
 
 #include <QLabel>
@@ -149,6 +150,27 @@ TEST(DraftNoticeBarTest, ButtonsFollowInOrderAndAWarningIsNamedApart)
     const DraftNoticeBar quiet(QStringLiteral("stop.circle"), QStringLiteral("Stopped."), false, {});
     EXPECT_EQ(quiet.objectName(), "draft-archived-notice");
     EXPECT_TRUE(quiet.findChildren<QPushButton*>().isEmpty());
+}
+
+TEST(DraftNoticeBarTest, TheSymbolAndTheButtonsStandOnTheTextsFirstBaseline)
+{
+    const QString longText = QStringLiteral("Dana wrote again after this draft was written. ").repeated(6);
+    for (const QString& text : {QStringLiteral("Stopped."), longText}) {
+        DraftNoticeBar bar(QStringLiteral("stop.circle"), text, false, {{QStringLiteral("Write again"), [] {}}});
+        bar.resize(420, bar.heightForWidth(420) > 0 ? bar.heightForWidth(420) : bar.sizeHint().height());
+        bar.show();
+        bar.layout()->activate();
+        SCOPED_TRACE(text.size());
+        const auto* label = bar.findChild<QLabel*>(QStringLiteral("draft-notice-text"));
+        const int baseline = label->mapTo(&bar, QPoint(0, 0)).y() + QFontMetrics(label->font()).ascent();
+        const auto* button = bar.findChild<QPushButton*>();
+        const QFontMetrics buttonMetrics(button->font());
+        EXPECT_EQ(button->y() + (button->height() - buttonMetrics.height()) / 2 + buttonMetrics.ascent(), baseline);
+        // The symbol stands as a 12-point glyph would: centred on the height of its capitals.
+        const auto* symbol = bar.findChild<QLabel*>(QStringLiteral("draft-notice-symbol"));
+        const double centre = symbol->y() + symbol->height() / 2.0;
+        EXPECT_NEAR(centre, baseline - QFontMetricsF(Fonts::system(12)).capHeight() / 2, 1.0);
+    }
 }
 
 } // namespace

@@ -17,8 +17,16 @@
 #include "ui/RevealClip.h"
 #include "email/views/MacEmailHeadersView.h"
 #include "support/OpenedLinks.h"
+#include "support/StepHostStub.h"
+#include "storage/AssetRecord.h"
+#include "ui/ProgressSpinner.h"
+#include "devserver/PacketRoutes.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QLabel>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
@@ -40,7 +48,11 @@ TEST_F(MacDocumentDetailViewTest, ASeededDocumentOpensFromItsRowAndSavesWhatIsTy
     MacDocumentDetailView& view = open("asset-demo-brief");
     ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
     ASSERT_TRUE(waitUntil([&] { return !tab().asset()->content.value_or(QString()).isEmpty(); }, syncWait));
-    EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("document-reader"))->isVisible());
+    // The read-only text is the editor's own rendering, read-only.
+    auto* reader = view.findChild<MacRichTextEditor*>(QStringLiteral("document-reader"));
+    ASSERT_TRUE(reader && reader->isVisible());
+    EXPECT_FALSE(reader->isEditable());
+    EXPECT_EQ(reader->markdownText(), tab().asset()->content.value_or(QString()));
     screenshots(QStringLiteral("document-reading"));
 
     view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
@@ -154,8 +166,14 @@ TEST_F(MacDocumentDetailViewTest, AnEmailDraftShowsAndSavesItsHeaders)
     ASSERT_TRUE(waitUntil([&] { return view.emailHeaders() != nullptr && !tab().isLoading(); }, syncWait));
     MacEmailHeadersView& headers = *view.emailHeaders();
     EXPECT_FALSE(headers.isEditable());
+    // While editing a line parts the headers from the formatting row.
+    auto* headersLine = view.findChild<QWidget*>(QStringLiteral("document-headers-divider"));
+    ASSERT_TRUE(headersLine);
+    EXPECT_FALSE(headersLine->isVisible());
     view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
     ASSERT_TRUE(headers.isEditable());
+    EXPECT_TRUE(headersLine->isVisible());
+    EXPECT_EQ(headersLine->palette().color(QPalette::Window), Palette::border());
     auto* subject = headers.findChild<QLineEdit*>(QStringLiteral("email-header-subject"));
     // A reply that says the change was not applied is a failed save, not a saved one.
     server->failNext("PUT", "/api/private/mobile/assets/asset-demo-email", {.status = 200, .body = R"({"success":false})"});
@@ -277,7 +295,9 @@ TEST_F(MacDocumentDetailViewTest, WritingAgainMeetsTheGenerationStreamsFaults)
         } else {
             QMessageBox* alert = nullptr;
             ASSERT_TRUE(waitUntil([&] { return (alert = stopped.findChild<QMessageBox*>(QStringLiteral("document-draft-error"))); }, syncWait));
-            EXPECT_EQ(alert->text(), QStringLiteral("The writer is busy."));
+            // The title shows inside the box: a desktop may draw no window title.
+            EXPECT_EQ(alert->text(), QStringLiteral("Something went wrong"));
+            EXPECT_EQ(alert->informativeText(), QStringLiteral("The writer is busy."));
             EXPECT_EQ(appState.tabs().size(), tabsBefore);
         }
     }
@@ -389,7 +409,10 @@ TEST_F(MacDocumentDetailViewTest, TheMenuRenamesFavouritesCopiesAndTrashesLocalR
     menuEntry(menu, "Move to Trash")->trigger();
     auto* confirm = view.findChild<QMessageBox*>(QStringLiteral("document-trash-confirm"));
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->text(), "Budget brief, final will be moved to the trash.");
+    EXPECT_EQ(confirm->text(), "Move to Trash?");
+    EXPECT_EQ(confirm->informativeText(), "Budget brief, final will be moved to the trash.");
+    EXPECT_EQ(confirm->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))->textFormat(), Qt::PlainText)
+        << "a title is outside text";
     confirm->findChild<QPushButton*>(QStringLiteral("document-trash"))->click();
     ASSERT_TRUE(waitUntil([&] { return appState.tabIndex(tabId) < 0; }, syncWait)) << "the trashed document's tab closes";
     EXPECT_EQ(server->requests("DELETE", "/api/private/mobile/assets/asset-demo-brief").size(), 1u);
@@ -442,6 +465,93 @@ TEST_F(MacDocumentDetailViewTest, ASentDraftsMenuOffersNoGmailUpdateNorArchive)
     EXPECT_FALSE(entries.contains("Archive draft"));
     EXPECT_FALSE(entries.contains("Move back to drafts"));
     EXPECT_FALSE(entries.contains("Rewrite as")) << "an email is not rewritten";
+}
+
+TEST_F(MacDocumentDetailViewTest, ReadingRulesTheTitleOffWithinTheMarginsAndEditingAcrossThePage)
+{
+    MacDocumentDetailView& view = open("asset-demo-brief");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    QApplication::processEvents();
+    auto* reading = view.findChild<QWidget*>(QStringLiteral("document-reading-divider"));
+    auto* editing = view.findChild<QWidget*>(QStringLiteral("document-editing-divider"));
+    auto* titleArea = view.findChild<QWidget*>(QStringLiteral("document-title-area"));
+    struct Case {
+        bool editing;
+        QWidget* line;
+        QWidget* hidden;
+        QColor (*colour)();
+        int inset;
+        int below;
+    };
+    for (const Case& c : {Case{false, reading, editing, &Palette::separator, 24, 0},
+                          Case{true, editing, reading, &Palette::border, 0, 24}}) {
+        view.setEditing(c.editing);
+        QApplication::processEvents();
+        SCOPED_TRACE(c.editing ? "editing" : "reading");
+        ASSERT_TRUE(c.line->isVisible());
+        EXPECT_FALSE(c.hidden->isVisible());
+        EXPECT_EQ(c.line->palette().color(QPalette::Window), c.colour());
+        const QPoint start = c.line->mapTo(&view, QPoint(0, 0));
+        EXPECT_EQ(start.x(), c.inset);
+        EXPECT_EQ(c.line->width(), view.width() - 2 * c.inset);
+        EXPECT_EQ(titleArea->layout()->contentsMargins(), QMargins(24, 24, 24, c.below));
+    }
+}
+
+TEST_F(MacDocumentDetailViewTest, APacketBackedDesignLeavesTheEditorWhereADesignReaderIsAtHand)
+{
+    test::StepHostStub host;
+    MacDocumentDetailView& view = open(devserver::packetlessDesignAssetId, QStringLiteral("T1"), nullptr, &host);
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+    view.setEditing(true);
+    ASSERT_TRUE(tab().isEditing());
+    log().update(user, "Asset", {{"id", devserver::packetlessDesignAssetId},
+                                 {"packetSummary", R"({"name":"designs","state":"drafting","done":0,"total":2})"}});
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && tab().asset()->packetSummary.has_value(); }, syncWait));
+    EXPECT_FALSE(tab().isEditing());
+    QApplication::processEvents();
+    EXPECT_FALSE(view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->isVisible());
+}
+
+// The failed and the being-written states over a tab that holds no document.
+TEST(MacDocumentScreenStatesTest, TheFailedAndWritingStatesWearTheirLooks)
+{
+    QTemporaryDir folder;
+    Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+    auto session = std::make_shared<MacTabSession>(QStringLiteral("T1"), MacSection::write, QStringLiteral("a1"), true);
+    MacDocumentDetailView view(defaults, QStringLiteral("a1"), QStringLiteral("T1"), session, true);
+    view.resize(600, 400);
+    view.show();
+    DocumentTabState& tab = session->state<DocumentTabState>();
+    AssetRecord writing;
+    writing.id = QStringLiteral("a1");
+    writing.assetType = QStringLiteral("brief");
+    writing.processingStatus = QStringLiteral("processing");
+    view.follower()->applyAssetRow(writing);
+    tab.setAsset(std::nullopt);
+    tab.setIsLoading(true);
+    QApplication::processEvents();
+    auto* being = view.findChild<QLabel*>(QStringLiteral("document-being-written"));
+    ASSERT_TRUE(being && being->isVisible());
+    EXPECT_EQ(being->font().pointSizeF(), Fonts::system(14).pointSizeF());
+    EXPECT_EQ(being->font().weight(), QFont::Medium);
+    EXPECT_TRUE(being->parentWidget()->findChild<ProgressSpinner*>()) << "a progress indicator above the text";
+    EXPECT_TRUE(view.findChild<QPushButton*>(QStringLiteral("document-stop"))->isVisible());
+
+    tab.setIsLoading(false);
+    tab.setError(QStringLiteral("The disk is full"));
+    QApplication::processEvents();
+    auto* message = view.findChild<QLabel*>(QStringLiteral("document-failed-message"));
+    ASSERT_TRUE(message && message->isVisible());
+    auto* retry = view.findChild<QPushButton*>(QStringLiteral("document-retry"));
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        SCOPED_TRACE(dark ? "dark" : "light");
+        EXPECT_EQ(message->palette().color(QPalette::WindowText), Palette::mutedInk());
+        EXPECT_EQ(being->palette().color(QPalette::WindowText), Palette::mutedInk());
+        EXPECT_TRUE(retry->styleSheet().contains(Palette::accent().name())) << "tinted with the accent";
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST(MacDocumentChatWidthTest, ThePaneKeepsRoomForTheDocument)

@@ -1,6 +1,7 @@
 #include "documents/views/DocumentGmailPrompts.h"
 
 #include "documents/DocumentGmailDrafts.h"
+#include "documents/views/DocumentAlert.h"
 #include "email/GmailDraftPrompt.h"
 #include "email/GmailDraftSaver.h"
 
@@ -29,13 +30,7 @@ DocumentGmailPrompts::DocumentGmailPrompts(DocumentGmailDrafts& drafts, QWidget&
 
 QMessageBox* DocumentGmailPrompts::present(const QString& name, const QString& title, const QString& message)
 {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, &screen_);
-    box->setObjectName(name);
-    box->setInformativeText(message);
-    // The server's sentences and account names are outside text. The title shows inside the box
-    // too, where the desktop may show no window title.
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox* box = documentAlert(name, title, message, &screen_);
     shown_ = box;
     return box;
 }

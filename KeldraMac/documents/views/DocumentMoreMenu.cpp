@@ -6,6 +6,7 @@
 #include "documents/DocumentTabState.h"
 #include "documents/DocumentTitleActions.h"
 #include "documents/DraftNotice.h"
+#include "documents/views/DocumentAlert.h"
 #include "documents/views/DocumentDraftActions.h"
 #include "email/GmailDraftSaver.h"
 #include "logging/AppLink.h"
@@ -149,12 +150,8 @@ void DocumentMoreMenu::confirmTrash()
     if (!screen_)
         return;
     const auto& asset = parts_.follower->state().asset();
-    auto* confirm = new QMessageBox(QMessageBox::NoIcon, tr("Move to Trash?"),
-                                    asset ? asset->title + tr(" will be moved to the trash.") : QString(),
-                                    QMessageBox::NoButton, screen_);
-    confirm->setObjectName(QStringLiteral("document-trash-confirm"));
-    confirm->setTextFormat(Qt::PlainText);
-    confirm->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox* confirm = documentAlert(QStringLiteral("document-trash-confirm"), tr("Move to Trash?"),
+                                         asset ? asset->title + tr(" will be moved to the trash.") : QString(), screen_);
     QPushButton* trash = confirm->addButton(tr("Trash"), QMessageBox::DestructiveRole);
     trash->setObjectName(QStringLiteral("document-trash"));
     confirm->addButton(QMessageBox::Cancel);

@@ -227,12 +227,12 @@ QWidget* DocumentTitleRow::buildActionStrip()
 
 DocumentTitleRow::Fields DocumentTitleRow::fieldsOf(DocumentTabState& state, const DraftNoticeOverrides& overrides,
                                                     bool chatOpen, bool renaming, bool gmailSaving,
-                                                    bool blockPreviewAllTypes)
+                                                    bool blockPreviewAllTypes, bool hasDesignReader)
 {
     Fields fields;
     if (state.asset())
         fields.asset = *state.asset();
-    fields.editable = supportsRichTextEditing(fields.asset);
+    fields.editable = supportsRichTextEditing(fields.asset, hasDesignReader);
     fields.editing = state.isEditing() && fields.editable;
     fields.notebook = isNotebookDocument(fields.asset, blockPreviewAllTypes);
     fields.chatOpen = chatOpen;
@@ -365,6 +365,7 @@ void DocumentTitleRow::renderGmail()
         const QColor ink = sync->warns ? Palette::accent() : Palette::mutedInk();
         gmailSyncSymbol_->setPixmap(Symbols::pixmap(sync->symbol, 11, ink, devicePixelRatioF()));
         gmailSyncLabel_->setText(sync->label);
+        gmailSync_->setAccessibleName(sync->label);
         titleRowStyle(*gmailSyncLabel_, QStringLiteral("color: %1;").arg(titleRowRgba(ink)));
         gmailSync_->setToolTip(sync->help);
     }
@@ -387,6 +388,9 @@ void DocumentTitleRow::applyCompact(bool compact)
     gmailButton_->setText(compact ? QString() : gmail.title);
     const QString editText = document_title_row::editLabel(fields_.asset.assetType);
     const QString previewText = tr("View preview");
+    // An icon alone still reads as the label it stands for.
+    gmailButton_->setAccessibleName(gmail.title);
+    editButton_->setAccessibleName(fields_.editing ? previewText : editText);
     editButton_->setIcon(Symbols::icon(fields_.editing ? QStringLiteral("eye") : QStringLiteral("pencil"), 13, Qt::white));
     editButton_->setMinimumWidth(0);
     if (compact) {

@@ -71,8 +71,9 @@ public:
     // Without an app state there is no breadcrumb and no Gmail sync state.
     DocumentTitleRow(AppState* appState, QString assetId, QString tabId, Actions actions, QWidget* parent = nullptr);
 
+    // A design reader at hand keeps a packet-backed design out of the editor.
     static Fields fieldsOf(DocumentTabState& state, const DraftNoticeOverrides& overrides, bool chatOpen, bool renaming,
-                           bool gmailSaving, bool blockPreviewAllTypes);
+                           bool gmailSaving, bool blockPreviewAllTypes, bool hasDesignReader);
 
     const Fields& fields() const { return fields_; }
     void setFields(Fields fields);

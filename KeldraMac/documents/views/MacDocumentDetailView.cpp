@@ -15,6 +15,7 @@
 #include "documents/DocumentTitleActions.h"
 #include "documents/MacWriterAutosaveController.h"
 #include "documents/NotebookDocument.h"
+#include "documents/views/DocumentAlert.h"
 #include "documents/views/DocumentChatHandle.h"
 #include "documents/views/MacDocumentChatPaneView.h"
 #include "documents/views/DocumentDraftActions.h"
@@ -35,13 +36,11 @@
 #include "packets/APIPacketFetcher.h"
 #include "packets/views/PacketReaderHost.h"
 #include "sync/ShapeSyncManager.h"
-#include "ui/LayoutItems.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
 #include "ui/ExternalLinks.h"
 #include "ui/Fonts.h"
-#include "ui/MarkdownText.h"
 #include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -55,7 +54,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -81,6 +79,19 @@ QWidget* centredPage(QWidget* parent, QVBoxLayout*& column)
     column->setSpacing(12);
     column->addStretch(1);
     return page;
+}
+
+// A bordered button tinted with the accent: its title in the accent on a wash of it.
+QString accentTintedSheet()
+{
+    const QColor accent = Palette::accent();
+    return QStringLiteral("QPushButton { color: %1; background: rgba(%2, %3, %4, 0.12); border: none; "
+                          "border-radius: 6px; padding: 4px 12px; }"
+                          "QPushButton:pressed { background: rgba(%2, %3, %4, 0.22); }")
+        .arg(accent.name())
+        .arg(accent.red())
+        .arg(accent.green())
+        .arg(accent.blue());
 }
 
 void paintPageBackground(QWidget& page)
@@ -160,7 +171,8 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
     toolbar_->hide();
     if (session_) {
         const Clock& clock = deps_.clock ? *deps_.clock : Clock::system();
-        follower_ = new DocumentRowFollower(assetId_, session_, deps_.client, deps_.sync, clock, this);
+        follower_ = new DocumentRowFollower(assetId_, session_, deps_.client, deps_.sync, clock,
+                                            deps_.codebase != nullptr, this);
         actions_ = new DocumentDraftActions(*follower_, tabId_, deps_.appState, deps_.client, deps_.sync, this);
         gmailDrafts_ = makeGmailDrafts();
     }
@@ -175,8 +187,9 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
     column->addWidget(PaletteWidgets::spinner(Palette::secondaryText, 20, loadingPage_), 0, Qt::AlignCenter);
     column->addStretch(1);
     writingPage_ = centredPage(pages_, column);
-    auto* writing = PaletteWidgets::text(QStringLiteral("document-being-written"), Fonts::named(QStringLiteral("Charter-Bold"), 17),
-                                         Palette::primaryText, writingPage_);
+    column->addWidget(PaletteWidgets::spinner(Palette::secondaryText, 20, writingPage_), 0, Qt::AlignCenter);
+    auto* writing = PaletteWidgets::text(QStringLiteral("document-being-written"), Fonts::system(14, QFont::Medium),
+                                         Palette::mutedInk, writingPage_);
     writing->setText(tr("Being written…"));
     column->addWidget(writing, 0, Qt::AlignCenter);
     auto* stop = new QPushButton(tr("Stop"), writingPage_);
@@ -287,10 +300,11 @@ QWidget* MacDocumentDetailView::buildFailedPage()
     heading->setText(tr("Failed to load document"));
     column->addWidget(heading, 0, Qt::AlignCenter);
     failedText_ = PaletteWidgets::text(QStringLiteral("document-failed-message"), Fonts::system(14),
-                                       Palette::secondaryText, page);
+                                       Palette::mutedInk, page);
     column->addWidget(failedText_, 0, Qt::AlignCenter);
     auto* retry = new QPushButton(tr("Retry"), page);
     retry->setObjectName(QStringLiteral("document-retry"));
+    PaletteWidgets::followStyleSheet(*retry, accentTintedSheet);
     connect(retry, &QPushButton::clicked, this, &MacDocumentDetailView::retry);
     column->addWidget(retry, 0, Qt::AlignCenter);
     column->addStretch(1);
@@ -307,9 +321,10 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     noticeHolder_->setContentsMargins(0, 0, 0, 0);
     column->addLayout(noticeHolder_);
 
-    auto* titleArea = new QWidget(page);
-    auto* titleRow = new QHBoxLayout(titleArea);
-    titleRow->setContentsMargins(24, 24, 24, 12);
+    titleArea_ = new QWidget(page);
+    titleArea_->setObjectName(QStringLiteral("document-title-area"));
+    auto* titleColumn = new QVBoxLayout(titleArea_);
+    titleColumn->setSpacing(12);
     DocumentTitleRow::Actions actions;
     actions.toggleEditing = [this] { setEditing(!isEditing()); };
     actions.toggleChat = [this] {
@@ -332,11 +347,18 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
         };
     }
     actions.workActions = [client = deps_.client, sync = deps_.sync] { return workActions(client, sync); };
-    titleRow_ = new DocumentTitleRow(deps_.appState, assetId_, tabId_, std::move(actions), titleArea);
+    titleRow_ = new DocumentTitleRow(deps_.appState, assetId_, tabId_, std::move(actions), titleArea_);
     titleRow_->setNotebookChrome(notebookChrome_);
-    titleRow->addWidget(titleRow_, 1);
-    column->addWidget(titleArea);
-    column->addWidget(PaletteWidgets::divider(Palette::border, page));
+    titleColumn->addWidget(titleRow_);
+    // Reading rules the title off within the page's margins; editing runs a line across the page.
+    readingDivider_ = PaletteWidgets::divider(Palette::separator, titleArea_);
+    readingDivider_->setObjectName(QStringLiteral("document-reading-divider"));
+    titleColumn->addWidget(readingDivider_);
+    column->addWidget(titleArea_);
+    editingDivider_ = PaletteWidgets::divider(Palette::border, page);
+    editingDivider_->setObjectName(QStringLiteral("document-editing-divider"));
+    column->addWidget(editingDivider_);
+    showTitleArea(false);
 
     auto* split = new QHBoxLayout;
     split->setContentsMargins(0, 0, 0, 0);
@@ -370,6 +392,10 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     headersLayout->setContentsMargins(24, 12, 24, 12);
     headersArea_->hide();
     column->addWidget(headersArea_);
+    headersDivider_ = PaletteWidgets::divider(Palette::border, page);
+    headersDivider_->setObjectName(QStringLiteral("document-headers-divider"));
+    headersDivider_->hide();
+    column->addWidget(headersDivider_);
 
     editingBar_ = new QWidget(page);
     auto* bar = new QVBoxLayout(editingBar_);
@@ -381,12 +407,16 @@ QWidget* MacDocumentDetailView::buildDocumentPage()
     bar->addWidget(PaletteWidgets::divider(Palette::border, editingBar_));
     column->addWidget(editingBar_);
 
-    readerArea_ = new QScrollArea(page);
-    readerArea_->setObjectName(QStringLiteral("document-reader"));
-    readerArea_->setFrameShape(QFrame::NoFrame);
-    readerArea_->setWidgetResizable(true);
-    readerArea_->viewport()->setAutoFillBackground(false);
-    column->addWidget(readerArea_, 1);
+    // The read-only text is the editor's own rendering, so reading and editing look alike.
+    MacRichTextEditor::Options reading;
+    reading.isEditable = false;
+    reading.isActive = isActive_;
+    reading.topInset = 48;
+    reading.accessibleName = tr("Document");
+    reader_ = new MacRichTextEditor(QString(), reading, page);
+    reader_->setObjectName(QStringLiteral("document-reader"));
+    reader_->setFrameShape(QFrame::NoFrame);
+    column->addWidget(reader_, 1);
 
     MacRichTextEditor::Options options;
     options.isActive = isActive_;
@@ -462,16 +492,26 @@ void MacDocumentDetailView::refresh()
 
 void MacDocumentDetailView::showDocument(const AssetDetailResponse& asset)
 {
-    const bool editing = isEditing() && supportsRichTextEditing(asset, deps_.codebase != nullptr);
+    const bool editing = isEditing() && follower_->supportsRichTextEditing(asset);
     titleRow_->setFields(DocumentTitleRow::fieldsOf(session_->state<DocumentTabState>(), actions_->overrides(),
                                                     chatPaneOpen(), titleActions_->isSaving(),
-                                                    gmailDrafts_->gmailSaver().isSaving(), blockPreviewAllTypes()));
+                                                    gmailDrafts_->gmailSaver().isSaving(), blockPreviewAllTypes(),
+                                                    deps_.codebase != nullptr));
     titleRow_->setGmailCatchUp({gmailDrafts_->caughtUpAssetId(), gmailDrafts_->catchUpFailed()});
     showNotice(asset);
+    showTitleArea(editing);
     showChatPane();
     showEmailHeaders(asset);
+    headersDivider_->setVisible(editing && AssetKindDefinition::isEmail(asset.assetType));
     if (!showNotebook(asset) && !showBlocks(asset, editing))
         showBody(asset, editing);
+}
+
+void MacDocumentDetailView::showTitleArea(bool editing)
+{
+    titleArea_->layout()->setContentsMargins(24, 24, 24, editing ? 24 : 0);
+    readingDivider_->setVisible(!editing);
+    editingDivider_->setVisible(editing);
 }
 
 bool MacDocumentDetailView::showNotebook(const AssetDetailResponse& asset)
@@ -618,11 +658,9 @@ void MacDocumentDetailView::showDraftError()
 {
     if (!actions_->error())
         return;
-    auto* alert = new QMessageBox(QMessageBox::NoIcon, tr("Something went wrong"), *actions_->error(), QMessageBox::Ok,
-                                  this);
-    alert->setObjectName(QStringLiteral("document-draft-error"));
-    alert->setTextFormat(Qt::PlainText);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox* alert = documentAlert(QStringLiteral("document-draft-error"), tr("Something went wrong"),
+                                       *actions_->error(), this);
+    alert->addButton(tr("OK"), QMessageBox::RejectRole);
     actions_->clearError();
     alert->open();
 }
@@ -668,23 +706,13 @@ void MacDocumentDetailView::showBody(const AssetDetailResponse& asset, bool edit
         return;
     }
     const QString content = asset.content.value_or(QString());
-    if (reader_ && reader_->inputs().content == content)
-        return;
-    reader_ = new MarkdownText({.content = content, .useSerif = true, .documentHeadings = true});
-    reader_->setObjectName(QStringLiteral("document-reader-text"));
-    reader_->setContentsMargins(24, 48, 24, 24);
-    reader_->setVisible(!content.isEmpty());
-    auto* holder = new QWidget;
-    auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(24, 24, 24, 24);
-    holderLayout->addWidget(reader_);
-    holderLayout->addStretch(1);
-    replaceScrollWidget(*readerArea_, holder);
+    if (reader_->markdownText() != content)
+        reader_->setMarkdownText(content);
 }
 
 QWidget* MacDocumentDetailView::readerWidget() const
 {
-    return packetReader_ ? static_cast<QWidget*>(packetReader_) : readerArea_;
+    return packetReader_ ? static_cast<QWidget*>(packetReader_) : reader_;
 }
 
 void MacDocumentDetailView::setReaderVisible(bool visible)
@@ -705,20 +733,20 @@ void MacDocumentDetailView::showPacketReader(const AssetDetailResponse& asset)
     if (packetReader_) {
         // The kind changed to one without packets: the plain text goes back in the reader's place.
         const int index = bodyColumn_->indexOf(packetReader_);
-        readerArea_->setParent(documentPage_);
+        reader_->setParent(documentPage_);
         delete std::exchange(packetReader_, nullptr);
-        bodyColumn_->insertWidget(index, readerArea_, 1);
+        bodyColumn_->insertWidget(index, reader_, 1);
         return;
     }
-    const int index = bodyColumn_->indexOf(readerArea_);
-    bodyColumn_->removeWidget(readerArea_);
+    const int index = bodyColumn_->indexOf(reader_);
+    bodyColumn_->removeWidget(reader_);
     // The codebase host's packet document pushes the packet's folder here; the plain reader reads.
-    QWidget* hosted = deps_.codebase ? deps_.codebase->packetDocument(assetId_, revision, readerArea_) : nullptr;
+    QWidget* hosted = deps_.codebase ? deps_.codebase->packetDocument(assetId_, revision, reader_) : nullptr;
     packetReader_ = qobject_cast<PacketReaderHost*>(hosted);
     if (packetReader_)
         packetReader_->setParent(documentPage_);
     else
-        packetReader_ = new PacketReaderHost(assetId_, revision, readerArea_,
+        packetReader_ = new PacketReaderHost(assetId_, revision, reader_,
                                              std::make_shared<APIPacketFetcher>(
                                                  std::make_shared<APIClient>(deps_.client->ownedBy(this))),
                                              {}, deps_.clock ? *deps_.clock : Clock::system(), documentPage_);

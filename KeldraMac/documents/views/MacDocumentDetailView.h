@@ -13,7 +13,6 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -41,7 +40,6 @@ class MacRichTextEditor;
 class MacEmailHeadersView;
 class MacMarkdownToolbar;
 class MacTabSession;
-class MarkdownText;
 class BlockDocumentView;
 class NotebookChrome;
 class NotebookDocumentView;
@@ -143,6 +141,7 @@ private:
     void refresh();
     void followCodingAgent();
     void showDocument(const AssetDetailResponse& asset);
+    void showTitleArea(bool editing);
     void showEmailHeaders(const AssetDetailResponse& asset);
     void showBody(const AssetDetailResponse& asset, bool editing);
     // The read-only text, or the packet reader around it for the kinds that may carry a packet.
@@ -188,6 +187,9 @@ private:
     QWidget* emptyPage_ = nullptr;
     QWidget* documentPage_ = nullptr;
     QLabel* failedText_ = nullptr;
+    QWidget* titleArea_ = nullptr;
+    QWidget* readingDivider_ = nullptr;
+    QWidget* editingDivider_ = nullptr;
     DocumentTitleRow* titleRow_ = nullptr;
     DocumentTitleActions* titleActions_ = nullptr;
     DocumentMoreMenu* moreMenu_ = nullptr;
@@ -197,10 +199,11 @@ private:
     BlockDocumentView* blockDocument_ = nullptr;
     NotebookChrome* notebookChrome_ = nullptr;
     QWidget* headersArea_ = nullptr;
+    // Parts the headers from the formatting row while editing.
+    QWidget* headersDivider_ = nullptr;
     MacEmailHeadersView* emailHeaders_ = nullptr;
     QWidget* editingBar_ = nullptr;
-    QScrollArea* readerArea_ = nullptr;
-    MarkdownText* reader_ = nullptr;
+    MacRichTextEditor* reader_ = nullptr;
     PacketReaderHost* packetReader_ = nullptr;
     MacRichTextEditor* editor_ = nullptr;
     DocumentChatHandle* chatHandle_ = nullptr;
