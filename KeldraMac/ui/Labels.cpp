@@ -63,10 +63,13 @@ void setTextColor(QWidget& widget, const QColor& color)
     QPalette palette = widget.palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
-    // Buttons draw their titles in ButtonText; a disabled one keeps the style's dimmed ink.
+    // Buttons draw their titles in ButtonText, and so does a label inside a button (its foreground
+    // follows the button's background role); a disabled button keeps the style's dimmed ink.
     if (qobject_cast<QAbstractButton*>(&widget)) {
         palette.setColor(QPalette::Active, QPalette::ButtonText, color);
         palette.setColor(QPalette::Inactive, QPalette::ButtonText, color);
+    } else {
+        palette.setColor(QPalette::ButtonText, color);
     }
     widget.setPalette(palette);
 }
