@@ -248,6 +248,14 @@ QString likePattern(const QString& word)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+QStringList queryWords(const QString& query)
+{
+    // Each thread its own: the browse search runs off the main thread too.
+    static thread_local const QRegularExpression spaces(QStringLiteral("\\s+"),
+                                                        QRegularExpression::UseUnicodePropertiesOption);
+    return query.split(spaces, Qt::SkipEmptyParts);
+}
+
 QString likeClause(const QStringList& columns, const QStringList& terms)
 {
     QStringList tests;
@@ -319,7 +327,7 @@ std::vector<SearchResult> results(const QString& query, SearchScope scope, SQLit
     if (trimmed.isEmpty())
         return {};
     QStringList patterns;
-    for (const QString& word : trimmed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    for (const QString& word : queryWords(trimmed))
         patterns.append(likePattern(word));
     return search(scope, patterns, 12, db, clock.now());
 }

@@ -65,6 +65,9 @@ std::vector<SearchResult> results(const QString& query, SearchScope scope, SQLit
 QString likeClause(const QStringList& columns, const QStringList& terms);
 // "%word%" with the LIKE wildcards and the escape character of the word escaped.
 QString likePattern(const QString& word);
+// A query's words: its pieces between runs of any white space (a no-break or an em space as much
+// as a tab or a line break), empty ones dropped.
+QStringList queryWords(const QString& query);
 // The task plans the work list shows, newest first, up to the limit; three times as many rows are
 // read, since older plans of a task are skipped.
 std::vector<SearchResult> taskPlanResults(const QStringList& patterns, int limit, SQLite::Database& db, Timestamp now);

@@ -1,8 +1,8 @@
 #include "search/MacBrowse.h"
 
 #include "api/models/AssetKindDefinition.h"
+#include "search/LocalSearch.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -246,7 +246,7 @@ std::vector<const MacBrowseItem*> matchingIn(const std::vector<MacBrowseItem>& i
                                              const QString& query, const MacSearchFilters& filters, Timestamp now)
 {
     const QString q = query.trimmed().toLower();
-    const QStringList words = q.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList words = local_search::queryWords(q);
     const AppliedFilters applied(scope, filters, now);
     if (scope == MacSearchScope::emails)
         return {};

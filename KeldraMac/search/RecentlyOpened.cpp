@@ -21,12 +21,14 @@ std::optional<OpenedObject> decoded(const Json& entry)
     if (!kind)
         return std::nullopt;
     OpenedObject object{*kind, QString::fromStdString(entry["id"].get<std::string>()), std::nullopt, std::nullopt};
-    if (entry.contains("conversationId")) {
+    // An optional member may be left out or null.
+    const auto present = [&](const char* key) { return entry.contains(key) && !entry[key].is_null(); };
+    if (present("conversationId")) {
         if (!entry["conversationId"].is_string())
             return std::nullopt;
         object.conversationId = QString::fromStdString(entry["conversationId"].get<std::string>());
     }
-    if (entry.contains("openedAt")) {
+    if (present("openedAt")) {
         if (!entry["openedAt"].is_number())
             return std::nullopt;
         object.openedAt = timestamp::fromSecondsSinceReferenceDate(entry["openedAt"].get<double>());
@@ -50,10 +52,13 @@ RecentlyOpened::RecentlyOpened(Defaults& defaults, QString key) : defaults_(defa
 
 std::vector<OpenedObject> RecentlyOpened::load() const
 {
-    const std::optional<QString> stored = defaults_.string(key_);
+    std::optional<QByteArray> stored = defaults_.data(key_);
+    // Earlier versions kept the list as a text: read it once more, the next record writes data.
+    if (const std::optional<QString> text = stored ? std::nullopt : defaults_.string(key_))
+        stored = text->toUtf8();
     if (!stored)
         return {};
-    const Json list = Json::parse(stored->toStdString(), nullptr, false);
+    const Json list = Json::parse(stored->begin(), stored->end(), nullptr, false);
     if (!list.is_array())
         return {};
     std::vector<OpenedObject> objects;
@@ -77,7 +82,8 @@ void RecentlyOpened::record(OpenedObject object, Timestamp at)
     Json list = Json::array();
     for (const OpenedObject& entry : objects)
         list.push_back(encoded(entry));
-    defaults_.setString(key_, QString::fromStdString(list.dump()));
+    // The list is kept as data, the JSON's bytes, as the global shortcuts are.
+    defaults_.setData(key_, QByteArray::fromStdString(list.dump()));
 }
 
 } // namespace keldra

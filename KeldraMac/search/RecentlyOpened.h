@@ -24,7 +24,7 @@ struct OpenedObject {
 };
 
 // The objects opened last, newest first, at most twelve, one entry per kind and id, kept in the
-// user defaults as a JSON array.
+// user defaults as the data of a JSON array.
 class RecentlyOpened {
 public:
     static constexpr std::size_t limit = 12;

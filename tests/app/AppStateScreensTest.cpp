@@ -42,7 +42,7 @@ protected:
 
     Json stored() const
     {
-        return Json::parse(defaults.string(QStringLiteral("recentlyOpened.objects")).value_or("null").toStdString());
+        return Json::parse(defaults.data(QStringLiteral("recentlyOpened.objects")).value_or("null").toStdString());
     }
 
     void open(const QString& threadId)
@@ -81,8 +81,8 @@ TEST_F(AppStateScreensTest, OpeningAThreadPushesItsScreenAndPutsItFirstAmongTheR
 
 TEST_F(AppStateScreensTest, TheListKeepsTheTwelveNewestAndKeepsOtherKindsApart)
 {
-    defaults.setString(QStringLiteral("recentlyOpened.objects"),
-                       QStringLiteral(R"([{"kind":"memory","id":"t5","openedAt":1.5},{"kind":"draft","id":"d","conversationId":"c"}])"));
+    defaults.setData(QStringLiteral("recentlyOpened.objects"),
+                     QByteArray(R"([{"kind":"memory","id":"t5","openedAt":1.5},{"kind":"draft","id":"d","conversationId":"c"}])"));
     open(QStringLiteral("t5"));
     EXPECT_EQ(stored().size(), 3u) << "a memory with a thread's id is another object";
     EXPECT_EQ(stored()[2]["conversationId"], "c");
@@ -100,7 +100,7 @@ TEST_F(AppStateScreensTest, AnUnreadableStoredListIsReplaced)
                              R"([{"kind":"thread"}])"};
     for (const char* text : stored_) {
         SCOPED_TRACE(text);
-        defaults.setString(QStringLiteral("recentlyOpened.objects"), QString::fromLatin1(text));
+        defaults.setData(QStringLiteral("recentlyOpened.objects"), QByteArray(text));
         open(QStringLiteral("t1"));
         const Json list = stored();
         ASSERT_EQ(list.size(), 1u);

@@ -267,7 +267,7 @@ TEST(AppStateTest, RecentlyOpenedNotesTheObjectsScreensShow)
                                  Screen::memoryDetail("mem-1"), Screen::taskPlan("task-1", "T", false), Screen::home()})
         state.navigation().recordRecentlyOpened(screen);
 
-    const auto stored = nlohmann::json::parse(defaults.string("recentlyOpened.objects").value_or("[]").toStdString());
+    const auto stored = nlohmann::json::parse(defaults.data("recentlyOpened.objects").value_or("[]").toStdString());
     std::vector<std::string> objects;
     for (const auto& entry : stored)
         objects.push_back(entry["kind"].get<std::string>() + ":" + entry["id"].get<std::string>()

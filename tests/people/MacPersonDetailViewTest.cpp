@@ -188,5 +188,31 @@ TEST_F(MacPersonDetailViewTest, WithoutServicesOrAUsableAddressThePageWaits)
     EXPECT_TRUE(backend.server().requests("GET", pageInteractionsPath).empty());
 }
 
+// A page that waited for the services prepares again when it is shown afresh, and a page made once
+// is kept: showing it again makes no second model and loads nothing more.
+TEST_F(MacPersonDetailViewTest, AWaitingPagePreparesAgainWhenShownAfresh)
+{
+    bool started = false;
+    MacPersonDetailView view(QStringLiteral("ann.lee@acme.io"),
+                             MacPersonDetailView::Services{appState,
+                                                           [this, &started] {
+                                                               return started ? backend.sharedClient() : nullptr;
+                                                           },
+                                                           contacts, cache});
+    view.resize(720, 640);
+    view.show();
+    EXPECT_FALSE(view.model());
+    started = true;
+    view.hide();
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return settled(view); }));
+    const PersonDetailViewModel* model = view.model();
+    EXPECT_EQ(model->person().name, QStringLiteral("Ann Lee")) << "the contact behind the address";
+    view.hide();
+    view.show();
+    EXPECT_EQ(view.model(), model);
+    EXPECT_EQ(backend.server().requests("GET", pageInteractionsPath).size(), 1u);
+}
+
 } // namespace
 } // namespace keldra

@@ -24,8 +24,11 @@ TEST(PersonEndpointsTest, TheInteractionsPathNamesEveryAddressThenTheName)
     const std::vector<Case> cases = {
         {{}, {}, "/api/private/people/interactions?"},
         {{"ann@acme.io", "a.lee@home.org"}, "Ann Lee",
-         "/api/private/people/interactions?address=ann%40acme.io&address=a.lee%40home.org&name=Ann%20Lee"},
-        {{"x@y.io"}, "A&B=C+D#É", "/api/private/people/interactions?address=x%40y.io&name=A%26B%3DC%2BD%23%C3%89"},
+         "/api/private/people/interactions?address=ann@acme.io&address=a.lee@home.org&name=Ann%20Lee"},
+        {{"x@y.io"}, "A&B=C+D#É", "/api/private/people/interactions?address=x@y.io&name=A%26B%3DC%2BD%23%C3%89"},
+        // The query's other marks stay as they are.
+        {{}, "!$'()*,-./:;?_~@", "/api/private/people/interactions?name=!$'()*,-./:;?_~@"},
+        {{}, "50% \"ok\" <a|b>", "/api/private/people/interactions?name=50%25%20%22ok%22%20%3Ca%7Cb%3E"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PersonEndpoints::interactionsPath(c.addresses, c.name), c.expected) << c.expected.toStdString();
@@ -40,7 +43,7 @@ TEST(PersonEndpointsTest, ThreadsMemoriesAndLinksComeFromTheStandIn)
     EXPECT_EQ(ann.memories.size(), 2u);
     const auto sent = backend.server().requests("GET", "/api/private/people/interactions");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].query, "address=ann.lee%40acme.io&name=Ann%20Lee");
+    EXPECT_EQ(sent[0].query, "address=ann.lee@acme.io&name=Ann%20Lee");
     const PersonInteractions stranger = runTask(endpoints.interactions({"zed@example.org"}, {}));
     EXPECT_TRUE(stranger.threads.empty());
     EXPECT_TRUE(stranger.memories.empty());

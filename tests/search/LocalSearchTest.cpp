@@ -42,6 +42,11 @@ INSERT INTO thread (id, subject, summary, createdAt, updatedAt) VALUES
 INSERT INTO thread (id, subject, summary, createdAt, updatedAt, deletedAt) VALUES ('t4', 'Budget gone', NULL, 'x', 'x', 'x');
 )");
     EXPECT_EQ(found(QStringLiteral("BUDGET q1"), SearchScope::threads), QStringList{QStringLiteral("thread Budget review")});
+    // Any white space parts the words, a no-break or an em space too.
+    for (const QString& between : {QStringLiteral("\u00A0"), QStringLiteral("\u2003")})
+        EXPECT_EQ(found(QStringLiteral("q1") + between + QStringLiteral("budget"), SearchScope::threads),
+                  QStringList{QStringLiteral("thread Budget review")})
+            << "parted by U+" << QString::number(between[0].unicode(), 16).toStdString();
     EXPECT_EQ(found(QStringLiteral("0%"), SearchScope::threads), QStringList{QStringLiteral("thread Untitled Thread")});
     EXPECT_EQ(found(QStringLiteral("h_b"), SearchScope::threads), QStringList{QStringLiteral("thread Untitled Thread")});
     EXPECT_TRUE(found(QStringLiteral("h%b"), SearchScope::threads).isEmpty());

@@ -36,6 +36,12 @@ TEST(MacBrowseSearch, EveryWordMustOccurAnywhereInTheHaystack)
     EXPECT_EQ(ids(mac_browse::search(items, MacSearchScope::all, QStringLiteral("  Budget \t q3 "),
                                      MacSearchFilters::none(), searchNow)),
               (QStringList{QStringLiteral("0:a"), QStringLiteral("0:b")}));
+    for (const QString& between : {QStringLiteral("\u00A0"), QStringLiteral("\u2003"), QStringLiteral("\u3000")}) {
+        EXPECT_EQ(ids(mac_browse::search(items, MacSearchScope::all, QStringLiteral("Budget") + between + QStringLiteral("q3"),
+                                         MacSearchFilters::none(), searchNow)),
+                  (QStringList{QStringLiteral("0:a"), QStringLiteral("0:b")}))
+            << "words parted by U+" << QString::number(between[0].unicode(), 16).toStdString();
+    }
     EXPECT_EQ(ids(mac_browse::search(items, MacSearchScope::all, QStringLiteral("get"), MacSearchFilters::none(), searchNow))
                   .size(),
               3);

@@ -17,6 +17,7 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +26,8 @@
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace keldra {
 namespace {
@@ -42,6 +45,11 @@ public:
     std::optional<QString> unregisterItem() override { return std::nullopt; }
     void openLoginItemsSettings() override {}
 };
+
+QString accessibleText(QWidget* widget, QAccessible::Text kind)
+{
+    return QAccessible::queryAccessibleInterface(widget)->text(kind);
+}
 
 class ShortcutRecorderTest : public ::testing::Test {
 protected:
@@ -61,6 +69,8 @@ protected:
     std::shared_ptr<HotKeyCenter> center;
     std::unique_ptr<GlobalShortcutStore> store;
     std::vector<GlobalShortcutSlot> presses;
+    // Another program on the display, holding a grab.
+    std::unique_ptr<X11HotKeys> other;
 };
 
 TEST_F(ShortcutRecorderTest, KeysEndARecordingByWhatTheyMean)
@@ -125,20 +135,105 @@ TEST_F(ShortcutRecorderTest, TheRowRecordsTheKeysTypedIntoTheProgram)
     row.show();
     QTest::mouseClick(row.capsule(), Qt::LeftButton);
     EXPECT_TRUE(recorder.isRecording());
-    EXPECT_EQ(row.capsule()->accessibleDescription(), QStringLiteral("Recording. Type a shortcut."));
+    const QString hint = QStringLiteral("Click, then press the shortcut you want.");
+    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Name), QStringLiteral("Search from anywhere"));
+    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Value), QStringLiteral("Recording. Type a shortcut."));
+    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Description), hint);
     QTest::keyClick(&row, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_EQ(row.capsule()->text(), QStringLiteral("Ctrl+Alt+J"));
-    EXPECT_EQ(row.capsule()->accessibleDescription(), QStringLiteral("Ctrl+Alt+J"));
+    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Value), QStringLiteral("Ctrl+Alt+J"));
+    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Description), hint);
     auto* clear = row.findChild<QPushButton*>(QStringLiteral("shortcut-recorder-clear"));
     ASSERT_TRUE(clear);
     EXPECT_EQ(clear->accessibleName(), QStringLiteral("Clear Search from anywhere shortcut"));
-    QTest::mouseClick(row.capsule(), Qt::LeftButton);
-    QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_FALSE(recorder.isRecording()) << "a click away from the capsule ends the recording";
+    EXPECT_TRUE(clear->text().isEmpty()) << "the clear button shows its symbol, no character";
+    EXPECT_FALSE(clear->icon().isNull());
+
+    // Left and right presses away from the capsule, grown by 2 points, end the recording.
+    struct Press {
+        const char* name;
+        Qt::MouseButton button;
+        QPoint fromCapsuleCorner;
+        bool ends;
+    };
+    const std::vector<Press> presses{
+        {"a middle press elsewhere", Qt::MiddleButton, QPoint(-30, 4), false},
+        {"a press 1 point outside", Qt::LeftButton, QPoint(-1, 4), false},
+        {"a press 3 points outside", Qt::LeftButton, QPoint(-3, 4), true},
+        {"a right press elsewhere", Qt::RightButton, QPoint(-30, 4), true},
+    };
+    for (const Press& press : presses) {
+        recorder.startRecording();
+        const QPoint at = row.mapFromGlobal(row.capsule()->mapToGlobal(press.fromCapsuleCorner));
+        QTest::mousePress(&row, press.button, {}, at);
+        QTest::mouseRelease(&row, press.button, {}, at);
+        EXPECT_EQ(recorder.isRecording(), !press.ends) << press.name;
+        recorder.stopRecording();
+    }
     clear->click();
     EXPECT_EQ(row.capsule()->text(), QStringLiteral("Record shortcut"));
-    EXPECT_EQ(row.capsule()->accessibleDescription(), QStringLiteral("Not set"));
+    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Value), QStringLiteral("Not set"));
+}
+
+// The capsule's ink, fill and outline, and the clear symbol's ink, in each state and appearance.
+TEST_F(ShortcutRecorderTest, TheCapsuleIsDrawnInTheInkOfItsState)
+{
+    ShortcutRecorderModel recorder(GlobalShortcutSlot::search, *store);
+    ShortcutRecorderRow row(recorder);
+    row.resize(480, 60);
+    row.show();
+    struct Look {
+        const char* name;
+        std::function<void()> enter;
+        bool dark;
+        const char* text;
+        const char* fill;
+        const char* outline;
+    };
+    const auto none = [&] { recorder.stopRecording(); store->clear(GlobalShortcutSlot::search); };
+    const auto set = [&] { recorder.stopRecording(); ASSERT_EQ(store->set({40, cmd | opt}, GlobalShortcutSlot::search), std::nullopt); };
+    const auto recording = [&] { recorder.startRecording(); };
+    const auto unavailable = [&] {
+        recorder.stopRecording();
+        store->clear(GlobalShortcutSlot::search);
+        other = X11HotKeys::connect(display.name());
+        ASSERT_EQ(other->grab(9, 38, cmd | opt), HotKeyBackend::Grab{});
+        defaults.setData(QStringLiteral("keldra.globalShortcut.search"), GlobalShortcut{38, cmd | opt}.toData());
+        store->start();
+        ASSERT_EQ(store->status(GlobalShortcutSlot::search).kind, GlobalShortcutStatus::Kind::unavailable);
+    };
+    const std::vector<Look> looks{
+        {"no shortcut, light", none, false, "#737373", "#ffffff", "#e0d0c7"},
+        {"no shortcut, dark", none, true, "#a39b95", "#1c1917", "#3b3430"},
+        {"a shortcut, light", set, false, "#1c1c1c", "#ffffff", "#e0d0c7"},
+        {"a shortcut, dark", set, true, "#f0ebe6", "#1c1917", "#3b3430"},
+        {"recording, light", recording, false, "#b85520", "#1ab85520", "#b85520"},
+        {"recording, dark", recording, true, "#d0652a", "#1ad0652a", "#d0652a"},
+        {"unavailable, light", unavailable, false, "#a3a3a3", "#ffffff", "#e0d0c7"},
+        {"unavailable, dark", unavailable, true, "#8c847e", "#1c1917", "#3b3430"},
+    };
+    for (const Look& look : looks) {
+        look.enter();
+        Appearance::shared().setOverride(look.dark);
+        const QString sheet = row.capsule()->styleSheet();
+        EXPECT_TRUE(sheet.contains(QStringLiteral("color: %1;").arg(QLatin1String(look.text)))) << look.name << ": " << sheet.toStdString();
+        EXPECT_TRUE(sheet.contains(QStringLiteral("background: %1;").arg(QLatin1String(look.fill)))) << look.name << ": " << sheet.toStdString();
+        EXPECT_TRUE(sheet.contains(QStringLiteral("solid %1;").arg(QLatin1String(look.outline)))) << look.name << ": " << sheet.toStdString();
+    }
+    for (const auto& [dark, faint] : {std::pair{false, 0xD4D4D4u}, std::pair{true, 0x48413Cu}}) {
+        Appearance::shared().setOverride(dark);
+        set();
+        auto* clear = row.findChild<QPushButton*>(QStringLiteral("shortcut-recorder-clear"));
+        const QImage glyph = clear->icon().pixmap(QSize(14, 14)).toImage();
+        QColor strongest(Qt::transparent);
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                if (glyph.pixelColor(x, y).alpha() > strongest.alpha())
+                    strongest = glyph.pixelColor(x, y);
+        EXPECT_EQ(strongest.rgb() & 0xFFFFFF, faint) << "dark " << dark;
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 // A refusal swings the capsule three times over 0.3 s and brings it to rest; where the desktop asks

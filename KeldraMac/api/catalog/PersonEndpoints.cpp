@@ -3,16 +3,23 @@
 #include "core/JsonCoder.h"
 
 #include <QStringList>
+#include <QUrl>
 
 namespace keldra {
+
+QString PersonEndpoints::encodeQueryValue(const QString& text)
+{
+    // A query's own characters, but for the four that part or end one: "&", "=", "+" and "#".
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!$'()*,/:;?@"));
+}
 
 QString PersonEndpoints::interactionsPath(const std::vector<QString>& addresses, const QString& name)
 {
     QStringList parameters;
     for (const QString& address : addresses)
-        parameters.append(QStringLiteral("address=") + APIClient::queryValue(address));
+        parameters.append(QStringLiteral("address=") + encodeQueryValue(address));
     if (!name.isEmpty())
-        parameters.append(QStringLiteral("name=") + APIClient::queryValue(name));
+        parameters.append(QStringLiteral("name=") + encodeQueryValue(name));
     return QStringLiteral("/api/private/people/interactions?") + parameters.join(QLatin1Char('&'));
 }
 

@@ -12,6 +12,9 @@ public:
 
     // "/api/private/people/interactions?address=…&…&name=…", each value query-encoded.
     static QString interactionsPath(const std::vector<QString>& addresses, const QString& name);
+    // Percent-encodes one query value: letters, digits and ! $ ' ( ) * , - . / : ; ? @ _ ~ stay as
+    // they are, every other character goes as the escapes of its UTF-8 bytes.
+    static QString encodeQueryValue(const QString& text);
 
     QCoro::Task<PersonInteractions> interactions(std::vector<QString> addresses, QString name) const override;
     QCoro::Task<PersonThreadLinks> threadLinks(std::vector<QString> gmailThreadIds) const override;

@@ -30,6 +30,15 @@ MacPersonDetailView::MacPersonDetailView(QString address, Services services, QWi
     spinner->setObjectName(QStringLiteral("person-waiting-page"));
     centre->addWidget(spinner, 0, Qt::AlignCenter);
     stack_->addWidget(waiting);
+}
+
+void MacPersonDetailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Each showing prepares a page still waiting: the services may have come meanwhile.
+    if (model_ || preparing_)
+        return;
+    preparing_ = true;
     detach(this, [this](Bound bound) -> QCoro::Task<void> {
         auto preparing = prepare();
         co_await bound(std::move(preparing));
@@ -57,13 +66,16 @@ std::optional<Person> MacPersonDetailView::personFor(const QString& address, con
 QCoro::Task<void> MacPersonDetailView::prepare()
 {
     const std::shared_ptr<APIClient> client = services_.client ? services_.client() : nullptr;
-    if (!client)
+    if (!client) {
+        preparing_ = false;
         co_return;
+    }
     const Bound bound(this);
     auto loading = services_.contacts.loadIfNeeded(client);
     co_await bound(std::move(loading));
     if (auto person = personFor(address_, services_.contacts.people()))
         showPage(std::move(*person), client);
+    preparing_ = false;
     if (!model_)
         co_return;
     auto filling = model_->load();

@@ -22,7 +22,8 @@ struct Person;
 
 // The screen of one person, known by their address (the tab's item id): a spinner until the person
 // is found among the contacts, or made from a valid address, then the person's page. Threads,
-// memories and e-mails open in tabs. An address that is neither leaves the spinner.
+// memories and e-mails open in tabs. An address that is neither leaves the spinner, and each later
+// showing of a waiting page tries again.
 class MacPersonDetailView : public QWidget {
     Q_OBJECT
 
@@ -47,6 +48,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<void> prepare();
@@ -56,6 +58,8 @@ private:
     Services services_;
     QStackedLayout* stack_ = nullptr;
     PersonDetailViewModel* model_ = nullptr;
+    // A preparation runs: a showing meanwhile starts no second one.
+    bool preparing_ = false;
 };
 
 } // namespace keldra

@@ -3,10 +3,14 @@
 #include "platform/hotkeys/HotKeyBackend.h"
 #include "search/GlobalShortcutStore.h"
 #include "search/ShortcutRecorderModel.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/Motion.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
+#include "ui/Symbols.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -65,8 +69,9 @@ ShortcutRecorderRow::ShortcutRecorderRow(ShortcutRecorderModel& model, QWidget* 
       title_(new QLabel(global_shortcut_slot::title(model.slot()), this)),
       group_(new QWidget(this)),
       capsule_(new QPushButton(group_)),
-      clear_(new QPushButton(QStringLiteral("✕"), group_)),
-      message_(new QLabel(this))
+      clear_(new QPushButton(group_)),
+      refusal_(new QWidget(this)),
+      message_(new QLabel(refusal_))
 {
     setObjectName(QStringLiteral("shortcut-recorder"));
     title_->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 14));
@@ -75,14 +80,27 @@ ShortcutRecorderRow::ShortcutRecorderRow(ShortcutRecorderModel& model, QWidget* 
     capsule_->setCursor(Qt::PointingHandCursor);
     capsule_->setAccessibleName(global_shortcut_slot::title(model.slot()));
     capsule_->setAccessibleDescription(tr("Click, then press the shortcut you want."));
+    // Its shortcut is read as the button's value, beside the name and the hint.
+    ButtonAccessible::describe(*capsule_);
     clear_->setObjectName(QStringLiteral("shortcut-recorder-clear"));
     clear_->setFlat(true);
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->setAccessibleName(tr("Clear %1 shortcut").arg(global_shortcut_slot::title(model.slot())));
+    refusal_->setObjectName(QStringLiteral("shortcut-recorder-refusal"));
     message_->setObjectName(QStringLiteral("shortcut-recorder-message"));
     message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignRight);
     message_->setFont(Fonts::system(11));
+    PaletteWidgets::followTextColour(*message_, &Palette::accent);
+    QLabel* warning = PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle.fill"), 11, &Palette::accent, refusal_);
+    // The line reads as its message alone.
+    accessibility::setHidden(warning, true);
+    auto* refusalLayout = new QHBoxLayout(refusal_);
+    refusalLayout->setContentsMargins(0, 0, 0, 0);
+    refusalLayout->setSpacing(4);
+    refusalLayout->addStretch();
+    refusalLayout->addWidget(warning, 0, Qt::AlignTop);
+    refusalLayout->addWidget(message_);
 
     auto* groupLayout = new QHBoxLayout(group_);
     groupLayout->setContentsMargins(0, 0, 0, 0);
@@ -99,7 +117,7 @@ ShortcutRecorderRow::ShortcutRecorderRow(ShortcutRecorderModel& model, QWidget* 
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(4);
     layout->addLayout(line);
-    layout->addWidget(message_);
+    layout->addWidget(refusal_);
 
     connect(capsule_, &QPushButton::clicked, this, [this] {
         if (model_.isRecording())
@@ -158,31 +176,34 @@ void ShortcutRecorderRow::render()
     const bool hasShortcut = status.kind != GlobalShortcutStatus::Kind::none;
     const bool unavailable = status.kind == GlobalShortcutStatus::Kind::unavailable && !recording;
     capsule_->setText(model_.displayText());
-    capsule_->setAccessibleDescription(recording ? tr("Recording. Type a shortcut.")
-                                       : hasShortcut ? status.shortcut.displayText()
-                                                     : tr("Not set"));
+    capsule_->setProperty("value", recording     ? tr("Recording. Type a shortcut.")
+                                   : hasShortcut ? status.shortcut.displayText()
+                                                 : tr("Not set"));
     QFont face = Fonts::system(12, QFont::Medium);
     face.setStrikeOut(unavailable);
     capsule_->setFont(face);
     const QColor text = recording ? Palette::accent()
-                        : hasShortcut ? (unavailable ? Palette::mutedInk() : Palette::ink())
-                                      : Palette::secondaryText();
-    QColor wash = Palette::accent();
-    wash.setAlphaF(0.1f);
-    capsule_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: %3px solid %4; "
-                                           "border-radius: 13px; padding: 6px 12px; }")
-                                .arg(text.name(), recording ? wash.name(QColor::HexArgb) : Palette::cardBackground().name(),
-                                     recording ? QStringLiteral("1.5") : QStringLiteral("1"),
-                                     recording ? Palette::accent().name() : Palette::border().name()));
+                        : hasShortcut ? (unavailable ? Palette::faintInk() : Palette::ink())
+                                      : Palette::mutedInk();
+    const QString sheet = QStringLiteral("QPushButton { color: %1; background: %2; border: %3px solid %4; "
+                                         "border-radius: %5px; padding: 6px 12px; }");
+    const QString fill = recording ? Color::withOpacity(Palette::accent(), 0.1).name(QColor::HexArgb)
+                                   : Palette::pageBackground().name();
+    const QString line = recording ? Palette::accent().name() : Palette::border().name();
+    const QString width = recording ? QStringLiteral("1.5") : QStringLiteral("1");
+    // A capsule: the corners are half the height the padding and the face give.
+    capsule_->setStyleSheet(sheet.arg(text.name(), fill, width, line, QStringLiteral("0")));
+    const QString radius = QString::number(capsule_->sizeHint().height() / 2.0);
+    capsule_->setStyleSheet(sheet.arg(text.name(), fill, width, line, radius));
     clear_->setVisible(hasShortcut && !recording);
-    clear_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-size: 14pt; }")
-                              .arg(Palette::faintInk().name()));
+    clear_->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), 14, Palette::faintestInk()));
+    clear_->setIconSize(QSize(14, 14));
+    clear_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0px; }"));
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::ink().name()));
     const std::optional<QString> message = model_.shownMessage();
-    message_->setVisible(message.has_value());
-    message_->setText(message ? QStringLiteral("⚠ ") + *message : QString());
+    refusal_->setVisible(message.has_value());
+    message_->setText(message.value_or(QString()));
     message_->setAccessibleName(message.value_or(QString()));
-    message_->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::accent().name()));
 }
 
 void ShortcutRecorderRow::shake()
@@ -226,6 +247,8 @@ bool ShortcutRecorderRow::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
+            return false;
         const QRect around = QRect(capsule_->mapToGlobal(QPoint(0, 0)), capsule_->size()).adjusted(-2, -2, 2, 2);
         if (!around.contains(mouse->globalPosition().toPoint()))
             model_.stopRecording();

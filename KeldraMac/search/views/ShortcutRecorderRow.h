@@ -45,6 +45,8 @@ private:
     QWidget* group_;
     QPushButton* capsule_;
     QPushButton* clear_;
+    // The warning symbol and the message, shown while there is one.
+    QWidget* refusal_;
     QLabel* message_;
     bool filtering_ = false;
 };
