@@ -1,5 +1,6 @@
 #include "ui/InlineEditableText.h"
 
+#include "ui/AccessibilityHiding.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -43,6 +44,13 @@ public:
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
             return static_cast<const QLabel*>(widget())->text();
         return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.offscreen = accessibility::isScrolledOut(widget());
+        return state;
     }
 
     QStringList actionNames() const override { return {pressAction()}; }
