@@ -129,7 +129,9 @@ TEST_F(AppModelTest, SignInActivatesTheAccount)
 
 // A killed program leaves its kernel sessions open at the backend: the next launch ends them as
 // crashed once an account can send, rather than forgetting them while it cannot.
-TEST_F(AppModelTest, SessionsLeftOpenByAKilledProgramEndAsCrashedAtTheNextSignIn)
+// The tests' program carries no runtime: the sessions a killed program left open stay on record
+// for a build that has one (which ends them as crashed at sign-in, as the notebook tests show).
+TEST_F(AppModelTest, SessionsLeftOpenByAKilledProgramWaitForABuildWithARuntime)
 {
     // The service is the program's one: it must not keep this test's defaults past the test.
     SandcellService::shared().setDefaults(defaults);
@@ -137,12 +139,8 @@ TEST_F(AppModelTest, SessionsLeftOpenByAKilledProgramEndAsCrashedAtTheNextSignIn
     defaults.setStringMap(QStringLiteral("keldra_notebook_open_sessions"), {{"s-left", "nb-left"}});
     runTask(model->start());
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
-    ASSERT_TRUE(waitUntil([&] { return !server->notebookRuns().endReasons().empty(); }));
-    EXPECT_EQ(server->notebookRuns().endReasons(), std::vector<std::string>{"crash"});
-    const auto ends = server->requests("POST", "/api/private/mobile/notebooks/nb-left/session");
-    ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(nlohmann::json::parse(ends.front().body).at("sessionId"), "s-left");
-    EXPECT_EQ(TrackedSessionsAPI::openSessions(defaults), (std::map<QString, QString>{}));
+    EXPECT_TRUE(server->requests("POST", "/api/private/mobile/notebooks/nb-left/session").empty());
+    EXPECT_EQ(TrackedSessionsAPI::openSessions(defaults), (std::map<QString, QString>{{"s-left", "nb-left"}}));
 }
 
 // A path that skipped the deactivation (a new session that ended at once and fell back to the
