@@ -176,6 +176,7 @@ TEST_F(StorageTransitionMoveTest, RunMovesEverythingAndRecordsIt)
     const auto journal = transition.readJournal();
     ASSERT_TRUE(journal);
     EXPECT_EQ(journal->phase, StorageTransition::Phase::completed);
+    EXPECT_EQ(journal->source, folder.path() + QStringLiteral("/legacy/Library"));
     EXPECT_EQ(journal->items.size(), 3u);
     EXPECT_EQ(journal->report, moved->report);
     EXPECT_EQ(transition.run(false), StorageTransition::Outcome(StorageTransition::Ready{}));
