@@ -114,6 +114,21 @@ TEST_F(StorageTransitionMoveTest, MissingFoldersListNothing)
     EXPECT_TRUE(transition.legacyPreferences().empty());
 }
 
+// A file where a folder of the older edition belongs is reported, not taken for an empty folder.
+TEST_F(StorageTransitionMoveTest, AFileInPlaceOfAFolderCannotBeRead)
+{
+    for (const QString& path : {QStringLiteral("Application Support"), QStringLiteral("Caches/ai.test/users")}) {
+        QDir(transition.legacyLibrary).removeRecursively();
+        write(legacy(path), "not a folder");
+        const StorageTransition::Outcome outcome = transition.run(std::nullopt);
+        ASSERT_TRUE(std::holds_alternative<StorageTransition::Failed>(outcome)) << path.toStdString();
+        EXPECT_TRUE(std::get<StorageTransition::Failed>(outcome).message.startsWith(
+            QStringLiteral("Keldra couldn't read the previous install's data: ")))
+            << path.toStdString();
+        EXPECT_FALSE(transition.readJournal()) << path.toStdString();
+    }
+}
+
 TEST_F(StorageTransitionMoveTest, PreferencesSkipForeignKeysAndNeverOverwrite)
 {
     writePreferences("<dict>"
