@@ -7,6 +7,7 @@
 #include "core/LoopbackHost.h"
 #include "platform/FileDigest.h"
 #include "platform/FileManager.h"
+#include "platform/FileTypes.h"
 #include "platform/URLError.h"
 #include "platform/URLSession.h"
 
@@ -142,7 +143,7 @@ QCoro::Task<Attached> attach(QUrl fileURL, QString notebookId, APIClient client,
         throw AttachError::refused(QStringLiteral("The file is empty"));
     if (size > maximumBytes)
         throw AttachError::refused(QStringLiteral("A data file can be at most 500 MB; this one is ")
-                                   + QLocale().formattedDataSize(size, 1, QLocale::DataSizeSIFormat));
+                                   + FileTypes::byteCountText(size, QLocale()));
 
     auto hashing = QtConcurrent::run([path]() -> DigestOutcome {
         try {

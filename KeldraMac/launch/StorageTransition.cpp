@@ -2,6 +2,7 @@
 
 #include "core/PrivateFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -94,6 +95,11 @@ QString toRaw(StorageTransition::Phase phase)
     return phase == StorageTransition::Phase::completed ? QStringLiteral("completed") : QStringLiteral("committing");
 }
 
+QString StorageTransition::sourcePath() const
+{
+    return QDir::cleanPath(legacyLibrary);
+}
+
 QString StorageTransition::transitionFolder() const
 {
     return destination.applicationSupport + QLatin1String(folderName);
@@ -128,6 +134,9 @@ std::optional<StorageTransition::Journal> StorageTransition::decode(const QByteA
         Journal journal;
         journal.phase = rawCase(object.at("phase"), {Phase::committing, Phase::completed});
         journal.source = journalText(object.at("source"));
+        // Iterating an object or a scalar would read its values as items.
+        if (!object.at("items").is_array())
+            return std::nullopt;
         for (const SortedJson& item : object.at("items")) {
             requireIntegers(item, {"size"});
             journal.items.push_back(decodeItem(item));

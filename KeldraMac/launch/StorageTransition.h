@@ -106,6 +106,8 @@ struct StorageTransition {
     QString bundleIdentifier;
     UserDefaultsBox defaults;
 
+    // The Library folder's plain path, without the trailing "/", as the journal records it.
+    QString sourcePath() const;
     QString transitionFolder() const;
     QString journalPath() const;
     QString stagedPath() const;

@@ -5,6 +5,7 @@
 #include "platform/PlistLibrary.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 
 #include <nlohmann/json.hpp>
@@ -189,14 +190,22 @@ json::Json plistValue(plist_t node)
     }
 }
 
+// Anything at all, a file where a folder belongs too: its listing then fails and says so. A
+// trailing "/" would make such a file count as nothing.
+bool legacyEntryExists(const QString& path)
+{
+    FileManager& files = FileManager::defaultManager();
+    const QString plain = QDir::cleanPath(path);
+    return files.fileExists(plain) || files.isSymbolicLink(plain);
+}
+
 } // namespace
 
 std::vector<StorageTransition::Item> StorageTransition::legacyItems() const
 {
-    FileManager& files = FileManager::defaultManager();
     std::vector<Item> found;
     const QString support = legacyRoot(Item::Root::applicationSupport);
-    if (files.fileExists(support) || files.isSymbolicLink(support))
+    if (legacyEntryExists(support))
         found = items(support, Item::Root::applicationSupport, support);
     const QString caches = legacyRoot(Item::Root::caches);
     for (const QString& recordings : recordingFolders(caches + bundleIdentifier + u'/')) {
@@ -215,17 +224,15 @@ std::vector<StorageTransition::Item> StorageTransition::legacyItems() const
 
 QStringList StorageTransition::recordingFolders(const QString& folder)
 {
-    FileManager& files = FileManager::defaultManager();
-    const auto exists = [&files](const QString& path) { return files.fileExists(path) || files.isSymbolicLink(path); };
     QStringList folders;
-    if (exists(folder + QStringLiteral("recordings")))
+    if (legacyEntryExists(folder + QStringLiteral("recordings")))
         folders.append(folder + QStringLiteral("recordings/"));
     const QString users = folder + QStringLiteral("users/");
-    if (!exists(users))
+    if (!legacyEntryExists(users))
         return folders;
-    for (const QString& user : files.contentsOfDirectory(users)) {
+    for (const QString& user : FileManager::defaultManager().contentsOfDirectory(users)) {
         const QString recordings = users + user + QStringLiteral("/recordings");
-        if (exists(recordings))
+        if (legacyEntryExists(recordings))
             folders.append(recordings + u'/');
     }
     return folders;

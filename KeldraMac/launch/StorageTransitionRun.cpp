@@ -57,7 +57,7 @@ bool StorageTransition::isPermissionDenied(const std::exception_ptr& error)
 
 StorageTransition::Outcome StorageTransition::finish(bool skipped) const
 {
-    const Journal journal{Phase::completed, legacyLibrary, {}, {}, skipped,
+    const Journal journal{Phase::completed, sourcePath(), {}, {}, skipped,
                           std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())};
     try {
         writeJournal(journal);

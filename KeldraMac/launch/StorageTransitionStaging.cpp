@@ -86,7 +86,7 @@ StorageTransition::Journal StorageTransition::stage(const std::vector<Item>& ite
         ++(item.kind == Item::Kind::sqlite ? staged.databases : staged.files);
         staged.bytes += item.size;
     }
-    const Journal journal{Phase::committing, legacyLibrary, items, staged, false, std::nullopt};
+    const Journal journal{Phase::committing, sourcePath(), items, staged, false, std::nullopt};
     writeJournal(journal);
     return journal;
 }

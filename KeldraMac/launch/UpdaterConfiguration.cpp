@@ -4,6 +4,7 @@
 #include "core/Defaults.h"
 
 #include <QByteArray>
+#include <QUrl>
 
 namespace keldra {
 
@@ -37,17 +38,31 @@ QString trimmedOfSpacesAndTabs(const QString& value)
     return value.mid(start, end - start);
 }
 
+// Padded Base64 only: Qt also takes a text without its closing "=", which is not Base64 as written.
 bool isValidKey(const QString& key)
 {
+    if (key.size() % 4 != 0)
+        return false;
     const auto decoded = QByteArray::fromBase64Encoding(key.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     return decoded && decoded.decoded.size() == 32;
+}
+
+// A build may name its own release host (the stand-in's), but the feed stays one over TLS at the
+// feed's path with nothing after it.
+bool isFeedAddress(const QString& address)
+{
+    static const QString path = QStringLiteral("/macos/updates/appcast.xml");
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() && url.userInfo().isEmpty()
+        && address.endsWith(path) && url.path() == path && !url.hasQuery() && !url.hasFragment();
 }
 
 } // namespace
 
 QString expectedFeed()
 {
-    return BundleInfo::shared().string(QStringLiteral("KeldraExpectedUpdateFeedURL")).value_or(QLatin1String(expectedFeedURL));
+    const std::optional<QString> named = BundleInfo::shared().string(QStringLiteral("KeldraExpectedUpdateFeedURL"));
+    return named && isFeedAddress(*named) ? *named : QString::fromLatin1(expectedFeedURL);
 }
 
 Availability availability(const QVariantMap& info, bool isRunningTests)

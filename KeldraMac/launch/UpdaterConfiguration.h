@@ -24,7 +24,8 @@ inline constexpr char publicKeyKey[] = "KeldraUpdatePublicEDKey";
 inline constexpr char requireSignedFeedKey[] = "KeldraRequireSignedFeed";
 inline constexpr char verifyBeforeExtractionKey[] = "KeldraVerifyUpdateBeforeExtraction";
 inline constexpr char expectedFeedURL[] = "https://downloads.keldraapp.ai/macos/updates/appcast.xml";
-// The build's own expected feed ("KeldraExpectedUpdateFeedURL"), else the release feed above.
+// The build's own expected feed ("KeldraExpectedUpdateFeedURL") when it is an https address at the
+// feed's path, else the release feed above.
 QString expectedFeed();
 
 Availability availability(const QVariantMap& info, bool isRunningTests);

@@ -127,8 +127,9 @@ QString FileSystemError::userMessage() const
     case Operation::name:
         break;
     }
+    // A folder's path may end in "/", which would leave the name empty.
     return QStringLiteral("\u201C%1\u201D couldn\u2019t be %2: %3.")
-        .arg(QFileInfo(path_).fileName(), QString::fromLatin1(verb), qt_error_string(code_));
+        .arg(QFileInfo(QDir::cleanPath(path_)).fileName(), QString::fromLatin1(verb), qt_error_string(code_));
 }
 
 FileManager& FileManager::defaultManager()

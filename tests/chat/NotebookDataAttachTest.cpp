@@ -119,6 +119,11 @@ TEST_F(NotebookDataAttachTest, SizesOutsideTheLimitAreRefusedBeforeAnyRequest)
     const QUrl tooLarge = writeFile(QStringLiteral("large.csv"), {});
     ASSERT_TRUE(QFile::resize(tooLarge.toLocalFile(), attach::maximumBytes + 1));
     EXPECT_EQ(failure(tooLarge), "A data file can be at most 500 MB; this one is 524.3 MB");
+    // Written as file sizes are everywhere else: no trailing zero of a round size.
+    for (const auto& [bytes, written] : {std::pair{qint64(600'000'000), "600 MB"}, {qint64(2'000'000'000), "2 GB"}}) {
+        ASSERT_TRUE(QFile::resize(tooLarge.toLocalFile(), bytes));
+        EXPECT_EQ(failure(tooLarge), QStringLiteral("A data file can be at most 500 MB; this one is ") + written);
+    }
     EXPECT_TRUE(backend.server().requests().empty());
 
     // Exactly at the limit: digested and announced.

@@ -114,6 +114,28 @@ TEST_F(StorageTransitionMoveTest, MissingFoldersListNothing)
     EXPECT_TRUE(transition.legacyPreferences().empty());
 }
 
+// A file where a folder of the older edition belongs is reported, not taken for an empty folder.
+TEST_F(StorageTransitionMoveTest, AFileInPlaceOfAFolderCannotBeRead)
+{
+    // Where the file stands, and the name the message gives it.
+    const std::vector<std::pair<QString, QString>> cases{
+        {QStringLiteral("Application Support"), QStringLiteral("Application Support")},
+        {QStringLiteral("Caches/ai.test/users"), QStringLiteral("users")},
+    };
+    for (const auto& [path, name] : cases) {
+        QDir(transition.legacyLibrary).removeRecursively();
+        write(legacy(path), "not a folder");
+        const StorageTransition::Outcome outcome = transition.run(std::nullopt);
+        ASSERT_TRUE(std::holds_alternative<StorageTransition::Failed>(outcome)) << path.toStdString();
+        // The folder is named, not left as "“”".
+        EXPECT_TRUE(std::get<StorageTransition::Failed>(outcome).message.startsWith(
+            QStringLiteral("Keldra couldn't read the previous install's data: \u201C") + name
+            + QStringLiteral("\u201D couldn\u2019t be read")))
+            << std::get<StorageTransition::Failed>(outcome).message.toStdString();
+        EXPECT_FALSE(transition.readJournal()) << path.toStdString();
+    }
+}
+
 TEST_F(StorageTransitionMoveTest, PreferencesSkipForeignKeysAndNeverOverwrite)
 {
     writePreferences("<dict>"
@@ -176,6 +198,7 @@ TEST_F(StorageTransitionMoveTest, RunMovesEverythingAndRecordsIt)
     const auto journal = transition.readJournal();
     ASSERT_TRUE(journal);
     EXPECT_EQ(journal->phase, StorageTransition::Phase::completed);
+    EXPECT_EQ(journal->source, folder.path() + QStringLiteral("/legacy/Library"));
     EXPECT_EQ(journal->items.size(), 3u);
     EXPECT_EQ(journal->report, moved->report);
     EXPECT_EQ(transition.run(false), StorageTransition::Outcome(StorageTransition::Ready{}));

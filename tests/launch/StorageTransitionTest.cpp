@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace keldra {
 namespace {
@@ -39,6 +40,17 @@ protected:
         QFile file(transition.journalPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
+    }
+
+    // The same items, keyed by name in an object instead of listed.
+    static QByteArray itemsAsObject(const QByteArray& journal)
+    {
+        nlohmann::json object = nlohmann::json::parse(journal.toStdString());
+        nlohmann::json keyed = nlohmann::json::object();
+        for (const nlohmann::json& item : object["items"])
+            keyed[std::to_string(keyed.size())] = item;
+        object["items"] = keyed;
+        return QByteArray::fromStdString(object.dump());
     }
 
     QTemporaryDir folder;
@@ -77,6 +89,7 @@ TEST_F(StorageTransitionTest, MalformedJournalsCountAsNone)
         {"size as text", replaced("\"size\": 4096", "\"size\": \"4096\"")},
         {"fractional count", replaced("\"databases\": 1", "\"databases\": 1.5")},
         {"missing skipped", replaced("\"skipped\": false", "\"skippedd\": false")},
+        {"items as an object", itemsAsObject(good)},
         {"bad date", QByteArray(good).replace("\"skipped\": false", "\"skipped\": false, \"finishedAt\": \"yesterday\"")},
     };
     for (const auto& [name, bytes] : cases) {

@@ -51,6 +51,7 @@ TEST(UpdaterConfigurationTest, FirstFailingCheckDecides)
         {"blank key", with(config::publicKeyKey, QStringLiteral(" \t ")), notRelease},
         {"placeholder", with(config::publicKeyKey, QStringLiteral("$(UPDATE_KEY)")), notRelease},
         {"key with a space", with(config::publicKeyKey, key + u' '), badKey},
+        {"key without its padding", with(config::publicKeyKey, key.chopped(1)), badKey},
         {"31 bytes", with(config::publicKeyKey, QString::fromLatin1(QByteArray(31, 'k').toBase64())), badKey},
         {"33 bytes", with(config::publicKeyKey, QString::fromLatin1(QByteArray(33, 'k').toBase64())), badKey},
         {"no verify flag", with(config::verifyBeforeExtractionKey, {}), unsigned_},
@@ -75,6 +76,24 @@ TEST(UpdaterConfigurationTest, ABuildsOwnExpectedFeedReplacesTheReleaseFeed)
     EXPECT_EQ(config::availability(releaseInfo(), false).reason, QStringLiteral("This build has no update feed."));
     BundleInfo::shared().set(QStringLiteral("KeldraExpectedUpdateFeedURL"), std::nullopt);
     EXPECT_EQ(config::availability(releaseInfo(), false), config::Availability::availableNow());
+}
+
+// A feed the build names is taken only over TLS and at the feed's own path with nothing after it;
+// any other stays unexpected, and so does the build's feed entry holding it.
+TEST(UpdaterConfigurationTest, ABuildsOwnFeedMustBeSecureAndAtTheFeedsPath)
+{
+    for (const QString& named : {QStringLiteral("http://127.0.0.1:4443/macos/updates/appcast.xml"),
+                                 QStringLiteral("https://127.0.0.1:4443/macos/updates/appcast.xml?channel=x"),
+                                 QStringLiteral("https://127.0.0.1:4443/macos/updates/appcast.xml#x"),
+                                 QStringLiteral("https://127.0.0.1:4443/feed.xml"),
+                                 QStringLiteral("https://user@127.0.0.1/macos/updates/appcast.xml")}) {
+        BundleInfo::shared().set(QStringLiteral("KeldraExpectedUpdateFeedURL"), named);
+        EXPECT_EQ(config::availability(with(config::feedURLKey, named), false).reason,
+                  QStringLiteral("This build has no update feed."))
+            << named.toStdString();
+        EXPECT_EQ(config::availability(releaseInfo(), false), config::Availability::availableNow()) << named.toStdString();
+    }
+    BundleInfo::shared().set(QStringLiteral("KeldraExpectedUpdateFeedURL"), std::nullopt);
 }
 
 } // namespace
