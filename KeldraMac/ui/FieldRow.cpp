@@ -1,5 +1,6 @@
 #include "ui/FieldRow.h"
 
+#include "ui/AccessibilityHiding.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -7,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -17,11 +19,41 @@
 
 namespace keldra {
 
+namespace {
+
+// The row is one group holding its label and its content, named by the label it shows.
+class FieldRowAccessible : public QAccessibleWidget {
+public:
+    explicit FieldRowAccessible(FieldRow* row)
+        : QAccessibleWidget(row, QAccessible::Grouping)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty())
+            text = static_cast<const FieldRow*>(widget())->labelView()->text();
+        return text;
+    }
+};
+
+QAccessibleInterface* fieldRowFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(FieldRow::staticMetaObject.className()))
+        return nullptr;
+    auto* row = static_cast<FieldRow*>(object);
+    return accessibility::isHidden(row) ? nullptr : new FieldRowAccessible(row);
+}
+
+} // namespace
+
 FieldRow::FieldRow(const QString& label, QWidget* value, QWidget* parent)
     : QWidget(parent)
     , label_(PaletteWidgets::text(QStringLiteral("field-row-label"), Fonts::system(13), &Palette::secondaryLabel, this))
     , value_(value)
 {
+    [[maybe_unused]] static const bool described = (QAccessible::installFactory(fieldRowFactory), true);
     label_->setText(label);
     label_->setFixedWidth(labelWidth);
     label_->setWordWrap(true);
