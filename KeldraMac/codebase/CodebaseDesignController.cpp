@@ -255,14 +255,19 @@ QCoro::Task<void> CodebaseDesignController::prepareToForget(CodebaseConnection c
 }
 
 // Works on the list as it stands now: connections added or removed meanwhile wait for the next pass.
-QCoro::Task<void> CodebaseDesignController::refreshChecks()
+QCoro::Task<void> CodebaseDesignController::refreshChecks(std::stop_token stop)
 {
     const Bound bound(this);
+    if (stop.stop_requested())
+        co_return;
     if (!locator_->setup().ready())
         co_await bound(locator_->refresh(service_));
     const std::vector<CodebaseConnection> connections = store_.connections();
-    for (const CodebaseConnection& connection : connections)
+    for (const CodebaseConnection& connection : connections) {
+        if (stop.stop_requested())
+            co_return;
         co_await bound(store_.refreshStatus(connection, service_));
+    }
 }
 
 QCoro::Task<void> CodebaseDesignController::stop(QString stepKey)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 
 namespace keldra {
 
@@ -98,8 +99,9 @@ public:
     QCoro::Task<void> chooseCodex();
     // Whatever reads the folder stops first: its chat sessions and its running drafts.
     QCoro::Task<void> forget(CodebaseConnection connection);
-    // Codex looked for unless it is ready, then every stored connection checked, one after another.
-    QCoro::Task<void> refreshChecks();
+    // Codex looked for unless it is ready, then every stored connection checked, one after another;
+    // a stop asked for ends it before the next check (the one under way runs to its end).
+    QCoro::Task<void> refreshChecks(std::stop_token stop = {});
     QCoro::Task<void> stop(QString stepKey);
 
     QWidget* stepSection(const CodebaseStepContext& context, QWidget* parent) override;

@@ -113,13 +113,13 @@ QString RemoteCodebaseDesigns::shortSentence(const std::exception_ptr& error)
     return userFacingMessage(error, describe(error));
 }
 
-QCoro::Task<void> RemoteCodebaseDesigns::refreshWorkers()
+QCoro::Task<void> RemoteCodebaseDesigns::refreshWorkers(std::stop_token stop)
 {
     const Bound bound(this);
     std::optional<std::optional<std::vector<CodebaseWorker>>> listed;
     std::exception_ptr failure;
     co_await bound(keepingFailure(parts_.lister->codebaseWorkers(), listed, failure));
-    if (failure && isCancellation(failure))
+    if (stop.stop_requested() || (failure && isCancellation(failure)))
         co_return;
     if (failure)
         setWorkers({Workers::Failed{shortSentence(failure)}});

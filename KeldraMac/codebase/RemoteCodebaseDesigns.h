@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <variant>
 
 namespace keldra {
@@ -77,7 +78,8 @@ public:
     const std::map<QString, QString>& watching() const { return watching_; }
     const std::map<QString, QString>& stopProblem() const { return stopProblem_; }
 
-    QCoro::Task<void> refreshWorkers();
+    // A stop asked for while the list is read leaves the list as it was, as a cancelled read does.
+    QCoro::Task<void> refreshWorkers(std::stop_token stop = {});
     void select(std::optional<QString> workerID, const QString& stepKey);
     // Follows again a run of the step still going in the local database, unless the step has a line.
     void resume(const CodebaseStepContext& context);

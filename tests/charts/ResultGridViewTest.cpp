@@ -7,6 +7,7 @@
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -299,6 +300,32 @@ TEST(ResultGridSheetTest, ChoosesResultsAndStartsEachGridAfresh)
     two.setResults({resultRow("third")});
     EXPECT_EQ(two.grid(), nullptr);
     EXPECT_EQ(two.selectedModel(), std::nullopt);
+}
+
+// The pickers show no title, yet assistive technology reads each by its title: on Linux a combo box
+// is named by its choice and titled by the label that names it.
+TEST(ResultGridSheetTest, PickersAreReadByTheirHiddenTitles)
+{
+    test::RecordingPasteboard pasteboard;
+    ResultGridSheet sheet("cell-1", {resultRow("first"), resultRow("second", 4)}, std::nullopt, pasteboard);
+    sheet.grid()->addFilter();
+    auto* chip = sheet.grid()->findChild<ResultGridFilterChip*>("filterChip");
+    ASSERT_NE(chip, nullptr);
+    sheet.show();
+    const std::pair<QComboBox*, const char*> pickers[] = {
+        {sheet.picker(), "Result"}, {chip->columnPicker(), "Column"}, {chip->operatorPicker(), "Operator"}};
+    for (const auto& [picker, title] : pickers) {
+        SCOPED_TRACE(title);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(picker);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Value), picker->currentText());
+        QStringList titles;
+        for (const auto& [label, relation] : read->relations(QAccessible::Label)) {
+            titles << label->text(QAccessible::Name);
+            EXPECT_TRUE(label->state().invisible) << "the title is not shown";
+        }
+        EXPECT_EQ(titles, QStringList{QLatin1String(title)});
+    }
 }
 
 TEST(ResultGridSheetTest, ExportsAndChartsThroughTheNotebook)

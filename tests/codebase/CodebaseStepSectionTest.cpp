@@ -306,6 +306,31 @@ TEST_F(CodebaseStepSectionTest, TheSettingsPageChoosesCodexAndForgetsOnlyWhenCon
     EXPECT_EQ(controller->connection(context().stepKey()), std::nullopt);
 }
 
+// The checks run only while the row is on screen: hidden, the check under way ends and no other starts.
+TEST_F(CodebaseStepSectionTest, LeavingTheScreenStopsTheChecksOfThatShowing)
+{
+    test::GitCheckout first;
+    test::GitCheckout second;
+    runTask(controller->connectFolder(first.path(), context().stepKey()));
+    runTask(controller->connectFolder(second.path(), QStringLiteral("task-2/action-2")));
+    const std::vector<CodebaseConnection> connections = controller->store().connections();
+    ASSERT_EQ(connections.size(), 2u);
+    const Status stale{Status::Unavailable{QStringLiteral("stale")}};
+    for (const CodebaseConnection& connection : connections)
+        controller->store().setStatus(stale, connection.id);
+
+    CodebaseStepSection section(*controller, context());
+    section.show();
+    EXPECT_EQ(controller->store().status(connections[0].id), Status{});
+    section.hide();
+    ASSERT_TRUE(test::waitUntil([&] { return controller->store().status(connections[0].id).ready() != nullptr; }));
+    EXPECT_EQ(controller->store().status(connections[1].id), stale);
+
+    // Back on screen, it checks again from the start.
+    section.show();
+    EXPECT_TRUE(test::waitUntil([&] { return controller->store().status(connections[1].id).ready() != nullptr; }));
+}
+
 TEST_F(CodebaseStepSectionTest, TheSettingsPageChecksAgainAtEachShowingInItsOwnInks)
 {
     test::GitCheckout checkout;

@@ -3,8 +3,12 @@
 #include "api/APIError.h"
 #include "codebase/RemoteCodebaseDesigns.h"
 
+#include <QCoroSignal>
+#include <QTimer>
+
 #include <functional>
 #include <map>
+#include <memory>
 
 // Stand-ins for the backend and the synced rows of the remote designs.
 namespace keldra::test::remote_design_fakes {
@@ -23,14 +27,20 @@ public:
     QCoro::Task<std::optional<std::vector<CodebaseWorker>>> codebaseWorkers() override
     {
         ++calls;
+        // A held answer comes when the test starts the gate.
+        if (gate)
+            co_await qCoro(gate.get(), &QTimer::timeout);
         if (failure)
             std::rethrow_exception(failure);
         std::optional<std::vector<CodebaseWorker>> answer = list;
+        ++answers;
         co_return answer;
     }
     std::optional<std::vector<CodebaseWorker>> list;
     std::exception_ptr failure;
     int calls = 0;
+    int answers = 0;
+    std::unique_ptr<QTimer> gate;
 };
 
 class StarterFake final : public RemoteDesignStarting, public RemoteDraftCancelling {

@@ -7,6 +7,8 @@
 #include "ui/Palette.h"
 #include "ui/PlanButtons.h"
 #include "ui/MenuPicker.h"
+#include "ui/StatusDot.h"
+#include "ui/Symbols.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -166,6 +168,27 @@ TEST_F(RemoteWorkerPickerTest, TheMenuOffersTheListedComputersAndTheListTellsIts
     }
 }
 
+// What the list read while the row was on screen lands only if the row is still there.
+TEST_F(RemoteWorkerPickerTest, ARowThatLeftTheScreenDropsTheListItWasReading)
+{
+    using Workers = RemoteCodebaseDesigns::Workers;
+    lister->list = std::vector{worker(QStringLiteral("w-desk"), QStringLiteral("Desk"), heartbeatBefore(30s))};
+    lister->gate = std::make_unique<QTimer>();
+    lister->gate->setSingleShot(true);
+    std::unique_ptr<RemoteWorkerPicker> picker = shownPicker();
+    ASSERT_EQ(lister->calls, 1);
+    picker->hide();
+    lister->gate->start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lister->answers == 1; }));
+    lister->gate.reset();
+    EXPECT_TRUE(std::holds_alternative<Workers::Loading>(designs.workers().value));
+
+    // Shown again, the list is still to be read, and this time it lands.
+    picker->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menuButton(*picker) != nullptr; }));
+    EXPECT_EQ(lister->calls, 2);
+}
+
 TEST_F(RemoteWorkerPickerTest, ARunningDesignShowsItsLineAndStopsOnRequest)
 {
     lister->list = std::vector{worker(QStringLiteral("w-desk"), QStringLiteral("Desk"), heartbeatBefore(40s))};
@@ -189,6 +212,13 @@ TEST_F(RemoteWorkerPickerTest, ARunningDesignShowsItsLineAndStopsOnRequest)
     ASSERT_TRUE(stop);
     EXPECT_EQ(stop->accessibleName(), QStringLiteral("Stop"));
     QTest::qWait(0);
+    // The row sits on the summary's first baseline: the dot's square ends on it.
+    const auto* summary = picker->findChild<QLabel*>(QStringLiteral("codebase-summary"));
+    const auto* dot = picker->findChild<StatusDot*>();
+    ASSERT_TRUE(summary && dot);
+    const int baseline = summary->mapTo(picker.get(), summary->contentsRect().topLeft()).y()
+                         + QFontMetrics(summary->font()).ascent();
+    EXPECT_EQ(dot->mapTo(picker.get(), QPoint(0, dot->height())).y(), baseline);
     test::screenshotsLightAndDark(*picker, QStringLiteral("remote-worker-picker"));
 
     starter->cancelFails = true;

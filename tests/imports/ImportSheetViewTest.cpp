@@ -34,6 +34,7 @@
 #include <QMimeData>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -367,6 +368,69 @@ TEST_F(ImportSheetViewTest, PublishedAndDiscardedDraftsSayWhatBecameOfThem)
         EXPECT_EQ(pane.findChild<ProgressSpinner*>(), nullptr);
         EXPECT_EQ(pane.findChild<QLineEdit*>(), nullptr);
         EXPECT_EQ(pane.typedTitle(), std::nullopt);
+    }
+}
+
+// The waiting view: the title in the heading green and the stage in the muted ink, 6 apart; a bar
+// in the accent from 1 % on, a spinner before; the note about closing only for a recording.
+TEST_F(ImportSheetViewTest, TheWaitingViewShowsItsProgressInItsOwnInks)
+{
+    const struct {
+        const char* what;
+        ImportKind kind;
+        std::optional<qint64> progress;
+        bool bar;
+    } cases[] = {
+        {"a recording at 40 %", ImportKind::audio, 40, true},
+        {"notes without progress", ImportKind::notes, std::nullopt, false},
+        {"a transcript at 0 %", ImportKind::transcript, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportDraft draft;
+        draft.id = QStringLiteral("draft-1");
+        draft.kind = c.kind;
+        draft.title = QStringLiteral("Weekly sync");
+        draft.state = ImportDraftState::preparing;
+        draft.progressPct = c.progress;
+        ImportDraftPane pane(imports, draft, {});
+        pane.resize(600, 500);
+        pane.show();
+        QCoreApplication::processEvents();
+        const auto* title = pane.findChild<QLabel*>(QStringLiteral("import-preparing-title"));
+        const auto* stage = pane.findChild<QLabel*>(QStringLiteral("import-stage"));
+        ASSERT_TRUE(title && stage);
+        EXPECT_EQ(stage->y() - (title->y() + title->height()), 6);
+        auto* bar = pane.findChild<QProgressBar*>(QStringLiteral("import-progress"));
+        ASSERT_EQ(bar != nullptr, c.bar);
+        EXPECT_EQ(pane.findChild<ProgressSpinner*>() != nullptr, !c.bar);
+        EXPECT_EQ(pane.findChild<QLabel*>(QStringLiteral("import-preparing-note")) != nullptr, c.kind == ImportKind::audio);
+        if (bar) {
+            EXPECT_EQ(bar->value(), 40);
+            EXPECT_EQ(bar->maximum(), 100);
+            EXPECT_EQ(bar->width(), 280);
+        }
+        for (const bool dark : {false, true}) {
+            Appearance::shared().setOverride(dark);
+            const char* appearance = dark ? "dark" : "light";
+            const struct {
+                const QWidget* widget;
+                QPalette::ColorRole part;
+                const char* light;
+                const char* dark;
+            } inks[] = {
+                {title, QPalette::WindowText, "#344a40", "#a9cdba"},
+                {stage, QPalette::WindowText, "#525252", "#beb6b0"},
+                {pane.findChild<QLabel*>(QStringLiteral("import-preparing-note")), QPalette::WindowText, "#737373", "#a39b95"},
+                {bar, QPalette::Highlight, "#b85520", "#d0652a"},
+            };
+            for (const auto& ink : inks) {
+                if (ink.widget)
+                    EXPECT_EQ(ink.widget->palette().color(ink.part).name().toStdString(), dark ? ink.dark : ink.light)
+                        << ink.widget->objectName().toStdString() << ' ' << appearance;
+            }
+        }
+        Appearance::shared().setOverride(std::nullopt);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "charts/views/ResultGridFilterChip.h"
 
 #include "ui/Appearance.h"
+#include "ui/HiddenTitle.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -21,6 +22,7 @@ ResultGridFilterChip::ResultGridFilterChip(const ResultGridModel::Filter& filter
 
     column_ = new QComboBox(this);
     column_->setObjectName(QStringLiteral("Column"));
+    accessibility::setHiddenTitle(*column_, QStringLiteral("Column"));
     column_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const ResultGridModel::Column& column : columns)
         column_->addItem(column.name);
@@ -31,6 +33,7 @@ ResultGridFilterChip::ResultGridFilterChip(const ResultGridModel::Filter& filter
 
     operator_ = new QComboBox(this);
     operator_->setObjectName(QStringLiteral("Operator"));
+    accessibility::setHiddenTitle(*operator_, QStringLiteral("Operator"));
     operator_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const ResultGridModel::Operator op : ResultGridModel::allOperators())
         operator_->addItem(toRaw(op));

@@ -4,6 +4,7 @@
 #include "charts/views/ResultGrid.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/HiddenTitle.h"
 #include "ui/Labels.h"
 #include "ui/MarkdownStyle.h"
 #include "ui/Palette.h"
@@ -85,6 +86,7 @@ void ResultGridSheet::addHeader(QVBoxLayout& layout)
     row->addWidget(refLabel_);
     picker_ = new QComboBox(bar);
     picker_->setObjectName(QStringLiteral("Result"));
+    accessibility::setHiddenTitle(*picker_, QStringLiteral("Result"));
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(picker_, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < static_cast<int>(results_.size()))

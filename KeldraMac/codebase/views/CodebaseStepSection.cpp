@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -112,13 +113,30 @@ CodebaseStepSection::CodebaseStepSection(CodebaseDesignController& controller, C
     redraw();
 }
 
-// Each time the row comes on screen Codex and the folders are checked again.
+CodebaseStepSection::~CodebaseStepSection()
+{
+    checks_.request_stop();
+}
+
+// Each time the row comes on screen Codex and the folders are checked again, for as long as it
+// stays there. A window restored after being minimised is no new showing.
 void CodebaseStepSection::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    checks_.request_stop();
+    checks_ = std::stop_source();
     CodebaseDesignController* controller = &controller_;
-    detach(this, [controller](Bound bound) { return bound(controller->refreshChecks()); },
+    detach(this, [controller, stop = checks_.get_token()](Bound bound) { return bound(controller->refreshChecks(stop)); },
            QStringLiteral("CodebaseStepSection"));
+}
+
+void CodebaseStepSection::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        checks_.request_stop();
 }
 
 void CodebaseStepSection::redraw()

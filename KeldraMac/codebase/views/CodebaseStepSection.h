@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <stop_token>
+
 class QVBoxLayout;
 
 namespace keldra {
@@ -20,9 +22,11 @@ class CodebaseStepSection : public QWidget {
 
 public:
     CodebaseStepSection(CodebaseDesignController& controller, CodebaseStepContext context, QWidget* parent = nullptr);
+    ~CodebaseStepSection() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void redraw();
@@ -37,6 +41,8 @@ private:
     QString key_;
     QWidget* column_ = nullptr;
     QVBoxLayout* parts_ = nullptr;
+    // The checks of the current showing, stopped when the row leaves the screen.
+    std::stop_source checks_{std::nostopstate};
 };
 
 } // namespace keldra

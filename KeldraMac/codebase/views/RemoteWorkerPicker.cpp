@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -50,17 +51,35 @@ RemoteWorkerPicker::RemoteWorkerPicker(RemoteCodebaseDesigns& designs, CodebaseS
     redraw();
 }
 
-// Each appearance picks up a run still going; the list is read only the first time.
+RemoteWorkerPicker::~RemoteWorkerPicker()
+{
+    appearance_.request_stop();
+}
+
+// Each appearance picks up a run still going and reads the list while it is still loading; what a
+// row that left the screen meanwhile read is dropped. A window restored after being minimised is
+// no new showing.
 void RemoteWorkerPicker::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    appearance_.request_stop();
+    appearance_ = std::stop_source();
     RemoteCodebaseDesigns* designs = &designs_;
     const CodebaseStepContext context = context_;
-    detach(this, [designs, context](Bound bound) -> QCoro::Task<void> {
+    detach(this, [designs, context, stop = appearance_.get_token()](Bound bound) -> QCoro::Task<void> {
         designs->resume(context);
         if (std::holds_alternative<RemoteCodebaseDesigns::Workers::Loading>(designs->workers().value))
-            co_await bound(designs->refreshWorkers());
+            co_await bound(designs->refreshWorkers(stop));
     }, QLatin1String(pickerTag));
+}
+
+void RemoteWorkerPicker::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        appearance_.request_stop();
 }
 
 void RemoteWorkerPicker::redraw()
@@ -125,20 +144,41 @@ QWidget* RemoteWorkerPicker::runRow(const CodebaseStepProgress& progress, QWidge
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
+    // The row sits on the summary's first baseline: the dot's square ends on it, as does the Stop
+    // button's title; whichever reaches highest above it sets the row's top.
     auto* line = new QHBoxLayout;
     line->setSpacing(4);
-    line->addWidget(new StatusDot(StatusMark::working, progress.summary, 7, block), 0, Qt::AlignVCenter);
-    line->addWidget(pickerLine(QStringLiteral("codebase-summary"), progress.summary, &Palette::label, block), 1);
+    auto* dot = new StatusDot(StatusMark::working, progress.summary, 7, block);
+    QLabel* summary = pickerLine(QStringLiteral("codebase-summary"), progress.summary, &Palette::label, block);
+    const int summaryBaseline = QFontMetrics(summary->font()).ascent();
+    PlanSecondaryButton* stop = nullptr;
     if (progress.canStop) {
         RemoteCodebaseDesigns* designs = &designs_;
         const QString key = key_;
-        auto* stop = new PlanSecondaryButton(tr("Stop"), [designs, key] {
+        stop = new PlanSecondaryButton(tr("Stop"), [designs, key] {
             detach(designs, [designs, key](Bound bound) { return bound(designs->stop(key)); }, QLatin1String(pickerTag));
         }, block);
         stop->setObjectName(QStringLiteral("codebase-stop"));
         stop->setAccessibleName(stop->text());
-        line->addWidget(stop);
     }
+    // A button's title is centred in its height.
+    int stopBaseline = 0;
+    if (stop) {
+        const QFontMetrics metrics(stop->font());
+        stopBaseline = (stop->sizeHint().height() - metrics.height()) / 2 + metrics.ascent();
+    }
+    const int baseline = std::max({dot->sizeHint().height(), summaryBaseline, stopBaseline});
+    const auto dropped = [&line](QWidget* widget, int drop, int stretch = 0) {
+        auto* place = new QVBoxLayout;
+        place->setContentsMargins(0, drop, 0, 0);
+        place->addWidget(widget);
+        place->addStretch();
+        line->addLayout(place, stretch);
+    };
+    dropped(dot, baseline - dot->sizeHint().height());
+    dropped(summary, baseline - summaryBaseline, 1);
+    if (stop)
+        dropped(stop, baseline - stopBaseline);
     column->addLayout(line);
     column->addWidget(pickerLine(QStringLiteral("codebase-leave-note"),
                                  tr("This usually takes about 10 minutes. You can leave or close Keldra: you'll get a "

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <stop_token>
+
 class QVBoxLayout;
 
 namespace keldra {
@@ -21,9 +23,11 @@ class RemoteWorkerPicker : public QWidget {
 public:
     RemoteWorkerPicker(RemoteCodebaseDesigns& designs, CodebaseStepContext context, const Clock& clock,
                        QWidget* parent = nullptr);
+    ~RemoteWorkerPicker() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void redraw();
@@ -37,6 +41,8 @@ private:
     const Clock& clock_;
     QWidget* column_ = nullptr;
     QVBoxLayout* parts_ = nullptr;
+    // The work of the current showing, stopped when the row leaves the screen.
+    std::stop_source appearance_{std::nostopstate};
 };
 
 } // namespace keldra

@@ -10,6 +10,7 @@
 #include "imports/ImportKinds.h"
 #include "imports/views/ImportComponents.h"
 #include "imports/views/ImportMetadataFields.h"
+#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -90,14 +91,17 @@ void ImportDraftPane::addWaiting(QBoxLayout& layout)
     column->setSpacing(16);
     column->addStretch(1);
     column->addWidget(new VantleKindTile(draft_.kind, 56, view), 0, Qt::AlignHCenter);
-    QLabel* title = PaletteWidgets::paragraph(QString(), draft_.title, Fonts::named(QStringLiteral("Charter-Bold"), 19),
-                                              Palette::primaryText, view);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    QLabel* title = PaletteWidgets::paragraph(QStringLiteral("import-preparing-title"), draft_.title,
+                                              Fonts::named(QStringLiteral("Charter-Bold"), 19), Palette::headingInk, view);
     title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title);
-    QLabel* stage = PaletteWidgets::text(QStringLiteral("import-stage"), Fonts::system(13, QFont::Medium), Palette::secondaryText, view);
+    texts->addWidget(title);
+    QLabel* stage = PaletteWidgets::text(QStringLiteral("import-stage"), Fonts::system(13, QFont::Medium), Palette::labelGrey, view);
     stage->setText(importStageText(draft_));
     stage->setAlignment(Qt::AlignHCenter);
-    column->addWidget(stage);
+    texts->addWidget(stage);
+    column->addLayout(texts);
     if (draft_.progressPct && *draft_.progressPct >= 1) {
         auto* bar = new QProgressBar(view);
         bar->setObjectName(QStringLiteral("import-progress"));
@@ -105,6 +109,13 @@ void ImportDraftPane::addWaiting(QBoxLayout& layout)
         bar->setValue(int(std::clamp<qint64>(*draft_.progressPct, 0, 100)));
         bar->setTextVisible(false);
         bar->setFixedWidth(280);
+        const auto tint = [bar] {
+            QPalette colours = bar->palette();
+            colours.setColor(QPalette::Highlight, Palette::accent());
+            bar->setPalette(colours);
+        };
+        tint();
+        connect(&Appearance::shared(), &Appearance::changed, bar, tint);
         column->addWidget(bar, 0, Qt::AlignHCenter);
     } else {
         column->addWidget(PaletteWidgets::spinner(Palette::secondaryText, 16, view), 0, Qt::AlignHCenter);
@@ -114,7 +125,7 @@ void ImportDraftPane::addWaiting(QBoxLayout& layout)
             QStringLiteral("import-preparing-note"),
             QStringLiteral("You can close this. Keldra keeps transcribing on its servers, even if you quit, and Imports "
                            "shows it when it's ready to review."),
-            Fonts::named(QStringLiteral("Charter-Roman"), 14), Palette::secondaryText, view);
+            Fonts::named(QStringLiteral("Charter-Roman"), 14), Palette::mutedInk, view);
         note->setAlignment(Qt::AlignHCenter);
         note->setMaximumWidth(420);
         // Centred by stretches, not by alignment: an aligned label gets its unwrapped height, which
