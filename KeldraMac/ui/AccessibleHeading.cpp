@@ -1,6 +1,7 @@
 #include "ui/AccessibleHeading.h"
 
 #include "ui/AccessibilityHiding.h"
+#include "ui/ScrollAwareAccessible.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -17,10 +18,10 @@ QHash<const QObject*, QMetaObject::Connection>& headings()
     return widgets;
 }
 
-class HeadingAccessible : public QAccessibleWidget {
+class HeadingAccessible : public ScrollAwareAccessible {
 public:
     explicit HeadingAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Heading)
+        : ScrollAwareAccessible(widget, QAccessible::Heading)
     {
     }
 
@@ -32,13 +33,6 @@ public:
                 text = label->text();
         }
         return text;
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.offscreen = state.offscreen || isScrolledOut(widget());
-        return state;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "ui/AccessibilityHiding.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/ScrollAwareAccessible.h"
 #include "ui/PaletteWidgets.h"
 
 #include <QAbstractButton>
@@ -22,10 +23,10 @@ namespace keldra {
 namespace {
 
 // The row is one group holding its label and its content, named by the label it shows.
-class FieldRowAccessible : public QAccessibleWidget {
+class FieldRowAccessible : public ScrollAwareAccessible {
 public:
     explicit FieldRowAccessible(FieldRow* row)
-        : QAccessibleWidget(row, QAccessible::Grouping)
+        : ScrollAwareAccessible(row, QAccessible::Grouping)
     {
     }
 

@@ -1,6 +1,6 @@
 #include "ui/InlineEditableText.h"
 
-#include "ui/AccessibilityHiding.h"
+#include "ui/ScrollAwareAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -32,10 +32,10 @@ void colour(QWidget* widget, const QColor& colour)
 constexpr char shownTextName[] = "inline-editable-shown";
 
 // The shown text reads as the button that starts its edit.
-class ShownTextAccessible : public QAccessibleWidget {
+class ShownTextAccessible : public ScrollAwareAccessible {
 public:
     explicit ShownTextAccessible(QWidget* label)
-        : QAccessibleWidget(label, QAccessible::Button)
+        : ScrollAwareAccessible(label, QAccessible::Button)
     {
     }
 
@@ -44,13 +44,6 @@ public:
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
             return static_cast<const QLabel*>(widget())->text();
         return QAccessibleWidget::text(kind);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.offscreen = accessibility::isScrolledOut(widget());
-        return state;
     }
 
     QStringList actionNames() const override { return {pressAction()}; }

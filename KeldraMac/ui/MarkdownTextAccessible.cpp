@@ -3,6 +3,7 @@
 #include "ui/AccessibilityHiding.h"
 #include "ui/MarkdownText.h"
 #include "ui/ReadOnlyTextAccessible.h"
+#include "ui/ScrollAwareAccessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -13,9 +14,9 @@ namespace keldra::markdown_text_accessible {
 
 namespace {
 
-class MarkdownTextInterface : public QAccessibleWidget, public ReadOnlyTextAccessible {
+class MarkdownTextInterface : public ScrollAwareAccessible, public ReadOnlyTextAccessible {
 public:
-    explicit MarkdownTextInterface(MarkdownText* text) : QAccessibleWidget(text, QAccessible::StaticText) {}
+    explicit MarkdownTextInterface(MarkdownText* text) : ScrollAwareAccessible(text, QAccessible::StaticText) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -26,13 +27,6 @@ public:
     QString plain() const override { return static_cast<const MarkdownText*>(widget())->toPlainText(); }
     using ReadOnlyTextAccessible::text;
     QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.offscreen = accessibility::isScrolledOut(widget());
-        return state;
-    }
 };
 
 Sink sink = &QAccessible::updateAccessibility;
