@@ -2,8 +2,8 @@
 
 #include "api/APIError.h"
 #include "codebase/RemoteCodebaseDesigns.h"
+#include "sandcell/NextTimeout.h"
 
-#include <QCoroSignal>
 #include <QTimer>
 
 #include <functional>
@@ -29,7 +29,7 @@ public:
         ++calls;
         // A held answer comes when the test starts the gate.
         if (gate)
-            co_await qCoro(gate.get(), &QTimer::timeout);
+            co_await sandcell::NextTimeout(gate.get());
         if (failure)
             std::rethrow_exception(failure);
         std::optional<std::vector<CodebaseWorker>> answer = list;
