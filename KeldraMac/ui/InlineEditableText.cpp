@@ -2,6 +2,7 @@
 
 #include "ui/ScrollAwareAccessible.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -20,14 +21,6 @@
 namespace keldra {
 
 namespace {
-
-void colour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
 
 constexpr char shownTextName[] = "inline-editable-shown";
 
@@ -92,7 +85,7 @@ InlineEditableText::InlineEditableText(const QString& text, const QString& place
     label_->setWordWrap(true);
     label_->setTextFormat(Qt::PlainText);
     label_->setContentsMargins(4, 2, 4, 2);
-    colour(label_, empty ? Palette::tertiaryLabel() : Palette::ink());
+    Labels::setTextColor(*label_, empty ? Palette::tertiaryLabel() : Palette::ink());
     label_->setAttribute(Qt::WA_Hover);
     label_->installEventFilter(this);
     label_->setAccessibleName(shown);
@@ -119,7 +112,7 @@ InlineEditableText::InlineEditableText(const QString& text, const QString& place
         add_->setIcon(Symbols::icon(QStringLiteral("plus"), 12, Palette::secondaryLabel()));
         add_->setAccessibleName(*options.addLabel);
         add_->setCursor(Qt::PointingHandCursor);
-        colour(add_, Palette::secondaryLabel());
+        Labels::setTextColor(*add_, Palette::secondaryLabel());
         connect(add_, &QPushButton::clicked, this, &InlineEditableText::startAdding);
         column->addWidget(add_, 0, Qt::AlignLeft);
     }
@@ -145,7 +138,7 @@ QWidget* InlineEditableText::problemLine(const QString& problem, std::function<v
     message->setFont(Fonts::system(12));
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
-    colour(message, Palette::red());
+    Labels::setTextColor(*message, Palette::red());
     row->addWidget(message);
     if (onRetry) {
         auto* retry = new QPushButton(tr("Try Again"), line);

@@ -1,8 +1,8 @@
 #include "ui/MenuPicker.h"
 
-#include "ui/AccessibilityHiding.h"
 #include "ui/Palette.h"
 #include "ui/ReadOnlyTextAccessible.h"
+#include "ui/ScrollAwareAccessible.h"
 #include "ui/Symbols.h"
 
 #include <QAccessible>
@@ -31,9 +31,9 @@ int symbolSide(const QFont& font)
 
 // The choice is also the picker's text: Qt's bridge passes no value of a combo box on, and
 // screen readers read a combo box's text as its choice.
-class MenuPickerAccessible : public QAccessibleWidget, public ReadOnlyTextAccessible {
+class MenuPickerAccessible : public ScrollAwareAccessible, public ReadOnlyTextAccessible {
 public:
-    explicit MenuPickerAccessible(MenuPicker* picker) : QAccessibleWidget(picker, QAccessible::ComboBox) {}
+    explicit MenuPickerAccessible(MenuPicker* picker) : ScrollAwareAccessible(picker, QAccessible::ComboBox) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -55,10 +55,9 @@ public:
     }
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = ScrollAwareAccessible::state();
         state.hasPopup = true;
         state.expanded = picker()->menu() && picker()->menu()->isVisible();
-        state.offscreen = accessibility::isScrolledOut(picker());
         return state;
     }
     QStringList actionNames() const override { return QStringList{showMenuAction()} + QAccessibleWidget::actionNames(); }
