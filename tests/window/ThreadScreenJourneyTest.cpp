@@ -164,7 +164,13 @@ TEST_F(ThreadScreenJourneyTest, AThumbOpensThePanelWhoseSaveReachesTheBackend)
 
     const std::string path = "/api/private/mobile/threads/" + id.toStdString() + "/signal";
     ASSERT_TRUE(waitUntil([&] { return server->requests("PUT", path).size() == 2; }));
-    const auto saved = nlohmann::ordered_json::parse(server->requests("PUT", path).back().body);
+    // The thumb's request and the save's are not awaited one after the other: either may land last.
+    nlohmann::ordered_json saved;
+    for (const auto& request : server->requests("PUT", path)) {
+        const auto body = nlohmann::ordered_json::parse(request.body);
+        if (body.contains("detail") && !body["detail"].is_null())
+            saved = body;
+    }
     EXPECT_EQ(saved["direction"], "up");
     EXPECT_EQ(saved["detail"], "On time");
     EXPECT_TRUE(waitUntil([&] { return sections->signalPanel() == nullptr; }));
