@@ -9,7 +9,7 @@
 
 namespace keldra {
 
-QString calendarEventTimeText(const std::optional<QString>& start, const std::optional<QString>& end, Timestamp now)
+QString eventTimeRange(const std::optional<QString>& start, const std::optional<QString>& end, Timestamp now)
 {
     const std::optional<Timestamp> begins = start ? parseServerDate(*start) : std::nullopt;
     if (!begins)

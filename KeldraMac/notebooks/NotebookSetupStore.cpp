@@ -31,7 +31,7 @@ void NotebookSetupStore::setScope(std::optional<CodebaseServiceScope> scope)
     emit scopeChanged();
 }
 
-QString NotebookSetupStore::fileURL(const CodebaseServiceScope& scope)
+QString NotebookSetupStore::setupFileURL(const CodebaseServiceScope& scope)
 {
     return AppStorageRoots::shared().applicationSupport + QStringLiteral("notebook-setup/") + scope.identifier()
         + QStringLiteral(".json");
@@ -40,7 +40,7 @@ QString NotebookSetupStore::fileURL(const CodebaseServiceScope& scope)
 void NotebookSetupStore::load(const CodebaseServiceScope& scope)
 {
     setScope(scope);
-    QFile file(fileURL(scope));
+    QFile file(setupFileURL(scope));
     std::optional<NotebookSetup> read;
     if (file.open(QIODevice::ReadOnly))
         read = NotebookSetup::fromJSON(file.readAll());
@@ -57,7 +57,7 @@ void NotebookSetupStore::save() const
 {
     if (!scope_)
         return;
-    const QString path = fileURL(*scope_);
+    const QString path = setupFileURL(*scope_);
     if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath()))
         return;
     QSaveFile file(path);

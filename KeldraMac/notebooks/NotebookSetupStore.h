@@ -26,7 +26,7 @@ public:
     void setScope(std::optional<CodebaseServiceScope> scope);
 
     // "<application support>/notebook-setup/<scope identifier>.json".
-    static QString fileURL(const CodebaseServiceScope& scope);
+    static QString setupFileURL(const CodebaseServiceScope& scope);
     // A missing or unreadable file gives the empty setup and stays as it is.
     void load(const CodebaseServiceScope& scope);
     void clear();

@@ -82,7 +82,7 @@ void ContactsStore::reset()
     // Loaded stays as it was: it tells that a list was ever fetched, and needsLoad() now holds.
 }
 
-std::set<QString> ContactsStore::selfAddresses(const std::optional<QString>& including) const
+std::set<QString> ContactsStore::ownAddresses(const std::optional<QString>& adding) const
 {
     std::set<QString> addresses;
     for (const EmailContact& contact : contacts_) {
@@ -91,8 +91,8 @@ std::set<QString> ContactsStore::selfAddresses(const std::optional<QString>& inc
         for (const QString& email : contact.emails)
             addresses.insert(email.toLower());
     }
-    if (including)
-        addresses.insert(including->toLower());
+    if (adding)
+        addresses.insert(adding->toLower());
     return addresses;
 }
 

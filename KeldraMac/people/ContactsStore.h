@@ -53,7 +53,7 @@ public:
     void reset();
 
     // The lower-cased addresses of the contacts flagged as the user's own, plus the given one.
-    std::set<QString> selfAddresses(const std::optional<QString>& including) const;
+    std::set<QString> ownAddresses(const std::optional<QString>& adding) const;
 
 signals:
     void contactsChanged();

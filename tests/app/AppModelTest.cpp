@@ -92,7 +92,7 @@ TEST_F(AppModelTest, TheViewEnvironmentHandsOutTheStatePartsAndReadsTheServicesW
 TEST_F(AppModelTest, SignInActivatesTheAccount)
 {
     runTask(model->start());
-    const QString setupFile = NotebookSetupStore::fileURL(CodebaseServiceScope{QStringLiteral("demo-user"), server->baseURL().c_str()});
+    const QString setupFile = NotebookSetupStore::setupFileURL(CodebaseServiceScope{QStringLiteral("demo-user"), server->baseURL().c_str()});
     QDir().mkpath(QFileInfo(setupFile).absolutePath());
     QFile written(setupFile);
     ASSERT_TRUE(written.open(QIODevice::WriteOnly));

@@ -89,10 +89,10 @@ TEST_F(ContactsStoreTest, AFailedFetchKeepsTheListAndTriesAgain)
 
 TEST_F(ContactsStoreTest, SelfAddressesAreTheOwnContactsAddressesAndTheGivenOneLowerCased)
 {
-    EXPECT_EQ(store.selfAddresses(QStringLiteral("Me@Example.COM")), std::set<QString>{"me@example.com"});
+    EXPECT_EQ(store.ownAddresses(QStringLiteral("Me@Example.COM")), std::set<QString>{"me@example.com"});
     load();
-    EXPECT_EQ(store.selfAddresses(std::nullopt), (std::set<QString>{"demo@keldra.local", "demo@acme.io"}));
-    EXPECT_EQ(store.selfAddresses(QStringLiteral("Me@Example.COM")),
+    EXPECT_EQ(store.ownAddresses(std::nullopt), (std::set<QString>{"demo@keldra.local", "demo@acme.io"}));
+    EXPECT_EQ(store.ownAddresses(QStringLiteral("Me@Example.COM")),
               (std::set<QString>{"demo@keldra.local", "demo@acme.io", "me@example.com"}));
 }
 

@@ -180,7 +180,7 @@ TEST_F(CalendarEventViewsTest, EventTimeTexts)
     };
     for (const auto& [start, end, expected] : cases) {
         SCOPED_TRACE(start.value_or("(none)"));
-        EXPECT_EQ(calendarEventTimeText(text(start), text(end), clock.now()), QString::fromUtf8(expected));
+        EXPECT_EQ(eventTimeRange(text(start), text(end), clock.now()), QString::fromUtf8(expected));
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 QByteArray setupFileBytes(const CodebaseServiceScope& scope)
 {
-    QFile file(NotebookSetupStore::fileURL(scope));
+    QFile file(NotebookSetupStore::setupFileURL(scope));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -25,15 +25,15 @@ TEST(NotebookSetupStoreTest, EachAccountHasItsOwnFile)
 {
     const CodebaseServiceScope a{"u1", "https://one"};
     const CodebaseServiceScope b{"u1", "https://two"};
-    EXPECT_EQ(NotebookSetupStore::fileURL(a),
+    EXPECT_EQ(NotebookSetupStore::setupFileURL(a),
               AppStorageRoots::shared().applicationSupport + "notebook-setup/" + a.identifier() + ".json");
-    EXPECT_NE(NotebookSetupStore::fileURL(a), NotebookSetupStore::fileURL(b));
+    EXPECT_NE(NotebookSetupStore::setupFileURL(a), NotebookSetupStore::setupFileURL(b));
 }
 
 TEST(NotebookSetupStoreTest, AMissingOrUnreadableFileLoadsEmptyAndStaysAsItIs)
 {
     const CodebaseServiceScope scope{"u2", "o2"};
-    const QString path = NotebookSetupStore::fileURL(scope);
+    const QString path = NotebookSetupStore::setupFileURL(scope);
     QDir().mkpath(QFileInfo(path).absolutePath());
     NotebookSetupStore store;
     const std::pair<const char*, NotebookSetup> cases[] = {
@@ -67,18 +67,18 @@ TEST(NotebookSetupStoreTest, ChangesAreSavedPrivatelyAndOnlyWhenSignedIn)
     QTemporaryDir picked;
     QDir().mkpath(picked.filePath("Data"));
     const CodebaseServiceScope scope{"u3", "o3"};
-    QDir(QFileInfo(NotebookSetupStore::fileURL(scope)).absolutePath()).removeRecursively();
-    QFile::remove(NotebookSetupStore::fileURL(scope));
+    QDir(QFileInfo(NotebookSetupStore::setupFileURL(scope)).absolutePath()).removeRecursively();
+    QFile::remove(NotebookSetupStore::setupFileURL(scope));
 
     NotebookSetupStore store;
     store.addHost("pypi.org");
     EXPECT_EQ(store.setup().hosts, QStringList{"pypi.org"});
     store.load(scope);
     EXPECT_EQ(store.setup(), NotebookSetup{});
-    EXPECT_FALSE(QFile::exists(NotebookSetupStore::fileURL(scope)));
+    EXPECT_FALSE(QFile::exists(NotebookSetupStore::setupFileURL(scope)));
 
     store.addPackage("numpy");
-    const QFileInfo file(NotebookSetupStore::fileURL(scope));
+    const QFileInfo file(NotebookSetupStore::setupFileURL(scope));
     EXPECT_EQ(test::modeOf(file.filePath()), 0600);
     EXPECT_EQ(test::modeOf(file.absolutePath()), 0700);
     EXPECT_EQ(NotebookSetup::fromJSON(setupFileBytes(scope)), store.setup());

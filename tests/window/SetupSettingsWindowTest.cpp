@@ -40,7 +40,7 @@ TEST_F(SetupSettingsWindowTest, TheSetupPageSavesTheSetupAndTheBudget)
     NotebookSetupStore& store = NotebookSetupStore::shared();
     EXPECT_EQ(store.setup().packages, QStringList{"polars"});
     ASSERT_TRUE(store.scope());
-    QFile saved(NotebookSetupStore::fileURL(*store.scope()));
+    QFile saved(NotebookSetupStore::setupFileURL(*store.scope()));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("\"polars\""));
 

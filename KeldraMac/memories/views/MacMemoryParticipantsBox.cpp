@@ -362,7 +362,7 @@ std::set<QString> MacMemoryParticipantsBox::ownAddresses() const
     std::optional<QString> email;
     if (authState_ && authState_->currentUser())
         email = authState_->currentUser()->email;
-    return contactsStore_.selfAddresses(email);
+    return contactsStore_.ownAddresses(email);
 }
 
 std::vector<EmailContact> MacMemoryParticipantsBox::suggestions() const

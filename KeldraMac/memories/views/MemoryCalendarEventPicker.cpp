@@ -267,7 +267,7 @@ void MemoryCalendarEventPicker::rebuild()
                 continue;
             QAbstractButton* row = addRow(QStringLiteral("calendar-picker-suggestion-") + suggestion.eventId,
                                           suggestion.title.value_or(tr("Untitled event")),
-                                          calendarEventTimeText(suggestion.start, std::nullopt, now));
+                                          eventTimeRange(suggestion.start, std::nullopt, now));
             connect(row, &QAbstractButton::clicked, this,
                     [this, target = MemoryCalendarLinkTarget::make(suggestion)] { choose(target); });
             suggestionRows_.push_back(row);
@@ -292,7 +292,7 @@ void MemoryCalendarEventPicker::rebuild()
     if (!isLoading_ && !failed_) {
         for (const CalendarWindowEvent& event : others) {
             QAbstractButton* row = addRow(QStringLiteral("calendar-picker-event-") + event.id, event.title,
-                                          calendarEventTimeText(event.start, event.end, now));
+                                          eventTimeRange(event.start, event.end, now));
             connect(row, &QAbstractButton::clicked, this,
                     [this, target = MemoryCalendarLinkTarget::make(event)] { choose(target); });
             eventRows_.push_back(row);

@@ -83,7 +83,7 @@ QString MemoryCalendarEventRow::labelText() const
         return QStringLiteral("Link to ") + rowSuggestionTitle(suggestions_.front()) + QLatin1Char('?');
     }
     QStringList parts{event->title.value_or(QStringLiteral("Calendar event")),
-                      calendarEventTimeText(event->scheduledStart, event->scheduledEnd, clock_.now())};
+                      eventTimeRange(event->scheduledStart, event->scheduledEnd, clock_.now())};
     parts.removeAll(QString());
     return parts.join(QStringLiteral(" \u00b7 "));
 }

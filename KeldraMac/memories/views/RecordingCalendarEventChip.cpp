@@ -54,7 +54,7 @@ QString RecordingCalendarEventChip::labelText() const
         return isFinding_ ? tr("Finding event…") : tr("Link event");
     const std::optional<MemoryCalendarLinkTarget::Snapshot>& snapshot = target_->snapshot;
     QStringList parts{snapshot && snapshot->title ? *snapshot->title : QStringLiteral("Calendar event"),
-                      snapshot ? calendarEventTimeText(snapshot->scheduledStart, snapshot->scheduledEnd, clock_.now())
+                      snapshot ? eventTimeRange(snapshot->scheduledStart, snapshot->scheduledEnd, clock_.now())
                                : QString()};
     parts.removeAll(QString());
     return parts.join(QStringLiteral(" \u00b7 "));
