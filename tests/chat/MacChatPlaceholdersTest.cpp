@@ -5,6 +5,7 @@
 #include "chat/views/MacSkeletonMessages.h"
 #include "chat/views/MacTypingIndicator.h"
 #include "ui/Appearance.h"
+#include "ui/Fonts.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 
@@ -109,6 +110,13 @@ TEST(MacDateDividerTest, NamesTodayAndYesterdayAndTheWeekdayBeforeTheTime)
     EXPECT_TRUE(divider.text().startsWith("Today \u00B7 "));
     EXPECT_EQ(divider.label()->text(), divider.text().toUpper());
     EXPECT_GE(divider.label()->width(), divider.label()->sizeHint().width());
+    // 10-point semibold with 1.4 points between letters; the row is as tall as its label, no more.
+    const QFont font = divider.label()->font();
+    EXPECT_EQ(font.pointSizeF(), Fonts::system(10).pointSizeF());
+    EXPECT_EQ(font.weight(), QFont::DemiBold);
+    EXPECT_EQ(font.letterSpacingType(), QFont::AbsoluteSpacing);
+    EXPECT_NEAR(font.letterSpacing(), 1.4, 0.02); // kept in 1/64ths
+    EXPECT_EQ(divider.sizeHint().height(), divider.label()->sizeHint().height());
     divider.resize(360, 30);
     screenshots(divider, QStringLiteral("chat-date-divider"));
 }
@@ -161,6 +169,7 @@ TEST(MacChatPlaceholdersTest, DrawInTheirPaletteEntries)
             EXPECT_EQ(line->palette().color(QPalette::Window).rgb(), Palette::border().rgb()) << appearance;
         }
         EXPECT_EQ(lines, 2) << appearance;
+        EXPECT_EQ(divider.label()->palette().color(QPalette::WindowText).rgb(), Palette::faintInk().rgb()) << appearance;
 
         // A bar is drawn whole over its half-clear card: its middle is the card surface itself.
         QImage image(skeleton.size(), QImage::Format_ARGB32_Premultiplied);

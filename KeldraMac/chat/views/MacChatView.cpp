@@ -153,11 +153,7 @@ ChatModel MacChatView::selectedModel() const
 
 ChatModel MacChatView::selectedModel(const QString& storedId)
 {
-    if (auto model = ChatModel::lookup(storedId))
-        return *model;
-    if (auto model = ChatModel::lookup(defaultModelId))
-        return *model;
-    return ChatModel::all().front();
+    return ChatModel::resolve(storedId);
 }
 
 void MacChatView::buildIsland()

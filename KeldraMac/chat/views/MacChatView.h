@@ -54,9 +54,6 @@ public:
     using NotesPicker = ChatNotesPopover::Maker;
     static void setNotesPicker(NotesPicker picker) { ChatNotesPopover::setMaker(std::move(picker)); }
 
-    // The model the compose bar starts from when the stored one is unknown.
-    static inline const QString defaultModelId = QStringLiteral("gpt-6-sol");
-
     MacChatView(const MacViewEnvironment& env, Arguments arguments, QWidget* parent = nullptr);
     ~MacChatView() override;
 
@@ -67,7 +64,7 @@ public:
     // The chosen model's id as stored; requests carry it unchanged.
     QString selectedModelId() const;
     void setSelectedModelId(const QString& modelId);
-    // The stored model, else the default one, else the first built-in model. The stored id stays.
+    // The stored model, else the default one, else the first selectable one. The stored id stays.
     ChatModel selectedModel() const;
     static ChatModel selectedModel(const QString& storedId);
 

@@ -17,7 +17,8 @@ MacDateDivider::MacDateDivider(Timestamp date, QWidget* parent)
 {
     setObjectName(QStringLiteral("chat-date-divider"));
     auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(0, 4, 0, 4);
+    // No padding of its own: the list's spacing is all that separates it from the rows.
+    line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
     line->addWidget(PaletteWidgets::divider(&Palette::border, this), 1, Qt::AlignVCenter);
     QFont font = Fonts::system(10, QFont::DemiBold);
