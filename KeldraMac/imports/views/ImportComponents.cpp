@@ -15,6 +15,7 @@
 #include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/RoundedRectPixmap.h"
+#include "ui/SelectableText.h"
 #include "ui/Symbols.h"
 
 #include <QFileInfo>
@@ -32,6 +33,14 @@ namespace keldra {
 namespace {
 
 constexpr qreal cardRadius = 20;
+// Extra space between the lines of reading text and of a timed line's text.
+constexpr qreal readingTextSpacing = 3;
+constexpr qreal lineTextSpacing = 2;
+
+QFont readingFont()
+{
+    return Fonts::named(QStringLiteral("Charter-Roman"), 16);
+}
 
 QFont secondaryButtonFont()
 {
@@ -318,10 +327,8 @@ ImportLines::ImportLines(const std::vector<ImportLine>& lines, QWidget* parent)
             column->addWidget(speaker);
             spoken.append(*line.speaker);
         }
-        QLabel* text = PaletteWidgets::paragraph(QStringLiteral("import-line-text"), line.text,
-                                                 Fonts::named(QStringLiteral("Charter-Roman"), 16), Palette::ink, row);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        column->addWidget(text);
+        column->addWidget(new SelectableText(QStringLiteral("import-line-text"), line.text, readingFont(), Palette::ink,
+                                             lineTextSpacing, row));
         spoken.append(line.text);
         rowLayout->addLayout(column, 1);
         row->setAccessibleName(spoken.join(QStringLiteral(", ")));
@@ -416,12 +423,9 @@ QWidget* header(ImportKind kind, const QString& eyebrow, const QString& title, c
     return view;
 }
 
-QLabel* text(const QString& text, QWidget* parent)
+SelectableText* text(const QString& text, QWidget* parent)
 {
-    QLabel* label = PaletteWidgets::paragraph(QString(), text, Fonts::named(QStringLiteral("Charter-Roman"), 16),
-                                              Palette::ink, parent);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
+    return new SelectableText(QString(), text, readingFont(), Palette::ink, readingTextSpacing, parent);
 }
 
 QPushButton* secondaryButton(const QString& title, const QString& objectName, QWidget* parent)
