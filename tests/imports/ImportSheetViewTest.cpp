@@ -41,6 +41,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QUuid>
 #include <QKeyEvent>
@@ -671,6 +672,26 @@ TEST_F(ImportSheetViewTest, TheComponentsShowTheirKindsAndColours)
     for (const QWidget* row : lines.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         spoken.append(row->accessibleName());
     EXPECT_EQ(spoken, (QStringList{QStringLiteral("1:02:05, Alex, We ship on Friday."), QStringLiteral("0:00, Then fixes.")}));
+    // Each row sits on the baseline of its first text: the speaker's, else the line's.
+    lines.resize(400, lines.heightForWidth(400));
+    lines.show();
+    lines.layout()->activate();
+    for (const QWidget* row : lines.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        SCOPED_TRACE(row->accessibleName().toStdString());
+        const auto* time = row->findChild<QLabel*>(QStringLiteral("import-line-time"));
+        const qreal timeBaseline = time->y() + time->contentsMargins().top() + QFontMetricsF(time->font()).ascent();
+        qreal firstBaseline = 0;
+        if (const auto* speaker = row->findChild<QLabel*>(QStringLiteral("import-line-speaker"))) {
+            const QFontMetricsF metrics(speaker->font());
+            firstBaseline = speaker->y() + (speaker->height() - metrics.height()) / 2 + metrics.ascent();
+        } else {
+            const auto* text = row->findChild<SelectableText*>(QStringLiteral("import-line-text"));
+            text->heightForWidth(text->width());
+            const QTextLine first = text->document()->firstBlock().layout()->lineAt(0);
+            firstBaseline = text->y() + first.y() + first.ascent();
+        }
+        EXPECT_NEAR(timeBaseline, firstBaseline, 1);
+    }
 
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);

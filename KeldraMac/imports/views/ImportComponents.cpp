@@ -19,6 +19,7 @@
 #include "ui/Symbols.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace keldra {
 
@@ -316,13 +319,16 @@ ImportLines::ImportLines(const std::vector<ImportLine>& lines, QWidget* parent)
         time->setText(formatDuration(line.start));
         time->setMinimumWidth(38);
         time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // The time sits on the baseline of the row's first text: the speaker's, else the line's.
+        const QFont speakerFont = Fonts::system(12, QFont::DemiBold);
+        const qreal firstAscent = QFontMetricsF(line.speaker ? speakerFont : readingFont()).ascent();
+        time->setContentsMargins(0, std::max(0, qRound(firstAscent - QFontMetricsF(time->font()).ascent())), 0, 0);
         rowLayout->addWidget(time, 0, Qt::AlignTop);
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
         QStringList spoken{time->text()};
         if (line.speaker) {
-            QLabel* speaker = PaletteWidgets::text(QStringLiteral("import-line-speaker"), Fonts::system(12, QFont::DemiBold),
-                                                   Palette::headingInk, row);
+            QLabel* speaker = PaletteWidgets::text(QStringLiteral("import-line-speaker"), speakerFont, Palette::headingInk, row);
             speaker->setText(*line.speaker);
             column->addWidget(speaker);
             spoken.append(*line.speaker);
