@@ -5,6 +5,7 @@
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -110,6 +111,49 @@ TEST(ImportAudioPlaybackTest, ThePlayerRowDrawsItsButtonAndTimesInTheAccentAndFa
         EXPECT_EQ(players.last().calls->seeks.size(), 1u);
     }
     Appearance::shared().setOverride(std::nullopt);
+}
+
+// Assistive technology reads the position as a slider named "Position" whose value is the elapsed
+// and total times, over the seconds of the recording; setting its value seeks.
+TEST(ImportAudioPlaybackTest, ThePositionReadsAsTheTimesOfTheRecording)
+{
+    FakeMediaPlayers players;
+    ImportAudioPlayer row(recordingAddress, players.factory());
+    row.show();
+    auto* position = row.findChild<QSlider*>(QStringLiteral("import-audio-position"));
+    ASSERT_NE(position, nullptr);
+    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(position);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(slider->valueInterface(), nullptr);
+    EXPECT_EQ(slider->role(), QAccessible::Slider);
+    EXPECT_EQ(slider->text(QAccessible::Name), QStringLiteral("Position"));
+
+    const struct {
+        double duration;
+        double at;
+        const char* spoken;
+        double maximum;
+    } cases[] = {
+        {200, 65, "1:05 of 3:20", 200},
+        {3725, 3725, "1:02:05 of 1:02:05", 3725},
+        {0.05, 0, "0:00 of 0:00", 0.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spoken);
+        players.last().ready(c.duration);
+        players.last().tick(c.at);
+        EXPECT_EQ(slider->text(QAccessible::Value), QLatin1String(c.spoken));
+        EXPECT_EQ(slider->text(QAccessible::Description), QLatin1String(c.spoken)) << "what the AT-SPI bridge reads";
+        EXPECT_DOUBLE_EQ(slider->valueInterface()->currentValue().toDouble(), c.at) << "seconds, not the slider's steps";
+        EXPECT_DOUBLE_EQ(slider->valueInterface()->minimumValue().toDouble(), 0);
+        EXPECT_DOUBLE_EQ(slider->valueInterface()->maximumValue().toDouble(), c.maximum);
+    }
+
+    players.last().ready(200);
+    slider->valueInterface()->setCurrentValue(30.0);
+    EXPECT_EQ(row.playback().currentTime(), 30);
+    EXPECT_EQ(players.last().calls->seeks.back(), 30);
+    EXPECT_EQ(slider->text(QAccessible::Value), QStringLiteral("0:30 of 3:20"));
 }
 
 } // namespace

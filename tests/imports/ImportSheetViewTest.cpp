@@ -23,6 +23,7 @@
 #include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/SelectableText.h"
 #include "ui/Symbols.h"
 
 #include <QAccessible>
@@ -39,6 +40,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTextDocument>
 #include <QUuid>
 #include <QKeyEvent>
 #include <QLabel>
@@ -318,8 +322,12 @@ TEST_F(ImportSheetViewTest, TheReviewShowsThePreparedNotesOrTranscript)
         const ImportContent prepared = *imports.details().at(id).content;
         QWidget* card = control<QWidget>(*sheet, c.card);
         QStringList texts;
-        for (const QLabel* label : card->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-            texts << label->text();
+        for (const QWidget* part : card->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (const auto* label = qobject_cast<const QLabel*>(part))
+                texts << label->text();
+            else if (const auto* reading = qobject_cast<const SelectableText*>(part))
+                texts << reading->text();
+        }
         if (prepared.kind == ImportContent::Kind::notes) {
             EXPECT_EQ(texts, (QStringList{QStringLiteral("NOTES"), prepared.text}));
         } else {
@@ -664,26 +672,58 @@ TEST_F(ImportSheetViewTest, TheComponentsShowTheirKindsAndColours)
     for (const QWidget* row : lines.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         spoken.append(row->accessibleName());
     EXPECT_EQ(spoken, (QStringList{QStringLiteral("1:02:05, Alex, We ship on Friday."), QStringLiteral("0:00, Then fixes.")}));
+    // Each row sits on the baseline of its first text: the speaker's, else the line's.
+    lines.resize(400, lines.heightForWidth(400));
+    lines.show();
+    lines.layout()->activate();
+    for (const QWidget* row : lines.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        SCOPED_TRACE(row->accessibleName().toStdString());
+        const auto* time = row->findChild<QLabel*>(QStringLiteral("import-line-time"));
+        const qreal timeBaseline = time->y() + time->contentsMargins().top() + QFontMetricsF(time->font()).ascent();
+        qreal firstBaseline = 0;
+        if (const auto* speaker = row->findChild<QLabel*>(QStringLiteral("import-line-speaker"))) {
+            const QFontMetricsF metrics(speaker->font());
+            firstBaseline = speaker->y() + (speaker->height() - metrics.height()) / 2 + metrics.ascent();
+        } else {
+            const auto* text = row->findChild<SelectableText*>(QStringLiteral("import-line-text"));
+            text->heightForWidth(text->width());
+            const QTextLine first = text->document()->firstBlock().layout()->lineAt(0);
+            firstBaseline = text->y() + first.y() + first.ascent();
+        }
+        EXPECT_NEAR(timeBaseline, firstBaseline, 1);
+    }
 
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         const std::string appearance = dark ? "dark" : "light";
-        // Reading text is the primary ink, not the near-black of lists.
+        // Reading text is the primary ink, not the near-black of lists; notes and a line's text are
+        // serif 16 with 3 and 2 points between their lines, and can be selected.
         ImportLines inked({first});
         QWidget* header = import_components::header(ImportKind::audio, QStringLiteral("Audio"), QStringLiteral("Weekly sync"),
                                                     QString(), nullptr);
-        QLabel* reading = import_components::text(QStringLiteral("Notes"), nullptr);
-        const std::pair<const QWidget*, const char*> inks[] = {
-            {inked.findChild<QLabel*>(QStringLiteral("import-line-text")), "line text"},
-            {header->findChild<QLabel*>(QStringLiteral("import-header-title")), "header title"},
-            {reading, "reading text"}};
-        for (const auto& [label, what] : inks) {
-            ASSERT_NE(label, nullptr) << what;
-            EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb(), Palette::ink().rgb()) << what << ' ' << appearance;
-        }
+        const auto* titleLabel = header->findChild<QLabel*>(QStringLiteral("import-header-title"));
+        ASSERT_NE(titleLabel, nullptr);
+        EXPECT_EQ(titleLabel->palette().color(QPalette::WindowText).rgb(), Palette::ink().rgb()) << "header title " << appearance;
         EXPECT_EQ(header->accessibleName(), QStringLiteral("Audio, Weekly sync")) << "one element";
         delete header;
-        delete reading;
+        SelectableText* notes = import_components::text(QStringLiteral("Notes"), nullptr);
+        const std::tuple<const SelectableText*, const char*, qreal> readings[] = {
+            {inked.findChild<SelectableText*>(QStringLiteral("import-line-text")), "line text", 2},
+            {notes, "reading text", 3}};
+        for (const auto& [reading, what, spacing] : readings) {
+            ASSERT_NE(reading, nullptr) << what;
+            const QTextBlock block = reading->document()->firstBlock();
+            const QTextCharFormat shown = block.begin().fragment().charFormat();
+            EXPECT_EQ(shown.foreground().color().rgb(), Palette::ink().rgb()) << what << ' ' << appearance;
+            const QFont serif = Fonts::named(QStringLiteral("Charter-Roman"), 16);
+            EXPECT_EQ(shown.font().family(), serif.family()) << what;
+            EXPECT_EQ(shown.font().pointSizeF(), serif.pointSizeF()) << what;
+            EXPECT_EQ(block.blockFormat().lineHeightType(), int(QTextBlockFormat::LineDistanceHeight)) << what;
+            EXPECT_EQ(block.blockFormat().lineHeight(), spacing) << what;
+            EXPECT_TRUE(reading->textInteractionFlags() & Qt::TextSelectableByMouse) << what;
+        }
+        EXPECT_EQ(notes->text(), QStringLiteral("Notes"));
+        delete notes;
 
         // Cards: 16 points inside, 12 between, their fill rounded by 20 inside a hairline.
         for (const bool field : {false, true}) {

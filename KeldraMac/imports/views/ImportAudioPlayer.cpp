@@ -7,6 +7,8 @@
 #include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -62,6 +64,51 @@ private:
     bool playing_ = false;
 };
 
+// The position as assistive technology reads it: a slider over the seconds of the recording whose
+// value reads "1:05 of 3:20". Qt's own would read the slider's steps, tenths of a second.
+class PositionAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit PositionAccessible(QSlider* slider)
+        : QAccessibleWidget(slider, QAccessible::Slider)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return static_cast<const ImportAudioPlayer*>(widget()->parentWidget())->spokenPosition();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QVariant currentValue() const override { return slider().value() / sliderSteps; }
+    void setCurrentValue(const QVariant& value) override { slider().setValue(int(std::lround(value.toDouble() * sliderSteps))); }
+    QVariant maximumValue() const override { return slider().maximum() / sliderSteps; }
+    QVariant minimumValue() const override { return slider().minimum() / sliderSteps; }
+    QVariant minimumStepSize() const override { return 1 / sliderSteps; }
+
+private:
+    QSlider& slider() const { return *static_cast<QSlider*>(widget()); }
+};
+
+QAccessibleInterface* positionFactory(const QString&, QObject* object)
+{
+    auto* slider = qobject_cast<QSlider*>(object);
+    return slider && qobject_cast<ImportAudioPlayer*>(slider->parentWidget()) ? new PositionAccessible(slider) : nullptr;
+}
+
+// A player's position slider, read through PositionAccessible from the start.
+QSlider* positionSlider(ImportAudioPlayer* player)
+{
+    [[maybe_unused]] static const bool described = (QAccessible::installFactory(positionFactory), true);
+    return new QSlider(Qt::Horizontal, player);
+}
+
 } // namespace
 
 ImportAudioPlayer::ImportAudioPlayer(QUrl url, MediaPlayerFactory makePlayer, QWidget* parent)
@@ -69,7 +116,7 @@ ImportAudioPlayer::ImportAudioPlayer(QUrl url, MediaPlayerFactory makePlayer, QW
     , url_(std::move(url))
     , playback_(std::move(makePlayer))
     , button_(new PlayPauseButton(this))
-    , slider_(new QSlider(Qt::Horizontal, this))
+    , slider_(positionSlider(this))
     , elapsed_(PaletteWidgets::equalDigits(QStringLiteral("import-audio-elapsed"), Fonts::system(12), Palette::faintInk, this))
     , total_(PaletteWidgets::equalDigits(QStringLiteral("import-audio-total"), Fonts::system(12), Palette::faintInk, this))
 {
@@ -117,6 +164,11 @@ void ImportAudioPlayer::hideEvent(QHideEvent* event)
     playback_.teardown();
 }
 
+QString ImportAudioPlayer::spokenPosition() const
+{
+    return formatDuration(playback_.currentTime()) + QStringLiteral(" of ") + formatDuration(playback_.duration());
+}
+
 void ImportAudioPlayer::refresh()
 {
     const bool playing = playback_.isPlaying();
@@ -133,7 +185,9 @@ void ImportAudioPlayer::refresh()
             slider_->setValue(int(std::lround(playback_.currentTime() * sliderSteps)));
     }
     slider_->setEnabled(playback_.isReady());
-    slider_->setAccessibleDescription(formatDuration(playback_.currentTime()) + QStringLiteral(" of ") + formatDuration(duration));
+    // Qt's AT-SPI bridge sends a slider's value as a number alone and never its text: screen readers
+    // there hear the spoken position as the description.
+    slider_->setAccessibleDescription(spokenPosition());
     elapsed_->setText(formatDuration(playback_.currentTime()));
     total_->setText(playback_.failed() ? QStringLiteral("Can't play this file") : formatDuration(duration));
 }

@@ -19,6 +19,8 @@ public:
     ImportAudioPlayer(QUrl url, MediaPlayerFactory makePlayer, QWidget* parent = nullptr);
 
     ImportAudioPlayback& playback() { return playback_; }
+    // The position as it is read aloud: "1:05 of 3:20".
+    QString spokenPosition() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -15,9 +15,11 @@
 #include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/RoundedRectPixmap.h"
+#include "ui/SelectableText.h"
 #include "ui/Symbols.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,11 +29,21 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace keldra {
 
 namespace {
 
 constexpr qreal cardRadius = 20;
+// Extra space between the lines of reading text and of a timed line's text.
+constexpr qreal readingTextSpacing = 3;
+constexpr qreal lineTextSpacing = 2;
+
+QFont readingFont()
+{
+    return Fonts::named(QStringLiteral("Charter-Roman"), 16);
+}
 
 QFont secondaryButtonFont()
 {
@@ -307,21 +319,22 @@ ImportLines::ImportLines(const std::vector<ImportLine>& lines, QWidget* parent)
         time->setText(formatDuration(line.start));
         time->setMinimumWidth(38);
         time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // The time sits on the baseline of the row's first text: the speaker's, else the line's.
+        const QFont speakerFont = Fonts::system(12, QFont::DemiBold);
+        const qreal firstAscent = QFontMetricsF(line.speaker ? speakerFont : readingFont()).ascent();
+        time->setContentsMargins(0, std::max(0, qRound(firstAscent - QFontMetricsF(time->font()).ascent())), 0, 0);
         rowLayout->addWidget(time, 0, Qt::AlignTop);
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
         QStringList spoken{time->text()};
         if (line.speaker) {
-            QLabel* speaker = PaletteWidgets::text(QStringLiteral("import-line-speaker"), Fonts::system(12, QFont::DemiBold),
-                                                   Palette::headingInk, row);
+            QLabel* speaker = PaletteWidgets::text(QStringLiteral("import-line-speaker"), speakerFont, Palette::headingInk, row);
             speaker->setText(*line.speaker);
             column->addWidget(speaker);
             spoken.append(*line.speaker);
         }
-        QLabel* text = PaletteWidgets::paragraph(QStringLiteral("import-line-text"), line.text,
-                                                 Fonts::named(QStringLiteral("Charter-Roman"), 16), Palette::ink, row);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        column->addWidget(text);
+        column->addWidget(new SelectableText(QStringLiteral("import-line-text"), line.text, readingFont(), Palette::ink,
+                                             lineTextSpacing, row));
         spoken.append(line.text);
         rowLayout->addLayout(column, 1);
         row->setAccessibleName(spoken.join(QStringLiteral(", ")));
@@ -416,12 +429,9 @@ QWidget* header(ImportKind kind, const QString& eyebrow, const QString& title, c
     return view;
 }
 
-QLabel* text(const QString& text, QWidget* parent)
+SelectableText* text(const QString& text, QWidget* parent)
 {
-    QLabel* label = PaletteWidgets::paragraph(QString(), text, Fonts::named(QStringLiteral("Charter-Roman"), 16),
-                                              Palette::ink, parent);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
+    return new SelectableText(QString(), text, readingFont(), Palette::ink, readingTextSpacing, parent);
 }
 
 QPushButton* secondaryButton(const QString& title, const QString& objectName, QWidget* parent)

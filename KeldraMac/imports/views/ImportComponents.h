@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/ImportDraft.h"
+#include "ui/SelectableText.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -157,7 +158,7 @@ QBoxLayout* cardLayout(QFrame& card);
 QWidget* header(ImportKind kind, const QString& eyebrow, const QString& title, const QString& metadata,
                 QWidget* parent);
 // Reading text as the cards show it.
-QLabel* text(const QString& text, QWidget* parent);
+SelectableText* text(const QString& text, QWidget* parent);
 // A secondary button of its natural size.
 QPushButton* secondaryButton(const QString& title, const QString& objectName, QWidget* parent);
 // "M4A · 1.2 MB · 12:34": the parts present, joined by middle dots.
