@@ -241,7 +241,7 @@ QCoro::Task<KernelSessionInfo> Host::launchInSurroundings(QString notebookId, Ke
         co_await machine->stop();
     }
     if (failure) {
-        release(*around);
+        release(*around, Release::failedStart);
         std::rethrow_exception(failure);
     }
     const auto readySeconds = std::chrono::duration<double>(clock_.now() - startInstant).count();
@@ -332,7 +332,7 @@ std::shared_ptr<Host::Surroundings> Host::surround(const QString& notebookId, co
         around->manager->createContainerFolder(around->containerId);
         around->manager->requireImage(runtime.imageName());
     } catch (...) {
-        release(*around);
+        release(*around, Release::failedStart);
         throw;
     }
     return around;
@@ -377,16 +377,23 @@ SessionLaunch::Request Host::launchRequest(const QString& notebookId, const Kern
     return request;
 }
 
-// What a start set up around the sandbox goes, in the reverse order of its making: after a failed
-// start, or once the session's sandbox has stopped.
-void Host::release(const Surroundings& around) const
+// What a start set up around the sandbox goes once the sandbox has stopped. A failed start undoes
+// its relays before its proxy, in the reverse order of their making; a session that ran closes its
+// egress first and its tunnels after.
+void Host::release(const Surroundings& around, Release order) const
 {
     if (around.containerFolderMade)
         around.manager->deleteContainer(around.containerId);
-    for (const std::shared_ptr<TunnelRelay>& relay : around.tunnels)
-        relay->stop();
+    const auto stopTunnels = [&around] {
+        for (const std::shared_ptr<TunnelRelay>& relay : around.tunnels)
+            relay->stop();
+    };
+    if (order == Release::failedStart)
+        stopTunnels();
     if (around.proxy)
         around.proxy->stop();
+    if (order == Release::endedSession)
+        stopTunnels();
     sockets_.remove(around.sessionName);
 }
 

@@ -70,7 +70,7 @@ QCoro::Task<void> UpkeptHost::tearDown(Live live)
         live.info.channel->close();
     if (live.stopMachine)
         co_await live.stopMachine();
-    release(*live.around);
+    release(*live.around, Release::endedSession);
 }
 
 QCoro::Task<void> UpkeptHost::end(QString notebookId, SessionEndReason reason)

@@ -4,6 +4,7 @@
 #include "core/Detached.h"
 #include "core/Error.h"
 #include "core/ErrorAs.h"
+#include "core/PlainUuid.h"
 #include "core/PlatformWords.h"
 #include "core/TimerSleep.h"
 
@@ -140,8 +141,8 @@ QCoro::Task<void> ChatAskSessions::refresh(QString conversationID)
 QCoro::Task<void> ChatAskSessions::attach(QString conversationID)
 {
     const Bound bound(this);
-    const QUuid designID = QUuid::fromString(conversationID);
-    if (!api_ || designID.isNull())
+    const std::optional<QUuid> designID = plainUuid(conversationID);
+    if (!api_ || !designID)
         co_return;
     auto choosing = usableConnection(conversationID);
     const std::variant<CodebaseConnection, QString> usable = co_await bound(std::move(choosing));
@@ -154,7 +155,7 @@ QCoro::Task<void> ChatAskSessions::attach(QString conversationID)
         co_await bound(post(notReady(QStringLiteral("codex_not_found")), conversationID));
         co_return;
     }
-    auto preparing = prepareAndReport(conversationID, designID, std::get<CodebaseConnection>(usable), *codex);
+    auto preparing = prepareAndReport(conversationID, *designID, std::get<CodebaseConnection>(usable), *codex);
     co_await bound(std::move(preparing));
 }
 

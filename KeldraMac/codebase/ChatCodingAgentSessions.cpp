@@ -3,6 +3,7 @@
 #include "core/Detached.h"
 #include "core/Error.h"
 #include "core/ErrorAs.h"
+#include "core/PlainUuid.h"
 #include "core/TimerSleep.h"
 
 namespace keldra {
@@ -69,8 +70,8 @@ QCoro::Task<void> ChatCodingAgentSessions::refresh(QString assetID, QString repo
     emit changed();
     if (attached_ && attached_->assetID == assetID)
         co_return;
-    const QUuid designID = QUuid::fromString(assetID);
-    if (!api_ || designID.isNull())
+    const std::optional<QUuid> designID = plainUuid(assetID);
+    if (!api_ || !designID)
         co_return;
     auto choosing = usableConnection(repository);
     const std::variant<CodebaseConnection, QString> usable = co_await bound(std::move(choosing));
@@ -83,7 +84,7 @@ QCoro::Task<void> ChatCodingAgentSessions::refresh(QString assetID, QString repo
         co_await bound(refuse(assetID, QStringLiteral("codex_not_found")));
         co_return;
     }
-    auto preparing = prepareAndReport(assetID, designID, std::get<CodebaseConnection>(usable), *codex);
+    auto preparing = prepareAndReport(assetID, *designID, std::get<CodebaseConnection>(usable), *codex);
     co_await bound(std::move(preparing));
 }
 

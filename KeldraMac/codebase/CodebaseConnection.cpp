@@ -2,6 +2,7 @@
 
 #include "core/DecodingError.h"
 #include "core/JsonCoder.h"
+#include "core/PlainUuid.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,9 +53,10 @@ void from_json(const json::Json& j, CodebaseConnection& value)
 {
     if (!j.is_object())
         throw DecodingError::typeMismatch(QString(), QStringLiteral("CodebaseConnection"));
-    value.id = QUuid::fromString(requiredText(j, "id"));
-    if (value.id.isNull())
+    const std::optional<QUuid> id = plainUuid(requiredText(j, "id"));
+    if (!id)
         throw DecodingError::dataCorrupted(QString(), QStringLiteral("id is not a UUID"));
+    value.id = *id;
     value.displayName = requiredText(j, "displayName");
     value.folderPath = requiredText(j, "folderPath");
     if (!j.contains("recentSteps") || !j.at("recentSteps").is_array())

@@ -362,12 +362,11 @@ std::optional<CodebaseStepProgress> CodebaseDesignController::progress(const QSt
     return CodebaseStepProgress::of(*run, kind == kinds_.end() ? QStringLiteral("design") : kind->second);
 }
 
-// Codex is checked first unless it is ready, so a document opened early still finds it.
+// Codex is checked first unless it is ready, so a document opened early still finds it; a document
+// of no known repository goes on under an empty one.
 void CodebaseDesignController::refreshCodingAgent(const QString& assetID, const std::optional<QString>& repository)
 {
-    if (!repository)
-        return;
-    detach(this, [this, assetID, repository = *repository](Bound bound) {
+    detach(this, [this, assetID, repository = repository.value_or(QString())](Bound bound) {
         return bound(openCodingAgent(assetID, repository));
     }, QStringLiteral("CodebaseDesignController"));
 }

@@ -1,5 +1,7 @@
 #include "codebase/CodexLogBook.h"
 
+#include "core/PlainUuid.h"
+
 #include <algorithm>
 #include <set>
 
@@ -7,10 +9,10 @@ namespace keldra {
 
 void CodexLogBook::append(const ServiceMessageCodexReply& reply)
 {
-    const QUuid design = QUuid::fromString(reply.designId);
-    if (design.isNull())
+    const std::optional<QUuid> design = plainUuid(reply.designId);
+    if (!design)
         return;
-    std::vector<CodexLogLine>& list = lines[design];
+    std::vector<CodexLogLine>& list = lines[*design];
     list.push_back(CodexLogLine{reply.attemptId + u'-' + QString::number(reply.atMs), reply.text,
                                 Timestamp(std::chrono::milliseconds(reply.atMs))});
     if (list.size() > linesPerDesign)
@@ -22,10 +24,10 @@ std::vector<CodexLogLine> CodexLogBook::linesFor(const std::vector<QString>& des
     std::set<QUuid> seen;
     std::vector<CodexLogLine> joined;
     for (const QString& text : designIDs) {
-        const QUuid design = QUuid::fromString(text);
-        if (design.isNull() || !seen.insert(design).second)
+        const std::optional<QUuid> design = plainUuid(text);
+        if (!design || !seen.insert(*design).second)
             continue;
-        if (const auto found = lines.find(design); found != lines.end())
+        if (const auto found = lines.find(*design); found != lines.end())
             joined.insert(joined.end(), found->second.begin(), found->second.end());
     }
     std::erase_if(joined, [since](const CodexLogLine& line) { return line.date < since; });

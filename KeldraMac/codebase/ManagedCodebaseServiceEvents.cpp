@@ -1,6 +1,7 @@
 #include "codebase/ManagedCodebaseService.h"
 
 #include "core/Detached.h"
+#include "core/PlainUuid.h"
 
 #include <algorithm>
 #include <utility>
@@ -8,14 +9,6 @@
 namespace keldra {
 
 namespace {
-
-std::optional<QUuid> designID(const QString& text)
-{
-    const QUuid id = QUuid::fromString(text);
-    if (id.isNull())
-        return std::nullopt;
-    return id;
-}
 
 CodebaseDesignSession::Stage stageOf(ServiceMessageProgressStage stage)
 {
@@ -73,7 +66,7 @@ void ManagedCodebaseService::handle(const ServiceMessage& message)
     } else if (const auto* session = std::get_if<ServiceMessageSession>(&message.value)) {
         handleSession(*session);
     } else if (const auto* progress = std::get_if<ServiceMessageProgress>(&message.value)) {
-        const std::optional<QUuid> id = designID(progress->designId);
+        const std::optional<QUuid> id = plainUuid(progress->designId);
         std::map<QUuid, CodebaseDesignSession> designs = designs_;
         if (const auto found = id ? designs.find(*id) : designs.end(); found != designs.end()) {
             found->second.stage = stageOf(progress->stage);
@@ -86,7 +79,7 @@ void ManagedCodebaseService::handle(const ServiceMessage& message)
 
 void ManagedCodebaseService::handleSession(const ServiceMessageSession& session)
 {
-    const std::optional<QUuid> id = designID(session.designId);
+    const std::optional<QUuid> id = plainUuid(session.designId);
     if (!id)
         return;
     if (session.state == SessionSummaryState::ended) {
@@ -105,7 +98,7 @@ void ManagedCodebaseService::handleSession(const ServiceMessageSession& session)
 
 void ManagedCodebaseService::handleExecution(const ServiceMessageExecution& execution)
 {
-    const std::optional<QUuid> id = designID(execution.designId);
+    const std::optional<QUuid> id = plainUuid(execution.designId);
     if (!id)
         return;
     const auto pid = static_cast<std::int32_t>(execution.pid);

@@ -2,6 +2,7 @@
 
 #include "core/Detached.h"
 #include "core/Graphemes.h"
+#include "core/PlainUuid.h"
 #include "core/Timestamp.h"
 
 namespace keldra {
@@ -77,7 +78,7 @@ QCoro::Task<PreparedDesign> ManagedCodebaseService::finishPrepare(QUuid designID
     auto asking = request(ServiceCommand{std::move(command)});
     co_await bound(keepingFailure(std::move(asking), reply, failure));
     const auto* prepared = reply ? std::get_if<ServiceMessagePrepared>(&reply->value) : nullptr;
-    if (!failure && (!prepared || QUuid::fromString(prepared->designId).isNull()))
+    if (!failure && (!prepared || !plainUuid(prepared->designId)))
         failure = std::make_exception_ptr(CodebaseServiceError::protocolFailure(QStringLiteral("unexpected reply to prepare")));
     if (failure) {
         // The lease stays only where a stored session still holds it.
@@ -91,7 +92,8 @@ QCoro::Task<PreparedDesign> ManagedCodebaseService::finishPrepare(QUuid designID
 PreparedDesign ManagedCodebaseService::recordPrepared(const ServiceMessagePrepared& prepared,
                                                       const std::shared_ptr<LocalWork::Lease>& lease)
 {
-    const QUuid id = QUuid::fromString(prepared.designId);
+    // finishPrepare has read the id already.
+    const QUuid id = *plainUuid(prepared.designId);
     if (const auto held = leases_.find(id); held != leases_.end() && held->second != lease)
         endLease(held->second);
     leases_[id] = lease;

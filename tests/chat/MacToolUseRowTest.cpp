@@ -2,15 +2,23 @@
 #include "chat/ToolDisplayName.h"
 #include "chat/views/MacDisplayRow.h"
 #include "chat/views/MacToolUseRow.h"
+#include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/LineLimitedLabel.h"
+#include "ui/Motion.h"
+#include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +124,87 @@ TEST(MacToolUseRowTest, HeaderClickOpensTheListAndFoldsItAgain)
     EXPECT_EQ(test::hex(Palette::bodyInk()), "#404040");
     EXPECT_EQ(test::hex(Palette::headingInk()), "#344a40");
     Appearance::shared().setOverride(std::nullopt);
+}
+
+qreal opacityOf(const QWidget* widget)
+{
+    const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
+
+TEST(MacToolUseRowTest, OpeningAndFoldingEaseTheChevronThePartsAndTheHeightTogether)
+{
+    const std::vector<ToolUseItem> tools{toolUseCall(QStringLiteral("getEvents"), std::nullopt, QStringLiteral("error")),
+                                         toolUseCall(QStringLiteral("searchEmails"))};
+    // Asked for less motion, the card opens at once, with nothing left moving.
+    MotionPreference::shared().setOverride(true);
+    MacToolUseRow still(tools);
+    still.resize(420, still.sizeHint().height());
+    still.show();
+    const int folded = still.sizeHint().height();
+    clickToolUseHeader(still);
+    EXPECT_TRUE(still.isExpanded());
+    EXPECT_FALSE(motion::running(&still, "opening"));
+    EXPECT_EQ(still.chevronAngle(), 180);
+    EXPECT_EQ(still.findChild<QLabel*>(QStringLiteral("tool-use-leaving")), nullptr);
+    const auto* list = still.findChild<QWidget*>(QStringLiteral("tool-use-list"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->graphicsEffect(), nullptr);
+    // A part added to a shown card shows from the next turn of the event loop.
+    ASSERT_TRUE(test::waitUntil([&] { return list->isVisible(); }));
+    const int open = still.sizeHint().height();
+    ASSERT_GT(open, folded);
+
+    MotionPreference::shared().setOverride(false);
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* row = new MacToolUseRow(tools, &page);
+    column->addWidget(row);
+    column->addStretch(1);
+    page.resize(420, open + 100);
+    page.show();
+    ASSERT_TRUE(test::waitUntil([&] { return row->height() == folded; }));
+    const struct {
+        const char* name;
+        int from, to;
+        qreal fromAngle, toAngle;
+        const char* arriving;
+    } cases[] = {
+        {"opening", folded, open, 0, 180, "tool-use-list"},
+        {"folding", open, folded, 180, 0, "tool-use-chips"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickToolUseHeader(*row);
+        auto* run = row->findChild<QVariantAnimation*>(QStringLiteral("motion:opening"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(run->duration(), MacToolUseRow::openingMilliseconds);
+        EXPECT_EQ(MacToolUseRow::openingMilliseconds, 200);
+        EXPECT_EQ(run->easingCurve(), Easing::easeInOut());
+        auto* leaving = row->findChild<QLabel*>(QStringLiteral("tool-use-leaving"));
+        auto* arriving = row->findChild<QWidget*>(QString::fromLatin1(c.arriving));
+        ASSERT_NE(leaving, nullptr);
+        ASSERT_NE(arriving, nullptr);
+        EXPECT_TRUE(accessibility::isHidden(leaving)) << "the picture of the leaving part is no control";
+
+        run->setCurrentTime(MacToolUseRow::openingMilliseconds / 2);
+        const qreal eased = Easing::easeInOut().valueForProgress(0.5);
+        EXPECT_DOUBLE_EQ(row->chevronAngle(), motion::between(c.fromAngle, c.toAngle, eased));
+        EXPECT_EQ(row->maximumHeight(), qRound(motion::between(c.from, c.to, eased)));
+        EXPECT_EQ(row->minimumHeight(), row->maximumHeight());
+        EXPECT_DOUBLE_EQ(opacityOf(leaving), 1 - eased);
+        EXPECT_DOUBLE_EQ(opacityOf(arriving), eased);
+
+        run->setCurrentTime(MacToolUseRow::openingMilliseconds);
+        EXPECT_FALSE(motion::running(row, "opening"));
+        EXPECT_EQ(row->chevronAngle(), c.toAngle);
+        EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("tool-use-leaving")), nullptr);
+        EXPECT_EQ(arriving->graphicsEffect(), nullptr);
+        EXPECT_EQ(row->minimumHeight(), 0);
+        EXPECT_EQ(row->maximumHeight(), QWIDGETSIZE_MAX);
+        EXPECT_TRUE(test::waitUntil([&] { return row->height() == c.to; })) << row->height();
+    }
+    MotionPreference::shared().setOverride(std::nullopt);
 }
 
 TEST(MacToolUseRowTest, EveryNotebookToolHasADrawnSymbol)

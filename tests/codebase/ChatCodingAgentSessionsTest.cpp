@@ -145,6 +145,27 @@ TEST_F(ChatCodingAgentSessionsTest, RefusalsAreReportedOnceWithTheirReason)
     EXPECT_TRUE(host.released.empty()) << "nothing prepared is left to release";
 }
 
+// The asset id names the design: only an id in the plain UUID form, of either case, is served.
+TEST_F(ChatCodingAgentSessionsTest, OnlyAnAssetIdInThePlainUuidFormIsServed)
+{
+    const QString plain = newAsset();
+    const struct {
+        QString asset;
+        bool served;
+    } cases[] = {
+        {plain, true},
+        {plain.toUpper(), true},
+        {u'{' + plain + u'}', false},
+        {plain + u' ', false},
+        {plain + QStringLiteral("00"), false},
+    };
+    for (const auto& c : cases) {
+        api.reports.clear();
+        runTask(sessions.refresh(c.asset, repository));
+        EXPECT_EQ(api.reports.size(), c.served ? 1u : 0u) << c.asset.toStdString();
+    }
+}
+
 TEST_F(ChatCodingAgentSessionsTest, AnAuthorizedCheckoutIsAttachedAndAnotherDocumentTakesItsPlace)
 {
     connected(QStringLiteral("first"), false);

@@ -105,6 +105,8 @@ TEST_F(CodebaseConnectionStoreTest, AFileThatDoesNotDecodeWholeLoadsEmpty)
          QByteArray("[{") + id + R"(,"displayName":"a","folderPath":"/a","recentSteps":[],"authorizedAt":"2023-11-14T22:13:20.5Z"}])", 0},
         {"no recentSteps", QByteArray("[{") + id + R"(,"displayName":"a","folderPath":"/a"}])", 0},
         {"not JSON", "[{", 0},
+        {"a lower-case id", R"([{"id":"6f1c2d4e-0000-4000-8000-000000000001","displayName":"a","folderPath":"/a","recentSteps":[]}])", 1},
+        {"a braced id", R"([{"id":"{6F1C2D4E-0000-4000-8000-000000000001}","displayName":"a","folderPath":"/a","recentSteps":[]}])", 0},
     };
     for (const auto& c : cases) {
         writeStored(c.bytes);
@@ -190,6 +192,29 @@ TEST(CodexLogBookTest, KeepsTheLast40LinesOfEachDesignAndMergesByDate)
     EXPECT_EQ(lines[1].id, QStringLiteral("attempt-1010"));
     const auto since = Timestamp(std::chrono::milliseconds(1390));
     EXPECT_EQ(book.linesFor({a}, since).size(), 2u);
+}
+
+TEST(CodexLogBookTest, ReadsDesignIdsOnlyInThePlainForm)
+{
+    const QString design = QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82c3301");
+    const struct {
+        QString text;
+        bool read;
+    } cases[] = {
+        {design, true},
+        {design.toUpper(), true},
+        {u'{' + design + u'}', false},
+        {u' ' + design, false},
+        {design + QStringLiteral("ab"), false},
+        {design.chopped(1), false},
+    };
+    for (const auto& c : cases) {
+        CodexLogBook book;
+        book.append(codexReply(c.text, 1000, QStringLiteral("line")));
+        EXPECT_EQ(book.linesFor({design}, Timestamp{}).size(), c.read ? 1u : 0u) << c.text.toStdString();
+        book.append(codexReply(design, 1000, QStringLiteral("line")));
+        EXPECT_EQ(book.linesFor({c.text}, Timestamp{}).size(), c.read ? 2u : 0u) << c.text.toStdString();
+    }
 }
 
 } // namespace

@@ -251,15 +251,20 @@ TEST_F(ManagedCodebaseServiceTest, FollowsTheToolsMessages)
     events += R"({"type":"execution","designId":"6f1c2d4e-0000-4000-8000-000000000001","attemptId":"a1","phase":"started","pid":4242},)"
               R"({"type":"execution","designId":"6f1c2d4e-0000-4000-8000-000000000001","attemptId":"a2","phase":"started","pid":4242,"processGroup":4242},)"
               R"({"type":"execution","designId":"6f1c2d4e-0000-4000-8000-000000000001","attemptId":"a3","phase":"ended","pid":99},)"
+              // A design id is read only in its plain form, of either case.
+              R"({"type":"execution","designId":"{6f1c2d4e-0000-4000-8000-000000000001}","attemptId":"b1","phase":"started","pid":5151},)"
+              R"({"type":"execution","designId":"6f1c2d4e-0000-4000-8000-00000000000100","attemptId":"b2","phase":"started","pid":5252},)"
+              R"({"type":"execution","designId":"6F1C2D4E-0000-4000-8000-000000000001","attemptId":"a4","phase":"started","pid":6060},)"
               R"({"type":"recovered","entries":[{"investigationId":"investigation-1","attemptId":"a","outcomeKnown":false}]}])";
     scenario(R"({"events":)" + events + "}");
     auto service = started();
     ASSERT_TRUE(waitUntil([&] { return service->recoveredAttempts() == 1; }));
     ASSERT_EQ(service->diagnostics().size(), 50u);
     EXPECT_EQ(service->diagnostics().front(), QStringLiteral("line 1"));
-    ASSERT_EQ(service->ownedExecutions().size(), 1u);
+    ASSERT_EQ(service->ownedExecutions().size(), 2u);
     EXPECT_EQ(service->ownedExecutions()[0].attemptID, QStringLiteral("a2"));
     EXPECT_EQ(service->ownedExecutions()[0].processGroup, 4242);
+    EXPECT_EQ(service->ownedExecutions()[1].attemptID, QStringLiteral("a4"));
 }
 
 TEST_F(ManagedCodebaseServiceTest, RecoveredWorkAndDrainingNotifyOnlyWhenTheyChange)

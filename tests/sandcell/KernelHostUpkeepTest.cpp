@@ -4,6 +4,11 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace sandcell;
 using keldra::test::runTask;
 using keldra::test::waitUntil;
@@ -37,6 +42,46 @@ protected:
     }
     static QString id(const char* text) { return QString::fromLatin1(text); }
 };
+
+// The names removed from a folder, in the order the kernel saw them go.
+class Removals {
+public:
+    explicit Removals(const QString& folder)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_DELETE), 0);
+    }
+    ~Removals() { ::close(fd_); }
+    Removals(const Removals&) = delete;
+    Removals& operator=(const Removals&) = delete;
+
+    // Joined by spaces, to read well in a failure.
+    std::string names() const
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t length = ::read(fd_, buffer, sizeof buffer);
+            if (length <= 0)
+                break;
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0)
+                    names << QFile::decodeName(event->name);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names.join(u' ').toStdString();
+    }
+
+private:
+    int fd_;
+};
+
+std::string fileName(const QString& path)
+{
+    return QFileInfo(path).fileName().toStdString();
+}
 
 } // namespace
 
@@ -117,6 +162,36 @@ TEST_F(KernelHostUpkeepTest, StoppingTearsTheSessionDownThenTellsOnce)
     runTask(host->stopAll(Reason::quit));
     EXPECT_EQ(stops, (Stops{{id("a"), Reason::quit}, {id("b"), Reason::quit}, {id("c"), Reason::quit}}));
     EXPECT_EQ(machines.stopped.size(), 4u);
+}
+
+// A session that ran closes its egress before its tunnels; a start that failed undoes its tunnels
+// first, the reverse of their making.
+TEST_F(KernelHostUpkeepTest, StoppingClosesTheProxyBeforeTheTunnelsAndAFailedStartAfter)
+{
+    KernelSessionSetup setup;
+    setup.tunnels = {{5432, QStringLiteral("db.local"), 5432}, {8080, QStringLiteral("web.local"), 80}};
+    for (const bool started : {true, false}) {
+        SCOPED_TRACE(started ? "stopped session" : "failed start");
+        machines.failure.reset();
+        if (!started)
+            machines.failure = ECONNREFUSED;
+        const Removals removals(sockets.path);
+        if (started) {
+            start(id("a"), setup);
+            ASSERT_EQ(removals.names(), "");
+            runTask(host->stop(id("a"), Reason::restart));
+        } else {
+            EXPECT_NE(failedStart(id("a"), setup), "started");
+        }
+        const SessionLaunch::Request request = machines.requests.back();
+        const std::string proxy = fileName(request.proxySocket);
+        const std::string first = fileName(request.tunnelSockets.at(0).second);
+        const std::string second = fileName(request.tunnelSockets.at(1).second);
+        if (started)
+            EXPECT_EQ(removals.names(), proxy + ' ' + first + ' ' + second + ' ' + fileName(request.kernelSocket));
+        else
+            EXPECT_EQ(removals.names(), first + ' ' + second + ' ' + proxy);
+    }
 }
 
 TEST_F(KernelHostUpkeepTest, ALostKernelEndsOnlyItsOwnSession)

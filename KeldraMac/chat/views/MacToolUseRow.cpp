@@ -2,10 +2,14 @@
 
 #include "chat/NotebookToolActivity.h"
 #include "chat/ToolDisplayName.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
+#include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/LineLimitedLabel.h"
+#include "ui/Motion.h"
+#include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
@@ -17,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -25,6 +28,7 @@ namespace keldra {
 namespace {
 
 constexpr qreal toolCardRadius = 8;
+constexpr char openingKey[] = "opening";
 
 QString effectiveToolName(const ToolUseItem& item)
 {
@@ -139,25 +143,67 @@ MacToolUseRow::MacToolUseRow(std::vector<ToolUseItem> tools, QWidget* parent)
 
 void MacToolUseRow::setTools(std::vector<ToolUseItem> tools)
 {
+    settleOpening();
     tools_ = std::move(tools);
     rebuild();
 }
 
+// The chevron turns, the chips line fades out as the list fades in (or the other way) and the card
+// grows or shrinks to the new part, all over one ease. The part that leaves is a picture of it: the
+// views are rebuilt at once.
 void MacToolUseRow::toggle()
 {
+    const bool moves = isVisible() && !MotionPreference::shared().reduceMotion();
+    const qreal fromAngle = chevronAngle_;
+    const int fromHeight = height();
+    settleOpening();
+    if (moves) {
+        leaving_ = new QLabel(this);
+        leaving_->setObjectName(QStringLiteral("tool-use-leaving"));
+        leaving_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        accessibility::setHidden(leaving_, true);
+        leaving_->setPixmap(body_->grab());
+        leaving_->setGeometry(body_->geometry());
+    }
     isExpanded_ = !isExpanded_;
     rebuild();
-    // The chevron turns over the same short ease as the swap of chips and list.
-    auto* turn = new QVariantAnimation(this);
-    turn->setDuration(200);
-    turn->setEasingCurve(Easing::easeInOut());
-    turn->setStartValue(isExpanded_ ? 0.0 : 180.0);
-    turn->setEndValue(isExpanded_ ? 180.0 : 0.0);
-    connect(turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) {
-        chevronAngle_ = angle.toReal();
-        paintChevron();
-    });
-    turn->start(QAbstractAnimation::DeleteWhenStopped);
+    if (!moves)
+        return;
+    const qreal toAngle = chevronAngle_;
+    // Header and part keep their own heights while the card between them changes; the card clips.
+    header_->setFixedHeight(header_->height());
+    const int bodyHeight = body_->hasHeightForWidth() ? body_->heightForWidth(width()) : body_->sizeHint().height();
+    body_->setFixedHeight(bodyHeight);
+    const int toHeight = header_->height() + bodyHeight;
+    leaving_->show();
+    motion::animate(
+        this, openingKey, openingMilliseconds, Easing::easeInOut(),
+        [this, fromAngle, toAngle, fromHeight, toHeight](qreal progress) {
+            chevronAngle_ = motion::between(fromAngle, toAngle, progress);
+            paintChevron();
+            setFixedHeight(qRound(motion::between(fromHeight, toHeight, progress)));
+            fade::set(leaving_, 1 - progress);
+            fade::set(body_, progress);
+        },
+        [this] { settleOpening(); });
+}
+
+// Ends an opening or folding where it was meant to end: the new part alone, at its own height.
+void MacToolUseRow::settleOpening()
+{
+    motion::stop(this, openingKey);
+    delete leaving_;
+    leaving_ = nullptr;
+    if (!body_)
+        return;
+    chevronAngle_ = isExpanded_ ? 180 : 0;
+    paintChevron();
+    fade::set(body_, 1);
+    // None of them has limits of its own: their layouts size them.
+    for (QWidget* part : {static_cast<QWidget*>(this), header_, body_}) {
+        part->setMinimumSize(0, 0);
+        part->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }
 
 QString MacToolUseRow::headline() const

@@ -26,8 +26,12 @@ public:
     const std::vector<ToolUseItem>& tools() const { return tools_; }
     void setTools(std::vector<ToolUseItem> tools);
     bool isExpanded() const { return isExpanded_; }
-    // What a click on the header does.
+    // What a click on the header does: the card opens or folds over a short ease, at once when the
+    // user asks for less motion.
     void toggle();
+    static constexpr int openingMilliseconds = 200;
+    // The chevron's turn in degrees: 0 folded, 180 open.
+    qreal chevronAngle() const { return chevronAngle_; }
 
     QString headline() const;
     // One (label, count) per distinct label, in order of first occurrence.
@@ -40,6 +44,7 @@ protected:
 
 private:
     void rebuild();
+    void settleOpening();
     void paintChevron();
 
     std::vector<ToolUseItem> tools_;
@@ -49,6 +54,8 @@ private:
     QLabel* headlineLabel_ = nullptr;
     QLabel* chevron_ = nullptr;
     QWidget* body_ = nullptr;
+    // A picture of the part that is leaving, while the card opens or folds.
+    QLabel* leaving_ = nullptr;
     QVBoxLayout* column_ = nullptr;
 };
 

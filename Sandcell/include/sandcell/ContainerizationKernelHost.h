@@ -165,7 +165,9 @@ private:
     SessionLaunch::Request launchRequest(const QString& notebookId, const KernelSessionSetup& setup,
                                          const PreparedRuntime& runtime, const EnvironmentMounts& environment,
                                          const Surroundings& around);
-    void release(const Surroundings& around) const;
+    // A failed start and a session that ran release in different orders.
+    enum class Release { failedStart, endedSession };
+    void release(const Surroundings& around, Release order) const;
     QCoro::Task<void> makeRoom();
     std::optional<QString> evictionCandidate() const;
     void startIdleWatch();
