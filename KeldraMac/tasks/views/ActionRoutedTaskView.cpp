@@ -141,7 +141,8 @@ void ActionRoutedTaskView::showContent()
     if (useTaskPlan_) {
         const AppDependencies* deps = routedTaskDependencies(env_);
         auto* plan = new TaskPlanView(std::make_unique<TaskPlanViewModel>(taskId_, taskTitle_, hasExistingPlan_, threadId_),
-                                      deps ? deps->apiClient() : nullptr, deps ? deps->shapeSyncManager() : nullptr, this);
+                                      std::nullopt, deps ? deps->apiClient() : nullptr,
+                                      deps ? deps->shapeSyncManager() : nullptr, this);
         plan->setCodebase(env_.codebase);
         plan->setWorkList(&env_.appState);
         plan->setOpenStepsState(tabState_);
