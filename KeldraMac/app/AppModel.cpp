@@ -221,6 +221,9 @@ MacViewEnvironment AppModel::viewEnvironment() const
                            [this]() -> const AppDependencies* { return deps_ ? &*deps_ : nullptr; }, imports_.get(),
                            launcher_.get()};
     env.codebase = codebaseDesigns();
+    env.watchDeps = [this](QObject* receiver, std::function<void()> changed) {
+        connect(this, &AppModel::depsChanged, receiver, std::move(changed));
+    };
     return env;
 }
 

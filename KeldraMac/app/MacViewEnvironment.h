@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 namespace keldra {
 
 class APIClient;
@@ -27,6 +29,8 @@ class TasksService;
 struct MacViewEnvironment {
     // The composition root, read when used: none before the program has started.
     using Dependencies = std::function<const AppDependencies*()>;
+    // Calls `changed` whenever the composition root comes or goes, for as long as the receiver lives.
+    using DependenciesWatch = std::function<void(QObject* receiver, std::function<void()> changed)>;
 
     // The navigation and the account's side are the app state's own parts.
     MacViewEnvironment(AppState& appState, AuthState& authState, Defaults& defaults, Dependencies deps = {},
@@ -39,6 +43,8 @@ struct MacViewEnvironment {
     AuthState& authState;
     Defaults& defaults;
     Dependencies deps;
+    // None where the composition root never comes later.
+    DependenciesWatch watchDeps;
     ImportCoordinator* imports;
     LauncherController* launcher;
     // The connected codebases the chats ask and show Codex activity from; none where the program

@@ -306,6 +306,16 @@ const DataValue* DataRow::find(const QString& column) const
     for (const auto& entry : entries_)
         if (entry.first == column)
             return &entry.second;
+    // The key in another spelling: a composed or decomposed accent is the same key.
+    const auto plain = [](const QString& text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    if (plain(column))
+        return nullptr;
+    const QString canonical = column.normalized(QString::NormalizationForm_C);
+    for (const auto& entry : entries_)
+        if (!plain(entry.first) && entry.first.normalized(QString::NormalizationForm_C) == canonical)
+            return &entry.second;
     return nullptr;
 }
 

@@ -78,7 +78,8 @@ struct ScientificDataset {
     QStringList columns;
     std::vector<DataRow> rows;
 
-    // A JSON array of objects of scalars; none for anything else.
+    // A JSON array of objects of scalars; none for anything else. Keys that are canonically
+    // equivalent (composed or decomposed accents) are one column.
     static std::optional<ScientificDataset> fromRecords(const json::Json& records);
     // Comma-separated text with a header line; values stay text, untrimmed. None when a quote is
     // left open, a row's width differs from the header's or nothing is left.

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 namespace keldra {
 
@@ -23,6 +25,14 @@ bool standsAlone(const QChar* text, qsizetype at, qsizetype size)
     if (next.isHighSurrogate() && at + 2 < size && text[at + 2].isLowSurrogate())
         code = QChar::surrogateToUcs4(next, text[at + 2]);
     return !QChar::isMark(code) && !(code >= 0x1F3FB && code <= 0x1F3FF);
+}
+
+// A record key in its canonical composed form, whose UTF-8 bytes order as its scalar values do.
+std::string canonicalKey(const std::string& key)
+{
+    if (std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return key;
+    return QString::fromStdString(key).normalized(QString::NormalizationForm_C).toStdString();
 }
 
 bool isBlankField(const QString& field)
@@ -156,23 +166,27 @@ std::optional<ScientificDataset> ScientificDataset::fromRecords(const json::Json
         return std::nullopt;
     ScientificDataset dataset;
     dataset.rows.reserve(records.size());
-    std::vector<const std::string*> keys;
+    // Each column by its key's canonical form, so that spellings of one key meet in one column,
+    // named as it was first written.
+    std::unordered_map<std::string, qsizetype> columnOf;
+    std::vector<std::pair<std::string, const std::string*>> keys;
     for (const json::Json& record : records) {
         if (!record.is_object())
             return std::nullopt;
         keys.clear();
         for (const auto& item : record.items())
-            keys.push_back(&item.key());
-        std::sort(keys.begin(), keys.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+            keys.emplace_back(canonicalKey(item.key()), &item.key());
+        // Stable: of two spellings of one key in a record, the later one's value is kept.
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         DataRow row;
-        for (const std::string* key : keys) {
+        for (const auto& [canonical, key] : keys) {
             std::optional<DataValue> value = DataValue::fromJson(record.at(*key));
             if (!value)
                 return std::nullopt;
-            const QString column = QString::fromStdString(*key);
-            if (!dataset.columns.contains(column))
-                dataset.columns.append(column);
-            row.set(column, std::move(*value));
+            const auto [column, added] = columnOf.try_emplace(canonical, dataset.columns.size());
+            if (added)
+                dataset.columns.append(QString::fromStdString(*key));
+            row.set(dataset.columns[column->second], std::move(*value));
         }
         dataset.rows.push_back(std::move(row));
     }

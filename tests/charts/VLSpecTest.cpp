@@ -110,6 +110,54 @@ TEST(VLSpecTest, InlineValuesTakeEachRecordsKeysInSortedOrder)
     EXPECT_FALSE(bare.layer);
 }
 
+// Keys are one column when they are canonically equivalent, named as first written; keys that only
+// look alike stay apart.
+TEST(VLSpecTest, InlineValuesMergeCanonicallyEquivalentKeys)
+{
+    using Row = std::vector<std::pair<QString, double>>;
+    struct Case {
+        const char* values;
+        QStringList columns;
+        std::vector<Row> rows;
+    };
+    const QString composed = QString::fromUtf16(u"\u00e9");
+    const QString decomposed = QString::fromUtf16(u"e\u0301");
+    const Case cases[] = {
+        // A field may name the column in either spelling.
+        {R"([{"\u00e9": 1}, {"e\u0301": 2}])", {composed}, {{{composed, 1}}, {{decomposed, 2}}}},
+        {R"([{"e\u0301": 1}, {"\u00e9": 2}])", {decomposed}, {{{decomposed, 1}}, {{decomposed, 2}}}},
+        {R"([{"\u00e9": 1, "e\u0301": 2}])", {composed}, {{{composed, 2}}}},
+        {R"([{"\u212b": 1}, {"\u00c5": 2}])", {QString::fromUtf16(u"\u212b")}, {{{QString::fromUtf16(u"\u212b"), 1}}, {{QString::fromUtf16(u"\u212b"), 2}}}},
+        {R"([{"q\u0307\u0323": 1}, {"q\u0323\u0307": 2}])", {QString::fromUtf16(u"q\u0307\u0323")},
+         {{{QString::fromUtf16(u"q\u0307\u0323"), 1}}, {{QString::fromUtf16(u"q\u0307\u0323"), 2}}}},
+        // Sorted by the composed form: U+00E9 comes after "f".
+        {R"([{"e\u0301": 1, "f": 2}])", {"f", decomposed}, {{{"f", 2}, {decomposed, 1}}}},
+        {R"([{"\ufb01": 1}, {"fi": 2}])", {QString::fromUtf16(u"\ufb01"), "fi"}, {{{QString::fromUtf16(u"\ufb01"), 1}}, {{"fi", 2}}}},
+        {R"([{"\u0430": 1}, {"a": 2}])", {QString::fromUtf16(u"\u0430"), "a"}, {{{QString::fromUtf16(u"\u0430"), 1}}, {{"a", 2}}}},
+        {R"([{"\uff21": 1}, {"A": 2}])", {QString::fromUtf16(u"\uff21"), "A"}, {{{QString::fromUtf16(u"\uff21"), 1}}, {{"A", 2}}}},
+        {R"([{"e\u0301": 1}, {"e": 2}])", {decomposed, "e"}, {{{decomposed, 1}}, {{"e", 2}}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.values);
+        const VLSpec chartDefinition = decoded((std::string(R"({"data": {"values": )") + test.values + "}}").c_str());
+        ASSERT_TRUE(chartDefinition.data.values);
+        const ScientificDataset& dataset = *chartDefinition.data.values;
+        EXPECT_EQ(dataset.columns, test.columns);
+        ASSERT_EQ(dataset.rows.size(), test.rows.size());
+        for (std::size_t i = 0; i < test.rows.size(); ++i) {
+            EXPECT_EQ(dataset.rows[i].size(), test.rows[i].size()) << "row " << i;
+            for (const auto& [column, number] : test.rows[i]) {
+                const DataValue* value = dataset.rows[i].find(column);
+                ASSERT_TRUE(value) << "row " << i << " lacks " << column.toStdString();
+                EXPECT_EQ(*value, DataValue::number(number));
+            }
+        }
+    }
+    const VLSpec lookalikes = decoded(R"({"data": {"values": [{"\ufb01": 1, "\u0430": 2, "e\u0301": 3}]}})");
+    for (const char* other : {"fi", "a", "e"})
+        EXPECT_FALSE(lookalikes.data.values->rows[0].find(QString::fromLatin1(other))) << other;
+}
+
 TEST(VLUnitsTest, LayersTakeWholeChannelsFromTheTopLevelEncoding)
 {
     EXPECT_EQ(decoded(R"({"data": {}, "mark": "bar"})").units().size(), 1u);

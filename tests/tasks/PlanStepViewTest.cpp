@@ -357,7 +357,7 @@ TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)
         turn.start(0);
         co_await turn;
     });
-    TaskPlanView plan(std::move(model), client, manager);
+    TaskPlanView plan(std::move(model), std::nullopt, client, manager);
     std::vector<QString> openedDrafts;
     plan.setOnOpenDraft([&](const QString& id) { openedDrafts.push_back(id); });
     plan.resize(760, 640);

@@ -95,13 +95,13 @@ protected:
 
 TEST_F(TaskPlanViewTest, ShowsTheSkeletonThenTheWrittenPlanRecommendedFirst)
 {
-    TaskPlanView signedOut(model("t1"), nullptr, nullptr);
+    TaskPlanView signedOut(model("t1"), std::nullopt, nullptr, nullptr);
     signedOut.resize(720, 560);
     EXPECT_TRUE(signedOut.findChild<QWidget*>(QStringLiteral("plan-loading")));
     test::screenshotsLightAndDark(signedOut, QStringLiteral("task-plan-loading"));
 
     addTask("t1");
-    TaskPlanView view(model("t1"), backend.sharedClient(), nullptr);
+    TaskPlanView view(model("t1"), std::nullopt, backend.sharedClient(), nullptr);
     view.resize(720, 560);
     ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("POST", "/api/private/mobile/tasks/t1/plan").empty(); }));
     advanceRun(4);
@@ -153,7 +153,7 @@ TEST_F(TaskPlanViewTest, ShowsTheSkeletonThenTheWrittenPlanRecommendedFirst)
 TEST_F(TaskPlanViewTest, AFailedGenerationOffersTryAgain)
 {
     addTask("t2");
-    TaskPlanView view(model("t2"), backend.sharedClient(), nullptr);
+    TaskPlanView view(model("t2"), std::nullopt, backend.sharedClient(), nullptr);
     view.resize(720, 560);
     ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-failed")) != nullptr; }));
     EXPECT_EQ(view.viewModel().error(), "Local sync unavailable") << "no plan came back through the backend alone";
@@ -189,7 +189,7 @@ TEST_F(TaskPlanViewTest, TheTabRemembersTheOpenStepsAndThePlanOpensThemAgain)
     MacTabSession session("tab", MacSection::tasks, QString("t5"), true);
     TaskTabState& tabState = session.state<TaskTabState>();
     {
-        TaskPlanView view(model("t5"), backend.sharedClient(), nullptr);
+        TaskPlanView view(model("t5"), std::nullopt, backend.sharedClient(), nullptr);
         view.setOpenStepsState(&tabState);
         advanceRun(4);
         ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
@@ -201,7 +201,7 @@ TEST_F(TaskPlanViewTest, TheTabRemembersTheOpenStepsAndThePlanOpensThemAgain)
         EXPECT_EQ(tabState.planOpenSteps().at("t5"), (QStringList{"step-2", "step-3"})) << "in plan order";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    TaskPlanView again(model("t5"), backend.sharedClient(), nullptr);
+    TaskPlanView again(model("t5"), std::nullopt, backend.sharedClient(), nullptr);
     again.setOpenStepsState(&tabState);
     again.resize(720, 300);
     again.show();
@@ -218,12 +218,47 @@ TEST_F(TaskPlanViewTest, TheTabRemembersTheOpenStepsAndThePlanOpensThemAgain)
     again.setStep(QStringLiteral("step-2"), false);
     again.setStep(QStringLiteral("step-3"), false);
     EXPECT_EQ(tabState.planOpenSteps().at("t5"), QStringList{}) << "every step closed is a memory too";
-    TaskPlanView third(model("t5"), backend.sharedClient(), nullptr);
+    TaskPlanView third(model("t5"), std::nullopt, backend.sharedClient(), nullptr);
     third.setOpenStepsState(&tabState);
     ASSERT_TRUE(waitUntil([&] { return third.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
     EXPECT_FALSE(third.isStepOpen(QStringLiteral("step-1")));
     // The closed steps go once the loop turns, while the backend they talk to is still there.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A step asked for at creation opens alone and the tab's memory is ignored; one the plan lacks gives
+// the recommended step.
+TEST_F(TaskPlanViewTest, ARequestedStepOpensFirstWhateverTheTabRemembers)
+{
+    addTask("t11");
+    {
+        TaskPlanView written(model("t11"), std::nullopt, backend.sharedClient(), nullptr);
+        advanceRun(4);
+        ASSERT_TRUE(waitUntil([&] { return written.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    struct Case {
+        std::optional<QString> requested;
+        QStringList open;
+    };
+    const Case cases[] = {
+        {QStringLiteral("step-3"), {"step-3"}},
+        {QStringLiteral("missing"), {"step-1"}},
+        {std::nullopt, {"step-2"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.requested.value_or(QStringLiteral("none")).toStdString());
+        MacTabSession session("tab", MacSection::tasks, QString("t11"), true);
+        TaskTabState& tabState = session.state<TaskTabState>();
+        tabState.setPlanOpenSteps({{"t11", {"step-2"}}});
+        TaskPlanView view(model("t11"), test.requested, backend.sharedClient(), nullptr);
+        view.setOpenStepsState(&tabState);
+        ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+        for (const char* step : {"step-1", "step-2", "step-3"})
+            EXPECT_EQ(view.isStepOpen(QString::fromLatin1(step)), test.open.contains(QString::fromLatin1(step))) << step;
+        EXPECT_EQ(tabState.planOpenSteps().at("t11"), test.open) << "the choice is remembered";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // "Open Plan" elsewhere leaves the step to open: it is taken once the plan has it, and again while
@@ -233,7 +268,7 @@ TEST_F(TaskPlanViewTest, AStepAskedForElsewhereOpensOnceThePlanHasIt)
     addTask("t9");
     AppState state;
     state.account().setPendingPlanSteps({{"t9", "step-3"}, {"other", "step-1"}});
-    TaskPlanView view(model("t9"), backend.sharedClient(), nullptr);
+    TaskPlanView view(model("t9"), std::nullopt, backend.sharedClient(), nullptr);
     view.setWorkList(&state);
     view.resize(720, 300);
     view.show();
@@ -277,7 +312,7 @@ TEST_F(TaskPlanViewTest, LinkedWorkGoesToItsStepOrToThePlansDocuments)
     auto workList = std::make_shared<WorkListViewModel>(nullptr, WorkListViewModel::LocalRuntime{},
                                                         [] { return Timestamp{}; });
     SharedWorkList::of(state).setModel(workList);
-    TaskPlanView view(model("t3"), backend.sharedClient(), nullptr);
+    TaskPlanView view(model("t3"), std::nullopt, backend.sharedClient(), nullptr);
     view.setWorkList(&state);
     advanceRun(4);
     ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
@@ -310,7 +345,7 @@ TEST_F(TaskPlanViewTest, AnOpenStepListsItsLinkedWorkAndTheDocumentsThatComeLate
     auto workList = std::make_shared<WorkListViewModel>(nullptr, WorkListViewModel::LocalRuntime{},
                                                         [] { return Timestamp{}; });
     SharedWorkList::of(state).setModel(workList);
-    TaskPlanView view(model("t6"), backend.sharedClient(), nullptr);
+    TaskPlanView view(model("t6"), std::nullopt, backend.sharedClient(), nullptr);
     view.setWorkList(&state);
     view.resize(720, 900);
     view.show();
@@ -340,7 +375,7 @@ TEST_F(TaskPlanViewTest, AnOpenStepListsItsLinkedWorkAndTheDocumentsThatComeLate
 TEST_F(TaskPlanViewTest, TheArrowsOpenAndCloseAFocusedStepAndItKeepsTheFocus)
 {
     addTask("t7");
-    TaskPlanView view(model("t7"), backend.sharedClient(), nullptr);
+    TaskPlanView view(model("t7"), std::nullopt, backend.sharedClient(), nullptr);
     view.resize(720, 900);
     view.show();
     view.activateWindow();
@@ -362,7 +397,7 @@ TEST_F(TaskPlanViewTest, TheArrowsOpenAndCloseAFocusedStepAndItKeepsTheFocus)
 TEST_F(TaskPlanViewTest, AStepUnfoldsAndFoldsOnASpring)
 {
     addTask("t7");
-    TaskPlanView view(model("t7"), backend.sharedClient(), nullptr);
+    TaskPlanView view(model("t7"), std::nullopt, backend.sharedClient(), nullptr);
     view.resize(720, 900);
     view.show();
     advanceRun(4);
@@ -402,7 +437,7 @@ TEST_F(TaskPlanViewTest, AStepUnfoldsAndFoldsOnASpring)
 TEST_F(TaskPlanViewTest, AMadeAgainPlanKeepsItsScrollAndTheFocusInAnOpenStep)
 {
     addTask("t8");
-    TaskPlanView view(model("t8"), backend.sharedClient(), nullptr);
+    TaskPlanView view(model("t8"), std::nullopt, backend.sharedClient(), nullptr);
     view.resize(720, 420);
     view.show();
     view.activateWindow();
@@ -442,7 +477,7 @@ TEST_F(TaskPlanViewTest, APlanWithoutActionsSaysSoWithoutACount)
         {"header", {{"title", "Offsite"}, {"context", "The venue is booked."}, {"importance", "The team meets."}}},
         {"actions", nlohmann::ordered_json::array()}};
     devserver::writePlanRow(backend.server().shapeLog(), planUserId, plan);
-    TaskPlanView view(model("t10"), backend.sharedClient(), nullptr);
+    TaskPlanView view(model("t10"), std::nullopt, backend.sharedClient(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
     auto* heading = view.findChild<PlanSectionHeader*>(QStringLiteral("plan-actions-heading"));
     ASSERT_TRUE(heading);
@@ -480,7 +515,7 @@ TEST_F(TaskPlanViewLateDatabaseTest, ThePlanLoadsAgainOnceTheAccountDatabaseOpen
 {
     log().upsert(user, "Task", {{"id", "late"}, {"name", "Offsite"}, {"status", "todo"},
                                 {"createdAt", "2026-01-01T00:00:00.000Z"}, {"updatedAt", "2026-01-01T00:00:00.000Z"}});
-    TaskPlanView view(quickModel("late"), client, manager);
+    TaskPlanView view(quickModel("late"), std::nullopt, client, manager);
     ASSERT_TRUE(waitUntil([&] { return view.viewModel().error().has_value(); }));
     EXPECT_EQ(view.viewModel().error(), "Local sync unavailable");
 

@@ -152,6 +152,27 @@ TEST_F(TaskFlowJourneyTest, TheRouteDecidesBetweenThePlanAndTheSurface)
     }
 }
 
+// A task shown before the program's services exist waits on the background, and resolves its route
+// when they come, without being shown again.
+class LateServicesTaskFlowTest : public AppModelFixture {};
+
+TEST_F(LateServicesTaskFlowTest, TheRouteIsResolvedWhenTheServicesCome)
+{
+    auto view = std::make_unique<ActionRoutedTaskView>(model->viewEnvironment(), QStringLiteral("t-none"),
+                                                       QStringLiteral("A task"), false, std::nullopt, nullptr, nullptr);
+    view->resize(800, 600);
+    view->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->route()) << "no services, no route";
+    EXPECT_EQ(view->content(), nullptr);
+
+    runTask(model->start());
+    ASSERT_TRUE(waitUntil([&] { return view->route().has_value(); }));
+    EXPECT_EQ(view->route(), TaskRoute::decide) << "no account database yet";
+    EXPECT_TRUE(qobject_cast<ActionSurfaceView*>(view->content()));
+    EXPECT_NE(view->viewModel(), nullptr);
+}
+
 TEST_F(TaskFlowJourneyTest, WithoutCallbacksTheNavigationPathTakesTheDraftAndTheEnd)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());

@@ -48,11 +48,14 @@ ActionRoutedTaskView::ActionRoutedTaskView(const MacViewEnvironment& env, QStrin
     , onOpenDraft_(std::move(onOpenDraft))
     , onDone_(std::move(onDone))
     , useTaskPlan_(hasExistingPlan)
+    , hadDependencies_(routedTaskDependencies(env_) != nullptr)
     , layout_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("action-routed-task"));
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
+    if (env_.watchDeps)
+        env_.watchDeps(this, [this] { dependenciesChanged(); });
     if (useTaskPlan_)
         showContent();
 }
@@ -67,7 +70,20 @@ ActionRoutedTaskView::~ActionRoutedTaskView()
 void ActionRoutedTaskView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    appeared_ = true;
     resolveRoute();
+}
+
+void ActionRoutedTaskView::dependenciesChanged()
+{
+    const bool present = routedTaskDependencies(env_) != nullptr;
+    if (present == hadDependencies_)
+        return;
+    hadDependencies_ = present;
+    ++resolution_;
+    resolving_ = false;
+    if (appeared_)
+        resolveRoute();
 }
 
 void ActionRoutedTaskView::paintEvent(QPaintEvent* event)
@@ -77,7 +93,7 @@ void ActionRoutedTaskView::paintEvent(QPaintEvent* event)
     QWidget::paintEvent(event);
 }
 
-// Waits for the services: each later showing tries again until they are there.
+// Waits for the services: their arrival, or a later showing, tries again.
 void ActionRoutedTaskView::resolveRoute()
 {
     if (useTaskPlan_ || viewModel_ || resolving_)
@@ -86,12 +102,14 @@ void ActionRoutedTaskView::resolveRoute()
         return;
     resolving_ = true;
     auto route = std::make_shared<TaskRoute>(TaskRoute::decide);
+    const int started = resolution_;
     detach(
         this,
-        [this, route, taskId = taskId_, pool = env_.databasePool()](Bound bound) -> QCoro::Task<void> {
+        [this, route, started, taskId = taskId_, pool = env_.databasePool()](Bound bound) -> QCoro::Task<void> {
             auto resolving = resolveRouteInto(taskId, pool, route);
             co_await bound(std::move(resolving));
-            routeResolved(*route);
+            if (started == resolution_)
+                routeResolved(*route);
         },
         QStringLiteral("ActionRoutedTaskView"));
 }
@@ -141,7 +159,8 @@ void ActionRoutedTaskView::showContent()
     if (useTaskPlan_) {
         const AppDependencies* deps = routedTaskDependencies(env_);
         auto* plan = new TaskPlanView(std::make_unique<TaskPlanViewModel>(taskId_, taskTitle_, hasExistingPlan_, threadId_),
-                                      deps ? deps->apiClient() : nullptr, deps ? deps->shapeSyncManager() : nullptr, this);
+                                      std::nullopt, deps ? deps->apiClient() : nullptr,
+                                      deps ? deps->shapeSyncManager() : nullptr, this);
         plan->setCodebase(env_.codebase);
         plan->setWorkList(&env_.appState);
         plan->setOpenStepsState(tabState_);

@@ -20,9 +20,9 @@ class TaskTabState;
 enum class TaskRoute;
 
 // A task opened from an action: its plan, or the action surface over a model wired to the
-// account's services. The route is resolved once from the local database when the view is first
-// shown with the services present; a task known to have a plan shows the plan from the start. The
-// plan, once shown, stays.
+// account's services. The route is resolved once from the local database, once the view has been
+// shown and the services are present, also when they come later; a task known to have a plan shows
+// the plan from the start. The plan, once shown, stays.
 class ActionRoutedTaskView : public QWidget {
     Q_OBJECT
 
@@ -60,6 +60,8 @@ protected:
 
 private:
     void resolveRoute();
+    // The services came or went: a resolution under way for the other state is dropped.
+    void dependenciesChanged();
     void routeResolved(TaskRoute route);
     void makeViewModel();
     void switchToTaskPlan();
@@ -78,6 +80,10 @@ private:
     TaskTabState* tabState_ = nullptr;
     std::optional<TaskRoute> route_;
     bool resolving_ = false;
+    bool appeared_ = false;
+    bool hadDependencies_;
+    // Counts the resolutions started, so that only the latest one's answer is taken.
+    int resolution_ = 0;
     std::unique_ptr<ActionSurfaceViewModel> viewModel_;
     QVBoxLayout* layout_;
     QPointer<QWidget> content_;

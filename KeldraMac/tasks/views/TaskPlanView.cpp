@@ -95,10 +95,12 @@ std::vector<TaskPlanAction> displayOrder(std::vector<TaskPlanAction> actions)
 
 } // namespace
 
-TaskPlanView::TaskPlanView(std::unique_ptr<TaskPlanViewModel> viewModel, std::shared_ptr<APIClient> apiClient,
-                           std::shared_ptr<ShapeSyncManager> shapeSyncManager, QWidget* parent)
+TaskPlanView::TaskPlanView(std::unique_ptr<TaskPlanViewModel> viewModel, std::optional<QString> requestedStepId,
+                           std::shared_ptr<APIClient> apiClient, std::shared_ptr<ShapeSyncManager> shapeSyncManager,
+                           QWidget* parent)
     : QWidget(parent)
     , viewModel_(std::move(viewModel))
+    , requestedStepId_(std::move(requestedStepId))
     , apiClient_(std::move(apiClient))
     , shapeSyncManager_(std::move(shapeSyncManager))
     , layout_(new QVBoxLayout(this))
@@ -225,7 +227,8 @@ void TaskPlanView::applyInitialSteps(const std::vector<TaskPlanAction>& actions)
     if (consumePendingStep(actions) || choseInitialStep_ || actions.empty())
         return;
     choseInitialStep_ = true;
-    if (const std::optional<QStringList> saved = savedOpenSteps()) {
+    const std::optional<QStringList> saved = requestedStepId_ ? std::nullopt : savedOpenSteps();
+    if (saved) {
         openSteps_.clear();
         for (const TaskPlanAction& action : actions) {
             if (!saved->contains(action.id))
@@ -234,7 +237,7 @@ void TaskPlanView::applyInitialSteps(const std::vector<TaskPlanAction>& actions)
             if (!scrollTarget_)
                 scrollTarget_ = action.id;
         }
-    } else if (const std::optional<QString> first = initialStepId(actions, std::nullopt)) {
+    } else if (const std::optional<QString> first = initialStepId(actions, requestedStepId_)) {
         openSteps_ = {*first};
     }
     rememberOpenSteps();

@@ -37,9 +37,11 @@ class TaskPlanView : public QWidget {
 
 public:
     // The account's client and sync manager, both absent while no account is active: then the
-    // skeleton stays. Without a sync manager the plan loads without the local database.
-    TaskPlanView(std::unique_ptr<TaskPlanViewModel> viewModel, std::shared_ptr<APIClient> apiClient,
-                 std::shared_ptr<ShapeSyncManager> shapeSyncManager, QWidget* parent = nullptr);
+    // skeleton stays. Without a sync manager the plan loads without the local database. A requested
+    // step opens first, whatever the tab remembers; without one the view chooses.
+    TaskPlanView(std::unique_ptr<TaskPlanViewModel> viewModel, std::optional<QString> requestedStepId,
+                 std::shared_ptr<APIClient> apiClient, std::shared_ptr<ShapeSyncManager> shapeSyncManager,
+                 QWidget* parent = nullptr);
     ~TaskPlanView() override;
 
     const TaskPlanViewModel& viewModel() const { return *viewModel_; }
@@ -67,7 +69,7 @@ private:
     void reloadWhenDatabaseOpens();
     void showState();
     // The first choice of open steps, once the plan has actions: a step another screen asked for,
-    // else the ones the tab remembers, else the recommended (or first) one.
+    // else the requested one, else the ones the tab remembers, else the recommended (or first) one.
     void followPlanActions();
     void applyInitialSteps(const std::vector<TaskPlanAction>& actions);
     bool consumePendingStep(const std::vector<TaskPlanAction>& actions);
@@ -96,6 +98,7 @@ private:
     std::optional<WorkActions> workActions() const;
 
     std::unique_ptr<TaskPlanViewModel> viewModel_;
+    std::optional<QString> requestedStepId_;
     std::shared_ptr<APIClient> apiClient_;
     std::shared_ptr<ShapeSyncManager> shapeSyncManager_;
     CodebaseDesignCapability* codebase_ = nullptr;
