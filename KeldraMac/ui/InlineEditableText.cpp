@@ -1,11 +1,13 @@
 #include "ui/InlineEditableText.h"
 
+#include "ui/AccessibilityHiding.h"
 #include "ui/ScrollAwareAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -61,6 +63,41 @@ QAccessibleInterface* shownTextFactory(const QString&, QObject* object)
 
 } // namespace
 
+// Drawn by a widget of its own, as the fill reaches past the text's own frame.
+class InlineEditableText::Fill : public QWidget {
+public:
+    explicit Fill(InlineEditableText& owner)
+        : owner_(owner)
+    {
+        setCursor(Qt::IBeamCursor);
+        accessibility::setHidden(this, true);
+    }
+
+protected:
+    void enterEvent(QEnterEvent*) override { owner_.setHovering(owner_.overText_, true); }
+    void leaveEvent(QEvent*) override { owner_.setHovering(owner_.overText_, false); }
+
+    void mousePressEvent(QMouseEvent*) override
+    {
+        if (!owner_.isEditing())
+            owner_.startEditing();
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!owner_.isEditing() && !owner_.showsHoverFill())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::mutedSurface());
+        painter.drawRoundedRect(QRectF(rect()), 4, 4);
+    }
+
+private:
+    InlineEditableText& owner_;
+};
+
 InlineEditableText::InlineEditableText(const QString& text, const QString& placeholder, const QFont& font,
                                        std::function<void(const QString&)> onCommit, Options options, QWidget* parent)
     : QWidget(parent)
@@ -84,7 +121,7 @@ InlineEditableText::InlineEditableText(const QString& text, const QString& place
     label_->setFont(font);
     label_->setWordWrap(true);
     label_->setTextFormat(Qt::PlainText);
-    label_->setContentsMargins(4, 2, 4, 2);
+    label_->setContentsMargins(0, 2, 0, 2);
     Labels::setTextColor(*label_, empty ? Palette::tertiaryLabel() : Palette::ink());
     label_->setAttribute(Qt::WA_Hover);
     label_->installEventFilter(this);
@@ -97,7 +134,9 @@ InlineEditableText::InlineEditableText(const QString& text, const QString& place
     // The warm fill painted behind it shows through.
     editor_->viewport()->setAutoFillBackground(false);
     editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    editor_->setContentsMargins(4, 2, 4, 2);
+    // The editor's text starts where the shown text does.
+    editor_->setContentsMargins(0, 2, 0, 2);
+    editor_->document()->setDocumentMargin(0);
     editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor_->installEventFilter(this);
@@ -125,6 +164,7 @@ InlineEditableText::InlineEditableText(const QString& text, const QString& place
     edit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(edit, &QAction::triggered, this, &InlineEditableText::startEditing);
     addAction(edit);
+    watchAncestors();
 }
 
 QWidget* InlineEditableText::problemLine(const QString& problem, std::function<void()> onRetry)
@@ -164,35 +204,85 @@ bool InlineEditableText::isEditing() const
     return editor_->isVisible();
 }
 
+InlineEditableText::~InlineEditableText()
+{
+    delete fill_;
+}
+
+bool InlineEditableText::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchAncestors();
+        placeFill();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        placeFill();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void InlineEditableText::watchAncestors()
+{
+    // Installing a filter again moves it to the front rather than adding it twice.
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+        ancestor->installEventFilter(this);
+}
+
+// The fill lies in the nearest enclosing widget that has room for it beside the text, never past
+// a window or a scroll area's viewport, just under the branch that holds the text.
+void InlineEditableText::placeFill()
+{
+    QWidget* host = parentWidget();
+    if (!host) {
+        if (fill_)
+            fill_->hide();
+        return;
+    }
+    QWidget* target = isEditing() ? static_cast<QWidget*>(editor_) : label_;
+    const QRect reach = target->geometry().adjusted(-fillReach, 0, fillReach, 0);
+    QWidget* branch = this;
+    const auto inHost = [&] { return reach.translated(mapTo(host, QPoint(0, 0))); };
+    while (!host->isWindow() && host->parentWidget() && !host->rect().contains(inHost())
+           && !qobject_cast<QAbstractScrollArea*>(host->parentWidget())) {
+        branch = host;
+        host = host->parentWidget();
+    }
+    if (!fill_)
+        fill_ = new Fill(*this);
+    if (fill_->parentWidget() != host)
+        fill_->setParent(host);
+    fill_->setGeometry(inHost());
+    fill_->stackUnder(branch);
+    fill_->setVisible(isVisibleTo(host) && target->isVisibleTo(this));
+    fill_->update();
+}
+
 bool InlineEditableText::showsHoverFill() const
 {
-    return hovering_ && !isEditing();
+    return (overText_ || overReach_) && !isEditing();
 }
 
-void InlineEditableText::setHovering(bool hovering)
+void InlineEditableText::setHovering(bool overText, bool overReach)
 {
-    if (hovering_ == hovering)
+    if (overText_ == overText && overReach_ == overReach)
         return;
-    hovering_ = hovering;
-    update();
-}
-
-// The warm fill: behind the editor while editing, behind the shown text while the pointer is over it.
-void InlineEditableText::paintEvent(QPaintEvent*)
-{
-    QWidget* filled = isEditing() ? static_cast<QWidget*>(editor_) : showsHoverFill() ? label_ : nullptr;
-    if (!filled)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::mutedSurface());
-    painter.drawRoundedRect(QRectF(filled->geometry()), 4, 4);
+    overText_ = overText;
+    overReach_ = overReach;
+    if (fill_)
+        fill_->update();
 }
 
 void InlineEditableText::startEditing()
 {
-    setHovering(false);
+    setHovering(false, false);
     editor_->setPlainText(text_);
     label_->hide();
     if (add_)
@@ -201,7 +291,7 @@ void InlineEditableText::startEditing()
     fitEditor();
     editor_->setFocus();
     editor_->moveCursor(QTextCursor::End);
-    update();
+    placeFill();
 }
 
 void InlineEditableText::startAdding()
@@ -232,7 +322,24 @@ void InlineEditableText::mousePressEvent(QMouseEvent* event)
 bool InlineEditableText::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == label_ && (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave))
-        setHovering(event->type() == QEvent::HoverEnter);
+        setHovering(event->type() == QEvent::HoverEnter, overReach_);
+    // The text's parts and every ancestor: where the text lies decides where the fill goes.
+    if (watched != fill_.data()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            placeFill();
+            break;
+        case QEvent::ParentChange:
+            watchAncestors();
+            placeFill();
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == editor_ && isEditing()) {
         // Ctrl+Return ends the edit here rather than pressing the screen's default button.
         if (event->type() == QEvent::ShortcutOverride) {
@@ -267,7 +374,7 @@ void InlineEditableText::finish(bool commit)
     label_->show();
     if (add_)
         add_->show();
-    update();
+    placeFill();
     if (!commit)
         return;
     if (const std::optional<QString> value = committedValue(draft, text_); value && onCommit_)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -28,8 +29,12 @@ public:
         std::function<void()> onRetry;
     };
 
+    // How far the warm fill reaches past the text on either side; the text keeps its place.
+    static constexpr int fillReach = 4;
+
     InlineEditableText(const QString& text, const QString& placeholder, const QFont& font,
                        std::function<void(const QString&)> onCommit, Options options = {}, QWidget* parent = nullptr);
+    ~InlineEditableText() override;
 
     bool isEditing() const;
     void startEditing();
@@ -38,19 +43,26 @@ public:
     QPlainTextEdit* editor() const { return editor_; }
     // Whether the warm fill shows behind the text: the pointer is over it and it is not being edited.
     bool showsHoverFill() const;
+    // What draws the fill and takes the clicks and the pointer beside the text: it lies in the
+    // nearest enclosing widget with room for the reach, under the text.
+    QWidget* fill() const { return fill_; }
 
     // The value a finished edit hands over: none when draft and text are the same once trimmed.
     static std::optional<QString> committedValue(const QString& draft, const QString& text);
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class Fill;
+
     void finish(bool commit);
     void fitEditor();
-    void setHovering(bool hovering);
+    void setHovering(bool overText, bool overReach);
+    void watchAncestors();
+    void placeFill();
     QWidget* problemLine(const QString& problem, std::function<void()> onRetry);
 
     QString text_;
@@ -59,7 +71,9 @@ private:
     QLabel* label_;
     QPlainTextEdit* editor_;
     QPushButton* add_ = nullptr;
-    bool hovering_ = false;
+    QPointer<QWidget> fill_;
+    bool overText_ = false;
+    bool overReach_ = false;
 };
 
 } // namespace keldra

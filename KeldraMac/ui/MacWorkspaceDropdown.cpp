@@ -5,6 +5,7 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/TrailingCheckAction.h"
 #include "ui/WorkspaceColor.h"
 
 #include <QFontMetrics>
@@ -45,8 +46,6 @@ constexpr int chevronGap = 4;
 constexpr int facePadding = 8;
 
 } // namespace
-
-const QString MacWorkspaceDropdown::tickSuffix = QStringLiteral("\t\u2713");
 
 const WorkspaceItem* MacWorkspaceDropdown::selectedWorkspace() const
 {
@@ -104,21 +103,20 @@ void MacWorkspaceDropdown::paintEvent(QPaintEvent* event)
 void MacWorkspaceDropdown::buildMenu(QMenu& menu)
 {
     const std::optional<QString> selected = selectedWorkspaceId_.get();
-    // The tick sits at the row's end, where menus put a shortcut, so the dot keeps the front.
-    const auto add = [&](const QString& title, std::optional<QString> id, const QIcon& icon) {
-        QAction* action = menu.addAction(icon, Labels::menuText(title) + (selected == id ? tickSuffix : QString()));
-        action->setIconVisibleInMenu(!icon.isNull());
+    const auto add = [&](const QString& title, std::optional<QString> id, std::optional<TrailingCheckAction::Dot> dot) {
+        auto* action = new TrailingCheckAction(title, selected == id, std::move(dot), &menu);
+        menu.addAction(action);
         connect(action, &QAction::triggered, this, [this, id = std::move(id)] {
             selectedWorkspaceId_.set(id);
             refresh();
         });
     };
-    add(tr("All Spaces"), std::nullopt, QIcon());
+    add(tr("All Spaces"), std::nullopt, std::nullopt);
     if (workspaces_.empty())
         return;
     menu.addSeparator();
     for (const WorkspaceItem& workspace : workspaces_)
-        add(workspace.name, workspace.id, workspaceDotImage(workspaceColor(workspace.color)));
+        add(workspace.name, workspace.id, TrailingCheckAction::Dot{workspaceColor(workspace.color)});
 }
 
 } // namespace keldra

@@ -14,16 +14,13 @@ namespace keldra {
 
 // A compact dropdown that picks the workspace to filter by: its face names the chosen workspace
 // with its colour dot (at most maxLabelWidth wide) or reads "All Spaces"; its menu offers "All
-// Spaces" and every workspace with its dot, the current choice ticked.
+// Spaces" and every workspace with its dot, the current choice checked at the row's end.
 class MacWorkspaceDropdown : public QToolButton {
     Q_OBJECT
 
 public:
     MacWorkspaceDropdown(std::vector<WorkspaceItem> workspaces, Binding<std::optional<QString>> selectedWorkspaceId,
                          qreal maxLabelWidth, QWidget* parent = nullptr);
-
-    // Ends the text of the ticked menu entry.
-    static const QString tickSuffix;
 
     // Re-reads the binding after the owner changed it.
     void refresh();

@@ -1,7 +1,6 @@
 #include "ui/MacWorkspaceSubmenu.h"
 
 #include "ui/MacMenuItemLabel.h"
-#include "ui/MacWorkspaceDropdown.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 #include "ui/WorkspaceColor.h"
@@ -11,6 +10,13 @@
 #include <QMenu>
 
 namespace keldra {
+
+namespace {
+
+// Ends the current workspace's entry, where menus put a shortcut, so the dot keeps the front.
+const QString currentTick = QStringLiteral("\t\u2713");
+
+} // namespace
 
 // A name that is blank or just the id counts as unnamed; of equal names (letter case and
 // surrounding spaces aside) the first is offered.
@@ -43,7 +49,7 @@ QMenu* MacWorkspaceSubmenu::addTo(QMenu& menu) const
     submenu->addSeparator();
     for (const WorkspaceItem& workspace : offered) {
         QString title = workspace.name;
-        const QString tick = currentWorkspaceId == workspace.id ? MacWorkspaceDropdown::tickSuffix : QString();
+        const QString tick = currentWorkspaceId == workspace.id ? currentTick : QString();
         QAction* entry = submenu->addAction(workspaceDotImage(workspaceColor(workspace.color)),
                                             title.replace(u'&', QLatin1String("&&")) + tick);
         entry->setIconVisibleInMenu(true);

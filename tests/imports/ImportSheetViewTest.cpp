@@ -204,6 +204,21 @@ TEST_F(ImportSheetViewTest, TheSheetGrowsAListForTwoImports)
     ASSERT_EQ(sheet->list()->count(), 2);
     EXPECT_EQ(sheet->list()->item(1)->text(), QStringLiteral("Talk.txt"));
     EXPECT_EQ(imports.selectedId(), untimed) << "the new file is selected";
+    // Each row an assistive tool meets carries the batch row's identifier and its import.
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(sheet->list());
+    ASSERT_NE(rows, nullptr);
+    QStringList identifiers;
+    QStringList ids;
+    for (int index = 0; index < rows->childCount(); ++index) {
+        QAccessibleInterface* row = rows->child(index);
+        if (!row || row->role() != QAccessible::ListItem || !row->tableCellInterface())
+            continue;
+        const QModelIndex read = sheet->list()->model()->index(row->tableCellInterface()->rowIndex(), 0);
+        identifiers << read.data(ImportSheetView::IdentifierRole).toString();
+        ids << read.data(ImportSheetView::ImportIdRole).toString();
+    }
+    EXPECT_EQ(identifiers, (QStringList{"import-batch-row", "import-batch-row"}));
+    EXPECT_EQ(ids, imports.presentedIds());
     EXPECT_NE(control<QWidget>(*sheet, "import-transcript-problem"), nullptr);
     EXPECT_FALSE(control(*sheet, "import-prepare")->isEnabled()) << "a transcript without timings";
     ASSERT_NE(control(*sheet, "import-as-notes"), nullptr);

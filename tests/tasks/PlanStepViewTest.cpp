@@ -22,7 +22,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace keldra {
 namespace {
@@ -211,7 +213,9 @@ TEST(InlineEditableTextTest, OnlyAChangeBeyondWhiteSpaceIsCommitted)
         EXPECT_EQ(InlineEditableText::committedValue(QString::fromUtf8(c.draft), QString::fromUtf8(c.text)), c.committed) << c.draft;
 }
 
-// What the text shows, in which ink, and what a screen reader and the pointer meet.
+// What the text shows, in which ink, and what a screen reader and the pointer meet. The warm fill
+// reaches 4 points past the text on either side while the text keeps its place, and a click in
+// that reach edits too.
 TEST(InlineEditableTextTest, ShowsTheValueOrPlaceholderAsAButtonThatEdits)
 {
     struct Case {
@@ -230,25 +234,47 @@ TEST(InlineEditableTextTest, ShowsTheValueOrPlaceholderAsAButtonThatEdits)
         InlineEditableText::Options options;
         options.displayText = c.displayText;
         options.addLabel = QStringLiteral("Add");
-        InlineEditableText text(QString::fromUtf8(c.text), QStringLiteral("Add what the result must include"),
-                                QFont(), [](const QString&) {}, options);
-        text.show();
-        auto* label = text.findChild<QLabel*>();
+        QWidget host;
+        auto* room = new QVBoxLayout(&host);
+        room->setContentsMargins(20, 20, 20, 20);
+        auto* text = new InlineEditableText(QString::fromUtf8(c.text), QStringLiteral("Add what the result must include"),
+                                            QFont(), [](const QString&) {}, options);
+        room->addWidget(text);
+        host.resize(320, 200);
+        host.show();
+        auto* label = text->findChild<QLabel*>();
         EXPECT_EQ(label->text(), QString::fromUtf8(c.shown));
         EXPECT_EQ(label->palette().color(QPalette::WindowText), c.ink);
         QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(label);
         EXPECT_EQ(shown->role(), QAccessible::Button);
         EXPECT_EQ(shown->text(QAccessible::Description), QStringLiteral("Edits it"));
-        auto* add = text.findChild<QPushButton*>();
+        auto* add = text->findChild<QPushButton*>();
         EXPECT_EQ(add->text(), QStringLiteral("Add")) << "the plus is a symbol, not a character";
         EXPECT_FALSE(add->icon().isNull());
 
+        const auto inHost = [&](const QWidget* part) { return QRect(part->mapTo(&host, QPoint(0, 0)), part->size()); };
+        EXPECT_EQ(label->mapTo(&host, label->contentsRect().topLeft()).x(), text->x()) << "the text keeps its place";
+        ASSERT_TRUE(text->fill());
+        EXPECT_EQ(text->fill()->geometry(), inHost(label).adjusted(-4, 0, 4, 0));
         QHoverEvent enter(QEvent::HoverEnter, QPointF(2, 2), QPointF(2, 2), QPointF(-1, -1));
         QApplication::sendEvent(label, &enter);
-        EXPECT_TRUE(text.showsHoverFill());
+        EXPECT_TRUE(text->showsHoverFill());
+        const QImage hovered = host.grab().toImage();
+        const int middle = inHost(label).center().y();
+        EXPECT_EQ(hovered.pixelColor(text->x() - 2, middle).rgb(), Palette::mutedSurface().rgb());
+        EXPECT_NE(hovered.pixelColor(text->x() - 6, middle).rgb(), Palette::mutedSurface().rgb());
         QAccessible::queryAccessibleInterface(label)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        EXPECT_TRUE(text.isEditing());
-        EXPECT_FALSE(text.showsHoverFill()) << "editing shows the editor's own fill";
+        EXPECT_TRUE(text->isEditing());
+        EXPECT_FALSE(text->showsHoverFill()) << "editing shows the editor's own fill";
+        EXPECT_EQ(text->fill()->geometry(), inHost(text->editor()).adjusted(-4, 0, 4, 0));
+        const QTextCursor start(text->editor()->document());
+        EXPECT_EQ(text->editor()->viewport()->mapTo(&host, text->editor()->cursorRect(start).topLeft()).x(), text->x())
+            << "the editor's text starts where the shown text did";
+
+        QTest::keyClick(text->editor(), Qt::Key_Escape);
+        ASSERT_FALSE(text->isEditing());
+        QTest::mouseClick(text->fill(), Qt::LeftButton, {}, QPoint(1, text->fill()->height() / 2));
+        EXPECT_TRUE(text->isEditing()) << "a click beside the text, in the fill's reach";
     }
 }
 

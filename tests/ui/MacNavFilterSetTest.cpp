@@ -164,7 +164,7 @@ TEST(MacNavFilterSetTest, TheWorkspaceDropdownComesFirstInTheStripAndWritesTheBi
     QMenu menu;
     dropdown->buildMenu(menu);
     ASSERT_EQ(menu.actions().size(), 4);
-    EXPECT_TRUE(menu.actions()[0]->text().endsWith(MacWorkspaceDropdown::tickSuffix));
+    EXPECT_TRUE(menu.actions()[0]->isChecked());
     EXPECT_TRUE(menu.actions()[1]->isSeparator());
     menu.actions()[2]->trigger();
     EXPECT_EQ(state.workspaceId, QString("w1"));

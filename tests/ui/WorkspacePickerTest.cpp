@@ -1,3 +1,4 @@
+#include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/WorkspaceItems.h"
 #include "ui/MacWorkspaceDropdown.h"
@@ -5,6 +6,9 @@
 #include "ui/Palette.h"
 #include "ui/WorkspaceColor.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -82,7 +86,7 @@ TEST(WorkspacePickerTest, TheDropdownFaceFollowsTheStoredIdAndTheLookup)
     QMenu menu;
     dropdown.buildMenu(menu);
     for (QAction* action : menu.actions())
-        EXPECT_FALSE(action->text().endsWith(MacWorkspaceDropdown::tickSuffix)) << action->text().toStdString();
+        EXPECT_FALSE(action->isChecked()) << action->text().toStdString();
 
     selected = std::nullopt;
     dropdown.refresh();
@@ -98,6 +102,54 @@ TEST(WorkspacePickerTest, TheDropdownFaceFollowsTheStoredIdAndTheLookup)
         const QRect chevron(shot.width() - 8 - 9, (shot.height() - 9) / 2, 9, 9);
         EXPECT_GT(test::pixelsUnlike(shot, chevron, shot.pixelColor(chevron.topLeft())), 0);
     }
+}
+
+// The chosen entry ends its row in the check-mark symbol; the others have none. The keys still
+// walk and choose the rows, and assistive tools read each as a menu item with its checked state.
+TEST(WorkspacePickerTest, TheChosenEntryEndsInACheckMark)
+{
+    std::optional<QString> selected = QStringLiteral("w2");
+    MacWorkspaceDropdown dropdown({coloured("w1", "Launch", "#16A34A"), coloured("w2", "Hiring", "#5A7BCF")},
+                                  Binding<std::optional<QString>>{[&] { return selected; },
+                                                                  [&](std::optional<QString> id) { selected = id; }},
+                                  120);
+    QMenu menu;
+    dropdown.buildMenu(menu);
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(test::waitUntil([&] { return menu.isVisible(); }));
+
+    const struct {
+        const char* name;
+        bool checked;
+    } rows[] = {{"All Spaces", false}, {"Launch", false}, {"Hiring", true}};
+    QList<QAction*> entries = menu.actions();
+    entries.removeIf([](QAction* action) { return action->isSeparator(); });
+    ASSERT_EQ(entries.size(), std::size(rows));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&menu);
+    ASSERT_NE(read, nullptr);
+    const QImage shot = menu.grab().toImage();
+    for (std::size_t index = 0; index < std::size(rows); ++index) {
+        SCOPED_TRACE(rows[index].name);
+        QAccessibleInterface* item = read->child(int(menu.actions().indexOf(entries[index])));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::MenuItem);
+        EXPECT_EQ(item->text(QAccessible::Name), QString::fromUtf8(rows[index].name));
+        EXPECT_EQ(item->state().checked, rows[index].checked);
+        const QRect row = menu.actionGeometry(entries[index]);
+        // The mark's 12 points before the row's 8-point end, inside the menu's frame.
+        const QRect end(row.right() + 1 - 8 - 12, row.top() + 1, 12, row.height() - 2);
+        EXPECT_EQ(test::pixelsUnlike(shot, end, shot.pixelColor(row.left() + 1, row.center().y())) > 0, rows[index].checked);
+    }
+
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&menu, &event);
+    };
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(menu.activeAction(), entries[1]) << "the keys pass the divider";
+    press(Qt::Key_Return);
+    EXPECT_EQ(selected, QString("w1"));
 }
 
 // The menu in both appearances: every entry draws its text, and each workspace's entry its dot.

@@ -151,7 +151,7 @@ ImportSheetView::ImportSheetView(ImportCoordinator& coordinator, std::vector<Wor
     layout_->addWidget(paneHost_, 1);
 
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* row) {
-        coordinator_.setSelectedId(row->data(Qt::UserRole).toString());
+        coordinator_.setSelectedId(row->data(ImportIdRole).toString());
     });
     connect(&coordinator_, &ImportCoordinator::presentedIdsChanged, this, &ImportSheetView::refreshList);
     connect(&coordinator_, &ImportCoordinator::itemsChanged, this, &ImportSheetView::refreshList);
@@ -182,7 +182,8 @@ void ImportSheetView::refreshList()
             continue;
         const QString symbol = importStatusSymbol(*item);
         auto* row = new QListWidgetItem(item->sourceName, list_);
-        row->setData(Qt::UserRole, id);
+        row->setData(ImportIdRole, id);
+        row->setData(IdentifierRole, QStringLiteral("import-batch-row"));
         row->setData(Qt::AccessibleTextRole, item->sourceName);
         row->setToolTip(item->sourceName);
         if (symbol.isEmpty()) {

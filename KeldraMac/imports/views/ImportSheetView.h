@@ -21,6 +21,11 @@ class ImportSheetView : public QWidget {
     Q_OBJECT
 
 public:
+    // A row's accessibility identifier, "import-batch-row", as other lists give their rows'; and the
+    // import id the selection takes.
+    static constexpr int IdentifierRole = Qt::UserRole;
+    static constexpr int ImportIdRole = Qt::UserRole + 1;
+
     ImportSheetView(ImportCoordinator& coordinator, std::vector<WorkspaceItem> workspaces, QWidget* parent = nullptr);
 
     ImportCoordinator& coordinator() const { return coordinator_; }

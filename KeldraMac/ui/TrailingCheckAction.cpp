@@ -1,0 +1,111 @@
+#include "ui/TrailingCheckAction.h"
+
+#include "ui/Labels.h"
+#include "ui/Symbols.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
+
+namespace keldra {
+
+namespace {
+
+constexpr int sidePadding = 8;
+constexpr int checkSide = 12;
+constexpr int checkGap = 12;
+
+// The drawn row: the menu's own highlight while it is the active entry, the dot, the title and,
+// when checked, the check mark at the row's end.
+class TrailingCheckRow : public QWidget {
+public:
+    TrailingCheckRow(TrailingCheckAction& action, QMenu* menu)
+        : QWidget(menu)
+        , action_(action)
+        , menu_(menu)
+    {
+        // The menu keeps the focus and the pointer's moves, so its keys and clicks work as on its own rows.
+        setFocusPolicy(Qt::NoFocus);
+        connect(menu_, &QMenu::hovered, this, qOverload<>(&QWidget::update));
+    }
+
+    QSize sizeHint() const override
+    {
+        const QString& title = action_.title();
+        const int dotRoom = action_.dot() ? action_.dot()->side + action_.dot()->gap : 0;
+        const int width = sidePadding + dotRoom + fontMetrics().horizontalAdvance(title) + checkGap + checkSide + sidePadding;
+        QStyleOptionMenuItem option = rowOption(false);
+        option.text = title;
+        const QSize native = style()->sizeFromContents(QStyle::CT_MenuItem, &option,
+                                                       QSize(width, fontMetrics().height()), menu_);
+        return {width, std::max(native.height(), checkSide)};
+    }
+
+protected:
+    void leaveEvent(QEvent*) override { update(); }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const bool active = menu_->activeAction() == &action_;
+        const QStyleOptionMenuItem option = rowOption(active);
+        style()->drawControl(QStyle::CE_MenuItem, &option, &painter, menu_);
+        const QColor ink = palette().color(active ? QPalette::HighlightedText : QPalette::Text);
+        int x = sidePadding;
+        if (const auto& dot = action_.dot()) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(dot->colour);
+            painter.drawEllipse(QRectF(x, (height() - dot->side) / 2.0, dot->side, dot->side));
+            x += dot->side + dot->gap;
+        }
+        const int titleRight = width() - sidePadding - checkSide - checkGap;
+        painter.setPen(ink);
+        painter.drawText(QRect(x, 0, titleRight - x, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                         fontMetrics().elidedText(action_.title(), Qt::ElideRight, titleRight - x));
+        if (action_.isChecked())
+            painter.drawPixmap(QPoint(width() - sidePadding - checkSide, (height() - checkSide) / 2),
+                               Symbols::pixmap(QStringLiteral("checkmark"), checkSide, ink, devicePixelRatioF()));
+    }
+
+private:
+    QStyleOptionMenuItem rowOption(bool active) const
+    {
+        QStyleOptionMenuItem option;
+        option.initFrom(this);
+        option.rect = rect();
+        option.menuRect = menu_->rect();
+        option.menuItemType = QStyleOptionMenuItem::Normal;
+        option.checkType = QStyleOptionMenuItem::NotCheckable;
+        option.state = QStyle::State_Enabled;
+        if (active)
+            option.state |= QStyle::State_Selected;
+        return option;
+    }
+
+    TrailingCheckAction& action_;
+    QMenu* menu_;
+};
+
+} // namespace
+
+TrailingCheckAction::TrailingCheckAction(const QString& title, bool checked, std::optional<Dot> dot, QObject* parent)
+    : QWidgetAction(parent)
+    , title_(title)
+    , dot_(std::move(dot))
+{
+    setText(Labels::menuText(title));
+    setCheckable(true);
+    setChecked(checked);
+}
+
+QWidget* TrailingCheckAction::createWidget(QWidget* parent)
+{
+    auto* menu = qobject_cast<QMenu*>(parent);
+    if (!menu)
+        return nullptr;
+    return new TrailingCheckRow(*this, menu);
+}
+
+} // namespace keldra
