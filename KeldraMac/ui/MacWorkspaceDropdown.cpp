@@ -103,8 +103,8 @@ void MacWorkspaceDropdown::paintEvent(QPaintEvent* event)
 void MacWorkspaceDropdown::buildMenu(QMenu& menu)
 {
     const std::optional<QString> selected = selectedWorkspaceId_.get();
-    const auto add = [&](const QString& title, std::optional<QString> id, std::optional<TrailingCheckAction::Dot> dot) {
-        auto* action = new TrailingCheckAction(title, selected == id, std::move(dot), &menu);
+    const auto add = [&](const QString& title, std::optional<QString> id, std::optional<TrailingCheckAction::Lead> lead) {
+        auto* action = new TrailingCheckAction(title, selected == id, std::move(lead), &menu);
         menu.addAction(action);
         connect(action, &QAction::triggered, this, [this, id = std::move(id)] {
             selectedWorkspaceId_.set(id);
@@ -116,7 +116,7 @@ void MacWorkspaceDropdown::buildMenu(QMenu& menu)
         return;
     menu.addSeparator();
     for (const WorkspaceItem& workspace : workspaces_)
-        add(workspace.name, workspace.id, TrailingCheckAction::Dot{workspaceColor(workspace.color)});
+        add(workspace.name, workspace.id, TrailingCheckAction::Lead{workspaceColor(workspace.color)});
 }
 
 } // namespace keldra

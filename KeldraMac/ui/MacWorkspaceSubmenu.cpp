@@ -1,8 +1,8 @@
 #include "ui/MacWorkspaceSubmenu.h"
 
-#include "ui/MacMenuItemLabel.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/TrailingCheckAction.h"
 #include "ui/WorkspaceColor.h"
 
 #include <set>
@@ -10,13 +10,6 @@
 #include <QMenu>
 
 namespace keldra {
-
-namespace {
-
-// Ends the current workspace's entry, where menus put a shortcut, so the dot keeps the front.
-const QString currentTick = QStringLiteral("\t\u2713");
-
-} // namespace
 
 // A name that is blank or just the id counts as unnamed; of equal names (letter case and
 // surrounding spaces aside) the first is offered.
@@ -38,26 +31,22 @@ QMenu* MacWorkspaceSubmenu::addTo(QMenu& menu) const
     QMenu* submenu = menu.addMenu(Symbols::icon(QStringLiteral("square.grid.2x2"), 14, Palette::label()),
         QObject::tr("Set Workspace"));
     submenu->menuAction()->setIconVisibleInMenu(true);
-    QAction* none = MacMenuItemLabel{QObject::tr("No Workspace"), QStringLiteral("circle.dashed")}.addTo(*submenu);
-    QObject::connect(none, &QAction::triggered, submenu, [select = onSelect] {
-        if (select)
-            select(std::nullopt);
-    });
+    const auto add = [&](const QString& title, bool current, TrailingCheckAction::Lead lead,
+                         std::optional<QString> id) {
+        auto* entry = new TrailingCheckAction(title, current, std::move(lead), submenu);
+        submenu->addAction(entry);
+        QObject::connect(entry, &QAction::triggered, submenu, [select = onSelect, id = std::move(id)] {
+            if (select)
+                select(id);
+        });
+    };
+    add(QObject::tr("No Workspace"), false, {.symbol = QStringLiteral("circle.dashed"), .side = 14}, std::nullopt);
     const std::vector<WorkspaceItem> offered = menuWorkspaces();
     if (offered.empty())
         return submenu;
     submenu->addSeparator();
-    for (const WorkspaceItem& workspace : offered) {
-        QString title = workspace.name;
-        const QString tick = currentWorkspaceId == workspace.id ? currentTick : QString();
-        QAction* entry = submenu->addAction(workspaceDotImage(workspaceColor(workspace.color)),
-                                            title.replace(u'&', QLatin1String("&&")) + tick);
-        entry->setIconVisibleInMenu(true);
-        QObject::connect(entry, &QAction::triggered, submenu, [select = onSelect, id = workspace.id] {
-            if (select)
-                select(id);
-        });
-    }
+    for (const WorkspaceItem& workspace : offered)
+        add(workspace.name, currentWorkspaceId == workspace.id, {.colour = workspaceColor(workspace.color)}, workspace.id);
     return submenu;
 }
 

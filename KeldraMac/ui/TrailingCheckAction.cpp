@@ -16,7 +16,7 @@ constexpr int sidePadding = 8;
 constexpr int checkSide = 12;
 constexpr int checkGap = 12;
 
-// The drawn row: the menu's own highlight while it is the active entry, the dot, the title and,
+// The drawn row: the menu's own highlight while it is the active entry, the lead, the title and,
 // when checked, the check mark at the row's end.
 class TrailingCheckRow : public QWidget {
 public:
@@ -33,8 +33,8 @@ public:
     QSize sizeHint() const override
     {
         const QString& title = action_.title();
-        const int dotRoom = action_.dot() ? action_.dot()->side + action_.dot()->gap : 0;
-        const int width = sidePadding + dotRoom + fontMetrics().horizontalAdvance(title) + checkGap + checkSide + sidePadding;
+        const int leadRoom = action_.lead() ? action_.lead()->side + action_.lead()->gap : 0;
+        const int width = sidePadding + leadRoom + fontMetrics().horizontalAdvance(title) + checkGap + checkSide + sidePadding;
         QStyleOptionMenuItem option = rowOption(false);
         option.text = title;
         const QSize native = style()->sizeFromContents(QStyle::CT_MenuItem, &option,
@@ -53,12 +53,9 @@ protected:
         style()->drawControl(QStyle::CE_MenuItem, &option, &painter, menu_);
         const QColor ink = palette().color(active ? QPalette::HighlightedText : QPalette::Text);
         int x = sidePadding;
-        if (const auto& dot = action_.dot()) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(dot->colour);
-            painter.drawEllipse(QRectF(x, (height() - dot->side) / 2.0, dot->side, dot->side));
-            x += dot->side + dot->gap;
+        if (const auto& lead = action_.lead()) {
+            paintLead(painter, *lead, x, ink);
+            x += lead->side + lead->gap;
         }
         const int titleRight = width() - sidePadding - checkSide - checkGap;
         painter.setPen(ink);
@@ -70,6 +67,19 @@ protected:
     }
 
 private:
+    void paintLead(QPainter& painter, const TrailingCheckAction::Lead& lead, int x, const QColor& ink) const
+    {
+        if (!lead.symbol.isEmpty()) {
+            painter.drawPixmap(QPoint(x, (height() - lead.side) / 2),
+                               Symbols::pixmap(lead.symbol, lead.side, ink, devicePixelRatioF()));
+            return;
+        }
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(lead.colour);
+        painter.drawEllipse(QRectF(x, (height() - lead.side) / 2.0, lead.side, lead.side));
+    }
+
     QStyleOptionMenuItem rowOption(bool active) const
     {
         QStyleOptionMenuItem option;
@@ -90,10 +100,10 @@ private:
 
 } // namespace
 
-TrailingCheckAction::TrailingCheckAction(const QString& title, bool checked, std::optional<Dot> dot, QObject* parent)
+TrailingCheckAction::TrailingCheckAction(const QString& title, bool checked, std::optional<Lead> lead, QObject* parent)
     : QWidgetAction(parent)
     , title_(title)
-    , dot_(std::move(dot))
+    , lead_(std::move(lead))
 {
     setText(Labels::menuText(title));
     setCheckable(true);

@@ -3,6 +3,7 @@
 #include "support/WorkspaceItems.h"
 #include "ui/MacWorkspaceDropdown.h"
 #include "ui/MacWorkspaceSubmenu.h"
+#include "ui/TrailingCheckAction.h"
 #include "ui/Palette.h"
 #include "ui/WorkspaceColor.h"
 
@@ -64,7 +65,10 @@ TEST(WorkspacePickerTest, TheSubmenuOffersEachNamedWorkspaceOnce)
     for (QAction* action : added->actions())
         entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(entries, (QStringList{"No Workspace", "-", "Launch", "Hiring"}));
-    EXPECT_EQ(added->actions()[2]->icon().pixmap(12, 12).toImage().pixelColor(6, 6), QColor(0x16, 0xA3, 0x4A));
+    const auto* launch = qobject_cast<TrailingCheckAction*>(added->actions()[2]);
+    ASSERT_NE(launch, nullptr);
+    EXPECT_EQ(launch->lead()->colour, QColor(0x16, 0xA3, 0x4A));
+    EXPECT_FALSE(launch->isChecked());
     added->actions()[2]->trigger();
     EXPECT_EQ(chosen, std::optional<std::optional<QString>>(QStringLiteral("w1")));
 
@@ -189,6 +193,11 @@ TEST(WorkspacePickerTest, MenuScreenshots)
     QMenu* added = submenu.addTo(host);
     added->adjustSize();
     expectEntriesDrawn(*added, QStringLiteral("workspace-submenu"));
+    // The current workspace is the checked entry, its mark at the row's end; the others are not.
+    QList<bool> checked;
+    for (QAction* action : added->actions())
+        checked << action->isChecked();
+    EXPECT_EQ(checked, (QList<bool>{false, false, true, false}));
 }
 
 } // namespace
