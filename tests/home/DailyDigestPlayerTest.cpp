@@ -5,6 +5,7 @@
 #include "support/RunTask.h"
 
 #include <QCoroTimer>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,43 @@ TEST_F(DailyDigestPlayerTest, TheSectionSpinsWhilePreparingAndFadesNextOnTheLast
     };
     const int shown = strongestAlpha(next->icon().pixmap(QSize(14, 14), 1.0, QIcon::Normal));
     EXPECT_NEAR(strongestAlpha(next->icon().pixmap(QSize(14, 14), 1.0, QIcon::Disabled)), 0.4 * shown, 2);
+}
+
+// Under the card, the Thread link or else the note: each starts 4 points in; the link's arrow
+// follows its title 4 points on.
+TEST_F(DailyDigestPlayerTest, TheThreadLinkOrTheNoteShowsUnderTheCardFourPointsIn)
+{
+    DailyDigestPlayer player(makePlayer());
+    DailyDigestPlayerSection section(player, [] {}, [](const QString&, const QString&) {});
+    section.resize(400, 160);
+    section.setValues({QStringLiteral("Listen to today's Threads"), true, false, QStringLiteral("Briefings only")});
+    section.show();
+    const auto leading = [&section](const char* name) {
+        const auto* widget = section.findChild<QWidget*>(QString::fromLatin1(name));
+        return widget && widget->isVisibleTo(&section) ? std::optional(widget->mapTo(&section, widget->contentsRect().topLeft()).x())
+                                                     : std::nullopt;
+    };
+    const struct {
+        const char* what;
+        std::optional<QString> threadId;
+        std::optional<int> link;
+        std::optional<int> note;
+    } cases[] = {{"a track with a Thread", QStringLiteral("t1"), 4, std::nullopt}, {"a track without", std::nullopt, std::nullopt, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(player, {track("one", c.threadId)});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(leading("digest-open-thread-title"), c.link);
+        EXPECT_EQ(leading("digest-note"), c.note);
+    }
+    start(player, {track("one", QStringLiteral("t1"))});
+    QCoreApplication::processEvents();
+    const auto* title = section.findChild<QLabel*>(QStringLiteral("digest-open-thread-title"));
+    const auto* arrow = section.findChild<QLabel*>(QStringLiteral("digest-open-thread-arrow"));
+    ASSERT_TRUE(title && arrow);
+    EXPECT_EQ(title->text(), "Open this Thread");
+    EXPECT_EQ(arrow->x() - title->geometry().right() - 1, 4);
+    EXPECT_EQ(section.findChild<QPushButton*>(QStringLiteral("digest-open-thread"))->accessibleName(), "Open this Thread");
 }
 
 } // namespace

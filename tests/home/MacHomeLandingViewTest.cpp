@@ -9,6 +9,7 @@
 #include "home/DailyDigestDetailModel.h"
 #include "home/HomeDigestActions.h"
 #include "home/views/DailyDigestDetailView.h"
+#include "home/views/DigestCardSurface.h"
 #include "home/views/MacDigestDetailView.h"
 #include "home/views/MacHomeEmptyView.h"
 #include "home/views/MacHomeLandingView.h"
@@ -183,6 +184,36 @@ TEST_F(MacHomeLandingViewTest, TheWelcomeAndTheCardSubtitlesSpaceTheirLines)
                       + std::abs(drawn.blue() - tints[i].blue()),
                   6)
             << "card " << i << " " << drawn.name().toStdString();
+    }
+}
+
+// A card's padding is seen from its outline: 12 points on every side, none of it given up to the shadow.
+TEST_F(MacHomeLandingViewTest, TheCaptureCardsPadTheirContentTwelvePointsFromTheirOutline)
+{
+    auto view = land();
+    view->show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(view->emptyView(), nullptr);
+    const QList<DigestCardSurface*> surfaces =
+        view->emptyView()->findChildren<DigestCardSurface*>(QStringLiteral("home-capture-surface"));
+    ASSERT_EQ(surfaces.size(), 3);
+    const struct {
+        const char* side;
+        qreal (*padding)(const QRectF& outline, const QRectF& content);
+    } cases[] = {
+        {"top", [](const QRectF& o, const QRectF& c) { return c.top() - o.top(); }},
+        {"leading", [](const QRectF& o, const QRectF& c) { return c.left() - o.left(); }},
+        {"trailing", [](const QRectF& o, const QRectF& c) { return o.right() - c.right(); }},
+        {"bottom", [](const QRectF& o, const QRectF& c) { return o.bottom() - c.bottom(); }},
+    };
+    for (const DigestCardSurface* surface : surfaces) {
+        QRect content;
+        for (const QWidget* child : surface->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            content |= child->geometry();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.side);
+            EXPECT_DOUBLE_EQ(c.padding(surface->cardRect(), QRectF(content)), 12) << surface->parentWidget()->accessibleName().toStdString();
+        }
     }
 }
 

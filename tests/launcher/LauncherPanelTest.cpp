@@ -47,6 +47,7 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <numbers>
 #include <string_view>
 #include <utility>
 
@@ -1133,6 +1134,51 @@ TEST(LauncherFilterRowTest, AChipOrAChoiceChangesOneFieldOfTheFilters)
     MacSearchFilters expected;
     expected.recency = MacRecencyWindow::week;
     EXPECT_EQ(model.filters(), expected);
+}
+
+// Toggles and pull-downs, on and off, are capsules: each end a half circle of half the chip's height,
+// whatever that height. At 40 points high each end leaves r^2 (2 - pi/2) of its r by 2r square bare.
+TEST(LauncherFilterRowTest, EveryChipIsACapsule)
+{
+    MacSearchModel model;
+    LauncherFilterRow row(model);
+    const struct {
+        const char* chip;
+        MacSearchScope scope;
+        MacSearchFilters filters;
+        const char* objectName;
+    } cases[] = {
+        {"toggle off", MacSearchScope::tasks, {}, "launcher-filter-chip"},
+        {"toggle on", MacSearchScope::tasks, {.hasOutput = true}, "launcher-filter-chip"},
+        {"menu off", MacSearchScope::memories, {}, "launcher-filter-menu"},
+        {"menu on", MacSearchScope::memories, {.recency = MacRecencyWindow::week}, "launcher-filter-menu"},
+    };
+    constexpr int height = 40;
+    constexpr int radius = height / 2;
+    const double bare = radius * radius * (2 - std::numbers::pi / 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chip);
+        model.setScope(c.scope);
+        model.setFilters(c.filters);
+        row.render();
+        // Out of the row, whose layout would size it back to its title.
+        std::unique_ptr<QPushButton> chip(row.findChild<QPushButton*>(QString::fromLatin1(c.objectName)));
+        ASSERT_NE(chip, nullptr);
+        chip->setParent(nullptr);
+        chip->resize(std::max(chip->sizeHint().width(), 3 * height), height);
+        QImage image(chip->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        chip->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const auto bareIn = [&image](int from) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = from; x < from + radius; ++x)
+                    count += qAlpha(image.pixel(x, y)) < 128;
+            return count;
+        };
+        EXPECT_NEAR(bareIn(0), bare, 8) << "leading end";
+        EXPECT_NEAR(bareIn(image.width() - radius), bare, 8) << "trailing end";
+    }
 }
 
 TEST(LauncherFilterRowTest, TheAccountsMenuIsTitledByTheChosenAccounts)

@@ -8,6 +8,8 @@
 #include "ui/GlassCircleButton.h"
 #include "ui/Palette.h"
 
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QToolButton>
@@ -115,12 +117,47 @@ TEST(SuccessSignalViewsInkTest, SymbolsTakeTheirRolesColours)
         EXPECT_TRUE(near(down, Palette::mutedInk())) << hex(down);
 
         ThreadAddUpdateButton add([] {});
-        auto* button = add.findChild<QPushButton*>("thread-update-button");
-        const QColor plus = iconTint(button->icon());
+        const QColor plus = iconTint(QIcon(add.findChild<QLabel*>("thread-update-plus")->pixmap()));
         EXPECT_TRUE(near(plus, Palette::mutedInk())) << hex(plus);
-        EXPECT_EQ(hex(button->palette().color(QPalette::ButtonText)), hex(Palette::mutedInk()));
+        EXPECT_EQ(hex(add.findChild<QLabel*>("thread-update-title")->palette().color(QPalette::WindowText)),
+                  hex(Palette::mutedInk()));
     }
     Appearance::shared().setOverride(std::nullopt);
+}
+
+// The add-update button's label: the plus, or while an update is being started a spinner in its
+// place, then "Add update" 6 points on, all inside the button and 4 points from its top and bottom.
+TEST(SuccessSignalViewsInkTest, TheAddUpdateSpinnerTakesThePlusPlaceInsideTheButton)
+{
+    int clicks = 0;
+    ThreadAddUpdateButton add([&] { ++clicks; });
+    add.show();
+    auto* button = add.findChild<QPushButton*>("thread-update-button");
+    auto* title = add.findChild<QLabel*>("thread-update-title");
+    ASSERT_TRUE(button && title);
+    const struct {
+        bool working;
+        const char* shown;
+        const char* hidden;
+        int clicks;
+    } cases[] = {{false, "thread-update-plus", "thread-update-spinner", 1}, {true, "thread-update-spinner", "thread-update-plus", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.working ? "working" : "idle");
+        add.setWorking(c.working);
+        QCoreApplication::processEvents();
+        auto* mark = add.findChild<QWidget*>(c.shown);
+        ASSERT_NE(mark, nullptr);
+        EXPECT_TRUE(mark->isVisibleTo(&add));
+        EXPECT_FALSE(add.findChild<QWidget*>(c.hidden)->isVisibleTo(&add));
+        EXPECT_EQ(mark->parentWidget(), button) << "inside the hit area";
+        EXPECT_EQ(title->x() - mark->geometry().right() - 1, 6);
+        EXPECT_EQ(mark->x(), 0);
+        EXPECT_EQ(std::min(mark->y(), title->y()), 4);
+        EXPECT_EQ(button->height() - std::max(mark->geometry().bottom(), title->geometry().bottom()) - 1, 4);
+        clicks = 0;
+        button->click();
+        EXPECT_EQ(clicks, c.clicks);
+    }
 }
 
 // A glass thumb is a round glass button whose symbol is filled and in the green accent while given,

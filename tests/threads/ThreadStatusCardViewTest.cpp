@@ -165,6 +165,51 @@ TEST(ThreadStatusCardViewTest, WhatIsDrawnFollowsTheFields)
         EXPECT_FALSE(bareCard.findChild<QWidget*>(part)) << part;
 }
 
+// The flexible gap is one of its row's items: the row's spacing on each side of it and at least 8
+// points itself, kept at a narrow width too, where the badge gives way instead.
+TEST(ThreadStatusCardViewTest, TheGapBeforeTheControlsHoldsAtANarrowWidth)
+{
+    const auto act = [] {};
+    auto hidden = reading(Kind::readyForUser, "Waiting on the supplier's revised delivery date");
+    hidden.isDismissed = true;
+    const struct {
+        const char* row;
+        Fields fields;
+        const char* before;
+        const char* after;
+        int gap;
+        // Narrower than the long badge: it must give way. 0: the card's own narrowest.
+        int narrow;
+    } cases[] = {
+        {"refresh after the badge",
+         {.presentation = reading(Kind::readyForUser, "Waiting on the supplier's revised delivery date"), .onRefresh = act,
+          .isOutOfDate = true},
+         "thread-status-badge", "thread-status-refresh", 8 + 8 + 8, 160},
+        {"the menu after the badge",
+         {.presentation = reading(Kind::readyForUser, "Waiting on the supplier's revised delivery date"), .onDismiss = act},
+         "thread-status-badge", "thread-status-more", 8 + 8 + 8, 160},
+        {"show after the hidden status", {.presentation = hidden, .onRestore = act}, "thread-status-hidden", "thread-status-show",
+         12 + 8 + 12, 0},
+    };
+    for (const auto& c : cases) {
+        QWidget page;
+        auto* card = new ThreadStatusCardView(c.fields, &page);
+        page.resize(600, 600);
+        page.show();
+        for (const int width : {520, c.narrow ? c.narrow : card->minimumSizeHint().width()}) {
+            SCOPED_TRACE(std::string(c.row) + " at " + std::to_string(width));
+            card->setGeometry(0, 0, width, card->heightForWidth(width));
+            QCoreApplication::processEvents();
+            const auto* before = card->findChild<QWidget*>(c.before);
+            const auto* after = card->findChild<QWidget*>(c.after);
+            ASSERT_TRUE(before && after);
+            const int end = before->mapTo(card, QPoint(before->width(), 0)).x();
+            EXPECT_GE(after->mapTo(card, QPoint()).x() - end, c.gap);
+            EXPECT_LE(after->mapTo(card, QPoint(after->width(), 0)).x(), width - 16) << "inside the card's padding";
+        }
+    }
+}
+
 TEST(ThreadStatusCardViewTest, ControlsCallTheirCallbacksAndRefreshLocksWhileItRuns)
 {
     int refreshes = 0, dismissals = 0, restores = 0, toggles = 0;

@@ -75,6 +75,32 @@ QLabel* small(const QFont& font, const QColor& color, QWidget* parent)
     return label;
 }
 
+// "Open this Thread" and an arrow 4 apart, starting 4 points in like the note it replaces: laid out
+// as labels, since a push button centres its title inside the style's margins.
+QPushButton* threadLinkButton(QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QStringLiteral("digest-open-thread"));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    const QString title = QStringLiteral("Open this Thread");
+    button->setAccessibleName(title);
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(4, 0, 0, 0);
+    row->setSpacing(4);
+    QLabel* text = small(Fonts::system(13, QFont::Medium), Palette::accent(), button);
+    text->setObjectName(QStringLiteral("digest-open-thread-title"));
+    text->setText(title);
+    row->addWidget(text);
+    auto* arrow = new QLabel(button);
+    arrow->setObjectName(QStringLiteral("digest-open-thread-arrow"));
+    arrow->setPixmap(Symbols::pixmap(QStringLiteral("arrow.right"), 13, Palette::accent(), button->devicePixelRatioF()));
+    row->addWidget(arrow);
+    button->setMinimumSize(row->sizeHint());
+    return button;
+}
+
 } // namespace
 
 DailyDigestPlayerSection::DailyDigestPlayerSection(DailyDigestPlayer& player, std::function<void()> onPlay,
@@ -141,12 +167,7 @@ DailyDigestPlayerSection::DailyDigestPlayerSection(DailyDigestPlayer& player, st
     row->addWidget(next_);
     layout->addWidget(card);
 
-    threadLink_ = Labels::plainButton(QStringLiteral("digest-open-thread"), QStringLiteral("Open this Thread"),
-                                      Fonts::system(13, QFont::Medium), this);
-    threadLink_->setFlat(true);
-    threadLink_->setIcon(Symbols::icon(QStringLiteral("arrow.right"), 13, Palette::accent()));
-    threadLink_->setLayoutDirection(Qt::RightToLeft);
-    Labels::setTextColor(*threadLink_, Palette::accent());
+    threadLink_ = threadLinkButton(this);
     connect(threadLink_, &QPushButton::clicked, this, [this] {
         if (const DailyDigestTrack* track = player_.current(); track && track->threadId && onOpenThread_)
             onOpenThread_(*track->threadId, track->title);

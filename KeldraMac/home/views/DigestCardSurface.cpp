@@ -19,11 +19,21 @@ void DigestCardSurface::setLook(QColor fill, QColor stroke, qreal radius, bool s
     update();
 }
 
+QMargins DigestCardSurface::outlineInset() const
+{
+    return {1, 1, 1, shadow_ ? 3 : 1};
+}
+
+QRectF DigestCardSurface::cardRect() const
+{
+    return QRectF(rect()).marginsRemoved(outlineInset());
+}
+
 void DigestCardSurface::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(1, 1, -1, shadow_ ? -3 : -1);
+    const QRectF card = cardRect();
     if (shadow_) {
         QPainterPath shade;
         shade.addRoundedRect(card.translated(0, 2), radius_, radius_);

@@ -13,6 +13,11 @@ public:
     explicit DigestCardSurface(QWidget* parent = nullptr);
 
     void setLook(QColor fill, QColor stroke, qreal radius, bool shadow);
+    // The rectangle the outline follows, and the room between it and the widget's edges (its
+    // stroke's outer half, and below it the shadow when there is one). A padding as seen is
+    // measured from the outline: add this room to the content's margins.
+    QRectF cardRect() const;
+    QMargins outlineInset() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -14,6 +14,7 @@
 #include "home/views/SpacedParagraph.h"
 #include "ui/TintedChip.h"
 #include "ui/Appearance.h"
+#include "ui/CachedDropShadow.h"
 #include "launcher/LauncherController.h"
 #include "speech/ChatVoiceInputViewModel.h"
 #include "storage/CacheManagerProvider.h"
@@ -27,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
@@ -65,11 +67,13 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* card = new DigestCardSurface(this);
-        card->setLook(Palette::panelBackground(), Palette::warmCardBorder(), 12, true);
+        card->setObjectName(QStringLiteral("home-capture-surface"));
+        // The shadow is cast by the row, outside the card: the card keeps its whole padding.
+        card->setLook(Palette::panelBackground(), Palette::warmCardBorder(), 12, false);
         card->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(card);
         auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(12, 12, 12, 14);
+        column->setContentsMargins(card->outlineInset() + QMargins(12, 12, 12, 12));
         column->setSpacing(8);
         auto* top = new QHBoxLayout;
         top->setSpacing(8);
@@ -107,6 +111,25 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {}
 };
+
+// The cards' shadows spill past their edges, where a card cannot paint: the row casts them for all
+// three, into the room the column leaves around it.
+void castCardShadows(QWidget* row)
+{
+    new CachedDropShadow({.kind = QStringLiteral("home-capture-cards"),
+                          .blurRadius = 12,
+                          .offset = QPointF(0, 1),
+                          .colour = QColor::fromRgbF(20 / 255.0, 10 / 255.0, 0, 0.04),
+                          .outline = [row](QPainter& painter, const QRectF&) {
+                              painter.setRenderHint(QPainter::Antialiasing);
+                              for (auto* surface : row->findChildren<DigestCardSurface*>()) {
+                                  QPainterPath card;
+                                  card.addRoundedRect(surface->cardRect().translated(surface->mapTo(row, QPoint())), 12, 12);
+                                  painter.fillPath(card, Qt::black);
+                              }
+                          }},
+                         row);
+}
 
 } // namespace
 
@@ -219,6 +242,7 @@ QWidget* MacHomeEmptyView::makeCards()
     });
     add(green, "app.connected.to.app.below.fill", "Connect app", "Link your favorite services",
         [this] { env_.navigation.openSettings(MacSettingsSection::email); });
+    castCardShadows(cards);
     return cards;
 }
 

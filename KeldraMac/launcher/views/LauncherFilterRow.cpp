@@ -1,6 +1,7 @@
 #include "launcher/views/LauncherFilterRow.h"
 
 #include "api/models/AssetKindDefinition.h"
+#include "launcher/views/LauncherFilterChip.h"
 #include "launcher/views/LauncherModeMenu.h"
 #include "search/EmailSearchController.h"
 #include "search/MacBrowse.h"
@@ -18,15 +19,6 @@
 namespace keldra {
 
 namespace {
-
-QString chipStyle(bool on)
-{
-    const QColor outline = on ? QColor(Qt::transparent) : Palette::border();
-    return QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; padding: 5px 10px; color: %2; "
-                          "background: %3; } QPushButton::menu-indicator { width: 0; }")
-        .arg(outline.name(QColor::HexArgb), (on ? QColor(Qt::white) : Palette::labelGrey()).name(),
-             (on ? Palette::accent() : Palette::mutedSurface()).name());
-}
 
 QString modeTitle(EmailSearchMode mode)
 {
@@ -93,16 +85,13 @@ void LauncherFilterRow::edit(const std::function<void(MacSearchFilters&)>& chang
 
 void LauncherFilterRow::addToggle(const QString& title, bool on, std::function<void()> flip)
 {
-    QPushButton* chip = Labels::plainButton(QStringLiteral("launcher-filter-chip"), title, Fonts::system(12, QFont::Medium), this);
+    auto* chip = new LauncherFilterChip(QStringLiteral("launcher-filter-chip"), title, on, false, this);
     chip->setAccessibleName(title);
     chip->setCheckable(true);
     chip->setChecked(on);
     // A button that reads as selected while on, not a check box.
     chip->setProperty("selected", on);
     ButtonAccessible::describe(*chip);
-    chip->setFocusPolicy(Qt::NoFocus);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(chipStyle(on));
     // Toggled, not clicked: a screen reader toggles a chip, which clicks nothing.
     connect(chip, &QPushButton::toggled, this, [this, flip] { later(flip); });
     row_->addWidget(chip);
@@ -111,14 +100,8 @@ void LauncherFilterRow::addToggle(const QString& title, bool on, std::function<v
 void LauncherFilterRow::addMenu(const QString& accessibleName, const QString& title, bool active,
                                 std::vector<std::pair<QString, bool>> items, std::function<void(int)> choose)
 {
-    QPushButton* chip = Labels::plainButton(QStringLiteral("launcher-filter-menu"), Labels::menuText(title),
-                                            Fonts::system(12, QFont::Medium), this);
+    auto* chip = new LauncherFilterChip(QStringLiteral("launcher-filter-menu"), title, active, true, this);
     chip->setAccessibleName(accessibleName);
-    chip->setIcon(Symbols::icon(QStringLiteral("chevron.down"), 8, active ? QColor(Qt::white) : Palette::labelGrey()));
-    chip->setLayoutDirection(Qt::RightToLeft);
-    chip->setFocusPolicy(Qt::NoFocus);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(chipStyle(active));
     auto* menu = new QMenu(chip);
     for (int i = 0; i < int(items.size()); ++i) {
         QAction* action = menu->addAction(Labels::menuText(items[size_t(i)].first));

@@ -5,7 +5,6 @@
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
-#include "ui/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,18 +20,9 @@ ThreadAddUpdateButton::ThreadAddUpdateButton(std::function<void()> action, QWidg
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
 
-    auto* line = new QHBoxLayout;
-    line->setSpacing(6);
-    spinner_ = new ProgressSpinner(Palette::mutedInk(), this, 12);
-    spinner_->hide();
-    line->addWidget(spinner_);
-    button_ = new QPushButton(Symbols::icon(QStringLiteral("plus"), 12, Palette::mutedInk()), tr("Add update"), this);
+    button_ = new QPushButton(this);
     button_->setObjectName(QStringLiteral("thread-update-button"));
     button_->setFlat(true);
-    button_->setFont(Fonts::system(13, QFont::Medium));
-    QPalette quiet = button_->palette();
-    quiet.setColor(QPalette::ButtonText, Palette::mutedInk());
-    button_->setPalette(quiet);
     button_->setAccessibleName(tr("Add update"));
     button_->setAccessibleDescription(tr("Write what happened on this Thread"));
     button_->setCursor(Qt::PointingHandCursor);
@@ -40,9 +30,23 @@ ThreadAddUpdateButton::ThreadAddUpdateButton(std::function<void()> action, QWidg
         if (!isWorking_ && action_)
             action_();
     });
-    line->addWidget(button_);
-    line->addStretch(1);
-    stack->addLayout(line);
+    // The label is laid out inside the button, so that the spinner takes the plus's place in it.
+    auto* label = new QHBoxLayout(button_);
+    label->setContentsMargins(0, 4, 0, 4);
+    label->setSpacing(6);
+    plus_ = PaletteWidgets::symbol(QStringLiteral("plus"), 12, Palette::mutedInk, button_);
+    plus_->setObjectName(QStringLiteral("thread-update-plus"));
+    label->addWidget(plus_);
+    spinner_ = new ProgressSpinner(Palette::mutedInk(), button_, 12);
+    spinner_->setObjectName(QStringLiteral("thread-update-spinner"));
+    spinner_->hide();
+    label->addWidget(spinner_);
+    QLabel* title = PaletteWidgets::text(QStringLiteral("thread-update-title"), Fonts::system(13, QFont::Medium),
+                                         Palette::mutedInk, button_);
+    title->setText(tr("Add update"));
+    label->addWidget(title);
+    button_->setFixedSize(label->sizeHint());
+    stack->addWidget(button_, 0, Qt::AlignLeft);
 
     error_ = Labels::plainText(QStringLiteral("thread-update-error"), Fonts::system(12), this);
     error_->setWordWrap(true);
@@ -55,7 +59,7 @@ void ThreadAddUpdateButton::setWorking(bool isWorking)
 {
     isWorking_ = isWorking;
     button_->setEnabled(!isWorking);
-    button_->setIcon(isWorking ? QIcon() : Symbols::icon(QStringLiteral("plus"), 12, Palette::mutedInk()));
+    plus_->setVisible(!isWorking);
     spinner_->setVisible(isWorking);
 }
 

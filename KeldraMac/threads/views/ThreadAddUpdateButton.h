@@ -29,6 +29,7 @@ private:
     std::function<void()> action_;
     bool isWorking_ = false;
     QPushButton* button_ = nullptr;
+    QLabel* plus_ = nullptr;
     ProgressSpinner* spinner_ = nullptr;
     QLabel* error_ = nullptr;
 };

@@ -114,11 +114,23 @@ public:
         Labels::setTextColor(*this, colors.text.current());
     }
 
+    // Short of room the badge gives way, not the gap after it: its label ends in an ellipsis.
+    QSize minimumSizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        return {fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) + margins.left() + margins.right(),
+                sizeHint().height()};
+    }
+
 protected:
-    void paintEvent(QPaintEvent* event) override
+    void paintEvent(QPaintEvent*) override
     {
         paintStatusShape(*this, statusBadgeRadius, background_.current(), std::nullopt);
-        QLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
     }
 
 private:
@@ -172,6 +184,14 @@ private:
     static constexpr int statusIconGap = 4;
     Look look_;
 };
+
+// A flexible gap of at least `minimum` as one of the row's items, with the row's spacing on each side
+// of it as around any other; a box layout gives a spacer none.
+void addFlexibleGap(QBoxLayout& row, int minimum)
+{
+    row.addSpacing(row.spacing() + minimum);
+    row.addStretch(1);
+}
 
 QToolButton* makeStatusControl(const QString& objectName, const QString& icon, QWidget* parent)
 {
@@ -293,8 +313,7 @@ void ThreadStatusCardView::addHiddenStatus(QWidget* card) const
     row->setSpacing(12);
     addStatusText(*row, QStringLiteral("thread-status-hidden"), QStringLiteral("Status hidden"), statusBodyFont(),
             Palette::mutedInk());
-    row->addSpacing(8);
-    row->addStretch(1);
+    addFlexibleGap(*row, 8);
     if (!fields_.onRestore)
         return;
     auto* show = new StatusCapsuleButton(QStringLiteral("Show status"),
@@ -344,7 +363,7 @@ QWidget* ThreadStatusCardView::makeTopRow(QWidget* parent) const
     row->setSpacing(8);
     row->addWidget(new StatusBadge(fields_.presentation.label, badgeColors(fields_.presentation.kind), top), 0,
                    Qt::AlignVCenter);
-    row->addStretch(1);
+    addFlexibleGap(*row, 8);
     if (fields_.onRefresh && (fields_.isRefreshing || fields_.isOutOfDate)) {
         QToolButton* refresh = makeStatusControl(QStringLiteral("thread-status-refresh"), QStringLiteral("arrow.clockwise"), top);
         if (fields_.isRefreshing) {
