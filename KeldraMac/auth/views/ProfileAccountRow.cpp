@@ -8,10 +8,10 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/ScrollAwareAccessible.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColors.h"
 
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -27,13 +27,13 @@ constexpr qreal dimmedOpacity = 0.5;
 
 // One button that keeps its controls inside it (the sign-out and tool sign-in buttons), selected
 // while its account is in front; pressing it does what a click does.
-class RowAccessible : public QAccessibleWidget {
+class RowAccessible : public ScrollAwareAccessible {
 public:
-    explicit RowAccessible(ProfileAccountRow* row) : QAccessibleWidget(row, QAccessible::Button) {}
+    explicit RowAccessible(ProfileAccountRow* row) : ScrollAwareAccessible(row, QAccessible::Button) {}
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = ScrollAwareAccessible::state();
         state.selectable = true;
         state.selected = row()->state().isActive;
         return state;
