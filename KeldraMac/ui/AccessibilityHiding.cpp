@@ -217,16 +217,31 @@ bool isHidden(const QWidget* widget)
     return false;
 }
 
-bool isScrolledOut(const QWidget* widget)
+namespace {
+
+bool outsideViewportsAbove(const QWidget* widget, const QRect& part)
 {
     for (const QWidget* each = widget->parentWidget(); each && !each->isWindow(); each = each->parentWidget()) {
         const auto* area = qobject_cast<const QAbstractScrollArea*>(each->parentWidget());
         if (!area || area->viewport() != each)
             continue;
-        if (!QRect(widget->mapTo(each, QPoint(0, 0)), widget->size()).intersects(each->rect()))
+        if (!QRect(widget->mapTo(each, part.topLeft()), part.size()).intersects(each->rect()))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool isScrolledOut(const QWidget* widget)
+{
+    return outsideViewportsAbove(widget, widget->rect());
+}
+
+bool isScrolledOut(const QWidget* widget, const QRect& part)
+{
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(widget);
+    return (area && !part.intersects(area->viewport()->geometry())) || outsideViewportsAbove(widget, part);
 }
 
 } // namespace keldra::accessibility

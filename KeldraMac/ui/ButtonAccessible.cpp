@@ -1,6 +1,5 @@
 #include "ui/ButtonAccessible.h"
 
-#include "ui/AccessibilityHiding.h"
 #include "ui/PlainButton.h"
 
 #include <QAbstractButton>
@@ -54,7 +53,7 @@ void installButtonFactory()
 } // namespace
 
 ButtonAccessible::ButtonAccessible(QAbstractButton* button, QAccessible::Role role)
-    : QAccessibleWidget(button, role)
+    : ScrollAwareAccessible(button, role)
 {
 }
 
@@ -94,7 +93,7 @@ QString ButtonAccessible::text(QAccessible::Text kind) const
 
 QAccessible::State ButtonAccessible::state() const
 {
-    QAccessible::State state = QAccessibleWidget::state();
+    QAccessible::State state = ScrollAwareAccessible::state();
     state.pressed = button()->isDown();
     state.checkable = button()->isCheckable();
     state.checked = button()->isChecked();
@@ -105,7 +104,6 @@ QAccessible::State ButtonAccessible::state() const
         state.expanded = open.toBool();
         state.collapsed = !open.toBool();
     }
-    state.offscreen = accessibility::isScrolledOut(button());
     return state;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "ui/ScrollAwareAccessible.h"
 
 class QAbstractButton;
 struct QMetaObject;
@@ -13,7 +13,7 @@ namespace keldra {
 // and say pressed, checked, selected (a bool property "selected"), their value (a string property
 // "value") and, for a button that discloses a part (a bool property "open"), expanded or collapsed.
 // Scrolled out of view, they read offscreen.
-class ButtonAccessible : public QAccessibleWidget {
+class ButtonAccessible : public ScrollAwareAccessible {
 public:
     // A page tab (one of a tab bar's) reads as selected while it is checked.
     explicit ButtonAccessible(QAbstractButton* button, QAccessible::Role role = QAccessible::Button);

@@ -1,5 +1,7 @@
 #include "ui/PaintedRowsAccessible.h"
 
+#include "ui/AccessibilityHiding.h"
+
 #include <QWidget>
 
 namespace keldra {
@@ -41,6 +43,8 @@ public:
         // A row of a hidden widget, or one scrolled out of it, is not on screen.
         state.invisible = !isValid() || !widget()->isVisible()
             || !widget()->rect().intersects(paintedRowsOf(widget())->paintedRowRect(index()));
+        // Nor is one scrolled out of a view the widget is in.
+        state.offscreen = isValid() && accessibility::isScrolledOut(widget(), paintedRowsOf(widget())->paintedRowRect(index()));
         state.readOnly = true;
         return state;
     }
@@ -56,7 +60,7 @@ QAccessibleInterface* paintedRowsFactory(const QString&, QObject* object)
 
 } // namespace
 
-PaintedRowsAccessible::PaintedRowsAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::List) {}
+PaintedRowsAccessible::PaintedRowsAccessible(QWidget* widget) : ScrollAwareAccessible(widget, QAccessible::List) {}
 
 void PaintedRowsAccessible::install()
 {

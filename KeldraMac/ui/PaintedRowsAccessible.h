@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ui/AccessibleRow.h"
+#include "ui/ScrollAwareAccessible.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -24,7 +24,7 @@ public:
 
 // What assistive technology sees of a widget with painted rows: a list whose items are its rows,
 // each read as the widget paints it. The rows are not widgets, so they are made here.
-class PaintedRowsAccessible : public QAccessibleWidget {
+class PaintedRowsAccessible : public ScrollAwareAccessible {
 public:
     explicit PaintedRowsAccessible(QWidget* widget);
 

@@ -17,9 +17,13 @@
 #include "profile/SuccessPatternsService.h"
 #include "profile/SuccessPatternsViewModel.h"
 #include "support/FakeCLITool.h"
+#include "support/MotionOverride.h"
 #include "support/ScriptedReply.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
+#include "ui/Motion.h"
+#include "ui/Unfold.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -27,6 +31,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QVariantAnimation>
 
 using namespace keldra;
 using namespace keldra::test;
@@ -388,8 +393,9 @@ TEST_F(MacProfileSettingsViewTest, EditModeIgnoresRowClicksAndAClickOtherwiseSwi
     auto* edit = control<QPushButton>("settings-accounts-edit");
     edit->click();
     EXPECT_EQ(edit->text(), "Done");
-    EXPECT_TRUE(shown(inRow(first, "settings-accounts-sign-out")));
-    EXPECT_TRUE(shown(control("settings-accounts-sign-out-all")));
+    EXPECT_TRUE(waitUntil([&, &first = first] {
+        return shown(inRow(first, "settings-accounts-sign-out")) && shown(control("settings-accounts-sign-out-all"));
+    }));
     EXPECT_EQ(row(first)->toolTip(), "Switch to " + first.displayName());
     click(row(first));
     settle();
@@ -402,6 +408,61 @@ TEST_F(MacProfileSettingsViewTest, EditModeIgnoresRowClicksAndAClickOtherwiseSwi
     ASSERT_TRUE(waitUntil([&, &first = first] { return state->accountList().activeKey == first.key; }));
     EXPECT_EQ(row(first)->toolTip(), "The account in front");
     EXPECT_TRUE(shown(inRow(first, "settings-accounts-active")));
+}
+
+// "Edit" and "Done" move what edit mode changes, ease-in-out over the standard duration: the minus
+// buttons unfold, a dimmed row brightens, the sign-out-all button takes the add control's place.
+// With less motion it all comes at once.
+TEST_F(MacProfileSettingsViewTest, EditAndDoneMoveTheRowsAndTheControlUnderTheList)
+{
+    test::MotionOverride motionSetting(false);
+    const auto [first, second] = twoAccounts();
+    showPage();
+    // Switching must wait, so the inactive row is dimmed outside edit mode.
+    leases.push_back(LocalWork::shared().begin(LocalWork::Kind::recording));
+    ASSERT_EQ(row(first)->opacity(), 0.5);
+    auto* edit = control<QPushButton>("settings-accounts-edit");
+    QWidget* signOut = inRow(first, "settings-accounts-sign-out");
+    QWidget* signOutAll = control("settings-accounts-sign-out-all");
+    QWidget* add = control("settings-accounts-add");
+    const auto run = [](QObject* owner, const char* key) {
+        return owner->findChild<QVariantAnimation*>(QStringLiteral("motion:") + QLatin1String(key));
+    };
+    ProfileAccountRow* dimmed = row(first);
+    const auto moving = [&] {
+        return unfold::moving(signOut) || unfold::moving(signOutAll) || unfold::moving(add)
+            || run(dimmed, "dim") != nullptr;
+    };
+
+    edit->click();
+    for (QWidget* block : {signOut, signOutAll, add}) {
+        SCOPED_TRACE(block->objectName().toStdString());
+        QVariantAnimation* unfolding = run(block, "unfold");
+        ASSERT_NE(unfolding, nullptr);
+        EXPECT_EQ(unfolding->duration(), motion::standard);
+        EXPECT_EQ(unfolding->easingCurve(), Easing::easeInOut());
+    }
+    QVariantAnimation* brightening = run(row(first), "dim");
+    ASSERT_NE(brightening, nullptr);
+    EXPECT_EQ(brightening->duration(), motion::standard);
+    EXPECT_EQ(brightening->easingCurve(), Easing::easeInOut());
+    EXPECT_EQ(row(first)->opacity(), 0.5) << "the run starts from the dimmed row";
+    brightening->setCurrentTime(motion::standard / 2);
+    EXPECT_GT(row(first)->opacity(), 0.5);
+    EXPECT_LT(row(first)->opacity(), 1.0);
+    ASSERT_TRUE(waitUntil([&] { return !moving(); }));
+    EXPECT_TRUE(shown(signOut));
+    EXPECT_TRUE(shown(signOutAll));
+    EXPECT_FALSE(shown(add));
+    EXPECT_EQ(row(first)->opacity(), 1.0);
+
+    motionSetting.set(true);
+    edit->click();
+    EXPECT_FALSE(moving());
+    EXPECT_FALSE(shown(signOut));
+    EXPECT_FALSE(shown(signOutAll));
+    EXPECT_TRUE(shown(add));
+    EXPECT_EQ(row(first)->opacity(), 0.5);
 }
 
 TEST_F(MacProfileSettingsViewTest, SuccessPatternsReloadWhenAnotherAccountComesToTheFront)

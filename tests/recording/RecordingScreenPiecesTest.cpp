@@ -26,7 +26,9 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QVariantAnimation>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -309,6 +311,37 @@ TEST_F(RecordingScreenPiecesTest, LiveLinesAreListItemsForAScreenReader)
     const QRect first = shown->child(0)->rect();
     EXPECT_TRUE(QRect(list.mapToGlobal(QPoint()), list.size()).contains(first.center()));
     EXPECT_EQ(shown->childAt(first.center().x(), first.center().y()), shown->child(0));
+}
+
+// Lines scrolled out of the list read offscreen, and so does the list with all its lines once it is
+// scrolled out of a view it stands in.
+TEST_F(RecordingScreenPiecesTest, LiveLinesScrolledOutOfViewReadOffscreen)
+{
+    QScrollArea area;
+    area.resize(480, 200);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* list = new MacLiveTranscriptList(model, content);
+    list->setFixedSize(480, 200);
+    column->addWidget(list);
+    column->addSpacing(2000);
+    area.setWidget(content);
+    area.setWidgetResizable(true);
+    area.show();
+    model.setIsRecording(true);
+    for (int i = 0; i < 20; ++i)
+        appendLine("A line long enough to take some room in the list, and then some more words.", i);
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->childCount(), 20);
+    // The list follows its newest line, so the first ones are scrolled away.
+    ASSERT_TRUE(waitUntil([&] { return !shown->child(19)->state().offscreen; }));
+    EXPECT_TRUE(shown->child(0)->state().offscreen);
+    EXPECT_FALSE(shown->state().offscreen);
+
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    EXPECT_TRUE(shown->state().offscreen);
+    EXPECT_TRUE(shown->child(19)->state().offscreen);
 }
 
 // A line added at the end inserts one row and re-measures only the tail; lines merged into the

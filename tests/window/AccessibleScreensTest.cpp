@@ -6,9 +6,15 @@
 #include "app/KeldraMacApp.h"
 #include "app/Navigation.h"
 #include "app/views/MacAppScenes.h"
+#include "auth/views/ProfileAccountRow.h"
 #include "devserver/ChatSeed.h"
+#include "email/views/EmailPictureView.h"
+#include "launcher/views/LauncherLeaving.h"
+#include "launcher/views/LauncherSearchRows.h"
+#include "settings/views/MacSettingsView.h"
 #include "tasks/views/PlanStepRow.h"
 #include "ui/ApplicationAccessible.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/CollapsibleSectionHeader.h"
 #include "window/views/MacDetailPaneView.h"
 #include "window/views/MacMainView.h"
@@ -16,7 +22,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace keldra::test {
 namespace {
@@ -107,6 +118,71 @@ TEST_F(AccessibleScreensTest, EachMainScreenReadsAsItShows)
         }
     }
     EXPECT_TRUE(output.lines().filter(QStringLiteral("Cannot create accessible child interface")).isEmpty());
+}
+
+// Each interface of ours reads offscreen while its widget lies scrolled out of view, and as shown
+// again once it is scrolled back, whatever it reads otherwise.
+TEST_F(AccessibleScreensTest, OurInterfacesReadOffscreenWhileScrolledOut)
+{
+    Navigation navigation;
+    struct Case {
+        const char* name;
+        std::function<QWidget*(QWidget* parent)> make;
+    };
+    const Case cases[] = {
+        {"a button of ours",
+         [](QWidget* parent) {
+             auto* button = new QPushButton(QStringLiteral("Send"), parent);
+             ButtonAccessible::describe(*button);
+             return button;
+         }},
+        {"an account row",
+         [](QWidget* parent) {
+             auto* row = new ProfileAccountRow(parent);
+             Account account(QStringLiteral("https://example.com"), QStringLiteral("user-1"), QStringLiteral("one"));
+             account.name = QStringLiteral("Ada");
+             row->setState({.account = account, .isActive = true});
+             return row;
+         }},
+        {"the launcher's leaving picture",
+         [](QWidget* parent) { return new LauncherLeaving(QPixmap(120, 40), parent); }},
+        {"the launcher's search list",
+         [](QWidget* parent) {
+             auto* list = new QListView(parent);
+             LauncherSearchRows::readAccessibly(*list);
+             return list;
+         }},
+        {"the settings panel", [&](QWidget* parent) { return new MacSettingsView(navigation, {}, parent); }},
+        {"an email picture",
+         [](QWidget* parent) { return new EmailPictureView(EmailPicture{.alt = QStringLiteral("Logo")}, {}, parent); }},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        QScrollArea area;
+        area.resize(400, 200);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        QWidget* widget = each.make(content);
+        widget->setFixedSize(300, 120);
+        column->addWidget(widget);
+        column->addSpacing(2000);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(iface, nullptr);
+        ASSERT_TRUE(QString::fromLatin1(typeid(*iface).name()).contains(QLatin1String("keldra"))) << "read by Qt's own";
+        const QAccessible::Role role = iface->role();
+        EXPECT_FALSE(iface->state().offscreen) << "in view";
+
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+        EXPECT_TRUE(iface->state().offscreen) << "scrolled out";
+        EXPECT_EQ(iface->role(), role);
+
+        area.verticalScrollBar()->setValue(0);
+        EXPECT_FALSE(iface->state().offscreen) << "scrolled back";
+    }
 }
 
 } // namespace

@@ -39,6 +39,8 @@ AddAccountControl::AddAccountControl(QWidget* parent)
     layout->addWidget(progress_);
     layout->addWidget(icon_);
     layout->addWidget(title_);
+    // Drawn wider (the picture it folds as), the label keeps to the leading edge.
+    layout->addStretch();
     for (QWidget* child : {static_cast<QWidget*>(icon_), static_cast<QWidget*>(title_)})
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QPushButton::clicked, this, &AddAccountControl::activate);

@@ -24,8 +24,10 @@
 #include "profile/views/SuccessPatternsSection.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/SystemColors.h"
+#include "ui/Unfold.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,7 +121,7 @@ MacProfileSettingsView::MacProfileSettingsView(Navigation& navigation, AuthState
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(new MacSettingsPage(QStringLiteral("Profile"), body, this));
 
-    connect(edit_, &QPushButton::clicked, this, [this] { setEditing(!isEditing_); });
+    connect(edit_, &QPushButton::clicked, this, [this] { setEditing(!isEditing_, motion::standard); });
     connect(toolCancel_, &QPushButton::clicked, this, &MacProfileSettingsView::cancelToolSignIn);
     connect(signOutAll_, &QAbstractButton::clicked, this, &MacProfileSettingsView::presentSignOutAll);
     connect(add_, &AddAccountControl::addRequested, this, &MacProfileSettingsView::addAccount);
@@ -136,6 +138,7 @@ MacProfileSettingsView::MacProfileSettingsView(Navigation& navigation, AuthState
             &MacProfileSettingsView::render);
     connect(&SandcellService::shared(), &SandcellService::hasActiveWorkChanged, this, &MacProfileSettingsView::render);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacProfileSettingsView::restyle);
+    signOutAll_->hide();
     restyle();
     render();
 }
@@ -147,10 +150,16 @@ bool MacProfileSettingsView::isActive(const Account& account) const
     return authState_ && authState_->isAuthenticated() && authState_->accountList().activeKey == account.key;
 }
 
-void MacProfileSettingsView::setEditing(bool editing)
+void MacProfileSettingsView::setEditing(bool editing, int milliseconds)
 {
+    const bool changed = editing != isEditing_;
     isEditing_ = editing;
-    render();
+    renderOver(changed ? milliseconds : 0);
+    if (!changed)
+        return;
+    // The control under the list gives way to the other one.
+    unfold::close(editing ? static_cast<QWidget*>(add_) : signOutAll_, milliseconds);
+    unfold::open(editing ? static_cast<QWidget*>(signOutAll_) : add_, milliseconds);
 }
 
 void MacProfileSettingsView::showEvent(QShowEvent* event)
@@ -166,12 +175,17 @@ void MacProfileSettingsView::showEvent(QShowEvent* event)
 
 void MacProfileSettingsView::render()
 {
+    renderOver(0);
+}
+
+void MacProfileSettingsView::renderOver(int milliseconds)
+{
     if (!authState_)
         return;
     const std::optional<QString> blockReason = AppModel::accountSwitchBlockReason();
     const CLISignIns& signIns = CLISignIns::shared();
     edit_->setText(isEditing_ ? QStringLiteral("Done") : QStringLiteral("Edit"));
-    renderRows(blockReason);
+    renderRows(blockReason, milliseconds);
     blockReason_->setText(blockReason.value_or(QString()));
     blockReason_->setVisible(blockReason.has_value());
     toolMessage_->setText(signIns.message().value_or(QString()));
@@ -179,8 +193,6 @@ void MacProfileSettingsView::render()
     toolCancel_->setVisible(signIns.signingIn().has_value());
     error_->setText(authState_->error().value_or(QString()));
     error_->setVisible(authState_->error().has_value());
-    signOutAll_->setVisible(isEditing_);
-    add_->setVisible(!isEditing_);
     add_->setOffersEnvironments(Defaults::shared().boolValue(QStringLiteral("keldra_update_alpha")));
     add_->setAdding(isAdding_);
     add_->setEnabled(!isAdding_ && !blockReason);
@@ -189,7 +201,7 @@ void MacProfileSettingsView::render()
     reloadPatternsIfFrontChanged();
 }
 
-void MacProfileSettingsView::renderRows(const std::optional<QString>& blockReason)
+void MacProfileSettingsView::renderRows(const std::optional<QString>& blockReason, int milliseconds)
 {
     const CLISignIns& signIns = CLISignIns::shared();
     const auto& user = authState_->currentUser();
@@ -221,7 +233,8 @@ void MacProfileSettingsView::renderRows(const std::optional<QString>& blockReaso
                        .isEditing = isEditing_,
                        .isBlocked = blockReason.has_value(),
                        .userPicture = user ? user->picture : std::nullopt,
-                       .toolSignIn = tool});
+                       .toolSignIn = tool},
+                      milliseconds);
         kept.emplace(account.key, row);
         ordered.push_back(row);
     }

@@ -44,7 +44,9 @@ public:
     bool isDeletingAccount() const { return isDeletingAccount_; }
     SuccessPatternsViewModel& patterns() const { return *patterns_; }
 
-    void setEditing(bool editing);
+    // Enters or leaves edit mode; the rows and the control under the list move into it over the
+    // duration.
+    void setEditing(bool editing, int milliseconds = 0);
     void selectAccount(const Account& account);
     void addAccount(std::optional<ServerEnvironment> environment);
     void signOutConfirmed();
@@ -56,7 +58,9 @@ protected:
 
 private:
     void render();
-    void renderRows(const std::optional<QString>& blockReason);
+    // What changes with edit mode moves over the duration.
+    void renderOver(int milliseconds);
+    void renderRows(const std::optional<QString>& blockReason, int milliseconds);
     void restyle();
     bool isActive(const Account& account) const;
     void reloadPatternsIfFrontChanged();

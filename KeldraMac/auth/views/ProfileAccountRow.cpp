@@ -6,12 +6,15 @@
 #include "auth/views/LinkButton.h"
 #include "auth/views/ServerBadge.h"
 #include "ui/Appearance.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
+#include "ui/ScrollAwareAccessible.h"
 #include "ui/Symbols.h"
 #include "ui/SystemColors.h"
+#include "ui/Unfold.h"
 
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -27,13 +30,13 @@ constexpr qreal dimmedOpacity = 0.5;
 
 // One button that keeps its controls inside it (the sign-out and tool sign-in buttons), selected
 // while its account is in front; pressing it does what a click does.
-class RowAccessible : public QAccessibleWidget {
+class RowAccessible : public ScrollAwareAccessible {
 public:
-    explicit RowAccessible(ProfileAccountRow* row) : QAccessibleWidget(row, QAccessible::Button) {}
+    explicit RowAccessible(ProfileAccountRow* row) : ScrollAwareAccessible(row, QAccessible::Button) {}
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = ScrollAwareAccessible::state();
         state.selectable = true;
         state.selected = row()->state().isActive;
         return state;
@@ -68,6 +71,8 @@ public:
     explicit Veil(QWidget* parent) : QWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // There only while it dims.
+        hide();
         connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     }
 
@@ -115,6 +120,8 @@ ProfileAccountRow::ProfileAccountRow(QWidget* parent)
     signOut_->setFlat(true);
     signOut_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
     signOut_->setIconSize(QSize(16, 16));
+    // Shown in edit mode only.
+    signOut_->hide();
     badge_->setObjectName(QStringLiteral("settings-accounts-server-badge"));
     signInAgain_->setText(QStringLiteral("Sign in again"));
     toolProgress_->setObjectName(QStringLiteral("settings-cli-sign-in-progress"));
@@ -152,18 +159,38 @@ ProfileAccountRow::ProfileAccountRow(QWidget* parent)
     render();
 }
 
-void ProfileAccountRow::setState(const State& state)
+void ProfileAccountRow::setState(const State& state, int milliseconds)
 {
+    const bool wasEditing = state_.isEditing;
     state_ = state;
     render();
+    if (state_.isEditing != wasEditing) {
+        if (state_.isEditing)
+            unfold::open(signOut_, milliseconds, Qt::Horizontal);
+        else
+            unfold::close(signOut_, milliseconds, {}, Qt::Horizontal);
+    }
+    dim(milliseconds);
+}
+
+void ProfileAccountRow::dim(int milliseconds)
+{
+    // Over everything, the sign-out button's stand-in too.
+    veil_->raise();
+    const qreal target = state_.isEditing || state_.isActive || !state_.isBlocked ? 1.0 : dimmedOpacity;
+    if (target == dimTarget_)
+        return;
+    dimTarget_ = target;
+    motion::animate(veil_, "dim", milliseconds, Easing::easeInOut(),
+                    [veil = veil_, from = veil_->opacity(), target](qreal progress) {
+                        veil->setOpacity(motion::between(from, target, progress));
+                    });
 }
 
 void ProfileAccountRow::render()
 {
     const Account& account = state_.account;
     const QString name = account.displayName();
-    veil_->setOpacity(state_.isEditing || state_.isActive || !state_.isBlocked ? 1.0 : dimmedOpacity);
-    veil_->raise();
     setToolTip(state_.isActive ? QStringLiteral("The account in front") : QStringLiteral("Switch to ") + name);
     setAccessibleName(name);
     if (QAccessible::isActive()) {
@@ -173,7 +200,6 @@ void ProfileAccountRow::render()
         QAccessible::updateAccessibility(&event);
     }
 
-    signOut_->setVisible(state_.isEditing);
     signOut_->setToolTip(QStringLiteral("Sign out of ") + name);
     signOut_->setAccessibleName(QStringLiteral("Sign out of ") + name);
 

@@ -38,7 +38,9 @@ public:
 
     explicit ProfileAccountRow(QWidget* parent = nullptr);
 
-    void setState(const State& state);
+    // A change of edit mode brings the sign-out button in or out, and the dimming with it, over the
+    // duration.
+    void setState(const State& state, int milliseconds = 0);
     const State& state() const { return state_; }
     // Half while switching must wait, except for the active row and in edit mode.
     qreal opacity() const;
@@ -58,9 +60,12 @@ private:
 
     void render();
     void restyle();
+    void dim(int milliseconds);
 
     State state_;
     bool pressed_ = false;
+    // What the dimming moves to.
+    qreal dimTarget_ = 1;
     QPushButton* signOut_;
     AccountAvatar* avatar_;
     QLabel* name_;

@@ -6,9 +6,9 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/ScrollAwareAccessible.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QBuffer>
 #include <QCoroFuture>
 #include <QFontMetricsF>
@@ -65,9 +65,9 @@ QCoro::Task<void> decodeEmailPictureAway(QByteArray bytes, QImage& image)
 }
 
 // One element: an image, and a link when pressing it opens one.
-class EmailPictureAccessible : public QAccessibleWidget {
+class EmailPictureAccessible : public ScrollAwareAccessible {
 public:
-    explicit EmailPictureAccessible(EmailPictureView* view) : QAccessibleWidget(view, QAccessible::Graphic) {}
+    explicit EmailPictureAccessible(EmailPictureView* view) : ScrollAwareAccessible(view, QAccessible::Graphic) {}
     QAccessible::Role role() const override
     {
         return static_cast<const EmailPictureView*>(object())->picture().link ? QAccessible::Link : QAccessible::Graphic;

@@ -1,9 +1,9 @@
 #include "launcher/views/LauncherLeaving.h"
 
 #include "launcher/views/LauncherMotion.h"
+#include "ui/ScrollAwareAccessible.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QPainter>
 
@@ -15,13 +15,13 @@ namespace keldra {
 namespace {
 
 // A screen reader is told the picture is not shown: only what replaced it is there to be read.
-class LeavingPictureAccessible : public QAccessibleWidget {
+class LeavingPictureAccessible : public ScrollAwareAccessible {
 public:
-    using QAccessibleWidget::QAccessibleWidget;
+    using ScrollAwareAccessible::ScrollAwareAccessible;
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = ScrollAwareAccessible::state();
         state.invisible = true;
         return state;
     }

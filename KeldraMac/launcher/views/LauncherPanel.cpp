@@ -14,8 +14,8 @@
 #include "ui/ContrastPreference.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
+#include "ui/ScrollAwareAccessible.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCursor>
 #include <QGraphicsEffect>
@@ -178,13 +178,13 @@ constexpr const char* cardProperty = "keldraLauncherCard";
 
 // The card reads as one group named by what it shows, holding the mode's controls, and modal: while
 // it is up, nothing else takes the keys.
-class LauncherCardAccessible : public QAccessibleWidget {
+class LauncherCardAccessible : public ScrollAwareAccessible {
 public:
-    explicit LauncherCardAccessible(QWidget* card) : QAccessibleWidget(card, QAccessible::Grouping) {}
+    explicit LauncherCardAccessible(QWidget* card) : ScrollAwareAccessible(card, QAccessible::Grouping) {}
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = ScrollAwareAccessible::state();
         state.modal = true;
         return state;
     }

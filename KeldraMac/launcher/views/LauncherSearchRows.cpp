@@ -12,10 +12,10 @@
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/RoundedRectPixmap.h"
+#include "ui/ScrollAwareAccessible.h"
 #include "ui/Symbols.h"
 
 #include <QAbstractItemView>
-#include <QAccessibleWidget>
 #include <QDateTime>
 #include <QLinearGradient>
 #include <QLocale>
@@ -498,9 +498,9 @@ private:
     QAbstractItemView* list() const { return qobject_cast<QAbstractItemView*>(widget()); }
 };
 
-class LauncherSearchListAccessible : public QAccessibleWidget {
+class LauncherSearchListAccessible : public ScrollAwareAccessible {
 public:
-    explicit LauncherSearchListAccessible(QAbstractItemView* list) : QAccessibleWidget(list, QAccessible::List) {}
+    explicit LauncherSearchListAccessible(QAbstractItemView* list) : ScrollAwareAccessible(list, QAccessible::List) {}
 
     int childCount() const override
     {

@@ -6,9 +6,9 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/ScrollAwareAccessible.h"
 #include "ui/Symbols.h"
 
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,16 +28,16 @@ constexpr int closeButtonSide = 28;
 constexpr int closeButtonInset = 16;
 
 // The panel reads as one group holding its controls, modal over the window behind it.
-class PanelAccessible : public QAccessibleWidget {
+class PanelAccessible : public ScrollAwareAccessible {
 public:
     explicit PanelAccessible(QWidget* panel)
-        : QAccessibleWidget(panel, QAccessible::Grouping)
+        : ScrollAwareAccessible(panel, QAccessible::Grouping)
     {
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = ScrollAwareAccessible::state();
         state.modal = true;
         return state;
     }
