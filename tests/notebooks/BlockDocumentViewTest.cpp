@@ -73,9 +73,28 @@ struct ShownStack {
     BlockStack stack;
 };
 
+TEST(BlockDocumentViewTest, NothingIsParsedBeforeTheViewIsFirstShown)
+{
+    BlockDocumentView view(QStringLiteral("One\n\nTwo"), nullptr);
+    view.setContent(QStringLiteral("Three"));
+    EXPECT_EQ(view.buildsStarted(), 0) << "a text set before the view shows is only kept";
+
+    view.show();
+    EXPECT_EQ(view.buildsStarted(), 1) << "the first show builds the latest text";
+    ASSERT_TRUE(waitUntil([&] { return view.stack()->document().blocks.size() == 1; }, buildWait));
+    EXPECT_EQ(view.stack()->document().blocks[0].source, QStringLiteral("Three"));
+
+    view.hide();
+    view.setContent(QStringLiteral("Four"));
+    EXPECT_EQ(view.buildsStarted(), 2) << "once shown, a new text builds even while hidden";
+    view.show();
+    EXPECT_EQ(view.buildsStarted(), 2) << "showing again builds nothing new";
+}
+
 TEST(BlockDocumentViewTest, BuildsOnceForEachTextAndEndsWithTheNewest)
 {
     BlockDocumentView view(QStringLiteral("One\n\nTwo"), nullptr);
+    view.show();
     EXPECT_TRUE(view.stack()->document().blocks.empty()) << "no blocks before the first build ends";
     ASSERT_TRUE(waitUntil([&] { return view.stack()->document().blocks.size() == 2; }, buildWait));
     EXPECT_EQ(view.buildsStarted(), 1);

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace keldra {
 
 BlockDocumentView::BlockDocumentView(QString content, std::function<void(QString)> onAsk,
@@ -19,12 +21,20 @@ BlockDocumentView::BlockDocumentView(QString content, std::function<void(QString
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new BlockStack(BlockDocument::empty(), content_, std::move(onAsk), std::nullopt, pasteboard, this);
     layout->addWidget(stack_);
-    build();
 }
 
 void BlockDocumentView::setContent(QString content)
 {
     content_ = std::move(content);
+    if (shown_)
+        build();
+}
+
+void BlockDocumentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(shown_, true))
+        return;
     build();
 }
 
