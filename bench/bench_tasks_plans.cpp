@@ -204,7 +204,7 @@ void planViewRebuildRatio(const QString& folder)
     std::vector<QString> titles;
     for (const TaskPlanAction& action : model->plan().value().actions)
         titles.push_back(action.title);
-    TaskPlanView view(std::move(owned), nullptr, nullptr);
+    TaskPlanView view(std::move(owned), std::nullopt, nullptr, nullptr);
     view.resize(760, 900);
     view.show();
     settle();
