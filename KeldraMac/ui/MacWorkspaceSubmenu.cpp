@@ -31,6 +31,7 @@ QMenu* MacWorkspaceSubmenu::addTo(QMenu& menu) const
     QMenu* submenu = menu.addMenu(Symbols::icon(QStringLiteral("square.grid.2x2"), 14, Palette::label()),
         QObject::tr("Set Workspace"));
     submenu->menuAction()->setIconVisibleInMenu(true);
+    // The symbol and the dots take the same room, so every title starts at one edge.
     const auto add = [&](const QString& title, bool current, TrailingCheckAction::Lead lead,
                          std::optional<QString> id) {
         auto* entry = new TrailingCheckAction(title, current, std::move(lead), submenu);
@@ -40,13 +41,14 @@ QMenu* MacWorkspaceSubmenu::addTo(QMenu& menu) const
                 select(id);
         });
     };
-    add(QObject::tr("No Workspace"), false, {.symbol = QStringLiteral("circle.dashed"), .side = 14}, std::nullopt);
+    add(QObject::tr("No Workspace"), false, {.symbol = QStringLiteral("circle.dashed"), .side = 12, .gap = 6}, std::nullopt);
     const std::vector<WorkspaceItem> offered = menuWorkspaces();
     if (offered.empty())
         return submenu;
     submenu->addSeparator();
     for (const WorkspaceItem& workspace : offered)
-        add(workspace.name, currentWorkspaceId == workspace.id, {.colour = workspaceColor(workspace.color)}, workspace.id);
+        add(workspace.name, currentWorkspaceId == workspace.id, {.colour = workspaceColor(workspace.color), .side = 8, .gap = 10},
+            workspace.id);
     return submenu;
 }
 

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QStyleOptionMenuItem>
 
+#include <cmath>
+
 namespace keldra {
 
 namespace {
@@ -25,8 +27,10 @@ public:
         , action_(action)
         , menu_(menu)
     {
-        // The menu keeps the focus and the pointer's moves, so its keys and clicks work as on its own rows.
+        // The menu keeps the focus and gets the pointer's moves and clicks, so it highlights, chooses
+        // and closes as on its own rows.
         setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(menu_, &QMenu::hovered, this, qOverload<>(&QWidget::update));
     }
 
@@ -34,11 +38,13 @@ public:
     {
         const QString& title = action_.title();
         const int leadRoom = action_.lead() ? action_.lead()->side + action_.lead()->gap : 0;
-        const int width = sidePadding + leadRoom + fontMetrics().horizontalAdvance(title) + checkGap + checkSide + sidePadding;
+        // Whole pixels rounded up: a title measured to the pixel is still cut when drawn.
+        const int titleWidth = int(std::ceil(QFontMetricsF(menu_->font()).horizontalAdvance(title))) + 1;
+        const int width = sidePadding + leadRoom + titleWidth + checkGap + checkSide + sidePadding;
         QStyleOptionMenuItem option = rowOption(false);
         option.text = title;
         const QSize native = style()->sizeFromContents(QStyle::CT_MenuItem, &option,
-                                                       QSize(width, fontMetrics().height()), menu_);
+                                                       QSize(width, menu_->fontMetrics().height()), menu_);
         return {width, std::max(native.height(), checkSide)};
     }
 
@@ -58,9 +64,11 @@ protected:
             x += lead->side + lead->gap;
         }
         const int titleRight = width() - sidePadding - checkSide - checkGap;
+        // Measured and drawn in the menu's font: the row may be asked its size before it takes it.
+        painter.setFont(menu_->font());
         painter.setPen(ink);
         painter.drawText(QRect(x, 0, titleRight - x, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                         fontMetrics().elidedText(action_.title(), Qt::ElideRight, titleRight - x));
+                         menu_->fontMetrics().elidedText(action_.title(), Qt::ElideRight, titleRight - x));
         if (action_.isChecked())
             painter.drawPixmap(QPoint(width() - sidePadding - checkSide, (height() - checkSide) / 2),
                                Symbols::pixmap(QStringLiteral("checkmark"), checkSide, ink, devicePixelRatioF()));

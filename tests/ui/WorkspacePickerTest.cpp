@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,23 @@ TEST(WorkspacePickerTest, TheChosenEntryEndsInACheckMark)
     EXPECT_EQ(menu.activeAction(), entries[1]) << "the keys pass the divider";
     press(Qt::Key_Return);
     EXPECT_EQ(selected, QString("w1"));
+
+    // The pointer reaches the menu through a row, so hovering highlights it and a click chooses it.
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(test::waitUntil([&] { return menu.isVisible(); }));
+    const QPoint hiring = menu.actionGeometry(entries[2]).center();
+    EXPECT_EQ(menu.childAt(hiring), nullptr) << "the row leaves the pointer to the menu";
+    const auto mouse = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        const QPointF global = menu.mapToGlobal(QPointF(hiring));
+        QMouseEvent event(type, QPointF(hiring), global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(&menu, &event);
+    };
+    mouse(QEvent::MouseMove, Qt::NoButton);
+    EXPECT_EQ(menu.activeAction(), entries[2]);
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(selected, QString("w2"));
 }
 
 // The menu in both appearances: every entry draws its text, and each workspace's entry its dot.
@@ -162,6 +180,11 @@ void expectEntriesDrawn(QMenu& menu, const QString& name)
     const std::map<QString, QColor> dots{{QStringLiteral("Launch"), QColor(0x16, 0xA3, 0x4A)},
                                          {QStringLiteral("Hiring"), QColor(0x5A, 0x7B, 0xCF)}};
     const test::LightAndDark shots = test::screenshotsLightAndDark(menu, name);
+    // Every drawn row gets the width it asks for, so no title is cut.
+    for (const QWidget* row : menu.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (row->isVisible())
+            EXPECT_GE(row->width(), row->sizeHint().width()) << name.toStdString();
+    }
     EXPECT_TRUE(test::drawnInLightAndDark(shots)) << name.toStdString();
     for (const QImage& shot : {shots.light, shots.dark}) {
         for (QAction* action : menu.actions()) {
@@ -187,7 +210,8 @@ TEST(WorkspacePickerTest, MenuScreenshots)
     dropdown.buildMenu(menu);
     menu.adjustSize();
     expectEntriesDrawn(menu, QStringLiteral("workspace-dropdown-menu"));
-    MacWorkspaceSubmenu submenu{{coloured("w1", "Launch", "#16A34A"), coloured("w2", "Hiring", "#5A7BCF")},
+    MacWorkspaceSubmenu submenu{{coloured("w1", "Launch", "#16A34A"), coloured("w2", "Hiring", "#5A7BCF"),
+                                 coloured("w3", "Product launch review", "#B85520")},
                                 QStringLiteral("w1"), {}};
     QMenu host;
     QMenu* added = submenu.addTo(host);
@@ -197,7 +221,7 @@ TEST(WorkspacePickerTest, MenuScreenshots)
     QList<bool> checked;
     for (QAction* action : added->actions())
         checked << action->isChecked();
-    EXPECT_EQ(checked, (QList<bool>{false, false, true, false}));
+    EXPECT_EQ(checked, (QList<bool>{false, false, true, false, false}));
 }
 
 } // namespace
