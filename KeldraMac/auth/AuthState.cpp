@@ -12,6 +12,7 @@
 #include "core/Clock.h"
 #include "core/Console.h"
 #include "core/Defaults.h"
+#include "core/ServerBaseURLText.h"
 #include "core/ServerEnvironment.h"
 
 #include <algorithm>
@@ -160,7 +161,7 @@ QCoro::Task<void> AuthState::migrateLegacyTokens()
     if (!subject || subject->isEmpty())
         co_return;
 
-    Account account = Account::legacy(server.value_or(server_environment::currentBaseURL().toString()), *subject);
+    Account account = Account::legacy(server.value_or(server_environment::currentBaseURLText()), *subject);
     account.name = rememberedFirstName_ ? rememberedFirstName_ : firstNameFromIDToken(tokens->idToken);
     account.email = rememberedEmail_ ? rememberedEmail_ : idTokenClaim(tokens->idToken, "email");
     storageMigration_->migrateAccountStorage(*subject, account, server.has_value());

@@ -1,5 +1,6 @@
 #include "KeychainTokenStore.h"
 
+#include "core/ServerBaseURLText.h"
 #include "core/ServerEnvironment.h"
 #include "platform/Keychain.h"
 
@@ -144,7 +145,7 @@ QCoro::Task<void> KeychainTokenStore::writeSet(QString service, Tokens tokens)
         co_await write(service, apiTokenMKey, *tokens.apiTokenM);
     if (tokens.expiresAt)
         co_await write(service, expiresAtKey, expiryText(*tokens.expiresAt));
-    co_await write(service, apiBaseURLKey, server_environment::currentBaseURL().toString());
+    co_await write(service, apiBaseURLKey, server_environment::currentBaseURLText());
 }
 
 QCoro::Task<void> KeychainTokenStore::saveSet(QString service, Tokens tokens)

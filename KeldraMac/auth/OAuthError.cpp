@@ -1,42 +1,24 @@
 #include "OAuthError.h"
 
-#include "core/JsonCoder.h"
-
 #include <QRegularExpression>
-#include <QStringList>
 
 namespace keldra {
 
 namespace {
 
-const QString invalidResponse = QStringLiteral("Invalid response");
-
-bool isRefusalCode(const QString& body)
-{
-    try {
-        const auto code = json::optional<QString>(json::parse(body.toUtf8()), "error");
-        static const QStringList refusals{QStringLiteral("invalid_grant"), QStringLiteral("invalid_client"),
-                                          QStringLiteral("unauthorized_client"), QStringLiteral("invalid_token")};
-        return code && refusals.contains(*code);
-    } catch (const DecodingError&) {
-        return false;
-    }
-}
-
+// The message carries the status and the reply's body (or "Invalid response"): a refusal names 400
+// or 403 there, or says the grant or the token is invalid. A server that is failing or busy (5xx,
+// 429) has refused nothing, whatever its error page says.
 bool isRefusal(const QString& message)
 {
-    if (message == invalidResponse)
-        return true;
-    static const QRegularExpression form(QStringLiteral("^HTTP (\\d{1,3}): "));
-    const auto match = form.match(message);
-    if (!match.hasMatch())
-        return false;
-    const int status = match.captured(1).toInt();
-    if (status == 400 || status == 401 || status == 403)
-        return true;
-    if (status == 429 || status >= 500)
-        return false;
-    return isRefusalCode(message.mid(match.capturedLength()));
+    static const QRegularExpression status(QStringLiteral("^HTTP (\\d{1,3}): "));
+    if (const auto match = status.match(message); match.hasMatch()) {
+        const int code = match.captured(1).toInt();
+        if (code == 429 || code >= 500)
+            return false;
+    }
+    return message.contains(QStringLiteral("400")) || message.contains(QStringLiteral("403"))
+        || message.contains(QStringLiteral("invalid"), Qt::CaseInsensitive);
 }
 
 } // namespace

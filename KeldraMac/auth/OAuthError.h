@@ -25,10 +25,9 @@ private:
 };
 
 // Whether a failed renewal means the sign-in server refused the refresh token, so the session is
-// over. Decided by the status of a token-endpoint refusal: 400, 401 and 403 are refusals, 429 and
-// 5xx never are; another status counts only when the reply's OAuth "error" says the grant or the
-// client was refused. A reply that was not HTTP ("Invalid response") is a refusal. Any other error
-// (network, decoding, keychain) is not.
+// over: a token-exchange failure whose message holds "400" or "403", or "invalid" in any letter
+// case ("Invalid response", a reply that was not HTTP, among them), unless the status says the
+// server failed or was busy (5xx, 429). Any other error (network, decoding, keychain) is not.
 bool isRejectedRefresh(const std::exception_ptr& error);
 
 } // namespace keldra

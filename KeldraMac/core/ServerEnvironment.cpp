@@ -1,6 +1,7 @@
 #include "ServerEnvironment.h"
 
 #include "core/BundleInfo.h"
+#include "core/ServerBaseURLText.h"
 #include "core/Defaults.h"
 
 #include "BundleInfoValues.h"
@@ -27,6 +28,20 @@ std::optional<QUrl> parseOverride(const QString& value)
     if (!url.isValid() || url.isEmpty())
         return std::nullopt;
     return url;
+}
+
+// The override's text as written, when it is a URL.
+std::optional<QString> environmentOverrideText()
+{
+    if (qEnvironmentVariableIsSet(overrideName)) {
+        const QString value = qEnvironmentVariable(overrideName);
+        if (parseOverride(value))
+            return value;
+    }
+    const std::optional<QString> value = BundleInfo::shared().string(QString::fromLatin1(overrideName));
+    if (value && parseOverride(*value))
+        return value;
+    return std::nullopt;
 }
 
 QString bundleString(const QString& key, const QString& fallback)
@@ -109,12 +124,8 @@ void save(ServerEnvironment environment)
 
 std::optional<QUrl> environmentOverrideURL()
 {
-    if (qEnvironmentVariableIsSet(overrideName)) {
-        if (auto url = parseOverride(qEnvironmentVariable(overrideName)))
-            return url;
-    }
-    if (const std::optional<QString> value = BundleInfo::shared().string(QString::fromLatin1(overrideName)))
-        return parseOverride(*value);
+    if (const std::optional<QString> text = environmentOverrideText())
+        return parseOverride(*text);
     return std::nullopt;
 }
 
@@ -125,6 +136,15 @@ QUrl currentBaseURL()
     if (const auto environment = accountEnvironment())
         return baseURL(*environment);
     return baseURL(current());
+}
+
+QString currentBaseURLText()
+{
+    if (std::optional<QString> text = environmentOverrideText())
+        return *std::move(text);
+    if (const auto environment = accountEnvironment())
+        return rawValue(*environment);
+    return rawValue(current());
 }
 
 QUrl configuredBaseURL()

@@ -31,7 +31,7 @@ void TypingSaveTimer::edited(std::chrono::milliseconds pause)
 {
     stopWait(pauseWait_);
     startWait(pauseWait_, pause);
-    if (!longestWait_)
+    if (!longestWait_ && !pauseOnly_)
         startWait(longestWait_, longestWait);
     setWaiting(true);
 }

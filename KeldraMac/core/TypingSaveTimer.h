@@ -24,9 +24,11 @@ public:
 
     // Tests drive the waits through their own pause.
     void setPause(ShapePause pause) { pause_ = std::move(pause); }
+    // For an editor whose text is saved only after a pause, however long the typing goes on.
+    void waitForPauseOnly() { pauseOnly_ = true; }
 
     // An edit: restarts the wait for a pause of that length, and starts the longest wait unless one
-    // runs already.
+    // runs already or the timer waits for a pause only.
     void edited(std::chrono::milliseconds pause);
     // Ends both waits without `due`: the caller saved now, or drops the edits. The next edit starts
     // a new longest wait.
@@ -48,6 +50,7 @@ private:
     std::shared_ptr<std::stop_source> pauseWait_;
     std::shared_ptr<std::stop_source> longestWait_;
     bool waiting_ = false;
+    bool pauseOnly_ = false;
 };
 
 } // namespace keldra

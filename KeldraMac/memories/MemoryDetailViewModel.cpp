@@ -87,6 +87,7 @@ MemoryDetailViewModel::MemoryDetailViewModel(QString memoryId, std::shared_ptr<A
     , sleep_(pauseOnTimer)
 {
     potentialActions_ = makePotentialActions();
+    captureTyping_.waitForPauseOnly();
     connect(&captureTyping_, &TypingSaveTimer::due, this, &MemoryDetailViewModel::sendCaptureSelection);
 }
 

@@ -315,8 +315,7 @@ public:
     // list is sent, or at once when it only waits its turn; never throws.
     QCoro::Task<void> saveAttendees(QStringList attendees) override;
     // Applies the change to a copy of the selection; a real change is shown at once and sent, a
-    // change of inputs only after a short pause so that typing sends one request (and, while the
-    // typing goes on without one, at the timer's longest wait).
+    // change of inputs only after a short pause so that typing sends one request.
     void setCaptureSelection(const std::function<void(CaptureSelection&)>& change);
     static constexpr auto captureInputsPause = std::chrono::milliseconds(800);
 

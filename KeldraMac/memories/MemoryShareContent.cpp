@@ -8,6 +8,8 @@
 #include "storage/MinutesTemplateFields.h"
 #include "storage/TranscriptRecord.h"
 
+#include <QRegularExpression>
+
 #include <SQLiteCpp/Statement.h>
 #include <nlohmann/json.hpp>
 
@@ -258,9 +260,14 @@ std::optional<QStringList> stringItems(const json::Json* value)
     return items;
 }
 
+// Only ASCII letters and digits mark a word's start here: "éA" stays one word.
 QString headingText(const QString& key)
 {
-    return keyWords(key);
+    static const QRegularExpression caseChange(QStringLiteral("([a-z0-9])([A-Z])"));
+    static const QRegularExpression joiners(QStringLiteral("[_-]+"));
+    QString spaced = key;
+    spaced.replace(caseChange, QStringLiteral("\\1 \\2")).replace(joiners, QStringLiteral(" "));
+    return wordsWithCapitalInitials(spaced);
 }
 
 std::vector<Segment> segments(const TranscriptRecord& record)

@@ -21,7 +21,7 @@ bool inScope(const MacBrowseItem& item, MacSearchScope scope)
 {
     if (scope == MacSearchScope::all)
         return true;
-    const std::optional<MacSearchKind> kind = mac_search_scope::resultKind(scope);
+    const std::optional<MacSearchResult::Kind> kind = mac_search_scope::resultKind(scope);
     return kind && *kind == item.kind();
 }
 
@@ -91,7 +91,7 @@ QString kindLabel(const QString& assetType) { return AssetKindDefinition::labelF
 
 std::optional<QString> lineageText(const MacBrowseItem& item)
 {
-    if (item.kind() != MacSearchKind::document || !item.lineage)
+    if (item.kind() != MacSearchResult::Kind::document || !item.lineage)
         return std::nullopt;
     QStringList parts;
     if (item.lineage->threadSubject && !item.lineage->threadSubject->isEmpty())
@@ -106,7 +106,7 @@ std::optional<QString> lineageText(const MacBrowseItem& item)
 
 QString launcherDetailText(const MacBrowseItem& item, MacSearchScope scope)
 {
-    if (item.kind() == MacSearchKind::document)
+    if (item.kind() == MacSearchResult::Kind::document)
         return lineageText(item).value_or(item.kindWord());
     if (!item.subtitle.isEmpty())
         return item.subtitle;
@@ -115,7 +115,7 @@ QString launcherDetailText(const MacBrowseItem& item, MacSearchScope scope)
 
 QString launcherAccessibilityLabel(const MacBrowseItem& item)
 {
-    const bool plan = item.kind() != MacSearchKind::document && item.planTaskId;
+    const bool plan = item.kind() != MacSearchResult::Kind::document && item.planTaskId;
     QStringList parts{plan ? QStringLiteral("Plan") : item.kindWord(), item.displayTitle()};
     if (const std::optional<QString> status = item.statusLabel())
         parts.append(*status);
@@ -412,7 +412,7 @@ std::vector<Group> groupsOf(const std::vector<const MacBrowseItem*>& matched,
                             const std::vector<MacBrowseItem>& serverDesigns)
 {
     std::vector<Group> result;
-    for (MacSearchKind kind : mac_search_kind::all) {
+    for (MacSearchResult::Kind kind : mac_search_kind::all) {
         // Five of the kind at most: past five matches no server extra can show, so copying more
         // would change nothing.
         std::vector<MacBrowseItem> ofKind;
@@ -422,9 +422,9 @@ std::vector<Group> groupsOf(const std::vector<const MacBrowseItem*>& matched,
             if (item->kind() == kind)
                 ofKind.push_back(*item);
         }
-        if (kind == MacSearchKind::memory)
+        if (kind == MacSearchResult::Kind::memory)
             ofKind = merge(ofKind, serverMemories);
-        else if (kind == MacSearchKind::document)
+        else if (kind == MacSearchResult::Kind::document)
             ofKind = merge(ofKind, serverDesigns);
         if (ofKind.size() > groupLimit)
             ofKind.erase(ofKind.begin() + groupLimit, ofKind.end());
@@ -458,7 +458,7 @@ std::vector<MacBrowseItem> recentsOf(const std::vector<const MacBrowseItem*>& so
 {
     std::vector<MacBrowseItem> picked;
     std::unordered_set<QString> taken;
-    for (MacSearchKind kind : mac_search_kind::all) {
+    for (MacSearchResult::Kind kind : mac_search_kind::all) {
         const auto newest =
             std::find_if(sorted.begin(), sorted.end(), [&](const MacBrowseItem* item) { return item->kind() == kind; });
         if (newest != sorted.end()) {
@@ -491,7 +491,7 @@ std::vector<MacBrowseItem> recents(const MacBrowseCatalog& catalog, Timestamp no
     return recentsOf(matching(catalog, MacSearchScope::all, QString(), MacSearchFilters::none(), now));
 }
 
-std::vector<std::pair<QString, int>> workspaceCounts(const std::vector<MacBrowseItem>& items, MacSearchKind kind)
+std::vector<std::pair<QString, int>> workspaceCounts(const std::vector<MacBrowseItem>& items, MacSearchResult::Kind kind)
 {
     std::map<QString, int> counts;
     for (const MacBrowseItem& item : items) {
@@ -505,7 +505,7 @@ std::vector<std::pair<QString, int>> documentTypeCounts(const std::vector<MacBro
 {
     std::map<QString, int> counts;
     for (const MacBrowseItem& item : items) {
-        if (item.kind() != MacSearchKind::document || !item.documentType)
+        if (item.kind() != MacSearchResult::Kind::document || !item.documentType)
             continue;
         const QString type = item.documentType->toLower();
         if (richTextKinds().contains(type))

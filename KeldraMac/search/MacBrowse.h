@@ -15,7 +15,7 @@ namespace keldra::mac_browse {
 
 // The matched items of one kind, as the all scope lists them.
 struct Group {
-    MacSearchKind kind;
+    MacSearchResult::Kind kind;
     std::vector<MacBrowseItem> items;
 
     bool operator==(const Group&) const = default;
@@ -86,7 +86,7 @@ std::vector<MacBrowseItem> firstOf(const std::vector<const MacBrowseItem*>& matc
 // The base items, then the extras whose id is not taken yet.
 std::vector<MacBrowseItem> merge(const std::vector<MacBrowseItem>& base, const std::vector<MacBrowseItem>& extra);
 // (workspace id, count) of the items of the kind, most items first, then by id.
-std::vector<std::pair<QString, int>> workspaceCounts(const std::vector<MacBrowseItem>& items, MacSearchKind kind);
+std::vector<std::pair<QString, int>> workspaceCounts(const std::vector<MacBrowseItem>& items, MacSearchResult::Kind kind);
 // (lower-cased type, count) of the documents of known types, ordered as workspaceCounts.
 std::vector<std::pair<QString, int>> documentTypeCounts(const std::vector<MacBrowseItem>& items);
 // With a query, items without a status mark come first; then the newer; then the smaller id.

@@ -89,7 +89,7 @@ public:
     // The item's identity, then the texts of the columns, all made in one block.
     template <std::size_t N>
     std::pair<MacBrowseItem::Identity, std::array<std::optional<QString>, N>>
-    itemTexts(MacSearchKind kind, int idColumn, const std::array<int, N>& columns) const
+    itemTexts(MacSearchResult::Kind kind, int idColumn, const std::array<int, N>& columns) const
     {
         const QLatin1String prefix = MacBrowseItem::identityPrefix(kind);
         const std::string_view id = utf8(idColumn).value_or(std::string_view());
@@ -201,7 +201,7 @@ void loadThreads(SQLite::Database& db, std::vector<MacBrowseItem>& items, Catalo
     const int updatedAt = rows.column("updatedAt");
     const std::array columns{rows.column("subject"), rows.column("summary"), common.workspace};
     while (rows.next()) {
-        auto [identity, texts] = rows.itemTexts(MacSearchKind::thread, id, columns);
+        auto [identity, texts] = rows.itemTexts(MacSearchResult::Kind::thread, id, columns);
         auto& [subject, summary, workspaceId] = texts;
         const QString subtitle = summary.value_or(QString());
         QString title = nonEmpty(std::move(subject)).value_or(QStringLiteral("Untitled Thread"));
@@ -269,7 +269,7 @@ Documents loadDocuments(SQLite::Database& db, const ThreadTitles& threadTitles, 
         if (!kind.label)
             continue;
         const QString& label = *kind.label;
-        auto [identity, texts] = rows.itemTexts(MacSearchKind::document, id, columns);
+        auto [identity, texts] = rows.itemTexts(MacSearchResult::Kind::document, id, columns);
         auto& [title, summary, threadId, taskId, actionId, conversationId, workspaceId, draftState] = texts;
         MacBrowseLineage lineage{std::move(threadId), std::nullopt, std::move(taskId), std::move(actionId),
                                  std::move(conversationId)};
@@ -334,7 +334,7 @@ void loadTasks(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBr
     const int updatedAt = rows.column("updatedAt");
     const std::array columns{rows.column("name"), rows.column("status"), common.workspace};
     while (rows.next()) {
-        auto [identity, texts] = rows.itemTexts(MacSearchKind::task, id, columns);
+        auto [identity, texts] = rows.itemTexts(MacSearchResult::Kind::task, id, columns);
         auto& [name, status, workspaceId] = texts;
         const MacBrowseItem* output = linked(outputs, identity);
         QString line;
@@ -370,7 +370,7 @@ void loadChats(SQLite::Database& db, const OutputMap& outputs, std::vector<MacBr
     const int updatedAt = rows.column("updatedAt");
     const std::array columns{rows.column("editedName"), rows.column("name"), common.workspace};
     while (rows.next()) {
-        auto [identity, texts] = rows.itemTexts(MacSearchKind::chat, id, columns);
+        auto [identity, texts] = rows.itemTexts(MacSearchResult::Kind::chat, id, columns);
         auto& [editedName, name, workspaceId] = texts;
         const MacBrowseItem* output = linked(outputs, identity);
         const QString title = nonEmpty(std::move(editedName))
@@ -397,7 +397,7 @@ void loadMemories(SQLite::Database& db, std::vector<MacBrowseItem>& items, Catal
     const int updatedAt = rows.column("updatedAt");
     const std::array columns{rows.column("summary"), rows.column("editedName"), rows.column("name"), common.workspace};
     while (rows.next()) {
-        auto [identity, texts] = rows.itemTexts(MacSearchKind::memory, id, columns);
+        auto [identity, texts] = rows.itemTexts(MacSearchResult::Kind::memory, id, columns);
         auto& [summary, editedName, name, workspaceId] = texts;
         const QString subtitle = summary.value_or(QString());
         const QString title = nonEmpty(std::move(editedName))
@@ -427,7 +427,7 @@ void loadPlans(SQLite::Database& db, std::vector<MacBrowseItem>& items, Catalogu
         const std::optional<std::string_view> summary = rows.utf8(workSummary);
         if (!summary || !WorkSummary::engagedAtOfColumn(*summary))
             continue;
-        auto [identity, texts] = rows.itemTexts(MacSearchKind::task, id, columns);
+        auto [identity, texts] = rows.itemTexts(MacSearchResult::Kind::task, id, columns);
         auto& [title, taskName, taskId, draftState, workspaceId] = texts;
         const QString name = taskName.value_or(QString());
         MacBrowseItem& item = items.emplace_back(std::move(identity), nonEmpty(std::move(title)).value_or(name),

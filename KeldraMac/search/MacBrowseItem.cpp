@@ -8,7 +8,7 @@
 
 namespace keldra {
 
-MacBrowseItem::MacBrowseItem(MacSearchKind kind, QString itemId, QString title, QString subtitle, QString searchText,
+MacBrowseItem::MacBrowseItem(MacSearchResult::Kind kind, QString itemId, QString title, QString subtitle, QString searchText,
                              Timestamp date)
     : MacBrowseItem(Identity{kind, identityPrefix(kind) + itemId}, std::move(title), std::move(subtitle),
                     std::move(searchText), date)
@@ -26,7 +26,7 @@ MacBrowseItem::MacBrowseItem(Identity identity, QString title, QString subtitle,
 {
 }
 
-QLatin1String MacBrowseItem::identityPrefix(MacSearchKind kind)
+QLatin1String MacBrowseItem::identityPrefix(MacSearchResult::Kind kind)
 {
     // The raw numbers are single digits.
     static constexpr char prefixes[][3] = {"0:", "1:", "2:", "3:", "4:", "5:"};
@@ -40,7 +40,7 @@ QString MacBrowseItem::haystack() const
 
 bool MacBrowseItem::hasKnownType() const
 {
-    return kind_ != MacSearchKind::document || !documentType || richTextKinds().contains(documentType->toLower());
+    return kind_ != MacSearchResult::Kind::document || !documentType || richTextKinds().contains(documentType->toLower());
 }
 
 QString MacBrowseItem::displayTitle() const
@@ -55,17 +55,17 @@ QString MacBrowseItem::displayTitle() const
 QString MacBrowseItem::kindWord() const
 {
     switch (kind_) {
-    case MacSearchKind::thread:
+    case MacSearchResult::Kind::thread:
         return QStringLiteral("Thread");
-    case MacSearchKind::memory:
+    case MacSearchResult::Kind::memory:
         return QStringLiteral("Memory");
-    case MacSearchKind::chat:
+    case MacSearchResult::Kind::chat:
         return QStringLiteral("Chat");
-    case MacSearchKind::task:
+    case MacSearchResult::Kind::task:
         return QStringLiteral("Task");
-    case MacSearchKind::document:
+    case MacSearchResult::Kind::document:
         return mac_browse::kindLabel(documentType.value_or(QString()));
-    case MacSearchKind::person:
+    case MacSearchResult::Kind::person:
         break;
     }
     return QStringLiteral("Person");
@@ -88,20 +88,20 @@ LauncherAction MacBrowseItem::launcherAction() const
     if (planTaskId)
         return launcher_action::OpenPlan{*planTaskId, displayTitle()};
     switch (kind_) {
-    case MacSearchKind::thread:
+    case MacSearchResult::Kind::thread:
         return OpenTab{MacSection::read, itemId_, displayTitle()};
-    case MacSearchKind::memory:
+    case MacSearchResult::Kind::memory:
         return OpenTab{MacSection::memories, itemId_, displayTitle()};
-    case MacSearchKind::chat:
+    case MacSearchResult::Kind::chat:
         if (outputChat)
             return OpenTab{MacSection::write, outputChat->id,
                            outputChat->title.isEmpty() ? displayTitle() : outputChat->title};
         return OpenTab{MacSection::home, itemId_, displayTitle()};
-    case MacSearchKind::task:
+    case MacSearchResult::Kind::task:
         return OpenTab{MacSection::tasks, itemId_, displayTitle()};
-    case MacSearchKind::document:
+    case MacSearchResult::Kind::document:
         return OpenTab{MacSection::write, itemId_, displayTitle()};
-    case MacSearchKind::person:
+    case MacSearchResult::Kind::person:
         break;
     }
     return OpenTab{MacSection::person, itemId_, displayTitle()};

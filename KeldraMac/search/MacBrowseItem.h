@@ -40,20 +40,20 @@ struct MacBrowseLineage {
 // shows and the filters test.
 class MacBrowseItem {
 public:
-    MacBrowseItem(MacSearchKind kind, QString itemId, QString title, QString subtitle, QString searchText,
+    MacBrowseItem(MacSearchResult::Kind kind, QString itemId, QString title, QString subtitle, QString searchText,
                   Timestamp date);
     // An item's identity as id() gives it, made already: a loader makes it in the block of its row's
     // other texts (its prefix from identityPrefix()).
     struct Identity {
-        MacSearchKind kind;
+        MacSearchResult::Kind kind;
         QString id;
     };
     MacBrowseItem(Identity identity, QString title, QString subtitle, QString searchText, Timestamp date);
 
     // The kind's raw number and ":", with which id() begins.
-    static QLatin1String identityPrefix(MacSearchKind kind);
+    static QLatin1String identityPrefix(MacSearchResult::Kind kind);
 
-    MacSearchKind kind() const { return kind_; }
+    MacSearchResult::Kind kind() const { return kind_; }
     const QString& itemId() const { return itemId_; }
     // The lower-cased "title subtitle searchText" that a query's words are looked for in; a
     // catalogue keeps its items' haystacks in its search index.
@@ -90,7 +90,7 @@ public:
     bool operator==(const MacBrowseItem&) const = default;
 
 private:
-    MacSearchKind kind_;
+    MacSearchResult::Kind kind_;
     QString id_;
     // The end of id_, sharing its text.
     QString itemId_;

@@ -115,7 +115,7 @@ MacBrowseSearchIndex::MacBrowseSearchIndex(const std::vector<MacBrowseItem>& ite
     // Whether a document type is known, asked once per type.
     std::unordered_map<QString, bool> knownTypes;
     const auto isKnown = [&](const MacBrowseItem& item) {
-        if (item.kind() != MacSearchKind::document || !item.documentType)
+        if (item.kind() != MacSearchResult::Kind::document || !item.documentType)
             return true;
         const auto [known, added] = knownTypes.try_emplace(*item.documentType);
         if (added)
@@ -149,7 +149,7 @@ void MacBrowseSearchIndex::append(const MacBrowseSearchIndex& other)
     traits_.insert(traits_.end(), other.traits_.begin(), other.traits_.end());
 }
 
-bool MacBrowseSearchIndex::fits(std::uint32_t at, std::optional<MacSearchKind> kind) const
+bool MacBrowseSearchIndex::fits(std::uint32_t at, std::optional<MacSearchResult::Kind> kind) const
 {
     const std::uint8_t traits = traits_[at];
     return (traits & knownTrait) && (!kind || (traits & kindMask) == mac_search_kind::raw(*kind));
@@ -161,7 +161,7 @@ bool MacBrowseSearchIndex::holds(std::uint32_t at, const std::string& word) cons
     return memmem(text_.data() + start, ends_[at] - start, word.data(), word.size()) != nullptr;
 }
 
-std::vector<std::uint32_t> MacBrowseSearchIndex::find(const QStringList& words, std::optional<MacSearchKind> kind) const
+std::vector<std::uint32_t> MacBrowseSearchIndex::find(const QStringList& words, std::optional<MacSearchResult::Kind> kind) const
 {
     std::vector<std::uint32_t> found;
     if (words.isEmpty()) {

@@ -30,7 +30,7 @@ public:
     std::size_t size() const { return traits_.size(); }
     // The positions, ascending, of the items of a known type and of the kind (any when none) whose
     // haystack holds every word; the words are lower-cased already.
-    std::vector<std::uint32_t> find(const QStringList& words, std::optional<MacSearchKind> kind) const;
+    std::vector<std::uint32_t> find(const QStringList& words, std::optional<MacSearchResult::Kind> kind) const;
     // Whether the item at the position has a status label.
     bool isMarked(std::uint32_t at) const { return (traits_[at] & markedTrait) != 0; }
 
@@ -41,7 +41,7 @@ private:
     static constexpr std::uint8_t knownTrait = 0x10;
     static constexpr std::uint8_t markedTrait = 0x20;
 
-    bool fits(std::uint32_t at, std::optional<MacSearchKind> kind) const;
+    bool fits(std::uint32_t at, std::optional<MacSearchResult::Kind> kind) const;
     bool holds(std::uint32_t at, const std::string& word) const;
     std::size_t startOf(std::uint32_t at) const { return at == 0 ? 0 : ends_[at - 1]; }
 

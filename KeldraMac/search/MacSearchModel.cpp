@@ -33,7 +33,7 @@ QCoro::Task<void> sleepFor(std::chrono::milliseconds duration)
 
 MacBrowseItem memoryItem(const MemoryItem& memory)
 {
-    MacBrowseItem item(MacSearchKind::memory, memory.id, memory.title, memory.snippet, QString(), memory.updatedAt);
+    MacBrowseItem item(MacSearchResult::Kind::memory, memory.id, memory.title, memory.snippet, QString(), memory.updatedAt);
     item.fromServer = true;
     return item;
 }
@@ -41,7 +41,7 @@ MacBrowseItem memoryItem(const MemoryItem& memory)
 MacBrowseItem designItem(const DesignSearchItem& design)
 {
     const QString subtitle = design.path ? *design.path + QStringLiteral(": ") + design.passage : design.passage;
-    MacBrowseItem item(MacSearchKind::document, design.id, design.title, subtitle, QString(), design.updatedAt);
+    MacBrowseItem item(MacSearchResult::Kind::document, design.id, design.title, subtitle, QString(), design.updatedAt);
     item.documentType = design.assetType;
     item.fromServer = true;
     item.isPacketArchived = design.state == QStringLiteral("archived");
@@ -51,7 +51,7 @@ MacBrowseItem designItem(const DesignSearchItem& design)
 MacBrowseItem personItem(const Person& person)
 {
     const bool typed = person.knownFrom == Person::KnownFrom::typed;
-    return MacBrowseItem(MacSearchKind::person, person.id,
+    return MacBrowseItem(MacSearchResult::Kind::person, person.id,
                          typed ? QStringLiteral("Emails with ") + person.id : person.displayName(),
                          typed ? QStringLiteral("Search Gmail for this address") : person.id, QString(), Timestamp{});
 }
@@ -158,7 +158,7 @@ std::optional<MacSearchSection> MacSearchModel::peopleSection(const QString& que
     std::vector<MacBrowseItem> items;
     for (const Person& person : shown)
         items.push_back(personItem(person));
-    return mac_search_section::group(MacSearchKind::person, items);
+    return mac_search_section::group(MacSearchResult::Kind::person, items);
 }
 
 bool MacSearchModel::queryNamesKnownPerson(const QString& query) const
@@ -274,7 +274,7 @@ std::vector<MacSearchScope> MacSearchModel::availableScopes() const
 
 std::vector<MacSearchModel::WorkspaceOption> MacSearchModel::workspaceOptions() const
 {
-    const std::optional<MacSearchKind> kind = mac_search_scope::resultKind(scope_);
+    const std::optional<MacSearchResult::Kind> kind = mac_search_scope::resultKind(scope_);
     if (!kind || !mac_search_scope::filterKinds(scope_).contains(MacBrowseFilterKind::workspace))
         return {};
     const auto counts = mac_browse::workspaceCounts(catalog_->items, *kind);

@@ -6,14 +6,14 @@ namespace keldra {
 
 namespace mac_search_kind {
 
-std::optional<MacSearchKind> fromRaw(int raw)
+std::optional<MacSearchResult::Kind> fromRaw(int raw)
 {
     if (raw < 0 || raw >= static_cast<int>(all.size()))
         return std::nullopt;
     return all[static_cast<size_t>(raw)];
 }
 
-QString eventName(MacSearchKind kind)
+QString eventName(MacSearchResult::Kind kind)
 {
     static const std::array<const char*, 6> names{"thread", "memory", "chat", "task", "document", "person"};
     return QString::fromLatin1(names[static_cast<size_t>(raw(kind))]);
@@ -28,20 +28,20 @@ namespace {
 struct ScopeEntry {
     const char* raw;
     const char* description;
-    std::optional<MacSearchKind> kind;
+    std::optional<MacSearchResult::Kind> kind;
 };
 
 const ScopeEntry& entry(MacSearchScope scope)
 {
     static const std::array<ScopeEntry, 8> table{{
         {"all", "Search everything", std::nullopt},
-        {"threads", "Show only threads", MacSearchKind::thread},
-        {"memories", "Show only memories", MacSearchKind::memory},
-        {"chats", "Show only chats", MacSearchKind::chat},
-        {"tasks", "Show only tasks", MacSearchKind::task},
-        {"documents", "Show only work: documents and designs", MacSearchKind::document},
+        {"threads", "Show only threads", MacSearchResult::Kind::thread},
+        {"memories", "Show only memories", MacSearchResult::Kind::memory},
+        {"chats", "Show only chats", MacSearchResult::Kind::chat},
+        {"tasks", "Show only tasks", MacSearchResult::Kind::task},
+        {"documents", "Show only work: documents and designs", MacSearchResult::Kind::document},
         {"emails", "Show only emails", std::nullopt},
-        {"people", "Show only people", MacSearchKind::person},
+        {"people", "Show only people", MacSearchResult::Kind::person},
     }};
     return table[static_cast<size_t>(scope)];
 }
@@ -58,7 +58,7 @@ std::optional<MacSearchScope> fromRaw(const QString& raw)
     return *found;
 }
 
-std::optional<MacSearchKind> resultKind(MacSearchScope scope) { return entry(scope).kind; }
+std::optional<MacSearchResult::Kind> resultKind(MacSearchScope scope) { return entry(scope).kind; }
 
 bool includesEmail(MacSearchScope scope) { return scope == MacSearchScope::all || scope == MacSearchScope::emails; }
 

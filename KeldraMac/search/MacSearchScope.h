@@ -29,7 +29,7 @@ QString rawValue(MacSearchScope scope);
 // Exactly the eight raw values, letter case included.
 std::optional<MacSearchScope> fromRaw(const QString& raw);
 // The one item kind the scope admits; none for all (every kind) and emails (no catalogue item).
-std::optional<MacSearchKind> resultKind(MacSearchScope scope);
+std::optional<MacSearchResult::Kind> resultKind(MacSearchScope scope);
 bool includesEmail(MacSearchScope scope);
 // The tooltip of the scope's button at a place of the bar counted from 0: "Show only threads (Ctrl+2)";
 // places above 8 have no key.

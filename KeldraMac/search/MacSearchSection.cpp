@@ -73,7 +73,7 @@ int rowHeight(const MacSearchRow& row)
                       row.value);
 }
 
-MacSearchSection group(MacSearchKind kind, const std::vector<MacBrowseItem>& items)
+MacSearchSection group(MacSearchResult::Kind kind, const std::vector<MacBrowseItem>& items)
 {
     static const std::array<std::pair<const char*, const char*>, 6> headers{{
         {"Threads", "book"},

@@ -106,7 +106,7 @@ struct MacSearchEvent {
 namespace mac_search_section {
 
 // "group:<raw kind>" with the kind's title and icon and one item row per item.
-MacSearchSection group(MacSearchKind kind, const std::vector<MacBrowseItem>& items);
+MacSearchSection group(MacSearchResult::Kind kind, const std::vector<MacBrowseItem>& items);
 // A row's fixed height by its kind, in points.
 int rowHeight(const MacSearchRow& row);
 // The height the list needs for the sections, in points.

@@ -148,6 +148,11 @@ QString keyWords(const QString& key)
         }
         previous = c;
     }
+    return wordsWithCapitalInitials(spaced);
+}
+
+QString wordsWithCapitalInitials(const QString& spaced)
+{
     QStringList words = spaced.split(u' ', Qt::SkipEmptyParts);
     for (QString& word : words) {
         const int head = word.at(0).isHighSurrogate() && word.size() > 1 ? 2 : 1;

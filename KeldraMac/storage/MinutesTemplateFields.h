@@ -24,5 +24,8 @@ QString sectionLabel(const QString& key);
 
 // The key split at "_", "-" and lower-to-upper case changes, each word capitalised.
 QString keyWords(const QString& key);
+// The text split at spaces, empty pieces dropped, each piece's first character upper-cased and the
+// pieces joined by one space.
+QString wordsWithCapitalInitials(const QString& spaced);
 
 } // namespace keldra

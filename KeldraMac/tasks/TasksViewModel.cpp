@@ -89,11 +89,13 @@ const QStringList& TasksViewModel::filters()
 void TasksViewModel::setApiClient(std::shared_ptr<APIClient> client)
 {
     apiClient_ = std::move(client);
+    emit apiClientChanged();
 }
 
 void TasksViewModel::setDatabase(std::shared_ptr<AppDatabase> database)
 {
     database_ = std::move(database);
+    emit databaseChanged();
 }
 
 void TasksViewModel::setTasks(std::vector<TaskItem> tasks)

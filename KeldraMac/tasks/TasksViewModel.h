@@ -50,6 +50,9 @@ public:
     // are read. Runs on the database's reader, away from the main thread.
     static std::vector<TaskItem> fetchTaskItems(SQLite::Database& db);
 
+    const std::shared_ptr<APIClient>& apiClient() const { return apiClient_; }
+    const std::shared_ptr<AppDatabase>& database() const { return database_; }
+    // Each assignment notifies, even of the same value: the owner hands both over at every showing.
     void setApiClient(std::shared_ptr<APIClient> client);
     void setDatabase(std::shared_ptr<AppDatabase> database);
     void setSleep(Sleep sleep) { sleep_ = std::move(sleep); }
@@ -78,6 +81,8 @@ signals:
     void isLoadingChanged();
     void totalCountChanged();
     void recentlyCompletedIdsChanged();
+    void apiClientChanged();
+    void databaseChanged();
 
 private:
     struct Observation;

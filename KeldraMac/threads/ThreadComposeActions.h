@@ -24,6 +24,8 @@ struct ThreadComposeActions {
     std::function<QCoro::Task<void>(QString)> onStartCustom;
     // The capability catalogue; an empty list when it cannot be had.
     std::function<QCoro::Task<std::vector<APICapability>>()> loadCatalog;
+    // When set, the sheet also offers to add a Thread update.
+    std::function<QCoro::Task<void>()> onAddUpdate;
 };
 
 } // namespace keldra

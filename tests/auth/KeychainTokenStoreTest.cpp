@@ -106,6 +106,16 @@ TEST_F(KeychainTokenStoreTest, SaveWritesPresentFieldsAndLeavesEarlierOnesInPlac
     EXPECT_EQ(runTask(store.load()), expected);
 }
 
+// The base URL is stored as it is written: Qt's parse would lower the scheme and the host.
+TEST_F(KeychainTokenStoreTest, TheBaseURLIsStoredAsWritten)
+{
+    for (const char* written : {"http://127.0.0.1:9/base", "http://Dev.Keldra.Test:9", "HTTPS://Keldra.Example/Api/"}) {
+        qputenv("KELDRA_API_BASE_URL", written);
+        runTask(store.save(minimalSet(QStringLiteral("one"))));
+        EXPECT_EQ(item(QStringLiteral("api_base_url")), QString::fromLatin1(written));
+    }
+}
+
 TEST_F(KeychainTokenStoreTest, ASetNeedsBothTheIDTokenAndTheRefreshToken)
 {
     runTask(store.setValue(QStringLiteral("id"), QStringLiteral("id_token")));

@@ -91,11 +91,16 @@ TEST_F(TokenEndpointTest, RepliesOtherThan200AreExchangeFailures)
     } cases[] = {
         {201, R"({"id_token":"x"})", QStringLiteral(R"(HTTP 201: {"id_token":"x"})"), false},
         {400, "\xff\xfe", QStringLiteral("HTTP 400: Unknown error"), true},
-        {401, "", QStringLiteral("HTTP 401: "), true},
+        // A status or body naming 400 or 403, or "invalid" in any case; never a failing or busy server.
+        {401, "", QStringLiteral("HTTP 401: "), false},
         {403, "no", QStringLiteral("HTTP 403: no"), true},
+        {404, "gone: 400", QStringLiteral("HTTP 404: gone: 400"), true},
+        {409, "conflict", QStringLiteral("HTTP 409: conflict"), false},
         {404, R"({"error":"invalid_grant"})", QStringLiteral(R"(HTTP 404: {"error":"invalid_grant"})"), true},
         {429, R"({"error":"invalid_grant"})", QStringLiteral(R"(HTTP 429: {"error":"invalid_grant"})"), false},
         {500, "<html>400 invalid</html>", QStringLiteral("HTTP 500: <html>400 invalid</html>"), false},
+        {502, "upstream said 403", QStringLiteral("HTTP 502: upstream said 403"), false},
+        {422, R"({"error":"INVALID_CLIENT"})", QStringLiteral(R"(HTTP 422: {"error":"INVALID_CLIENT"})"), true},
         {503, "Service Unavailable", QStringLiteral("HTTP 503: Service Unavailable"), false},
     };
     for (const auto& c : cases) {

@@ -207,7 +207,7 @@ MacBrowseCatalog motionCatalog()
 {
     MacBrowseCatalog catalog;
     for (int i = 0; i < 12; ++i)
-        catalog.items.emplace_back(MacSearchKind::thread, QStringLiteral("t%1").arg(i), QStringLiteral("Planning %1").arg(i),
+        catalog.items.emplace_back(MacSearchResult::Kind::thread, QStringLiteral("t%1").arg(i), QStringLiteral("Planning %1").arg(i),
                                    QString(), QString(), Timestamp{});
     return catalog;
 }

@@ -61,11 +61,11 @@ namespace {
 MacBrowseCatalog catalog()
 {
     MacBrowseCatalog catalog;
-    catalog.items.emplace_back(MacSearchKind::thread, QStringLiteral("t1"), QStringLiteral("Quarterly planning"),
+    catalog.items.emplace_back(MacSearchResult::Kind::thread, QStringLiteral("t1"), QStringLiteral("Quarterly planning"),
                                QStringLiteral("Budget and hiring"), QString(), Timestamp{});
-    catalog.items.emplace_back(MacSearchKind::memory, QStringLiteral("m1"), QStringLiteral("Planning sync"),
+    catalog.items.emplace_back(MacSearchResult::Kind::memory, QStringLiteral("m1"), QStringLiteral("Planning sync"),
                                QStringLiteral("Meeting with Sam"), QString(), Timestamp{});
-    catalog.items.emplace_back(MacSearchKind::document, QStringLiteral("d1"), QStringLiteral("Hiring brief"),
+    catalog.items.emplace_back(MacSearchResult::Kind::document, QStringLiteral("d1"), QStringLiteral("Hiring brief"),
                                QString(), QString(), Timestamp{});
     return catalog;
 }
@@ -1071,7 +1071,7 @@ TEST(LauncherFilterRowTest, EachScopeOffersItsOwnRefinements)
 {
     MacSearchModel model;
     MacBrowseCatalog catalog;
-    MacBrowseItem memo(MacSearchKind::document, QStringLiteral("d1"), QStringLiteral("Memo"), QString(), QString(), Timestamp{});
+    MacBrowseItem memo(MacSearchResult::Kind::document, QStringLiteral("d1"), QStringLiteral("Memo"), QString(), QString(), Timestamp{});
     memo.documentType = QStringLiteral("memo");
     catalog.items.push_back(memo);
     model.setCatalog(catalog);

@@ -14,7 +14,7 @@ namespace {
 
 const Timestamp now{std::chrono::seconds(1'750'000'000)};
 
-MacBrowseItem item(MacSearchKind kind, const QString& title)
+MacBrowseItem item(MacSearchResult::Kind kind, const QString& title)
 {
     return MacBrowseItem(kind, QStringLiteral("id-") + title, title, QString(), QString(), now);
 }
@@ -24,13 +24,13 @@ MacBrowseItem item(MacSearchKind kind, const QString& title)
 TEST(LauncherSearchRowsTest, ItemTilesTakeTheirKindsColours)
 {
     Appearance::shared().setOverride(false);
-    const std::tuple<MacSearchKind, const char*, QColor> kinds[] = {
-        {MacSearchKind::thread, "book", Palette::accent()},
-        {MacSearchKind::memory, "timelapse", Palette::purple()},
-        {MacSearchKind::chat, "bubble.left", Palette::blue()},
-        {MacSearchKind::task, "checkmark.square", Palette::brightGreen()},
-        {MacSearchKind::person, "person.crop.circle", Palette::softOrange()},
-        {MacSearchKind::document, "doc.text", Palette::violet()}};
+    const std::tuple<MacSearchResult::Kind, const char*, QColor> kinds[] = {
+        {MacSearchResult::Kind::thread, "book", Palette::accent()},
+        {MacSearchResult::Kind::memory, "timelapse", Palette::purple()},
+        {MacSearchResult::Kind::chat, "bubble.left", Palette::blue()},
+        {MacSearchResult::Kind::task, "checkmark.square", Palette::brightGreen()},
+        {MacSearchResult::Kind::person, "person.crop.circle", Palette::softOrange()},
+        {MacSearchResult::Kind::document, "doc.text", Palette::violet()}};
     for (const auto& [kind, symbol, colour] : kinds) {
         const LauncherKindTile tile = launcherKindTile(item(kind, QStringLiteral("x")));
         EXPECT_EQ(tile.symbol, QLatin1String(symbol));
@@ -44,7 +44,7 @@ TEST(LauncherSearchRowsTest, ItemTilesTakeTheirKindsColours)
     EXPECT_EQ(Palette::violet().rgb(), 0xFF8B5CF6u);
 
     for (const QString& type : {QStringLiteral("PRD"), QStringLiteral("no-such-kind")}) {
-        MacBrowseItem document = item(MacSearchKind::document, QStringLiteral("Brief"));
+        MacBrowseItem document = item(MacSearchResult::Kind::document, QStringLiteral("Brief"));
         document.documentType = type;
         const LauncherKindTile tile = launcherKindTile(document);
         EXPECT_EQ(tile.symbol, AssetKindDefinition::symbolFor(type.toLower()));
@@ -55,7 +55,7 @@ TEST(LauncherSearchRowsTest, ItemTilesTakeTheirKindsColours)
         EXPECT_EQ(tile.gradient->second, to.current());
     }
     EXPECT_EQ(launcherKindTile([] {
-                  MacBrowseItem unknown = item(MacSearchKind::document, QStringLiteral("Odd"));
+                  MacBrowseItem unknown = item(MacSearchResult::Kind::document, QStringLiteral("Odd"));
                   unknown.documentType = QStringLiteral("no-such-kind");
                   return unknown;
               }())
@@ -67,10 +67,10 @@ TEST(LauncherSearchRowsTest, ItemTilesTakeTheirKindsColours)
 // A row speaks its kind, title and status, not its second line.
 TEST(LauncherSearchRowsTest, RowsSpeakKindTitleAndStatus)
 {
-    MacBrowseItem document = item(MacSearchKind::document, QStringLiteral("Brief"));
+    MacBrowseItem document = item(MacSearchResult::Kind::document, QStringLiteral("Brief"));
     document.documentType = QStringLiteral("prd");
     document.draftState = QStringLiteral("archived");
-    MacBrowseItem thread = item(MacSearchKind::thread, QStringLiteral("Budget"));
+    MacBrowseItem thread = item(MacSearchResult::Kind::thread, QStringLiteral("Budget"));
     thread.subtitle = QStringLiteral("Dana moved it");
     LauncherSearchRows rows;
     rows.setSections({MacSearchSection{QStringLiteral("all"), std::nullopt, std::nullopt, std::nullopt,
@@ -96,7 +96,7 @@ TEST(LauncherSearchRowsTest, SectionTitlesReadAsHeadingsAndTheSelectedRowAsSelec
     rows.setSections({MacSearchSection{QStringLiteral("command"), std::nullopt, std::nullopt, std::nullopt,
                                        {MacSearchRow{MacSearchAction{MacSearchAction::Kind::newChat}}}},
                       MacSearchSection{QStringLiteral("recent"), QStringLiteral("Recent"), QStringLiteral("clock"),
-                                       std::nullopt, {MacSearchRow{item(MacSearchKind::thread, QStringLiteral("Budget"))}}},
+                                       std::nullopt, {MacSearchRow{item(MacSearchResult::Kind::thread, QStringLiteral("Budget"))}}},
                       emails},
                      MacSearchScope::all);
     rows.setSelection(1);

@@ -4,7 +4,7 @@
 #include "app/AppState.h"
 #include "app/MacTabSession.h"
 #include "core/Console.h"
-#include "core/TextSearch.h"
+#include "memories/views/MemoryListQuery.h"
 #include "imports/ImportCoordinator.h"
 #include "memories/MemoriesViewModel.h"
 #include "memories/MemoryTabState.h"
@@ -235,15 +235,46 @@ TEST_F(MacMemoriesListViewTest, SearchIgnoresCaseAndMarksWhatItFound)
         shown.push_back(item.id);
     EXPECT_EQ(shown, (std::vector<QString>{"m-notes"})) << "the accent is part of what is looked for";
 
-    // The row marks the match in the title as drawn.
-    const TextSearch search(QStringLiteral("cafe"));
-    QTextDocument title;
-    MacMemoryRow::buildTitle(model().memories().front(), {.search = &search}, false, title);
-    QTextCursor mark(&title);
-    mark.setPosition(1);
-    EXPECT_TRUE(mark.charFormat().hasProperty(QTextFormat::BackgroundBrush));
-    mark.setPosition(6);
-    EXPECT_FALSE(mark.charFormat().hasProperty(QTextFormat::BackgroundBrush));
+    // The rows mark what the filter found, as drawn, and nothing the filter passed over.
+    const auto marked = [](const QTextDocument& document) {
+        QString marks;
+        for (int at = 1; at <= document.characterCount() - 1; ++at) {
+            QTextCursor cursor(const_cast<QTextDocument*>(&document));
+            cursor.setPosition(at);
+            marks += cursor.charFormat().hasProperty(QTextFormat::BackgroundBrush) ? u'^' : u' ';
+        }
+        while (marks.endsWith(u' '))
+            marks.chop(1);
+        return marks;
+    };
+    const MemoryItem& cafe = *std::find_if(model().memories().begin(), model().memories().end(),
+                                           [](const MemoryItem& item) { return item.id == "m-cafe"; });
+    const MemoryItem& notes = *std::find_if(model().memories().begin(), model().memories().end(),
+                                            [](const MemoryItem& item) { return item.id == "m-notes"; });
+    const struct {
+        const MemoryItem& item;
+        bool snippet;
+        const char* query;
+        QString marks;
+    } rows[] = {
+        {cafe, false, " cafe ", QString()},
+        {cafe, false, "CAFÉ", QStringLiteral("^^^^")},
+        {notes, true, "cafe", QString(11, u' ') + QStringLiteral("^^^^")},
+        {notes, false, "SYNC", QString(7, u' ') + QStringLiteral("^^^^")},
+    };
+    for (const auto& row : rows) {
+        const MemoryListQuery query(QString::fromUtf8(row.query));
+        QTextDocument document;
+        if (row.snippet)
+            MacMemoryRow::buildSnippet(row.item, {.search = &query}, false, document);
+        else
+            MacMemoryRow::buildTitle(row.item, {.search = &query}, false, document);
+        EXPECT_EQ(marked(document), row.marks) << row.query;
+        EXPECT_EQ(query.matches(row.snippet ? row.item.snippet : row.item.title), !row.marks.isEmpty()) << row.query;
+    }
+    // Finds are counted in the text's own units, also where lowering a character changes its form.
+    EXPECT_EQ(MemoryListQuery(QString::fromUtf8("\xF0\x90\x90\xA8" "b")).ranges(QString::fromUtf8("a\xF0\x90\x90\x80" "b b")),
+              (QList<TextRange>{{1, 3}}));
 
     list.setSearchText(QStringLiteral("zzz"));
     ASSERT_EQ(rowIdentifiers(), QStringList{QString()});

@@ -125,21 +125,19 @@ TEST_F(MacMemoryNotesTabTest, TypingSavesOnceAfterTheLastPause)
     EXPECT_EQ(saves_, 1);
 }
 
-// A character every half second for 12 s never leaves the quiet second: the notes are saved all the
-// same, every longest wait counted from the first character after a save.
-TEST_F(MacMemoryNotesTabTest, TypingWithoutAPauseIsSavedEveryLongestWait)
+// A character every half second for 12 s never leaves the quiet second: nothing is saved until the
+// typing stops, then the whole text once.
+TEST_F(MacMemoryNotesTabTest, TypingWithoutAPauseIsSavedOnceItStops)
 {
     auto tab = makeTab(false);
-    std::vector<qsizetype> savedAt; // the characters typed when each save started
     for (int key = 0; key < 24; ++key) {
         type(tab->editor(), QStringLiteral("k"));
         time_.advance(500ms);
-        if (saves_ > int(savedAt.size()))
-            savedAt.push_back(key + 1);
     }
-    EXPECT_EQ(savedAt, (std::vector<qsizetype>{10, 20})) << "at 5 s and 10 s";
-    time_.advance(1s);
-    EXPECT_EQ(saves_, 3) << "and the rest once the typing stops";
+    EXPECT_EQ(saves_, 0) << "no save while the typing goes on";
+    time_.advance(500ms);
+    EXPECT_EQ(saves_, 1) << "one, a second after the last character";
+    EXPECT_EQ(model_->notes().local, QString(24, u'k'));
     EXPECT_FALSE(screen_.notesSave.isWaiting());
 }
 

@@ -180,9 +180,9 @@ TEST_F(MemoryDetailParticipantsTest, ATypeChangeGoesAtOnceAndInputsAfterAPauseWi
         << "the pending inputs stay shown until a row has them";
 }
 
-// An input typed a key every half second never leaves the pause; it is sent all the same, every
-// longest wait counted from the first key after a send, and the rest once the typing stops.
-TEST_F(MemoryDetailParticipantsTest, InputsTypedWithoutAPauseAreSentEveryLongestWait)
+// An input typed a key every half second never leaves the pause: it is sent once, after the typing
+// stops, with everything typed.
+TEST_F(MemoryDetailParticipantsTest, InputsTypedWithoutAPauseAreSentOnceTheTypingStops)
 {
     std::string typed;
     for (int key = 0; key < 24; ++key) {
@@ -192,13 +192,11 @@ TEST_F(MemoryDetailParticipantsTest, InputsTypedWithoutAPauseAreSentEveryLongest
         });
         time.advance(std::chrono::milliseconds(500));
     }
-    ASSERT_TRUE(waitUntil([&] { return sentBodies("/capture").size() == 2; }));
     time.advance(MemoryDetailViewModel::captureInputsPause);
-    ASSERT_TRUE(waitUntil([&] { return sentBodies("/capture").size() == 3 && !model->captureSaveTask(); }));
+    ASSERT_TRUE(waitUntil([&] { return !sentBodies("/capture").empty() && !model->captureSaveTask(); }));
     const auto bodies = sentBodies("/capture");
-    EXPECT_EQ(bodies[0]["captureInputs"]["topic"], std::string(10, 'k')) << "at 5 s";
-    EXPECT_EQ(bodies[1]["captureInputs"]["topic"], std::string(20, 'k')) << "at 10 s";
-    EXPECT_EQ(bodies[2]["captureInputs"]["topic"], typed);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0]["captureInputs"]["topic"], typed);
 }
 
 // The pause only gathers the keys: what was typed is sent after it, even when a row with the same

@@ -97,6 +97,8 @@ TEST(MemoryShareContentTest, HeadingsAndSpeakerNames)
     const std::pair<const char*, const char*> headings[] = {
         {"nextSteps", "Next Steps"}, {"open_questions", "Open Questions"}, {"q3-goals", "Q3 Goals"},
         {"ABTest", "ABTest"},        {"a__b--c", "A B C"},                 {"élan", "Élan"},
+        // Only an ASCII lower-case letter or digit before an ASCII capital starts a word.
+        {"caféAu", "CaféAu"},        {"straßeÖl", "StraßeÖl"},             {"v2Émis", "V2Émis"},
     };
     for (const auto& [key, heading] : headings)
         EXPECT_EQ(MacMemoryShareHelper::headingText(QString::fromUtf8(key)), QString::fromUtf8(heading)) << key;

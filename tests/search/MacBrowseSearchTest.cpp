@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 const Timestamp searchNow{std::chrono::seconds(1'750'000'000)};
 
-MacBrowseItem browseItem(MacSearchKind kind, const QString& id, const QString& title, Timestamp date = searchNow)
+MacBrowseItem browseItem(MacSearchResult::Kind kind, const QString& id, const QString& title, Timestamp date = searchNow)
 {
     return MacBrowseItem(kind, id, title, QString(), QString(), date);
 }
@@ -29,9 +29,9 @@ QStringList ids(const std::vector<MacBrowseItem>& items)
 TEST(MacBrowseSearch, EveryWordMustOccurAnywhereInTheHaystack)
 {
     const std::vector<MacBrowseItem> items{
-        browseItem(MacSearchKind::thread, QStringLiteral("a"), QStringLiteral("Q3 budget review"), searchNow - 1h),
-        browseItem(MacSearchKind::thread, QStringLiteral("b"), QStringLiteral("Budgetary q3x"), searchNow - 2h),
-        browseItem(MacSearchKind::thread, QStringLiteral("c"), QStringLiteral("Budget alone"), searchNow - 3h),
+        browseItem(MacSearchResult::Kind::thread, QStringLiteral("a"), QStringLiteral("Q3 budget review"), searchNow - 1h),
+        browseItem(MacSearchResult::Kind::thread, QStringLiteral("b"), QStringLiteral("Budgetary q3x"), searchNow - 2h),
+        browseItem(MacSearchResult::Kind::thread, QStringLiteral("c"), QStringLiteral("Budget alone"), searchNow - 3h),
     };
     EXPECT_EQ(ids(mac_browse::search(items, MacSearchScope::all, QStringLiteral("  Budget \t q3 "),
                                      MacSearchFilters::none(), searchNow)),
@@ -50,11 +50,11 @@ TEST(MacBrowseSearch, EveryWordMustOccurAnywhereInTheHaystack)
 
 TEST(MacBrowseSearch, MarkedItemsFollowOnlyWhenAQueryIsTyped)
 {
-    MacBrowseItem sent = browseItem(MacSearchKind::document, QStringLiteral("sent"), QStringLiteral("Plan"), searchNow);
+    MacBrowseItem sent = browseItem(MacSearchResult::Kind::document, QStringLiteral("sent"), QStringLiteral("Plan"), searchNow);
     sent.draftState = QStringLiteral("sent");
     const MacBrowseItem old =
-        browseItem(MacSearchKind::document, QStringLiteral("old"), QStringLiteral("Plan"), searchNow - 24h * 365);
-    const MacBrowseItem memory = browseItem(MacSearchKind::memory, QStringLiteral("m"), QStringLiteral("Plan"), searchNow);
+        browseItem(MacSearchResult::Kind::document, QStringLiteral("old"), QStringLiteral("Plan"), searchNow - 24h * 365);
+    const MacBrowseItem memory = browseItem(MacSearchResult::Kind::memory, QStringLiteral("m"), QStringLiteral("Plan"), searchNow);
     const std::vector<MacBrowseItem> items{sent, old, memory};
     EXPECT_EQ(ids(mac_browse::search(items, MacSearchScope::all, QStringLiteral("plan"), MacSearchFilters::none(), searchNow)),
               (QStringList{QStringLiteral("1:m"), QStringLiteral("4:old"), QStringLiteral("4:sent")}));
@@ -68,7 +68,7 @@ TEST(MacBrowseSearch, TheCataloguesListOrderFindsWhatSortingFinds)
 {
     MacBrowseCatalog catalog;
     for (int i = 0; i < 40; ++i) {
-        const auto kind = i % 3 == 0 ? MacSearchKind::document : i % 3 == 1 ? MacSearchKind::thread : MacSearchKind::memory;
+        const auto kind = i % 3 == 0 ? MacSearchResult::Kind::document : i % 3 == 1 ? MacSearchResult::Kind::thread : MacSearchResult::Kind::memory;
         MacBrowseItem item = browseItem(kind, QStringLiteral("id%1").arg(i % 17), QStringLiteral("Plan %1").arg(i % 5),
                                         searchNow - std::chrono::hours(i % 4));
         if (i % 7 == 0)
@@ -111,7 +111,7 @@ TEST(MacBrowseSearch, TheListOrderIsThatOfSortingTheItems)
                                 QStringLiteral("asset-0001"), QStringLiteral("asset-0002"), QStringLiteral("b")};
     std::vector<MacBrowseItem> items;
     for (int i = 0; i < 120; ++i) {
-        const auto kind = i % 4 == 0 ? MacSearchKind::document : i % 4 == 1 ? MacSearchKind::thread : MacSearchKind::task;
+        const auto kind = i % 4 == 0 ? MacSearchResult::Kind::document : i % 4 == 1 ? MacSearchResult::Kind::thread : MacSearchResult::Kind::task;
         items.push_back(browseItem(kind, idsAlike[(i * 7) % 5], QStringLiteral("Item %1").arg(i), dates[(i * 3) % 10]));
     }
     std::vector<std::uint32_t> expected(items.size());
@@ -128,24 +128,24 @@ TEST(MacBrowseSearch, TheListOrderIsThatOfSortingTheItems)
 // items end to end: it must find exactly the items whose own haystack holds every word.
 TEST(MacBrowseSearch, TheSearchIndexFindsWhatTheHaystacksHold)
 {
-    const auto item = [](MacSearchKind kind, const char* id, const QString& title, const QString& searchText) {
+    const auto item = [](MacSearchResult::Kind kind, const char* id, const QString& title, const QString& searchText) {
         return MacBrowseItem(kind, QString::fromLatin1(id), title, QStringLiteral("Notes"), searchText, searchNow);
     };
     std::vector<MacBrowseItem> items{
-        item(MacSearchKind::thread, "umlaut", QStringLiteral("ÄRGER im Büro"), QString()),
-        item(MacSearchKind::memory, "ascii", QStringLiteral("STRASSE Plan"), QStringLiteral("xa")),
+        item(MacSearchResult::Kind::thread, "umlaut", QStringLiteral("ÄRGER im Büro"), QString()),
+        item(MacSearchResult::Kind::memory, "ascii", QStringLiteral("STRASSE Plan"), QStringLiteral("xa")),
         // Its text follows "xa" in the index: "ab" runs across the two and must not be found.
-        item(MacSearchKind::thread, "next", QStringLiteral("by the way"), QStringLiteral("plan")),
-        item(MacSearchKind::chat, "emoji", QStringLiteral("Plan 🙂"), QString()),
-        item(MacSearchKind::document, "sent", QStringLiteral("Plan ärger"), QString()),
-        item(MacSearchKind::document, "unknown", QStringLiteral("Plan"), QString()),
-        item(MacSearchKind::task, "arrow", QStringLiteral("Grün → Plan"), QStringLiteral("Straße")),
+        item(MacSearchResult::Kind::thread, "next", QStringLiteral("by the way"), QStringLiteral("plan")),
+        item(MacSearchResult::Kind::chat, "emoji", QStringLiteral("Plan 🙂"), QString()),
+        item(MacSearchResult::Kind::document, "sent", QStringLiteral("Plan ärger"), QString()),
+        item(MacSearchResult::Kind::document, "unknown", QStringLiteral("Plan"), QString()),
+        item(MacSearchResult::Kind::task, "arrow", QStringLiteral("Grün → Plan"), QStringLiteral("Straße")),
         // Long enough to be lowered eight characters at a time before its first character outside ASCII.
-        item(MacSearchKind::memory, "long", QStringLiteral("QUARTERLY PLANNING ÜBER ALLES"),
+        item(MacSearchResult::Kind::memory, "long", QStringLiteral("QUARTERLY PLANNING ÜBER ALLES"),
              QStringLiteral("ZZ@[`{AZaz")),
         // Ids alike in their first eight characters, in the reverse of their order.
-        item(MacSearchKind::thread, "plans-of-b", QStringLiteral("Plan"), QString()),
-        item(MacSearchKind::thread, "plans-of-a", QStringLiteral("Plan"), QString()),
+        item(MacSearchResult::Kind::thread, "plans-of-b", QStringLiteral("Plan"), QString()),
+        item(MacSearchResult::Kind::thread, "plans-of-a", QStringLiteral("Plan"), QString()),
     };
     items[4].documentType = QStringLiteral("Memo");
     items[4].draftState = QStringLiteral("sent");
@@ -166,7 +166,7 @@ TEST(MacBrowseSearch, TheSearchIndexFindsWhatTheHaystacksHold)
             for (const MacBrowseItem& entry : items) {
                 const bool holds = std::all_of(words.begin(), words.end(),
                                                [&](const QString& word) { return entry.haystack().contains(word); });
-                const std::optional<MacSearchKind> kind = mac_search_scope::resultKind(scope);
+                const std::optional<MacSearchResult::Kind> kind = mac_search_scope::resultKind(scope);
                 if (holds && entry.hasKnownType() && (!kind || *kind == entry.kind()))
                     held.append(entry.id());
             }
@@ -190,7 +190,7 @@ TEST(MacBrowseSearch, TheSearchIndexLowersEveryCharacterAsTheHaystackDoes)
     std::vector<MacBrowseItem> items;
     for (int shift = 0; shift < 4; ++shift) {
         const QString title = QString::number(shift) + QString(shift, QLatin1Char('Q')) + ascii;
-        items.emplace_back(MacSearchKind::thread, QString::number(shift), title, QStringLiteral("ABC\u00e9DEFGHIJ"),
+        items.emplace_back(MacSearchResult::Kind::thread, QString::number(shift), title, QStringLiteral("ABC\u00e9DEFGHIJ"),
                            QStringLiteral("XYZ@[`{ \u00e9 AZaz"), searchNow);
     }
     const MacBrowseSearchIndex index(items);
@@ -202,17 +202,17 @@ TEST(MacBrowseSearch, TheSearchIndexLowersEveryCharacterAsTheHaystackDoes)
 
 TEST(MacBrowseSearch, RefinementsApplyOnlyWhereTheScopeOffersThem)
 {
-    MacBrowseItem chat = browseItem(MacSearchKind::chat, QStringLiteral("c1"), QStringLiteral("c"));
+    MacBrowseItem chat = browseItem(MacSearchResult::Kind::chat, QStringLiteral("c1"), QStringLiteral("c"));
     chat.workspaceId = QStringLiteral("w1");
-    MacBrowseItem otherChat = browseItem(MacSearchKind::chat, QStringLiteral("c2"), QStringLiteral("c"));
+    MacBrowseItem otherChat = browseItem(MacSearchResult::Kind::chat, QStringLiteral("c2"), QStringLiteral("c"));
     otherChat.workspaceId = QStringLiteral("W1");
-    MacBrowseItem memory = browseItem(MacSearchKind::memory, QStringLiteral("m1"), QStringLiteral("m"), searchNow - 24h * 7);
+    MacBrowseItem memory = browseItem(MacSearchResult::Kind::memory, QStringLiteral("m1"), QStringLiteral("m"), searchNow - 24h * 7);
     memory.workspaceId = QStringLiteral("w2");
     const MacBrowseItem oldMemory =
-        browseItem(MacSearchKind::memory, QStringLiteral("m2"), QStringLiteral("m"), searchNow - 24h * 7 - 1s);
-    MacBrowseItem notebook = browseItem(MacSearchKind::document, QStringLiteral("n"), QStringLiteral("n"));
+        browseItem(MacSearchResult::Kind::memory, QStringLiteral("m2"), QStringLiteral("m"), searchNow - 24h * 7 - 1s);
+    MacBrowseItem notebook = browseItem(MacSearchResult::Kind::document, QStringLiteral("n"), QStringLiteral("n"));
     notebook.documentType = QStringLiteral("notebook");
-    MacBrowseItem memo = browseItem(MacSearchKind::document, QStringLiteral("d"), QStringLiteral("d"));
+    MacBrowseItem memo = browseItem(MacSearchResult::Kind::document, QStringLiteral("d"), QStringLiteral("d"));
     memo.documentType = QStringLiteral("Memo");
     const std::vector<MacBrowseItem> items{chat, otherChat, memory, oldMemory, notebook, memo};
 
@@ -239,17 +239,17 @@ TEST(MacBrowseSearch, GroupsAppendServerExtrasUpToFive)
 {
     std::vector<MacBrowseItem> items;
     for (int i = 0; i < 3; ++i)
-        items.push_back(browseItem(MacSearchKind::memory, QStringLiteral("m%1").arg(i), QStringLiteral("plan"), searchNow - 1h * i));
-    items.push_back(browseItem(MacSearchKind::thread, QStringLiteral("t"), QStringLiteral("plan")));
+        items.push_back(browseItem(MacSearchResult::Kind::memory, QStringLiteral("m%1").arg(i), QStringLiteral("plan"), searchNow - 1h * i));
+    items.push_back(browseItem(MacSearchResult::Kind::thread, QStringLiteral("t"), QStringLiteral("plan")));
     const std::vector<MacBrowseItem> server{
-        browseItem(MacSearchKind::memory, QStringLiteral("m0"), QStringLiteral("other")),
-        browseItem(MacSearchKind::memory, QStringLiteral("B"), QStringLiteral("unrelated")),
-        browseItem(MacSearchKind::memory, QStringLiteral("C"), QStringLiteral("unrelated")),
-        browseItem(MacSearchKind::memory, QStringLiteral("D"), QStringLiteral("unrelated")),
+        browseItem(MacSearchResult::Kind::memory, QStringLiteral("m0"), QStringLiteral("other")),
+        browseItem(MacSearchResult::Kind::memory, QStringLiteral("B"), QStringLiteral("unrelated")),
+        browseItem(MacSearchResult::Kind::memory, QStringLiteral("C"), QStringLiteral("unrelated")),
+        browseItem(MacSearchResult::Kind::memory, QStringLiteral("D"), QStringLiteral("unrelated")),
     };
     const std::vector<mac_browse::Group> groups = mac_browse::groups(items, QStringLiteral("plan"), server, {}, searchNow);
     ASSERT_EQ(groups.size(), 2u);
-    EXPECT_EQ(groups[0].kind, MacSearchKind::thread);
+    EXPECT_EQ(groups[0].kind, MacSearchResult::Kind::thread);
     EXPECT_EQ(ids(groups[1].items), (QStringList{QStringLiteral("1:m0"), QStringLiteral("1:m1"), QStringLiteral("1:m2"),
                                                  QStringLiteral("1:B"), QStringLiteral("1:C")}));
 }
@@ -258,8 +258,8 @@ TEST(MacBrowseSearch, RecentsKeepTheNewestOfEveryKind)
 {
     std::vector<MacBrowseItem> items;
     for (int i = 0; i < 10; ++i)
-        items.push_back(browseItem(MacSearchKind::thread, QStringLiteral("t%1").arg(i), QStringLiteral("t"), searchNow - 1h * i));
-    items.push_back(browseItem(MacSearchKind::memory, QStringLiteral("m"), QStringLiteral("m"), searchNow - 24h * 30));
+        items.push_back(browseItem(MacSearchResult::Kind::thread, QStringLiteral("t%1").arg(i), QStringLiteral("t"), searchNow - 1h * i));
+    items.push_back(browseItem(MacSearchResult::Kind::memory, QStringLiteral("m"), QStringLiteral("m"), searchNow - 24h * 30));
     EXPECT_EQ(ids(mac_browse::recents(items, searchNow)),
               (QStringList{QStringLiteral("0:t0"), QStringLiteral("0:t1"), QStringLiteral("0:t2"), QStringLiteral("0:t3"),
                            QStringLiteral("0:t4"), QStringLiteral("0:t5"), QStringLiteral("0:t6"), QStringLiteral("1:m")}));
@@ -270,7 +270,7 @@ TEST(MacBrowseSearch, CountsOrderByCountThenId)
     std::vector<MacBrowseItem> items;
     const auto add = [&](const char* workspace, int count) {
         for (int i = 0; i < count; ++i) {
-            MacBrowseItem chat = browseItem(MacSearchKind::chat, QStringLiteral("%1-%2").arg(workspace).arg(i), QString());
+            MacBrowseItem chat = browseItem(MacSearchResult::Kind::chat, QStringLiteral("%1-%2").arg(workspace).arg(i), QString());
             chat.workspaceId = QString::fromLatin1(workspace);
             chat.documentType = QStringLiteral("memo");
             items.push_back(chat);
@@ -281,11 +281,11 @@ TEST(MacBrowseSearch, CountsOrderByCountThenId)
     add("w3", 5);
     const std::vector<std::pair<QString, int>> expected{
         {QStringLiteral("w3"), 5}, {QStringLiteral("w1"), 3}, {QStringLiteral("w2"), 3}};
-    EXPECT_EQ(mac_browse::workspaceCounts(items, MacSearchKind::chat), expected);
-    EXPECT_TRUE(mac_browse::workspaceCounts(items, MacSearchKind::memory).empty());
-    MacBrowseItem memo = browseItem(MacSearchKind::document, QStringLiteral("d1"), QString());
+    EXPECT_EQ(mac_browse::workspaceCounts(items, MacSearchResult::Kind::chat), expected);
+    EXPECT_TRUE(mac_browse::workspaceCounts(items, MacSearchResult::Kind::memory).empty());
+    MacBrowseItem memo = browseItem(MacSearchResult::Kind::document, QStringLiteral("d1"), QString());
     memo.documentType = QStringLiteral("Memo");
-    MacBrowseItem notebook = browseItem(MacSearchKind::document, QStringLiteral("d2"), QString());
+    MacBrowseItem notebook = browseItem(MacSearchResult::Kind::document, QStringLiteral("d2"), QString());
     notebook.documentType = QStringLiteral("notebook");
     items = {memo, notebook};
     EXPECT_EQ(mac_browse::documentTypeCounts(items), (std::vector<std::pair<QString, int>>{{QStringLiteral("memo"), 1}}));
@@ -306,7 +306,7 @@ TEST(MacBrowseSearch, TheSearchIndexHoldsTextsOfEveryLength)
         if (length % 7 == 4 && length > 2)
             title[length / 2] = QChar(u'ü');
         const QString summary = letters.mid(length % 9, (length * 7) % 23).toUpper();
-        items.emplace_back(MacSearchKind::thread, QStringLiteral("t%1").arg(length), title, summary, summary, searchNow);
+        items.emplace_back(MacSearchResult::Kind::thread, QStringLiteral("t%1").arg(length), title, summary, summary, searchNow);
         queries.append(title.right(std::min<qsizetype>(title.size(), 9)));
         queries.append(summary.right(std::min<qsizetype>(summary.size(), 5)) + QLatin1Char(' ') + title.left(3));
     }

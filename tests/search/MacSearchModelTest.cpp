@@ -23,7 +23,7 @@ protected:
         model.setLogger([this](const MacSearchEvent& event) { events.push_back(event); });
     }
 
-    MacBrowseItem entry(MacSearchKind kind, const QString& id, const QString& title, std::chrono::hours age = 1h)
+    MacBrowseItem entry(MacSearchResult::Kind kind, const QString& id, const QString& title, std::chrono::hours age = 1h)
     {
         return MacBrowseItem(kind, id, title, QString(), QString(), clock.now() - age);
     }
@@ -45,9 +45,9 @@ TEST_F(MacSearchModelTest, SectionsFollowTheQueryAndScope)
 {
     EXPECT_EQ(sectionIds(), QStringList{QStringLiteral("command")});
     MacBrowseCatalog catalog;
-    catalog.items = {entry(MacSearchKind::thread, QStringLiteral("t"), QStringLiteral("Budget Q3")),
-                     entry(MacSearchKind::memory, QStringLiteral("m"), QStringLiteral("Budget sync")),
-                     entry(MacSearchKind::chat, QStringLiteral("c"), QStringLiteral("Lunch"))};
+    catalog.items = {entry(MacSearchResult::Kind::thread, QStringLiteral("t"), QStringLiteral("Budget Q3")),
+                     entry(MacSearchResult::Kind::memory, QStringLiteral("m"), QStringLiteral("Budget sync")),
+                     entry(MacSearchResult::Kind::chat, QStringLiteral("c"), QStringLiteral("Lunch"))};
     model.setCatalog(catalog);
     model.refreshLocalSections();
     EXPECT_EQ(sectionIds(), (QStringList{QStringLiteral("command"), QStringLiteral("recent")}));
@@ -87,7 +87,7 @@ TEST_F(MacSearchModelTest, SelectionWrapsAndOpensTheSelectedItem)
 {
     MacBrowseCatalog catalog;
     for (int i = 0; i < 4; ++i)
-        catalog.items.push_back(entry(MacSearchKind::thread, QStringLiteral("t%1").arg(i), QStringLiteral("Plan"),
+        catalog.items.push_back(entry(MacSearchResult::Kind::thread, QStringLiteral("t%1").arg(i), QStringLiteral("Plan"),
                                       std::chrono::hours(i + 1)));
     model.setCatalog(catalog);
     model.refreshLocalSections();
@@ -146,7 +146,7 @@ TEST_F(MacSearchModelTest, ScopeChangesLogTheClearedTypeThenTheScope)
 TEST_F(MacSearchModelTest, PeopleComeFirstOnlyWhenTheQueryNamesSomeone)
 {
     MacBrowseCatalog catalog;
-    catalog.items = {entry(MacSearchKind::thread, QStringLiteral("t"), QStringLiteral("Dana's budget"))};
+    catalog.items = {entry(MacSearchResult::Kind::thread, QStringLiteral("t"), QStringLiteral("Dana's budget"))};
     model.setCatalog(catalog);
     model.setPeople({Person(QStringLiteral("dana@example.com"), QStringLiteral("Dana"), {}, Person::KnownFrom::calendar, 2),
                      Person(QStringLiteral("danny@example.com"), QString(), {}, Person::KnownFrom::replied, 5)});

@@ -23,7 +23,7 @@ TEST(MacSearchSection, RowIdsAndActionEquality)
               QStringLiteral("action:See all:arrow.right.circle"));
     EXPECT_EQ((MacSearchRow{MacSearchLoadingRow{QStringLiteral("Loading more…")}}.id()),
               QStringLiteral("loading:Loading more…"));
-    EXPECT_EQ((MacSearchRow{MacBrowseItem(MacSearchKind::task, QStringLiteral("k"), {}, {}, {}, sectionNow)}.id()),
+    EXPECT_EQ((MacSearchRow{MacBrowseItem(MacSearchResult::Kind::task, QStringLiteral("k"), {}, {}, {}, sectionNow)}.id()),
               QStringLiteral("3:k"));
     EXPECT_FALSE((MacSearchRow{MacSearchInfo{QStringLiteral("x"), {}, {}, {}, true}}.isSelectable()));
 }
@@ -35,7 +35,7 @@ TEST(MacSearchSection, EstimatedHeightCountsHeadersAndRowKinds)
                                    {{MacSearchAction::of(MacSearchAction::Kind::newChat)}}};
     EXPECT_EQ(mac_search_section::estimatedHeight({command}), 54);
     MacSearchSection group = mac_search_section::group(
-        MacSearchKind::document, {MacBrowseItem(MacSearchKind::document, QStringLiteral("d"), {}, {}, {}, sectionNow)});
+        MacSearchResult::Kind::document, {MacBrowseItem(MacSearchResult::Kind::document, QStringLiteral("d"), {}, {}, {}, sectionNow)});
     EXPECT_EQ(group.id, QStringLiteral("group:4"));
     EXPECT_EQ(group.title, QStringLiteral("Work"));
     group.rows.push_back({MacSearchInfo{QStringLiteral("n"), {}, {}, {}, true}});

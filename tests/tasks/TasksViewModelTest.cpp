@@ -137,6 +137,23 @@ TEST_F(TasksViewModelTest, ListsLiveRowsNewestFirstAndSkipsEqualResults)
     EXPECT_FALSE(model.isLoading()) << "a restarted observation shows the old list";
 }
 
+// The owner hands the client and the database over at every showing; each hand-over notifies, also
+// of the value already held, while the list's own fields notify only of a change.
+TEST_F(TasksViewModelTest, AssigningTheClientOrTheDatabaseAlwaysNotifies)
+{
+    QSignalSpy clients(&model, &TasksViewModel::apiClientChanged);
+    QSignalSpy databases(&model, &TasksViewModel::databaseChanged);
+    for (int showing = 0; showing < 2; ++showing) {
+        model.setApiClient(backend.sharedClient());
+        model.setDatabase(database);
+    }
+    model.setDatabase(nullptr);
+    EXPECT_EQ(clients.count(), 2);
+    EXPECT_EQ(databases.count(), 3);
+    EXPECT_EQ(model.apiClient(), backend.sharedClient());
+    EXPECT_EQ(model.database(), nullptr);
+}
+
 TEST_F(TasksViewModelTest, ChangesGoToTheListTheRowAndTheBackend)
 {
     insertTask("t1", "2025-01-01 09:00:00", "dueDate", "2025-01-01T00:00:00Z");

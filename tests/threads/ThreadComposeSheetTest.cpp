@@ -206,6 +206,50 @@ TEST(ThreadComposeSheetTest, WhileAnActionIsAwaitedTheSheetTakesNoOther)
     ASSERT_TRUE(waitUntil([&] { return !sheet.isWorking(); }));
 }
 
+// The add-update button shows only when its callback is given, under the four buttons, and runs it
+// as the four do: the sheet is busy until it returns.
+TEST(ThreadComposeSheetTest, AnAddUpdateCallbackAddsItsButtonAsAWorkingRun)
+{
+    const auto model = loadedModel(placed(Placement::other));
+    {
+        ThreadComposeSheet sheet(*model, {});
+        EXPECT_EQ(sheet.findChild<QAbstractButton*>(QStringLiteral("thread-update-button")), nullptr);
+    }
+    Gate gate;
+    int updates = 0;
+    ThreadComposeActions actions;
+    actions.onAddUpdate = [&]() -> QCoro::Task<void> {
+        ++updates;
+        co_await gate.wait();
+    };
+    ThreadComposeSheet sheet(*model, actions);
+    auto* button = child<QAbstractButton>(sheet, "thread-update-button");
+    ASSERT_NE(button, nullptr);
+    auto* row = child<QWidget>(sheet, "thread-compose-buttons");
+    auto* list = child<QWidget>(sheet, "thread-compose-no-suggestions")->parentWidget();
+    sheet.resize(ThreadComposeSheet::minimumWidth, ThreadComposeSheet::minimumHeight);
+    sheet.show();
+    ASSERT_TRUE(waitUntil([&] { return button->isVisible(); }));
+    const int top = button->mapTo(&sheet, QPoint()).y();
+    EXPECT_GT(top, row->mapTo(&sheet, QPoint()).y() + row->height() - 1);
+    EXPECT_LT(top, list->mapTo(&sheet, QPoint()).y());
+
+    button->click();
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(sheet.isWorking());
+    EXPECT_FALSE(button->isEnabled());
+    child<QAbstractButton>(sheet, "thread-compose-later")->click();
+    button->click();
+    EXPECT_EQ(updates, 1) << "nothing else starts meanwhile";
+    gate.release();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isWorking(); }));
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_EQ(updates, 2);
+    gate.release();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isWorking(); }));
+}
+
 // The other-actions page.
 
 TEST(ThreadOtherActionsViewTest, AvailabilityDecidesWhetherACapabilityCanStart)

@@ -26,7 +26,7 @@ constexpr int deadlineMs = 10000;
 MacBrowseCatalog catalog()
 {
     MacBrowseCatalog catalog;
-    catalog.items.emplace_back(MacSearchKind::thread, QStringLiteral("t1"), QStringLiteral("Quarterly planning"),
+    catalog.items.emplace_back(MacSearchResult::Kind::thread, QStringLiteral("t1"), QStringLiteral("Quarterly planning"),
                                QStringLiteral("Budget and hiring"), QString(), Timestamp{});
     return catalog;
 }

@@ -196,7 +196,7 @@ void LauncherFilterRow::renderFilters()
     if (kinds.contains(Kind::documentType)) {
         std::vector<MacBrowseItem> documents;
         for (const MacBrowseItem& item : model_.catalog().items) {
-            if (item.kind() == MacSearchKind::document)
+            if (item.kind() == MacSearchResult::Kind::document)
                 documents.push_back(item);
         }
         const std::vector<std::pair<QString, int>> counts = mac_browse::documentTypeCounts(documents);

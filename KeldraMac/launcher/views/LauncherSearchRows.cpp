@@ -47,17 +47,17 @@ QFont headerTitleFont()
 LauncherKindTile launcherKindTile(const MacBrowseItem& item)
 {
     switch (item.kind()) {
-    case MacSearchKind::thread:
+    case MacSearchResult::Kind::thread:
         return {QStringLiteral("book"), Palette::accent(), std::nullopt};
-    case MacSearchKind::memory:
+    case MacSearchResult::Kind::memory:
         return {QStringLiteral("timelapse"), Palette::purple(), std::nullopt};
-    case MacSearchKind::chat:
+    case MacSearchResult::Kind::chat:
         return {QStringLiteral("bubble.left"), Palette::blue(), std::nullopt};
-    case MacSearchKind::task:
+    case MacSearchResult::Kind::task:
         return {QStringLiteral("checkmark.square"), Palette::brightGreen(), std::nullopt};
-    case MacSearchKind::person:
+    case MacSearchResult::Kind::person:
         return {QStringLiteral("person.crop.circle"), Palette::softOrange(), std::nullopt};
-    case MacSearchKind::document:
+    case MacSearchResult::Kind::document:
         break;
     }
     if (!item.documentType)

@@ -7,7 +7,7 @@
 #include "core/Clock.h"
 #include "core/Console.h"
 #include "core/Detached.h"
-#include "core/TextSearch.h"
+#include "memories/views/MemoryListQuery.h"
 #include "home/HomeViewModel.h"
 #include "imports/views/ImportFileDropModifier.h"
 #include "imports/views/ImportsActivityButton.h"
@@ -97,7 +97,7 @@ MacMemoriesListView::MacMemoriesListView(Inputs inputs, QWidget* parent)
     , model_(MemoriesViewModel::shared(inputs_.appState))
     , pinnedHeaders_(new MacPinnedHeaders(this))
     , pulse_(new RecordingPulseModifier(this))
-    , search_(std::make_unique<TextSearch>(QString()))
+    , search_(std::make_unique<MemoryListQuery>())
 {
     setObjectName(QStringLiteral("memories-list-view"));
     auto* layout = new QVBoxLayout(this);
@@ -221,12 +221,12 @@ std::vector<MemoryItem> MacMemoriesListView::filteredMemories(const std::vector<
                                                               const QString& searchText)
 {
     // One pass that copies only what it keeps: it runs on every keystroke.
-    const QString query = searchText.trimmed().toLower();
+    const MemoryListQuery query(searchText);
     std::vector<MemoryItem> kept;
     for (const MemoryItem& item : memories) {
         if ((category.type && item.type != *category.type) || (showFavoritesOnly && !item.isFavorite))
             continue;
-        if (!query.isEmpty() && !item.title.toLower().contains(query) && !item.snippet.toLower().contains(query))
+        if (!query.matches(item.title) && !query.matches(item.snippet))
             continue;
         kept.push_back(item);
     }
@@ -292,7 +292,7 @@ void MacMemoriesListView::setSearchText(QString text)
     if (text == searchText_)
         return;
     searchText_ = std::move(text);
-    search_ = std::make_unique<TextSearch>(searchText_);
+    search_ = std::make_unique<MemoryListQuery>(searchText_);
     filterSet_->refresh();
     rebuild();
 }

@@ -37,7 +37,7 @@ class MemoriesViewModel;
 class MemoryTabState;
 class RecordingPulseModifier;
 class ShapeSyncManager;
-class TextSearch;
+class MemoryListQuery;
 
 // The memories pane: the "Memories" header with the import activity and refresh, the filter row
 // (the tab's category, search, favourites) and the memories in recency sections under pinned
@@ -66,7 +66,7 @@ public:
     ~MacMemoriesListView() override;
 
     // The memories the filters leave, in the model's order: the category, then favourites, then the
-    // search (case and accents ignored) over the title and the snippet.
+    // search (case ignored, accents not) over the title and the snippet.
     static std::vector<MemoryItem> filteredMemories(const std::vector<MemoryItem>& memories,
                                                     const MemoryCategory& category, bool showFavoritesOnly,
                                                     const QString& searchText);
@@ -148,7 +148,7 @@ private:
     MacPinnedHeaders* pinnedHeaders_;
     RecordingPulseModifier* pulse_;
     QString searchText_;
-    std::unique_ptr<TextSearch> search_;
+    std::unique_ptr<MemoryListQuery> search_;
     bool showFavoritesOnly_ = false;
     QSet<QString> selectedIds_;
     std::optional<MemoryItem> renameTarget_;

@@ -1,7 +1,7 @@
 #include "memories/views/MacMemoryRow.h"
 
 #include "app/ContextPackDefinition.h"
-#include "core/TextSearch.h"
+#include "memories/views/MemoryListQuery.h"
 #include "memories/MemoryTypeStyle.h"
 #include "platform/DateFormatter.h"
 #include "ui/Appearance.h"
@@ -93,7 +93,7 @@ qreal rowShownHeight(const QTextDocument& document, int lineLimit)
 
 // Marks the search's matches in the text as drawn, so markup hidden by the styling never shifts
 // the marks.
-void rowMarkMatches(QTextDocument& document, const TextSearch* search, bool dark)
+void rowMarkMatches(QTextDocument& document, const MemoryListQuery* search, bool dark)
 {
     if (!search || search->isBlank())
         return;

@@ -14,7 +14,7 @@ class QTextDocument;
 
 namespace keldra {
 
-class TextSearch;
+class MemoryListQuery;
 
 // What the list tells a row beyond its memory.
 struct MacMemoryRowState {
@@ -26,7 +26,7 @@ struct MacMemoryRowState {
     qreal pulseScale = 1;
     qreal pulseOpacity = 1;
     // The search the list filters by; its matches are marked in the title and the snippet.
-    const TextSearch* search = nullptr;
+    const MemoryListQuery* search = nullptr;
 };
 
 // Paints one memory of the memories list inside the content rect the list's delegate gives it:

@@ -18,10 +18,10 @@ class MacMemoryScreenState : public QObject {
     Q_OBJECT
 
 public:
-    explicit MacMemoryScreenState(QObject* parent = nullptr) : QObject(parent) {}
+    explicit MacMemoryScreenState(QObject* parent = nullptr) : QObject(parent) { notesSave.waitForPauseOnly(); }
 
-    // When the notes are saved while the user types; the notes tab starts it and saves when it is
-    // due, the screen stops it.
+    // When the notes are saved while the user types: a second after the last edit, however long the
+    // typing went on; the notes tab starts it and saves when it is due, the screen stops it.
     TypingSaveTimer notesSave;
     MacWorkMenuState workMenuState;
     VisibleRows visibleSegmentRows;

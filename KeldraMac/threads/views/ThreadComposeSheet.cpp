@@ -4,6 +4,7 @@
 #include "threads/ThreadPlacementLabel.h"
 #include "threads/views/MailPressStyle.h"
 #include "threads/views/MailRows.h"
+#include "threads/views/ThreadAddUpdateButton.h"
 #include "threads/views/ThreadFeedbackView.h"
 #include "threads/views/ThreadOtherActionsView.h"
 #include "ui/Fonts.h"
@@ -239,6 +240,10 @@ QWidget* ThreadComposeSheet::makeRoot()
     column->setSpacing(composePageSpacing);
     column->addWidget(makeHeader());
     column->addWidget(makeButtonRow());
+    if (actions_.onAddUpdate) {
+        addUpdate_ = new ThreadAddUpdateButton([this] { runAddUpdate(); }, content);
+        column->addWidget(addUpdate_);
+    }
 
     suggestions_ = new MailRows({}, [this](const MailRow& row) { startSuggestion(row.id); }, content);
     suggestions_->setObjectName(QStringLiteral("thread-compose-suggestions"));
@@ -398,18 +403,28 @@ void ThreadComposeSheet::runWorking(const ActionButton& button)
         setWorking(false);
         return;
     }
-    // The callback is copied into the work, so it runs to its end even when the sheet is closed.
     std::function<QCoro::Task<void>()> act;
     if (button.kind == ActionButton::Kind::archive && actions_.onArchive)
         act = actions_.onArchive;
     else if (button.kind == ActionButton::Kind::move && actions_.onMove)
         act = [onMove = actions_.onMove, move = button.move] { return onMove(move); };
-    if (!act)
-        return;
+    if (act)
+        runWorkingTask(std::move(act));
+}
+
+void ThreadComposeSheet::runAddUpdate()
+{
+    if (!isWorking_ && actions_.onAddUpdate)
+        runWorkingTask(actions_.onAddUpdate);
+}
+
+// The callback is copied into the work, so it runs to its end even when the sheet is closed.
+void ThreadComposeSheet::runWorkingTask(std::function<QCoro::Task<void>()> act)
+{
     setWorking(true);
     detach(
         this,
-        [act](Bound bound) -> QCoro::Task<void> {
+        [act = std::move(act)](Bound bound) -> QCoro::Task<void> {
             QCoro::Task<void> step = act();
             co_await bound(std::move(step));
         },
@@ -423,6 +438,8 @@ void ThreadComposeSheet::setWorking(bool working)
     isWorking_ = working;
     stack_->setEnabled(!working);
     navigationBar_->setEnabled(!working);
+    if (addUpdate_)
+        addUpdate_->setWorking(working);
     emit isWorkingChanged(working);
 }
 

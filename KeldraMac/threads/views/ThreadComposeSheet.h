@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace keldra {
 
 class MailRows;
+class ThreadAddUpdateButton;
 class ThreadFeedbackView;
 class ThreadOtherActionsView;
 
@@ -85,6 +86,8 @@ private:
     void refreshMoveError();
     void startSuggestion(const QString& id) const;
     void runWorking(const ActionButton& button);
+    void runAddUpdate();
+    void runWorkingTask(std::function<QCoro::Task<void>()> act);
     void setWorking(bool working);
     void showPage();
     void goBack();
@@ -104,6 +107,7 @@ private:
     QLabel* status_ = nullptr;
     QWidget* buttonRow_ = nullptr;
     std::array<QAbstractButton*, 4> tiles_{};
+    ThreadAddUpdateButton* addUpdate_ = nullptr;
     MailRows* suggestions_ = nullptr;
     QLabel* placeholder_ = nullptr;
     QLabel* moveError_ = nullptr;
