@@ -2,6 +2,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/MacScopeChoiceLabel.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -9,7 +10,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionMenuItem>
 
+#include <algorithm>
 #include <cmath>
 
 namespace keldra {
@@ -20,6 +23,27 @@ constexpr qreal pillMenuHorizontalPadding = 10;
 constexpr qreal pillMenuVerticalPadding = 5;
 constexpr qreal pillMenuChevronSpacing = 4;
 constexpr int pillMenuChevronSize = 9;
+
+// The menu of the pill. A choice that draws its own mark is checked for assistive tools only: the
+// style draws no check box beside it and keeps no column for one.
+class PillMenuPopup : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        const QList<QAction*> entries = actions();
+        option->menuHasCheckableItems = std::ranges::any_of(entries, [](const QAction* entry) {
+            return entry->isCheckable() && !MacScopeChoiceLabel::marksItself(*entry);
+        });
+        if (action && MacScopeChoiceLabel::marksItself(*action)) {
+            option->checkType = QStyleOptionMenuItem::NotCheckable;
+            option->checked = false;
+        }
+    }
+};
 
 QFont pillMenuLabelFont()
 {
@@ -34,7 +58,7 @@ MacPillMenu::MacPillMenu(QWidget* parent)
     setPopupMode(QToolButton::InstantPopup);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    auto* menu = new QMenu(this);
+    auto* menu = new PillMenuPopup(this);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         buildMenu(*menu);

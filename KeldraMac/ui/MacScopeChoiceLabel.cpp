@@ -18,6 +18,7 @@ constexpr qreal imageHeight = 16;
 constexpr qreal box = 16;
 constexpr qreal boxLeft = 11;
 constexpr int scopeSymbolPointSize = 12;
+constexpr char marksItselfProperty[] = "marksItsOwnChoice";
 
 std::map<QString, QIcon>& cache()
 {
@@ -114,6 +115,14 @@ void MacScopeChoiceLabel::apply(QAction& action) const
     action.setText(QString(text()).replace(u'&', QStringLiteral("&&")));
     action.setIcon(image());
     action.setIconVisibleInMenu(true);
+    action.setCheckable(isSelected_);
+    action.setChecked(isSelected_);
+    action.setProperty(marksItselfProperty, true);
+}
+
+bool MacScopeChoiceLabel::marksItself(const QAction& action)
+{
+    return action.property(marksItselfProperty).toBool();
 }
 
 QString MacScopeChoiceLabel::iconKey(bool isSelected, const std::optional<QString>& icon, bool hasIconColumn)

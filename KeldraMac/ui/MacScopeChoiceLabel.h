@@ -20,8 +20,11 @@ public:
     QString text() const;
     QIcon image() const;
     bool isSelected() const { return isSelected_; }
-    // Puts the label on a menu entry.
+    // Puts the label on a menu entry. The current choice's entry is checked, so that assistive tools
+    // read it as selected; its dot is the only mark drawn.
     void apply(QAction& action) const;
+    // Whether the entry carries a choice's label, which draws its own mark in place of a check box.
+    static bool marksItself(const QAction& action);
 
     // The image for the three values, composed once per process and then served from iconCache().
     static QIcon menuIcon(bool isSelected, const std::optional<QString>& icon, bool hasIconColumn);

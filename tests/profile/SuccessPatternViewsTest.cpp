@@ -11,6 +11,7 @@
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
@@ -225,11 +226,23 @@ TEST_F(SuccessPatternViewsTest, EachLifecycleOffersItsControlsAndTheEvidenceOpen
     SuccessPatternCardView* agenda = card(QStringLiteral("sp-agenda"));
     EXPECT_TRUE(isShown(named<QLabel>(*agenda, "success-pattern-revision-notice")));
     auto* toggle = named<QAbstractButton>(*agenda, "success-pattern-evidence-toggle");
-    EXPECT_EQ(toggle->accessibleDescription(), QStringLiteral("collapsed"));
+    // Assistive tools read the toggle as a button that is collapsed or expanded, not from its description.
+    const auto expectRead = [toggle](bool expanded) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(toggle);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->role(), QAccessible::Button);
+        EXPECT_TRUE(read->state().expandable);
+        EXPECT_EQ(read->state().expanded, expanded);
+        EXPECT_EQ(read->state().collapsed, !expanded);
+        EXPECT_EQ(read->text(QAccessible::Value), expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+        EXPECT_TRUE(read->text(QAccessible::Description).isEmpty());
+    };
+    expectRead(false);
     toggle->click();
     EXPECT_EQ(toggle->text(), QStringLiteral("Hide evidence")) << "open before the detail arrives";
+    expectRead(true);
     ASSERT_TRUE(waitUntil([&] { return agenda->findChild<SuccessPatternEvidenceView*>() != nullptr; }));
-    EXPECT_EQ(toggle->accessibleDescription(), QStringLiteral("expanded"));
+    expectRead(true);
 
     // Choosing on the revision: the choices wait while it is sent, then the backend's answer drops it.
     auto* evidence = agenda->findChild<SuccessPatternEvidenceView*>();

@@ -6,6 +6,7 @@
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QSlider>
@@ -47,6 +48,40 @@ TEST(InboxDepthControlTest, TheValueFollowsTheDragInDigitsOfEqualWidth)
     test::expectEqualDigitsLabel(*value);
     control.slider().setSliderDown(false);
     EXPECT_EQ(value->text(), QLocale().toString(1000) + QStringLiteral(" emails")) << "without a client the drag is dropped";
+}
+
+// The title and the value sit on one first baseline with at least 8 points between them, however
+// wide the pane; the title is never cut.
+TEST(InboxDepthControlTest, TitleAndValueShareTheirFirstBaselineAtLeastEightApart)
+{
+    InboxDepthSetting setting;
+    InboxDepthControl control(setting, nullptr);
+    QLabel* title = nullptr;
+    for (QLabel* label : control.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Inbox depth"))
+            title = label;
+    auto* value = control.findChild<QLabel*>(QStringLiteral("inbox-depth-value"));
+    ASSERT_TRUE(title && value);
+    const auto baseline = [](const QLabel& label) {
+        return label.geometry().top() + label.contentsRect().top() + QFontMetrics(label.font()).ascent();
+    };
+    const int narrowest = control.minimumSizeHint().width();
+    const struct {
+        int width;
+        bool atTheMinimumGap;
+    } cases[] = {{narrowest, true}, {narrowest + 120, false}};
+    for (const auto& c : cases) {
+        control.resize(c.width, control.sizeHint().height());
+        control.show();
+        ASSERT_TRUE(waitUntil([&] { return control.width() == c.width && title->width() > 0; }));
+        EXPECT_EQ(baseline(*title), baseline(*value)) << c.width;
+        EXPECT_GE(title->width(), title->sizeHint().width()) << c.width;
+        const int gap = value->geometry().left() - title->geometry().right() - 1;
+        if (c.atTheMinimumGap)
+            EXPECT_EQ(gap, 8) << c.width;
+        else
+            EXPECT_GT(gap, 8) << c.width;
+    }
 }
 
 TEST_F(InboxDepthSettingTest, AChangeShowsAtOnceAndTheBackendsValueWins)

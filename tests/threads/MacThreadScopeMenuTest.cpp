@@ -1,10 +1,13 @@
 #include "threads/views/MacThreadScopeMenu.h"
 
+#include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/MacScopeChoiceLabel.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -63,6 +66,43 @@ TEST(MacThreadScopeMenuTest, ItemsListEveryScopeMarkTheChosenOneAndWriteTheBindi
 
     menu.setCounts({{S::archived, 7}});
     EXPECT_EQ(menu.labelText(), "Archived · 7");
+}
+
+// Assistive tools read the current scope as the one checked entry; the menu still draws only its dot,
+// where a plain checked entry would get a check box beside it.
+TEST(MacThreadScopeMenuTest, TheChosenScopeReadsCheckedWithItsDotAsTheOnlyMark)
+{
+    S scope = S::resolved;
+    MacThreadScopeMenu menu(Binding<S>::to(scope), {{S::resolved, 4}});
+    QMenu* popup = menu.menu();
+    ASSERT_NE(popup, nullptr);
+    popup->popup(QPoint(0, 0));
+    ASSERT_TRUE(test::waitUntil([popup] { return popup->isVisible() && popup->actions().size() == 5; }));
+
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(popup);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->childCount(), 5);
+    for (int i = 0; i < read->childCount(); ++i) {
+        QAccessibleInterface* entry = read->child(i);
+        const bool chosen = popup->actions()[i]->objectName() == "resolved";
+        EXPECT_EQ(entry->role(), QAccessible::MenuItem) << i;
+        EXPECT_EQ(entry->state().checked, chosen) << i;
+        EXPECT_EQ(entry->state().checkable, chosen) << i;
+    }
+
+    QAction* chosen = popup->actions()[3];
+    const auto picture = [popup] {
+        popup->update();
+        return popup->grab().toImage();
+    };
+    const QImage shown = picture();
+    chosen->setCheckable(false);
+    EXPECT_EQ(picture(), shown) << "no check box and no column for one";
+    chosen->setCheckable(true);
+    chosen->setChecked(true);
+    chosen->setProperty("marksItsOwnChoice", QVariant());
+    EXPECT_NE(picture(), shown) << "a plain checked entry is drawn with a check box";
+    popup->hide();
 }
 
 TEST(MacThreadScopeMenuTest, Screenshots)

@@ -4,10 +4,13 @@
 #include "threads/views/ThreadUpdateNoteBanner.h"
 #include "threads/views/ThreadUserUpdateCard.h"
 #include "threads/views/ThreadUserUpdateRow.h"
+#include "threads/views/TimelineRowParts.h"
 #include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QLayout>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,57 @@ QString shownText(const QWidget& widget, const char* name)
 {
     const auto* label = widget.findChild<QLabel*>(name);
     return label ? label->text() : QStringLiteral("(none)");
+}
+
+// Whether any point of the picture's row y differs from its top left corner, which nothing covers.
+bool inked(const QImage& picture, int y)
+{
+    for (int x = 0; x < picture.width(); ++x)
+        if (picture.pixel(x, y) != picture.pixel(0, 0))
+            return true;
+    return false;
+}
+
+// A rail with its dot near the top leaves the stack spacing (8 points) between the dot and the line;
+// the inner pieces of a torn sheet run the line through the dot.
+TEST(TimelineRailLooksTest, TheDotSitsAboveTheLineEightPointsApart)
+{
+    ThreadUserUpdateRow userRow({"n1", "Title", "Body", std::nullopt}, [] {});
+    QWidget* userRail = userRow.layout()->itemAt(0)->widget();
+    ASSERT_NE(userRail, nullptr);
+    TimelineRail entryRail(TimelineRail::Style::dotAbove, 7, Palette::mutedInk);
+    TimelineRail pieceRail(TimelineRail::Style::dotAbove, 8, Palette::accent);
+    TimelineRail innerRail(TimelineRail::Style::dotCentred, 8, Palette::accent);
+    const struct {
+        const char* name;
+        QWidget* rail;
+        int dotSide;
+        bool gap;
+    } cases[] = {
+        {"entry", &entryRail, 7, true},
+        {"single piece and work update", &pieceRail, 8, true},
+        {"user update", userRail, 8, true},
+        {"inner piece", &innerRail, 8, false},
+    };
+    constexpr int height = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.rail->resize(c.rail->width(), height);
+        EXPECT_GE(c.rail->sizeHint().height(), 6 + c.dotSide + (c.gap ? 8 : 0));
+        const QImage picture = c.rail->grab().toImage();
+        if (!c.gap) {
+            for (int y = 0; y < height; ++y)
+                EXPECT_TRUE(inked(picture, y)) << y;
+            continue;
+        }
+        EXPECT_FALSE(inked(picture, 3)) << "nothing above the dot";
+        EXPECT_TRUE(inked(picture, 6 + c.dotSide / 2)) << "the dot";
+        const int dotBottom = 6 + c.dotSide;
+        for (int y = dotBottom + 1; y < dotBottom + 7; ++y)
+            EXPECT_FALSE(inked(picture, y)) << "the spacing at " << y;
+        for (int y = dotBottom + 9; y < height; ++y)
+            EXPECT_TRUE(inked(picture, y)) << "the line at " << y;
+    }
 }
 
 // Every kind of update shows only the lines it has, alike as a card and as a row; a click on the

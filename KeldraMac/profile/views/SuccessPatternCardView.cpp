@@ -11,6 +11,7 @@
 #include "ui/Symbols.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -231,10 +232,25 @@ void SuccessPatternCardView::refresh()
     const QString title = expanded ? QStringLiteral("Hide evidence") : QStringLiteral("Show evidence");
     evidenceButton_->setText(title);
     evidenceTitle_->setText(title);
-    evidenceButton_->setAccessibleDescription(expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+    setEvidenceOpen(expanded);
     evidenceChevron_->setPixmap(Symbols::turnedPixmap(QStringLiteral("chevron.right"), 11, Palette::accent(),
                                                       expanded ? 90 : 0, devicePixelRatioF()));
     refreshEvidence();
+}
+
+// Assistive tools read the toggle as expanded or collapsed, with that word as its value.
+void SuccessPatternCardView::setEvidenceOpen(bool open)
+{
+    const bool changed = evidenceButton_->property("open").toBool() != open;
+    evidenceButton_->setProperty("open", open);
+    evidenceButton_->setProperty("value", open ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
+    if (!changed)
+        return;
+    QAccessible::State states;
+    states.expanded = true;
+    states.collapsed = true;
+    QAccessibleStateChangeEvent event(evidenceButton_, states);
+    QAccessible::updateAccessibility(&event);
 }
 
 void SuccessPatternCardView::refreshEvidence()

@@ -45,6 +45,7 @@ public:
 private:
     void build();
     void refresh();
+    void setEvidenceOpen(bool open);
     void refreshEvidence();
     void startRefining();
     void save();

@@ -8,14 +8,24 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace keldra {
+
+namespace {
+
+constexpr int headMinimumGap = 8;
+
+} // namespace
 
 InboxDepthControl::InboxDepthControl(InboxDepthSetting& setting, std::shared_ptr<APIClient> client, QWidget* parent)
     : QWidget(parent)
@@ -30,12 +40,8 @@ InboxDepthControl::InboxDepthControl(InboxDepthSetting& setting, std::shared_ptr
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* head = new QHBoxLayout;
     title_->setText(QStringLiteral("Inbox depth"));
-    head->addWidget(title_);
-    head->addStretch();
-    head->addWidget(value_);
-    column->addLayout(head);
+    column->addLayout(headRow());
     slider_->setObjectName(QStringLiteral("inbox-depth-slider"));
     slider_->setAccessibleName(QStringLiteral("Inbox depth"));
     slider_->setRange(1000, 10000);
@@ -58,6 +64,22 @@ InboxDepthControl::InboxDepthControl(InboxDepthSetting& setting, std::shared_ptr
     connect(&setting_, &InboxDepthSetting::errorMessageChanged, this, &InboxDepthControl::render);
     connect(&Appearance::shared(), &Appearance::changed, this, &InboxDepthControl::render);
     render();
+}
+
+// The title and the value share their first baseline, at least 8 points apart: both sit at the
+// top and the one of the smaller ascent drops by the difference.
+QHBoxLayout* InboxDepthControl::headRow()
+{
+    auto* head = new QHBoxLayout;
+    head->setSpacing(0);
+    const int titleAscent = QFontMetrics(title_->font()).ascent();
+    const int valueAscent = QFontMetrics(value_->font()).ascent();
+    title_->setContentsMargins(0, std::max(0, valueAscent - titleAscent), 0, 0);
+    value_->setContentsMargins(0, std::max(0, titleAscent - valueAscent), 0, 0);
+    head->addWidget(title_, 0, Qt::AlignTop);
+    head->addSpacerItem(new QSpacerItem(headMinimumGap, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
+    head->addWidget(value_, 0, Qt::AlignTop);
+    return head;
 }
 
 int InboxDepthControl::shownDepth() const

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QSlider;
 
@@ -26,6 +27,7 @@ public:
     QString valueText() const;
 
 private:
+    QHBoxLayout* headRow();
     void render();
     int shownDepth() const;
     void release();

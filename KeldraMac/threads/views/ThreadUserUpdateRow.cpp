@@ -1,6 +1,7 @@
 #include "threads/views/ThreadUserUpdateRow.h"
 
 #include "threads/views/ThreadUserUpdateCard.h"
+#include "threads/views/TimelineRowParts.h"
 #include "ui/Palette.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,6 @@ namespace keldra {
 namespace {
 
 constexpr int userRingSide = 8;
-constexpr int userRailTop = 6;
 constexpr qreal userRingStroke = 1.5;
 
 // The rail's column: a green ring near the top over a one-point line to the bottom.
@@ -23,19 +23,23 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     }
 
-    QSize sizeHint() const override { return {userRingSide, userRailTop + userRingSide}; }
+    QSize sizeHint() const override
+    {
+        return {userRingSide, timeline_row_parts::railTop + userRingSide + timeline_row_parts::railSpacing};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const qreal lineTop = userRailTop + userRingSide;
+        const qreal lineTop = timeline_row_parts::railTop + userRingSide + timeline_row_parts::railSpacing;
         painter.fillRect(QRectF(userRingSide / 2.0 - 0.5, lineTop, 1, height() - lineTop), Palette::border());
         const qreal inset = userRingStroke / 2;
         painter.setPen(QPen(Palette::headingInk(), userRingStroke));
         painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRectF(inset, userRailTop + inset, userRingSide - userRingStroke, userRingSide - userRingStroke));
+        const qreal ring = userRingSide - userRingStroke;
+        painter.drawEllipse(QRectF(inset, timeline_row_parts::railTop + inset, ring, ring));
     }
 };
 

@@ -112,7 +112,7 @@ TimelineRail::TimelineRail(Style style, int dotSide, PaletteWidgets::Role dotCol
 
 QSize TimelineRail::sizeHint() const
 {
-    return {dotSide_, dotSide_ + 6};
+    return {dotSide_, timeline_row_parts::railTop + dotSide_ + timeline_row_parts::railSpacing};
 }
 
 void TimelineRail::paintEvent(QPaintEvent*)
@@ -120,8 +120,8 @@ void TimelineRail::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal centre = width() / 2.0;
-    const qreal dotTop = style_ == Style::dotAbove ? 6 : (height() - dotSide_) / 2.0;
-    const qreal lineTop = style_ == Style::dotAbove ? dotTop + dotSide_ : 0;
+    const qreal dotTop = style_ == Style::dotAbove ? timeline_row_parts::railTop : (height() - dotSide_) / 2.0;
+    const qreal lineTop = style_ == Style::dotAbove ? dotTop + dotSide_ + timeline_row_parts::railSpacing : 0;
     painter.fillRect(QRectF(centre - 0.5, lineTop, 1, height() - lineTop), lineColor_());
     painter.setPen(Qt::NoPen);
     painter.setBrush(dotColor_());

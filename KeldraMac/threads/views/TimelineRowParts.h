@@ -22,6 +22,11 @@ namespace keldra {
 // small labels of a card's header.
 namespace timeline_row_parts {
 
+// A rail whose dot sits above its line: the dot this far from the top, the line this far below the dot
+// (the platform's stack spacing).
+constexpr int railTop = 6;
+constexpr int railSpacing = 8;
+
 // A card's outline: a rectangle with corners of radius 16.
 QPainterPath roundedCard(const QRectF& rect);
 // The Origin badge: "Origin" on a green wash.
