@@ -212,7 +212,13 @@ InlineEditableText::~InlineEditableText()
 bool InlineEditableText::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
-    switch (event->type()) {
+    followPlace(event->type());
+    return handled;
+}
+
+void InlineEditableText::followPlace(QEvent::Type type)
+{
+    switch (type) {
     case QEvent::ParentChange:
         watchAncestors();
         placeFill();
@@ -226,7 +232,6 @@ bool InlineEditableText::event(QEvent* event)
     default:
         break;
     }
-    return handled;
 }
 
 void InlineEditableText::watchAncestors()
@@ -324,22 +329,8 @@ bool InlineEditableText::eventFilter(QObject* watched, QEvent* event)
     if (watched == label_ && (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave))
         setHovering(event->type() == QEvent::HoverEnter, overReach_);
     // The text's parts and every ancestor: where the text lies decides where the fill goes.
-    if (watched != fill_.data()) {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-            placeFill();
-            break;
-        case QEvent::ParentChange:
-            watchAncestors();
-            placeFill();
-            break;
-        default:
-            break;
-        }
-    }
+    if (watched != fill_.data())
+        followPlace(event->type());
     if (watched == editor_ && isEditing()) {
         // Ctrl+Return ends the edit here rather than pressing the screen's default button.
         if (event->type() == QEvent::ShortcutOverride) {

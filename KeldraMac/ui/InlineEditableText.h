@@ -62,6 +62,8 @@ private:
     void fitEditor();
     void setHovering(bool overText, bool overReach);
     void watchAncestors();
+    // Where this text or one of its ancestors went, the fill follows.
+    void followPlace(QEvent::Type type);
     void placeFill();
     QWidget* problemLine(const QString& problem, std::function<void()> onRetry);
 
