@@ -149,6 +149,7 @@ void MemoryDetailViewModel::setDidTimeout(bool didTimeout)
 void MemoryDetailViewModel::setNotes(EditedText notes)
 {
     notes_ = std::move(notes);
+    journalNotes();
     emit notesChanged();
 }
 
@@ -281,7 +282,11 @@ void MemoryDetailViewModel::setStatusObserver(std::shared_ptr<ProcessingStatusOb
 
 void MemoryDetailViewModel::setDatabase(std::shared_ptr<AppDatabase> database)
 {
-    assignChanged(*this, database_, std::move(database), &MemoryDetailViewModel::databaseChanged);
+    if (database == database_)
+        return;
+    database_ = std::move(database);
+    restoreDraftNotes();
+    emit databaseChanged();
 }
 
 void MemoryDetailViewModel::setShapeSyncManager(std::shared_ptr<DetailShapeSubscribing> manager)
@@ -418,6 +423,8 @@ QCoro::Task<void> MemoryDetailViewModel::waitForPresentation()
 
 void MemoryDetailViewModel::resumePresentationWaiters()
 {
+    // Whatever the memory shows now, its server notes had their chance to be merged in.
+    sendRestoredNotes();
     std::vector<std::coroutine_handle<>> waiters = std::exchange(presentationWaiters_, {});
     if (waiters.empty())
         return;

@@ -406,6 +406,13 @@ private:
     void scheduleCreationRetry();
     // Waits a while for a running save, then saves what is still unsent.
     QCoro::Task<void> sendUnsentNotes();
+    // Keeps the unsent notes in the account's journal; none unsent, the entry goes.
+    void journalNotes() const;
+    // Notes typed here before a crash, kept by the journal, become the local notes again.
+    void restoreDraftNotes();
+    // Once the memory's server notes had a chance to arrive (it presents): sends the restored notes.
+    void sendRestoredNotes();
+    void flushOnQuit();
 
     // ---- jobs --------------------------------------------------------------------------------
     using StatusHandler = std::function<void(MemoryDetailViewModel&, const ProcessingStatusChange&)>;
@@ -504,6 +511,8 @@ private:
     int creationRetryAttempt_ = 0;
     bool isImprovingNotes_ = false;
     std::optional<QString> improveNotesMessage_;
+    // Notes restored from the journal that the load still has to send.
+    bool restoredNotesUnsent_ = false;
     // Keeps the notes' flush registered for the program's quit while the model lives.
     std::shared_ptr<void> quitFlush_;
 };

@@ -1,5 +1,5 @@
-// Notes: editing, saving and merging, the creation of text notes made here, and the flush that
-// sends what is still unsent when the screen is left or the program quits.
+// Notes: editing, saving and merging, their journal against a crash, the creation of text notes made
+// here, and the flush that sends what is still unsent when the screen is left or the program quits.
 
 #include "memories/MemoryDetailViewModel.h"
 
@@ -7,6 +7,8 @@
 #include "auth/SharedResult.h"
 #include "core/Detached.h"
 #include "recording/NoteSyncing.h"
+#include "storage/AppDatabase.h"
+#include "storage/DraftJournal.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -106,7 +108,12 @@ void MemoryDetailViewModel::setNotesText(QString text)
     EditedText edited = notes_;
     edited.local = std::move(text);
     setNotes(std::move(edited));
-    // Typed notes are sent before the program ends, even when the screen never got to flush them.
+    flushOnQuit();
+}
+
+// Unsent notes are sent before the program ends, even when the screen never got to flush them.
+void MemoryDetailViewModel::flushOnQuit()
+{
     if (!quitFlush_) {
         quitFlush_ = QuitFlush::shared().add([this, owned = Bound(this)] {
             return whileOwned(owned, [this](Bound bound) -> QCoro::Task<void> { co_await bound(sendUnsentNotes()); });
@@ -143,6 +150,46 @@ QCoro::Task<void> MemoryDetailViewModel::saveNotes()
         setNotesSyncMessage(std::nullopt);
     }
     setIsSavingNotes(false);
+}
+
+void MemoryDetailViewModel::journalNotes() const
+{
+    if (!database_)
+        return;
+    const QString key = DraftJournal::memoryNotesKey(memoryId_);
+    if (notes_.local != notes_.base)
+        database_->drafts()->write(key, {notes_.local, notes_.base});
+    else
+        database_->drafts()->remove(key);
+}
+
+void MemoryDetailViewModel::restoreDraftNotes()
+{
+    // Text typed here since the model opened is newer than anything the journal holds.
+    if (!database_ || notes_.local != notes_.base)
+        return;
+    const std::optional<DraftJournal::Draft> draft = database_->drafts()->read(DraftJournal::memoryNotesKey(memoryId_));
+    if (!draft || draft->text == notes_.local)
+        return;
+    // The draft is laid over the server text it was typed on; a server text known already, if
+    // it has moved on since, is merged in as any server change is.
+    const bool serverKnown = detail_.has_value() || serverNotesFetched_;
+    const QString server = notes_.base;
+    EditedText restored;
+    restored.base = draft->base;
+    restored.local = draft->text;
+    setNotes(std::move(restored));
+    if (serverKnown)
+        mergeServerNotes(server);
+    restoredNotesUnsent_ = true;
+    flushOnQuit();
+}
+
+void MemoryDetailViewModel::sendRestoredNotes()
+{
+    if (!std::exchange(restoredNotesUnsent_, false) || notes_.local == notes_.base)
+        return;
+    detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(sendUnsentNotes()); }, notesTag);
 }
 
 QCoro::Task<void> MemoryDetailViewModel::sendUnsentNotes()

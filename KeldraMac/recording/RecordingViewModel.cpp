@@ -335,7 +335,11 @@ void RecordingViewModel::setAttendeesSaveError(std::optional<QString> value)
 }
 void RecordingViewModel::setEditedNotes(EditedText value)
 {
-    assignChanged(*this, editedNotes_, std::move(value), &RecordingViewModel::editedNotesChanged);
+    if (value == editedNotes_)
+        return;
+    editedNotes_ = std::move(value);
+    journalNotes();
+    emit editedNotesChanged();
 }
 void RecordingViewModel::setNotesService(std::shared_ptr<NoteSyncing> value)
 {

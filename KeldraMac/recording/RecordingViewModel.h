@@ -226,6 +226,8 @@ public:
 
     // Notes autosave.
     void scheduleNotesSave(std::chrono::milliseconds after);
+    // Keeps the unsent notes in the account's journal until they are saved.
+    void journalNotes() const;
     QCoro::Task<bool> saveNotes();
 
     // Commit, transcript save and summary.

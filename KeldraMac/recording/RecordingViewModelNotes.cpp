@@ -5,6 +5,8 @@
 
 #include "core/Detached.h"
 #include "recording/NoteSyncing.h"
+#include "storage/AppDatabase.h"
+#include "storage/DraftJournal.h"
 
 namespace keldra {
 
@@ -16,6 +18,18 @@ void RecordingViewModel::updateNotes(QString text)
     notes.local = std::move(text);
     setEditedNotes(std::move(notes));
     scheduleNotesSave(notesDebounce_);
+}
+
+// Under the memory's own key: after a crash the memory's screen finds them and sends them.
+void RecordingViewModel::journalNotes() const
+{
+    if (!database_ || !memoryId_)
+        return;
+    const QString key = DraftJournal::memoryNotesKey(*memoryId_);
+    if (editedNotes_.local != editedNotes_.base)
+        database_->drafts()->write(key, {editedNotes_.local, editedNotes_.base});
+    else
+        database_->drafts()->remove(key);
 }
 
 void RecordingViewModel::scheduleNotesSave(std::chrono::milliseconds after)

@@ -4,6 +4,7 @@
 #include "DatabaseLocation.h"
 #include "DatabaseMigrator.h"
 #include "DatabasePool.h"
+#include "DraftJournal.h"
 #include "core/Console.h"
 #include "core/PrivateFiles.h"
 #include "core/ServerEnvironment.h"
@@ -54,6 +55,7 @@ AppDatabase::AppDatabase(const QString& folder, const Clock& clock)
         throw DatabaseError(DatabaseError::Kind::fileSystem);
     dbQueue_ = DatabasePool::open(folderPath + u'/' + QLatin1String(DatabaseLocation::fileName),
                                   [&clock](SQLite::Database& writer) { runMigrations(writer, clock); });
+    drafts_ = std::make_shared<DraftJournal>(folderPath + QStringLiteral("/drafts"));
 }
 
 void AppDatabase::runMigrations(SQLite::Database& writer, const Clock& clock)

@@ -13,6 +13,7 @@ class Database;
 namespace keldra {
 
 class DatabasePool;
+class DraftJournal;
 
 // The handle of an account's local database: the pool on
 // "<application support>/databases/<database folder>/keldra.sqlite", migrated before it is handed out.
@@ -38,9 +39,12 @@ public:
     static void runMigrations(SQLite::Database& writer, const Clock& clock = Clock::system());
 
     const std::shared_ptr<DatabasePool>& dbQueue() const { return dbQueue_; }
+    // The account's unsent typed text, in "drafts" beside the file: it goes with the database.
+    const std::shared_ptr<DraftJournal>& drafts() const { return drafts_; }
 
 private:
     std::shared_ptr<DatabasePool> dbQueue_;
+    std::shared_ptr<DraftJournal> drafts_;
 };
 
 } // namespace keldra

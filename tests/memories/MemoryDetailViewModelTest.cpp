@@ -4,8 +4,10 @@
 #include "memories/MemoryDetailViewModel.h"
 
 #include "core/Detached.h"
+#include "recording/NoteSyncing.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
+#include "storage/DraftJournal.h"
 #include "storage/TranscriptRecord.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
@@ -15,6 +17,11 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+
+#include <nlohmann/json.hpp>
+
+#include <QCoroFuture>
+#include <QPromise>
 
 #include <gtest/gtest.h>
 
@@ -121,15 +128,21 @@ protected:
 
     static std::shared_ptr<AppDatabase> freshDatabase(const char* name)
     {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString folder = QStringLiteral("memory-detail.test/") + QString::fromLatin1(test->name())
-                               + QLatin1Char('-') + QString::fromLatin1(name);
+        const QString folder = folderOf(name);
         try {
             AppDatabase::removeDatabase(folder);
         } catch (const std::exception&) {
             // Not made yet.
         }
         return std::make_shared<AppDatabase>(folder);
+    }
+
+    // The folder of freshDatabase(name), for a database opened again as a restart does.
+    static QString folderOf(const char* name)
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        return QStringLiteral("memory-detail.test/") + QString::fromLatin1(test->name()) + QLatin1Char('-')
+               + QString::fromLatin1(name);
     }
 
     std::shared_ptr<AppDatabase> database = freshDatabase("a");
@@ -410,6 +423,96 @@ TEST(MemoryDetailRefreshTest, FetchesTheServersNotesOnlyWhenNoneAreKnown)
     EXPECT_TRUE(empty.serverNotesFetched());
     EXPECT_EQ(empty.notes().local, QStringLiteral("Three options for the announcement post."));
     EXPECT_FALSE(empty.detail()) << "the detail comes from the local row only";
+}
+
+// Notes saves that never answer: the program is killed while its save is on the wire.
+class UnansweredNotes final : public NoteSyncing {
+public:
+    UnansweredNotes() { answer_.start(); }
+    ~UnansweredNotes() override { answer_.finish(); }
+
+    QCoro::Task<MutationResponse> setMemoryNotes(QString, QString notes) override
+    {
+        sent.push_back(notes);
+        QFuture<void> answer = answer_.future();
+        co_await answer;
+        throw std::runtime_error("the program ended first");
+    }
+    QCoro::Task<void> createTextNote(QString) override { co_return; }
+    QCoro::Task<TextNoteNaming> nameTextNote(QString) override { co_return TextNoteNaming{}; }
+    QCoro::Task<ImproveNotesResult> improveNotes(QString, QString) override { co_return ImproveNotesResult{}; }
+
+    std::vector<QString> sent;
+
+private:
+    QPromise<void> answer_;
+};
+
+TEST_F(MemoryDetailViewModelTest, NotesTypedBeforeACrashAreShownAndSentAfterTheRestart)
+{
+    struct Case {
+        const char* name;
+        // The memory's notes on the server when the program starts again.
+        const char* serverNotes;
+        const char* shown;
+        std::vector<std::string> sent;
+    };
+    const std::vector<Case> cases{
+        {"unchanged", "Notes", "Notes\nCall Ann", {"Notes\nCall Ann"}},
+        {"changed elsewhere, merged", "Agenda\nNotes", "Agenda\nNotes\nCall Ann", {"Agenda\nNotes\nCall Ann"}},
+        {"already saved", "Notes\nCall Ann", "Notes\nCall Ann", {}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const QString id = QStringLiteral("mem-draft-") + QString::number(&each - cases.data());
+        TranscriptRecord row = memoryRow();
+        row.id = id;
+        {
+            // Typed over the server's "Notes"; the save goes out and never comes back.
+            const auto before = std::make_shared<MemoryDetailViewModel>(id, nullptr, false, clock);
+            const auto notes = std::make_shared<UnansweredNotes>();
+            before->setNoteService(notes);
+            before->setSleep([this](std::chrono::milliseconds duration, std::stop_token) { return time.sleeper()(duration); });
+            before->setDatabase(database);
+            before->setShapeSyncManager(sync);
+            write(row);
+            runTask(before->load());
+            before->setNotesText(QStringLiteral("Notes\nCall Ann"));
+            detach([before]() -> QCoro::Task<void> { co_await before->saveNotes(); }, QStringLiteral("test"));
+            ASSERT_TRUE(waitUntil([&] { return notes->sent.size() == 1 && database->drafts()->isIdle(); }));
+            before->deactivate();
+        }
+
+        // The restart: the account's database opened again on its folder, a new model for the memory.
+        row.userNotes = QString::fromLatin1(each.serverNotes);
+        write(row);
+        test::TestBackend backend;
+        const auto restarted = std::make_shared<AppDatabase>(folderOf("a"));
+        MemoryDetailViewModel after(id, backend.sharedClient(), false, clock);
+        after.setSleep([this](std::chrono::milliseconds duration, std::stop_token) { return time.sleeper()(duration); });
+        after.setDatabase(restarted);
+        EXPECT_EQ(after.notes().local, QStringLiteral("Notes\nCall Ann")) << "shown before the load";
+        after.setShapeSyncManager(sync);
+        runTask(after.load());
+        EXPECT_EQ(after.notes().local, QString::fromLatin1(each.shown));
+
+        const std::string path = "/api/private/mobile/memories/" + id.toStdString() + "/notes";
+        const auto sentNotes = [&] {
+            std::vector<std::string> texts;
+            for (const auto& request : backend.server().requests("PUT", path))
+                texts.push_back(nlohmann::json::parse(request.body).at("notes").get<std::string>());
+            return texts;
+        };
+        ASSERT_TRUE(waitUntil([&] { return !after.isSavingNotes() && after.notes().local == after.notes().base; }));
+        EXPECT_EQ(sentNotes(), each.sent);
+        EXPECT_EQ(after.notes().base, QString::fromLatin1(each.shown));
+
+        // Saved: nothing is left for the next start.
+        ASSERT_TRUE(waitUntil([&] { return restarted->drafts()->isIdle(); }));
+        EXPECT_EQ(DraftJournal(restarted->drafts()->folder()).read(DraftJournal::memoryNotesKey(id)), std::nullopt);
+        after.deactivate();
+        restarted->dbQueue()->close();
+    }
 }
 
 } // namespace

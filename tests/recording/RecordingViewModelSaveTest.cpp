@@ -8,6 +8,7 @@
 #include "recording/RecordingViewModel.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
+#include "storage/DraftJournal.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
@@ -323,6 +324,36 @@ TEST_F(RecordingViewModelSaveTest, NotesTypedWithoutAPauseAreSavedEveryLongestWa
     ASSERT_EQ(notes->sent.size(), 3u);
     EXPECT_EQ(notes->sent[2], typed);
     EXPECT_FALSE(model.hasNotesSaveTask());
+}
+
+// The program may be killed before a pause in typing ends: until a save took them, the notes are in
+// the account's journal under the memory's own key, where the memory's screen finds them after a
+// restart.
+TEST_F(RecordingViewModelSaveTest, NotesStayInTheJournalUntilASaveTookThem)
+{
+    startRecording();
+    auto notes = std::make_shared<ScriptedNotes>();
+    model.setNotesService(notes);
+    model.setNotesPause([this](std::chrono::milliseconds duration, std::stop_token) { return notesTime.sleeper()(duration); });
+    const QString key = DraftJournal::memoryNotesKey(*model.memoryId());
+    const auto afterRestart = [&] {
+        EXPECT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
+        return DraftJournal(database->drafts()->folder()).read(key);
+    };
+    const DraftJournal::Draft typed{QStringLiteral("Ask about pricing"), QString()};
+
+    model.updateNotes(typed.text);
+    EXPECT_TRUE(notes->sent.empty());
+    EXPECT_EQ(afterRestart(), typed);
+
+    notes->failuresLeft = 1;
+    notesTime.advance(model.notesDebounce());
+    ASSERT_TRUE(waitUntil([&] { return notes->sent.size() == 1 && model.hasNotesSaveTask(); }));
+    EXPECT_EQ(afterRestart(), typed) << "a failed save keeps them";
+
+    notesTime.advance(model.notesRetryDelay());
+    ASSERT_TRUE(waitUntil([&] { return notes->sent.size() == 2 && model.editedNotes().base == typed.text; }));
+    EXPECT_EQ(afterRestart(), std::nullopt);
 }
 
 struct CalendarLinkCase {

@@ -1,0 +1,139 @@
+#include "DraftJournal.h"
+
+#include "core/PrivateFiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace keldra {
+
+namespace {
+
+// The key names the file through its digest: a memory id from the backend never becomes a path.
+QString entryPath(const QString& folder, const QString& key)
+{
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return folder + u'/' + QString::fromLatin1(digest) + QStringLiteral(".json");
+}
+
+} // namespace
+
+DraftJournal::DraftJournal(QString folder)
+    : state_(std::make_shared<State>())
+{
+    state_->folder = std::move(folder);
+    writer_.setMaxThreadCount(1);
+    writer_.setObjectName(QStringLiteral("DraftJournal"));
+}
+
+DraftJournal::~DraftJournal()
+{
+    writer_.waitForDone();
+}
+
+QString DraftJournal::memoryNotesKey(const QString& memoryId)
+{
+    return QStringLiteral("memory-notes:") + memoryId;
+}
+
+void DraftJournal::write(const QString& key, Draft draft)
+{
+    if (read(key) != draft)
+        change(key, std::move(draft));
+}
+
+void DraftJournal::settle(const QString& key, const QString& savedText)
+{
+    const std::optional<Draft> current = read(key);
+    if (current && current->text == savedText)
+        change(key, std::nullopt);
+}
+
+void DraftJournal::remove(const QString& key)
+{
+    if (read(key))
+        change(key, std::nullopt);
+}
+
+std::optional<DraftJournal::Draft> DraftJournal::read(const QString& key) const
+{
+    {
+        const std::lock_guard lock(state_->mutex);
+        if (const auto known = state_->latest.find(key); known != state_->latest.end())
+            return known->second;
+    }
+    return load(state_->folder, key);
+}
+
+bool DraftJournal::isIdle() const
+{
+    const std::lock_guard lock(state_->mutex);
+    return !state_->draining;
+}
+
+void DraftJournal::change(const QString& key, std::optional<Draft> draft)
+{
+    const std::lock_guard lock(state_->mutex);
+    state_->latest[key] = draft;
+    state_->unwritten[key] = std::move(draft);
+    if (std::exchange(state_->draining, true))
+        return;
+    writer_.start([state = state_] { drain(state); });
+}
+
+// Takes what waits, writes it, and goes on until nothing new came meanwhile.
+void DraftJournal::drain(const std::shared_ptr<State>& state)
+{
+    while (true) {
+        std::map<QString, std::optional<Draft>> batch;
+        {
+            const std::lock_guard lock(state->mutex);
+            if (state->unwritten.empty()) {
+                state->draining = false;
+                return;
+            }
+            batch.swap(state->unwritten);
+        }
+        for (const auto& [key, draft] : batch)
+            store(state->folder, key, draft);
+    }
+}
+
+void DraftJournal::store(const QString& folder, const QString& key, const std::optional<Draft>& draft)
+{
+    const QString path = entryPath(folder, key);
+    if (!draft) {
+        QFile::remove(path);
+        return;
+    }
+    // The account's folder is gone once its data was removed: nothing of it is made again.
+    if (!QFileInfo(QFileInfo(folder).absolutePath()).isDir() || !PrivateFiles::makeFolder(folder))
+        return;
+    const QJsonObject entry{{QStringLiteral("key"), key}, {QStringLiteral("text"), draft->text},
+                            {QStringLiteral("base"), draft->base}};
+    const QByteArray bytes = QJsonDocument(entry).toJson(QJsonDocument::Compact);
+    QSaveFile file(path);
+    if (!PrivateFiles::open(file, QIODevice::WriteOnly))
+        return;
+    if (file.write(bytes) == bytes.size())
+        file.commit();
+}
+
+std::optional<DraftJournal::Draft> DraftJournal::load(const QString& folder, const QString& key)
+{
+    QFile file(entryPath(folder, key));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonValue text = entry.value(QStringLiteral("text"));
+    if (entry.value(QStringLiteral("key")).toString() != key || !text.isString())
+        return std::nullopt;
+    return Draft{text.toString(), entry.value(QStringLiteral("base")).toString()};
+}
+
+} // namespace keldra

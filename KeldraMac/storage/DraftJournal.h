@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QThreadPool>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace keldra {
+
+// Typed text not yet saved to the backend, kept on disk so that a crash or a power cut loses none
+// of it. One journal per account, in a folder of the account's own (removed with the account's
+// data); each entry is keyed by what is edited ("memory-notes:<id>") and holds the text and the
+// server text it was typed over.
+//
+// Writes go to a worker thread of the journal's own: the caller never waits for the disk. Entries
+// written faster than the disk takes them are coalesced (the latest text wins), and each lands
+// whole (a save file renamed into place) or not at all. Reads see the latest write at once.
+class DraftJournal {
+public:
+    struct Draft {
+        QString text;
+        QString base;
+        bool operator==(const Draft&) const = default;
+    };
+
+    // `folder`: the journal's own folder, made on the first write. Nothing is written once the
+    // folder that holds it is gone (the account's data was removed).
+    explicit DraftJournal(QString folder);
+    DraftJournal(const DraftJournal&) = delete;
+    DraftJournal& operator=(const DraftJournal&) = delete;
+    // Waits for the writes still queued.
+    ~DraftJournal();
+
+    void write(const QString& key, Draft draft);
+    // Removes the entry when its text is `savedText`: the backend now holds exactly that text.
+    void settle(const QString& key, const QString& savedText);
+    // For a writer that knows nothing of the key is unsent any more.
+    void remove(const QString& key);
+    std::optional<Draft> read(const QString& key) const;
+
+    // Whether every write and removal so far is on disk.
+    bool isIdle() const;
+    const QString& folder() const { return state_->folder; }
+
+    static QString memoryNotesKey(const QString& memoryId);
+
+private:
+    struct State {
+        QString folder;
+        mutable std::mutex mutex;
+        // The latest entry of each key touched here (none: removed), and those not yet on disk.
+        std::map<QString, std::optional<Draft>> latest;
+        std::map<QString, std::optional<Draft>> unwritten;
+        bool draining = false;
+    };
+
+    void change(const QString& key, std::optional<Draft> draft);
+    static void drain(const std::shared_ptr<State>& state);
+    static void store(const QString& folder, const QString& key, const std::optional<Draft>& draft);
+    static std::optional<Draft> load(const QString& folder, const QString& key);
+
+    std::shared_ptr<State> state_;
+    QThreadPool writer_;
+};
+
+} // namespace keldra

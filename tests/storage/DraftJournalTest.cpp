@@ -1,0 +1,109 @@
+// The journal of unsent typed text on real files: what a restart finds, what a successful save
+// removes, and that an account's entries stay in its own folder and go with its data.
+
+#include "storage/AppDatabase.h"
+#include "storage/DatabaseLocation.h"
+#include "storage/DatabasePool.h"
+#include "storage/DraftJournal.h"
+#include "support/RunTask.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace keldra {
+namespace {
+
+using test::waitUntil;
+using Draft = DraftJournal::Draft;
+
+const QString notesKey = DraftJournal::memoryNotesKey(QStringLiteral("mem-1"));
+
+class DraftJournalTest : public ::testing::Test {
+protected:
+    void SetUp() override { QDir(DatabaseLocation::databasesRoot()).removeRecursively(); }
+    void TearDown() override { QDir(DatabaseLocation::databasesRoot()).removeRecursively(); }
+
+    static std::shared_ptr<AppDatabase> account(const char* user)
+    {
+        return std::make_shared<AppDatabase>(QStringLiteral("api.example.com/") + QString::fromLatin1(user));
+    }
+
+    // What a program started afresh on the account's folder finds.
+    static std::optional<Draft> afterRestart(const DraftJournal& journal, const QString& key)
+    {
+        EXPECT_TRUE(waitUntil([&] { return journal.isIdle(); }));
+        return DraftJournal(journal.folder()).read(key);
+    }
+};
+
+TEST_F(DraftJournalTest, TheLatestTextOfEachKeyIsReadAtOnceAndAfterARestart)
+{
+    const auto database = account("user-1");
+    DraftJournal& journal = *database->drafts();
+    const QString otherKey = DraftJournal::memoryNotesKey(QStringLiteral("mem-2"));
+    // Typed faster than the disk takes it: every keystroke a write, read back at once.
+    QString typed;
+    for (const QChar key : QStringLiteral("Call Ann about the offer")) {
+        typed += key;
+        journal.write(notesKey, {typed, QStringLiteral("Agenda")});
+        ASSERT_EQ(journal.read(notesKey), (Draft{typed, QStringLiteral("Agenda")}));
+    }
+    journal.write(otherKey, {QStringLiteral("Ünïcode\nlines"), QString()});
+
+    EXPECT_EQ(afterRestart(journal, notesKey), (Draft{QStringLiteral("Call Ann about the offer"), QStringLiteral("Agenda")}));
+    EXPECT_EQ(afterRestart(journal, otherKey), (Draft{QStringLiteral("Ünïcode\nlines"), QString()}));
+    EXPECT_EQ(afterRestart(journal, DraftJournal::memoryNotesKey(QStringLiteral("mem-3"))), std::nullopt);
+    // The entries are the account's alone.
+    for (const QFileInfo& entry : QDir(journal.folder()).entryInfoList(QDir::Files))
+        EXPECT_EQ(entry.permissions() & 0x0077, 0) << entry.fileName().toStdString();
+}
+
+TEST_F(DraftJournalTest, AnEntryGoesOnlyOnceExactlyItsTextWasSaved)
+{
+    const auto database = account("user-1");
+    DraftJournal& journal = *database->drafts();
+    journal.write(notesKey, {QStringLiteral("Milk"), QString()});
+    journal.write(notesKey, {QStringLiteral("Milk and bread"), QString()});
+
+    // A save of an older text leaves the newer one kept.
+    journal.settle(notesKey, QStringLiteral("Milk"));
+    EXPECT_EQ(afterRestart(journal, notesKey), (Draft{QStringLiteral("Milk and bread"), QString()}));
+
+    journal.settle(notesKey, QStringLiteral("Milk and bread"));
+    EXPECT_EQ(journal.read(notesKey), std::nullopt);
+    EXPECT_EQ(afterRestart(journal, notesKey), std::nullopt);
+
+    // Typed again after the save, then let go by its writer.
+    journal.write(notesKey, {QStringLiteral("Eggs"), QStringLiteral("Milk and bread")});
+    EXPECT_EQ(afterRestart(journal, notesKey), (Draft{QStringLiteral("Eggs"), QStringLiteral("Milk and bread")}));
+    journal.remove(notesKey);
+    EXPECT_EQ(afterRestart(journal, notesKey), std::nullopt);
+}
+
+TEST_F(DraftJournalTest, AnAccountsEntriesAreNeverReadByAnotherAndGoWithItsData)
+{
+    const auto first = account("user-1");
+    const auto second = account("user-2");
+    first->drafts()->write(notesKey, {QStringLiteral("first's text"), QString()});
+    ASSERT_TRUE(waitUntil([&] { return first->drafts()->isIdle(); }));
+
+    EXPECT_EQ(second->drafts()->read(notesKey), std::nullopt);
+    EXPECT_EQ(afterRestart(*second->drafts(), notesKey), std::nullopt);
+    EXPECT_NE(first->drafts()->folder(), second->drafts()->folder());
+
+    // Signed out: the entries go with the account's folder, and a write still on its way after
+    // that makes nothing of it again.
+    const QString folder = QFileInfo(first->drafts()->folder()).absolutePath();
+    first->dbQueue()->close();
+    AppDatabase::removeDatabase(QStringLiteral("api.example.com/user-1"));
+    first->drafts()->write(notesKey, {QStringLiteral("late"), QString()});
+    ASSERT_TRUE(waitUntil([&] { return first->drafts()->isIdle(); }));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(DraftJournal(first->drafts()->folder()).read(notesKey), std::nullopt);
+    second->dbQueue()->close();
+}
+
+} // namespace
+} // namespace keldra
