@@ -211,8 +211,12 @@ InlineEditableText::~InlineEditableText()
 
 bool InlineEditableText::event(QEvent* event)
 {
+    // A deferred delete ends this object inside the base's handling: nothing may follow it.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DeferredDelete)
+        return QWidget::event(event);
     const bool handled = QWidget::event(event);
-    followPlace(event->type());
+    followPlace(type);
     return handled;
 }
 
