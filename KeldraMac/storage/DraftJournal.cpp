@@ -67,7 +67,10 @@ std::optional<DraftJournal::Draft> DraftJournal::read(const QString& key) const
         if (const auto known = state_->latest.find(key); known != state_->latest.end())
             return known->second;
     }
-    return load(state_->folder, key);
+    // Read once: later reads of the key (every notes change asks) are answered from memory.
+    std::optional<Draft> loaded = load(state_->folder, key);
+    const std::lock_guard lock(state_->mutex);
+    return state_->latest.try_emplace(key, std::move(loaded)).first->second;
 }
 
 bool DraftJournal::isIdle() const

@@ -51,7 +51,8 @@ private:
     struct State {
         QString folder;
         mutable std::mutex mutex;
-        // The latest entry of each key touched here (none: removed), and those not yet on disk.
+        // The latest entry of each key written or read here (none: removed or absent), and those
+        // not yet on disk.
         std::map<QString, std::optional<Draft>> latest;
         std::map<QString, std::optional<Draft>> unwritten;
         bool draining = false;
