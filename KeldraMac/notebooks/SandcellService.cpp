@@ -32,10 +32,10 @@ const QString& noRuntimeReason()
 
 void logNotebookWarning(const QString& message, const std::exception_ptr& error)
 {
-    qWarning().noquote() << "[SandcellService]" << message;
+    const QString reason = describe(error);
+    qWarning().noquote() << "[SandcellService]" << message << "-" << reason;
     if (const auto log = RemoteLog::current())
-        log->logFields(RemoteLog::Level::warning, message, QStringLiteral("Notebook"),
-                       {{QStringLiteral("error"), describe(error)}});
+        log->logFields(RemoteLog::Level::warning, message, QStringLiteral("Notebook"), {{QStringLiteral("error"), reason}});
 }
 
 // A run no loop will carry out; the answer and a failure are dropped, as a loop's finish does.

@@ -69,7 +69,13 @@ protected:
         service.launch();
         runTask(service.runSetup(), sandboxRoad);
         ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<sandcell::RuntimeProvisioner::Ready>(service.setup()); },
-                              std::chrono::seconds(10)));
+                              std::chrono::seconds(10)))
+            << setupFailure();
+    }
+    std::string setupFailure() const
+    {
+        const auto* failed = std::get_if<sandcell::RuntimeProvisioner::Failed>(&service.setup());
+        return failed ? failed->message.toStdString() : std::string("not failed, state ") + std::to_string(service.setup().index());
     }
     void TearDown() override
     {
