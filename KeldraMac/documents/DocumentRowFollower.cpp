@@ -10,8 +10,10 @@
 #include "documents/DocumentContentSave.h"
 #include "documents/DocumentTabState.h"
 #include "documents/MacWriterAutosaveController.h"
+#include "documents/ThreeWayMerge.h"
 #include "storage/AppDatabase.h"
 #include "storage/AssetRecord.h"
+#include "storage/DraftJournal.h"
 #include "storage/ValueObservation.h"
 #include "sync/ShapeSyncManager.h"
 
@@ -19,6 +21,7 @@
 
 #include <array>
 #include <charconv>
+#include <utility>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -50,16 +53,19 @@ QCoro::Task<void> readDocumentRow(std::shared_ptr<AppDatabase> database, QByteAr
 }
 
 // The content save, which also moves the text's base on once the backend holds the text, while
-// the tab still shows that document.
+// the tab still shows that document, and drops the journal's entry when it holds that very text.
 MacWriterAutosaveController::SaveOperation documentSave(std::shared_ptr<APIClient> client,
-                                                        std::weak_ptr<MacTabSession> session, const Clock& clock)
+                                                        std::weak_ptr<MacTabSession> session, const Clock& clock,
+                                                        std::weak_ptr<DraftJournal> journal)
 {
     auto store = documentContentSave(std::move(client));
-    return [store, session, &clock](QString assetId, QString content) -> QCoro::Task<bool> {
+    return [store, session, &clock, journal](QString assetId, QString content) -> QCoro::Task<bool> {
         QString id = assetId;
         QString text = content;
         auto saving = store(std::move(assetId), std::move(content));
         const bool saved = co_await std::move(saving);
+        if (const std::shared_ptr<DraftJournal> drafts = journal.lock(); saved && drafts)
+            drafts->settle(DraftJournal::documentKey(id), text);
         const std::shared_ptr<MacTabSession> shown = session.lock();
         if (saved && shown && shown->itemId() == id) {
             EditedText edited = shown->state<DocumentTabState>().text();
@@ -122,7 +128,7 @@ QCoro::Task<void> DocumentRowFollower::load()
 {
     if (!client_ || !sync_)
         co_return;
-    state().autosave().configure(documentSave(client_, session_, clock_));
+    state().autosave().configure(documentSave(client_, session_, clock_, journal_));
     const bool force = !state().asset() || state().asset()->id != assetId_;
     if (force)
         resetDocument();
@@ -163,6 +169,10 @@ void DocumentRowFollower::startFollowing(const std::shared_ptr<AppDatabase>& dat
         }, documentFollowerTag);
     }, force);
     following_ = true;
+    if (journal_ != database->drafts()) {
+        journal_ = database->drafts();
+        state().autosave().configure(documentSave(client_, session_, clock_, journal_));
+    }
     startObservation(database);
 }
 
@@ -242,11 +252,19 @@ void DocumentRowFollower::applyAssetRow(const AssetRecord& row)
         tab.setIsEditing(false);
     EditedText text = tab.text();
     const EditedText::AbsorbOutcome outcome = text.absorb(content, clock_.now());
+    const bool loaded = (row.content && !row.content->isEmpty()) || tab.detailCaughtUp();
+    const bool restored = editable && loaded && restoreJournaledText(text);
     tab.setText(text);
     // A merged or kept local text must replace what waits to be saved, or the waiting older text
     // would overwrite the server's change.
-    if (editable && (outcome == EditedText::AbsorbOutcome::merged || outcome == EditedText::AbsorbOutcome::conflict))
+    if (editable
+        && (restored || outcome == EditedText::AbsorbOutcome::merged || outcome == EditedText::AbsorbOutcome::conflict)) {
         tab.autosave().stage(assetId_, text.local);
+        journal(text.local, text.base);
+    }
+    // The restored text shows where it was typed: in the editor.
+    if (restored)
+        tab.setIsEditing(true);
     tab.setIsLoading(row.content && !row.content->isEmpty() ? false : !tab.detailCaughtUp());
     tab.setError(std::nullopt);
 }
@@ -259,8 +277,37 @@ void DocumentRowFollower::textDidChange(const QString& text)
         return;
     edited.local = text;
     tab.setText(std::move(edited));
-    if (tab.asset() && supportsRichTextEditing(*tab.asset()))
+    if (tab.asset() && supportsRichTextEditing(*tab.asset())) {
         tab.autosave().stage(tab.asset()->id, text);
+        journal(text, tab.text().base);
+    }
+}
+
+void DocumentRowFollower::journal(const QString& text, const QString& base) const
+{
+    if (journal_)
+        journal_->write(DraftJournal::documentKey(assetId_), {text, base});
+}
+
+bool DocumentRowFollower::restoreJournaledText(EditedText& text)
+{
+    // Read once, when the document first shows: text typed here since is newer than the entry.
+    if (!journal_ || std::exchange(journalRead_, true) || text.local != text.base)
+        return false;
+    const std::optional<DraftJournal::Draft> draft = journal_->read(DraftJournal::documentKey(assetId_));
+    if (!draft)
+        return false;
+    if (ThreeWayMerge::equivalent(draft->text, text.base)) {
+        journal_->settle(DraftJournal::documentKey(assetId_), draft->text);
+        return false;
+    }
+    // Typed over what the server still holds, the draft is the local text; the server moved on,
+    // the two are merged, or the draft is kept whole so that nothing typed is lost.
+    if (ThreeWayMerge::equivalent(draft->base, text.base))
+        text.local = draft->text;
+    else
+        text.local = ThreeWayMerge::merge(draft->base, draft->text, text.base).value_or(draft->text);
+    return true;
 }
 
 void DocumentRowFollower::setEditing(bool editing)

@@ -2,6 +2,7 @@
 
 #include "core/Timestamp.h"
 #include "documents/DraftRun.h"
+#include "documents/EditedText.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -18,6 +19,7 @@ namespace keldra {
 class APIClient;
 class AppDatabase;
 class Clock;
+class DraftJournal;
 class DocumentTabState;
 class MacTabSession;
 class ShapeSyncManager;
@@ -83,6 +85,10 @@ private:
     QCoro::Task<void> rereadAfterCatchUp(std::shared_ptr<AppDatabase> database);
     void stopObservation();
     bool hasUnsavedEdits() const;
+    // Keeps the text waiting for the autosave in the account's journal, against a crash.
+    void journal(const QString& text, const QString& base) const;
+    // Text typed before a crash, kept by the journal, becomes the local text again; true if so.
+    bool restoreJournaledText(EditedText& text);
 
     QString assetId_;
     std::shared_ptr<MacTabSession> session_;
@@ -96,6 +102,8 @@ private:
     DraftRun draftRun_;
     bool draftIsGrounded_ = false;
     std::optional<QString> repositoryIdentity_;
+    std::shared_ptr<DraftJournal> journal_;
+    bool journalRead_ = false;
 };
 
 } // namespace keldra

@@ -41,6 +41,11 @@ QString DraftJournal::memoryNotesKey(const QString& memoryId)
     return QStringLiteral("memory-notes:") + memoryId;
 }
 
+QString DraftJournal::documentKey(const QString& assetId)
+{
+    return QStringLiteral("document:") + assetId;
+}
+
 void DraftJournal::write(const QString& key, Draft draft)
 {
     if (read(key) != draft)

@@ -46,6 +46,7 @@ public:
     const QString& folder() const { return state_->folder; }
 
     static QString memoryNotesKey(const QString& memoryId);
+    static QString documentKey(const QString& assetId);
 
 private:
     struct State {

@@ -19,6 +19,7 @@
 #include "support/OpenedLinks.h"
 #include "support/StepHostStub.h"
 #include "storage/AssetRecord.h"
+#include "storage/DraftJournal.h"
 #include "ui/ProgressSpinner.h"
 #include "devserver/PacketRoutes.h"
 #include "ui/Fonts.h"
@@ -136,6 +137,65 @@ TEST_F(MacDocumentDetailViewTest, AServerTextMergesIntoTheEditsAndTheMergeIsWhat
     EXPECT_EQ(view.editor()->markdownText(), merged);
     ASSERT_TRUE(tab().autosave().pendingSave());
     EXPECT_EQ(tab().autosave().pendingSave()->content, merged) << "the merge replaces the older waiting text";
+}
+
+TEST_F(MacDocumentDetailViewTest, TextTypedBeforeACrashIsShownAndSavedAfterTheRestart)
+{
+    struct Case {
+        const char* name;
+        // The document's text on the server when the program starts again.
+        const char* serverAtRestart;
+        const char* shown;
+        bool saved;
+    };
+    const QString base = QStringLiteral("One\nTwo\nThree");
+    const QString typed = QStringLiteral("One\nTwo, edited\nThree");
+    const std::vector<Case> cases{
+        {"unchanged", "One\nTwo\nThree", "One\nTwo, edited\nThree", true},
+        {"changed elsewhere, merged", "One\nTwo\nThree\nFour", "One\nTwo, edited\nThree\nFour", true},
+        {"changed elsewhere on the same line, kept", "One\nTwo, elsewhere\nThree", "One\nTwo, edited\nThree", true},
+        {"already saved", "One\nTwo, edited\nThree", "One\nTwo, edited\nThree", false},
+    };
+    const QString key = DraftJournal::documentKey(QStringLiteral("asset-demo-brief"));
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        {
+            MacDocumentDetailView& view = open("asset-demo-brief");
+            ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+            serverWrites("asset-demo-brief", base);
+            ASSERT_TRUE(waitUntil([&] { return tab().text().base == base; }, syncWait));
+            // The save never gets through: the program is killed before the text reaches the server.
+            tab().autosave().setRetryDelays({});
+            tab().autosave().configure([](QString, QString) -> QCoro::Task<bool> { co_return false; });
+            view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
+            typeInto(*view.editor(), typed);
+            tab().autosave().cancelDebounce();
+            ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }, syncWait));
+            EXPECT_EQ(DraftJournal(database->drafts()->folder()).read(key), (DraftJournal::Draft{typed, base}))
+                << "on disk";
+            screen.reset();
+            session.reset();
+        }
+
+        // The restart: a new screen for the document on the same account.
+        const std::size_t savesBefore = savedContents("asset-demo-brief").size();
+        serverWrites("asset-demo-brief", QString::fromLatin1(each.serverAtRestart));
+        MacDocumentDetailView& view = open("asset-demo-brief");
+        const QString shown = QString::fromLatin1(each.shown);
+        ASSERT_TRUE(waitUntil([&] { return tab().text().local == shown; }, syncWait));
+        EXPECT_TRUE(tab().isEditing());
+        EXPECT_EQ(view.editor()->markdownText(), shown);
+        ASSERT_TRUE(waitUntil([&] {
+            return !database->drafts()->read(key) && tab().asset()->content == shown && tab().text().base == shown;
+        }, syncWait)) << "saved and settled";
+        if (each.saved) {
+            const std::vector<std::string> saves = savedContents("asset-demo-brief");
+            ASSERT_GT(saves.size(), savesBefore);
+            EXPECT_EQ(QString::fromStdString(json::Json::parse(saves.back())["content"].get<std::string>()), shown);
+        }
+        screen.reset();
+        session.reset();
+    }
 }
 
 TEST_F(MacDocumentDetailViewTest, EditingKeepsUnsavedTextAndLeavingSavesIt)
