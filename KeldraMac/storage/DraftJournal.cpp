@@ -46,6 +46,11 @@ QString DraftJournal::documentKey(const QString& assetId)
     return QStringLiteral("document:") + assetId;
 }
 
+QString DraftJournal::emailHeadersKey(const QString& assetId)
+{
+    return QStringLiteral("email-headers:") + assetId;
+}
+
 void DraftJournal::write(const QString& key, Draft draft)
 {
     if (read(key) != draft)

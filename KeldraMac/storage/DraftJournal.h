@@ -47,6 +47,7 @@ public:
 
     static QString memoryNotesKey(const QString& memoryId);
     static QString documentKey(const QString& assetId);
+    static QString emailHeadersKey(const QString& assetId);
 
 private:
     struct State {

@@ -2,6 +2,7 @@
 #include "core/JsonCoder.h"
 #include "devserver/DevServer.h"
 #include "email/views/MacEmailHeadersView.h"
+#include "storage/DraftJournal.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
@@ -145,6 +146,46 @@ TEST_F(MacEmailHeadersViewTest, LeavingAFieldSavesAtOnceAndSavesNeverOverlap)
     view->findChild<QPushButton*>(QStringLiteral("email-headers-retry"))->click();
     ASSERT_TRUE(waitUntil([&] { return saves.size() == 2 && view->status() == HeadersStatus::idle; }));
     EXPECT_EQ(saves[1], R"({"subject":"New subject","to":"dana@example.com, ann@example.com"})");
+}
+
+// Typing not yet saved when the program dies comes back into its fields when the draft opens
+// again, over what the server holds now, and is saved; the entry goes once a save took it.
+TEST_F(MacEmailHeadersViewTest, TypingLeftUnsavedByACrashComesBackAndIsSaved)
+{
+    QTemporaryDir folder;
+    const QString key = DraftJournal::emailHeadersKey(QStringLiteral("asset-draft"));
+    auto journal = std::make_shared<DraftJournal>(folder.path());
+    {
+        auto before = card();
+        before->setJournal(journal, key);
+        field(*before, "subject")->setText(QStringLiteral("Budget review, v2"));
+        field(*before, "to")->setText(QStringLiteral("dana@example.com, ann@"));
+        ASSERT_TRUE(waitUntil([&] { return journal->isIdle(); }));
+        EXPECT_TRUE(saves.empty());
+    }
+    journal.reset();
+
+    auto restarted = std::make_shared<DraftJournal>(folder.path());
+    AssetEmailHeaders server = draftHeaders;
+    server.cc = QStringLiteral("lee@example.com");
+    answer = false;
+    auto after = card(server);
+    after->setJournal(restarted, key);
+    EXPECT_EQ(field(*after, "subject")->text(), QStringLiteral("Budget review, v2"));
+    EXPECT_EQ(field(*after, "to")->text(), QStringLiteral("dana@example.com, ann@"));
+    EXPECT_EQ(field(*after, "cc")->text(), QStringLiteral("lee@example.com")) << "an untouched field keeps the server's";
+    pauseRunsOut();
+    ASSERT_TRUE(waitUntil([&] { return saves.size() == 1 && after->status() == HeadersStatus::failed; }));
+    EXPECT_EQ(saves[0], R"({"subject":"Budget review, v2","to":"dana@example.com, ann@"})");
+    EXPECT_TRUE(restarted->read(key)) << "a refused save keeps the entry";
+
+    answer = true;
+    after->findChild<QPushButton*>(QStringLiteral("email-headers-retry"))->click();
+    ASSERT_TRUE(waitUntil([&] { return saves.size() == 2 && after->status() == HeadersStatus::idle; }));
+    ASSERT_TRUE(waitUntil([&] { return restarted->isIdle(); }));
+    EXPECT_FALSE(DraftJournal(folder.path()).read(key));
+    field(*after, "subject")->setText(QStringLiteral("Budget review, v3"));
+    EXPECT_TRUE(restarted->read(key)) << "typing after the restore is journaled again";
 }
 
 TEST_F(MacEmailHeadersViewTest, NewHeadersWaitWhileTheUserEdits)

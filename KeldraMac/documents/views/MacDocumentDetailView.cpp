@@ -35,6 +35,8 @@
 #include "notebooks/views/NotebookDocumentView.h"
 #include "packets/APIPacketFetcher.h"
 #include "packets/views/PacketReaderHost.h"
+#include "storage/AppDatabase.h"
+#include "storage/DraftJournal.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Appearance.h"
@@ -687,6 +689,8 @@ void MacDocumentDetailView::showEmailHeaders(const AssetDetailResponse& asset)
         emailHeaders_->setHeaders(std::move(headers));
         emailHeaders_->setEditable(isEditing());
     }
+    if (deps_.sync && deps_.sync->database())
+        emailHeaders_->setJournal(deps_.sync->database()->drafts(), DraftJournal::emailHeadersKey(asset.id));
     headersArea_->show();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AwaitInto.h"
 #include "core/Detached.h"
+#include "storage/DraftJournal.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -9,6 +10,8 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -17,6 +20,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace keldra {
 
@@ -53,6 +58,20 @@ const char* headerFieldName(HeaderField field)
         break;
     }
     return "bcc";
+}
+
+// One journal entry holds the four fields as typed and as the server held them then.
+QString journalText(const QString* texts)
+{
+    QJsonObject object;
+    for (const HeaderField field : headerFields)
+        object.insert(QLatin1String(headerFieldName(field)), texts[int(field)]);
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject journalFields(const QString& text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
 bool headerShown(const std::optional<QString>& value)
@@ -108,6 +127,7 @@ void MacEmailHeadersView::adopt(const EmailHeaderEdits& edits)
     }
     adopting_ = false;
     updateBccRow();
+    journalTyping();
 }
 
 void MacEmailHeadersView::setHeaders(std::optional<AssetEmailHeaders> headers)
@@ -129,6 +149,70 @@ void MacEmailHeadersView::setEditable(bool editable)
     isEditable_ = editable;
     focus_.reset();
     build();
+    restoreJournaledTyping();
+    saveSoon();
+}
+
+void MacEmailHeadersView::setJournal(std::shared_ptr<DraftJournal> journal, QString key)
+{
+    if (journal == journal_ && key == journalKey_)
+        return;
+    journal_ = std::move(journal);
+    journalKey_ = std::move(key);
+    journalRead_ = false;
+    restoreJournaledTyping();
+}
+
+bool MacEmailHeadersView::hasUnsentTyping() const
+{
+    for (const HeaderField field : headerFields) {
+        EmailHeaderEdits sent = sent_;
+        if (texts_[int(field)].trimmed() != headerEdit(sent, field).value_or(QString()))
+            return true;
+    }
+    return false;
+}
+
+void MacEmailHeadersView::journalTyping() const
+{
+    if (!journal_ || !journalRead_)
+        return;
+    if (!hasUnsentTyping()) {
+        journal_->remove(journalKey_);
+        return;
+    }
+    QString sent[4];
+    for (const HeaderField field : headerFields) {
+        EmailHeaderEdits copy = sent_;
+        sent[int(field)] = headerEdit(copy, field).value_or(QString());
+    }
+    journal_->write(journalKey_, {journalText(texts_), journalText(sent)});
+}
+
+void MacEmailHeadersView::restoreJournaledTyping()
+{
+    // Read once, when the fields first take typing: what is typed here since is newer.
+    if (!journal_ || !isEditable_ || std::exchange(journalRead_, true))
+        return;
+    const std::optional<DraftJournal::Draft> draft = journal_->read(journalKey_);
+    if (!draft)
+        return;
+    const QJsonObject typed = journalFields(draft->text);
+    const QJsonObject base = journalFields(draft->base);
+    // Only the fields changed before the crash come back; the others keep the server's value.
+    adopting_ = true;
+    for (const HeaderField field : headerFields) {
+        const QString name = QLatin1String(headerFieldName(field));
+        const QString value = typed.value(name).toString();
+        if (!typed.contains(name) || value.trimmed() == base.value(name).toString().trimmed())
+            continue;
+        texts_[int(field)] = value;
+        if (QLineEdit* edit = lineEdit(field))
+            edit->setText(value);
+    }
+    adopting_ = false;
+    updateBccRow();
+    journalTyping();
     saveSoon();
 }
 
@@ -325,6 +409,8 @@ void MacEmailHeadersView::setStatus(Status status)
 void MacEmailHeadersView::fieldChanged()
 {
     updateBccRow();
+    if (!adopting_)
+        journalTyping();
     saveSoon();
 }
 
@@ -375,6 +461,7 @@ QCoro::Task<void> MacEmailHeadersView::save()
         if (const std::optional<QString>& value = headerEdit(edits, field))
             headerEdit(sent_, field) = value->trimmed();
     }
+    journalTyping();
     setStatus(Status::idle);
 }
 

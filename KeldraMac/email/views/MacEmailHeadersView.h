@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -18,11 +19,15 @@ class QVBoxLayout;
 
 namespace keldra {
 
+class DraftJournal;
+
 // The headers of an email draft on its document screen: read-only in the reading layout; in the
 // editing layout the subject and recipients are edited and saved on their own, after a pause in
 // typing (or the timer's longest wait while the typing goes on), on leaving a field, on Return and
 // on "Retry", sending only the headers that changed. The
-// sender is never editable. At most one save is in flight. Main thread only.
+// sender is never editable. At most one save is in flight. Typing not yet saved is kept in the
+// account's draft journal and comes back, to be saved, when the draft's headers are shown again
+// after a crash. Main thread only.
 class MacEmailHeadersView : public QWidget {
     Q_OBJECT
 
@@ -43,6 +48,8 @@ public:
     void setHeaders(std::optional<AssetEmailHeaders> headers);
     void setEditable(bool editable);
     void setSleep(Sleep sleep);
+    // Where unsaved typing is kept; the first call restores what a crash left there.
+    void setJournal(std::shared_ptr<DraftJournal> journal, QString key);
 
     const std::optional<AssetEmailHeaders>& headers() const { return headers_; }
     bool isEditable() const { return isEditable_; }
@@ -74,6 +81,9 @@ private:
     void renderStatus();
     void updateBccRow();
     void saveSoon();
+    bool hasUnsentTyping() const;
+    void journalTyping() const;
+    void restoreJournaledTyping();
     QLineEdit* lineEdit(Field field) const;
     std::optional<Field> fieldOf(QObject* object) const;
 
@@ -86,6 +96,9 @@ private:
     Status status_ = Status::idle;
     std::optional<Field> focus_;
     bool adopting_ = false;
+    std::shared_ptr<DraftJournal> journal_;
+    QString journalKey_;
+    bool journalRead_ = false;
 
     QWidget* content_ = nullptr;
     QLineEdit* fields_[4] = {};
