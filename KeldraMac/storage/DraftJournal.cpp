@@ -51,6 +51,11 @@ QString DraftJournal::emailHeadersKey(const QString& assetId)
     return QStringLiteral("email-headers:") + assetId;
 }
 
+QString DraftJournal::planStepWordsKey(const QString& stepKey)
+{
+    return QStringLiteral("plan-step-words:") + stepKey;
+}
+
 void DraftJournal::write(const QString& key, Draft draft)
 {
     if (read(key) != draft)

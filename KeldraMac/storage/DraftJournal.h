@@ -48,6 +48,8 @@ public:
     static QString memoryNotesKey(const QString& memoryId);
     static QString documentKey(const QString& assetId);
     static QString emailHeadersKey(const QString& assetId);
+    // `stepKey`: the task's and the step's ids, "<task>/<action>".
+    static QString planStepWordsKey(const QString& stepKey);
 
 private:
     struct State {

@@ -4,7 +4,10 @@
 #include "app/AppDependencies.h"
 #include "codebase/CodebaseDesignCapability.h"
 #include "core/Detached.h"
+#include "storage/AppDatabase.h"
+#include "storage/DraftJournal.h"
 #include "sync/ProcessingStatusObserver.h"
+#include "sync/ShapeSyncManager.h"
 #include "tasks/MiniPlanControl.h"
 #include "tasks/PlanStepContent.h"
 
@@ -256,6 +259,7 @@ void PlanStepModel::setStanceText(const QString& text)
     if (stanceText_ == text)
         return;
     stanceText_ = text;
+    journalOwnWords();
     ownWords_.edited(ownWordsDelay_);
     notify();
 }
@@ -264,6 +268,47 @@ void PlanStepModel::saveOwnWords()
 {
     ownWords_.stop();
     saveStance(std::nullopt, stanceText_.trimmed());
+}
+
+std::shared_ptr<DraftJournal> PlanStepModel::journal() const
+{
+    if (!deps_ || !deps_->shapeSyncManager || !deps_->shapeSyncManager->database())
+        return nullptr;
+    return deps_->shapeSyncManager->database()->drafts();
+}
+
+void PlanStepModel::journalOwnWords() const
+{
+    if (const std::shared_ptr<DraftJournal> drafts = journal())
+        drafts->write(DraftJournal::planStepWordsKey(stepKey()), {stanceText_, savedStance_.text.value_or(QString())});
+}
+
+void PlanStepModel::settleOwnWords(const PlanStepEdits& saved) const
+{
+    const std::shared_ptr<DraftJournal> drafts = journal();
+    if (!drafts || !saved.stance || !saved.stance->text)
+        return;
+    const QString key = DraftJournal::planStepWordsKey(stepKey());
+    // Saved trimmed: the entry holds the words as typed.
+    if (const std::optional<DraftJournal::Draft> entry = drafts->read(key); entry && entry->text.trimmed() == *saved.stance->text)
+        drafts->remove(key);
+}
+
+void PlanStepModel::restoreJournaledOwnWords()
+{
+    const std::shared_ptr<DraftJournal> drafts = journal();
+    if (!drafts)
+        return;
+    const QString key = DraftJournal::planStepWordsKey(stepKey());
+    const std::optional<DraftJournal::Draft> entry = drafts->read(key);
+    if (!entry)
+        return;
+    if (entry->text.trimmed() == stanceText_.trimmed()) {
+        drafts->remove(key);
+        return;
+    }
+    stanceText_ = entry->text;
+    saveOwnWords();
 }
 
 } // namespace keldra

@@ -25,6 +25,7 @@ class CodebaseDesignCapability;
 
 class APIClient;
 class AppDependencies;
+class DraftJournal;
 class ProcessingStatusObserver;
 class ShapeSyncManager;
 struct ActionPromptPayload;
@@ -165,7 +166,8 @@ public:
     void chooseType(TaskActionType type);
     void retrySave();
     // The stance choice and own words as the user changes them; own words are saved after a pause
-    // in typing, or at the timer's longest wait while the typing goes on.
+    // in typing, or at the timer's longest wait while the typing goes on, and kept in the account's
+    // draft journal until the backend holds them: the next load after a crash sends them again.
     void pickStance(std::optional<QString> option);
     void setStanceText(const QString& text);
 
@@ -193,6 +195,10 @@ private:
     QCoro::Task<void> persist(PlanStepEdits edits);
     void startSave(PlanStepEdits edits, std::function<void()> then = {});
     void saveOwnWords();
+    std::shared_ptr<DraftJournal> journal() const;
+    void journalOwnWords() const;
+    void settleOwnWords(const PlanStepEdits& saved) const;
+    void restoreJournaledOwnWords();
 
     QCoro::Task<void> loadEmbedded();
     QCoro::Task<void> loadPlanStep();

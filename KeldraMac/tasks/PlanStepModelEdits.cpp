@@ -109,8 +109,10 @@ QCoro::Task<void> PlanStepModel::persist(PlanStepEdits edits)
         std::optional<TaskPlan> reply;
         co_await Bound(this)(keepingFailure(endpoints.editTaskPlan(inputs_.taskId, std::nullopt, std::move(steps)), reply, failure));
     }
-    if (!failure)
+    if (!failure) {
         stepSaveError_.reset();
+        settleOwnWords(*lastStepSave_);
+    }
     else if (!isCancellation(failure))
         stepSaveError_ = tr("Couldn't save your change. It is kept here.");
     notify();

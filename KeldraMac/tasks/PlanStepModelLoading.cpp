@@ -72,6 +72,7 @@ QCoro::Task<void> PlanStepModel::load()
         co_await Bound(this)(loadEmbedded());
     else
         co_await Bound(this)(loadPlanStep());
+    restoreJournaledOwnWords();
     notify();
 }
 

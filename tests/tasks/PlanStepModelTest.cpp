@@ -5,6 +5,8 @@
 
 #include "api/catalog/DocumentEndpoints.h"
 #include "codebase/CodebaseDesignCapability.h"
+#include "storage/AppDatabase.h"
+#include "storage/DraftJournal.h"
 #include "tasks/LocalTaskPlan.h"
 #include "tasks/PlanStepFixture.h"
 #include "support/ManualSleep.h"
@@ -211,6 +213,35 @@ TEST_F(PlanStepBackendTest, OwnWordsTypedWithoutAPauseAreSavedEveryLongestWait)
     ASSERT_TRUE(waitUntil([&] { return planPatches().size() == 3; }));
     EXPECT_EQ(planPatches().back(), stance(24));
     model.setOwnWordsPause(pauseOnTimer);
+}
+
+// Own words typed inside the pause when the program dies are in the journal: the step's next load
+// shows them and sends them, and the entry goes once the backend took them.
+TEST_F(PlanStepBackendTest, OwnWordsLeftUnsavedByACrashAreSentOnTheNextLoad)
+{
+    const QString key = DraftJournal::planStepWordsKey(QStringLiteral("task-demo-1/act-demo-brief"));
+    PlanStepModel& typing = loaded();
+    typing.setOwnWordsDelay(std::chrono::hours(1));
+    typing.setStanceText(QStringLiteral("Lead with the numbers "));
+    ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
+    models.clear();
+    EXPECT_TRUE(planPatches().empty());
+    ASSERT_TRUE(DraftJournal(database->drafts()->folder()).read(key));
+
+    server->failNext("PATCH", "/api/private/mobile/tasks/task-demo-1/plan", devserver::Fault{{}, 500});
+    PlanStepModel& reopened = loaded();
+    EXPECT_EQ(reopened.stanceText(), QStringLiteral("Lead with the numbers "));
+    ASSERT_TRUE(waitUntil([&] { return reopened.stepSaveError().has_value(); }));
+    EXPECT_TRUE(database->drafts()->read(key)) << "a refused save keeps the entry";
+    reopened.retrySave();
+    ASSERT_TRUE(waitUntil([&] { return !reopened.stepSaveError() && !database->drafts()->read(key); }));
+    EXPECT_EQ(planPatches().back(), R"({"steps":{"act-demo-brief":{"stance":{"text":"Lead with the numbers"}}}})");
+
+    ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
+    const std::size_t sent = planPatches().size();
+    models.clear();
+    loaded();
+    EXPECT_EQ(planPatches().size(), sent) << "words the backend holds are not sent again";
 }
 
 TEST_F(PlanStepBackendTest, AFailedSaveIsKeptAndRetried)
