@@ -5,8 +5,10 @@
 #include "auth/AuthState.h"
 #include "core/AssignChanged.h"
 #include "core/Detached.h"
+#include "core/JsonCoder.h"
 #include "providers/ActionGateConnecting.h"
 #include "providers/DeviceCalendarWriting.h"
+#include "storage/DraftJournal.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>
@@ -361,6 +363,30 @@ void ActionSurfaceViewModel::mirrorDraft()
         draftCache().erase(draftKey());
     else
         draftCache()[draftKey()] = draft_;
+    if (!journal_)
+        return;
+    const QString key = DraftJournal::actionDraftKey(draftKey());
+    if (draft_.empty())
+        journal_->remove(key);
+    else
+        journal_->write(key, {QString::fromUtf8(json::serialize(ActionJSON::object(draft_).toJson())), QString()});
+}
+
+std::map<QString, ActionJSON> ActionSurfaceViewModel::leftDraft() const
+{
+    if (std::optional<std::map<QString, ActionJSON>> cached = cachedDraft(draftKey()))
+        return std::move(*cached);
+    const std::optional<DraftJournal::Draft> entry =
+        journal_ ? journal_->read(DraftJournal::actionDraftKey(draftKey())) : std::nullopt;
+    if (!entry)
+        return {};
+    try {
+        const ActionJSON kept = ActionJSON::fromJson(json::parse(entry->text.toUtf8()));
+        if (const ActionJSON::Object* values = kept.objectValue())
+            return *values;
+    } catch (const std::exception&) {
+    }
+    return {};
 }
 
 std::optional<std::map<QString, ActionJSON>> ActionSurfaceViewModel::cachedDraft(const QString& key)

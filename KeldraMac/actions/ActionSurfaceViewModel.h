@@ -31,6 +31,7 @@ class ActionGateConnecting;
 class AppDependencies;
 class AppState;
 class AuthState;
+class DraftJournal;
 
 // The model of one action of a task, from the backend's proposal to its outcome: the backend's
 // last view of it, the user's unsaved values, the gate, guidance, email and calendar states and the
@@ -41,7 +42,7 @@ class AuthState;
 // chooseRoute() start a new one. Edits are saved 400 ms after the last one; saves run one at a time,
 // in order, and a draft entry goes only when a save that carried exactly that value succeeds. Unsaved
 // drafts outlive the model in a process-wide cache by task and action, emptied at sign-out and on
-// an account switch.
+// an account switch, and, given the account's draft journal, on disk, so that a crash loses none.
 class ActionSurfaceViewModel final : public ActionFieldsModel {
     Q_OBJECT
 
@@ -110,6 +111,8 @@ public:
     const QString& title() const { return title_; }
     // taskId, ":" and the action id (empty when none): the draft cache's key.
     QString draftKey() const;
+    // Where unsaved values are kept against a crash; the next load takes what is kept there.
+    void setJournal(std::shared_ptr<DraftJournal> journal) { journal_ = std::move(journal); }
 
     // --- Observable state.
 
@@ -279,8 +282,10 @@ private:
     void setConfirming(bool confirming);
     int startEpoch();
 
-    // The cache's entry follows the draft: stored, or dropped when the draft is empty.
+    // The cache's and the journal's entries follow the draft: stored, or dropped when it is empty.
     void mirrorDraft();
+    // The cache's draft, else the journal's: what the last model of this action left unsaved.
+    std::map<QString, ActionJSON> leftDraft() const;
     void cancelDebounce();
     void scheduleSave();
     // One save of the draft as it is now; the chain in saveNow() orders them.
@@ -320,6 +325,7 @@ private:
     const Now now_;
     // The debounce after the last of a burst of edits, and the longest wait of edits made without a pause.
     TypingSaveTimer typing_;
+    std::shared_ptr<DraftJournal> journal_;
     int epoch_ = 0;
     QDateTime startedAt_;
     bool reportedPreview_ = false;

@@ -24,7 +24,7 @@ QCoro::Task<void> ActionSurfaceViewModel::load()
     setGuidance({});
     setDeviceCalendar(DeviceCalendarState::idle());
     setEmailIntentDone(false);
-    setDraft(cachedDraft(draftKey()).value_or(std::map<QString, ActionJSON>{}));
+    setDraft(leftDraft());
 
     auto deciding = attemptAction(client_->decide(taskId_, decideBody()));
     ActionAttempt<ActionOperationalizationView> reply = co_await bound(std::move(deciding));

@@ -5,6 +5,7 @@
 #include "auth/OAuthTokenProvider.h"
 #include "providers/EventKitCalendarWriter.h"
 #include "providers/IntegrationActionConnector.h"
+#include "storage/AppDatabase.h"
 #include "sync/ShapeSyncManager.h"
 
 namespace keldra {
@@ -17,10 +18,13 @@ std::unique_ptr<ActionSurfaceViewModel> ActionSurfaceViewModel::forScreen(const 
     DraftWaiter draftWaiter;
     if (deps.shapeSyncManager())
         draftWaiter = EmailDraftWait(*deps.shapeSyncManager()).waiter();
-    return std::make_unique<ActionSurfaceViewModel>(
+    auto model = std::make_unique<ActionSurfaceViewModel>(
         std::move(taskId), std::move(actionId), std::move(title),
         std::make_shared<APIActionOperationalizing>(deps.apiClient()), std::move(connector),
         std::make_shared<EventKitCalendarWriter>(), std::move(draftWaiter));
+    if (deps.shapeSyncManager() && deps.shapeSyncManager()->database())
+        model->setJournal(deps.shapeSyncManager()->database()->drafts());
+    return model;
 }
 
 } // namespace keldra

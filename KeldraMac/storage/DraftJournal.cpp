@@ -56,6 +56,11 @@ QString DraftJournal::planStepWordsKey(const QString& stepKey)
     return QStringLiteral("plan-step-words:") + stepKey;
 }
 
+QString DraftJournal::actionDraftKey(const QString& draftKey)
+{
+    return QStringLiteral("action-draft:") + draftKey;
+}
+
 void DraftJournal::write(const QString& key, Draft draft)
 {
     if (read(key) != draft)

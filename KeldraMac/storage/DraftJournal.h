@@ -50,6 +50,8 @@ public:
     static QString emailHeadersKey(const QString& assetId);
     // `stepKey`: the task's and the step's ids, "<task>/<action>".
     static QString planStepWordsKey(const QString& stepKey);
+    // `draftKey`: an action surface's, "<task>:<action>".
+    static QString actionDraftKey(const QString& draftKey);
 
 private:
     struct State {

@@ -3,7 +3,10 @@
 
 #include "ActionSurfaceFixture.h"
 
+#include "storage/DraftJournal.h"
+
 #include <QHash>
+#include <QTemporaryDir>
 
 namespace keldra {
 namespace {
@@ -127,6 +130,36 @@ TEST_F(ActionSurfaceSavingTest, AFailedSaveKeepsTheEditsAndSaysWhy)
     EXPECT_EQ(model->errorMessage(), unsent);
     EXPECT_EQ(model->draft().at(QStringLiteral("to")), ActionJSON::null());
     EXPECT_TRUE(ActionSurfaceViewModel::cachedDraft(model->draftKey()));
+}
+
+// Values typed inside the debounce when the program dies are in the account's journal: the next
+// program's first load of the action shows and saves them; a save that took them ends the entry.
+TEST_F(ActionSurfaceSavingTest, ValuesLeftUnsavedByACrashAreSavedOnTheNextLoad)
+{
+    QTemporaryDir folder;
+    const QString key = DraftJournal::actionDraftKey(QStringLiteral("task-demo-actions:act-review"));
+    {
+        auto journal = std::make_shared<DraftJournal>(folder.path());
+        auto model = makeModel(QStringLiteral("act-review"));
+        model->setJournal(journal);
+        runTask(model->load());
+        model->update(QStringLiteral("subject"), text("Thanks, Ann"));
+        model->update(QStringLiteral("body"), text("Caf\u00e9 at two \u2013 see you"));
+        ASSERT_TRUE(waitUntil([&] { return journal->isIdle(); }));
+    }
+    ActionSurfaceViewModel::clearDraftCache();
+    EXPECT_EQ(countOf("PATCH", actionsPath), 0u);
+
+    auto journal = std::make_shared<DraftJournal>(folder.path());
+    auto model = makeModel(QStringLiteral("act-review"));
+    model->setJournal(journal);
+    runTask(model->load());
+    const auto saves = bodies("PATCH", actionsPath);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0]["inputs"], nlohmann::json({{"subject", "Thanks, Ann"}, {"body", "Caf\u00e9 at two \u2013 see you"}}));
+    EXPECT_TRUE(model->draft().empty());
+    ASSERT_TRUE(waitUntil([&] { return journal->isIdle(); }));
+    EXPECT_FALSE(DraftJournal(folder.path()).read(key));
 }
 
 TEST_F(ActionSurfaceSavingTest, OnlyAMaterialEditVoidsAConfirmedPreview)

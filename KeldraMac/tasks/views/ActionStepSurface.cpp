@@ -3,6 +3,8 @@
 #include "actions/ActionOperationalizing.h"
 #include "actions/ActionSurfaceViewModel.h"
 #include "actions/EmailDraftWait.h"
+#include "storage/AppDatabase.h"
+#include "sync/ShapeSyncManager.h"
 
 namespace keldra {
 
@@ -34,6 +36,8 @@ std::unique_ptr<PlanStepSurface> ActionStepSurface::forPlanStep(const std::share
     auto model = std::make_unique<ActionSurfaceViewModel>(taskId, actionId, title,
                                                           std::make_shared<APIActionOperationalizing>(client), nullptr,
                                                           nullptr, std::move(waiter));
+    if (sync && sync->database())
+        model->setJournal(sync->database()->drafts());
     return std::make_unique<ActionStepSurface>(std::move(model));
 }
 
