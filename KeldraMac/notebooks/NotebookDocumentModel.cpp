@@ -182,6 +182,8 @@ void NotebookDocumentModel::createEditor()
             if (self)
                 self->requestRun(restart ? QStringLiteral("restartRunAll") : QStringLiteral("runAll"), {});
         });
+    if (deps_->sync && deps_->sync->database())
+        editor_->setJournal(deps_->sync->database()->drafts());
 }
 
 QCoro::Task<QStringList> NotebookDocumentModel::sendOps(QString assetId, std::vector<CellOpRequest> ops)

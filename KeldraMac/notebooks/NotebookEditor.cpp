@@ -5,6 +5,10 @@
 #include "core/Detached.h"
 #include "notebooks/CellOpCommands.h"
 #include "notebooks/NotebookBlocks.h"
+#include "storage/DraftJournal.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <variant>
@@ -105,12 +109,62 @@ void NotebookEditor::setDraft(const QString& cellId, const QString& text, qint64
 {
     drafts_[cellId] = text;
     draftBases_.try_emplace(cellId, rowRevision);
+    journalDrafts();
 }
 
 void NotebookEditor::removeDraft(const QString& cellId)
 {
     drafts_.erase(cellId);
     draftBases_.erase(cellId);
+    journalDrafts();
+}
+
+void NotebookEditor::journalDrafts() const
+{
+    if (!journal_)
+        return;
+    const QString key = DraftJournal::notebookCellsKey(assetId_);
+    if (drafts_.empty()) {
+        journal_->remove(key);
+        return;
+    }
+    QJsonObject cells;
+    for (const auto& [id, text] : drafts_) {
+        const auto base = draftBases_.find(id);
+        cells.insert(id, QJsonObject{{QStringLiteral("text"), text},
+                                     {QStringLiteral("revision"), base == draftBases_.end() ? 0 : base->second}});
+    }
+    journal_->write(key, {QString::fromUtf8(QJsonDocument(cells).toJson(QJsonDocument::Compact)), QString()});
+}
+
+void NotebookEditor::restoreJournaledDrafts(const std::vector<NotebookCellRow>& cells)
+{
+    if (!journal_ || journalRead_ || cells.empty())
+        return;
+    journalRead_ = true;
+    const std::optional<DraftJournal::Draft> entry = journal_->read(DraftJournal::notebookCellsKey(assetId_));
+    if (!entry)
+        return;
+    const QJsonObject kept = QJsonDocument::fromJson(entry->text.toUtf8()).object();
+    std::optional<QString> first;
+    for (const NotebookCellRow& cell : cells) {
+        const QJsonObject draft = kept.value(cell.id).toObject();
+        if (!draft.contains(QStringLiteral("text")) || drafts_.contains(cell.id))
+            continue;
+        const QString text = draft.value(QStringLiteral("text")).toString();
+        if (text == cell.source)
+            continue;
+        drafts_[cell.id] = text;
+        // Saved against the revision it was typed over: a change made elsewhere since is refused
+        // and shown, not written over.
+        draftBases_[cell.id] = draft.value(QStringLiteral("revision")).toInteger(cell.revision);
+        first = first ? first : cell.id;
+    }
+    journalDrafts();
+    if (first && !editingId_) {
+        setSelectedId(first);
+        setEditingId(first);
+    }
 }
 
 void NotebookEditor::setNotice(const std::optional<Notice>& notice)
@@ -251,8 +305,10 @@ QCoro::Task<void> NotebookEditor::saveDraft(QString cellId, qint64 revision, QSt
     const std::optional<QStringList> written = co_await submit(std::move(ops));
     if (written) {
         // Typing on before sync brings the saved row goes on from what was saved.
-        if (drafts_.contains(cellId))
+        if (drafts_.contains(cellId)) {
             draftBases_[cellId] = nextRevision(revision);
+            journalDrafts();
+        }
         co_return;
     }
     setAwaitedRevision(cellId, std::nullopt);
@@ -353,6 +409,7 @@ void NotebookEditor::toggleFold(const QString& cellId)
 
 void NotebookEditor::reconcile(const std::vector<NotebookCellRow>& cells)
 {
+    restoreJournaledDrafts(cells);
     const std::map<QString, qint64> awaited = awaitedRevisions_;
     for (const auto& [id, revision] : awaited) {
         const NotebookCellRow* cell = findCell(cells, id);

@@ -14,17 +14,21 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
 namespace keldra {
 
+class DraftJournal;
+
 // The editing state of one open notebook, on the main thread, and the engine of its commands: the
 // selected cell, the cell being edited, the texts typed but not yet confirmed by the backend and the
 // revisions their saves await, the notice shown after a failed save, the folded sections and the
 // outline. It never keeps the cells: every operation takes the current ones, in display order and
-// without the deleted rows. The selection, the edit, the notice, the folds and the outline announce
+// without the deleted rows. Given the account's draft journal, the texts not yet confirmed are kept
+// there too, and the first cells after a crash take them up again, their cell being edited. The selection, the edit, the notice, the folds and the outline announce
 // their changes; setting one to the value it holds announces nothing.
 class NotebookEditor : public QObject {
     Q_OBJECT
@@ -60,6 +64,7 @@ public:
                    QObject* parent = nullptr);
 
     const QString& assetId() const { return assetId_; }
+    void setJournal(std::shared_ptr<DraftJournal> journal) { journal_ = std::move(journal); }
 
     const std::optional<QString>& selectedId() const { return selectedId_; }
     void setSelectedId(const std::optional<QString>& id);
@@ -144,6 +149,10 @@ private:
     QCoro::Task<void> saveDraft(QString cellId, qint64 revision, QString draft);
     void setAwaitedRevision(const QString& cellId, std::optional<qint64> revision);
     void removeDraft(const QString& cellId);
+    // The journal's entry follows the drafts and the revisions their saves are made against.
+    void journalDrafts() const;
+    // Takes up, once, the drafts a crash left in the journal for cells there still are.
+    void restoreJournaledDrafts(const std::vector<NotebookCellRow>& cells);
     void startTask(std::function<QCoro::Task<void>()> work);
 
     std::optional<QString> selectedId_;
@@ -161,6 +170,8 @@ private:
     Send send_;
     RunCell runCell_;
     RunEverything runEverything_;
+    std::shared_ptr<DraftJournal> journal_;
+    bool journalRead_ = false;
 };
 
 } // namespace keldra

@@ -61,6 +61,11 @@ QString DraftJournal::actionDraftKey(const QString& draftKey)
     return QStringLiteral("action-draft:") + draftKey;
 }
 
+QString DraftJournal::notebookCellsKey(const QString& assetId)
+{
+    return QStringLiteral("notebook-cells:") + assetId;
+}
+
 void DraftJournal::write(const QString& key, Draft draft)
 {
     if (read(key) != draft)

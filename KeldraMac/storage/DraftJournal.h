@@ -52,6 +52,7 @@ public:
     static QString planStepWordsKey(const QString& stepKey);
     // `draftKey`: an action surface's, "<task>:<action>".
     static QString actionDraftKey(const QString& draftKey);
+    static QString notebookCellsKey(const QString& assetId);
 
 private:
     struct State {

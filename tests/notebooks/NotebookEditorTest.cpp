@@ -2,12 +2,14 @@
 #include "api/catalog/NotebookCellEndpoints.h"
 #include "devserver/ShapeLog.h"
 #include "notebooks/NotebookEditor.h"
+#include "storage/DraftJournal.h"
 
 #include "support/FaultServer.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -576,6 +578,62 @@ TEST_F(NotebookEditorOverHTTPTest, ASaveAfterAnotherDevicesChangeIsAConflictNotA
     runTask(editor.leave(changed));
     EXPECT_EQ(editor.notice(), std::nullopt);
     EXPECT_EQ(synced()[0].source, "mine again");
+}
+
+// A cell's text typed before a crash comes back, its cell edited, in the next program's editor of
+// the notebook, and is saved as its edit ends; where another device changed that cell meanwhile,
+// the save is a conflict that keeps the text, not an overwrite.
+TEST_F(NotebookEditorOverHTTPTest, TextTypedBeforeACrashIsEditedAgainAndSavedAfterTheRestart)
+{
+    QTemporaryDir folder;
+    const auto restarted = [&] {
+        auto made = std::make_unique<NotebookEditor>(
+            "nb/1", [this](QString assetId, std::vector<CellOpRequest> ops) {
+                return endpoints.applyCellOps(std::move(assetId), std::move(ops));
+            }, [](const QString&) {}, [](bool) {});
+        made->setJournal(std::make_shared<DraftJournal>(folder.path()));
+        return made;
+    };
+    {
+        auto journal = std::make_shared<DraftJournal>(folder.path());
+        editor.setJournal(journal);
+        const Cells cells = synced();
+        editor.reconcile(cells);
+        for (const char* id : {"c-1", "c-2"}) {
+            editor.setSelectedId(QString::fromLatin1(id));
+            editor.perform(NotebookCommand::edit, cells);
+            editor.setDraft(QString::fromLatin1(id), QStringLiteral("y = \u00e9t\u00e9 # ") + QString::fromLatin1(id), 2);
+        }
+        ASSERT_TRUE(waitUntil([&] { return journal->isIdle(); }));
+        editor.setJournal(nullptr);
+    }
+    CellOpRequest theirs{"update", QStringLiteral("c-2"), 2, {}, {}, QStringLiteral("theirs"), {}};
+    runTask(endpoints.applyCellOps("nb/1", {theirs}));
+
+    auto after = restarted();
+    Cells cells = synced();
+    after->reconcile(cells);
+    EXPECT_EQ(after->text(cells[0]), QStringLiteral("y = \u00e9t\u00e9 # c-1"));
+    EXPECT_EQ(after->text(cells[1]), QStringLiteral("y = \u00e9t\u00e9 # c-2"));
+    EXPECT_EQ(after->editingId(), "c-1");
+    runTask(after->leave(cells));
+    EXPECT_EQ(synced()[0].source, QStringLiteral("y = \u00e9t\u00e9 # c-1"));
+
+    after->setEditingId(QStringLiteral("c-2"));
+    runTask(after->leave(cells));
+    EXPECT_EQ(after->notice(), (NotebookEditor::Notice{NotebookEditor::conflictMessage, QStringLiteral("c-2")}));
+    EXPECT_EQ(synced()[1].source, "theirs");
+    after->reconcile(synced());
+    EXPECT_EQ(after->draft("c-2"), QStringLiteral("y = \u00e9t\u00e9 # c-2"));
+
+    // Once sync brought the saved cell and the other was given up, nothing is left to take up.
+    after->discardEdit(QStringLiteral("c-2"));
+    after->reconcile(synced());
+    after.reset();
+    auto again = restarted();
+    again->reconcile(synced());
+    EXPECT_TRUE(again->drafts().empty());
+    EXPECT_EQ(again->editingId(), std::nullopt);
 }
 
 TEST_F(NotebookEditorOverHTTPTest, CommandsInsertMoveFoldDeleteAndRunThroughTheBackend)
