@@ -253,7 +253,11 @@ void DocumentRowFollower::applyAssetRow(const AssetRecord& row)
     EditedText text = tab.text();
     const EditedText::AbsorbOutcome outcome = text.absorb(content, clock_.now());
     const bool loaded = (row.content && !row.content->isEmpty()) || tab.detailCaughtUp();
+    const bool firstRead = !journalRead_;
     const bool restored = editable && loaded && restoreJournaledText(text);
+    // Header fields typed before a crash come back in the editing layout too.
+    const bool headersTyped = editable && loaded && firstRead && journalRead_
+                              && journal_->read(DraftJournal::emailHeadersKey(assetId_)).has_value();
     tab.setText(text);
     // A merged or kept local text must replace what waits to be saved, or the waiting older text
     // would overwrite the server's change.
@@ -263,7 +267,7 @@ void DocumentRowFollower::applyAssetRow(const AssetRecord& row)
         journal(text.local, text.base);
     }
     // The restored text shows where it was typed: in the editor.
-    if (restored)
+    if (restored || headersTyped)
         tab.setIsEditing(true);
     tab.setIsLoading(row.content && !row.content->isEmpty() ? false : !tab.detailCaughtUp());
     tab.setError(std::nullopt);

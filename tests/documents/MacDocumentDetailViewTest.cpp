@@ -198,6 +198,37 @@ TEST_F(MacDocumentDetailViewTest, TextTypedBeforeACrashIsShownAndSavedAfterTheRe
     }
 }
 
+// An email draft's subject typed before a crash brings the draft back in its editing layout,
+// with the subject as typed, and saves it.
+TEST_F(MacDocumentDetailViewTest, HeadersTypedBeforeACrashOpenTheDraftForEditingAndAreSaved)
+{
+    const QString typed = QStringLiteral("Budget review \u2013 and hiring");
+    {
+        MacDocumentDetailView& view = open("asset-demo-email");
+        ASSERT_TRUE(waitUntil([&] { return tab().asset() && !tab().isLoading(); }, syncWait));
+        view.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->click();
+        auto* subject = view.findChild<QLineEdit*>(QStringLiteral("email-header-subject"));
+        ASSERT_TRUE(subject);
+        subject->setText(typed);
+        ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }, syncWait));
+        screen.reset();
+        session.reset();
+    }
+    ASSERT_TRUE(savedContents("asset-demo-email").empty()) << "killed inside the pause";
+
+    MacDocumentDetailView& view = open("asset-demo-email");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && tab().isEditing(); }, syncWait));
+    auto* subject = view.findChild<QLineEdit*>(QStringLiteral("email-header-subject"));
+    ASSERT_TRUE(subject);
+    EXPECT_EQ(subject->text(), typed);
+    ASSERT_TRUE(waitUntil([&] { return !savedContents("asset-demo-email").empty(); }, syncWait));
+    const json::Json sent = json::Json::parse(savedContents("asset-demo-email").back());
+    EXPECT_EQ(sent, json::Json::parse(R"({"emailHeaders":{"subject":"Budget review \u2013 and hiring"}})"));
+    ASSERT_TRUE(waitUntil([&] {
+        return !database->drafts()->read(DraftJournal::emailHeadersKey(QStringLiteral("asset-demo-email")));
+    }, syncWait));
+}
+
 TEST_F(MacDocumentDetailViewTest, EditingKeepsUnsavedTextAndLeavingSavesIt)
 {
     MacDocumentDetailView& view = open("asset-demo-brief");

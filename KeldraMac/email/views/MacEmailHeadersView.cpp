@@ -291,6 +291,7 @@ QLineEdit* MacEmailHeadersView::fieldRow(QVBoxLayout& layout, const QString& lab
     auto* edit = new QLineEdit(texts_[int(field)], row);
     edit->setObjectName(QStringLiteral("email-header-") + QString::fromLatin1(headerFieldName(field)));
     edit->setPlaceholderText(placeholder);
+    edit->setAccessibleName(label);
     edit->setFrame(false);
     edit->setFont(Fonts::system(12));
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
