@@ -285,6 +285,7 @@ void MemoryDetailViewModel::setDatabase(std::shared_ptr<AppDatabase> database)
     if (database == database_)
         return;
     database_ = std::move(database);
+    journalCreation();
     restoreDraftNotes();
     emit databaseChanged();
 }
@@ -334,6 +335,7 @@ void MemoryDetailViewModel::setPresentedHeavyKeys(std::set<QString> keys)
 void MemoryDetailViewModel::setCreation(NoteCreation creation)
 {
     assignChanged(*this, creation_, std::move(creation), &MemoryDetailViewModel::creationChanged);
+    journalCreation();
 }
 
 void MemoryDetailViewModel::setIsImprovingNotes(bool isImproving)

@@ -408,6 +408,8 @@ private:
     QCoro::Task<void> sendUnsentNotes();
     // Keeps the unsent notes in the account's journal; none unsent, the entry goes.
     void journalNotes() const;
+    // A text note not yet known to the backend is journaled, so that a crash leaves it to be made.
+    void journalCreation() const;
     // Notes typed here before a crash, kept by the journal, become the local notes again.
     void restoreDraftNotes();
     // Once the memory's server notes had a chance to arrive (it presents): sends the restored notes.

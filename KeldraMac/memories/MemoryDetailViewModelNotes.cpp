@@ -163,6 +163,17 @@ void MemoryDetailViewModel::journalNotes() const
         database_->drafts()->remove(key);
 }
 
+void MemoryDetailViewModel::journalCreation() const
+{
+    if (!database_)
+        return;
+    const QString key = DraftJournal::textNoteCreationKey(memoryId_);
+    if (creation_.kind == NoteCreation::Kind::pending || creation_.kind == NoteCreation::Kind::failed)
+        database_->drafts()->write(key, {QString(), QString()});
+    else if (creation_.kind == NoteCreation::Kind::created)
+        database_->drafts()->remove(key);
+}
+
 void MemoryDetailViewModel::restoreDraftNotes()
 {
     // Text typed here since the model opened is newer than anything the journal holds.

@@ -5,7 +5,8 @@
 #include "api/models/MemoryAudioUploadRequest.h"
 #include "api/models/TranscriptCommitRequest.h"
 #include "api/models/WorkflowProgressData.h"
-#include "app/AppModel.h"
+#include "app/AccountDatabaseFollower.h"
+#include "app/AppDependencies.h"
 #include "audio/AudioChunkProcessor.h"
 #include "audio/AudioEncoder.h"
 #include "audio/LocalRecordingStore.h"
@@ -24,7 +25,6 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "storage/TranscriptRecord.h"
-#include "sync/ShapeSyncManager.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -367,28 +367,13 @@ QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDa
 
 void InterruptedRecordingRecovery::followAccounts(AppModel& model)
 {
-    const auto follow = [&model] {
-        const std::optional<AppDependencies>& deps = model.deps();
-        if (!deps)
-            return;
-        ShapeSyncManager* sync = deps->shapeSyncManager().get();
-        const auto recoverCurrent = [sync, client = deps->apiClient()] {
-            std::shared_ptr<AppDatabase> database = sync->database();
-            if (!database)
-                return;
-            // The account's key is set before its database is handed to the sync.
-            QString folder = AudioChunkProcessor::recordingsDirectory(AudioChunkProcessor::accountKey());
-            detach([database = std::move(database), client, folder = std::move(folder)]() {
-                return recover(database, client, folder, &timerSleep);
-            }, recoveryTag);
-        };
-        QObject::connect(sync, &ShapeSyncManager::databaseChanged, sync, recoverCurrent);
-        recoverCurrent();
-    };
-    if (model.deps())
-        follow();
-    else
-        QObject::connect(&model, &AppModel::depsChanged, &model, follow, Qt::SingleShotConnection);
+    followAccountDatabases(model, [](std::shared_ptr<AppDatabase> database, const AppDependencies& deps) {
+        // The account's key is set before its database is handed to the sync.
+        QString folder = AudioChunkProcessor::recordingsDirectory(AudioChunkProcessor::accountKey());
+        detach([database = std::move(database), client = deps.apiClient(), folder = std::move(folder)]() {
+            return recover(database, client, folder, &timerSleep);
+        }, recoveryTag);
+    });
 }
 
 } // namespace keldra

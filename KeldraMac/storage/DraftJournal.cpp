@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <set>
+
 namespace keldra {
 
 namespace {
@@ -34,6 +36,13 @@ DraftJournal::DraftJournal(QString folder)
 DraftJournal::~DraftJournal()
 {
     writer_.waitForDone();
+}
+
+const QString DraftJournal::textNoteCreationPrefix = QStringLiteral("text-note-creation:");
+
+QString DraftJournal::textNoteCreationKey(const QString& memoryId)
+{
+    return textNoteCreationPrefix + memoryId;
 }
 
 QString DraftJournal::memoryNotesKey(const QString& memoryId)
@@ -96,6 +105,31 @@ std::optional<DraftJournal::Draft> DraftJournal::read(const QString& key) const
     std::optional<Draft> loaded = load(state_->folder, key);
     const std::lock_guard lock(state_->mutex);
     return state_->latest.try_emplace(key, std::move(loaded)).first->second;
+}
+
+QStringList DraftJournal::keys(const QString& prefix) const
+{
+    std::set<QString> found;
+    const QStringList files = QDir(state_->folder).entryList({QStringLiteral("*.json")}, QDir::Files);
+    for (const QString& name : files) {
+        QFile file(state_->folder + u'/' + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString key = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("key")).toString();
+        if (key.startsWith(prefix) && entryPath(state_->folder, key).endsWith(name))
+            found.insert(key);
+    }
+    // What was written or removed here and may not be on disk yet.
+    const std::lock_guard lock(state_->mutex);
+    for (const auto& [key, draft] : state_->latest) {
+        if (!key.startsWith(prefix))
+            continue;
+        if (draft)
+            found.insert(key);
+        else
+            found.erase(key);
+    }
+    return QStringList(found.begin(), found.end());
 }
 
 bool DraftJournal::isIdle() const

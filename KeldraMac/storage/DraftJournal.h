@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <map>
@@ -40,6 +41,8 @@ public:
     // For a writer that knows nothing of the key is unsent any more.
     void remove(const QString& key);
     std::optional<Draft> read(const QString& key) const;
+    // The keys with entries that start with `prefix`, in no set order. Reads the folder.
+    QStringList keys(const QString& prefix) const;
 
     // Whether every write and removal so far is on disk.
     bool isIdle() const;
@@ -53,6 +56,9 @@ public:
     // `draftKey`: an action surface's, "<task>:<action>".
     static QString actionDraftKey(const QString& draftKey);
     static QString notebookCellsKey(const QString& assetId);
+    // Held while a text note made here is not yet known to exist on the backend.
+    static QString textNoteCreationKey(const QString& memoryId);
+    static const QString textNoteCreationPrefix;
 
 private:
     struct State {

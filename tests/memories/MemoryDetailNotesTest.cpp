@@ -8,11 +8,18 @@
 #include "app/QuitFlush.h"
 #include "core/Detached.h"
 #include "memories/MemoryTabState.h"
+#include "memories/UnsentTextNoteRecovery.h"
+#include "recording/NoteSyncing.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabaseLocation.h"
+#include "storage/DraftJournal.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
+
+#include <QDir>
 
 #include <nlohmann/json.hpp>
 
@@ -195,6 +202,43 @@ TEST_F(MemoryDetailNotesTest, ANewTextNoteIsCreatedByGrowingRetriesThenSavedAndN
     EXPECT_EQ(runTask(model->flushNotes()), QStringLiteral("Ideas and follow-ups"));
     EXPECT_EQ(model->givenTitle(), QStringLiteral("Ideas and follow-ups"));
     EXPECT_EQ(requestCount("POST", textNotesPath), 6U);
+}
+
+// A text note the backend never got to create when the program died is made at the next start
+// with the notes typed in it, and titled; one left before anything was typed is not made at all.
+TEST_F(MemoryDetailNotesTest, ANoteWhoseCreationACrashCutOffIsMadeWithItsNotesAtTheNextStart)
+{
+    QDir(DatabaseLocation::databasesRoot()).removeRecursively();
+    const auto database = std::make_shared<AppDatabase>(QStringLiteral("api.example.com/notes-recovery"));
+    server().failNext("POST", textNotesPath, scriptedReply(503, R"({"error":"busy"})"), 2);
+    {
+        const auto typed = newTextNote("note-crash-1");
+        typed->setDatabase(database);
+        typed->setNotesText(QStringLiteral("Call the movers\nAsk about Friday"));
+        runTask(typed->saveNotes());
+        ASSERT_EQ(typed->creation().kind, Kind::failed);
+        const auto empty = newTextNote("note-crash-2");
+        empty->setDatabase(database);
+        runTask(empty->ensureNoteCreated());
+        ASSERT_EQ(empty->creation().kind, Kind::failed);
+        ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
+    }
+    const QString folder = database->drafts()->folder();
+    const auto notes = NoteSyncing::through(backend.sharedClient());
+
+    // The backend is still down at the first start: everything stays for the next one.
+    server().failNext("POST", textNotesPath, scriptedReply(503, R"({"error":"busy"})"));
+    runTask(UnsentTextNoteRecovery::recover(std::make_shared<DraftJournal>(folder), notes));
+    EXPECT_TRUE(sentNotes("note-crash-1").empty());
+    EXPECT_TRUE(DraftJournal(folder).read(DraftJournal::textNoteCreationKey(QStringLiteral("note-crash-1"))));
+
+    const auto restarted = std::make_shared<DraftJournal>(folder);
+    runTask(UnsentTextNoteRecovery::recover(restarted, notes));
+    EXPECT_EQ(sentNotes("note-crash-1"), (std::vector<std::string>{"Call the movers\nAsk about Friday"}));
+    EXPECT_EQ(requestCount("POST", "/api/private/mobile/memories/note-crash-1/name"), 1U);
+    EXPECT_EQ(requestCount("POST", textNotesPath), 4U) << "two refused before the crash, one at each start";
+    ASSERT_TRUE(waitUntil([&] { return restarted->isIdle(); }));
+    EXPECT_TRUE(DraftJournal(folder).keys(QString()).isEmpty());
 }
 
 TEST_F(MemoryDetailNotesTest, CallersDuringACreationShareOneAttempt)
