@@ -7,17 +7,16 @@
 namespace keldra {
 
 void followAccountDatabases(AppModel& model,
-                            std::function<void(std::shared_ptr<AppDatabase>, const AppDependencies&)> opened)
+                            std::function<void(std::shared_ptr<AppDatabase>, std::shared_ptr<APIClient>)> opened)
 {
     const auto follow = [&model, opened = std::move(opened)] {
         const std::optional<AppDependencies>& deps = model.deps();
         if (!deps)
             return;
         ShapeSyncManager* sync = deps->shapeSyncManager().get();
-        const AppDependencies* services = &*deps;
-        const auto openedNow = [sync, services, opened] {
+        const auto openedNow = [sync, client = deps->apiClient(), opened] {
             if (std::shared_ptr<AppDatabase> database = sync->database())
-                opened(std::move(database), *services);
+                opened(std::move(database), client);
         };
         QObject::connect(sync, &ShapeSyncManager::databaseChanged, sync, openedNow);
         openedNow();

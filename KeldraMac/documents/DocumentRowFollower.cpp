@@ -1,12 +1,12 @@
 #include "documents/DocumentRowFollower.h"
 
+#include "api/models/AssetKindDefinition.h"
 #include "app/MacTabSession.h"
 #include "core/Clock.h"
 #include "core/Detached.h"
 #include "core/Error.h"
 #include "core/ShapePause.h"
 #include "documents/AssetDetailFromRecord.h"
-#include "api/models/AssetKindDefinition.h"
 #include "documents/DocumentContentSave.h"
 #include "documents/DocumentTabState.h"
 #include "documents/MacWriterAutosaveController.h"
@@ -253,10 +253,11 @@ void DocumentRowFollower::applyAssetRow(const AssetRecord& row)
     EditedText text = tab.text();
     const EditedText::AbsorbOutcome outcome = text.absorb(content, clock_.now());
     const bool loaded = (row.content && !row.content->isEmpty()) || tab.detailCaughtUp();
-    const bool firstRead = !journalRead_;
-    const bool restored = editable && loaded && restoreJournaledText(text);
-    // Header fields typed before a crash come back in the editing layout too.
-    const bool headersTyped = editable && loaded && firstRead && journalRead_
+    // The journal is read once, when the document first shows: text typed here since is newer.
+    const bool firstLook = editable && loaded && journal_ && !std::exchange(journalRead_, true);
+    const bool restored = firstLook && restoreJournaledText(text);
+    // An email draft's header fields typed before a crash come back in the editing layout too.
+    const bool headersTyped = firstLook && AssetKindDefinition::isEmail(tab.asset()->assetType)
                               && journal_->read(DraftJournal::emailHeadersKey(assetId_)).has_value();
     tab.setText(text);
     // A merged or kept local text must replace what waits to be saved, or the waiting older text
@@ -295,8 +296,7 @@ void DocumentRowFollower::journal(const QString& text, const QString& base) cons
 
 bool DocumentRowFollower::restoreJournaledText(EditedText& text)
 {
-    // Read once, when the document first shows: text typed here since is newer than the entry.
-    if (!journal_ || std::exchange(journalRead_, true) || text.local != text.base)
+    if (text.local != text.base)
         return false;
     const std::optional<DraftJournal::Draft> draft = journal_->read(DraftJournal::documentKey(assetId_));
     if (!draft)

@@ -1,7 +1,6 @@
 #include "memories/UnsentTextNoteRecovery.h"
 
 #include "app/AccountDatabaseFollower.h"
-#include "app/AppDependencies.h"
 #include "core/Detached.h"
 #include "core/Error.h"
 #include "recording/NoteSyncing.h"
@@ -54,10 +53,10 @@ QCoro::Task<void> UnsentTextNoteRecovery::recoverOne(std::shared_ptr<DraftJourna
 
 void UnsentTextNoteRecovery::followAccounts(AppModel& model)
 {
-    followAccountDatabases(model, [](std::shared_ptr<AppDatabase> database, const AppDependencies& deps) {
-        if (!deps.apiClient())
+    followAccountDatabases(model, [](std::shared_ptr<AppDatabase> database, std::shared_ptr<APIClient> client) {
+        if (!client)
             return;
-        detach([journal = database->drafts(), notes = NoteSyncing::through(deps.apiClient())]() {
+        detach([journal = database->drafts(), notes = NoteSyncing::through(std::move(client))]() {
             return recover(journal, notes);
         }, recoveryTag);
     });

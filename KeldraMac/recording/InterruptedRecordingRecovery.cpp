@@ -6,7 +6,6 @@
 #include "api/models/TranscriptCommitRequest.h"
 #include "api/models/WorkflowProgressData.h"
 #include "app/AccountDatabaseFollower.h"
-#include "app/AppDependencies.h"
 #include "audio/AudioChunkProcessor.h"
 #include "audio/AudioEncoder.h"
 #include "audio/LocalRecordingStore.h"
@@ -367,10 +366,10 @@ QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDa
 
 void InterruptedRecordingRecovery::followAccounts(AppModel& model)
 {
-    followAccountDatabases(model, [](std::shared_ptr<AppDatabase> database, const AppDependencies& deps) {
+    followAccountDatabases(model, [](std::shared_ptr<AppDatabase> database, std::shared_ptr<APIClient> client) {
         // The account's key is set before its database is handed to the sync.
         QString folder = AudioChunkProcessor::recordingsDirectory(AudioChunkProcessor::accountKey());
-        detach([database = std::move(database), client = deps.apiClient(), folder = std::move(folder)]() {
+        detach([database = std::move(database), client = std::move(client), folder = std::move(folder)]() {
             return recover(database, client, folder, &timerSleep);
         }, recoveryTag);
     });

@@ -36,6 +36,11 @@ std::optional<PlanStepModel::Dependencies> PlanStepModel::Dependencies::of(const
     return Dependencies{deps->apiClient(), deps->shapeSyncManager()};
 }
 
+std::shared_ptr<AppDatabase> PlanStepModel::Dependencies::database() const
+{
+    return shapeSyncManager ? shapeSyncManager->database() : nullptr;
+}
+
 PlanStepModel::PlanStepModel(Inputs inputs, std::optional<Dependencies> deps, QObject* parent)
     : QObject(parent)
     , inputs_(std::move(inputs))
@@ -272,9 +277,8 @@ void PlanStepModel::saveOwnWords()
 
 std::shared_ptr<DraftJournal> PlanStepModel::journal() const
 {
-    if (!deps_ || !deps_->shapeSyncManager || !deps_->shapeSyncManager->database())
-        return nullptr;
-    return deps_->shapeSyncManager->database()->drafts();
+    const std::shared_ptr<AppDatabase> database = deps_ ? deps_->database() : nullptr;
+    return database ? database->drafts() : nullptr;
 }
 
 void PlanStepModel::journalOwnWords() const

@@ -24,6 +24,7 @@ namespace keldra {
 class CodebaseDesignCapability;
 
 class APIClient;
+class AppDatabase;
 class AppDependencies;
 class DraftJournal;
 class ProcessingStatusObserver;
@@ -87,6 +88,8 @@ public:
 
         // The composition root's; none before the program has started.
         static std::optional<Dependencies> of(const AppDependencies* deps);
+        // The account's database; none while sync has none.
+        std::shared_ptr<AppDatabase> database() const;
     };
 
     PlanStepModel(Inputs inputs, std::optional<Dependencies> deps, QObject* parent = nullptr);

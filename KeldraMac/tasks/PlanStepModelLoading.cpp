@@ -22,9 +22,8 @@ namespace {
 
 std::shared_ptr<DatabasePool> stepDatabase(const std::optional<PlanStepModel::Dependencies>& deps)
 {
-    if (!deps || !deps->shapeSyncManager || !deps->shapeSyncManager->database())
-        return nullptr;
-    return deps->shapeSyncManager->database()->dbQueue();
+    const std::shared_ptr<AppDatabase> database = deps ? deps->database() : nullptr;
+    return database ? database->dbQueue() : nullptr;
 }
 
 std::optional<QString> taskData(SQLite::Database& db, const QString& taskId)

@@ -45,6 +45,11 @@ std::optional<QString>& headerEdit(EmailHeaderEdits& edits, HeaderField field)
     return edits.bcc;
 }
 
+const std::optional<QString>& headerEdit(const EmailHeaderEdits& edits, HeaderField field)
+{
+    return headerEdit(const_cast<EmailHeaderEdits&>(edits), field);
+}
+
 const char* headerFieldName(HeaderField field)
 {
     switch (field) {
@@ -120,8 +125,7 @@ void MacEmailHeadersView::adopt(const EmailHeaderEdits& edits)
     sent_ = edits;
     adopting_ = true;
     for (const HeaderField field : headerFields) {
-        EmailHeaderEdits copy = edits;
-        texts_[int(field)] = headerEdit(copy, field).value_or(QString());
+        texts_[int(field)] = headerEdit(edits, field).value_or(QString());
         if (QLineEdit* edit = lineEdit(field); edit && edit->text() != texts_[int(field)])
             edit->setText(texts_[int(field)]);
     }
@@ -166,8 +170,7 @@ void MacEmailHeadersView::setJournal(std::shared_ptr<DraftJournal> journal, QStr
 bool MacEmailHeadersView::hasUnsentTyping() const
 {
     for (const HeaderField field : headerFields) {
-        EmailHeaderEdits sent = sent_;
-        if (texts_[int(field)].trimmed() != headerEdit(sent, field).value_or(QString()))
+        if (texts_[int(field)].trimmed() != headerEdit(sent_, field).value_or(QString()))
             return true;
     }
     return false;
@@ -182,10 +185,8 @@ void MacEmailHeadersView::journalTyping() const
         return;
     }
     QString sent[4];
-    for (const HeaderField field : headerFields) {
-        EmailHeaderEdits copy = sent_;
-        sent[int(field)] = headerEdit(copy, field).value_or(QString());
-    }
+    for (const HeaderField field : headerFields)
+        sent[int(field)] = headerEdit(sent_, field).value_or(QString());
     journal_->write(journalKey_, {journalText(texts_), journalText(sent)});
 }
 
