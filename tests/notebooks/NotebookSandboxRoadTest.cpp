@@ -22,8 +22,11 @@
 
 #include <sandcell/NotebookVM.h>
 #include <sandcell/RuntimeLayout.h>
+#include <sandcell/RuntimeManifest.h>
+#include <sandcell/RuntimeProvisioner.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -38,18 +41,40 @@ constexpr auto sandboxRoad = std::chrono::seconds(120);
 constexpr const char* notebookId = "asset-sandbox-road";
 
 // The runtime a second stand-in serves over https, its manifest written where the program is
-// pointed at it, its certificate trusted as scripts/run trusts it.
-QString serveStandInRuntime(devserver::DevServer& server, const QString& folder)
-{
-    const QString manifest = folder + QStringLiteral("/runtime-manifest.json");
-    QFile file(manifest);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(QByteArray::fromStdString(
-        devserver::publishStandInRuntime(server, std::filesystem::path(SANDCELL_GUEST_DIR),
-                                         std::filesystem::path(SANDCELL_RUNTIME_ROOTFS))));
-    qputenv("SSL_CERT_FILE", QByteArray::fromStdString(server.certificateAuthority().string()));
-    return manifest;
-}
+// pointed at it, its certificate trusted as scripts/run trusts it. One for the suite: its tests
+// then share one prepared runtime, so the suite downloads and unpacks it once.
+struct StandInRuntimeServer {
+    QTemporaryDir data;
+    devserver::DevServer server{[this] {
+        devserver::DevServer::Options options{std::filesystem::path(data.path().toStdString()), 0};
+        options.tls = true;
+        return options;
+    }()};
+    QString manifest = data.filePath(QStringLiteral("runtime-manifest.json"));
+
+    StandInRuntimeServer()
+    {
+        server.start();
+        QFile file(manifest);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(QByteArray::fromStdString(devserver::publishStandInRuntime(
+            server, std::filesystem::path(SANDCELL_GUEST_DIR), std::filesystem::path(SANDCELL_RUNTIME_ROOTFS))));
+    }
+    // The first setup's disk check, made here so a machine short of space skips with the figures
+    // instead of failing.
+    std::optional<QString> diskProblem() const
+    {
+        const sandcell::RuntimeLayout layout = sandcell::RuntimeLayout::standard();
+        const qint64 needed = sandcell::RuntimeManifest::load(manifest).requiredFreeBytes();
+        const qint64 available = sandcell::RuntimeProvisioner::availableBytes(layout.root);
+        if (!layout.installedVersions().isEmpty() || available >= needed)
+            return std::nullopt;
+        return QStringLiteral("the runtime needs %1 bytes free to be set up; %2 has %3")
+            .arg(needed)
+            .arg(layout.root)
+            .arg(available);
+    }
+};
 
 class NotebookSandboxRoadTest : public test::ShapeSyncFixture {
 protected:
@@ -57,8 +82,12 @@ protected:
     {
         if (const std::optional<QString> problem = sandcell::test::realSandboxProblem())
             GTEST_SKIP() << problem->toStdString();
-        runtimeServer->start();
-        qputenv("KELDRA_RUNTIME_MANIFEST", serveStandInRuntime(*runtimeServer, folder.path()).toUtf8());
+        if (!runtime)
+            runtime = std::make_unique<StandInRuntimeServer>();
+        if (const std::optional<QString> problem = runtime->diskProblem())
+            GTEST_SKIP() << problem->toStdString();
+        qputenv("KELDRA_RUNTIME_MANIFEST", runtime->manifest.toUtf8());
+        qputenv("SSL_CERT_FILE", QByteArray::fromStdString(runtime->server.certificateAuthority().string()));
         // The launch sweep empties the socket folder: tests running side by side keep theirs apart.
         qputenv("XDG_RUNTIME_DIR", sockets.path().toUtf8());
         manager->setDatabase(database, builder, tokens);
@@ -76,6 +105,11 @@ protected:
     {
         const auto* failed = std::get_if<sandcell::RuntimeProvisioner::Failed>(&service.setup());
         return failed ? failed->message.toStdString() : std::string("not failed, state ") + std::to_string(service.setup().index());
+    }
+    static void TearDownTestSuite()
+    {
+        runtime.reset();
+        QDir(sandcell::RuntimeLayout::standard().root).removeRecursively();
     }
     void TearDown() override
     {
@@ -146,12 +180,6 @@ protected:
 
     QTemporaryDir folder;
     QTemporaryDir sockets;
-    QTemporaryDir runtimeData;
-    std::unique_ptr<devserver::DevServer> runtimeServer = [this] {
-        devserver::DevServer::Options options{std::filesystem::path(runtimeData.path().toStdString()), 0};
-        options.tls = true;
-        return std::make_unique<devserver::DevServer>(options);
-    }();
     const QByteArray previousRuntimeDir = qgetenv("XDG_RUNTIME_DIR");
     Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
     NotebookSetupStore store;
@@ -162,6 +190,7 @@ protected:
     std::shared_ptr<ShapeSyncManager> manager = std::make_shared<ShapeSyncManager>(ShapeSyncManager::Options{
         &clock, [](std::chrono::milliseconds, std::stop_token) -> QCoro::Task<void> { co_return; }, &monitor});
     std::unique_ptr<NotebookDocumentView> pane;
+    static inline std::unique_ptr<StandInRuntimeServer> runtime;
 };
 
 } // namespace
