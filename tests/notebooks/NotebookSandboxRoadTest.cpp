@@ -22,8 +22,6 @@
 
 #include <sandcell/NotebookVM.h>
 #include <sandcell/RuntimeLayout.h>
-#include <sandcell/RuntimeManifest.h>
-#include <sandcell/RuntimeProvisioner.h>
 
 #include <QApplication>
 #include <QDir>
@@ -60,20 +58,6 @@ struct StandInRuntimeServer {
         file.write(QByteArray::fromStdString(devserver::publishStandInRuntime(
             server, std::filesystem::path(SANDCELL_GUEST_DIR), std::filesystem::path(SANDCELL_RUNTIME_ROOTFS))));
     }
-    // The first setup's disk check, made here so a machine short of space skips with the figures
-    // instead of failing.
-    std::optional<QString> diskProblem() const
-    {
-        const sandcell::RuntimeLayout layout = sandcell::RuntimeLayout::standard();
-        const qint64 needed = sandcell::RuntimeManifest::load(manifest).requiredFreeBytes();
-        const qint64 available = sandcell::RuntimeProvisioner::availableBytes(layout.root);
-        if (!layout.installedVersions().isEmpty() || available >= needed)
-            return std::nullopt;
-        return QStringLiteral("the runtime needs %1 bytes free to be set up; %2 has %3")
-            .arg(needed)
-            .arg(layout.root)
-            .arg(available);
-    }
 };
 
 class NotebookSandboxRoadTest : public test::ShapeSyncFixture {
@@ -84,8 +68,6 @@ protected:
             GTEST_SKIP() << problem->toStdString();
         if (!runtime)
             runtime = std::make_unique<StandInRuntimeServer>();
-        if (const std::optional<QString> problem = runtime->diskProblem())
-            GTEST_SKIP() << problem->toStdString();
         qputenv("KELDRA_RUNTIME_MANIFEST", runtime->manifest.toUtf8());
         qputenv("SSL_CERT_FILE", QByteArray::fromStdString(runtime->server.certificateAuthority().string()));
         // The launch sweep empties the socket folder: tests running side by side keep theirs apart.
@@ -97,9 +79,14 @@ protected:
             NotebookWorkFolder{NotebookFolders::defaultFolders(), folder.filePath(QStringLiteral("visible/")), nullptr});
         service.launch();
         runTask(service.runSetup(), sandboxRoad);
-        ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<sandcell::RuntimeProvisioner::Ready>(service.setup()); },
-                              std::chrono::seconds(10)))
-            << setupFailure();
+        using Provisioner = sandcell::RuntimeProvisioner;
+        const auto ready = [&] { return std::holds_alternative<Provisioner::Ready>(service.setup()); };
+        waitUntil([&] { return ready() || std::holds_alternative<Provisioner::Failed>(service.setup()); },
+                  std::chrono::seconds(10));
+        // A machine whose volume cannot take the runtime skips with the setup's own figures.
+        if (setupFailure().starts_with("Setting up Python needs "))
+            GTEST_SKIP() << setupFailure();
+        ASSERT_TRUE(ready()) << setupFailure();
     }
     std::string setupFailure() const
     {
