@@ -16,7 +16,7 @@ TerminationObserver::TerminationObserver(QObject* parent)
 void TerminationObserver::releaseCoreAudioResources()
 {
     SystemAudioCapturer::releaseRecordedResources();
-    printLine(lcApp, QtDebugMsg,
+    printLine(lcApp, QtInfoMsg,
               QStringLiteral("[TerminationObserver] App will terminate — cleaned up Core Audio resources"));
 }
 

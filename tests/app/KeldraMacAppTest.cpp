@@ -1,4 +1,5 @@
 #include "support/AppModelFixture.h"
+#include "support/OutputCapture.h"
 
 #include "app/AccountState.h"
 #include "app/AppState.h"
@@ -304,7 +305,10 @@ TEST_F(KeldraMacAppTest, QuittingClosesTheDatabaseWithItsRowsInTheMainFile)
     stuck.setSingleShot(true);
     QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     stuck.start(std::chrono::seconds(30));
+    OutputCapture output;
     ASSERT_EQ(QCoreApplication::exec(), 0) << "the program did not quit";
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[TerminationObserver] App will terminate")).size(), 1)
+        << "printed at the default logging level";
 
     EXPECT_TRUE(database->dbQueue()->isClosed());
     EXPECT_FALSE(model->deps()->isActive()) << "the syncs stopped";
