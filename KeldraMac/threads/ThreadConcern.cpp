@@ -1,6 +1,5 @@
 #include "ThreadConcern.h"
 
-#include "core/Console.h"
 #include "logging/RemoteLog.h"
 
 #include <QJsonDocument>
@@ -27,12 +26,10 @@ QString ThreadConcern::keyValuesJSON() const
 
 void ThreadConcern::record() const
 {
-    const QString keyValues = keyValuesJSON();
-    printLine(lcApp, QtWarningMsg,
-              QLatin1Char('[') + concernCategory + QStringLiteral("] ") + concernMessage + QLatin1Char(' ') + keyValues);
-    // The service indexes the key values as fields of the entry, apart from its message.
+    // Only the log service keeps it (it indexes the key values as fields of the entry); with none
+    // configured nothing is recorded, so the user's words never reach standard output.
     if (const auto log = RemoteLog::current())
-        log->log(RemoteLog::Level::warning, concernMessage, concernCategory, std::nullopt, keyValues);
+        log->log(RemoteLog::Level::warning, concernMessage, concernCategory, std::nullopt, keyValuesJSON());
 }
 
 } // namespace keldra

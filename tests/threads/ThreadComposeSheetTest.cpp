@@ -447,12 +447,12 @@ TEST(ThreadComposeCallbacksTest, AConcernIsLoggedWithWhereTheThreadStands)
     EXPECT_EQ(ThreadComposeCallbacks::concern(QStringLiteral("Wrong"), *model),
               (ThreadConcern{"thr-1", "Wrong", "Action owed", "readyForUser", "reported"}));
 
-    // Recorded locally even with no remote log installed.
+    // With no log service nothing is recorded: the typed words are not printed either.
     ScreenLog log;
     const ThreadComposeActions actions = ThreadComposeCallbacks::make(screen, *model, screenLogging(log, true));
     OutputCapture output;
-    actions.onFeedback(QStringLiteral("Wrong"));
-    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[ThreadFeedback] ")).size(), 1);
+    actions.onFeedback(QStringLiteral("Wrong about the numbers"));
+    EXPECT_FALSE(output.lines().join(QLatin1Char('\n')).contains(QStringLiteral("Wrong about the numbers")));
     EXPECT_EQ(log.closes, 0);
 }
 
