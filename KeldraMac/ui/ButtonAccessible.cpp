@@ -82,6 +82,8 @@ QString ButtonAccessible::text(QAccessible::Text kind) const
 {
     if (kind == QAccessible::Value)
         return button()->property("value").toString();
+    if (kind == QAccessible::Description)
+        return descriptionWithValue();
     const QString text = QAccessibleWidget::text(kind);
     if (kind != QAccessible::Name || !text.isEmpty())
         return text;
@@ -89,6 +91,29 @@ QString ButtonAccessible::text(QAccessible::Text kind) const
         return button()->text();
     const auto* plain = qobject_cast<const PlainButton*>(button());
     return plain ? shownText(QAccessible::queryAccessibleInterface(plain->content())) : QString();
+}
+
+// A value that only says a state the bridge carries: "expanded" or "collapsed", "Selected".
+bool ButtonAccessible::valueRepeatsState(const QString& value) const
+{
+    const QVariant open = button()->property("open");
+    if (open.isValid() && value == (open.toBool() ? QLatin1String("expanded") : QLatin1String("collapsed")))
+        return true;
+    return button()->property("selected").toBool() && value == QLatin1String("Selected");
+}
+
+// Qt's AT-SPI bridge sends a value only as a number and never a text one: screen readers there hear
+// the value first in the description, then the hint. A value the states already say (expanded,
+// selected) is not repeated.
+QString ButtonAccessible::descriptionWithValue() const
+{
+    const QString value = text(QAccessible::Value);
+    const QString hint = QAccessibleWidget::text(QAccessible::Description);
+    if (value.isEmpty() || valueRepeatsState(value) || hint.startsWith(value))
+        return hint;
+    if (hint.isEmpty())
+        return value;
+    return value + (value.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ")) + hint;
 }
 
 QAccessible::State ButtonAccessible::state() const

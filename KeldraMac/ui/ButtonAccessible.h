@@ -11,7 +11,8 @@ namespace keldra {
 // its accessible name or else by what its face shows, with nothing inside it (the face's parts are
 // not controls of their own). Qt reads every checkable button as a check box; these stay buttons,
 // and say pressed, checked, selected (a bool property "selected"), their value (a string property
-// "value") and, for a button that discloses a part (a bool property "open"), expanded or collapsed.
+// "value", also read at the head of the description) and, for a button that discloses a part (a
+// bool property "open"), expanded or collapsed.
 // Scrolled out of view, they read offscreen.
 class ButtonAccessible : public ScrollAwareAccessible {
 public:
@@ -35,6 +36,8 @@ public:
 
 private:
     QAbstractButton* button() const;
+    QString descriptionWithValue() const;
+    bool valueRepeatsState(const QString& value) const;
 };
 
 } // namespace keldra

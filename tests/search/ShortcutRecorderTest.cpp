@@ -138,12 +138,13 @@ TEST_F(ShortcutRecorderTest, TheRowRecordsTheKeysTypedIntoTheProgram)
     const QString hint = QStringLiteral("Click, then press the shortcut you want.");
     EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Name), QStringLiteral("Search from anywhere"));
     EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Value), QStringLiteral("Recording. Type a shortcut."));
-    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Description), hint);
+    // The bridge carries no text value: the description says it before the hint.
+    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Description), "Recording. Type a shortcut. " + hint);
     QTest::keyClick(&row, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_EQ(row.capsule()->text(), QStringLiteral("Ctrl+Alt+J"));
     EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Value), QStringLiteral("Ctrl+Alt+J"));
-    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Description), hint);
+    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Description), "Ctrl+Alt+J. " + hint);
     auto* clear = row.findChild<QPushButton*>(QStringLiteral("shortcut-recorder-clear"));
     ASSERT_TRUE(clear);
     EXPECT_EQ(clear->accessibleName(), QStringLiteral("Clear Search from anywhere shortcut"));
@@ -174,6 +175,7 @@ TEST_F(ShortcutRecorderTest, TheRowRecordsTheKeysTypedIntoTheProgram)
     clear->click();
     EXPECT_EQ(row.capsule()->text(), QStringLiteral("Record shortcut"));
     EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Value), QStringLiteral("Not set"));
+    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Description), "Not set. " + hint);
 }
 
 // The capsule's ink, fill and outline, and the clear symbol's ink, in each state and appearance.

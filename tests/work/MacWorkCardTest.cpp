@@ -86,6 +86,8 @@ TEST(MacWorkCardTest, TheDisclosureCountsTheDocumentsAlone)
         EXPECT_EQ(card->disclosure()->text(), test.count);
         EXPECT_EQ(card->disclosure()->accessibleName(), test.name);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(card->disclosure())->text(QAccessible::Value), test.count);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(card->disclosure())->text(QAccessible::Description), test.count)
+            << "where the desktop's bridge carries a text";
         std::vector<QString> listed;
         for (const MacWorkChildRow* row : card->documentRows())
             listed.push_back(row->assetId());
