@@ -380,8 +380,6 @@ TEST_F(LauncherMotionPanelTest, TheModeMenuGrowsFromItsCornerAndLeavesAsAPicture
         if (reduce) {
             EXPECT_NEAR(menu->shownCard().width(), fullWidth * 0.98, 1e-9);
         }
-        QTest::keyClick(panel().focusWidget(), Qt::Key_Down);
-        EXPECT_EQ(menu->activeRow(), 0);
         endAnimations(panel());
         EXPECT_EQ(menu->shownCard(), QRectF(corner, QSizeF(fullWidth, menu->shownCard().height())));
         EXPECT_DOUBLE_EQ(menu->shownOpacity(), 1);

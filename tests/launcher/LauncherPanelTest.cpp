@@ -819,10 +819,10 @@ TEST_F(LauncherPanelTest, APlanThatFailsAtOnceBringsBackItsLineAndTheFailure)
     EXPECT_TRUE(panel().findChild<QLabel*>(QStringLiteral("launcher-task-failure"))->isVisibleTo(&panel()));
 }
 
-// The open menu lies over the mode: it takes the keys (but the panel's mode keys) and every click
-// over the mode; whatever closes it gives the field the focus back, and only another mode's row
-// presents that mode.
-TEST_F(LauncherPanelTest, TheOpenModeMenuTakesTheKeysAndClicksOverTheMode)
+// The open menu lies over the mode: it takes every click over the mode but no key, which stay the
+// mode's; whatever closes it gives the field the focus back, and only another mode's row presents
+// that mode.
+TEST_F(LauncherPanelTest, TheOpenModeMenuTakesTheClicksOverTheModeButNoKey)
 {
     launcher.present(LauncherMode::search);
     auto* search = qobject_cast<LauncherSearchView*>(panel().content());
@@ -859,13 +859,7 @@ TEST_F(LauncherPanelTest, TheOpenModeMenuTakesTheKeysAndClicksOverTheMode)
         EXPECT_EQ(described->role(), QAccessible::Button) << row.name;
         EXPECT_EQ(described->state().selected, row.current) << row.name;
     }
-    // Typing goes nowhere and Tab moves in the menu, not the scope; Escape closes it.
-    press(Qt::Key_A);
-    EXPECT_TRUE(search->field()->text().isEmpty());
-    press(Qt::Key_Down);
-    press(Qt::Key_Tab);
-    EXPECT_EQ(menu->activeRow(), 1);
-    EXPECT_EQ(search->model().scope(), MacSearchScope::all);
+    // Escape closes the menu alone.
     press(Qt::Key_Escape);
     EXPECT_FALSE(menu->isOpen());
     EXPECT_EQ(launcher.mode(), LauncherMode::search);
@@ -881,7 +875,7 @@ TEST_F(LauncherPanelTest, TheOpenModeMenuTakesTheKeysAndClicksOverTheMode)
     clickAt(*button);
     EXPECT_FALSE(menu->isOpen());
 
-    // The current mode's row only closes; Up from no row starts at the last, and Return chooses it.
+    // The current mode's row only closes; another's presents that mode.
     openMenu();
     clickAt(*menu->findChild<QAbstractButton*>(QStringLiteral("launcher-mode-search")));
     EXPECT_FALSE(menu->isOpen());
@@ -899,19 +893,53 @@ TEST_F(LauncherPanelTest, TheOpenModeMenuTakesTheKeysAndClicksOverTheMode)
     EXPECT_FALSE(menu->isOpen());
     EXPECT_FALSE(menu->isVisible());
     openMenu();
-    press(Qt::Key_Up);
-    EXPECT_EQ(menu->activeRow(), 2);
-    press(Qt::Key_Return);
+    QTest::mouseClick(menu->findChild<QAbstractButton*>(QStringLiteral("launcher-mode-import")), Qt::LeftButton);
     EXPECT_FALSE(menu->isOpen());
     ASSERT_TRUE(waitUntil([&] { return launcher.mode() == LauncherMode::importFile; }));
 
-    // The panel's mode keys act through the open menu.
+    // The panel's mode keys act while the menu is open.
     auto* import = qobject_cast<LauncherImportView*>(panel().content());
     ASSERT_NE(import, nullptr);
     import->findChild<QToolButton*>(QStringLiteral("launcher-mode-button"))->click();
     ASSERT_TRUE(import->modeMenu()->isOpen());
     press(Qt::Key_N, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return launcher.mode() == LauncherMode::create; }));
+
+    // Escape on Create New's open menu closes it alone; the next one hides the launcher.
+    auto* create = qobject_cast<LauncherCreateView*>(panel().content());
+    ASSERT_NE(create, nullptr);
+    create->findChild<QToolButton*>(QStringLiteral("launcher-mode-button"))->click();
+    ASSERT_TRUE(create->modeMenu()->isOpen());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(create->modeMenu()->isOpen());
+    EXPECT_EQ(launcher.mode(), LauncherMode::create);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+}
+
+// The open menu handles no key: they reach the mode under it as with the menu closed.
+TEST_F(LauncherPanelTest, TheOpenModeMenuLeavesTheKeysToTheMode)
+{
+    launcher.present(LauncherMode::search);
+    auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(search, nullptr);
+    LauncherModeMenuLayer* menu = search->modeMenu();
+    panel().findChild<QToolButton*>(QStringLiteral("launcher-mode-button"))->click();
+    endAnimations(panel());
+    ASSERT_TRUE(menu->isOpen());
+
+    const int selected = search->selection();
+    press(Qt::Key_Down);
+    EXPECT_EQ(search->selection(), selected + 1) << "Down moves the results' selection";
+    press(Qt::Key_Tab);
+    EXPECT_EQ(search->model().scope(), MacSearchScope::threads) << "Tab moves the scope";
+    EXPECT_EQ(menu->activeRow(), -1) << "no row is marked by a key";
+    QTest::keyClick(search->field(), Qt::Key_A);
+    EXPECT_EQ(search->field()->text(), QStringLiteral("a")) << "typing reaches the field";
+    EXPECT_TRUE(menu->isOpen());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_EQ(launcher.mode(), LauncherMode::search);
 }
 
 // A press on the card's own empty space keeps the launcher open; one beside the card closes it.

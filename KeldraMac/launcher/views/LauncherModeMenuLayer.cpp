@@ -13,7 +13,6 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QGraphicsEffect>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -204,7 +203,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // The pointer and the arrows move one mark between the rows.
+        // The pointer marks the row it is over.
         const auto found = std::find(rows.begin(), rows.end(), watched);
         if (found != rows.end() && event->type() == QEvent::Enter)
             setActive(int(found - rows.begin()));
@@ -273,7 +272,6 @@ void LauncherModeMenuLayer::open()
     setGeometry(view_.rect());
     raise();
     show();
-    card_->setFocus();
     progress_ = 0;
     auto* growth = new LauncherModeMenuGrowth(QPointF(menuShadowRoom, menuShadowRoom), card_);
     card_->setGraphicsEffect(growth);
@@ -328,41 +326,6 @@ void LauncherModeMenuLayer::select(LauncherMode mode)
     // Queued: the new mode replaces the view that holds this menu.
     if (mode != current_)
         QMetaObject::invokeMethod(&launcher_, [&launcher = launcher_, mode] { launcher.present(mode); }, Qt::QueuedConnection);
-}
-
-bool LauncherModeMenuLayer::handleKey(QKeyEvent& event)
-{
-    const int count = int(card_->rows.size());
-    const auto move = [&](int step) {
-        const int from = card_->active();
-        // From no row, down starts at the first and up at the last.
-        const int to = from < 0 ? (step > 0 ? 0 : count - 1) : (from + step + count) % count;
-        card_->setActive(to);
-        card_->rows[size_t(to)]->setFocus();
-    };
-    switch (event.key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Backtab:
-        move(-1);
-        break;
-    case Qt::Key_Down:
-    case Qt::Key_Tab:
-        move(1);
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (const int active = card_->active(); active >= 0)
-            select(card_->rows[size_t(active)]->mode());
-        break;
-    case Qt::Key_Escape:
-        close();
-        break;
-    default:
-        break;
-    }
-    // Open, the menu keeps every other key from what lies under it.
-    return true;
 }
 
 QRectF LauncherModeMenuLayer::shownCard() const

@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QKeyEvent;
-
 namespace keldra {
 
 class LauncherController;
@@ -15,9 +13,8 @@ class LauncherModeMenuCard;
 class LauncherModeView;
 
 // The mode menu, laid over its whole mode view inside the launcher's card. Open, it takes every
-// click over the view (one beside its card closes it, reaching nothing under it) and, from the
-// panel, every key but the panel's own mode keys: arrows and Tab move between the three rows,
-// Return, Enter or Space chooses, Escape closes. Its card grows from 0.96 at its top-leading corner
+// click over the view (one beside its card closes it, reaching nothing under it) and no key: keys
+// stay the mode view's, whose Escape closes it. Its card grows from 0.96 at its top-leading corner
 // and fades in; closing, it shrinks and fades back as a picture, so it takes nothing on its way out.
 // Each closing gives the view's field the focus.
 class LauncherModeMenuLayer : public QWidget {
@@ -39,14 +36,13 @@ public:
     void closeAtOnce();
     // Closes, then presents the mode when it is another.
     void select(LauncherMode mode);
-    bool handleKey(QKeyEvent& event);
 
     // The card as drawn now, in the view's coordinates, and its opacity; empty once it has gone.
     QRectF shownCard() const;
     qreal shownOpacity() const;
     // The height of the view the open card needs.
     int neededHeight() const;
-    // The row the pointer or the arrows are on; -1 for none.
+    // The row the pointer is on; -1 for none.
     int activeRow() const;
 
 signals:

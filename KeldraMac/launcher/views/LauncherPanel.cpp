@@ -522,10 +522,12 @@ bool LauncherPanel::handleKey(QKeyEvent& event)
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     const bool control = modifiers == Qt::ControlModifier && takesControlKey(event.key());
     const bool search = control && (event.key() == Qt::Key_K || event.key() == Qt::Key_F);
-    // The open mode menu takes every key but those that present a mode, which its rows name.
+    // The open mode menu takes no key; Escape closes it before it would hide the launcher.
     LauncherModeMenuLayer* menu = content_ ? content_->modeMenu() : nullptr;
-    if (menu && menu->isOpen() && !search && !(control && event.key() == Qt::Key_N))
-        return menu->handleKey(event);
+    if (menu && menu->isOpen() && event.key() == Qt::Key_Escape) {
+        menu->close();
+        return true;
+    }
     if (control) {
         if (!search && event.key() != Qt::Key_N)
             return launcher_.onScopeNumberKey && launcher_.onScopeNumberKey(event.key() - Qt::Key_0);
