@@ -451,6 +451,23 @@ TEST_F(MacMemorySummaryTabTest, SummarySectionFollowsTheModel)
     }
 }
 
+// The progress row fills the width: its text runs from beside the spinner to the row's end, on one line.
+TEST_F(MacMemorySummaryTabTest, ProgressTextTakesTheRestOfTheRow)
+{
+    setTranscript(QStringLiteral("Hello there."));
+    model->setIsSummarizing(true);
+    for (const int width : {1100, 520}) {
+        auto tab = makeTab();
+        tab->resize(width, 800);
+        settle();
+        QWidget& row = child(*tab, "memory-summary-progress");
+        const QLabel& text = child<QLabel>(*tab, "memory-summary-progress-text");
+        ASSERT_TRUE(text.isVisibleTo(tab.get()));
+        EXPECT_EQ(text.geometry().right(), row.contentsRect().right()) << width;
+        EXPECT_LT(text.height(), 2 * text.fontMetrics().lineSpacing()) << width << ": one line";
+    }
+}
+
 // The notice is its symbol and its message: nothing in it to press.
 TEST_F(MacMemorySummaryTabTest, TooShortNoticeIsItsMessageAlone)
 {

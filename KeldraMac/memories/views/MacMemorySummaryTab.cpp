@@ -279,8 +279,8 @@ QWidget* MacMemorySummaryTab::makeSummarySection(QWidget* parent)
     auto* spinner = new ProgressSpinner(Palette::mutedInk(), progressRow_, 14);
     progressRow_->layout()->addWidget(spinner);
     progressText_ = summaryTabText(QStringLiteral("memory-summary-progress-text"), Fonts::system(13), progressRow_);
-    progressRow_->layout()->addWidget(progressText_);
-    static_cast<QHBoxLayout*>(progressRow_->layout())->addStretch(1);
+    // The text takes the rest of the row: beside a stretch, a wrapping label keeps to a narrow block.
+    static_cast<QHBoxLayout*>(progressRow_->layout())->addWidget(progressText_, 1);
     connect(&Appearance::shared(), &Appearance::changed, spinner, [spinner] { spinner->setTint(Palette::mutedInk()); });
     stack->addWidget(progressRow_);
 
