@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -368,6 +370,39 @@ TEST(DrawsOnTest, TheCountReadsOneSourceOrTheNumber)
 {
     EXPECT_EQ(DrawsOnButton::countText(1), QStringLiteral("1 source"));
     EXPECT_EQ(DrawsOnButton::countText(3), QStringLiteral("3 sources"));
+}
+
+// The popover is as tall as its list inside its frame: a short list shows no scroll bar, one taller
+// than 480 points scrolls.
+TEST(DrawsOnTest, ThePopoverScrollsOnlyAListTallerThanItsLimit)
+{
+    const ContextPoint shortPoint{QStringLiteral("Date"), QStringLiteral("Thursday."), std::nullopt};
+    const ContextPoint longPoint{QStringLiteral("Spend"), QString(QStringLiteral("Over plan by a little. ")).repeated(12),
+                                 QStringLiteral("We are over")};
+    const struct {
+        const char* name;
+        std::vector<ContextPoint> points;
+        bool scrolls;
+    } cases[] = {
+        {"one short point", {shortPoint}, false},
+        {"a long point", {longPoint}, false},
+        {"many long points", std::vector<ContextPoint>(12, longPoint), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawsOnButton button(c.points);
+        button.show();
+        button.click();
+        auto* popover = button.findChild<QFrame*>(QStringLiteral("step-draws-on"));
+        ASSERT_TRUE(popover);
+        QCoreApplication::processEvents();
+        auto* scroll = popover->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(popover->width(), 420);
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), c.scrolls);
+        EXPECT_EQ(popover->height() == 480, c.scrolls);
+        popover->close();
+    }
 }
 
 TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)

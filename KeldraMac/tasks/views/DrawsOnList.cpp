@@ -16,6 +16,9 @@ namespace keldra {
 
 namespace {
 
+constexpr int popoverWidth = 420;
+constexpr int popoverMaxHeight = 480;
+
 QLabel* pointText(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -105,9 +108,12 @@ void DrawsOnButton::showPopover()
     list->setContentsMargins(16, 16, 16, 16);
     scroll->setWidget(list);
     layout->addWidget(scroll);
-    // The list's height at the popover's width, up to 480 points; taller lists scroll.
-    const int wanted = list->hasHeightForWidth() ? list->heightForWidth(420) : list->sizeHint().height();
-    popover->setFixedSize(420, std::min(480, wanted));
+    // The list's height at the width inside the popover's frame, up to 480 points with the frame;
+    // only taller lists scroll.
+    const int frame = popover->frameWidth();
+    const int inner = popoverWidth - 2 * frame;
+    const int wanted = (list->hasHeightForWidth() ? list->heightForWidth(inner) : list->sizeHint().height()) + 2 * frame;
+    popover->setFixedSize(popoverWidth, std::min(popoverMaxHeight, wanted));
     popover_ = popover;
     connect(popover, &QObject::destroyed, this, [this] { popover_ = nullptr; });
     popover->move(mapToGlobal(QPoint(0, height())));

@@ -422,7 +422,7 @@ QWidget* PlanStepView::writeForm()
     sourcesSlot_ = emptySlot(form);
     requirementsKey_ = QString(QChar(0));
     codebaseKey_.clear();
-    sourcesCount_.reset();
+    shownSources_.reset();
     column->addWidget(requirementsSlot_);
     column->addWidget(codebaseSlot_);
     column->addWidget(sourcesSlot_);
@@ -505,9 +505,10 @@ void PlanStepView::refreshSources()
         return;
     }
     std::vector<ContextPoint> points = model_->contextPoints();
-    if (sourcesCount_ == points.size())
+    // Other points of the same count are other texts: the row follows the points themselves.
+    if (shownSources_ == points)
         return;
-    sourcesCount_ = points.size();
+    shownSources_ = points;
     if (points.empty()) {
         fill(sourcesSlot_, nullptr);
         return;

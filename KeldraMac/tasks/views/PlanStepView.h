@@ -97,7 +97,7 @@ private:
     QPointer<QWidget> codebaseSlot_;
     QString codebaseKey_;
     QPointer<QWidget> sourcesSlot_;
-    std::optional<std::size_t> sourcesCount_;
+    std::optional<std::vector<ContextPoint>> shownSources_;
     QPointer<QLabel> error_;
     QPointer<QLabel> stopped_;
     QPointer<QWidget> buttonsSlot_;
