@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace keldra {
@@ -16,9 +19,15 @@ constexpr std::uint32_t rate = 16000;
 constexpr std::uint16_t channelCount = 2;
 constexpr std::uint64_t bytesPerSecond = rate * channelCount * sizeof(std::int16_t);
 
-void putLE32(char* at, std::uint32_t value)
+// Positioned writes leave the handle at the file's end, where the audio goes on.
+bool writeSizes(int fd, std::uint64_t dataBytes)
 {
-    qToLittleEndian(value, at);
+    const AudioChunkProcessor::WavSizes sizes = AudioChunkProcessor::wavSizes(dataBytes);
+    char riff[4];
+    char data[4];
+    qToLittleEndian(sizes.riffSize, riff);
+    qToLittleEndian(sizes.dataSize, data);
+    return ::pwrite(fd, riff, 4, 4) == 4 && ::pwrite(fd, data, 4, 40) == 4;
 }
 
 } // namespace
@@ -59,8 +68,11 @@ void SourceAudioWriter::append(QByteArrayView stereoPCM)
         const qint64 written = file_->write(block);
         if (written > 0)
             dataBytes_ += std::uint64_t(written);
+        // Each flush carries a header that counts the audio before it, as the recording's own
+        // file does: a kill leaves a file that plays.
         if (dataBytes_ - flushedBytes_ >= bytesPerSecond) {
             flushedBytes_ = dataBytes_;
+            writeSizes(file_->handle(), dataBytes_);
             fileSync_.flush(file_->handle());
         }
         if (written != block.size() && !writeFailed_) {
@@ -76,16 +88,10 @@ std::optional<QString> SourceAudioWriter::close()
     queue_.waitForDone();
     if (!file_)
         return std::nullopt;
-    const AudioChunkProcessor::WavSizes sizes = AudioChunkProcessor::wavSizes(dataBytes_);
-    char field[4];
-    if (file_->seek(4)) {
-        putLE32(field, sizes.riffSize);
-        file_->write(field, 4);
-    }
-    if (file_->seek(40)) {
-        putLE32(field, sizes.dataSize);
-        file_->write(field, 4);
-    }
+    if (!writeSizes(file_->handle(), dataBytes_))
+        printLine(lcAudio, QtWarningMsg,
+            QStringLiteral("[SourceAudioWriter] Writing the sizes of %1 failed: %2")
+                .arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
     // Encoding reads it next and a recovery may need it: it reaches the disk before it is closed.
     ::fdatasync(file_->handle());
     file_->close();

@@ -2,7 +2,6 @@
 
 #include "api/APIClient.h"
 #include "api/APIError.h"
-#include "api/models/MemoryAudioUploadRequest.h"
 #include "api/models/TranscriptCommitRequest.h"
 #include "api/models/WorkflowProgressData.h"
 #include "app/AccountDatabaseFollower.h"
@@ -18,6 +17,7 @@
 #include "core/ServerDate.h"
 #include "core/TimerSleep.h"
 #include "recording/CaptureSelection.h"
+#include "recording/RecordingFollowUp.h"
 #include "recording/RecordingViewModel.h"
 #include "speech/CloudTranscriptionEngine.h"
 #include "speech/TranscriptionEngine.h"
@@ -37,6 +37,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace keldra {
@@ -219,19 +220,6 @@ QCoro::Task<void> recordRecoveredAudio(std::shared_ptr<DatabasePool> pool, QStri
     co_await pool->writeAsync(std::move(write));
 }
 
-// The backend answered and will not take the commit as it is; anything else may pass another time.
-bool backendRefused(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const APIError& error) {
-        return (error.kind() == APIError::Kind::serverError && error.statusCode() < 500)
-            || error.kind() == APIError::Kind::decodingError;
-    } catch (...) {
-        return false;
-    }
-}
-
 // The memory shows the notice where a failed summary shows its error.
 QCoro::Task<void> markUnsaved(std::shared_ptr<DatabasePool> pool, QString memoryId, bool refused, QString notice)
 {
@@ -250,20 +238,24 @@ QCoro::Task<void> markUnsaved(std::shared_ptr<DatabasePool> pool, QString memory
     co_await pool->writeAsync(std::move(write));
 }
 
-// The row leaves "recording" as the backend's committed row does, so that no later start commits
-// it again; the sync brings the backend's own values after.
-QCoro::Task<void> markCommitted(std::shared_ptr<DatabasePool> pool, QString memoryId)
+// The notice of an earlier attempt goes; the sync brings the backend's own values after.
+QCoro::Task<void> clearNotice(std::shared_ptr<DatabasePool> pool, QString memoryId)
 {
     auto write = [&](SQLite::Database& db) {
         SQLite::Statement notice(db, "UPDATE transcript SET processingStatus = 'processing', progress = NULL "
                                      "WHERE id = ? AND processingStatus = 'failed'");
         notice.bind(1, memoryId.toStdString());
         notice.exec();
-        SQLite::Statement done(db, "UPDATE transcript SET status = 'done' WHERE id = ? AND status = 'recording'");
-        done.bind(1, memoryId.toStdString());
-        done.exec();
     };
     co_await pool->writeAsync(std::move(write));
+}
+
+// What a stop whose commit was answered left unanswered, as its row says it is committed.
+bool commitAnswered(const std::vector<RecordingFollowUp::Owed>& owed)
+{
+    return !owed.empty() && std::none_of(owed.begin(), owed.end(), [](const RecordingFollowUp::Owed& step) {
+        return step.step == RecordingFollowUp::Step::commit;
+    });
 }
 
 // Sent as the stop sends its final chunk, before the commit that gathers the chunks' texts; a
@@ -313,7 +305,7 @@ QCoro::Task<void> InterruptedRecordingRecovery::recover(std::shared_ptr<AppDatab
     }
     for (TranscriptRecord& row : rows) {
         const QString id = row.id;
-        if (underRecovery().contains(id))
+        if (underRecovery().contains(id) || RecordingFollowUp::isClaimed(id))
             continue;
         underRecovery().insert(id);
         std::exception_ptr failure;
@@ -322,6 +314,8 @@ QCoro::Task<void> InterruptedRecordingRecovery::recover(std::shared_ptr<AppDatab
         if (failure)
             report(QStringLiteral("Recovering memory %1 failed: %2").arg(id, describe(failure)));
     }
+    const RecordingViewModel::HeldLease lease{LocalWork::shared().begin(LocalWork::Kind::finalizing)};
+    co_await RecordingFollowUp::finishAll(database->dbQueue(), client, sleep);
 }
 
 QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDatabase> database,
@@ -330,12 +324,19 @@ QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDa
 {
     // Quitting and switching accounts wait for the recording to be handed over, as after a stop.
     const RecordingViewModel::HeldLease lease{LocalWork::shared().begin(LocalWork::Kind::finalizing)};
+    const std::shared_ptr<DatabasePool> pool = database->dbQueue();
+    // A row the sync set back while its stop finished: committed already, not committed again.
+    const std::vector<RecordingFollowUp::Owed> owed = co_await RecordingFollowUp::owed(pool, row.id);
+    if (commitAnswered(owed)) {
+        co_await RecordingFollowUp::committed(pool, row.id);
+        co_await RecordingFollowUp::finish(pool, client, row.id, sleep);
+        co_return;
+    }
     const LocalRecordingStore store(folder, Clock::system(), &LocalRecordingStore::loadMediaDuration);
     const std::optional<RecoveredAudio> audio = co_await recoveredAudio(store, row);
     if (!audio)
         co_return;
     const std::optional<QString> sources = co_await recoveredSources(store, audio->path, row.id);
-    const std::shared_ptr<DatabasePool> pool = database->dbQueue();
     co_await recordRecoveredAudio(pool, row.id, *audio);
     report(QStringLiteral("Recovered %1 (%2 seconds) of memory %3")
                .arg(QFileInfo(audio->path).fileName(), QString::number(audio->seconds, 'f', 1), row.id));
@@ -344,24 +345,23 @@ QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDa
         co_await sendFinalChunk(client, row.id, *audio->finalChunk);
 
     const CaptureSelection selection(row.captureType.value_or(QStringLiteral("meeting-notes")), row.captureInputs);
-    std::exception_ptr failure;
     // Named locals, not temporaries in the awaited calls: g++ 12 destroys those twice.
+    const std::vector<RecordingFollowUp::Owed> after = RecordingFollowUp::stepsAfterCommit(audio->path, sources, selection);
+    co_await RecordingFollowUp::hold(pool, row.id, after);
+    std::exception_ptr failure;
     const auto commit = commitOf(row, audio->path, selection);
     co_await keepingFailure(RecordingViewModel::postCommit(client, commit), failure);
     if (failure) {
-        const bool refused = backendRefused(failure);
+        co_await RecordingFollowUp::drop(pool, row.id);
+        const bool refused = RecordingFollowUp::answered(failure);
         report(QStringLiteral("The commit of memory %1 failed: %2").arg(row.id, describe(failure)));
         const QString notice = refused ? refusedNotice(userFacingMessage(failure, describe(failure))) : unreachableNotice();
         co_await markUnsaved(pool, row.id, refused, notice);
         co_return;
     }
-    co_await markCommitted(pool, row.id);
-    co_await RecordingViewModel::uploadRecordingAudio(client, row.id, QUrl::fromLocalFile(audio->path),
-                                                      MemoryAudioKind::recording, sleep);
-    if (sources)
-        co_await RecordingViewModel::uploadRecordingAudio(client, row.id, QUrl::fromLocalFile(*sources),
-                                                          MemoryAudioKind::sources, sleep);
-    co_await RecordingViewModel::triggerSummary(client, row.id, selection.captureType, selection.captureInputs);
+    co_await clearNotice(pool, row.id);
+    co_await RecordingFollowUp::committed(pool, row.id);
+    co_await RecordingFollowUp::run(pool, client, row.id, after, sleep);
 }
 
 void InterruptedRecordingRecovery::followAccounts(AppModel& model)

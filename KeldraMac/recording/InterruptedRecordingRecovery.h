@@ -22,7 +22,8 @@ struct TranscriptRecord;
 // chunk sent for transcription, the audio encoded, the memory committed, the audio and its sources
 // uploaded and the summary asked for. When the backend refuses the
 // commit the recording stays on this device, playable, with a notice on its memory; when the
-// backend cannot be reached the next start tries again. Main thread only.
+// backend cannot be reached the next start tries again. Then what the stops whose commit was
+// answered still owe (uploads, summary) is finished. Main thread only.
 class InterruptedRecordingRecovery {
 public:
     // How the audio upload waits between its attempts; tests move time themselves.

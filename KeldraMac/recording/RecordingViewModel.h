@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <utility>
 #include <vector>
 
 namespace SQLite {
@@ -47,6 +48,7 @@ class AppDatabase;
 struct AudioDevice;
 class AudioHardware;
 class AudioRecorder;
+class DatabasePool;
 class Bound;
 class NoteSyncing;
 class ProcessingStatusObserver;
@@ -98,6 +100,8 @@ public:
         QStringList attendees;
         QString captureType;
         std::map<QString, CaptureInputValue> captureInputs;
+        // Where the summary request is kept until it is answered; none without a database.
+        std::shared_ptr<DatabasePool> followUp;
     };
 
     static constexpr double cloudChunkDurationSeconds = 10;
@@ -240,11 +244,13 @@ public:
     static QString recordingStartText(Timestamp started);
     // POSTs the commit through "/api/private/transcribe-manage"; throws its failure.
     static QCoro::Task<void> postCommit(std::shared_ptr<APIClient> client, TranscriptCommitRequest body);
-    // Asks for the summary in the recording's capture type; a failure is only logged.
-    static QCoro::Task<void> triggerSummary(std::shared_ptr<APIClient> client, QString memoryId, QString captureType,
+    // Asks for the summary in the recording's capture type; a failure is only logged. True when
+    // the backend answered (RecordingFollowUp::answered).
+    static QCoro::Task<bool> triggerSummary(std::shared_ptr<APIClient> client, QString memoryId, QString captureType,
                                             std::map<QString, CaptureInputValue> captureInputs);
     // Two attempts, each failure logged without the storage address and followed by a 3-second wait.
-    static QCoro::Task<void> uploadRecordingAudio(std::shared_ptr<APIClient> client, QString memoryId, QUrl file,
+    // True when the backend answered (RecordingFollowUp::answered).
+    static QCoro::Task<bool> uploadRecordingAudio(std::shared_ptr<APIClient> client, QString memoryId, QUrl file,
                                                   MemoryAudioKind kind, Sleep sleep);
     // Calendar link, notes (the session's, while it exists), participants, then the summary.
     static QCoro::Task<void> runPostStopWork(RecordingViewModel* session, Bound owned, PostStopWork work);
@@ -358,7 +364,10 @@ private:
     // Save steps.
     std::optional<StoredMediaFile> recordedFile() const;
     std::optional<QString> recordingStartText() const;
-    // POSTs the commit; false with error() set when it fails.
+    // The uploads after a commit: the audio and its sources, none with the on-device engine.
+    std::vector<std::pair<QUrl, MemoryAudioKind>> uploadsAfterCommit() const;
+    // POSTs the commit, with the work after it kept until answered; false with error() set when it
+    // fails.
     QCoro::Task<bool> sendCommit(TranscriptCommitRequest body);
     static QCoro::Task<void> sendAttendees(const PostStopWork& work);
     void runScheduledNotesSave();

@@ -15,6 +15,7 @@
 #include "core/Error.h"
 #include "core/JsonCoder.h"
 #include "logging/RemoteLog.h"
+#include "recording/RecordingFollowUp.h"
 #include "recording/TranscriptSegments.h"
 #include "speech/LocalWhisperTranscriptionEngine.h"
 #include "storage/AppDatabase.h"
@@ -138,30 +139,31 @@ void RecordingViewModel::updateRawOutput(SQLite::Database& db, const QString& ra
     statement.exec();
 }
 
-QCoro::Task<void> RecordingViewModel::uploadRecordingAudio(std::shared_ptr<APIClient> client, QString memoryId,
+QCoro::Task<bool> RecordingViewModel::uploadRecordingAudio(std::shared_ptr<APIClient> client, QString memoryId,
                                                            QUrl file, MemoryAudioKind kind, Sleep sleep)
 {
     const QString kindText = memory_audio_kind::toRaw(kind);
     const MemoryEndpoints endpoints(*client);
+    std::exception_ptr failure;
     for (int attempt = 1; attempt <= networkAttempts; ++attempt) {
-        QString failure;
         try {
             co_await endpoints.uploadMemoryAudio(memoryId, file, kind);
             logRecording(RemoteLog::Level::info, QStringLiteral("Saved recording audio"), QStringLiteral("Recording"),
                          {{QStringLiteral("memoryId"), memoryId}, {QStringLiteral("kind"), kindText}});
-            co_return;
+            co_return true;
         } catch (const std::exception&) {
-            // The message names the failure only: the signed storage address never reaches a log.
-            failure = describe(std::current_exception());
+            failure = std::current_exception();
         }
+        // The message names the failure only: the signed storage address never reaches a log.
         logRecording(RemoteLog::Level::warning, QStringLiteral("Recording audio upload failed"),
                      QStringLiteral("Recording"),
                      {{QStringLiteral("memoryId"), memoryId},
                       {QStringLiteral("kind"), kindText},
                       {QStringLiteral("attempt"), QString::number(attempt)},
-                      {QStringLiteral("error"), failure}});
+                      {QStringLiteral("error"), describe(failure)}});
         co_await sleep(uploadRetryWait);
     }
+    co_return RecordingFollowUp::answered(failure);
 }
 
 QCoro::Task<void> RecordingViewModel::runPostStopWork(RecordingViewModel* session, Bound owned, PostStopWork work)
@@ -183,7 +185,8 @@ QCoro::Task<void> RecordingViewModel::runPostStopWork(RecordingViewModel* sessio
         co_return;
     };
     co_await whileOwned(owned, std::move(showingSummarising));
-    co_await triggerSummary(work.client, work.memoryId, work.captureType, work.captureInputs);
+    const bool answered = co_await triggerSummary(work.client, work.memoryId, work.captureType, work.captureInputs);
+    co_await RecordingFollowUp::settle(work.followUp, work.memoryId, RecordingFollowUp::Step::summary, answered);
     std::function<QCoro::Task<void>(Bound)> endingSummarising = [session](Bound) -> QCoro::Task<void> {
         session->setIsSummarizing(false);
         session->releaseStatusObserver();
@@ -192,7 +195,7 @@ QCoro::Task<void> RecordingViewModel::runPostStopWork(RecordingViewModel* sessio
     co_await whileOwned(owned, std::move(endingSummarising));
 }
 
-QCoro::Task<void> RecordingViewModel::triggerSummary(std::shared_ptr<APIClient> client, QString memoryId,
+QCoro::Task<bool> RecordingViewModel::triggerSummary(std::shared_ptr<APIClient> client, QString memoryId,
                                                      QString captureType,
                                                      std::map<QString, CaptureInputValue> captureInputs)
 {
@@ -202,10 +205,12 @@ QCoro::Task<void> RecordingViewModel::triggerSummary(std::shared_ptr<APIClient> 
         body.captureInputs = std::move(captureInputs);
         const MemoryEndpoints endpoints(*client);
         co_await endpoints.summarizeMemory(memoryId, std::move(body));
+        co_return true;
     } catch (const std::exception&) {
         printLine(lcAudio, QtInfoMsg,
                   QStringLiteral("[RecordingViewModel] Summarization trigger failed: ")
                       + describe(std::current_exception()));
+        co_return RecordingFollowUp::answered(std::current_exception());
     }
 }
 

@@ -12,6 +12,8 @@
 #include "core/Error.h"
 #include "core/JsonCoder.h"
 #include "core/Timestamp.h"
+#include "recording/RecordingFollowUp.h"
+#include "storage/AppDatabase.h"
 
 #include <QUrl>
 
@@ -92,10 +94,21 @@ QCoro::Task<bool> RecordingViewModel::saveRecording()
 QCoro::Task<bool> RecordingViewModel::sendCommit(TranscriptCommitRequest body)
 {
     const Bound bound(this);
+    const QString id = body.memoryId;
+    const std::shared_ptr<DatabasePool> pool = database_ ? database_->dbQueue() : nullptr;
+    std::optional<QString> recording;
+    std::optional<QString> sources;
+    for (const auto& [file, kind] : uploadsAfterCommit())
+        (kind == MemoryAudioKind::recording ? recording : sources) = file.toLocalFile();
+    // On disk before the commit can be answered: a kill after the answer leaves the rest to the next start.
+    co_await bound(RecordingFollowUp::hold(pool, id, RecordingFollowUp::stepsAfterCommit(recording, sources, selection_)));
     std::exception_ptr failure;
     co_await bound(keepingFailure(postCommit(apiClient_, std::move(body)), failure));
-    if (!failure)
+    if (!failure) {
+        co_await bound(RecordingFollowUp::committed(pool, id));
         co_return true;
+    }
+    co_await bound(RecordingFollowUp::drop(pool, id));
     setError(QStringLiteral("Failed to save recording: ") + describe(failure));
     co_return false;
 }
@@ -106,21 +119,33 @@ QCoro::Task<void> RecordingViewModel::postCommit(std::shared_ptr<APIClient> clie
     co_await endpoints.commitTranscript(std::move(body));
 }
 
-void RecordingViewModel::finishAudioUpload(std::shared_ptr<LocalWork::Lease> lease)
+std::vector<std::pair<QUrl, MemoryAudioKind>> RecordingViewModel::uploadsAfterCommit() const
 {
     const std::optional<QString>& recording = recorder_->audioFileURL();
-    if (engineType_ == TranscriptionEngineType::localWhisper || !memoryId_ || !apiClient_ || !recording) {
-        endLease(lease);
-        return;
-    }
+    if (engineType_ == TranscriptionEngineType::localWhisper || !memoryId_ || !apiClient_ || !recording)
+        return {};
     std::vector<std::pair<QUrl, MemoryAudioKind>> files{{QUrl::fromLocalFile(*recording), MemoryAudioKind::recording}};
     if (const std::optional<QString>& sources = recorder_->savedSourcesFileURL())
         files.emplace_back(QUrl::fromLocalFile(*sources), MemoryAudioKind::sources);
+    return files;
+}
+
+void RecordingViewModel::finishAudioUpload(std::shared_ptr<LocalWork::Lease> lease)
+{
+    std::vector<std::pair<QUrl, MemoryAudioKind>> files = uploadsAfterCommit();
+    if (files.empty()) {
+        endLease(lease);
+        return;
+    }
     detach(
-        [client = apiClient_, id = *memoryId_, files = std::move(files), lease = std::move(lease),
-         sleep = sleep_]() -> QCoro::Task<void> {
-            for (const auto& upload : files)
-                co_await uploadRecordingAudio(client, id, upload.first, upload.second, sleep);
+        [client = apiClient_, id = *memoryId_, files = std::move(files), lease = std::move(lease), sleep = sleep_,
+         pool = database_ ? database_->dbQueue() : nullptr]() -> QCoro::Task<void> {
+            for (const auto& upload : files) {
+                const bool answered = co_await uploadRecordingAudio(client, id, upload.first, upload.second, sleep);
+                const auto step = upload.second == MemoryAudioKind::recording ? RecordingFollowUp::Step::recording
+                                                                              : RecordingFollowUp::Step::sources;
+                co_await RecordingFollowUp::settle(pool, id, step, answered);
+            }
             endLease(lease);
         },
         QStringLiteral("RecordingViewModel"));
@@ -137,7 +162,8 @@ void RecordingViewModel::startPostStopWork()
                       rejectedCalendarEventId_,
                       attendees_,
                       selection_.captureType,
-                      selection_.captureInputs};
+                      selection_.captureInputs,
+                      database_ ? database_->dbQueue() : nullptr};
     // The work outlives the screen: only its notes and summarising steps need the session.
     detach([session = this, owned = Bound(this), work = std::move(work)]() {
         return runPostStopWork(session, owned, work);

@@ -599,6 +599,20 @@ void v31AddHomeTimeIndexes(SQLite::Database& db, const Clock&)
             R"("duration", "deletedAt", "isDeleted") WHERE "deletedAt" IS NULL AND "isDeleted" = 0)");
 }
 
+// What a recording's stop still owes the backend after its commit was sent, one row a step, each
+// removed once the backend answered it; local only, never synced.
+void v32AddRecordingFollowUp(SQLite::Database& db, const Clock&)
+{
+    db.exec(R"(CREATE TABLE IF NOT EXISTS "recording_follow_up" (
+  "memoryId" TEXT NOT NULL,
+  "step" TEXT NOT NULL,
+  "file" TEXT,
+  "captureType" TEXT,
+  "captureInputs" TEXT,
+  PRIMARY KEY ("memoryId", "step")
+) WITHOUT ROWID)");
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> list{
@@ -633,6 +647,7 @@ const std::vector<Migration>& migrations()
         {"v29_add_message_newest_reply_index", v29AddMessageNewestReplyIndex},
         {"v30_add_message_newest_reply", v30AddMessageNewestReply},
         {"v31_add_home_time_indexes", v31AddHomeTimeIndexes},
+        {"v32_add_recording_follow_up", v32AddRecordingFollowUp},
     };
     return list;
 }

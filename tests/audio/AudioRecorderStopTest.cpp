@@ -265,6 +265,25 @@ TEST(SourceAudioWriterTest, KeepsTheFileOnlyWithAudioAndItsSizes)
     EXPECT_EQ(SourceAudioWriter::create(folder.filePath(QStringLiteral("missing/c.wav"))), nullptr);
 }
 
+// A kill leaves the file as its last flush did: its header counts the audio up to that flush.
+TEST(SourceAudioWriterTest, EachFlushLeavesTrueSizesInTheOpenFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("e.sources.wav"));
+    std::unique_ptr<SourceAudioWriter> writer = SourceAudioWriter::create(path);
+    ASSERT_TRUE(writer);
+    constexpr std::uint32_t second = 16000 * 2 * 2;
+    for (std::uint32_t flushed : {second, 2 * second}) {
+        writer->append(StartStopRig::pcm(16000, 700));
+        writer->append(StartStopRig::pcm(16000, -700));
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo(path).size() == 44 + flushed; }));
+        EXPECT_TRUE(waitUntil([&] {
+            return test::wavHeaderSizes(path) == std::pair<std::uint32_t, std::uint32_t>{36 + flushed, flushed};
+        })) << "header counts " << test::wavHeaderSizes(path).second << " bytes of " << flushed;
+    }
+    EXPECT_EQ(writer->close(), path);
+}
+
 TEST(SourceAudioWriterTest, AWriteErrorIsLoggedOnceAndTheHeaderCountsOnlyWrittenAudio)
 {
     QTemporaryDir folder;

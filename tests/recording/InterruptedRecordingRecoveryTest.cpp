@@ -3,6 +3,7 @@
 #include "audio/LocalRecordingStore.h"
 #include "auth/LocalWork.h"
 #include "recording/InterruptedRecordingRecovery.h"
+#include "recording/RecordingViewModel.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "support/RunTask.h"
@@ -213,6 +214,54 @@ TEST_F(InterruptedRecordingRecoveryTest, ARecordingCutOffInItsCommitIsCommittedO
         EXPECT_EQ(backend.server().requests("POST", memoryPath + "/summarize").size(), 1u);
         EXPECT_TRUE(QFile::exists(m4aPath()));
     }
+}
+
+// A kill right after the commit's answer leaves the steps after it in the account's file, and the
+// sync soon brings the backend's committed row: the next start uploads the audio and its sources
+// and asks for the summary, once each, and commits nothing again.
+TEST_F(InterruptedRecordingRecoveryTest, WhatACommitLeftUnansweredIsFinishedOnceAtTheNextStart)
+{
+    const QString sourcesWav = QFileInfo(wavPath).path() + u'/' + QFileInfo(wavPath).completeBaseName()
+        + QStringLiteral(".sources.wav");
+    const QString sourcesM4a = QFileInfo(wavPath).path() + u'/' + QFileInfo(wavPath).completeBaseName()
+        + QStringLiteral(".sources.m4a");
+    leaveEncoded(wavPath, 1);
+    leaveEncoded(sourcesWav, 2);
+    insertRow(m4aPath());
+    TranscriptCommitRequest commit;
+    commit.memoryId = memoryId;
+    runTask(RecordingViewModel::postCommit(backend.sharedClient(), commit));
+    backend.server().clearRequests();
+    database->dbQueue()->write([&](SQLite::Database& db) {
+        db.exec("UPDATE transcript SET status = 'done', processingStatus = 'processing'");
+        SQLite::Statement owed(db, "INSERT INTO recording_follow_up (memoryId, step, file, captureType) "
+                                   "VALUES (?1, 'recording', ?2, '1-1-notes'), (?1, 'sources', ?3, '1-1-notes'), "
+                                   "(?1, 'summary', NULL, '1-1-notes')");
+        owed.bind(1, memoryId.toStdString());
+        owed.bind(2, m4aPath().toStdString());
+        owed.bind(3, sourcesM4a.toStdString());
+        owed.exec();
+    });
+    backend.server().failNext("POST", "/api/private/mobile/memories/" + memoryId.toStdString() + "/summarize",
+                              {.status = 503, .body = "{}"});
+
+    recover();
+    recover();
+    recover();
+
+    EXPECT_TRUE(commits().empty());
+    const auto uploads =
+        backend.server().requests("POST", "/api/private/mobile/memories/" + memoryId.toStdString() + "/audio");
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(bodyOf(uploads[0])["kind"], "recording");
+    EXPECT_EQ(bodyOf(uploads[0])["filename"], QFileInfo(m4aPath()).fileName().toStdString());
+    EXPECT_EQ(bodyOf(uploads[1])["kind"], "sources");
+    EXPECT_EQ(bodyOf(uploads[1])["filename"], QFileInfo(sourcesM4a).fileName().toStdString());
+    // The backend could not answer the first start's request; the second start's was answered.
+    const auto summaries = backend.server().requests("POST", "/api/private/mobile/memories/" + memoryId.toStdString() + "/summarize");
+    ASSERT_EQ(summaries.size(), 2u);
+    EXPECT_EQ(bodyOf(summaries[1])["captureType"], "1-1-notes");
+    EXPECT_TRUE(LocalWork::shared().active().empty());
 }
 
 // A commit the backend refuses leaves the recording on this device, playable, with a notice that

@@ -5,6 +5,7 @@
 #include "auth/LocalWork.h"
 #include "recording/NoteSyncing.h"
 #include "recording/GrantingEnvironment.h"
+#include "recording/InterruptedRecordingRecovery.h"
 #include "recording/RecordingViewModel.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -14,6 +15,7 @@
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
 
+#include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -199,6 +201,60 @@ TEST_F(RecordingViewModelSaveTest, FailedUploadsTryTwiceAndNeverLogTheStorageAdd
     for (const auto& entry : log->entries) {
         for (const QString& value : entry.fields)
             EXPECT_THAT(value.toStdString(), Not(HasSubstr("SECRET"))) << entry.message.toStdString();
+    }
+}
+
+struct UnansweredCase {
+    const char* name;
+    bool audioAnswered;
+    bool summaryAnswered;
+};
+
+// What the backend could not answer after the commit was answered (a kill there leaves the same)
+// stays on disk: the next start sends each unanswered step once more and nothing answered again,
+// and a later start sends nothing.
+TEST_F(RecordingViewModelSaveTest, TheNextStartFinishesOnceWhatTheCommitLeftUnanswered)
+{
+    const UnansweredCase cases[] = {
+        {"nothing answered", false, false},
+        {"the audio answered", true, false},
+        {"the summary answered", false, true},
+    };
+    for (const UnansweredCase& when : cases) {
+        SCOPED_TRACE(when.name);
+        backend.server().clearRequests();
+        RecordingViewModel session(hardware, environment, clock);
+        session.setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+        session.configure(backend.sharedClient(), database, std::nullopt);
+        runTask(session.start());
+        ASSERT_TRUE(session.isRecording());
+        ASSERT_TRUE(hardware.lastEngine()->pushConstant(0.5f, 4096));
+        const std::string memory = "/api/private/mobile/memories/" + session.memoryId()->toStdString();
+        if (!when.audioAnswered)
+            backend.server().failNext("POST", memory + "/audio", {.status = 503, .body = "{}"}, 2);
+        if (!when.summaryAnswered)
+            backend.server().failNext("POST", memory + "/summarize", {.status = 503, .body = "{}"});
+
+        runTask(session.stop());
+        ASSERT_EQ(session.completedMemoryId(), session.memoryId());
+        ASSERT_TRUE(waitUntil([&] {
+            return !backend.server().requests("POST", memory + "/summarize").empty() && !session.isSummarizing()
+                && leasesEnded();
+        }));
+        const QString folder = QFileInfo(*session.recorder().audioFileURL()).path();
+        for (int start = 0; start < 2; ++start)
+            runTask(InterruptedRecordingRecovery::recover(
+                        database, backend.sharedClient(), folder,
+                        [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
+                    std::chrono::seconds(60));
+
+        std::size_t commits = 0;
+        for (const auto& commit : backend.server().requests("POST", "/api/private/transcribe-manage"))
+            commits += bodyOf(commit)["memoryId"] == session.memoryId()->toStdString();
+        EXPECT_EQ(commits, 1u);
+        EXPECT_EQ(backend.server().requests("POST", memory + "/audio").size(), when.audioAnswered ? 1u : 3u);
+        EXPECT_EQ(backend.server().requests("POST", memory + "/summarize").size(), when.summaryAnswered ? 1u : 2u);
+        EXPECT_TRUE(leasesEnded());
     }
 }
 

@@ -112,6 +112,8 @@ const std::map<std::string, Columns>& expectedTables()
         {"database_origin", {"id INTEGER PK", "server TEXT NOT NULL"}},
         {"message_newest_reply",
          {"conversationId TEXT NOT NULL PK", "processingStatus TEXT", "progress TEXT", "updatedAt TEXT NOT NULL"}},
+        {"recording_follow_up",
+         {"memoryId TEXT NOT NULL PK", "step TEXT NOT NULL PK", "file TEXT", "captureType TEXT", "captureInputs TEXT"}},
         // Ours and SQLite's: the bookkeeping table and AUTOINCREMENT's counters.
         {"keldra_migrations", {"identifier TEXT NOT NULL PK"}},
         {"sqlite_sequence", {"name ", "seq "}},
@@ -239,9 +241,9 @@ TEST_F(DatabaseMigratorTest, NewFileHasExactlyTheSchemaTheIndexesAndTheRows)
     EXPECT_EQ(actualTables(db), expectedTables());
     EXPECT_EQ(actualIndexes(db), expectedIndexes());
     EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db), DatabaseMigrator::identifiers());
-    EXPECT_EQ(DatabaseMigrator::identifiers().size(), 31u);
+    EXPECT_EQ(DatabaseMigrator::identifiers().size(), 32u);
     EXPECT_EQ(DatabaseMigrator::identifiers().front(), QStringLiteral("v1_create_tables"));
-    EXPECT_EQ(DatabaseMigrator::identifiers().back(), QStringLiteral("v31_add_home_time_indexes"));
+    EXPECT_EQ(DatabaseMigrator::identifiers().back(), QStringLiteral("v32_add_recording_follow_up"));
 
     EXPECT_EQ(db.execAndGet("SELECT assetId || '=' || seenAt FROM work_seen").getString(),
               "*floor*=2025-03-04 05:06:07.089");
@@ -262,7 +264,7 @@ TEST_F(DatabaseMigratorTest, ASecondRunAppliesNothingAndKeepsTheFloorRow)
     clock_.advance(std::chrono::hours(24));
     DatabaseMigrator::migrate(db, std::nullopt, clock_);
 
-    EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db).size(), 31u);
+    EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db).size(), 32u);
     EXPECT_EQ(db.execAndGet("SELECT seenAt FROM work_seen WHERE assetId = '*floor*'").getString(),
               "2025-03-04 05:06:07.089");
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM work_seen"), 1);
@@ -271,7 +273,7 @@ TEST_F(DatabaseMigratorTest, ASecondRunAppliesNothingAndKeepsTheFloorRow)
 // Files stopped after N steps upgrade to the same schema as a new file.
 TEST_F(DatabaseMigratorTest, OlderFilesUpgradeToTheFullSchema)
 {
-    for (const int stoppedAfter : {1, 11, 21, 22, 24, 25, 26, 28, 29}) {
+    for (const int stoppedAfter : {1, 11, 21, 22, 24, 25, 26, 28, 29, 31}) {
         SCOPED_TRACE(stoppedAfter);
         QTemporaryDir dir;
         SQLite::Database db(dir.filePath(QStringLiteral("old.sqlite")).toStdString(),

@@ -1,0 +1,312 @@
+#include "recording/RecordingFollowUp.h"
+
+#include "api/APIClient.h"
+#include "api/APIError.h"
+#include "api/models/MemoryAudioUploadRequest.h"
+#include "core/Console.h"
+#include "core/Error.h"
+#include "recording/RecordingViewModel.h"
+#include "storage/DatabasePool.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QUrl>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+
+namespace keldra {
+
+namespace {
+
+void report(const QString& line)
+{
+    printLine(lcAudio, QtInfoMsg, QStringLiteral("[RecordingFollowUp] ") + line);
+}
+
+const char* stepText(RecordingFollowUp::Step step)
+{
+    switch (step) {
+    case RecordingFollowUp::Step::commit:
+        return "commit";
+    case RecordingFollowUp::Step::recording:
+        return "recording";
+    case RecordingFollowUp::Step::sources:
+        return "sources";
+    case RecordingFollowUp::Step::summary:
+        return "summary";
+    }
+    return "";
+}
+
+std::optional<RecordingFollowUp::Step> stepNamed(const std::string& text)
+{
+    for (const auto step : {RecordingFollowUp::Step::commit, RecordingFollowUp::Step::recording,
+                            RecordingFollowUp::Step::sources, RecordingFollowUp::Step::summary})
+        if (text == stepText(step))
+            return step;
+    return std::nullopt;
+}
+
+// The steps this process runs, as "<memory id>\n<step>".
+QSet<QString>& claims()
+{
+    static QSet<QString> held;
+    return held;
+}
+
+QString claimKey(const QString& memoryId, RecordingFollowUp::Step step)
+{
+    return memoryId + u'\n' + QLatin1String(stepText(step));
+}
+
+void release(const QString& memoryId, RecordingFollowUp::Step step)
+{
+    claims().remove(claimKey(memoryId, step));
+}
+
+void releaseAll(const QString& memoryId)
+{
+    for (const auto step : {RecordingFollowUp::Step::commit, RecordingFollowUp::Step::recording,
+                            RecordingFollowUp::Step::sources, RecordingFollowUp::Step::summary})
+        release(memoryId, step);
+}
+
+void insertStep(SQLite::Database& db, const QString& memoryId, RecordingFollowUp::Step step,
+                const std::optional<QString>& file, const CaptureSelection& selection)
+{
+    SQLite::Statement insert(db, "INSERT INTO recording_follow_up (memoryId, step, file, captureType, captureInputs) "
+                                 "VALUES (?, ?, ?, ?, ?)");
+    insert.bind(1, memoryId.toStdString());
+    insert.bind(2, stepText(step));
+    if (file)
+        insert.bind(3, file->toStdString());
+    insert.bind(4, selection.captureType.toStdString());
+    if (const std::optional<QString> inputs = selection.captureInputsJSON())
+        insert.bind(5, inputs->toStdString());
+    insert.exec();
+}
+
+void deleteSteps(SQLite::Database& db, const QString& memoryId, std::optional<RecordingFollowUp::Step> step)
+{
+    SQLite::Statement remove(db, step ? "DELETE FROM recording_follow_up WHERE memoryId = ? AND step = ?"
+                                      : "DELETE FROM recording_follow_up WHERE memoryId = ?");
+    remove.bind(1, memoryId.toStdString());
+    if (step)
+        remove.bind(2, stepText(*step));
+    remove.exec();
+}
+
+// A failed write leaves the work to this process alone: it goes on, only a kill loses it.
+QCoro::Task<void> writeLogged(std::shared_ptr<DatabasePool> pool, std::function<void(SQLite::Database&)> write,
+                              QString what)
+{
+    if (!pool)
+        co_return;
+    try {
+        co_await pool->writeAsync(std::move(write));
+    } catch (const std::exception&) {
+        report(QStringLiteral("Could not keep %1: %2").arg(what, describe(std::current_exception())));
+    }
+}
+
+// A memory with owed steps and its row's status; none when the row is gone.
+struct OwingMemory {
+    QString memoryId;
+    std::optional<std::string> status;
+};
+
+QCoro::Task<std::vector<OwingMemory>> owingMemories(std::shared_ptr<DatabasePool> pool)
+{
+    auto read = [](SQLite::Database& db) {
+        SQLite::Statement rows(db, "SELECT DISTINCT f.memoryId, t.id IS NOT NULL, t.status FROM recording_follow_up f "
+                                   "LEFT JOIN transcript t ON t.id = f.memoryId");
+        std::vector<OwingMemory> found;
+        while (rows.executeStep()) {
+            OwingMemory memory{QString::fromStdString(rows.getColumn(0).getString()), std::nullopt};
+            if (rows.getColumn(1).getInt() != 0)
+                memory.status = rows.getColumn(2).isNull() ? std::string() : rows.getColumn(2).getString();
+            found.push_back(std::move(memory));
+        }
+        return found;
+    };
+    co_return co_await pool->readAsync(std::move(read));
+}
+
+QCoro::Task<bool> runStep(std::shared_ptr<APIClient> client, QString memoryId, RecordingFollowUp::Owed owed,
+                          RecordingFollowUp::Sleep sleep)
+{
+    if (owed.step == RecordingFollowUp::Step::summary)
+        co_return co_await RecordingViewModel::triggerSummary(client, memoryId, owed.selection.captureType,
+                                                              owed.selection.captureInputs);
+    if (!QFileInfo(owed.file).isFile()) {
+        report(QStringLiteral("The %1 audio of memory %2 is gone; it is not uploaded")
+                   .arg(QLatin1String(stepText(owed.step)), memoryId));
+        co_return true;
+    }
+    const MemoryAudioKind kind =
+        owed.step == RecordingFollowUp::Step::recording ? MemoryAudioKind::recording : MemoryAudioKind::sources;
+    co_return co_await RecordingViewModel::uploadRecordingAudio(client, memoryId, QUrl::fromLocalFile(owed.file), kind,
+                                                                sleep);
+}
+
+} // namespace
+
+std::vector<RecordingFollowUp::Owed> RecordingFollowUp::stepsAfterCommit(std::optional<QString> recording,
+                                                                         std::optional<QString> sources,
+                                                                         const CaptureSelection& selection)
+{
+    std::vector<Owed> steps;
+    if (recording)
+        steps.push_back({Step::recording, *recording, selection});
+    if (sources)
+        steps.push_back({Step::sources, *sources, selection});
+    steps.push_back({Step::summary, QString(), selection});
+    return steps;
+}
+
+QCoro::Task<void> RecordingFollowUp::hold(std::shared_ptr<DatabasePool> pool, QString memoryId, std::vector<Owed> steps)
+{
+    claims().insert(claimKey(memoryId, Step::commit));
+    for (const Owed& step : steps)
+        claims().insert(claimKey(memoryId, step.step));
+    auto write = [memoryId, steps = std::move(steps)](SQLite::Database& db) {
+        deleteSteps(db, memoryId, std::nullopt);
+        insertStep(db, memoryId, Step::commit, std::nullopt, CaptureSelection());
+        for (const Owed& step : steps)
+            insertStep(db, memoryId, step.step,
+                       step.step == Step::summary ? std::nullopt : std::optional<QString>(step.file), step.selection);
+    };
+    co_await writeLogged(std::move(pool), std::move(write), QStringLiteral("the work after the commit of ") + memoryId);
+}
+
+QCoro::Task<void> RecordingFollowUp::committed(std::shared_ptr<DatabasePool> pool, QString memoryId)
+{
+    release(memoryId, Step::commit);
+    auto write = [memoryId](SQLite::Database& db) {
+        deleteSteps(db, memoryId, Step::commit);
+        SQLite::Statement done(db, "UPDATE transcript SET status = 'done' WHERE id = ? AND status = 'recording'");
+        done.bind(1, memoryId.toStdString());
+        done.exec();
+    };
+    co_await writeLogged(std::move(pool), std::move(write), QStringLiteral("the commit's answer for ") + memoryId);
+}
+
+QCoro::Task<void> RecordingFollowUp::drop(std::shared_ptr<DatabasePool> pool, QString memoryId)
+{
+    releaseAll(memoryId);
+    auto write = [memoryId](SQLite::Database& db) { deleteSteps(db, memoryId, std::nullopt); };
+    co_await writeLogged(std::move(pool), std::move(write), QStringLiteral("the failed commit of ") + memoryId);
+}
+
+QCoro::Task<void> RecordingFollowUp::settle(std::shared_ptr<DatabasePool> pool, QString memoryId, Step step,
+                                            bool answered)
+{
+    release(memoryId, step);
+    if (!answered)
+        co_return;
+    auto write = [memoryId, step](SQLite::Database& db) { deleteSteps(db, memoryId, step); };
+    co_await writeLogged(std::move(pool), std::move(write), QStringLiteral("the answer for ") + memoryId);
+}
+
+QCoro::Task<std::vector<RecordingFollowUp::Owed>> RecordingFollowUp::owed(std::shared_ptr<DatabasePool> pool,
+                                                                           QString memoryId)
+{
+    auto read = [memoryId](SQLite::Database& db) {
+        SQLite::Statement rows(db, "SELECT step, file, captureType, captureInputs FROM recording_follow_up "
+                                   "WHERE memoryId = ?");
+        rows.bind(1, memoryId.toStdString());
+        std::vector<Owed> found;
+        while (rows.executeStep()) {
+            const std::optional<Step> step = stepNamed(rows.getColumn(0).getString());
+            if (!step)
+                continue;
+            const auto text = [&](int column) {
+                return rows.getColumn(column).isNull()
+                    ? std::nullopt
+                    : std::optional<QString>(QString::fromStdString(rows.getColumn(column).getString()));
+            };
+            found.push_back({*step, text(1).value_or(QString()),
+                             CaptureSelection(text(2).value_or(QStringLiteral("meeting-notes")), text(3))});
+        }
+        std::sort(found.begin(), found.end(), [](const Owed& a, const Owed& b) { return a.step < b.step; });
+        return found;
+    };
+    co_return co_await pool->readAsync(std::move(read));
+}
+
+QCoro::Task<void> RecordingFollowUp::run(std::shared_ptr<DatabasePool> pool, std::shared_ptr<APIClient> client,
+                                         QString memoryId, std::vector<Owed> steps, Sleep sleep)
+{
+    for (Owed& step : steps) {
+        const Step which = step.step;
+        const bool done = co_await runStep(client, memoryId, std::move(step), sleep);
+        co_await settle(pool, memoryId, which, done);
+    }
+}
+
+QCoro::Task<void> RecordingFollowUp::finish(std::shared_ptr<DatabasePool> pool, std::shared_ptr<APIClient> client,
+                                            QString memoryId, Sleep sleep)
+{
+    std::vector<Owed> steps;
+    try {
+        steps = co_await owed(pool, memoryId);
+    } catch (const std::exception&) {
+        report(QStringLiteral("Could not read what memory %1 still owes: %2")
+                   .arg(memoryId, describe(std::current_exception())));
+        co_return;
+    }
+    std::erase_if(steps, [&](const Owed& step) {
+        return step.step == Step::commit || claims().contains(claimKey(memoryId, step.step));
+    });
+    for (const Owed& step : steps)
+        claims().insert(claimKey(memoryId, step.step));
+    co_await run(std::move(pool), std::move(client), std::move(memoryId), std::move(steps), std::move(sleep));
+}
+
+QCoro::Task<void> RecordingFollowUp::finishAll(std::shared_ptr<DatabasePool> pool, std::shared_ptr<APIClient> client,
+                                               Sleep sleep)
+{
+    std::vector<OwingMemory> memories;
+    try {
+        memories = co_await owingMemories(pool);
+    } catch (const std::exception&) {
+        report(QStringLiteral("Could not read the work left after commits: ") + describe(std::current_exception()));
+        co_return;
+    }
+    for (const OwingMemory& memory : memories) {
+        if (!memory.status) {
+            co_await drop(pool, memory.memoryId);
+            continue;
+        }
+        if (*memory.status == "recording" || isClaimed(memory.memoryId))
+            continue;
+        // The row left "recording" with the backend's committed row, whatever the commit's own answer.
+        co_await committed(pool, memory.memoryId);
+        co_await finish(pool, client, memory.memoryId, sleep);
+    }
+}
+
+bool RecordingFollowUp::isClaimed(const QString& memoryId)
+{
+    const QString prefix = memoryId + u'\n';
+    return std::any_of(claims().begin(), claims().end(), [&](const QString& key) { return key.startsWith(prefix); });
+}
+
+bool RecordingFollowUp::answered(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return true;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return (error.kind() == APIError::Kind::serverError && error.statusCode() < 500)
+            || error.kind() == APIError::Kind::decodingError;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace keldra
