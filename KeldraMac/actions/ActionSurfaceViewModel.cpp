@@ -84,6 +84,8 @@ ActionSurfaceViewModel::ActionSurfaceViewModel(QString taskId, std::optional<QSt
     , now_(now ? std::move(now) : Now([] { return QDateTime::currentDateTimeUtc(); }))
 {
     startedAt_ = now_();
+    // The field values are journaled with every edit: a save waits for the pause, however long the typing.
+    typing_.waitForPauseOnly();
     QObject::connect(&typing_, &TypingSaveTimer::isWaitingChanged, this, &ActionSurfaceViewModel::debounceTaskChanged);
     QObject::connect(&typing_, &TypingSaveTimer::due, this, [this] {
         detach(this, [this](Bound bound) -> QCoro::Task<void> {

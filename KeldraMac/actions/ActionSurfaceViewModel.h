@@ -323,7 +323,7 @@ private:
     const std::chrono::milliseconds debounce_;
     const TimeZoneSource timeZone_;
     const Now now_;
-    // The debounce after the last of a burst of edits, and the longest wait of edits made without a pause.
+    // The debounce after the last of a burst of edits.
     TypingSaveTimer typing_;
     std::shared_ptr<DraftJournal> journal_;
     int epoch_ = 0;

@@ -47,8 +47,7 @@ void ActionSurfaceViewModel::cancelDebounce()
 
 void ActionSurfaceViewModel::scheduleSave()
 {
-    // A burst of edits makes one save, the debounce after the last of them; a burst without a pause
-    // is saved at the timer's longest wait.
+    // A burst of edits makes one save, the debounce after the last of them.
     typing_.edited(debounce_);
 }
 

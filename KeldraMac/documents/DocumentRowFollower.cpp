@@ -10,7 +10,7 @@
 #include "documents/DocumentContentSave.h"
 #include "documents/DocumentTabState.h"
 #include "documents/MacWriterAutosaveController.h"
-#include "documents/ThreeWayMerge.h"
+#include "documents/UnsentDocumentEditsRecovery.h"
 #include "storage/AppDatabase.h"
 #include "storage/AssetRecord.h"
 #include "storage/DraftJournal.h"
@@ -253,8 +253,9 @@ void DocumentRowFollower::applyAssetRow(const AssetRecord& row)
     EditedText text = tab.text();
     const EditedText::AbsorbOutcome outcome = text.absorb(content, clock_.now());
     const bool loaded = (row.content && !row.content->isEmpty()) || tab.detailCaughtUp();
-    // The journal is read once, when the document first shows: text typed here since is newer.
-    const bool firstLook = editable && loaded && journal_ && !std::exchange(journalRead_, true);
+    // The journal is read once, when the document first shows: text typed here since is newer. What
+    // the start is sending is left to it; its answer comes back as a row, and the next one looks.
+    const bool firstLook = editable && loaded && journal_ && !startIsSending() && !std::exchange(journalRead_, true);
     const bool restored = firstLook && restoreJournaledText(text);
     // An email draft's header fields typed before a crash come back in the editing layout too.
     const bool headersTyped = firstLook && AssetKindDefinition::isEmail(tab.asset()->assetType)
@@ -288,6 +289,12 @@ void DocumentRowFollower::textDidChange(const QString& text)
     }
 }
 
+bool DocumentRowFollower::startIsSending() const
+{
+    return journal_->isClaimed(DraftJournal::documentKey(assetId_))
+           || journal_->isClaimed(DraftJournal::emailHeadersKey(assetId_));
+}
+
 void DocumentRowFollower::journal(const QString& text, const QString& base) const
 {
     if (journal_)
@@ -301,16 +308,14 @@ bool DocumentRowFollower::restoreJournaledText(EditedText& text)
     const std::optional<DraftJournal::Draft> draft = journal_->read(DraftJournal::documentKey(assetId_));
     if (!draft)
         return false;
-    if (ThreeWayMerge::equivalent(draft->text, text.base)) {
+    // Typed over what the server still holds, the draft is the local text; the server moved on,
+    // the two are merged, or the draft is kept whole so that nothing typed is lost.
+    const std::optional<QString> restored = UnsentDocumentEditsRecovery::textOver(*draft, text.base);
+    if (!restored) {
         journal_->settle(DraftJournal::documentKey(assetId_), draft->text);
         return false;
     }
-    // Typed over what the server still holds, the draft is the local text; the server moved on,
-    // the two are merged, or the draft is kept whole so that nothing typed is lost.
-    if (ThreeWayMerge::equivalent(draft->base, text.base))
-        text.local = draft->text;
-    else
-        text.local = ThreeWayMerge::merge(draft->base, draft->text, text.base).value_or(draft->text);
+    text.local = *restored;
     return true;
 }
 

@@ -87,6 +87,8 @@ private:
     bool hasUnsavedEdits() const;
     // Keeps the text waiting for the autosave in the account's journal, against a crash.
     void journal(const QString& text, const QString& base) const;
+    // Whether the start's sender holds the document's journaled text or headers.
+    bool startIsSending() const;
     // Text typed before a crash, kept by the journal, becomes the local text again; true if so.
     bool restoreJournaledText(EditedText& text);
 

@@ -18,6 +18,9 @@ MacWriterAutosaveController::MacWriterAutosaveController(Sleep sleep, QObject* p
     , typing_(sleep_)
     , retryDelays_{5s, 15s, 30s, 60s}
 {
+    // The account's draft journal keeps every keystroke, so typing on without a pause need not be
+    // saved before it stops.
+    typing_.waitForPauseOnly();
     connect(&typing_, &TypingSaveTimer::isWaitingChanged, this, &MacWriterAutosaveController::isDebouncingChanged);
     connect(&typing_, &TypingSaveTimer::due, this, &MacWriterAutosaveController::flush);
 }
@@ -65,7 +68,6 @@ void MacWriterAutosaveController::flush()
         return;
     const PendingSave pending = *pendingSave_;
     setPendingSave(std::nullopt);
-    // The next edit starts a new longest wait.
     typing_.stop();
     committed_.push_back(
         std::make_shared<Save>(Save{++nextSaveId_, pending.assetId, pending.content, saveOperation_, {}}));

@@ -16,9 +16,8 @@
 
 namespace keldra {
 
-// Saves the text of the document open in a tab while the user types: waits for a pause in typing
-// (or, while the typing goes on, for the timer's longest wait), then hands the newest text to the
-// installed save; saves run one after another in the order they
+// Saves the text of the document open in a tab while the user types: waits for a pause in typing,
+// however long the typing goes on, then hands the newest text to the installed save; saves run one after another in the order they
 // were started, and a failed save is retried while its text is still the newest of its document.
 // Main thread only.
 class MacWriterAutosaveController : public QObject {
@@ -53,8 +52,7 @@ public:
 
     // Installs the save; content that waits with no typing pause running is saved at once.
     void configure(SaveOperation save);
-    // Takes the newest content of a document and restarts the wait for a pause in typing; typing on
-    // without one is saved once the first unsaved edit is the timer's longest wait old. Content
+    // Takes the newest content of a document and restarts the wait for a pause in typing. Content
     // of another document that still waits is saved first, so a quick switch loses nothing.
     void stage(QString assetId, QString content, std::chrono::milliseconds debounce = typingPause);
     // Starts saving the waiting content now, when there is some and a save is installed.

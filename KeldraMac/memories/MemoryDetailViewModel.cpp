@@ -93,6 +93,7 @@ MemoryDetailViewModel::MemoryDetailViewModel(QString memoryId, std::shared_ptr<A
 
 MemoryDetailViewModel::~MemoryDetailViewModel()
 {
+    releaseNotesClaim();
     for (TaskHandle* task : {&detailObservationTask_, &detailReadyTimeoutTask_, &captureSaveTask_, &creationRetryTask_}) {
         if (*task)
             (*task)->request_stop();
@@ -150,6 +151,8 @@ void MemoryDetailViewModel::setNotes(EditedText notes)
 {
     notes_ = std::move(notes);
     journalNotes();
+    if (notes_.local == notes_.base)
+        releaseNotesClaim();
     emit notesChanged();
 }
 
@@ -284,6 +287,7 @@ void MemoryDetailViewModel::setDatabase(std::shared_ptr<AppDatabase> database)
 {
     if (database == database_)
         return;
+    releaseNotesClaim();
     database_ = std::move(database);
     journalCreation();
     restoreDraftNotes();

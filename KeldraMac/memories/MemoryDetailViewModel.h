@@ -414,6 +414,8 @@ private:
     void restoreDraftNotes();
     // Once the memory's server notes had a chance to arrive (it presents): sends the restored notes.
     void sendRestoredNotes();
+    // Once the restored notes are saved, or the model goes, another may take the entry up.
+    void releaseNotesClaim();
     void flushOnQuit();
 
     // ---- jobs --------------------------------------------------------------------------------
@@ -515,6 +517,8 @@ private:
     std::optional<QString> improveNotesMessage_;
     // Notes restored from the journal that the load still has to send.
     bool restoredNotesUnsent_ = false;
+    // The journal's notes entry is this model's to send: another model of the memory leaves it.
+    bool notesClaimed_ = false;
     // Keeps the notes' flush registered for the program's quit while the model lives.
     std::shared_ptr<void> quitFlush_;
 };

@@ -159,7 +159,7 @@ void MemoryDetailViewModel::journalNotes() const
     const QString key = DraftJournal::memoryNotesKey(memoryId_);
     if (notes_.local != notes_.base)
         database_->drafts()->write(key, {notes_.local, notes_.base});
-    else
+    else if (notesClaimed_ || !database_->drafts()->isClaimed(key))
         database_->drafts()->remove(key);
 }
 
@@ -179,9 +179,14 @@ void MemoryDetailViewModel::restoreDraftNotes()
     // Text typed here since the model opened is newer than anything the journal holds.
     if (!database_ || notes_.local != notes_.base)
         return;
-    const std::optional<DraftJournal::Draft> draft = database_->drafts()->read(DraftJournal::memoryNotesKey(memoryId_));
+    const QString key = DraftJournal::memoryNotesKey(memoryId_);
+    const std::optional<DraftJournal::Draft> draft = database_->drafts()->read(key);
     if (!draft || draft->text == notes_.local)
         return;
+    // One taker sends the entry: another model of the memory, or the start's recovery, may hold it.
+    if (!database_->drafts()->claim(key))
+        return;
+    notesClaimed_ = true;
     // The draft is laid over the server text it was typed on; a server text known already, if
     // it has moved on since, is merged in as any server change is.
     const bool serverKnown = detail_.has_value() || serverNotesFetched_;
@@ -194,6 +199,12 @@ void MemoryDetailViewModel::restoreDraftNotes()
         mergeServerNotes(server);
     restoredNotesUnsent_ = true;
     flushOnQuit();
+}
+
+void MemoryDetailViewModel::releaseNotesClaim()
+{
+    if (std::exchange(notesClaimed_, false) && database_)
+        database_->drafts()->release(DraftJournal::memoryNotesKey(memoryId_));
 }
 
 void MemoryDetailViewModel::sendRestoredNotes()

@@ -39,6 +39,10 @@ QCoro::Task<void> UnsentTextNoteRecovery::recoverOne(std::shared_ptr<DraftJourna
     const std::optional<DraftJournal::Draft> typed = journal->read(notesKey);
     // A note left before anything was typed in it is not made afterwards.
     if (typed && !typed->text.trimmed().isEmpty()) {
+        // The note's screen, opened first, makes and saves it itself; opened later, it leaves this.
+        if (!journal->claim(notesKey))
+            co_return;
+        const std::shared_ptr<void> claimed(nullptr, [journal, notesKey](void*) { journal->release(notesKey); });
         co_await notes->createTextNote(memoryId);
         co_await notes->setMemoryNotes(memoryId, typed->text);
         journal->settle(notesKey, typed->text);

@@ -5,10 +5,9 @@
 #include "core/Detached.h"
 #include "notebooks/CellOpCommands.h"
 #include "notebooks/NotebookBlocks.h"
+#include "notebooks/NotebookCellDrafts.h"
 #include "storage/DraftJournal.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
 #include <variant>
@@ -128,36 +127,35 @@ void NotebookEditor::journalDrafts() const
         journal_->remove(key);
         return;
     }
-    QJsonObject cells;
+    NotebookCellDrafts cells;
     for (const auto& [id, text] : drafts_) {
         const auto base = draftBases_.find(id);
-        cells.insert(id, QJsonObject{{QStringLiteral("text"), text},
-                                     {QStringLiteral("revision"), base == draftBases_.end() ? 0 : base->second}});
+        cells[id] = {text, base == draftBases_.end() ? 0 : base->second};
     }
-    journal_->write(key, {QString::fromUtf8(QJsonDocument(cells).toJson(QJsonDocument::Compact)), QString()});
+    journal_->write(key, {notebookCellDraftsText(cells), QString()});
 }
 
 void NotebookEditor::restoreJournaledDrafts(const std::vector<NotebookCellRow>& cells)
 {
-    if (!journal_ || journalRead_ || cells.empty())
+    // An entry the start is sending is left to it: its cells come back as rows, and the next
+    // reconciliation looks again.
+    const QString key = DraftJournal::notebookCellsKey(assetId_);
+    if (!journal_ || journalRead_ || cells.empty() || journal_->isClaimed(key))
         return;
     journalRead_ = true;
-    const std::optional<DraftJournal::Draft> entry = journal_->read(DraftJournal::notebookCellsKey(assetId_));
+    const std::optional<DraftJournal::Draft> entry = journal_->read(key);
     if (!entry)
         return;
-    const QJsonObject kept = QJsonDocument::fromJson(entry->text.toUtf8()).object();
+    const NotebookCellDrafts kept = notebookCellDrafts(entry->text);
     std::optional<QString> first;
     for (const NotebookCellRow& cell : cells) {
-        const QJsonObject draft = kept.value(cell.id).toObject();
-        if (!draft.contains(QStringLiteral("text")) || drafts_.contains(cell.id))
+        const auto draft = kept.find(cell.id);
+        if (draft == kept.end() || drafts_.contains(cell.id) || draft->second.text == cell.source)
             continue;
-        const QString text = draft.value(QStringLiteral("text")).toString();
-        if (text == cell.source)
-            continue;
-        drafts_[cell.id] = text;
+        drafts_[cell.id] = draft->second.text;
         // Saved against the revision it was typed over: a change made elsewhere since is refused
         // and shown, not written over.
-        draftBases_[cell.id] = draft.value(QStringLiteral("revision")).toInteger(cell.revision);
+        draftBases_[cell.id] = draft->second.revision;
         first = first ? first : cell.id;
     }
     journalDrafts();

@@ -34,6 +34,8 @@ RecordingViewModel::RecordingViewModel(AudioHardware& hardware, RecordingEnviron
     , recorder_(std::make_shared<AudioRecorder>(hardware, clock))
     , sessionId_(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
 {
+    // The notes are journaled with every edit: a save waits for the pause, however long the typing.
+    notesSave_.waitForPauseOnly();
     connect(&notesSave_, &TypingSaveTimer::isWaitingChanged, this, &RecordingViewModel::notesSaveTaskChanged);
     connect(&notesSave_, &TypingSaveTimer::due, this, &RecordingViewModel::runScheduledNotesSave);
 }

@@ -418,7 +418,7 @@ private:
     QStringList attendees_;
     std::optional<QString> attendeesSaveError_;
     EditedText editedNotes_;
-    // The pending notes save: after a pause in typing, or the longest wait of typing without one.
+    // The pending notes save, after a pause in typing.
     TypingSaveTimer notesSave_;
     std::shared_ptr<NoteSyncing> notesService_;
     std::chrono::milliseconds notesDebounce_{1500};

@@ -10,8 +10,6 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-#include <set>
-
 namespace keldra {
 
 namespace {
@@ -130,6 +128,24 @@ QStringList DraftJournal::keys(const QString& prefix) const
             found.erase(key);
     }
     return QStringList(found.begin(), found.end());
+}
+
+bool DraftJournal::claim(const QString& key)
+{
+    const std::lock_guard lock(state_->mutex);
+    return state_->claimed.insert(key).second;
+}
+
+void DraftJournal::release(const QString& key)
+{
+    const std::lock_guard lock(state_->mutex);
+    state_->claimed.erase(key);
+}
+
+bool DraftJournal::isClaimed(const QString& key) const
+{
+    const std::lock_guard lock(state_->mutex);
+    return state_->claimed.contains(key);
 }
 
 bool DraftJournal::isIdle() const

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 
 namespace keldra {
 
@@ -44,6 +45,12 @@ public:
     // The keys with entries that start with `prefix`, in no set order. Reads the folder.
     QStringList keys(const QString& prefix) const;
 
+    // One taker at a time sends an entry: the start's sender, or the screen of the item opened
+    // meanwhile. `claim` is false while another holds the key; a released key may be taken again.
+    bool claim(const QString& key);
+    void release(const QString& key);
+    bool isClaimed(const QString& key) const;
+
     // Whether every write and removal so far is on disk.
     bool isIdle() const;
     const QString& folder() const { return state_->folder; }
@@ -69,6 +76,7 @@ private:
         std::map<QString, std::optional<Draft>> latest;
         std::map<QString, std::optional<Draft>> unwritten;
         bool draining = false;
+        std::set<QString> claimed;
     };
 
     void change(const QString& key, std::optional<Draft> draft);

@@ -47,30 +47,22 @@ TEST_F(ActionSurfaceSavingTest, ABurstOfEditsIsOneSaveAndAnEditDuringItWaitsForT
     EXPECT_FALSE(ActionSurfaceViewModel::cachedDraft(model->draftKey()));
 }
 
-// Keys 0.3 s apart never leave the 0.4-second pause; the form is saved all the same, every longest
-// wait counted from the first key after a save, and the rest once the typing stops.
-TEST_F(ActionSurfaceSavingTest, TypingWithoutAPauseIsSavedEveryLongestWait)
+// Keys 0.3 s apart never leave the 0.4-second pause: however long the typing goes on, the form is
+// saved once, when the pause after the last key runs out.
+TEST_F(ActionSurfaceSavingTest, TypingWithoutAPauseIsSavedOnceItStops)
 {
     auto model = loaded("act-review");
     std::string typed;
-    std::vector<std::size_t> savedAt; // the key count when each save went out
     for (int key = 0; key < 40; ++key) {
         typed += 'k';
         model->update(QStringLiteral("subject"), text(typed.c_str()));
         sleep.advance(std::chrono::milliseconds(300));
-        ASSERT_TRUE(waitUntil([&] { return !model->isSaving(); }));
-        if (countOf("PATCH", actionsPath) > savedAt.size())
-            savedAt.push_back(typed.size());
     }
-    EXPECT_EQ(savedAt, (std::vector<std::size_t>{17, 34})) << "at 5.0 s and 10.1 s";
-
     sleep.advance(std::chrono::milliseconds(400));
     ASSERT_TRUE(waitUntil([&] { return model->draft().empty() && !model->isSaving(); }));
     const auto saves = bodies("PATCH", actionsPath);
-    ASSERT_EQ(saves.size(), 3u);
-    EXPECT_EQ(saves[0]["inputs"]["subject"], std::string(17, 'k'));
-    EXPECT_EQ(saves[1]["inputs"]["subject"], std::string(34, 'k'));
-    EXPECT_EQ(saves[2]["inputs"]["subject"], std::string(40, 'k'));
+    ASSERT_EQ(saves.size(), 1u) << "12 s of typing without a pause";
+    EXPECT_EQ(saves[0]["inputs"]["subject"], std::string(40, 'k'));
 }
 
 TEST_F(ActionSurfaceSavingTest, SavesReachTheBackendOneAtATimeInOrder)

@@ -65,51 +65,32 @@ TEST_F(AutosaveTest, APauseInTypingSavesOnlyTheNewestText)
     EXPECT_EQ(autosave.latestStaged().at("a"), "three");
 }
 
-// Keys 0.5 s apart never leave the 1.5-second pause; the text is saved all the same, each longest
-// wait counted from the first key after a save, and the last keys once the typing stops.
-TEST_F(AutosaveTest, TypingWithoutAPauseIsSavedEveryLongestWait)
+// Keys 0.5 s apart never leave the 1.5-second pause: however long the typing goes on, one save
+// follows the last key by that pause, with every key, and one after a save waits for it too.
+TEST_F(AutosaveTest, TypingWithoutAPauseIsSavedOnceItStops)
 {
-    std::vector<std::pair<std::chrono::milliseconds, qsizetype>> saves; // when, and how many keys
-    std::chrono::milliseconds now{0};
     QString text;
-    for (; now <= 12s; now += 500ms) {
+    for (std::chrono::milliseconds now{0}; now <= 12s; now += 500ms) {
         text += u'k';
         autosave.stage("a", text);
         advance(500ms);
-        if (save.calls.size() > saves.size())
-            saves.emplace_back(now + 500ms, save.calls.back().second.size());
     }
-    using Saves = std::vector<std::pair<std::chrono::milliseconds, qsizetype>>;
-    EXPECT_EQ(saves, (Saves{{5s, 10}, {10s, 20}}));
-
+    EXPECT_TRUE(save.calls.empty()) << "12.5 s of typing without a pause";
     advance(999ms);
-    EXPECT_EQ(save.calls.size(), 2u) << "the last key was typed 1.499 s ago";
+    EXPECT_TRUE(save.calls.empty()) << "the last key was typed 1.499 s ago";
     advance(1ms);
-    ASSERT_EQ(save.calls.size(), 3u);
-    EXPECT_EQ(save.calls.back().second.size(), 25) << "the pause after the last key saves the rest";
+    EXPECT_EQ(save.calls, (Calls{{"a", text}}));
     EXPECT_FALSE(autosave.isDebouncing());
     EXPECT_EQ(time.running(), 0u) << "no wait is left once everything is saved";
-}
 
-TEST_F(AutosaveTest, AKeyAfterASaveStartsANewLongestWait)
-{
-    autosave.stage("a", "first");
-    advance(1500ms);
-    ASSERT_EQ(save.calls.size(), 1u);
-
-    advance(2500ms);
-    QString text = "first";
-    for (int key = 0; key < 9; ++key) {
+    for (int key = 0; key < 20; ++key) {
         text += u'k';
         autosave.stage("a", text);
         advance(500ms);
     }
-    EXPECT_EQ(save.calls.size(), 1u) << "4.5 s of typing, 8.5 s after the first edit";
-    text += u'k';
-    autosave.stage("a", text);
-    advance(500ms);
-    ASSERT_EQ(save.calls.size(), 2u) << "5 s after the first key that followed the save";
-    EXPECT_EQ(save.calls.back().second, text);
+    EXPECT_EQ(save.calls.size(), 1u) << "10 s of typing after the save";
+    advance(1s);
+    EXPECT_EQ(save.calls.back(), (Call{"a", text}));
 }
 
 TEST_F(AutosaveTest, SavingNowSkipsTheWait)
@@ -171,8 +152,8 @@ TEST_F(AutosaveTest, AFailedSaveIsRetriedOnTheScheduleUntilItSucceeds)
         advance(1ms);
         EXPECT_EQ(save.calls.size(), before + 1) << "a retry after " << wait.count() << " s";
     }
-    EXPECT_EQ(time.begun(), (std::vector<std::chrono::milliseconds>{1500ms, TypingSaveTimer::longestWait, 5s, 15s, 30s}))
-        << "the typing pause and the longest wait, then the retries";
+    EXPECT_EQ(time.begun(), (std::vector<std::chrono::milliseconds>{1500ms, 5s, 15s, 30s}))
+        << "the typing pause, then the retries";
     EXPECT_FALSE(autosave.problem());
     EXPECT_EQ(autosave.queuedSaveCount(), 0);
     EXPECT_FALSE(autosave.pendingSave());

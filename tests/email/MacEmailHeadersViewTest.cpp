@@ -100,9 +100,9 @@ TEST_F(MacEmailHeadersViewTest, OnlyChangedHeadersAreSentAsTyped)
     EXPECT_EQ(saves.size(), 1u);
 }
 
-// A subject typed a key every half second never leaves the pause; it is saved all the same, every
-// longest wait counted from the first key after a save, and the rest once the typing stops.
-TEST_F(MacEmailHeadersViewTest, TypingWithoutAPauseIsSavedEveryLongestWait)
+// A subject typed a key every half second never leaves the pause: however long the typing goes on,
+// it is saved once, when the pause after the last key runs out.
+TEST_F(MacEmailHeadersViewTest, TypingWithoutAPauseIsSavedOnceItStops)
 {
     auto view = card();
     QString typed;
@@ -111,11 +111,9 @@ TEST_F(MacEmailHeadersViewTest, TypingWithoutAPauseIsSavedEveryLongestWait)
         field(*view, "subject")->setText(typed);
         sleep.advance(std::chrono::milliseconds(500));
     }
-    ASSERT_TRUE(waitUntil([&] { return saves.size() == 2; }));
     pauseRunsOut();
-    ASSERT_TRUE(waitUntil([&] { return saves.size() == 3; }));
-    const auto subject = [](int keys) { return R"({"subject":")" + QByteArray(keys, 'k') + R"("})"; };
-    EXPECT_EQ(saves, (std::vector<QByteArray>{subject(10), subject(20), subject(24)}));
+    ASSERT_TRUE(waitUntil([&] { return !saves.empty() && view->status() == HeadersStatus::idle; }));
+    EXPECT_EQ(saves, (std::vector<QByteArray>{R"({"subject":")" + QByteArray(24, 'k') + R"("})"}));
 }
 
 TEST_F(MacEmailHeadersViewTest, LeavingAFieldSavesAtOnceAndSavesNeverOverlap)

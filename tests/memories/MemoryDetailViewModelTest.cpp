@@ -515,5 +515,42 @@ TEST_F(MemoryDetailViewModelTest, NotesTypedBeforeACrashAreShownAndSentAfterTheR
     }
 }
 
+// Two models of the memory take the journal up at once (the screen binds a new one while another
+// still lives): the notes typed before the crash go out once.
+TEST_F(MemoryDetailViewModelTest, NotesTakenUpAfterACrashAreSentOnce)
+{
+    const QString id = QStringLiteral("mem-draft-twice");
+    TranscriptRecord row = memoryRow();
+    row.id = id;
+    row.userNotes = QStringLiteral("Notes");
+    write(row);
+    {
+        DraftJournal before(database->drafts()->folder());
+        before.write(DraftJournal::memoryNotesKey(id), {QStringLiteral("Notes\nCall Ann"), QStringLiteral("Notes")});
+    }
+    test::TestBackend backend;
+    const auto restarted = std::make_shared<AppDatabase>(folderOf("a"));
+    std::vector<std::unique_ptr<MemoryDetailViewModel>> models;
+    for (int each = 0; each < 2; ++each) {
+        auto& model = *models.emplace_back(std::make_unique<MemoryDetailViewModel>(id, backend.sharedClient(), false, clock));
+        model.setSleep([this](std::chrono::milliseconds duration, std::stop_token) { return time.sleeper()(duration); });
+        model.setDatabase(restarted);
+        model.setShapeSyncManager(sync);
+    }
+    for (const auto& model : models)
+        runTask(model->load());
+    const std::string path = "/api/private/mobile/memories/" + id.toStdString() + "/notes";
+    ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("PUT", path).empty() && !models[0]->isSavingNotes(); }));
+    ASSERT_TRUE(waitUntil([&] { return restarted->drafts()->isIdle(); }));
+    for (const auto& model : models)
+        EXPECT_FALSE(model->isSavingNotes());
+    ASSERT_EQ(backend.server().requests("PUT", path).size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(backend.server().requests("PUT", path)[0].body).at("notes"), "Notes\nCall Ann");
+    EXPECT_EQ(DraftJournal(restarted->drafts()->folder()).read(DraftJournal::memoryNotesKey(id)), std::nullopt);
+    for (const auto& model : models)
+        model->deactivate();
+    restarted->dbQueue()->close();
+}
+
 } // namespace
 } // namespace keldra

@@ -358,9 +358,9 @@ TEST_F(RecordingViewModelSaveTest, NotesSaveOnceAfterABurstAndRetryWhileRecordin
     EXPECT_EQ(model.editedNotes().base, QStringLiteral("abcdef"));
 }
 
-// A key every half second never leaves the 1.5-second pause; the notes are saved all the same, every
-// longest wait counted from the first key after a save.
-TEST_F(RecordingViewModelSaveTest, NotesTypedWithoutAPauseAreSavedEveryLongestWait)
+// A key every half second never leaves the 1.5-second pause: however long the typing goes on, the
+// notes are saved once, that pause after the last key.
+TEST_F(RecordingViewModelSaveTest, NotesTypedWithoutAPauseAreSavedOnceTheTypingStops)
 {
     startRecording();
     auto notes = std::make_shared<ScriptedNotes>();
@@ -373,12 +373,11 @@ TEST_F(RecordingViewModelSaveTest, NotesTypedWithoutAPauseAreSavedEveryLongestWa
         model.updateNotes(typed);
         notesTime.advance(std::chrono::milliseconds(500));
     }
-    ASSERT_EQ(notes->sent.size(), 2u);
-    EXPECT_EQ(notes->sent[0].size(), 10) << "saved at 5 s";
-    EXPECT_EQ(notes->sent[1].size(), 20) << "saved at 10 s";
-    notesTime.advance(std::chrono::milliseconds(1000));
-    ASSERT_EQ(notes->sent.size(), 3u);
-    EXPECT_EQ(notes->sent[2], typed);
+    EXPECT_TRUE(notes->sent.empty()) << "12 s of typing without a pause";
+    notesTime.advance(std::chrono::milliseconds(999));
+    EXPECT_TRUE(notes->sent.empty()) << "the last key was typed 1.499 s ago";
+    notesTime.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(notes->sent, (std::vector<QString>{typed}));
     EXPECT_FALSE(model.hasNotesSaveTask());
 }
 

@@ -20,6 +20,7 @@
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherPanel.h"
 #include "notebooks/views/NotebookFilePanels.h"
+#include "documents/UnsentDocumentEditsRecovery.h"
 #include "memories/UnsentTextNoteRecovery.h"
 #include "recording/InterruptedRecordingRecovery.h"
 #include "search/EmailRecents.h"
@@ -87,6 +88,7 @@ MacAppScenes::MacAppScenes(KeldraMacApp& app, QObject* parent)
     attachSharedFeatureModels(model.appState());
     InterruptedRecordingRecovery::followAccounts(model);
     UnsentTextNoteRecovery::followAccounts(model);
+    UnsentDocumentEditsRecovery::followAccounts(model);
     ActionSurfaceViewModel::clearDraftCacheOnAccountChanges(model.appState(), model.authState());
     connect(&model.menuBar(), &MenuBarVisibility::isVisibleChanged, this, &MacAppScenes::updateMenuBarItem);
     connect(&model.appState().account(), &AccountState::isRecordingChanged, this, &MacAppScenes::updateMenuBarItem);

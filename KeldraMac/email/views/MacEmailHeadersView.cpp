@@ -2,6 +2,7 @@
 
 #include "core/AwaitInto.h"
 #include "core/Detached.h"
+#include "email/EmailHeadersJournal.h"
 #include "storage/DraftJournal.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -10,8 +11,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -68,15 +67,10 @@ const char* headerFieldName(HeaderField field)
 // One journal entry holds the four fields as typed and as the server held them then.
 QString journalText(const QString* texts)
 {
-    QJsonObject object;
+    EmailHeaderEdits fields;
     for (const HeaderField field : headerFields)
-        object.insert(QLatin1String(headerFieldName(field)), texts[int(field)]);
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QJsonObject journalFields(const QString& text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
+        headerEdit(fields, field) = texts[int(field)];
+    return emailHeadersJournalText(fields);
 }
 
 bool headerShown(const std::optional<QString>& value)
@@ -90,6 +84,8 @@ MacEmailHeadersView::MacEmailHeadersView(std::optional<AssetEmailHeaders> header
                                          QWidget* parent)
     : QWidget(parent), headers_(std::move(headers)), isEditable_(isEditable), onSave_(std::move(onSave))
 {
+    // The typing is journaled as it comes: a save waits for the pause, however long the typing.
+    typing_.waitForPauseOnly();
     connect(&typing_, &TypingSaveTimer::due, this, [this] {
         typing_.stop();
         detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(save()); }, QStringLiteral("EmailHeaders"));
@@ -159,8 +155,11 @@ void MacEmailHeadersView::setEditable(bool editable)
 
 void MacEmailHeadersView::setJournal(std::shared_ptr<DraftJournal> journal, QString key)
 {
-    if (journal == journal_ && key == journalKey_)
+    if (journal == journal_ && key == journalKey_) {
+        // An entry the start's sender held when the headers first showed may have come back.
+        restoreJournaledTyping();
         return;
+    }
     journal_ = std::move(journal);
     journalKey_ = std::move(key);
     journalRead_ = false;
@@ -192,24 +191,23 @@ void MacEmailHeadersView::journalTyping() const
 
 void MacEmailHeadersView::restoreJournaledTyping()
 {
-    // Read once, when the fields first take typing: what is typed here since is newer.
-    if (!journal_ || !isEditable_ || std::exchange(journalRead_, true))
+    // Read once, when the fields first take typing: what is typed here since is newer. An entry the
+    // start is sending is left to it: its answer comes back as the draft's headers.
+    if (!journal_ || !isEditable_ || journal_->isClaimed(journalKey_) || std::exchange(journalRead_, true))
         return;
     const std::optional<DraftJournal::Draft> draft = journal_->read(journalKey_);
     if (!draft)
         return;
-    const QJsonObject typed = journalFields(draft->text);
-    const QJsonObject base = journalFields(draft->base);
     // Only the fields changed before the crash come back; the others keep the server's value.
+    const EmailHeaderEdits changes = journaledHeaderChanges(draft->text, draft->base);
     adopting_ = true;
     for (const HeaderField field : headerFields) {
-        const QString name = QLatin1String(headerFieldName(field));
-        const QString value = typed.value(name).toString();
-        if (!typed.contains(name) || value.trimmed() == base.value(name).toString().trimmed())
+        const std::optional<QString>& value = headerEdit(changes, field);
+        if (!value)
             continue;
-        texts_[int(field)] = value;
+        texts_[int(field)] = *value;
         if (QLineEdit* edit = lineEdit(field))
-            edit->setText(value);
+            edit->setText(*value);
     }
     adopting_ = false;
     updateBccRow();

@@ -23,7 +23,7 @@ class DraftJournal;
 
 // The headers of an email draft on its document screen: read-only in the reading layout; in the
 // editing layout the subject and recipients are edited and saved on their own, after a pause in
-// typing (or the timer's longest wait while the typing goes on), on leaving a field, on Return and
+// typing, on leaving a field, on Return and
 // on "Retry", sending only the headers that changed. The
 // sender is never editable. At most one save is in flight. Typing not yet saved is kept in the
 // account's draft journal and comes back, to be saved, when the draft's headers are shown again

@@ -1,0 +1,201 @@
+#include "documents/UnsentDocumentEditsRecovery.h"
+
+#include "api/APIClient.h"
+#include "api/catalog/DocumentEndpoints.h"
+#include "api/catalog/NotebookCellEndpoints.h"
+#include "api/models/CellOpRequest.h"
+#include "app/AccountDatabaseFollower.h"
+#include "core/Detached.h"
+#include "core/Error.h"
+#include "documents/ThreeWayMerge.h"
+#include "email/EmailHeadersJournal.h"
+#include "notebooks/NotebookCellDrafts.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
+
+#include <QDebug>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <stdexcept>
+#include <utility>
+
+namespace keldra {
+
+namespace {
+
+const QString recoveryTag = QStringLiteral("UnsentDocumentEditsRecovery");
+
+QString idOf(const QString& key, const QString& prefix)
+{
+    return key.mid(prefix.size());
+}
+
+void requireSuccess(const MutationResponse& reply)
+{
+    if (!reply.success)
+        throw std::runtime_error("the backend did not take the change");
+}
+
+// The entry goes once the backend holds what was read of it; text written here since stays.
+void settleRead(DraftJournal& journal, const QString& key, const DraftJournal::Draft& read)
+{
+    if (journal.read(key) == read)
+        journal.remove(key);
+}
+
+// The cell's text as the local row holds it, when that row is at least at the draft's revision:
+// a save made before the crash may have landed already.
+std::optional<QString> heldSource(SQLite::Database& db, const QString& assetId, const QString& cellId, qint64 revision)
+{
+    SQLite::Statement query(db, "SELECT source, revision FROM notebook_cell WHERE assetId = ? AND id = ?");
+    query.bind(1, assetId.toStdString());
+    query.bind(2, cellId.toStdString());
+    if (!query.executeStep() || query.getColumn(1).getInt64() < revision)
+        return std::nullopt;
+    return QString::fromStdString(query.getColumn(0).getString());
+}
+
+QCoro::Task<std::optional<QString>> readHeldSource(std::shared_ptr<AppDatabase> database, QString assetId,
+                                                   QString cellId, qint64 revision)
+{
+    auto reading = database->dbQueue()->readAsync([assetId, cellId, revision](SQLite::Database& db) {
+        return heldSource(db, assetId, cellId, revision);
+    });
+    co_return co_await std::move(reading);
+}
+
+} // namespace
+
+std::optional<QString> UnsentDocumentEditsRecovery::textOver(const DraftJournal::Draft& draft, const QString& server)
+{
+    if (ThreeWayMerge::equivalent(draft.text, server))
+        return std::nullopt;
+    if (ThreeWayMerge::equivalent(draft.base, server))
+        return draft.text;
+    return ThreeWayMerge::merge(draft.base, draft.text, server).value_or(draft.text);
+}
+
+QCoro::Task<void> UnsentDocumentEditsRecovery::recover(std::shared_ptr<AppDatabase> database,
+                                                      std::shared_ptr<APIClient> client)
+{
+    if (!database || !client)
+        co_return;
+    const std::shared_ptr<DraftJournal> journal = database->drafts();
+    const QString textPrefix = DraftJournal::documentKey(QString());
+    const QString headersPrefix = DraftJournal::emailHeadersKey(QString());
+    const QString cellsPrefix = DraftJournal::notebookCellsKey(QString());
+    // Claimed before the first wait: a screen that opens from now on finds each entry taken.
+    QStringList claimed;
+    for (const QString& prefix : {textPrefix, headersPrefix, cellsPrefix}) {
+        for (const QString& key : journal->keys(prefix)) {
+            if (journal->claim(key))
+                claimed.append(key);
+        }
+    }
+    for (const QString& key : claimed) {
+        try {
+            if (key.startsWith(textPrefix))
+                co_await sendText(journal, client, key);
+            else if (key.startsWith(headersPrefix))
+                co_await sendHeaders(journal, client, key);
+            else
+                co_await sendCells(database, client, key);
+        } catch (...) {
+            // Left in the journal: the screen takes it up when opened, or the next start sends it.
+            qWarning().noquote() << "[UnsentDocumentEditsRecovery] Kept for later:" << key.section(u':', 0, 0)
+                                 << describe(std::current_exception());
+        }
+        journal->release(key);
+    }
+}
+
+QCoro::Task<void> UnsentDocumentEditsRecovery::sendText(std::shared_ptr<DraftJournal> journal,
+                                                       std::shared_ptr<APIClient> client, QString key)
+{
+    const std::optional<DraftJournal::Draft> draft = journal->read(key);
+    if (!draft)
+        co_return;
+    const QString assetId = idOf(key, DraftJournal::documentKey(QString()));
+    const DocumentEndpoints documents(*client);
+    auto reading = documents.asset(assetId);
+    const AssetDetailResponse asset = co_await std::move(reading);
+    if (const std::optional<QString> text = textOver(*draft, asset.content.value_or(QString()))) {
+        auto saving = documents.setAssetContent(assetId, *text);
+        requireSuccess(co_await std::move(saving));
+    }
+    settleRead(*journal, key, *draft);
+}
+
+QCoro::Task<void> UnsentDocumentEditsRecovery::sendHeaders(std::shared_ptr<DraftJournal> journal,
+                                                          std::shared_ptr<APIClient> client, QString key)
+{
+    const std::optional<DraftJournal::Draft> draft = journal->read(key);
+    if (!draft)
+        co_return;
+    // Only the fields changed before the crash, as the headers' own save sends them.
+    const EmailHeaderEdits changes = journaledHeaderChanges(draft->text, draft->base);
+    if (changes != EmailHeaderEdits{}) {
+        const DocumentEndpoints documents(*client);
+        auto saving = documents.setAssetEmailHeaders(idOf(key, DraftJournal::emailHeadersKey(QString())), changes);
+        requireSuccess(co_await std::move(saving));
+    }
+    settleRead(*journal, key, *draft);
+}
+
+QCoro::Task<void> UnsentDocumentEditsRecovery::sendCells(std::shared_ptr<AppDatabase> database,
+                                                        std::shared_ptr<APIClient> client, QString key)
+{
+    const std::shared_ptr<DraftJournal> journal = database->drafts();
+    const std::optional<DraftJournal::Draft> entry = journal->read(key);
+    if (!entry)
+        co_return;
+    const QString assetId = idOf(key, DraftJournal::notebookCellsKey(QString()));
+    const NotebookCellEndpoints cells(*client);
+    NotebookCellDrafts left = notebookCellDrafts(entry->text);
+    std::exception_ptr failure;
+    for (const auto& [cellId, draft] : notebookCellDrafts(entry->text)) {
+        auto reading = readHeldSource(database, assetId, cellId, draft.revision);
+        const std::optional<QString> held = co_await std::move(reading);
+        if (held != draft.text) {
+            CellOpRequest update;
+            update.op = QStringLiteral("update");
+            update.id = cellId;
+            // Against the revision it was typed over: a change made elsewhere since is refused, and
+            // the cell's screen shows it when opened.
+            update.revision = draft.revision;
+            update.source = draft.text;
+            std::vector<CellOpRequest> ops{std::move(update)};
+            std::optional<QStringList> written;
+            std::exception_ptr refused;
+            auto sending = cells.applyCellOps(assetId, std::move(ops));
+            co_await keepingFailure(std::move(sending), written, refused);
+            if (refused) {
+                failure = refused;
+                continue;
+            }
+        }
+        left.erase(cellId);
+    }
+    if (journal->read(key) == entry) {
+        if (left.empty())
+            journal->remove(key);
+        else
+            journal->write(key, {notebookCellDraftsText(left), QString()});
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void UnsentDocumentEditsRecovery::followAccounts(AppModel& model)
+{
+    followAccountDatabases(model, [](std::shared_ptr<AppDatabase> database, std::shared_ptr<APIClient> client) {
+        if (!client)
+            return;
+        detach([database = std::move(database), client = std::move(client)]() { return recover(database, client); },
+               recoveryTag);
+    });
+}
+
+} // namespace keldra

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "api/models/EmailHeaderEdits.h"
+
+#include <QString>
+
+namespace keldra {
+
+// An email draft's header fields in the account's draft journal: one JSON object of the four
+// texts, as typed and as the server held them then.
+QString emailHeadersJournalText(const EmailHeaderEdits& fields);
+// A field the text does not hold stays absent.
+EmailHeaderEdits emailHeadersFromJournal(const QString& text);
+// The fields the entry changed: typed otherwise than the server held them then (both trimmed),
+// as typed; the others absent.
+EmailHeaderEdits journaledHeaderChanges(const QString& typed, const QString& base);
+
+} // namespace keldra

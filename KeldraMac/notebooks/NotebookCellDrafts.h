@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <map>
+
+namespace keldra {
+
+// A cell's text typed but not yet confirmed, and the revision its save is made against.
+struct NotebookCellDraft {
+    QString text;
+    qint64 revision = 0;
+
+    bool operator==(const NotebookCellDraft&) const = default;
+};
+
+// By cell id.
+using NotebookCellDrafts = std::map<QString, NotebookCellDraft>;
+
+// A notebook's drafts as the account's draft journal keeps them: one JSON object by cell id.
+QString notebookCellDraftsText(const NotebookCellDrafts& drafts);
+// A cell whose entry holds no text is left out.
+NotebookCellDrafts notebookCellDrafts(const QString& text);
+
+} // namespace keldra
