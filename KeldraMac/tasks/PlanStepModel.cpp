@@ -46,6 +46,8 @@ PlanStepModel::PlanStepModel(Inputs inputs, std::optional<Dependencies> deps, QO
     , inputs_(std::move(inputs))
     , deps_(std::move(deps))
 {
+    // The journal keeps each key of own words, so the typing needs no save while it goes on.
+    ownWords_.waitForPauseOnly();
     connect(&ownWords_, &TypingSaveTimer::due, this, &PlanStepModel::saveOwnWords);
     if (inputs_.mini) {
         connect(inputs_.mini, &PlanStepSurface::changed, this, &PlanStepModel::surfaceChanged);

@@ -189,10 +189,9 @@ TEST_F(PlanStepBackendTest, EditsReachThePlanInTheOrderTheyWereMade)
     EXPECT_FALSE(model.stepSaveError());
 }
 
-// Own words typed a key every half second never leave the 0.8-second pause; they are saved all
-// the same, every longest wait counted from the first key after a save, and the rest once the
-// typing stops.
-TEST_F(PlanStepBackendTest, OwnWordsTypedWithoutAPauseAreSavedEveryLongestWait)
+// Own words are saved once, 0.8 seconds after the last key, however long the typing goes on:
+// the journal keeps every key meanwhile.
+TEST_F(PlanStepBackendTest, OwnWordsAreSavedOnceAPauseAfterTheLastKey)
 {
     PlanStepModel& model = loaded();
     test::ManualSleep time;
@@ -204,14 +203,11 @@ TEST_F(PlanStepBackendTest, OwnWordsTypedWithoutAPauseAreSavedEveryLongestWait)
         model.setStanceText(typed);
         time.advance(std::chrono::milliseconds(500));
     }
-    ASSERT_TRUE(waitUntil([&] { return planPatches().size() == 2; }));
-    const auto stance = [](int keys) {
-        return R"({"steps":{"act-demo-brief":{"stance":{"text":")" + std::string(std::size_t(keys), 'k') + R"("}}}})";
-    };
-    EXPECT_EQ(planPatches(), (std::vector<std::string>{stance(10), stance(20)})) << "at 5 s and 10 s";
-    time.advance(std::chrono::milliseconds(800));
-    ASSERT_TRUE(waitUntil([&] { return planPatches().size() == 3; }));
-    EXPECT_EQ(planPatches().back(), stance(24));
+    time.advance(std::chrono::milliseconds(299));
+    EXPECT_FALSE(model.savedStance().text) << "12 s of typing and 0.799 s of pause save nothing";
+    time.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitUntil([&] { return planPatches().size() == 1; }));
+    EXPECT_EQ(planPatches().front(), R"({"steps":{"act-demo-brief":{"stance":{"text":")" + std::string(24, 'k') + R"("}}}})");
     model.setOwnWordsPause(pauseOnTimer);
 }
 
