@@ -46,6 +46,8 @@ PlanStepModel::PlanStepModel(Inputs inputs, std::optional<Dependencies> deps, QO
     , inputs_(std::move(inputs))
     , deps_(std::move(deps))
 {
+    // The journal keeps each key of own words, so the typing needs no save while it goes on.
+    ownWords_.waitForPauseOnly();
     connect(&ownWords_, &TypingSaveTimer::due, this, &PlanStepModel::saveOwnWords);
     if (inputs_.mini) {
         connect(inputs_.mini, &PlanStepSurface::changed, this, &PlanStepModel::surfaceChanged);
@@ -283,8 +285,15 @@ std::shared_ptr<DraftJournal> PlanStepModel::journal() const
 
 void PlanStepModel::journalOwnWords() const
 {
-    if (const std::shared_ptr<DraftJournal> drafts = journal())
-        drafts->write(DraftJournal::planStepWordsKey(stepKey()), {stanceText_, savedStance_.text.value_or(QString())});
+    const std::shared_ptr<DraftJournal> drafts = journal();
+    if (!drafts)
+        return;
+    const QString key = DraftJournal::planStepWordsKey(stepKey());
+    // A field emptied on the way to new words holds nothing to bring back after a crash.
+    if (stanceText_.trimmed().isEmpty())
+        drafts->remove(key);
+    else
+        drafts->write(key, {stanceText_, savedStance_.text.value_or(QString())});
 }
 
 void PlanStepModel::settleOwnWords(const PlanStepEdits& saved) const
@@ -307,7 +316,8 @@ void PlanStepModel::restoreJournaledOwnWords()
     const std::optional<DraftJournal::Draft> entry = drafts->read(key);
     if (!entry)
         return;
-    if (entry->text.trimmed() == stanceText_.trimmed()) {
+    // Blank words are never taken up: they would replace the words loaded, which the backend holds.
+    if (entry->text.trimmed().isEmpty() || entry->text.trimmed() == stanceText_.trimmed()) {
         drafts->remove(key);
         return;
     }

@@ -169,8 +169,8 @@ public:
     void chooseType(TaskActionType type);
     void retrySave();
     // The stance choice and own words as the user changes them; own words are saved after a pause
-    // in typing, or at the timer's longest wait while the typing goes on, and kept in the account's
-    // draft journal until the backend holds them: the next load after a crash sends them again.
+    // in typing and kept in the account's draft journal until the backend holds them: the next
+    // load after a crash sends them again.
     void pickStance(std::optional<QString> option);
     void setStanceText(const QString& text);
 

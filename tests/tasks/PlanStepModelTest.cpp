@@ -189,10 +189,9 @@ TEST_F(PlanStepBackendTest, EditsReachThePlanInTheOrderTheyWereMade)
     EXPECT_FALSE(model.stepSaveError());
 }
 
-// Own words typed a key every half second never leave the 0.8-second pause; they are saved all
-// the same, every longest wait counted from the first key after a save, and the rest once the
-// typing stops.
-TEST_F(PlanStepBackendTest, OwnWordsTypedWithoutAPauseAreSavedEveryLongestWait)
+// Own words are saved once, 0.8 seconds after the last key, however long the typing goes on:
+// the journal keeps every key meanwhile.
+TEST_F(PlanStepBackendTest, OwnWordsAreSavedOnceAPauseAfterTheLastKey)
 {
     PlanStepModel& model = loaded();
     test::ManualSleep time;
@@ -204,14 +203,11 @@ TEST_F(PlanStepBackendTest, OwnWordsTypedWithoutAPauseAreSavedEveryLongestWait)
         model.setStanceText(typed);
         time.advance(std::chrono::milliseconds(500));
     }
-    ASSERT_TRUE(waitUntil([&] { return planPatches().size() == 2; }));
-    const auto stance = [](int keys) {
-        return R"({"steps":{"act-demo-brief":{"stance":{"text":")" + std::string(std::size_t(keys), 'k') + R"("}}}})";
-    };
-    EXPECT_EQ(planPatches(), (std::vector<std::string>{stance(10), stance(20)})) << "at 5 s and 10 s";
-    time.advance(std::chrono::milliseconds(800));
-    ASSERT_TRUE(waitUntil([&] { return planPatches().size() == 3; }));
-    EXPECT_EQ(planPatches().back(), stance(24));
+    time.advance(std::chrono::milliseconds(299));
+    EXPECT_FALSE(model.savedStance().text) << "12 s of typing and 0.799 s of pause save nothing";
+    time.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitUntil([&] { return planPatches().size() == 1; }));
+    EXPECT_EQ(planPatches().front(), R"({"steps":{"act-demo-brief":{"stance":{"text":")" + std::string(24, 'k') + R"("}}}})");
     model.setOwnWordsPause(pauseOnTimer);
 }
 
@@ -242,6 +238,71 @@ TEST_F(PlanStepBackendTest, OwnWordsLeftUnsavedByACrashAreSentOnTheNextLoad)
     models.clear();
     loaded();
     EXPECT_EQ(planPatches().size(), sent) << "words the backend holds are not sent again";
+}
+
+// Own words replaced after a save, the program killed inside the pause: the next load of the step
+// shows the new words and sends them. Killed while the field stood empty, on the way to new words,
+// the step shows the saved words again and sends nothing: no empty text replaces what the backend
+// holds.
+TEST_F(PlanStepBackendTest, OwnWordsReplacedBeforeAKillComeBackAndNeverAsAnEmptyText)
+{
+    const QString saved = QStringLiteral("Lead with the numbers");
+    const QString key = DraftJournal::planStepWordsKey(QStringLiteral("task-demo-1/act-demo-brief"));
+    // The saved words in the local plan, as the plan's synced row brings them.
+    database->dbQueue()->write([](SQLite::Database& db) {
+        db.exec("INSERT INTO asset (id, assetType, taskId, title, createdAt, updatedAt, data) VALUES "
+                "('plan-task-demo-1', 'taskplan', 'task-demo-1', 'Budget', '2026-01-01', '2026-01-01', "
+                "'{\"stepEdits\":{\"act-demo-brief\":{\"stance\":{\"text\":\"Lead with the numbers\"}}}}')");
+    });
+    const std::string newWords = R"({"steps":{"act-demo-brief":{"stance":{"text":"Open with the quote"}}}})";
+    struct Case {
+        const char* name;
+        // The field's texts after the save; the program dies after the last.
+        std::vector<QString> texts;
+        QString shown;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"typed over the selected words", {QStringLiteral("O"), QStringLiteral("Open with the quote")},
+         QStringLiteral("Open with the quote"), {newWords}},
+        {"emptied, then typed", {QString(), QStringLiteral("O"), QStringLiteral("Open with the quote")},
+         QStringLiteral("Open with the quote"), {newWords}},
+        {"emptied", {QString()}, saved, {}},
+        {"left blank", {QStringLiteral(" \n")}, saved, {}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        PlanStepModel& typing = loaded();
+        ASSERT_EQ(typing.stanceText(), saved);
+        typing.setOwnWordsDelay(std::chrono::hours(1));
+        for (const QString& text : row.texts)
+            typing.setStanceText(text);
+        ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
+        models.clear();
+        EXPECT_EQ(DraftJournal(database->drafts()->folder()).read(key).has_value(), !row.sent.empty())
+            << "an emptied field keeps nothing on disk for any later start to send";
+
+        const std::size_t before = planPatches().size();
+        PlanStepModel& reopened = loaded();
+        EXPECT_EQ(reopened.stanceText(), row.shown);
+        // An empty edit after the rest: once it is answered, every save before it is.
+        test::runTask(reopened.saveStepEdits(PlanStepEdits{}));
+        const std::vector<std::string> patches = planPatches();
+        const std::vector<std::string> sent(patches.begin() + std::ptrdiff_t(before), patches.end() - 1);
+        EXPECT_EQ(sent, row.sent);
+        ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
+        EXPECT_FALSE(DraftJournal(database->drafts()->folder()).read(key)) << "nothing is left to send";
+        models.clear();
+    }
+
+    // Blank words an earlier writer left in the journal are dropped, not sent.
+    database->drafts()->write(key, {QStringLiteral("  "), saved});
+    const std::size_t before = planPatches().size();
+    PlanStepModel& reopened = loaded();
+    EXPECT_EQ(reopened.stanceText(), saved);
+    test::runTask(reopened.saveStepEdits(PlanStepEdits{}));
+    EXPECT_EQ(planPatches().size(), before + 1) << "the empty edit alone";
+    EXPECT_FALSE(database->drafts()->read(key));
 }
 
 TEST_F(PlanStepBackendTest, AFailedSaveIsKeptAndRetried)
