@@ -46,7 +46,8 @@ EmailHeaderEdits journaledHeaderChanges(const QString& typed, const QString& bas
     EmailHeaderEdits changes;
     for (const auto& [name, member] : journalFieldMembers) {
         const std::optional<QString>& value = typedFields.*member;
-        if (value && value->trimmed() != (baseFields.*member).value_or(QString()).trimmed())
+        // An emptied field is not taken up: it would empty what the backend holds.
+        if (value && !value->trimmed().isEmpty() && value->trimmed() != (baseFields.*member).value_or(QString()).trimmed())
             changes.*member = value;
     }
     return changes;

@@ -12,7 +12,7 @@ QString emailHeadersJournalText(const EmailHeaderEdits& fields);
 // A field the text does not hold stays absent.
 EmailHeaderEdits emailHeadersFromJournal(const QString& text);
 // The fields the entry changed: typed otherwise than the server held them then (both trimmed),
-// as typed; the others absent.
+// as typed; the others, and fields typed empty, absent.
 EmailHeaderEdits journaledHeaderChanges(const QString& typed, const QString& base);
 
 } // namespace keldra

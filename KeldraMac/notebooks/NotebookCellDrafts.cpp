@@ -19,7 +19,8 @@ NotebookCellDrafts notebookCellDrafts(const QString& text)
     const QJsonObject cells = QJsonDocument::fromJson(text.toUtf8()).object();
     for (auto cell = cells.begin(); cell != cells.end(); ++cell) {
         const QJsonObject entry = cell.value().toObject();
-        if (const QJsonValue source = entry.value(QStringLiteral("text")); source.isString())
+        const QJsonValue source = entry.value(QStringLiteral("text"));
+        if (source.isString() && !source.toString().trimmed().isEmpty())
             drafts[cell.key()] = {source.toString(), entry.value(QStringLiteral("revision")).toInteger()};
     }
     return drafts;

@@ -19,7 +19,8 @@ using NotebookCellDrafts = std::map<QString, NotebookCellDraft>;
 
 // A notebook's drafts as the account's draft journal keeps them: one JSON object by cell id.
 QString notebookCellDraftsText(const NotebookCellDrafts& drafts);
-// A cell whose entry holds no text is left out.
+// A cell whose entry holds no text, or only blank text, is left out: taken up after a crash it
+// would empty the cell the backend holds.
 NotebookCellDrafts notebookCellDrafts(const QString& text);
 
 } // namespace keldra

@@ -75,6 +75,12 @@ QString DraftJournal::notebookCellsKey(const QString& assetId)
 
 void DraftJournal::write(const QString& key, Draft draft)
 {
+    // Blank text holds nothing to bring back, and brought back after a crash it would replace
+    // what the backend holds: it takes the entry away instead.
+    if (draft.text.trimmed().isEmpty()) {
+        remove(key);
+        return;
+    }
     if (read(key) != draft)
         change(key, std::move(draft));
 }
@@ -88,7 +94,8 @@ void DraftJournal::settle(const QString& key, const QString& savedText)
 
 void DraftJournal::remove(const QString& key)
 {
-    if (read(key))
+    // A blank entry an earlier build left reads as none but is still on disk.
+    if (read(key) || QFile::exists(entryPath(state_->folder, key)))
         change(key, std::nullopt);
 }
 
@@ -209,7 +216,7 @@ std::optional<DraftJournal::Draft> DraftJournal::load(const QString& folder, con
         return std::nullopt;
     const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object();
     const QJsonValue text = entry.value(QStringLiteral("text"));
-    if (entry.value(QStringLiteral("key")).toString() != key || !text.isString())
+    if (entry.value(QStringLiteral("key")).toString() != key || !text.isString() || text.toString().trimmed().isEmpty())
         return std::nullopt;
     return Draft{text.toString(), entry.value(QStringLiteral("base")).toString()};
 }

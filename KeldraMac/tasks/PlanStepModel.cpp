@@ -288,12 +288,8 @@ void PlanStepModel::journalOwnWords() const
     const std::shared_ptr<DraftJournal> drafts = journal();
     if (!drafts)
         return;
-    const QString key = DraftJournal::planStepWordsKey(stepKey());
-    // A field emptied on the way to new words holds nothing to bring back after a crash.
-    if (stanceText_.trimmed().isEmpty())
-        drafts->remove(key);
-    else
-        drafts->write(key, {stanceText_, savedStance_.text.value_or(QString())});
+    // A field emptied on the way to new words takes the entry away.
+    drafts->write(DraftJournal::planStepWordsKey(stepKey()), {stanceText_, savedStance_.text.value_or(QString())});
 }
 
 void PlanStepModel::settleOwnWords(const PlanStepEdits& saved) const
@@ -316,8 +312,8 @@ void PlanStepModel::restoreJournaledOwnWords()
     const std::optional<DraftJournal::Draft> entry = drafts->read(key);
     if (!entry)
         return;
-    // Blank words are never taken up: they would replace the words loaded, which the backend holds.
-    if (entry->text.trimmed().isEmpty() || entry->text.trimmed() == stanceText_.trimmed()) {
+    // The journal never hands out blank words; words the step already shows need no save.
+    if (entry->text.trimmed() == stanceText_.trimmed()) {
         drafts->remove(key);
         return;
     }

@@ -186,6 +186,29 @@ TEST_F(MacEmailHeadersViewTest, TypingLeftUnsavedByACrashComesBackAndIsSaved)
     EXPECT_TRUE(restarted->read(key)) << "typing after the restore is journaled again";
 }
 
+// A field emptied before a crash is not taken up: it would empty what the draft holds.
+TEST_F(MacEmailHeadersViewTest, AFieldEmptiedBeforeACrashKeepsTheServersText)
+{
+    QTemporaryDir folder;
+    const QString key = DraftJournal::emailHeadersKey(QStringLiteral("asset-draft"));
+    {
+        auto journal = std::make_shared<DraftJournal>(folder.path());
+        auto before = card();
+        before->setJournal(journal, key);
+        field(*before, "subject")->clear();
+        field(*before, "cc")->setText(QStringLiteral("lee@example.com"));
+        ASSERT_TRUE(waitUntil([&] { return journal->isIdle(); }));
+    }
+    auto restarted = std::make_shared<DraftJournal>(folder.path());
+    auto after = card();
+    after->setJournal(restarted, key);
+    EXPECT_EQ(field(*after, "subject")->text(), QStringLiteral("Budget review"));
+    EXPECT_EQ(field(*after, "cc")->text(), QStringLiteral("lee@example.com"));
+    pauseRunsOut();
+    ASSERT_TRUE(waitUntil([&] { return saves.size() == 1; }));
+    EXPECT_EQ(saves[0], R"({"cc":"lee@example.com"})");
+}
+
 TEST_F(MacEmailHeadersViewTest, NewHeadersWaitWhileTheUserEdits)
 {
     auto view = card();

@@ -8,6 +8,7 @@
 #include "support/RunTask.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,39 @@ TEST_F(DraftJournalTest, AnEntryGoesOnlyOnceExactlyItsTextWasSaved)
     EXPECT_EQ(afterRestart(journal, notesKey), (Draft{QStringLiteral("Eggs"), QStringLiteral("Milk and bread")}));
     journal.remove(notesKey);
     EXPECT_EQ(afterRestart(journal, notesKey), std::nullopt);
+}
+
+// Text emptied on the way to new words is never taken up after a crash: it would replace what the
+// backend holds. A blank entry an earlier build left on disk reads as none and can be removed.
+TEST_F(DraftJournalTest, BlankTextIsNeverTakenUp)
+{
+    const auto database = account("user-1");
+    DraftJournal& journal = *database->drafts();
+    for (const QString& blank : {QString(), QStringLiteral("  \n\t")}) {
+        journal.write(notesKey, {QStringLiteral("Saved words"), QStringLiteral("Saved")});
+        journal.write(notesKey, {blank, QStringLiteral("Saved")});
+        EXPECT_EQ(journal.read(notesKey), std::nullopt);
+        EXPECT_EQ(afterRestart(journal, notesKey), std::nullopt);
+        EXPECT_FALSE(journal.keys(QStringLiteral("memory-notes:")).contains(notesKey));
+    }
+
+    // An entry of blank text written as a file, as an earlier build did.
+    journal.write(notesKey, {QStringLiteral("x"), QString()});
+    ASSERT_TRUE(waitUntil([&] { return journal.isIdle(); }));
+    const QStringList files = QDir(journal.folder()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile file(journal.folder() + u'/' + files.front());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray entry = file.readAll();
+    entry.replace("\"text\":\"x\"", "\"text\":\" \"");
+    file.resize(0);
+    file.write(entry);
+    file.close();
+    DraftJournal later(journal.folder());
+    EXPECT_EQ(later.read(notesKey), std::nullopt);
+    later.remove(notesKey);
+    ASSERT_TRUE(waitUntil([&] { return later.isIdle(); }));
+    EXPECT_TRUE(QDir(journal.folder()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(DraftJournalTest, AnAccountsEntriesAreNeverReadByAnotherAndGoWithItsData)
