@@ -308,7 +308,7 @@ TEST_F(ImportSheetViewTest, SavingFromTheSheetKeepsATypedTitle)
 // Return in the title field submits the title and nothing else, though the footer's default button
 // takes Return everywhere else in the sheet: in the preview it prepares nothing, in the review it
 // saves the title once, alone, and publishes nothing.
-TEST_F(ImportSheetViewTest, ReturnInTheTitleSubmitsOnlyTheTitle)
+TEST_F(ImportSheetViewTest, ReturnInTheTitleSubmitsItAloneAndElsewhereRunsTheDefault)
 {
     QFile subtitles(QStringLiteral(KELDRA_IMPORT_FIXTURES "/speakers.vtt"));
     ASSERT_TRUE(subtitles.open(QIODevice::ReadOnly));
@@ -350,7 +350,24 @@ TEST_F(ImportSheetViewTest, ReturnInTheTitleSubmitsOnlyTheTitle)
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(imports.presentedIds(), QStringList{id});
     EXPECT_FALSE(imports.saveErrors().contains(id));
-    imports.sheetDidClose();
+
+    // The saved draft rebuilds the page; the focus stays in the field, where Return again is nothing.
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (field = control<QLineEdit>(dialog, "import-title")) != nullptr; }));
+    ASSERT_EQ(dialog.focusWidget(), field) << (dialog.focusWidget() ? qPrintable(dialog.focusWidget()->objectName()) : "none");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(imports.presentedIds(), QStringList{id}) << "nothing is discarded";
+    EXPECT_EQ(imports.savingId(), std::nullopt);
+    EXPECT_EQ(backend.server().requests("PATCH", path).size(), 1u);
+
+    // On another button Return is still the default action's: it saves, never discards.
+    QPushButton* discard = control(dialog, "import-discard");
+    discard->setFocus();
+    QTest::keyClick(discard, Qt::Key_Return);
+    EXPECT_EQ(imports.savingId(), id);
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened[0].second, QStringLiteral("Sprint review"));
+    EXPECT_TRUE(backend.server().requests("POST", path + "/discard").empty());
 }
 
 // A ready draft shows what the backend prepared under its label: notes as their text, a transcript
