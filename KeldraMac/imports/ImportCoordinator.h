@@ -27,6 +27,7 @@
 namespace keldra {
 
 class APIClient;
+class ImportReviewTurn;
 struct AppStorageRoots;
 
 // Every import of the signed-in account: files chosen here from staging to upload, the backend's
@@ -125,10 +126,12 @@ public:
     void openImport(QString importId);
     void openDraft(QString id);
     void openPublished(QString id);
-    // One change per call; none leaves a field as it is. The workspace may be set to none.
+    // One change per call; none leaves a field as it is. The workspace may be set to none. Sent
+    // once the import's earlier saves and publish are answered, with the revision they left.
     QCoro::Task<void> saveDraft(QString id, std::optional<QString> title,
                                 std::optional<std::optional<QString>> workspaceId, std::optional<ImportKind> kind);
-    // A title typed and not yet saved is saved first; the publish then carries the new revision.
+    // Waits as a save does. A title typed and not yet saved is then saved first, and the publish
+    // carries the revision that save made.
     QCoro::Task<void> publish(QString id, std::optional<QString> typedTitle = std::nullopt);
     void discard(QString id);
     void retry(QString id);
@@ -194,6 +197,8 @@ private:
     std::uint64_t listingApplied_ = 0;
     std::optional<QString> pendingNotificationId_;
     std::optional<QString> savingId_;
+    // The last save or publish asked of each import; the next one waits behind it.
+    std::map<QString, std::shared_ptr<ImportReviewTurn>> reviewTurns_;
     bool activityOpen_ = false;
 
     void applyPage(const ImportDraftPage& page);
@@ -215,6 +220,11 @@ private:
     void finishUpload(const QString& id);
     QCoro::Task<void> runPolling(std::shared_ptr<std::stop_source> stop);
     QCoro::Task<void> openById(QString id);
+    std::shared_ptr<ImportReviewTurn> reviewTurn(const QString& id);
+    // Sends one edit with the draft's revision as it is now and merges the answer; whether the
+    // saved draft is ready. A failure is kept in saveErrors.
+    QCoro::Task<bool> sendUpdate(std::shared_ptr<APIClient> client, QString id, std::optional<QString> title,
+                                 std::optional<std::optional<QString>> workspaceId, std::optional<ImportKind> kind);
     // The draft's detail from the backend, or why not; none without a client.
     struct DetailAnswer {
         std::optional<ImportDraftDetail> detail;

@@ -5,12 +5,19 @@
 #include "api/APIError.h"
 #include "api/catalog/ImportAPI.h"
 #include "core/Detached.h"
+#include "imports/ImportReviewTurn.h"
 
 namespace keldra {
 
 namespace {
 
 const QString unavailable = QStringLiteral("This import is no longer available.");
+
+// Ends a turn however the work holding it ends, the coordinator's going included.
+struct TurnHeld {
+    std::shared_ptr<ImportReviewTurn> turn;
+    ~TurnHeld() { turn->end(); }
+};
 
 // Publish and retry: the refusal's words, the sentence of the transport's failure, else `other`.
 QString reviewFailureText(const std::exception_ptr& error, const std::optional<ImportRefusal>& refusal,
@@ -135,12 +142,32 @@ QCoro::Task<void> ImportCoordinator::saveDraft(QString id, std::optional<QString
                                                std::optional<ImportKind> kind)
 {
     const std::shared_ptr<APIClient> client = api ? api() : nullptr;
-    const std::optional<ImportDraft> held = draft(id);
-    if (!client || !held)
+    if (!client || !draft(id))
         co_return;
+    const Bound bound(this);
+    const TurnHeld held{reviewTurn(id)};
+    co_await bound(held.turn->waitForBefore());
+    auto updating = sendUpdate(client, id, std::move(title), std::move(workspaceId), kind);
+    const bool ready = co_await bound(std::move(updating));
+    // The revision is known now; the detail's reload need not hold up the next save.
+    held.turn->end();
+    if (ready) {
+        auto reloading = loadDetail(id);
+        co_await bound(std::move(reloading));
+    }
+}
+
+QCoro::Task<bool> ImportCoordinator::sendUpdate(std::shared_ptr<APIClient> client, QString id,
+                                                std::optional<QString> title,
+                                                std::optional<std::optional<QString>> workspaceId,
+                                                std::optional<ImportKind> kind)
+{
+    const std::optional<ImportDraft> held = draft(id);
+    if (!held)
+        co_return false;
     UpdateImportRequest request;
     request.revision = held->revision;
-    request.title = title;
+    request.title = std::move(title);
     if (workspaceId) {
         if (*workspaceId)
             request.workspaceId = **workspaceId;
@@ -148,27 +175,23 @@ QCoro::Task<void> ImportCoordinator::saveDraft(QString id, std::optional<QString
             request.workspaceId = UpdateImportRequest::ClearWorkspace{};
     }
     request.kind = kind;
-    const Bound bound(this);
     std::optional<ImportDraft> updated;
     std::exception_ptr failure;
     auto updating = ImportAPI(*client).updateImport(id, std::move(request));
     auto kept = keepingFailure(std::move(updating), updated, failure);
-    co_await bound(std::move(kept));
+    co_await Bound(this)(std::move(kept));
     if (updated) {
         if (kind && details_.erase(id) > 0)
             emit detailsChanged();
         apply(*updated);
-        if (updated->state == ImportDraftState::ready) {
-            auto reloading = loadDetail(id);
-            co_await bound(std::move(reloading));
-        }
-        co_return;
+        co_return updated->state == ImportDraftState::ready;
     }
     const std::optional<ImportRefusal> refusal = ImportRefusal::from(failure);
     if (refusal && refusal->current)
         apply(*refusal->current);
     saveErrors_[id] = refusal ? refusal->message : importErrorSentence(failure);
     emit savingChanged();
+    co_return false;
 }
 
 QCoro::Task<void> ImportCoordinator::publish(QString id, std::optional<QString> typedTitle)
@@ -181,9 +204,12 @@ QCoro::Task<void> ImportCoordinator::publish(QString id, std::optional<QString> 
     saveErrors_.erase(id);
     emit savingChanged();
     const Bound bound(this);
+    const TurnHeld turn{reviewTurn(id)};
+    co_await bound(turn.turn->waitForBefore());
+    // Compared with the draft as the saves before left it: a title Return already sent is not sent again.
     const QString title = typedTitle.value_or(QString()).trimmed();
-    if (!title.isEmpty() && title != held->title) {
-        auto saving = saveDraft(id, title, std::nullopt, std::nullopt);
+    if (const std::optional<ImportDraft> saved = draft(id); saved && !title.isEmpty() && title != saved->title) {
+        auto saving = sendUpdate(client, id, title, std::nullopt, std::nullopt);
         co_await bound(std::move(saving));
     }
     const std::optional<ImportDraft> current = draft(id);
@@ -218,6 +244,14 @@ QCoro::Task<void> ImportCoordinator::publish(QString id, std::optional<QString> 
         completion.mapped()(published->memoryId, published->draft.title);
     else if (openMemory)
         openMemory(published->memoryId, published->draft.title);
+}
+
+// Behind the import's last save or publish.
+std::shared_ptr<ImportReviewTurn> ImportCoordinator::reviewTurn(const QString& id)
+{
+    std::shared_ptr<ImportReviewTurn>& last = reviewTurns_[id];
+    last = std::make_shared<ImportReviewTurn>(std::move(last));
+    return last;
 }
 
 void ImportCoordinator::discard(QString id)

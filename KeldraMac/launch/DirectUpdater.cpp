@@ -21,7 +21,7 @@ namespace {
 
 constexpr char category[] = "updater";
 
-QString describe(const UpdateItem& item)
+QString versionLabel(const UpdateItem& item)
 {
     return item.displayVersion + QStringLiteral(" (") + item.versionText + u')';
 }
@@ -283,7 +283,7 @@ void DirectUpdater::willInstallOnQuit(const UpdateItem&)
 
 void DirectUpdater::willShowUpdate(const UpdateItem& item)
 {
-    set(foundUpdate_, std::optional(describe(item)));
+    set(foundUpdate_, std::optional(versionLabel(item)));
 }
 
 void DirectUpdater::didDismissUpdate()

@@ -437,6 +437,37 @@ TEST_F(ImportFlowTest, ATitleTypedWithoutReturnIsSavedBeforePublishing)
     EXPECT_EQ(imports.savingId(), std::nullopt);
 }
 
+// Edits and a publish asked while a save is on its way wait for its answer and carry the revision it
+// made: sent at once, each would name the revision that save replaces and be refused as stale. A
+// title the save before already sent is not sent again.
+TEST_F(ImportFlowTest, EditsAskedDuringASaveCarryTheRevisionItMade)
+{
+    const QString id = staged(writeFile(QStringLiteral("Review.txt"), "review\n"));
+    imports.startUpload(id);
+    ASSERT_TRUE(reaches(id, Stage::Kind::server));
+    prepareOnServer();
+    runTask(imports.refresh());
+    ASSERT_EQ(imports.item(id)->draft->state, ImportDraftState::ready);
+
+    auto title = imports.saveDraft(id, QStringLiteral("Sprint review"), std::nullopt, std::nullopt);
+    auto workspace = imports.saveDraft(id, std::nullopt, std::optional<QString>(QStringLiteral("ws-1")), std::nullopt);
+    auto publish = imports.publish(id, QStringLiteral("Sprint review"));
+    runTask(std::move(title));
+    runTask(std::move(workspace));
+    runTask(std::move(publish));
+
+    const auto patched = backend.server().requests("PATCH", importPath(id));
+    ASSERT_EQ(patched.size(), 2u);
+    EXPECT_EQ(Json::parse(patched[0].body), Json::parse(R"({"revision":1,"title":"Sprint review"})"));
+    EXPECT_EQ(Json::parse(patched[1].body), Json::parse(R"({"revision":2,"workspaceId":"ws-1"})"));
+    const auto published = backend.server().requests("POST", importPath(id, "/publish"));
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(Json::parse(published[0].body)["revision"], 3);
+    EXPECT_FALSE(imports.saveErrors().contains(id));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].second, QStringLiteral("Sprint review"));
+}
+
 } // namespace
 
 namespace {

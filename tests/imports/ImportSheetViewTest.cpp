@@ -1,5 +1,6 @@
 #include "auth/LocalWork.h"
 #include "core/AppStorageRoots.h"
+#include "core/JsonCoder.h"
 #include "imports/ImportCoordinator.h"
 #include "imports/views/ImportDraftPane.h"
 #include "imports/views/ImportFileDropModifier.h"
@@ -28,6 +29,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDropEvent>
@@ -301,6 +303,71 @@ TEST_F(ImportSheetViewTest, SavingFromTheSheetKeepsATypedTitle)
     EXPECT_EQ(opened[0].second, QStringLiteral("Daily standup"));
     EXPECT_EQ(imports.item(id)->draft->title, QStringLiteral("Daily standup"));
     EXPECT_TRUE(imports.presentedIds().isEmpty());
+}
+
+// Return in the title field submits the title and nothing else, though the footer's default button
+// takes Return everywhere else in the sheet: in the preview it prepares nothing, in the review it
+// saves the title once, alone, and publishes nothing.
+TEST_F(ImportSheetViewTest, ReturnInTheTitleSubmitsItAloneAndElsewhereRunsTheDefault)
+{
+    QFile subtitles(QStringLiteral(KELDRA_IMPORT_FIXTURES "/speakers.vtt"));
+    ASSERT_TRUE(subtitles.open(QIODevice::ReadOnly));
+    const QString id = importFile(QStringLiteral("Sprint.vtt"), subtitles.readAll());
+    // Hosted as the main window hosts it: a line edit hands Return on to its dialog.
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* sheet = new ImportSheetView(imports, std::vector<WorkspaceItem>{}, &dialog);
+    layout->addWidget(sheet);
+    dialog.resize(sheet->sheetSize());
+    dialog.open();
+    const auto submit = [&](const QString& text) {
+        auto* title = control<QLineEdit>(dialog, "import-title");
+        ASSERT_NE(title, nullptr);
+        title->setFocus();
+        title->selectAll();
+        type(*title, text);
+        QTest::keyClick(title, Qt::Key_Return);
+    };
+
+    submit(QStringLiteral("Sprint planning"));
+    ASSERT_EQ(imports.item(id)->stage.kind, Stage::Kind::preview) << "Return prepares nothing";
+    EXPECT_EQ(imports.item(id)->title, QStringLiteral("Sprint planning"));
+
+    control(dialog, "import-prepare")->click();
+    ASSERT_TRUE(waitUntil([&] { return control<QWidget>(dialog, "import-preparing") != nullptr; }));
+    serverOffset += 5000;
+    sleeps.advance(2s);
+    ASSERT_TRUE(waitUntil([&] { return control<QWidget>(dialog, "import-review-transcript") != nullptr; }));
+    ASSERT_TRUE(control(dialog, "import-save")->isDefault());
+    submit(QStringLiteral("Sprint review"));
+    EXPECT_EQ(imports.savingId(), std::nullopt) << "Return publishes nothing";
+    ASSERT_TRUE(waitUntil([&] { return imports.item(id)->draft->title == QStringLiteral("Sprint review"); }));
+    const std::string path = "/api/private/mobile/imports/" + id.toStdString();
+    const auto patched = backend.server().requests("PATCH", path);
+    ASSERT_EQ(patched.size(), 1u);
+    EXPECT_EQ(json::Json::parse(patched[0].body), json::Json::parse(R"({"revision":1,"title":"Sprint review"})"));
+    EXPECT_TRUE(backend.server().requests("POST", path + "/publish").empty());
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(imports.presentedIds(), QStringList{id});
+    EXPECT_FALSE(imports.saveErrors().contains(id));
+
+    // The saved draft rebuilds the page; the focus stays in the field, where Return again is nothing.
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (field = control<QLineEdit>(dialog, "import-title")) != nullptr; }));
+    ASSERT_EQ(dialog.focusWidget(), field) << (dialog.focusWidget() ? qPrintable(dialog.focusWidget()->objectName()) : "none");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(imports.presentedIds(), QStringList{id}) << "nothing is discarded";
+    EXPECT_EQ(imports.savingId(), std::nullopt);
+    EXPECT_EQ(backend.server().requests("PATCH", path).size(), 1u);
+
+    // On another button Return is still the default action's: it saves, never discards.
+    QPushButton* discard = control(dialog, "import-discard");
+    discard->setFocus();
+    QTest::keyClick(discard, Qt::Key_Return);
+    EXPECT_EQ(imports.savingId(), id);
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened[0].second, QStringLiteral("Sprint review"));
+    EXPECT_TRUE(backend.server().requests("POST", path + "/discard").empty());
 }
 
 // A ready draft shows what the backend prepared under its label: notes as their text, a transcript

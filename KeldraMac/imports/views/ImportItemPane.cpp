@@ -37,6 +37,26 @@ QString contentKey(const ImportItem& item, bool detailLoaded)
     return parts.join(u'\n');
 }
 
+// The name of the control inside `part` that has the window's focus; empty when it is elsewhere.
+QString focusedName(const QWidget* part)
+{
+    const QWidget* focused = part ? part->window()->focusWidget() : nullptr;
+    return focused && part->isAncestorOf(focused) ? focused->objectName() : QString();
+}
+
+// Hands the focus back to the control of that name in a part built anew. Left to itself, the focus
+// moves on to the next control: from the review page, which a save rebuilds, to the Discard button.
+void refocus(QWidget& part, const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    QWidget* again = part.findChild<QWidget*>(name);
+    if (!again || !again->isEnabled())
+        return;
+    part.show();
+    again->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 ImportItemPane::ImportItemPane(ImportCoordinator& coordinator, QString id, std::vector<WorkspaceItem> workspaces,
@@ -87,6 +107,7 @@ void ImportItemPane::refresh()
 void ImportItemPane::rebuildContent(const ImportItem& item)
 {
     namespace components = import_components;
+    const QString focused = focusedName(content_);
     if (content_) {
         // A new version of the draft replaces what was typed; leaving the review page saves it.
         if (draftPane_ && item.draft && item.draft->state == ImportDraftState::ready)
@@ -121,6 +142,7 @@ void ImportItemPane::rebuildContent(const ImportItem& item)
         break;
     }
     contentLayout_->addWidget(content_);
+    refocus(*content_, focused);
 }
 
 // The warning sign, then the text in at most two lines; it reads as the text alone.
@@ -146,6 +168,8 @@ QWidget* ImportItemPane::saveError(const QString& text)
 QPushButton* ImportItemPane::addAction(const QString& title, const QString& objectName, std::function<void()> action)
 {
     QPushButton* button = Labels::plainButton(objectName, title, Fonts::system(13, QFont::Medium), footer_);
+    // Return is the default action's alone, also while another button has the focus.
+    button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, std::move(action));
     footerLayout_->addWidget(button);
     return button;
@@ -153,6 +177,7 @@ QPushButton* ImportItemPane::addAction(const QString& title, const QString& obje
 
 void ImportItemPane::rebuildFooter(const ImportItem& item)
 {
+    const QString focused = focusedName(footer_);
     if (footer_) {
         footer_->hide();
         footer_->deleteLater();
@@ -213,11 +238,10 @@ void ImportItemPane::rebuildFooter(const ImportItem& item)
             break;
         }
     }
-    if (main) {
+    if (main)
         main->setDefault(true);
-        main->setAutoDefault(true);
-    }
     layout_->addWidget(footer_);
+    refocus(*footer_, focused);
 }
 
 // A title typed without Return is saved first, so the memory gets it and the publish carries the

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +17,21 @@
 namespace keldra {
 
 namespace {
+
+// Return submits the title and goes no further: a line edit hands the key on to its window, where a
+// sheet's default button would take it too, preparing or publishing the import.
+class TitleField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QLineEdit::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->accept();
+    }
+};
 
 QWidget* kindPills(ImportKind current, const std::vector<ImportKind>& kinds, ImportMetadataFields& fields)
 {
@@ -73,7 +89,7 @@ ImportMetadataFields::ImportMetadataFields(const QString& title, std::optional<Q
                                            const std::vector<ImportKind>& kinds,
                                            const std::vector<WorkspaceItem>& workspaces, QWidget* parent)
     : QWidget(parent)
-    , title_(new QLineEdit(title, this))
+    , title_(new TitleField(title, this))
     , workspace_(new QComboBox(this))
 {
     auto* layout = new QVBoxLayout(this);
