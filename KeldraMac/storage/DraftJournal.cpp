@@ -21,6 +21,13 @@ QString entryPath(const QString& folder, const QString& key)
     return folder + u'/' + QString::fromLatin1(digest) + QStringLiteral(".json");
 }
 
+// A blank entry of typed text holds nothing to bring back, and brought back after a crash it would
+// replace what the backend holds. A mark (a note's creation outstanding) is blank by design.
+bool isBlankText(const QString& key, const QString& text)
+{
+    return text.trimmed().isEmpty() && !key.startsWith(DraftJournal::textNoteCreationPrefix);
+}
+
 } // namespace
 
 DraftJournal::DraftJournal(QString folder)
@@ -75,9 +82,7 @@ QString DraftJournal::notebookCellsKey(const QString& assetId)
 
 void DraftJournal::write(const QString& key, Draft draft)
 {
-    // Blank text holds nothing to bring back, and brought back after a crash it would replace
-    // what the backend holds: it takes the entry away instead.
-    if (draft.text.trimmed().isEmpty()) {
+    if (isBlankText(key, draft.text)) {
         remove(key);
         return;
     }
@@ -216,7 +221,7 @@ std::optional<DraftJournal::Draft> DraftJournal::load(const QString& folder, con
         return std::nullopt;
     const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object();
     const QJsonValue text = entry.value(QStringLiteral("text"));
-    if (entry.value(QStringLiteral("key")).toString() != key || !text.isString() || text.toString().trimmed().isEmpty())
+    if (entry.value(QStringLiteral("key")).toString() != key || !text.isString() || isBlankText(key, text.toString()))
         return std::nullopt;
     return Draft{text.toString(), entry.value(QStringLiteral("base")).toString()};
 }

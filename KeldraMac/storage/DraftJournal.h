@@ -36,7 +36,7 @@ public:
     // Waits for the writes still queued.
     ~DraftJournal();
 
-    // A blank text removes the entry: nothing blank is ever taken up after a crash.
+    // A blank typed text removes the entry: nothing blank is ever taken up after a crash.
     void write(const QString& key, Draft draft);
     // Removes the entry when its text is `savedText`: the backend now holds exactly that text.
     void settle(const QString& key, const QString& savedText);
