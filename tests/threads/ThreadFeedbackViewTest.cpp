@@ -100,11 +100,8 @@ public:
 
 const ThreadConcern flaggedConcern{QStringLiteral("t-1"), QStringLiteral("Says \"waiting\" but it's done"),
                             QStringLiteral("Action owed"), QStringLiteral("waiting"), QStringLiteral("unset")};
-const QString flaggedEntry = QStringLiteral(
-    R"(User flagged a concern about a Thread {"concern":"Says \"waiting\" but it's done","group":"Action owed",)"
-    R"("pipelineState":"waiting","threadId":"t-1","userStatus":"unset"})");
-
-TEST(ThreadConcernTest, AConcernIsAlwaysWrittenLocallyAndShippedWhenTheRemoteLogIsInstalled)
+// The log service alone keeps a concern: nothing of it is printed, with or without the service.
+TEST(ThreadConcernTest, AConcernIsShippedOnlyWhenTheRemoteLogIsInstalledAndNeverPrinted)
 {
     for (const bool installed : {false, true}) {
         SCOPED_TRACE(installed ? "remote log installed" : "no remote log");
@@ -114,8 +111,7 @@ TEST(ThreadConcernTest, AConcernIsAlwaysWrittenLocallyAndShippedWhenTheRemoteLog
         flaggedConcern.record();
         RemoteLog::install(nullptr);
 
-        EXPECT_EQ(output.linesStartingWith(QStringLiteral("[ThreadFeedback] ")),
-                  QStringList{QStringLiteral("[ThreadFeedback] ") + flaggedEntry});
+        EXPECT_TRUE(output.lines().isEmpty()) << qPrintable(output.lines().join(u'\n'));
         // The sentence stays the entry's message; where the Thread stood goes in its fields.
         const std::vector<RecordingRemoteLog::Entry> shipped{
             {RemoteLog::Level::warning, QStringLiteral("User flagged a concern about a Thread"),
