@@ -195,7 +195,30 @@ TEST(AudioRecorderStartTest, TapCapacityOfA4096FrameBufferAt48Kilohertz)
     ASSERT_TRUE(rig.engine().push({samples.data(), 4096, 2, 48000, 1}));
     const QStringList firstTap = rig.output.linesStartingWith(QStringLiteral("[AudioRecorder] First mic tap → mixer: "));
     ASSERT_EQ(firstTap.size(), 1);
-    EXPECT_LE(firstTap[0].section(u' ', -2, -2).toInt(), 2730);
+    EXPECT_LE(firstTap[0].section(u' ', -2, -2).toInt(), 2734) << "1366 frames and one held back before";
+}
+
+// The sound server hands fragments of a frame or two between the full ones: every frame reaches
+// the recording, whatever the size of the buffers it came in.
+TEST(AudioRecorderStartTest, TapBuffersOfAnySizeAreRecordedWhole)
+{
+    constexpr std::int64_t fedFrames = 12288; // 0.256 s at 48 kHz
+    for (const std::int64_t frames : {1, 2, 3, 4096}) {
+        SCOPED_TRACE(frames);
+        StartStopRig rig;
+        rig.hardware.systemAudio = false;
+        rig.start();
+        for (std::int64_t fed = 0; fed < fedFrames; fed += frames)
+            ASSERT_TRUE(rig.engine().pushConstant(0.25f, frames));
+        runTask(rig.recorder.stop());
+
+        qsizetype recorded = 0;
+        for (const StartStopRig::Chunk& chunk : rig.chunks)
+            recorded += (chunk.wav.size() - 44) / 2;
+        // Less only the converter's filter delay, which a stop does not flush.
+        EXPECT_LE(recorded, fedFrames / 3);
+        EXPECT_GE(recorded, fedFrames / 3 - 64);
+    }
 }
 
 TEST(AudioRecorderStartTest, CapturerFailureFallsBackToTheMicrophoneAlone)
