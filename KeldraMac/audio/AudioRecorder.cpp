@@ -53,10 +53,7 @@ void postToRecorder(QPointer<AudioRecorder> recorder, Work work)
 // The tap buffer as recording-format PCM in pcm; false drops the buffer.
 bool convertTap(LazyConverter& converter, const MicTapBuffer& buffer, QByteArray& pcm)
 {
-    if (!(buffer.sampleRate > 0))
-        return false;
-    const auto capacity = static_cast<std::int64_t>(
-        std::floor(AudioRecorder::sampleRate / buffer.sampleRate * double(buffer.frameLength)));
+    const std::int64_t capacity = LazyConverter::outputCapacity(buffer);
     return capacity > 0 && converter.convert(buffer, capacity, pcm);
 }
 

@@ -2,6 +2,9 @@
 
 #include "platform/Ffmpeg.h"
 
+#include <cmath>
+#include <limits>
+
 namespace keldra {
 
 namespace {
@@ -45,6 +48,14 @@ SwrContext* LazyConverter::converter(const MicTapBuffer& from)
         converter_ = makeConverter(from, output_ == Output::float32 ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16);
     }
     return converter_;
+}
+
+std::int64_t LazyConverter::outputCapacity(const MicTapBuffer& buffer)
+{
+    if (buffer.frameLength <= 0 || !(buffer.sampleRate > 0))
+        return 0;
+    const double frames = std::ceil(double(recordingRate) / buffer.sampleRate * double(buffer.frameLength)) + 1;
+    return frames < double(std::numeric_limits<int>::max()) ? std::int64_t(frames) : 0;
 }
 
 QString LazyConverter::lastError() const

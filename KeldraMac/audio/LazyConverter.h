@@ -29,6 +29,11 @@ public:
     // the converter was made for (it would read past the buffer), or the conversion failed (out is
     // then unchanged).
     bool convert(const MicTapBuffer& buffer, std::int64_t outputCapacity, QByteArray& out);
+    // Output frames to offer convert() for one buffer, so that none of its frames is lost: the rate
+    // ratio rounded up and one frame more for what the converter held back before. The server hands
+    // fragments of a frame or two; rounded down, their capacity would be 0 and they would be
+    // dropped. 0 for a buffer without frames or rate.
+    static std::int64_t outputCapacity(const MicTapBuffer& buffer);
     // Why the last conversion failed, for the log; call it on the thread that converted.
     QString lastError() const;
 

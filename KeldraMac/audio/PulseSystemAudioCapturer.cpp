@@ -158,9 +158,8 @@ void PulseSystemAudioCapturer::process(const PulseRecordStream::Buffer& buffer)
     keepRaw(buffer);
     const MicTapBuffer input{buffer.samples, buffer.frames, buffer.format.channelCount, buffer.format.sampleRate,
                              buffer.hostTime};
-    const auto capacity = std::int64_t(std::ceil(pcmRate / buffer.format.sampleRate * double(buffer.frames))) + 1;
     QByteArray converted;
-    if (!converter_->convert(input, capacity, converted)) {
+    if (!converter_->convert(input, LazyConverter::outputCapacity(input), converted)) {
         std::lock_guard lock(statsLock_);
         ++window_.converterErrors;
         const std::int64_t blocks = counters_.blocks.load();

@@ -430,6 +430,8 @@ bool PulseRecordStream::setCorked(bool corked)
         return false;
     // Set first: the suspension that follows a cork is no news.
     corked_ = corked;
+    // What comes after the cork is no continuation of what came before it.
+    lastHostTime_ = 0;
     return connection_.wait(pulse::api().pa_stream_cork(
         stream_, corked ? 1 : 0,
         [](pa_stream*, int, void* userdata) { static_cast<PulseConnection*>(userdata)->signal(); }, &connection_));
@@ -490,7 +492,9 @@ void PulseRecordStream::streamReadable(pa_stream*, std::size_t, void* userdata)
 
 void PulseRecordStream::streamOverflowed(pa_stream*, void* userdata)
 {
-    static_cast<PulseRecordStream*>(userdata)->counters_.sampleTimeJumps.fetch_add(1, std::memory_order_relaxed);
+    auto* self = static_cast<PulseRecordStream*>(userdata);
+    self->counters_.sampleTimeJumps.fetch_add(1, std::memory_order_relaxed);
+    self->lastHostTime_ = 0;
 }
 
 void PulseRecordStream::streamSuspended(pa_stream* stream, void* userdata)
@@ -509,8 +513,9 @@ void PulseRecordStream::readAvailable()
         if (pulse::api().pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0)
             break;
         if (!data) {
-            // A hole: frames the server lost.
+            // A hole: frames the server lost, so the next block's time is the server's.
             counters_.sampleTimeJumps.fetch_add(1, std::memory_order_relaxed);
+            lastHostTime_ = 0;
             if (mix_)
                 mix_->clockSkipped(std::int64_t(bytes / sizeof(float) / options_.format.channelCount));
         } else {
@@ -556,12 +561,17 @@ std::uint64_t PulseRecordStream::captureHostTime() const
 std::uint64_t PulseRecordStream::smoothedHostTime(std::uint64_t estimate, std::uint64_t previous,
                                                   std::int64_t previousFrames, double sampleRate)
 {
-    constexpr std::int64_t tolerance = 2'000'000; // ns
+    constexpr double slew = 0.005;
+    constexpr std::int64_t unreportedLoss = 1'000'000'000; // ns
     if (estimate == 0 || previous == 0 || !(sampleRate > 0))
         return estimate;
-    const auto expected = previous + std::uint64_t(std::llround(double(previousFrames) * 1e9 / sampleRate));
+    const double span = double(previousFrames) * 1e9 / sampleRate;
+    const auto expected = previous + std::uint64_t(std::llround(span));
     const auto difference = std::int64_t(estimate - expected);
-    return std::max(std::abs(difference) <= tolerance ? expected : estimate, previous + 1);
+    if (difference > unreportedLoss || difference < -unreportedLoss)
+        return std::max(estimate, previous + 1);
+    const auto step = std::int64_t(span * slew);
+    return std::max(expected + std::uint64_t(std::clamp(difference, -step, step)), previous + 1);
 }
 
 void PulseRecordStream::serverEvent(pa_subscription_event_type_t type, std::uint32_t index)

@@ -78,11 +78,16 @@ public:
     // The monitor of the default sink; none without a default sink.
     static std::optional<Source> defaultSinkMonitor(PulseConnection& connection);
 
-    // The capture time of a block from the server's estimate (now less the latency), which jitters
-    // with the latency's interpolation: an estimate within 2 ms of where the previous block ended
-    // takes that end, so contiguous frames get contiguous times; beyond it the estimate stands (a
-    // gap, or drift worked off), but never at or before the previous block's time. 0 (unknown)
-    // stays 0; with no previous block (previous 0) the estimate stands.
+    // The capture time of a block from the server's estimate (now less the latency). The estimate
+    // jitters by tens of milliseconds where the source delivers in bursts (a sink's monitor, a
+    // remapped or network source), and a mixer placing frames by it would drop some and pad others
+    // with silence. Frames the server reports no loss between are contiguous: a block takes the end
+    // of the previous one, moved towards the estimate by at most 0.5 % of the previous block's
+    // length, so a lasting difference (the clocks' drift, a start-up latency that settles) is
+    // worked off and jitter is not. An estimate more than a second away stands (frames lost
+    // unreported), but never at or before the previous block's time. 0 (unknown) stays 0; with no
+    // previous block (previous 0: the first, or after a hole, an overrun or a cork) the estimate
+    // stands.
     static std::uint64_t smoothedHostTime(std::uint64_t estimate, std::uint64_t previous,
                                           std::int64_t previousFrames, double sampleRate);
 
@@ -133,7 +138,7 @@ private:
     pa_operation* sourceQuery_ = nullptr; // under the loop's lock
     std::atomic<bool> corked_{false};
     bool started_ = false;                // under the loop's lock
-    std::uint64_t lastHostTime_ = 0;      // loop thread only
+    std::uint64_t lastHostTime_ = 0;      // loop thread, or under the loop's lock
     std::int64_t lastFrames_ = 0;         // loop thread only
     std::atomic<bool> reported_{false};
 

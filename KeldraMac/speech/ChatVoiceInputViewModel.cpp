@@ -15,7 +15,6 @@
 #include <QUuid>
 
 #include <cmath>
-#include <limits>
 
 namespace keldra {
 
@@ -154,13 +153,8 @@ void ChatVoiceInputViewModel::installTap(MicEngine& engine, const InputFormat& f
             if (self)
                 self->setAudioLevel(0.7f * level + 0.3f * self->audioLevel());
         }, Qt::QueuedConnection);
-        if (!(buffer.sampleRate > 0))
-            return;
-        const double capacity = sampleRate / buffer.sampleRate * double(buffer.frameLength);
-        if (!(capacity >= 1) || capacity > double(std::numeric_limits<std::uint32_t>::max()))
-            return;
         QByteArray converted;
-        if (!converter->convert(buffer, std::int64_t(capacity), converted) || converted.isEmpty())
+        if (!converter->convert(buffer, LazyConverter::outputCapacity(buffer), converted) || converted.isEmpty())
             return;
         const std::lock_guard guard(store->lock);
         store->data.append(converted);

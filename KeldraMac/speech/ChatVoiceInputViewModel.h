@@ -48,7 +48,6 @@ public:
         QByteArray data;
     };
 
-    static constexpr double sampleRate = 16000;
     static constexpr std::uint32_t channels = 1;
     static constexpr std::int64_t tapBufferFrames = 4096;
     static inline const QString accessDeniedMessage =

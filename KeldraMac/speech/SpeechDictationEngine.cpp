@@ -149,9 +149,8 @@ void SpeechDictationEngine::start(UpdateHandler onUpdate)
     task->onUpdate = std::move(onUpdate);
     auto converter = std::make_shared<LazyConverter>();
     audio->installTap(tapBufferFrames, *format, [task, converter](const MicTapBuffer& buffer) {
-        const std::int64_t capacity = std::int64_t(double(samplesPerSecond) / buffer.sampleRate * double(buffer.frameLength)) + 1;
         QByteArray pcm;
-        if (!(buffer.sampleRate > 0) || !converter->convert(buffer, capacity, pcm))
+        if (!converter->convert(buffer, LazyConverter::outputCapacity(buffer), pcm))
             return;
         const auto* samples = reinterpret_cast<const std::int16_t*>(pcm.constData());
         {

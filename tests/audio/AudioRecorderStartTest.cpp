@@ -1,11 +1,19 @@
 #include "StartStopRig.h"
+#include "PulseTestServer.h"
 
 #include "audio/AudioRecorderError.h"
+#include "audio/PulseMicEngine.h"
 #include "audio/UserFolderName.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <numbers>
 
 namespace keldra {
 namespace {
@@ -14,6 +22,68 @@ using test::FakeAudioHardware;
 using test::runTask;
 using test::StartStopRig;
 using test::waitUntil;
+
+// A 440 Hz tone at half scale, as a 16-bit mono WAV file of the given length.
+void writeTone(const QString& path, int seconds)
+{
+    constexpr std::uint32_t rate = 16000;
+    const std::uint32_t dataBytes = rate * std::uint32_t(seconds) * 2;
+    QByteArray wav;
+    const auto put32 = [&](std::uint32_t value) { wav.append(reinterpret_cast<const char*>(&value), 4); };
+    const auto put16 = [&](std::uint16_t value) { wav.append(reinterpret_cast<const char*>(&value), 2); };
+    wav.append("RIFF");
+    put32(36 + dataBytes);
+    wav.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    wav.append("data");
+    put32(dataBytes);
+    for (std::uint32_t i = 0; i < dataBytes / 2; ++i)
+        put16(std::uint16_t(std::int16_t(std::lround(16383 * std::sin(2 * std::numbers::pi * 440 * i / rate)))));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wav);
+}
+
+// A stream of its own on the default microphone, which hears what plays into the feed. A null sink
+// renders up to two seconds ahead until a stream asks it for less, and a stream opened on its
+// monitor hears none of what was rendered before: a new stream's first sound comes only once that
+// has played out. While this stream runs the sink renders in short blocks, so a recording started
+// then hears from its start what the feed plays.
+class MicListener {
+public:
+    MicListener() : engine_({}) {}
+
+    bool hearsTheFeed()
+    {
+        const std::optional<InputFormat> format = engine_.inputFormat();
+        if (!format)
+            return false;
+        engine_.installTap(4096, *format, [this](const MicTapBuffer& buffer) {
+            for (std::int64_t i = 0; i < buffer.frameLength * buffer.channelCount; ++i)
+                heard_ = heard_ || std::fabs(buffer.samples[i]) > 0.25f;
+        });
+        engine_.start();
+        return test::serveEventsUntil([this] { return heard_.load(); });
+    }
+
+private:
+    std::atomic<bool> heard_ = false; // outlives the engine, whose tap sets it
+    PulseMicEngine engine_;
+};
+
+double rms(const std::int16_t* samples, std::int64_t count)
+{
+    double sum = 0;
+    for (std::int64_t i = 0; i < count; ++i)
+        sum += double(samples[i]) * samples[i];
+    return count > 0 ? std::sqrt(sum / double(count)) / 32768 : 0;
+}
 
 QStringList recorderLines(const test::OutputCapture& output)
 {
@@ -195,7 +265,30 @@ TEST(AudioRecorderStartTest, TapCapacityOfA4096FrameBufferAt48Kilohertz)
     ASSERT_TRUE(rig.engine().push({samples.data(), 4096, 2, 48000, 1}));
     const QStringList firstTap = rig.output.linesStartingWith(QStringLiteral("[AudioRecorder] First mic tap → mixer: "));
     ASSERT_EQ(firstTap.size(), 1);
-    EXPECT_LE(firstTap[0].section(u' ', -2, -2).toInt(), 2730);
+    EXPECT_LE(firstTap[0].section(u' ', -2, -2).toInt(), 2734) << "1366 frames and one held back before";
+}
+
+// The sound server hands fragments of a frame or two between the full ones: every frame reaches
+// the recording, whatever the size of the buffers it came in.
+TEST(AudioRecorderStartTest, TapBuffersOfAnySizeAreRecordedWhole)
+{
+    constexpr std::int64_t fedFrames = 12288; // 0.256 s at 48 kHz
+    for (const std::int64_t frames : {1, 2, 3, 4096}) {
+        SCOPED_TRACE(frames);
+        StartStopRig rig;
+        rig.hardware.systemAudio = false;
+        rig.start();
+        for (std::int64_t fed = 0; fed < fedFrames; fed += frames)
+            ASSERT_TRUE(rig.engine().pushConstant(0.25f, frames));
+        runTask(rig.recorder.stop());
+
+        qsizetype recorded = 0;
+        for (const StartStopRig::Chunk& chunk : rig.chunks)
+            recorded += (chunk.wav.size() - 44) / 2;
+        // Less only the converter's filter delay, which a stop does not flush.
+        EXPECT_LE(recorded, fedFrames / 3);
+        EXPECT_GE(recorded, fedFrames / 3 - 64);
+    }
 }
 
 TEST(AudioRecorderStartTest, CapturerFailureFallsBackToTheMicrophoneAlone)
@@ -352,6 +445,55 @@ TEST(AudioRecorderMicrophoneAccessTest, GrantedExactlyWhenAMicrophoneIsListed)
     EXPECT_FALSE(test::runTask(AudioRecorder::requestMicrophoneAccess(hardware)));
     hardware.addMicrophone(FakeAudioHardware::deskMic, "mic", "Microphone");
     EXPECT_TRUE(test::runTask(AudioRecorder::requestMicrophoneAccess(hardware)));
+}
+
+// On the sound server: a sound that already plays when the recording starts is in the file from
+// its first block, without a break, and the file is as long as the capture ran. The feed plays as
+// a player does by default, into a sink that renders ahead, so the microphone's data comes in
+// bursts and the server's latency estimates jitter.
+TEST(AudioRecorderStartOnPulse, SoundPlayingAtTheStartIsRecordedWhole)
+{
+    if (!test::pulseServerRuns())
+        GTEST_SKIP() << "needs the private pulseaudio of with-pulse";
+    QTemporaryDir folder;
+    const QString tone = folder.filePath(QStringLiteral("tone.wav"));
+    writeTone(tone, 30);
+    QProcess player;
+    player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("keldra_mic_feed"), tone});
+    ASSERT_TRUE(player.waitForStarted());
+    MicListener listener;
+    ASSERT_TRUE(listener.hearsTheFeed());
+
+    std::vector<QByteArray> chunks;
+    AudioRecorder recorder(AudioHardware::system());
+    recorder.setOnChunkReady([&](const QByteArray& wav, double, double, std::int64_t) { chunks.push_back(wav); });
+    runTask(recorder.startRecording());
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(test::serveEventsUntil([&] { return recorder.duration() >= 3; }));
+    const auto stopping = std::chrono::steady_clock::now();
+    runTask(recorder.stop());
+    player.kill();
+    player.waitForFinished();
+
+    std::vector<std::int16_t> samples;
+    for (const QByteArray& chunk : chunks) {
+        const auto* pcm = reinterpret_cast<const std::int16_t*>(chunk.constData() + 44);
+        samples.insert(samples.end(), pcm, pcm + (chunk.size() - 44) / 2);
+    }
+    const double ran = std::chrono::duration<double>(stopping - started).count();
+    // Less what the server still held at the stop: about one fragment.
+    EXPECT_GE(double(samples.size()) / AudioRecorder::sampleRate, ran - 0.25);
+    // Every 10 ms holds the tone, up to the last half second, where system audio may outlast it.
+    constexpr std::int64_t frame = 160;
+    const auto frames = std::int64_t(samples.size()) / frame - 50;
+    ASSERT_GT(frames, 100);
+    std::vector<std::int64_t> quiet;
+    for (std::int64_t i = 0; i < frames; ++i) {
+        if (rms(samples.data() + i * frame, frame) < 0.05)
+            quiet.push_back(i);
+    }
+    EXPECT_TRUE(quiet.empty()) << quiet.size() << " of " << frames << " frames without the tone, the first at "
+                               << (quiet.empty() ? 0 : quiet.front() * 10) << " ms";
 }
 
 } // namespace
