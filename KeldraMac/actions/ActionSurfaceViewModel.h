@@ -51,7 +51,8 @@ public:
     enum class GatePhase { idle, waiting, declined, failed, stale };
 
     struct DeviceCalendarState {
-        enum class Kind { saved, failed, idle, saving, denied };
+        // handedOver: given to the desktop's calendar program, which has not said whether it added it.
+        enum class Kind { saved, failed, idle, saving, denied, handedOver };
 
         Kind kind = Kind::idle;
         // For saved: the address that opens the calendar.
@@ -64,6 +65,7 @@ public:
         static DeviceCalendarState saved(std::optional<QUrl> url) { return {Kind::saved, std::move(url), {}}; }
         static DeviceCalendarState failed(QString message) { return {Kind::failed, std::nullopt, std::move(message)}; }
         static DeviceCalendarState denied() { return {Kind::denied, std::nullopt, {}}; }
+        static DeviceCalendarState handedOver() { return {Kind::handedOver, std::nullopt, {}}; }
 
         bool operator==(const DeviceCalendarState&) const = default;
     };

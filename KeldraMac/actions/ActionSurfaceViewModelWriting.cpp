@@ -73,6 +73,9 @@ QCoro::Task<void> ActionSurfaceViewModel::addToDeviceCalendar()
     case DeviceCalendarWriteResult::Kind::failed:
         setDeviceCalendar(DeviceCalendarState::failed(result.message));
         break;
+    case DeviceCalendarWriteResult::Kind::handedOver:
+        setDeviceCalendar(DeviceCalendarState::handedOver());
+        break;
     }
 }
 

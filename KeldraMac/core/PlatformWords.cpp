@@ -33,6 +33,11 @@ constexpr Mapping mappings[] = {
     {"Keychain", "the keyring"},
     {"a private VM", "a private sandbox"},
     {"macOS", "Linux"},
+    // The calendar is the desktop's calendar store: its default calendar is chosen, and made
+    // writable, in the calendar program, and no privacy setting gates it.
+    {"Calendar access is off for Keldra. Turn it on in Settings under Privacy, then Calendars.",
+     "Your default calendar doesn't let Keldra add events. Make one that does the default in your calendar program."},
+    {"Set a default calendar in Settings.", "Set a default calendar in your calendar program."},
     // The edition whose data the storage transition brings over.
     {"App Store Version", "Earlier Version"},
     {"App Store version", "earlier version"},

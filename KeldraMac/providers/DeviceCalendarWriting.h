@@ -35,8 +35,10 @@ struct DeviceCalendarEvent {
 };
 
 // How writing an event into the user's calendar ended. Never thrown: a failure carries its sentence.
+// Where the desktop runs no calendar store the event is handed to its calendar program instead,
+// which asks the user whether to add it: handedOver, since nothing is known to be saved.
 struct DeviceCalendarWriteResult {
-    enum class Kind { saved, denied, failed };
+    enum class Kind { saved, denied, failed, handedOver };
 
     Kind kind = Kind::failed;
     QString message;
@@ -44,6 +46,7 @@ struct DeviceCalendarWriteResult {
     static DeviceCalendarWriteResult saved() { return {Kind::saved, {}}; }
     static DeviceCalendarWriteResult denied() { return {Kind::denied, {}}; }
     static DeviceCalendarWriteResult failed(QString message) { return {Kind::failed, std::move(message)}; }
+    static DeviceCalendarWriteResult handedOver() { return {Kind::handedOver, {}}; }
 
     bool operator==(const DeviceCalendarWriteResult&) const = default;
 };

@@ -1,13 +1,19 @@
 #include "providers/EventKitCalendarWriter.h"
 
+#include "core/PlatformWords.h"
+#include "platform/CalendarStore.h"
+
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFuture>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <libical/ical.h>
 
@@ -115,6 +121,24 @@ std::optional<icaltimetype> calendarTime(const QDateTime& instant, const QTimeZo
     return value;
 }
 
+// The store's answer as the user reads it: a refusal is the calendar's access being off.
+DeviceCalendarWriteResult calendarStoreResult(calendar_store::Outcome outcome)
+{
+    switch (outcome) {
+    case calendar_store::Outcome::saved:
+        return DeviceCalendarWriteResult::saved();
+    case calendar_store::Outcome::refused:
+        return DeviceCalendarWriteResult::denied();
+    case calendar_store::Outcome::noCalendar:
+        return DeviceCalendarWriteResult::failed(EventKitCalendarWriter::noCalendarMessage());
+    case calendar_store::Outcome::unopened:
+        return DeviceCalendarWriteResult::failed(EventKitCalendarWriter::accessFailedMessage());
+    case calendar_store::Outcome::notSaved:
+        break;
+    }
+    return DeviceCalendarWriteResult::failed(EventKitCalendarWriter::saveFailedMessage());
+}
+
 icalproperty* zonedTimeProperty(icalproperty* property, const QByteArray& zoneId)
 {
     if (!zoneId.isEmpty())
@@ -124,14 +148,30 @@ icalproperty* zonedTimeProperty(icalproperty* property, const QByteArray& zoneId
 
 } // namespace
 
+QString EventKitCalendarWriter::noCalendarMessage()
+{
+    return PlatformWords::local(QStringLiteral("There is no calendar to add this to. Set a default calendar in Settings."));
+}
+
+QString EventKitCalendarWriter::saveFailedMessage()
+{
+    return QStringLiteral("It could not be added to your calendar. Try again.");
+}
+
+QString EventKitCalendarWriter::accessFailedMessage()
+{
+    return QStringLiteral("Calendar access could not be requested.");
+}
+
 EventKitCalendarWriter::OpenFile EventKitCalendarWriter::desktopOpener()
 {
     return [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
-EventKitCalendarWriter::EventKitCalendarWriter(OpenFile open, QString directory)
+EventKitCalendarWriter::EventKitCalendarWriter(OpenFile open, QString directory, QDBusConnection storeBus)
     : open_(std::move(open))
     , directory_(std::move(directory))
+    , storeBus_(std::move(storeBus))
 {
 }
 
@@ -190,39 +230,50 @@ std::optional<QByteArray> EventKitCalendarWriter::calendarText(const DeviceCalen
     return written;
 }
 
+DeviceCalendarWriteResult EventKitCalendarWriter::handOver(const QByteArray& text) const
+{
+    // The calendar program reads the file after this returns: it stays in place, in the user's own
+    // runtime folder (0700) unless told otherwise, the file itself 0600 and new.
+    QString directory = directory_;
+    if (directory.isEmpty())
+        directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (directory.isEmpty())
+        directory = QDir::tempPath();
+    QTemporaryFile file(QDir(directory).filePath(QStringLiteral("keldra-event-XXXXXX.ics")));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return DeviceCalendarWriteResult::failed(saveFailedMessage());
+    const QString path = file.fileName();
+    const bool written = file.write(text) == text.size() && file.flush();
+    file.close();
+    if (!written) {
+        QFile::remove(path);
+        return DeviceCalendarWriteResult::failed(saveFailedMessage());
+    }
+    if (!open_ || !open_(path)) {
+        QFile::remove(path);
+        return DeviceCalendarWriteResult::failed(noCalendarMessage());
+    }
+    return DeviceCalendarWriteResult::handedOver();
+}
+
 QCoro::Task<DeviceCalendarWriteResult> EventKitCalendarWriter::add(DeviceCalendarEvent event)
 {
     try {
         const auto text = calendarText(event);
         if (!text)
-            co_return DeviceCalendarWriteResult::failed(QString::fromUtf8(saveFailedMessage));
-
-        // The calendar application reads the file after this returns: it stays in place, in the
-        // user's own runtime folder (0700) unless told otherwise, the file itself 0600 and new.
-        QString directory = directory_;
-        if (directory.isEmpty())
-            directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (directory.isEmpty())
-            directory = QDir::tempPath();
-        QTemporaryFile file(QDir(directory).filePath(QStringLiteral("keldra-event-XXXXXX.ics")));
-        file.setAutoRemove(false);
-        if (!file.open())
-            co_return DeviceCalendarWriteResult::failed(QString::fromUtf8(saveFailedMessage));
-        const QString path = file.fileName();
-        const bool written = file.write(*text) == text->size() && file.flush();
-        file.close();
-        if (!written) {
-            QFile::remove(path);
-            co_return DeviceCalendarWriteResult::failed(QString::fromUtf8(saveFailedMessage));
-        }
-
-        if (!open_ || !open_(path)) {
-            QFile::remove(path);
-            co_return DeviceCalendarWriteResult::failed(QString::fromUtf8(noCalendarMessage));
-        }
-        co_return DeviceCalendarWriteResult::saved();
+            co_return DeviceCalendarWriteResult::failed(saveFailedMessage());
+        // The bus and the store answer through blocking calls: never on the main thread.
+        QFuture<std::optional<DeviceCalendarWriteResult>> writing = QtConcurrent::run(
+            [bus = storeBus_, calendar = *text]() -> std::optional<DeviceCalendarWriteResult> {
+                if (!calendar_store::reachable(bus))
+                    return std::nullopt;
+                return calendarStoreResult(calendar_store::addEvent(calendar));
+            });
+        const std::optional<DeviceCalendarWriteResult> stored = co_await writing;
+        co_return stored ? *stored : handOver(*text);
     } catch (...) {
-        co_return DeviceCalendarWriteResult::failed(QString::fromUtf8(saveFailedMessage));
+        co_return DeviceCalendarWriteResult::failed(saveFailedMessage());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "providers/DeviceCalendarWriting.h"
 
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QString>
 
 #include <functional>
@@ -10,23 +11,26 @@
 
 namespace keldra {
 
-// The desktop calendar writer: the event becomes one iCalendar file that the desktop hands to the
-// user's calendar application (xdg-open), which asks whether to add it. There is no calendar
-// permission to be refused here, so the writer never answers denied.
+// The desktop calendar writer. Where the desktop runs a calendar store (platform/CalendarStore) the
+// event is written into its default calendar, off the main thread. Elsewhere it becomes one
+// iCalendar file that the desktop hands to the user's calendar program (xdg-open), which asks
+// whether to add it: that answers handedOver, never saved.
 class EventKitCalendarWriter : public DeviceCalendarWriting {
 public:
     // Gives a written event file to the desktop; false when nothing could take it.
     using OpenFile = std::function<bool(const QString& path)>;
 
-    static constexpr char noCalendarMessage[] = "There is no calendar to add this to. Set a default calendar in Settings.";
-    static constexpr char saveFailedMessage[] = "It could not be added to your calendar. Try again.";
+    static QString noCalendarMessage();
+    static QString saveFailedMessage();
+    static QString accessFailedMessage();
 
     // The desktop's handler of the file, through QDesktopServices (xdg-open, no shell).
     static OpenFile desktopOpener();
 
     // Files are written into `directory` (the user's runtime folder when empty), readable by the
-    // user only.
-    explicit EventKitCalendarWriter(OpenFile open = desktopOpener(), QString directory = {});
+    // user only. The store is looked for on `storeBus`; it is written to on the session bus.
+    explicit EventKitCalendarWriter(OpenFile open = desktopOpener(), QString directory = {},
+                                    QDBusConnection storeBus = QDBusConnection::sessionBus());
 
     QCoro::Task<DeviceCalendarWriteResult> add(DeviceCalendarEvent event) override;
 
@@ -36,8 +40,12 @@ public:
     static std::optional<QByteArray> calendarText(const DeviceCalendarEvent& event);
 
 private:
+    // The event's file, given to the desktop's calendar program.
+    DeviceCalendarWriteResult handOver(const QByteArray& text) const;
+
     OpenFile open_;
     QString directory_;
+    QDBusConnection storeBus_;
 };
 
 } // namespace keldra

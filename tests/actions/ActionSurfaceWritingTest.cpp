@@ -66,6 +66,7 @@ TEST_F(ActionSurfaceWritingTest, TheEventIsCopiedOnceAtATimeAndEachAnswerShows)
         {DeviceCalendarWriteResult::denied(), ActionSurfaceViewModel::DeviceCalendarState::denied()},
         {DeviceCalendarWriteResult::failed(QStringLiteral("It could not be added to your calendar. Try again.")),
          ActionSurfaceViewModel::DeviceCalendarState::failed(QStringLiteral("It could not be added to your calendar. Try again."))},
+        {DeviceCalendarWriteResult::handedOver(), ActionSurfaceViewModel::DeviceCalendarState::handedOver()},
     };
     for (const auto& [answer, shown] : cases) {
         calendar->answer = answer;

@@ -181,9 +181,14 @@ TEST_F(DeviceCalendarControlTest, OnlyTheSheetsAddWritesAndTheControlFollowsTheW
     EXPECT_EQ(text(page, "device-calendar-message"), notInvitedLine);
     const std::vector<std::pair<DeviceCalendarWriteResult, QString>> cases = {
         {DeviceCalendarWriteResult::denied(),
-         QStringLiteral("Calendar access is off for Keldra. Turn it on in Settings under Privacy, then Calendars.")},
+         QStringLiteral("Your default calendar doesn't let Keldra add events. Make one that does the default in your "
+                        "calendar program.")},
         {DeviceCalendarWriteResult::failed(QStringLiteral("It could not be added to your calendar. Try again.")),
          QStringLiteral("It could not be added to your calendar. Try again.")},
+        // Handed to the calendar program, which has yet to ask the user: not added, so offered again.
+        {DeviceCalendarWriteResult::handedOver(),
+         QStringLiteral("Handed to your calendar program, which asks whether to add it. Nobody is invited; the people "
+                        "you meant to invite are listed in the event's notes.")},
     };
     for (const auto& [result, line] : cases) {
         SCOPED_TRACE(line.toStdString());
@@ -196,7 +201,7 @@ TEST_F(DeviceCalendarControlTest, OnlyTheSheetsAddWritesAndTheControlFollowsTheW
         EXPECT_EQ(add->text(), QStringLiteral("Add to my calendar"));
         EXPECT_EQ(text(page, "device-calendar-message"), line);
     }
-    EXPECT_EQ(calendar->events.size(), 3u);
+    EXPECT_EQ(calendar->events.size(), 4u);
     EXPECT_EQ(calendar->events.back().title, QStringLiteral("Budget sync"));
 }
 

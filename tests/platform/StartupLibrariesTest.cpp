@@ -47,7 +47,7 @@ TEST(StartupLibraries, TheFirstPaintLoadsNoLibraryOfRareWork)
     ASSERT_TRUE(mapped.contains("libQt6Widgets.so"));
     for (const char* library : {"libQt6Network.so", "libQCoro6Network.so", "libgssapi_krb5.so", "libsqlite3.so",
                                 "libkeldra_network.so", "libavformat.so", "libpulse.so", "libcmark-gfm",
-                                "libQt6Qml.so", "libkeldra_maths.so"})
+                                "libQt6Qml.so", "libkeldra_maths.so", "libecal-2.0.so"})
         EXPECT_FALSE(mapped.contains(library)) << library;
 }
 

@@ -2,6 +2,7 @@
 
 #include "actions/views/DeviceCalendarPreview.h"
 #include "core/Detached.h"
+#include "core/PlatformWords.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -110,7 +111,12 @@ QString DeviceCalendarControl::statusText(const ActionSurfaceViewModel::DeviceCa
     case CalendarKind::failed:
         return state.message;
     case CalendarKind::denied:
-        return QStringLiteral("Calendar access is off for Keldra. Turn it on in Settings under Privacy, then Calendars.");
+        return PlatformWords::local(
+            QStringLiteral("Calendar access is off for Keldra. Turn it on in Settings under Privacy, then Calendars."));
+    case CalendarKind::handedOver:
+        // Not "Added.": the calendar program asks the user, and may never add it.
+        return QStringLiteral("Handed to your calendar program, which asks whether to add it. Nobody is invited; the "
+                              "people you meant to invite are listed in the event's notes.");
     }
     return calendarNotInvitedLine;
 }
