@@ -11,6 +11,7 @@
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <iterator>
 #include <time.h>
 #include <typeinfo>
 #include <unistd.h>
@@ -25,6 +26,10 @@ std::atomic<int> logDescriptor{-1};
 // The log's path as the handlers open it; written once, before the first handler is installed.
 char crashLogPath[4096];
 constexpr int maxStackLines = 20;
+constexpr int fatalSignalCount = int(std::size(CrashHandlers::fatalSignals));
+// What each fatal signal did before ours replaced it (a sanitizer's report, a debugging aid), in
+// the order of fatalSignals; written at installation, read only by the handler.
+struct sigaction previousActions[fatalSignalCount];
 
 void openLog(const QString& path)
 {
@@ -98,7 +103,7 @@ int currentTime(char* out)
     return CrashHandlers::formatUTC(now.tv_sec, out);
 }
 
-void onFatalSignal(int number)
+void writeSignalLine(int number)
 {
     if (const CrashLogFile log; log.descriptor() >= 0) {
         const int fd = log.descriptor();
@@ -114,6 +119,33 @@ void onFatalSignal(int number)
         length += 5;
         writeAll(fd, line, size_t(length));
     }
+}
+
+// The handler the signal had before, put back in place first: a fault it meets again, or one it
+// raises itself, is its own. Called with the siginfo and context where it takes them.
+void handOn(int number, siginfo_t* info, void* context)
+{
+    for (int i = 0; i < fatalSignalCount; ++i) {
+        if (CrashHandlers::fatalSignals[i] != number)
+            continue;
+        const struct sigaction previous = previousActions[i];
+        sigaction(number, &previous, nullptr);
+        if (previous.sa_flags & SA_SIGINFO) {
+            if (previous.sa_sigaction)
+                previous.sa_sigaction(number, info, context);
+        } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+            previous.sa_handler(number);
+        }
+        return;
+    }
+}
+
+// Logs the signal and hands it on to the handler it replaced; when there was none, or it returned,
+// the default action ends the process once this handler returns (the raised signal waits until then).
+void onFatalSignal(int number, siginfo_t* info, void* context)
+{
+    writeSignalLine(number);
+    handOn(number, info, context);
     std::signal(number, SIG_DFL);
     std::raise(number);
 }
@@ -201,12 +233,16 @@ void CrashHandlers::installUncaughtExceptionHandler(const QString& logFilePath)
 void CrashHandlers::installSignalHandlers(const QString& logFilePath)
 {
     openLog(logFilePath);
-    for (const int number : fatalSignals) {
+    for (int i = 0; i < fatalSignalCount; ++i) {
         struct sigaction action {};
-        action.sa_handler = onFatalSignal;
+        action.sa_sigaction = onFatalSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(number, &action, nullptr);
+        action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+        struct sigaction previous {};
+        sigaction(fatalSignals[i], &action, &previous);
+        // Installed again, ours must not become the handler it hands on to.
+        if (!(previous.sa_flags & SA_SIGINFO) || previous.sa_sigaction != onFatalSignal)
+            previousActions[i] = previous;
     }
 }
 

@@ -18,8 +18,9 @@ public:
     // Records "[CRASH] <time>\nName: <type>\nReason: <reason>\nStack: " and at most 20 lines of
     // the call stack, then "---", and aborts.
     static void installUncaughtExceptionHandler(const QString& logFilePath);
-    // Records "[SIGNAL] <time> Signal: <number>\n---\n", restores the default action and raises the signal
-    // again, so that the process still dies of it.
+    // Records "[SIGNAL] <time> Signal: <number>\n---\n", then hands the signal on to the handler it
+    // replaced (a sanitizer's names the faulting frame). When there was none, or that one returns, the
+    // default action is restored and the signal raised again, so that the process still dies of it.
     static void installSignalHandlers(const QString& logFilePath);
 
     // The ISO 8601 UTC form of a time in seconds since the epoch, written without the C library's

@@ -8,8 +8,9 @@ namespace keldra {
 
 // Empties a layout that is about to be filled again. Its widgets leave the widget tree at once, so
 // that nothing finds them any more, and are deleted once control returns to the event loop, since
-// one of them may be the sender of the signal that asked for the rebuild. Nested layouts are
-// emptied the same way.
+// one of them may be the sender of the signal that asked for the rebuild. A widget holding the
+// focus hands it to its parent first rather than along the chain. Nested layouts are emptied the
+// same way.
 void discardLayoutItems(QLayout& layout);
 // The same for one widget, wherever it is.
 void discardWidget(QWidget* widget);

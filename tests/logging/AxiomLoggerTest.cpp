@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <functional>
 
 #include <poll.h>
@@ -365,6 +366,8 @@ public:
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            // A sanitizer's handler, which ours hands the signal on to, would end the child its own way.
+            std::signal(SIGSEGV, SIG_DFL);
             CrashHandlers::installUncaughtExceptionHandler(logPath);
             CrashHandlers::installSignalHandlers(logPath);
             const char byte = 1;

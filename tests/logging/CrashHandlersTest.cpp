@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstdint>
 #include <stdexcept>
 #include <thread>
 
@@ -27,7 +29,8 @@ TEST(CrashHandlersTest, TimesFormatAsUTCWithoutTheCLibrary)
     }
 }
 
-// In a child process: the handler writes its line and the child still dies of the signal.
+// In a child process with no handler before ours (a sanitizer's would report first): the handler
+// writes its line and the child still dies of the signal.
 TEST(CrashHandlersTest, AFatalSignalIsLoggedAndStillEndsTheProcess)
 {
     QTemporaryDir folder;
@@ -35,6 +38,7 @@ TEST(CrashHandlersTest, AFatalSignalIsLoggedAndStillEndsTheProcess)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        std::signal(SIGSEGV, SIG_DFL);
         CrashHandlers::installSignalHandlers(log);
         raise(SIGSEGV);
         _exit(0);
@@ -50,6 +54,77 @@ TEST(CrashHandlersTest, AFatalSignalIsLoggedAndStillEndsTheProcess)
                     .match(text)
                     .hasMatch())
         << qPrintable(text);
+}
+
+// The handler a child installs before ours: it reports what it was handed through the pipe.
+int priorReport = -1;
+
+void reportAndExit(int number, siginfo_t* info, void* context)
+{
+    const bool faultHandedOn = number == SIGSEGV && info && info->si_signo == SIGSEGV
+        && info->si_addr == reinterpret_cast<void*>(std::uintptr_t{16}) && context;
+    (void)!::write(priorReport, faultHandedOn ? "siginfo" : "wrong", faultHandedOn ? 7 : 5);
+    _exit(42);
+}
+
+void reportAndReturn(int number)
+{
+    (void)!::write(priorReport, number == SIGSEGV ? "plain" : "wrong", 5);
+}
+
+// In a child process, a real fault: the handler that was there before ours is reached (with the
+// fault's own siginfo and context where it takes them) after our line is written; one that returns
+// leaves the process to die of the signal.
+TEST(CrashHandlersTest, AFatalSignalIsHandedOnToTheHandlerItReplaced)
+{
+    struct Case {
+        const char* name;
+        bool takesSiginfo;
+        QByteArray report;
+        bool diesOfTheSignal;
+    };
+    const Case cases[] = {
+        {"a sanitizer-like handler", true, "siginfo", false},
+        {"a plain handler that returns", false, "plain", true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const QString log = folder.filePath("keldra_error_log.txt");
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            priorReport = pipeEnds[1];
+            struct sigaction prior {};
+            sigemptyset(&prior.sa_mask);
+            if (c.takesSiginfo) {
+                prior.sa_sigaction = reportAndExit;
+                prior.sa_flags = SA_SIGINFO;
+            } else {
+                prior.sa_handler = reportAndReturn;
+            }
+            sigaction(SIGSEGV, &prior, nullptr);
+            CrashHandlers::installSignalHandlers(log);
+            *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1;
+            _exit(0);
+        }
+        ::close(pipeEnds[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        QFile reported;
+        ASSERT_TRUE(reported.open(pipeEnds[0], QIODevice::ReadOnly, QFile::AutoCloseHandle));
+        EXPECT_EQ(reported.readAll(), c.report) << c.name;
+        if (c.diesOfTheSignal) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << c.name;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << c.name;
+        }
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_TRUE(file.readAll().contains(" Signal: 11\n---\n")) << c.name;
+    }
 }
 
 // In a child process: an exception nobody catches leaves a record the log shipper can cut out.

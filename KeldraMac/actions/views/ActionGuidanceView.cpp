@@ -4,6 +4,7 @@
 #include "core/Detached.h"
 #include "platform/Pasteboard.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
@@ -112,9 +113,7 @@ void ActionGuidanceView::rebuildState()
 {
     if (state_) {
         // The press that changed the guidance may still be running in one of its buttons.
-        state_->hide();
-        state_->setParent(nullptr);
-        state_->deleteLater();
+        discardWidget(state_);
     }
     state_ = new QWidget(this);
     auto* stack = new QVBoxLayout(state_);

@@ -4,6 +4,7 @@
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -475,9 +476,7 @@ void leaveContextMenuToMessage(QWidget& widget)
 
 void retireMessagePart(QWidget* part)
 {
-    part->hide();
-    part->setParent(nullptr);
-    part->deleteLater();
+    discardWidget(part);
 }
 
 } // namespace keldra

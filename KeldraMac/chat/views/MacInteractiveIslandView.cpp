@@ -9,6 +9,7 @@
 #include "ui/Fonts.h"
 #include "ui/KeptPixmap.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/Motion.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
@@ -55,11 +56,7 @@ QColor islandRed()
 // replacing usually happens inside a click on one of its own buttons.
 void discardIslandFace(QWidget*& widget)
 {
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
+    discardWidget(widget);
     widget = nullptr;
 }
 

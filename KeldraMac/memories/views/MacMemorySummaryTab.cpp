@@ -363,9 +363,7 @@ void MacMemorySummaryTab::applyConversation()
         MacChatMessageRow* row = chatRows_.back();
         chatRows_.pop_back();
         conversationRows_->removeWidget(row);
-        row->hide();
-        row->setParent(nullptr);
-        row->deleteLater();
+        discardWidget(row);
     }
     for (std::size_t index = kept; index < sections.size(); ++index) {
         auto* row = new MacChatMessageRow(sections[index], conversationRows_->parentWidget());

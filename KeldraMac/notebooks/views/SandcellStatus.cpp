@@ -9,6 +9,7 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -73,9 +74,7 @@ void SandcellStatus::render()
 {
     // A press may be what changed the state: the old row goes once its signal has returned.
     if (row_) {
-        row_->hide();
-        row_->setParent(nullptr);
-        row_->deleteLater();
+        discardWidget(row_);
     }
     row_ = new QWidget(this);
     items_ = new QHBoxLayout(row_);

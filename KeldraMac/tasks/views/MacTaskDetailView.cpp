@@ -14,6 +14,7 @@
 #include "ui/CachedDropShadow.h"
 #include "ui/Easing.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/MacMenuItemLabel.h"
 #include "ui/Motion.h"
@@ -244,9 +245,7 @@ void MacTaskDetailView::refresh()
     // The old content leaves the tree at once; one of its menus may still be running.
     if (content_) {
         layout_->removeWidget(content_);
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
+        discardWidget(content_);
     }
     const std::optional<TaskItem> current = task();
     auto* screen = new QWidget(this);

@@ -15,6 +15,7 @@
 #include "ui/Fonts.h"
 #include "ui/MenuPicker.h"
 #include "ui/InlineEditableText.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/PlanButtons.h"
 #include "ui/PlanGroup.h"
@@ -48,9 +49,7 @@ void fill(QWidget* slot, QWidget* content)
         if (old == content)
             continue;
         slot->layout()->removeWidget(old);
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
+        discardWidget(old);
     }
     if (content) {
         slot->layout()->addWidget(content);

@@ -18,6 +18,7 @@
 #include "ui/RevealClip.h"
 #include "ui/InlineEditableText.h"
 #include "ui/Appearance.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/PlanButtons.h"
 #include "ui/PaletteWidgets.h"
@@ -165,9 +166,7 @@ void TaskPlanView::showState()
     keepStepViews();
     if (content_) {
         layout_->removeWidget(content_);
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
+        discardWidget(content_);
     }
     const TaskPlanViewModel& model = *viewModel_;
     if (model.plan())

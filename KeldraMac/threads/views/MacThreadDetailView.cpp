@@ -11,6 +11,7 @@
 #include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/MarkdownText.h"
 #include "ui/Motion.h"
 #include "ui/Palette.h"
@@ -158,11 +159,8 @@ void MacThreadDetailView::setSection(Section section, QWidget* widget)
     }
     QWidget* slot = slots_.at(static_cast<std::size_t>(section));
     // The old widget may be running the call that replaces it: let it finish first.
-    for (QWidget* old : slot->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
+    for (QWidget* old : slot->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        discardWidget(old);
     if (widget)
         slot->layout()->addWidget(widget);
     // An empty slot takes no room, not even the column's spacing.

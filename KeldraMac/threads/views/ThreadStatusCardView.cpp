@@ -4,6 +4,7 @@
 #include "ui/CollapsibleSectionHeader.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
@@ -253,11 +254,7 @@ int ThreadStatusCardView::heightForWidth(int width) const
 void ThreadStatusCardView::rebuild(bool wasOpen)
 {
     // The old content may hold the button whose callback asked for this redraw: let it finish first.
-    if (content_) {
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
-    }
+    discardWidget(content_);
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "threads/ThreadNextMeetingLabel.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -84,11 +85,7 @@ void ThreadTitleRow::rebuild()
 {
     title_->setTitle(fields_.title);
     // The old details may hold the button whose callback asked for this redraw: let it finish first.
-    if (details_) {
-        details_->hide();
-        details_->setParent(nullptr);
-        details_->deleteLater();
-    }
+    discardWidget(details_);
     details_ = new QWidget(this);
     auto* column = new QVBoxLayout(details_);
     column->setContentsMargins(0, 0, 0, 0);

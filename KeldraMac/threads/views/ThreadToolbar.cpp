@@ -5,6 +5,7 @@
 #include "ui/FavoriteStarButton.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LayoutItems.h"
 #include "ui/MacMenuItemLabel.h"
 #include "ui/MacWorkspaceSubmenu.h"
 #include "ui/Palette.h"
@@ -118,11 +119,8 @@ ThreadToolbar::Fields ThreadToolbar::fieldsOf(const ThreadDetailViewModel* model
 void ThreadToolbar::rebuild()
 {
     // The old controls may hold the button whose callback asked for this redraw: let it finish first.
-    for (QWidget* old : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
+    for (QWidget* old : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        discardWidget(old);
     QPalette background = palette();
     background.setColor(QPalette::Window, Palette::windowBackground());
     setPalette(background);

@@ -7,6 +7,7 @@
 #include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
@@ -319,9 +320,7 @@ void MacWorkersView::refresh()
     }
     if (content_) {
         column_->removeWidget(content_);
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
+        discardWidget(content_);
     }
     content_ = makeContent();
     column_->addWidget(content_, 1);
