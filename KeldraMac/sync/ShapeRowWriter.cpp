@@ -176,6 +176,25 @@ struct BatchContext {
     StatementCache statements;
 };
 
+// A row the server sent that is written only in part, or not at all, says so on a printed line:
+// the table, the row's id, what was left out (the operation or the columns) and why. Never a value
+// the row holds.
+void noteNotApplied(const QString& table, const QString& what, const ShapeObject& value, const QString& reason)
+{
+    const ShapeValue* id = findEntry(value, u"id");
+    const QString shown = !id ? QStringLiteral("(no id)") : id->string() ? id->string()->left(8) : id->debugDescription();
+    printLine(lcSync, QtInfoMsg,
+              QStringLiteral("[Electric] %1 %2: %3 not applied: %4").arg(table, shown, what, reason));
+}
+
+QString reasonNotApplied(const ShapeOperation& operation, bool detailMode)
+{
+    if (operation.operation != QLatin1String("delete"))
+        return QStringLiteral("no such operation");
+    return detailMode ? QStringLiteral("a detail shape leaves removals to the list shape")
+                      : QStringLiteral("it names no row");
+}
+
 // One line per row: debug, and not even built while the category's debug is off.
 void logTranscriptUpsert(const ShapeObject& value)
 {
@@ -199,8 +218,10 @@ void logTranscriptUpsert(const ShapeObject& value)
 void upsert(BatchContext& batch, const ShapeObject& value)
 {
     const auto entries = sortedEntries(value, true);
-    if (entries.empty())
+    if (entries.empty()) {
+        noteNotApplied(batch.table, QStringLiteral("insert"), value, QStringLiteral("it names no column"));
         return;
+    }
     QString columns;
     QString placeholders;
     QString assignments;
@@ -228,15 +249,19 @@ void upsert(BatchContext& batch, const ShapeObject& value)
         bindValue(statement, index++, entry->second, kindIn(batch.kinds, entry->first));
     if (batch.table == QLatin1String("transcript"))
         logTranscriptUpsert(value);
-    statement.exec();
+    if (statement.exec() == 0)
+        noteNotApplied(batch.table, QStringLiteral("insert"), value, QStringLiteral("it names no column beside its id"));
 }
 
 void update(BatchContext& batch, const ShapeObject& value, bool detailMode)
 {
     const ShapeValue* id = findEntry(value, u"id");
     const auto entries = sortedEntries(value, false);
-    if (!id || entries.empty())
+    if (!id || entries.empty()) {
+        noteNotApplied(batch.table, QStringLiteral("update"), value,
+                       !id ? QStringLiteral("it names no row") : QStringLiteral("it names no column"));
         return;
+    }
     QString assignments;
     for (const auto* entry : entries) {
         if (!assignments.isEmpty())
@@ -249,11 +274,14 @@ void update(BatchContext& batch, const ShapeObject& value, bool detailMode)
     for (const auto* entry : entries)
         bindValue(statement, index++, entry->second, kindIn(batch.kinds, entry->first));
     bindValue(statement, index, *id, kindIn(batch.kinds, QStringLiteral("id")));
-    if (statement.exec() == 0 && detailMode) {
+    if (statement.exec() > 0)
+        return;
+    if (detailMode) {
         const QString* text = id->string();
         throw ShapeSyncError::missingBaseRowForDetailSync(batch.table,
                                                           text ? std::optional<QString>(*text) : std::nullopt);
     }
+    noteNotApplied(batch.table, QStringLiteral("update"), value, QStringLiteral("no local row has its id"));
 }
 
 void remove(BatchContext& batch, const ShapeObject& value)
@@ -284,6 +312,8 @@ const ShapeObject& guardAssetContent(SQLite::Database& db, const ShapeObject& va
     }
     guarded = value;
     std::erase_if(guarded, [](const auto& entry) { return entry.first == QLatin1String("content"); });
+    noteNotApplied(QStringLiteral("asset"), QStringLiteral("content"), value,
+                   QStringLiteral("an empty content keeps the stored one while the detail is fetched again"));
     return guarded;
 }
 
@@ -350,13 +380,19 @@ const ShapeObject& guardLocalRecording(StatementCache& statements, const ShapeOb
         return value;
     }
     guarded = value;
-    std::erase_if(guarded, [threatensFile, recording](const auto& entry) {
-        if (entry.first == QLatin1String("fileExists"))
-            return isFalse(entry.second);
-        if (entry.first == QLatin1String("file"))
-            return threatensFile;
-        return recording && isCaptureChoice(entry.first) && entry.second.isNull();
+    QStringList kept;
+    std::erase_if(guarded, [threatensFile, recording, &kept](const auto& entry) {
+        const bool keep = entry.first == QLatin1String("fileExists") ? isFalse(entry.second)
+            : entry.first == QLatin1String("file")                   ? threatensFile
+                                                                     : recording && isCaptureChoice(entry.first) && entry.second.isNull();
+        if (keep)
+            kept.append(entry.first);
+        return keep;
     });
+    if (!kept.isEmpty())
+        noteNotApplied(QStringLiteral("transcript"), kept.join(QLatin1String(", ")), value,
+                       recording ? QStringLiteral("this computer's recording under way keeps its own")
+                                 : QStringLiteral("this computer's recording file stays named"));
     return guarded;
 }
 
@@ -398,12 +434,17 @@ void applyShapeBatch(SQLite::Database& db, const QString& localTable, const QStr
             const ShapeObject& value = guardContent ? guardAssetContent(db, operation.value, guarded)
                 : guardRecording                    ? guardLocalRecording(batch.statements, operation.value, guarded)
                                                     : operation.value;
+            // A row whose every other column a guard kept has nothing left to write; the guard said why.
+            if (&value == &guarded && value.size() <= 1)
+                continue;
             if (operation.operation == QLatin1String("insert") && !detailMode)
                 upsert(batch, value);
             else if (operation.operation == QLatin1String("insert") || operation.operation == QLatin1String("update"))
                 update(batch, value, detailMode);
             else if (operation.operation == QLatin1String("delete") && !detailMode && !value.empty())
                 remove(batch, value);
+            else
+                noteNotApplied(localTable, operation.operation, value, reasonNotApplied(operation, detailMode));
         }
     }
     SQLite::Statement store(db, R"(INSERT INTO electric_sync_state (tableName, "offset", handle, cursor) VALUES (?, ?, ?, ?) )"
