@@ -131,12 +131,44 @@ TEST_F(ShapeRowWriterTest, ABatchAndItsPositionAreWrittenTogetherOrNotAtAll)
     const auto failing = [&] {
         apply(QStringLiteral("thread"),
               {op("insert", R"({"id": "t2", "subject": "s", "createdAt": "c", "updatedAt": "u"})"),
-               op("insert", R"({"id": "t3", "subject": null, "createdAt": "c", "updatedAt": "u"})")},
+               op("insert", R"({"id": "t3", "subject": "s", "noSuchColumn": "x", "createdAt": "c", "updatedAt": "u"})")},
               false, false, QStringLiteral("9_0"));
     };
     EXPECT_ANY_THROW(failing());
     EXPECT_EQ(count(QStringLiteral("thread")), 1);
     EXPECT_EQ(position(QStringLiteral("thread"))->offset, QStringLiteral("1_0"));
+}
+
+// A row the local table cannot take keeps none of the others out: a work item the server sent
+// without its favourite flag, and a notebook's trash behind it in the same batch.
+TEST_F(ShapeRowWriterTest, ARowTheTableRefusesKeepsNoOtherRowOut)
+{
+    apply(QStringLiteral("asset"), {op("insert", R"({"id": "nb1", "assetType": "scientific", "title": "Signups", )"
+                                                 R"("isFavorite": "true", "createdAt": "c", "updatedAt": "u"})")},
+          false, false, QStringLiteral("1_0"));
+    OutputCapture output;
+    apply(QStringLiteral("asset"),
+          {op("insert", R"({"id": "work-1", "assetType": "work-item", "title": "Launch", "isFavorite": null, )"
+                        R"("createdAt": "c", "updatedAt": "u", "deletedAt": null})"),
+           op("update", R"({"id": "nb1", "isFavorite": null, "deletedAt": "2027-01-02T00:00:00Z"})"),
+           op("insert", R"({"id": "nameless", "assetType": "document", "title": null, "createdAt": "c", "updatedAt": "u"})"),
+           op("insert", R"({"id": "doc-2", "assetType": "document", "title": "Kept", "createdAt": "c", "updatedAt": "u"})")},
+          false, false, QStringLiteral("9_0"));
+
+    EXPECT_EQ(cell("asset", "isFavorite", "work-1").second, "0") << "the column's default";
+    EXPECT_EQ(cell("asset", "deletedAt", "nb1").second, "2027-01-02T00:00:00Z");
+    EXPECT_EQ(cell("asset", "isFavorite", "nb1").second, "1") << "the stored value";
+    EXPECT_EQ(cell("asset", "title", "doc-2").second, "Kept");
+    EXPECT_EQ(cell("asset", "id", "nameless").first, -1);
+    EXPECT_EQ(position(QStringLiteral("asset"))->offset, QStringLiteral("9_0"));
+    const QString kept = QStringLiteral("not applied: null where this table requires a value; the stored value or the "
+                                        "default stays");
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Electric] ")),
+              (QStringList{QStringLiteral("[Electric] asset work-1: isFavorite ") + kept,
+                           QStringLiteral("[Electric] asset nb1: isFavorite ") + kept,
+                           QStringLiteral("[Electric] asset nameless: title ") + kept,
+                           QStringLiteral("[Electric] asset nameless: insert not applied: the local table refuses it "
+                                          "(NOT NULL constraint failed: asset.title)")}));
 }
 
 TEST_F(ShapeRowWriterTest, InsertsUpsertTheNamedColumnsAndDeletesRemove)
