@@ -1,5 +1,6 @@
 #include "sync/ShapeMessage.h"
 
+#include "core/Console.h"
 #include "core/JsonCoder.h"
 
 namespace keldra {
@@ -48,6 +49,13 @@ std::optional<QString> idFromKey(const std::optional<QString>& key)
     return id;
 }
 
+// A change message that names no row cannot be written: a printed line says so.
+std::optional<ShapeOperation> skipWithoutRow(const QString& operation)
+{
+    printLine(lcSync, QtInfoMsg, QStringLiteral("[Electric] %1 message without a row: not applied").arg(operation.left(16)));
+    return std::nullopt;
+}
+
 } // namespace
 
 ShapeMessage ShapeMessage::decode(const json::Json& j)
@@ -83,7 +91,7 @@ std::optional<ShapeOperation> shapeOperation(ShapeMessage&& message)
         return std::nullopt;
     if (*message.headers.operation != QLatin1String("delete")) {
         if (!message.value)
-            return std::nullopt;
+            return skipWithoutRow(*message.headers.operation);
         return ShapeOperation{std::move(*message.headers.operation), std::move(*message.value)};
     }
     std::optional<QString> id;
@@ -94,7 +102,7 @@ std::optional<ShapeOperation> shapeOperation(ShapeMessage&& message)
     if (!id)
         id = idFromKey(message.key);
     if (!id)
-        return std::nullopt;
+        return skipWithoutRow(*message.headers.operation);
     return ShapeOperation{std::move(*message.headers.operation), ShapeObject{{QStringLiteral("id"), ShapeValue{*id}}}};
 }
 

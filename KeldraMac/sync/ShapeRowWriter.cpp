@@ -8,7 +8,10 @@
 #include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
@@ -37,7 +40,13 @@ ColumnKind kindOf(const QString& declaredType)
     return ColumnKind::real;
 }
 
-using ColumnKinds = std::map<QString, ColumnKind, std::less<>>;
+struct ColumnInfo {
+    ColumnKind kind = ColumnKind::text;
+    // NOT NULL and not the key: a null from the server cannot be stored there.
+    bool required = false;
+};
+
+using ColumnKinds = std::map<QString, ColumnInfo, std::less<>>;
 
 ColumnKinds columnKinds(SQLite::Database& db, const QString& table)
 {
@@ -45,7 +54,8 @@ ColumnKinds columnKinds(SQLite::Database& db, const QString& table)
     SQLite::Statement info(db, "PRAGMA table_info(" + quotedIdentifier(table).toStdString() + ")");
     while (info.executeStep())
         kinds.emplace(QString::fromStdString(info.getColumn(1).getString()),
-                      kindOf(QString::fromStdString(info.getColumn(2).getString())));
+                      ColumnInfo{kindOf(QString::fromStdString(info.getColumn(2).getString())),
+                                 info.getColumn(3).getInt() != 0 && info.getColumn(5).getInt() == 0});
     return kinds;
 }
 
@@ -131,7 +141,13 @@ void bindValue(SQLite::Statement& statement, int index, const ShapeValue& value,
 ColumnKind kindIn(const ColumnKinds& kinds, const QString& column)
 {
     const auto found = kinds.find(column);
-    return found == kinds.end() ? ColumnKind::text : found->second;
+    return found == kinds.end() ? ColumnKind::text : found->second.kind;
+}
+
+bool requiresValue(const ColumnKinds& kinds, const QString& column)
+{
+    const auto found = kinds.find(column);
+    return found != kinds.end() && found->second.required;
 }
 
 // The value's entries by column name, in code-point order.
@@ -163,6 +179,13 @@ public:
         return statement;
     }
 
+    // Before a savepoint is rolled back: none of them may still be reading.
+    void resetAll()
+    {
+        for (auto& [sql, statement] : statements_)
+            statement->tryReset();
+    }
+
 private:
     SQLite::Database& db_;
     std::map<QString, std::unique_ptr<SQLite::Statement>> statements_;
@@ -174,7 +197,46 @@ struct BatchContext {
     QString quotedTable;
     ColumnKinds kinds;
     StatementCache statements;
+    // Printed once the batch is written: a pass that is undone says nothing.
+    QStringList notes;
 };
+
+// A row the server sent that is written only in part, or not at all, says so on a printed line:
+// the table, the row's id, what was left out (the operation or the columns) and why. Never a value
+// the row holds.
+void noteNotApplied(BatchContext& batch, const QString& what, const ShapeObject& value, const QString& reason)
+{
+    const ShapeValue* id = findEntry(value, u"id");
+    const QString shown = !id ? QStringLiteral("(no id)") : id->string() ? id->string()->left(8) : id->debugDescription();
+    batch.notes.append(QStringLiteral("[Electric] %1 %2: %3 not applied: %4").arg(batch.table, shown, what, reason));
+}
+
+// The entries to write: a null the server sent for a column this table requires is left out, so
+// the stored value (or, for a new row, the column's default) stays rather than the row failing.
+std::vector<const std::pair<QString, ShapeValue>*> entriesToWrite(BatchContext& batch, const ShapeObject& value,
+                                                                  bool withId)
+{
+    auto entries = sortedEntries(value, withId);
+    QStringList left;
+    std::erase_if(entries, [&](const auto* entry) {
+        const bool leave = entry->second.isNull() && requiresValue(batch.kinds, entry->first);
+        if (leave)
+            left.append(entry->first);
+        return leave;
+    });
+    if (!left.isEmpty())
+        noteNotApplied(batch, left.join(QLatin1String(", ")), value,
+                       QStringLiteral("null where this table requires a value; the stored value or the default stays"));
+    return entries;
+}
+
+QString reasonNotApplied(const ShapeOperation& operation, bool detailMode)
+{
+    if (operation.operation != QLatin1String("delete"))
+        return QStringLiteral("no such operation");
+    return detailMode ? QStringLiteral("a detail shape leaves removals to the list shape")
+                      : QStringLiteral("it names no row");
+}
 
 // One line per row: debug, and not even built while the category's debug is off.
 void logTranscriptUpsert(const ShapeObject& value)
@@ -198,9 +260,11 @@ void logTranscriptUpsert(const ShapeObject& value)
 
 void upsert(BatchContext& batch, const ShapeObject& value)
 {
-    const auto entries = sortedEntries(value, true);
-    if (entries.empty())
+    const auto entries = entriesToWrite(batch, value, true);
+    if (entries.empty()) {
+        noteNotApplied(batch, QStringLiteral("insert"), value, QStringLiteral("it names no column"));
         return;
+    }
     QString columns;
     QString placeholders;
     QString assignments;
@@ -228,15 +292,19 @@ void upsert(BatchContext& batch, const ShapeObject& value)
         bindValue(statement, index++, entry->second, kindIn(batch.kinds, entry->first));
     if (batch.table == QLatin1String("transcript"))
         logTranscriptUpsert(value);
-    statement.exec();
+    if (statement.exec() == 0)
+        noteNotApplied(batch, QStringLiteral("insert"), value, QStringLiteral("it names no column beside its id"));
 }
 
 void update(BatchContext& batch, const ShapeObject& value, bool detailMode)
 {
     const ShapeValue* id = findEntry(value, u"id");
-    const auto entries = sortedEntries(value, false);
-    if (!id || entries.empty())
+    const auto entries = entriesToWrite(batch, value, false);
+    if (!id || entries.empty()) {
+        noteNotApplied(batch, QStringLiteral("update"), value,
+                       !id ? QStringLiteral("it names no row") : QStringLiteral("it names no column"));
         return;
+    }
     QString assignments;
     for (const auto* entry : entries) {
         if (!assignments.isEmpty())
@@ -249,11 +317,14 @@ void update(BatchContext& batch, const ShapeObject& value, bool detailMode)
     for (const auto* entry : entries)
         bindValue(statement, index++, entry->second, kindIn(batch.kinds, entry->first));
     bindValue(statement, index, *id, kindIn(batch.kinds, QStringLiteral("id")));
-    if (statement.exec() == 0 && detailMode) {
+    if (statement.exec() > 0)
+        return;
+    if (detailMode) {
         const QString* text = id->string();
         throw ShapeSyncError::missingBaseRowForDetailSync(batch.table,
                                                           text ? std::optional<QString>(*text) : std::nullopt);
     }
+    noteNotApplied(batch, QStringLiteral("update"), value, QStringLiteral("no local row has its id"));
 }
 
 void remove(BatchContext& batch, const ShapeObject& value)
@@ -268,14 +339,14 @@ void remove(BatchContext& batch, const ShapeObject& value)
 }
 
 // Drops an incoming empty content when the stored one is not empty. A failed read changes nothing.
-const ShapeObject& guardAssetContent(SQLite::Database& db, const ShapeObject& value, ShapeObject& guarded)
+const ShapeObject& guardAssetContent(BatchContext& batch, const ShapeObject& value, ShapeObject& guarded)
 {
     const QString* content = findString(value, u"content");
     const QString* id = findString(value, u"id");
     if (!content || !content->isEmpty() || !id)
         return value;
     try {
-        SQLite::Statement read(db, "SELECT content FROM asset WHERE id = ?");
+        SQLite::Statement read(batch.db, "SELECT content FROM asset WHERE id = ?");
         read.bind(1, id->toStdString());
         if (!read.executeStep() || read.getColumn(0).isNull() || read.getColumn(0).getString().empty())
             return value;
@@ -284,6 +355,8 @@ const ShapeObject& guardAssetContent(SQLite::Database& db, const ShapeObject& va
     }
     guarded = value;
     std::erase_if(guarded, [](const auto& entry) { return entry.first == QLatin1String("content"); });
+    noteNotApplied(batch, QStringLiteral("content"), value,
+                   QStringLiteral("an empty content keeps the stored one while the detail is fetched again"));
     return guarded;
 }
 
@@ -329,7 +402,7 @@ bool erasesCaptureChoice(const ShapeObject& value)
 // machine's path), and a sync must not make this computer forget where its own recording lies. While
 // it records, the server learns its capture choice only with its commit: until then the choice made
 // here stays, so that a recording cut short is still saved with it.
-const ShapeObject& guardLocalRecording(StatementCache& statements, const ShapeObject& value, ShapeObject& guarded)
+const ShapeObject& guardLocalRecording(BatchContext& batch, const ShapeObject& value, ShapeObject& guarded)
 {
     const QString* id = findString(value, u"id");
     const ShapeValue* file = findEntry(value, u"file");
@@ -339,7 +412,7 @@ const ShapeObject& guardLocalRecording(StatementCache& statements, const ShapeOb
         return value;
     bool recording = false;
     try {
-        SQLite::Statement& read = statements.get(QStringLiteral("SELECT file, status FROM transcript WHERE id = ?"));
+        SQLite::Statement& read = batch.statements.get(QStringLiteral("SELECT file, status FROM transcript WHERE id = ?"));
         read.bind(1, id->toStdString());
         const bool local = read.executeStep() && !read.getColumn(0).isNull()
             && namesLocalFile(QString::fromStdString(read.getColumn(0).getString()));
@@ -350,13 +423,19 @@ const ShapeObject& guardLocalRecording(StatementCache& statements, const ShapeOb
         return value;
     }
     guarded = value;
-    std::erase_if(guarded, [threatensFile, recording](const auto& entry) {
-        if (entry.first == QLatin1String("fileExists"))
-            return isFalse(entry.second);
-        if (entry.first == QLatin1String("file"))
-            return threatensFile;
-        return recording && isCaptureChoice(entry.first) && entry.second.isNull();
+    QStringList kept;
+    std::erase_if(guarded, [threatensFile, recording, &kept](const auto& entry) {
+        const bool keep = entry.first == QLatin1String("fileExists") ? isFalse(entry.second)
+            : entry.first == QLatin1String("file")                   ? threatensFile
+                                                                     : recording && isCaptureChoice(entry.first) && entry.second.isNull();
+        if (keep)
+            kept.append(entry.first);
+        return keep;
     });
+    if (!kept.isEmpty())
+        noteNotApplied(batch, kept.join(QLatin1String(", ")), value,
+                       recording ? QStringLiteral("this computer's recording under way keeps its own")
+                                 : QStringLiteral("this computer's recording file stays named"));
     return guarded;
 }
 
@@ -375,6 +454,84 @@ std::optional<QString> optionalText(const SQLite::Column& column)
     return QString::fromStdString(column.getString());
 }
 
+struct BatchRules {
+    bool detailMode;
+    bool guardContent;
+    bool guardRecording;
+};
+
+void writeOperation(BatchContext& batch, const ShapeOperation& operation, const BatchRules& rules)
+{
+    ShapeObject guarded;
+    const ShapeObject& value = rules.guardContent ? guardAssetContent(batch, operation.value, guarded)
+        : rules.guardRecording                    ? guardLocalRecording(batch, operation.value, guarded)
+                                                  : operation.value;
+    // A row whose every other column a guard kept has nothing left to write; the guard said why.
+    if (&value == &guarded && value.size() <= 1)
+        return;
+    if (operation.operation == QLatin1String("insert") && !rules.detailMode)
+        upsert(batch, value);
+    else if (operation.operation == QLatin1String("insert") || operation.operation == QLatin1String("update"))
+        update(batch, value, rules.detailMode);
+    else if (operation.operation == QLatin1String("delete") && !rules.detailMode && !value.empty())
+        remove(batch, value);
+    else
+        noteNotApplied(batch, operation.operation, value, reasonNotApplied(operation, rules.detailMode));
+}
+
+// The local table's own constraints refused the write (a NOT NULL, UNIQUE, CHECK or foreign key).
+bool isRefusal(const SQLite::Exception& error)
+{
+    return (error.getErrorCode() & 0xff) == SQLITE_CONSTRAINT;
+}
+
+// Runs `write` inside a savepoint; a refusal undoes what it wrote before it is thrown on. Any other
+// error is left to the caller's transaction.
+template <class Write>
+void withinSavepoint(BatchContext& batch, const std::string& name, Write write)
+{
+    batch.db.exec("SAVEPOINT " + name);
+    try {
+        write();
+    } catch (const SQLite::Exception& error) {
+        if (isRefusal(error)) {
+            batch.statements.resetAll();
+            batch.db.exec("ROLLBACK TO " + name);
+            batch.db.exec("RELEASE " + name);
+        }
+        throw;
+    }
+    batch.db.exec("RELEASE " + name);
+}
+
+// One row the local table refuses must not keep the rest of the shape out for good: the batch is
+// written again row by row, the refused row is left out with a printed reason and the others, and
+// the position, are stored.
+void writeOperations(BatchContext& batch, const std::vector<ShapeOperation>& operations, const BatchRules& rules)
+{
+    try {
+        withinSavepoint(batch, "shape_batch", [&] {
+            for (const ShapeOperation& operation : operations)
+                writeOperation(batch, operation, rules);
+        });
+        return;
+    } catch (const SQLite::Exception& error) {
+        if (!isRefusal(error))
+            throw;
+    }
+    batch.notes.clear();
+    for (const ShapeOperation& operation : operations) {
+        try {
+            withinSavepoint(batch, "shape_row", [&] { writeOperation(batch, operation, rules); });
+        } catch (const SQLite::Exception& error) {
+            if (!isRefusal(error))
+                throw;
+            noteNotApplied(batch, operation.operation, operation.value,
+                           QStringLiteral("the local table refuses it (%1)").arg(QString::fromUtf8(error.what())));
+        }
+    }
+}
+
 } // namespace
 
 QString quotedIdentifier(const QString& name)
@@ -391,20 +548,11 @@ void applyShapeBatch(SQLite::Database& db, const QString& localTable, const QStr
     if (!operations.empty()) {
         BatchContext batch{db, localTable, quotedIdentifier(localTable), columnKinds(db, localTable),
                            StatementCache(db)};
-        const bool guardContent = detailMode && keepAssetContent && localTable == QLatin1String("asset");
-        const bool guardRecording = localTable == QLatin1String("transcript");
-        ShapeObject guarded;
-        for (const ShapeOperation& operation : operations) {
-            const ShapeObject& value = guardContent ? guardAssetContent(db, operation.value, guarded)
-                : guardRecording                    ? guardLocalRecording(batch.statements, operation.value, guarded)
-                                                    : operation.value;
-            if (operation.operation == QLatin1String("insert") && !detailMode)
-                upsert(batch, value);
-            else if (operation.operation == QLatin1String("insert") || operation.operation == QLatin1String("update"))
-                update(batch, value, detailMode);
-            else if (operation.operation == QLatin1String("delete") && !detailMode && !value.empty())
-                remove(batch, value);
-        }
+        const BatchRules rules{detailMode, detailMode && keepAssetContent && localTable == QLatin1String("asset"),
+                               localTable == QLatin1String("transcript")};
+        writeOperations(batch, operations, rules);
+        for (const QString& note : std::as_const(batch.notes))
+            printLine(lcSync, QtInfoMsg, note);
     }
     SQLite::Statement store(db, R"(INSERT INTO electric_sync_state (tableName, "offset", handle, cursor) VALUES (?, ?, ?, ?) )"
                                 R"(ON CONFLICT(tableName) DO UPDATE SET "offset" = excluded."offset", handle = excluded.handle, cursor = excluded.cursor)");

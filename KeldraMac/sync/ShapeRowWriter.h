@@ -30,7 +30,9 @@ namespace shape_rows {
 // Writes the operations into `localTable` and stores the new position under `syncStateKey`.
 // `detailMode` turns inserts into updates of existing rows (an update that finds no row throws
 // ShapeSyncError missingBaseRowForDetailSync) and skips deletes; `keepAssetContent` keeps a
-// stored asset content that the server sends as an empty text.
+// stored asset content that the server sends as an empty text. A null for a column the table
+// requires keeps the stored value or the default; a row the table's constraints still refuse is
+// left out and the rest written. Whatever is not written is named on a printed line.
 void applyShapeBatch(SQLite::Database& db, const QString& localTable, const QString& syncStateKey,
                      const std::vector<ShapeOperation>& operations, const ShapePosition& position, bool detailMode,
                      bool keepAssetContent);

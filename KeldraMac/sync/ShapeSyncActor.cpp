@@ -706,6 +706,12 @@ void ShapeSyncActor::reportShapeFailure(std::exception_ptr error, const QString&
     if (reportedFailure_ == text)
         return;
     reportedFailure_ = text;
+    // The rows of the failed request wait for the retry: the line says why they are not applied yet.
+    // A detail shape waiting for its list row is no failure of its own.
+    if (!isMissingBaseRow(error))
+        printLine(lcSync, QtWarningMsg,
+                  QStringLiteral("[Electric] %1 failed at offset %2: %3; retrying in %4 s")
+                      .arg(key, offset, text, QString::number(retryIn)));
     sendSyncLog(RemoteLog::Level::warning, QStringLiteral("Shape sync failed"),
                 {{QStringLiteral("shape"), key},
                  {QStringLiteral("error"), text},

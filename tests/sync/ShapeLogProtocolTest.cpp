@@ -1,6 +1,7 @@
 #include "core/DecodingError.h"
 #include "core/JsonCoder.h"
 #include "sync/ShapeLogProtocol.h"
+#include "support/OutputCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,14 +62,22 @@ TEST(ShapeMessageTest, DeletesTakeTheirIdFromTheValueOrTheKey)
         {R"({"headers": {"operation": "delete"}})", std::nullopt},
     };
     for (const Case& c : cases) {
+        test::OutputCapture output;
         const auto operation = shapeOperation(message(c.json));
         ASSERT_EQ(operation.has_value(), c.id.has_value()) << c.json;
         if (operation) {
             ASSERT_EQ(operation->value.size(), 1u);
             EXPECT_EQ(*findString(operation->value, u"id"), *c.id);
         }
+        // A change that names no row is dropped, and says so.
+        const QStringList expected = operation ? QStringList()
+                                               : QStringList{QStringLiteral("[Electric] delete message without a row: not applied")};
+        EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Electric] ")), expected) << c.json;
     }
+    test::OutputCapture output;
     EXPECT_FALSE(shapeOperation(message(R"({"headers": {"operation": "insert"}})")));
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Electric] ")),
+              QStringList{QStringLiteral("[Electric] insert message without a row: not applied")});
 }
 
 TEST(ShapeLogProtocolTest, QueryItemsComeInTheirOrder)

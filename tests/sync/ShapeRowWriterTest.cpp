@@ -1,5 +1,7 @@
 #include "ShapeSyncFixture.h"
 
+#include "support/OutputCapture.h"
+
 #include "core/JsonCoder.h"
 #include "sync/ShapeRowWriter.h"
 #include "sync/ShapeSyncError.h"
@@ -129,12 +131,44 @@ TEST_F(ShapeRowWriterTest, ABatchAndItsPositionAreWrittenTogetherOrNotAtAll)
     const auto failing = [&] {
         apply(QStringLiteral("thread"),
               {op("insert", R"({"id": "t2", "subject": "s", "createdAt": "c", "updatedAt": "u"})"),
-               op("insert", R"({"id": "t3", "subject": null, "createdAt": "c", "updatedAt": "u"})")},
+               op("insert", R"({"id": "t3", "subject": "s", "noSuchColumn": "x", "createdAt": "c", "updatedAt": "u"})")},
               false, false, QStringLiteral("9_0"));
     };
     EXPECT_ANY_THROW(failing());
     EXPECT_EQ(count(QStringLiteral("thread")), 1);
     EXPECT_EQ(position(QStringLiteral("thread"))->offset, QStringLiteral("1_0"));
+}
+
+// A row the local table cannot take keeps none of the others out: a work item the server sent
+// without its favourite flag, and a notebook's trash behind it in the same batch.
+TEST_F(ShapeRowWriterTest, ARowTheTableRefusesKeepsNoOtherRowOut)
+{
+    apply(QStringLiteral("asset"), {op("insert", R"({"id": "nb1", "assetType": "scientific", "title": "Signups", )"
+                                                 R"("isFavorite": "true", "createdAt": "c", "updatedAt": "u"})")},
+          false, false, QStringLiteral("1_0"));
+    OutputCapture output;
+    apply(QStringLiteral("asset"),
+          {op("insert", R"({"id": "work-1", "assetType": "work-item", "title": "Launch", "isFavorite": null, )"
+                        R"("createdAt": "c", "updatedAt": "u", "deletedAt": null})"),
+           op("update", R"({"id": "nb1", "isFavorite": null, "deletedAt": "2027-01-02T00:00:00Z"})"),
+           op("insert", R"({"id": "nameless", "assetType": "document", "title": null, "createdAt": "c", "updatedAt": "u"})"),
+           op("insert", R"({"id": "doc-2", "assetType": "document", "title": "Kept", "createdAt": "c", "updatedAt": "u"})")},
+          false, false, QStringLiteral("9_0"));
+
+    EXPECT_EQ(cell("asset", "isFavorite", "work-1").second, "0") << "the column's default";
+    EXPECT_EQ(cell("asset", "deletedAt", "nb1").second, "2027-01-02T00:00:00Z");
+    EXPECT_EQ(cell("asset", "isFavorite", "nb1").second, "1") << "the stored value";
+    EXPECT_EQ(cell("asset", "title", "doc-2").second, "Kept");
+    EXPECT_EQ(cell("asset", "id", "nameless").first, -1);
+    EXPECT_EQ(position(QStringLiteral("asset"))->offset, QStringLiteral("9_0"));
+    const QString kept = QStringLiteral("not applied: null where this table requires a value; the stored value or the "
+                                        "default stays");
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Electric] ")),
+              (QStringList{QStringLiteral("[Electric] asset work-1: isFavorite ") + kept,
+                           QStringLiteral("[Electric] asset nb1: isFavorite ") + kept,
+                           QStringLiteral("[Electric] asset nameless: title ") + kept,
+                           QStringLiteral("[Electric] asset nameless: insert not applied: the local table refuses it "
+                                          "(NOT NULL constraint failed: asset.title)")}));
 }
 
 TEST_F(ShapeRowWriterTest, InsertsUpsertTheNamedColumnsAndDeletesRemove)
@@ -231,6 +265,60 @@ TEST_F(ShapeRowWriterTest, ARecordingUnderWayKeepsItsCaptureChoiceUntilTheServer
     EXPECT_EQ(cell("transcript", "captureType", "m2").second, "1-1-notes") << "the server's choice holds";
     apply(QStringLiteral("transcript"), {op("update", R"({"id": "m2", "captureInputs": null})")}, true);
     EXPECT_EQ(cell("transcript", "captureInputs", "m2").first, SQLITE_NULL) << "once recorded, the server's word holds";
+}
+
+// A row the server sent is written, or a printed line says why not: the table, the row's id and
+// what was left out, and never a value the row holds.
+TEST_F(ShapeRowWriterTest, EveryRowLeftUnwrittenIsNamedWithItsReason)
+{
+    QTemporaryDir folder;
+    insertLocalRecording("m1-local", folder.filePath(QStringLiteral("recording-C.m4a")), "fileExists = 1");
+    apply(QStringLiteral("asset"), {op("insert", R"({"id": "a1-stored", "assetType": "notebook", "title": "secret title", )"
+                                                 R"("content": "secret words", "createdAt": "c", "updatedAt": "u"})")});
+    apply(QStringLiteral("thread"), {op("insert", baseThread)});
+
+    struct Case {
+        const char* table;
+        const char* operation;
+        const char* value;
+        bool detailMode;
+        bool keepAssetContent;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"asset", "update", R"({"id": "a2-missing", "deletedAt": "2027-01-02T00:00:00Z", "title": "secret title"})", false,
+         false, "[Electric] asset a2-missi: update not applied: no local row has its id"},
+        {"asset", "update", R"({"id": "a1-stored"})", false, false,
+         "[Electric] asset a1-store: update not applied: it names no column"},
+        {"asset", "update", R"({"title": "secret title"})", false, false,
+         "[Electric] asset (no id): update not applied: it names no row"},
+        {"thread", "insert", R"({"id": "t1"})", false, false,
+         "[Electric] thread t1: insert not applied: it names no column beside its id"},
+        {"thread", "insert", "{}", false, false, "[Electric] thread (no id): insert not applied: it names no column"},
+        {"asset", "delete", R"({"id": "a1-stored"})", true, false,
+         "[Electric] asset a1-store: delete not applied: a detail shape leaves removals to the list shape"},
+        {"asset", "move", R"({"id": "a1-stored", "title": "secret title"})", false, false,
+         "[Electric] asset a1-store: move not applied: no such operation"},
+        {"asset", "update", R"({"id": "a1-stored", "content": ""})", true, true,
+         "[Electric] asset a1-store: content not applied: an empty content keeps the stored one while the detail is "
+         "fetched again"},
+        {"transcript", "update", R"({"id": "m1-local", "file": null, "fileExists": false, "name": "secret title"})", true,
+         false, "[Electric] transcript m1-local: file, fileExists not applied: this computer's recording file stays named"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        OutputCapture output;
+        apply(QString::fromLatin1(c.table), {op(c.operation, c.value)}, c.detailMode, c.keepAssetContent);
+        const QStringList lines = output.linesStartingWith(QStringLiteral("[Electric] "));
+        EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), c.line);
+        EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QLatin1String("secret")));
+    }
+
+    // What is written says nothing.
+    OutputCapture output;
+    apply(QStringLiteral("asset"), {op("update", R"({"id": "a1-stored", "deletedAt": "2027-01-02T00:00:00Z"})"),
+                                    op("delete", R"({"id": "a1-stored"})")});
+    EXPECT_TRUE(output.linesStartingWith(QStringLiteral("[Electric] ")).isEmpty());
 }
 
 TEST_F(ShapeRowWriterTest, PurgeRemovesRowsMissingFromManyIds)

@@ -336,10 +336,14 @@ TEST_F(ShapeSyncActorTest, AResetShapeIsFetchedAgainAndRowsThatDidNotComeBackAre
 TEST_F(ShapeSyncActorTest, FailuresRetryWithDoublingPausesFromTheSamePosition)
 {
     const InstalledRemoteLog remote;
+    test::OutputCapture output;
     putThread("a", "a");
     server->failNext("GET", "/api/electric/shape", devserver::Fault{std::chrono::milliseconds(0), 500, "{}"}, 6);
     const Running running = start(threadSettings());
     ASSERT_TRUE(waitUntil([&] { return isLive(QStringLiteral("thread")); }));
+    // The rows wait for the retry, and a printed line says why, once.
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Electric] thread failed")),
+              QStringList{QStringLiteral("[Electric] thread failed at offset -1: ShapeSyncError httpError(500); retrying in 5 s")});
     using std::chrono::seconds;
     const std::vector<std::chrono::milliseconds> expected{seconds(5), seconds(10), seconds(20), seconds(40), seconds(60), seconds(60)};
     EXPECT_EQ(pauses, expected);
