@@ -87,6 +87,17 @@ AudioChunkProcessor::WavSizes AudioChunkProcessor::wavSizes(std::uint64_t pcmByt
     return {static_cast<std::uint32_t>(data + riffExtra), data};
 }
 
+bool AudioChunkProcessor::writeWavSizes(int fd, std::uint64_t pcmBytes)
+{
+    const WavSizes sizes = wavSizes(pcmBytes);
+    char riff[4];
+    char data[4];
+    qToLittleEndian(sizes.riffSize, riff);
+    qToLittleEndian(sizes.dataSize, data);
+    // Positioned writes leave the handle at the file's end, where the audio goes on.
+    return ::pwrite(fd, riff, 4, 4) == 4 && ::pwrite(fd, data, 4, 40) == 4;
+}
+
 AudioChunkProcessor::AudioChunkProcessor(std::uint32_t channels, double sampleRate, double chunkDurationSeconds)
     : sampleRate_(sampleRate)
     , channels_(channels)
@@ -293,16 +304,7 @@ AudioChunkProcessor::StopResult AudioChunkProcessor::end()
 
 bool AudioChunkProcessor::writeHeaderSizes()
 {
-    if (!audioFileHandle_)
-        return false;
-    const WavSizes sizes = wavSizes(totalPCMBytesWritten_);
-    char riff[4];
-    char data[4];
-    qToLittleEndian(sizes.riffSize, riff);
-    qToLittleEndian(sizes.dataSize, data);
-    // Positioned writes leave the handle at the file's end, where the audio goes on.
-    const int fd = audioFileHandle_->handle();
-    return ::pwrite(fd, riff, 4, 4) == 4 && ::pwrite(fd, data, 4, 40) == 4;
+    return audioFileHandle_ && writeWavSizes(audioFileHandle_->handle(), totalPCMBytesWritten_);
 }
 
 void AudioChunkProcessor::flushFile()

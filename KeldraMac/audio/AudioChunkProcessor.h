@@ -49,6 +49,9 @@ public:
     };
     static constexpr std::uint32_t wavHeaderSize = 44;
     static WavSizes wavSizes(std::uint64_t pcmBytes);
+    // Writes the sizes of pcmBytes of audio into the header of the WAV file open on fd, leaving
+    // its position where it was; false when a write fails (errno says why).
+    static bool writeWavSizes(int fd, std::uint64_t pcmBytes);
     // The 44-byte header of a 16-bit PCM WAV file holding pcmBytes of audio.
     static QByteArray wavHeader(std::uint32_t channels, std::uint32_t sampleRate, std::uint64_t pcmBytes);
 

@@ -4,7 +4,6 @@
 #include "core/Console.h"
 
 #include <QFile>
-#include <QtEndian>
 
 #include <cerrno>
 #include <cstring>
@@ -18,17 +17,6 @@ namespace {
 constexpr std::uint32_t rate = 16000;
 constexpr std::uint16_t channelCount = 2;
 constexpr std::uint64_t bytesPerSecond = rate * channelCount * sizeof(std::int16_t);
-
-// Positioned writes leave the handle at the file's end, where the audio goes on.
-bool writeSizes(int fd, std::uint64_t dataBytes)
-{
-    const AudioChunkProcessor::WavSizes sizes = AudioChunkProcessor::wavSizes(dataBytes);
-    char riff[4];
-    char data[4];
-    qToLittleEndian(sizes.riffSize, riff);
-    qToLittleEndian(sizes.dataSize, data);
-    return ::pwrite(fd, riff, 4, 4) == 4 && ::pwrite(fd, data, 4, 40) == 4;
-}
 
 } // namespace
 
@@ -72,7 +60,7 @@ void SourceAudioWriter::append(QByteArrayView stereoPCM)
         // file does: a kill leaves a file that plays.
         if (dataBytes_ - flushedBytes_ >= bytesPerSecond) {
             flushedBytes_ = dataBytes_;
-            writeSizes(file_->handle(), dataBytes_);
+            AudioChunkProcessor::writeWavSizes(file_->handle(), dataBytes_);
             fileSync_.flush(file_->handle());
         }
         if (written != block.size() && !writeFailed_) {
@@ -88,7 +76,7 @@ std::optional<QString> SourceAudioWriter::close()
     queue_.waitForDone();
     if (!file_)
         return std::nullopt;
-    if (!writeSizes(file_->handle(), dataBytes_))
+    if (!AudioChunkProcessor::writeWavSizes(file_->handle(), dataBytes_))
         printLine(lcAudio, QtWarningMsg,
             QStringLiteral("[SourceAudioWriter] Writing the sizes of %1 failed: %2")
                 .arg(path_, QString::fromLocal8Bit(std::strerror(errno))));

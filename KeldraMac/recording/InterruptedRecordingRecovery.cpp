@@ -250,10 +250,9 @@ QCoro::Task<void> clearNotice(std::shared_ptr<DatabasePool> pool, QString memory
     co_await pool->writeAsync(std::move(write));
 }
 
-// What a stop whose commit was answered left unanswered, as its row says it is committed.
-bool commitAnswered(const std::vector<RecordingFollowUp::Owed>& owed)
+bool owesCommit(const std::vector<RecordingFollowUp::Owed>& owed)
 {
-    return !owed.empty() && std::none_of(owed.begin(), owed.end(), [](const RecordingFollowUp::Owed& step) {
+    return std::any_of(owed.begin(), owed.end(), [](const RecordingFollowUp::Owed& step) {
         return step.step == RecordingFollowUp::Step::commit;
     });
 }
@@ -303,10 +302,13 @@ QCoro::Task<void> InterruptedRecordingRecovery::recover(std::shared_ptr<AppDatab
         report(QStringLiteral("Could not read the recordings left behind: ") + describe(std::current_exception()));
         co_return;
     }
+    // Each memory is tried once a start: what its recovery left unanswered waits for the next.
+    QSet<QString> tried;
     for (TranscriptRecord& row : rows) {
         const QString id = row.id;
         if (underRecovery().contains(id) || RecordingFollowUp::isClaimed(id))
             continue;
+        tried.insert(id);
         underRecovery().insert(id);
         std::exception_ptr failure;
         co_await keepingFailure(recoverOne(database, client, folder, std::move(row), sleep), failure);
@@ -314,8 +316,7 @@ QCoro::Task<void> InterruptedRecordingRecovery::recover(std::shared_ptr<AppDatab
         if (failure)
             report(QStringLiteral("Recovering memory %1 failed: %2").arg(id, describe(failure)));
     }
-    const RecordingViewModel::HeldLease lease{LocalWork::shared().begin(LocalWork::Kind::finalizing)};
-    co_await RecordingFollowUp::finishAll(database->dbQueue(), client, sleep);
+    co_await RecordingFollowUp::finishAll(database->dbQueue(), client, sleep, std::move(tried));
 }
 
 QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDatabase> database,
@@ -325,10 +326,13 @@ QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDa
     // Quitting and switching accounts wait for the recording to be handed over, as after a stop.
     const RecordingViewModel::HeldLease lease{LocalWork::shared().begin(LocalWork::Kind::finalizing)};
     const std::shared_ptr<DatabasePool> pool = database->dbQueue();
-    // A row the sync set back while its stop finished: committed already, not committed again.
+    // A stop or a recovery got as far as its commit: a commit cut off goes again as it was sent,
+    // whether or not its audio is still there. A row the sync set back while its stop finished is
+    // committed already, not committed again.
     const std::vector<RecordingFollowUp::Owed> owed = co_await RecordingFollowUp::owed(pool, row.id);
-    if (commitAnswered(owed)) {
-        co_await RecordingFollowUp::committed(pool, row.id);
+    if (!owed.empty()) {
+        if (!owesCommit(owed))
+            co_await RecordingFollowUp::committed(pool, row.id);
         co_await RecordingFollowUp::finish(pool, client, row.id, sleep);
         co_return;
     }
@@ -347,9 +351,9 @@ QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDa
     const CaptureSelection selection(row.captureType.value_or(QStringLiteral("meeting-notes")), row.captureInputs);
     // Named locals, not temporaries in the awaited calls: g++ 12 destroys those twice.
     const std::vector<RecordingFollowUp::Owed> after = RecordingFollowUp::stepsAfterCommit(audio->path, sources, selection);
-    co_await RecordingFollowUp::hold(pool, row.id, after);
-    std::exception_ptr failure;
     const auto commit = commitOf(row, audio->path, selection);
+    co_await RecordingFollowUp::hold(pool, commit, after);
+    std::exception_ptr failure;
     co_await keepingFailure(RecordingViewModel::postCommit(client, commit), failure);
     if (failure) {
         co_await RecordingFollowUp::drop(pool, row.id);

@@ -2,9 +2,13 @@
 
 #include "api/APIClient.h"
 #include "api/APIError.h"
+#include "api/catalog/TranscriptionEndpoints.h"
 #include "api/models/MemoryAudioUploadRequest.h"
+#include "api/models/TranscriptCommitRequest.h"
+#include "auth/LocalWork.h"
 #include "core/Console.h"
 #include "core/Error.h"
+#include "core/JsonCoder.h"
 #include "recording/RecordingViewModel.h"
 #include "storage/DatabasePool.h"
 
@@ -14,6 +18,8 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -74,19 +80,37 @@ void releaseAll(const QString& memoryId)
         release(memoryId, step);
 }
 
-void insertStep(SQLite::Database& db, const QString& memoryId, RecordingFollowUp::Step step,
-                const std::optional<QString>& file, const CaptureSelection& selection)
+void warn(const QString& line)
 {
-    SQLite::Statement insert(db, "INSERT INTO recording_follow_up (memoryId, step, file, captureType, captureInputs) "
-                                 "VALUES (?, ?, ?, ?, ?)");
+    printLine(lcAudio, QtWarningMsg, QStringLiteral("[RecordingFollowUp] ") + line);
+}
+
+void insertStep(SQLite::Database& db, const QString& memoryId, const RecordingFollowUp::Owed& owed)
+{
+    SQLite::Statement insert(db, "INSERT INTO recording_follow_up (memoryId, step, file, captureType, captureInputs, "
+                                 "request) VALUES (?, ?, ?, ?, ?, ?)");
     insert.bind(1, memoryId.toStdString());
-    insert.bind(2, stepText(step));
-    if (file)
-        insert.bind(3, file->toStdString());
-    insert.bind(4, selection.captureType.toStdString());
-    if (const std::optional<QString> inputs = selection.captureInputsJSON())
+    insert.bind(2, stepText(owed.step));
+    if (owed.step == RecordingFollowUp::Step::recording || owed.step == RecordingFollowUp::Step::sources)
+        insert.bind(3, owed.file.toStdString());
+    insert.bind(4, owed.selection.captureType.toStdString());
+    if (const std::optional<QString> inputs = owed.selection.captureInputsJSON())
         insert.bind(5, inputs->toStdString());
+    if (owed.step == RecordingFollowUp::Step::commit)
+        insert.bind(6, owed.request.toStdString());
     insert.exec();
+}
+
+// Counts this start in each step it sends.
+void countStart(SQLite::Database& db, const QString& memoryId, const std::vector<RecordingFollowUp::Owed>& steps)
+{
+    SQLite::Statement count(db, "UPDATE recording_follow_up SET starts = starts + 1 WHERE memoryId = ? AND step = ?");
+    for (const RecordingFollowUp::Owed& owed : steps) {
+        count.bind(1, memoryId.toStdString());
+        count.bind(2, stepText(owed.step));
+        count.exec();
+        count.reset();
+    }
 }
 
 void deleteSteps(SQLite::Database& db, const QString& memoryId, std::optional<RecordingFollowUp::Step> step)
@@ -146,13 +170,85 @@ QCoro::Task<bool> runStep(std::shared_ptr<APIClient> client, QString memoryId, R
                    .arg(QLatin1String(stepText(owed.step)), memoryId));
         co_return true;
     }
+    // Quitting waits for an upload as it waits for a stop's.
+    const RecordingViewModel::HeldLease lease{LocalWork::shared().begin(LocalWork::Kind::finalizing)};
     const MemoryAudioKind kind =
         owed.step == RecordingFollowUp::Step::recording ? MemoryAudioKind::recording : MemoryAudioKind::sources;
     co_return co_await RecordingViewModel::uploadRecordingAudio(client, memoryId, QUrl::fromLocalFile(owed.file), kind,
                                                                 sleep);
 }
 
+enum class CommitAnswer { accepted, refused, none };
+
+// The commit again, as it was sent; quitting waits for it as for a stop's.
+QCoro::Task<CommitAnswer> resendCommit(std::shared_ptr<APIClient> client, QString memoryId, QString request)
+{
+    const RecordingViewModel::HeldLease lease{LocalWork::shared().begin(LocalWork::Kind::finalizing)};
+    json::Json body = json::Json::parse(request.toStdString(), nullptr, false);
+    if (!body.is_object()) {
+        warn(QStringLiteral("The commit of memory %1 was not kept; it is not sent again").arg(memoryId));
+        co_return CommitAnswer::refused;
+    }
+    try {
+        const TranscriptionEndpoints endpoints(*client);
+        co_await endpoints.commitTranscript(std::move(body));
+        report(QStringLiteral("Committed memory %1 again").arg(memoryId));
+        co_return CommitAnswer::accepted;
+    } catch (const std::exception&) {
+        report(QStringLiteral("The commit of memory %1 failed again: %2")
+                   .arg(memoryId, describe(std::current_exception())));
+        co_return RecordingFollowUp::answered(std::current_exception()) ? CommitAnswer::refused : CommitAnswer::none;
+    }
+}
+
+// Steps sent in enough starts go, each named in a warning; a commit given up takes the steps after
+// it along.
+QCoro::Task<std::vector<RecordingFollowUp::Owed>> withoutSpent(std::shared_ptr<DatabasePool> pool, QString memoryId,
+                                                               std::vector<RecordingFollowUp::Owed> steps)
+{
+    std::vector<RecordingFollowUp::Owed> spent;
+    for (const RecordingFollowUp::Owed& owed : steps) {
+        const bool commitGone = !spent.empty() && spent.front().step == RecordingFollowUp::Step::commit;
+        if (owed.starts >= RecordingFollowUp::maxStarts || commitGone)
+            spent.push_back(owed);
+    }
+    std::erase_if(steps, [&](const RecordingFollowUp::Owed& owed) {
+        return std::any_of(spent.begin(), spent.end(), [&](const auto& gone) { return gone.step == owed.step; });
+    });
+    for (const RecordingFollowUp::Owed& owed : spent)
+        warn(QStringLiteral("Gave up the %1 of memory %2: unanswered in %3 starts")
+                 .arg(QLatin1String(stepText(owed.step)), memoryId, QString::number(owed.starts)));
+    if (!spent.empty()) {
+        auto write = [memoryId, spent](SQLite::Database& db) {
+            for (const RecordingFollowUp::Owed& owed : spent)
+                deleteSteps(db, memoryId, owed.step);
+        };
+        co_await writeLogged(std::move(pool), std::move(write), QStringLiteral("the steps given up of ") + memoryId);
+    }
+    co_return steps;
+}
+
+// Before they are sent, so that a kill while sending counts too.
+QCoro::Task<void> countStarts(std::shared_ptr<DatabasePool> pool, QString memoryId,
+                              std::vector<RecordingFollowUp::Owed> steps)
+{
+    auto write = [memoryId, steps = std::move(steps)](SQLite::Database& db) { countStart(db, memoryId, steps); };
+    co_await writeLogged(std::move(pool), std::move(write), QStringLiteral("the starts of ") + memoryId);
+}
+
 } // namespace
+
+RecordingFollowUp::CommitClaim::CommitClaim(std::optional<QString> memoryId) : memoryId_(std::move(memoryId))
+{
+    if (memoryId_)
+        claims().insert(claimKey(*memoryId_, Step::commit));
+}
+
+RecordingFollowUp::CommitClaim::~CommitClaim()
+{
+    if (memoryId_)
+        release(*memoryId_, Step::commit);
+}
 
 std::vector<RecordingFollowUp::Owed> RecordingFollowUp::stepsAfterCommit(std::optional<QString> recording,
                                                                          std::optional<QString> sources,
@@ -167,17 +263,19 @@ std::vector<RecordingFollowUp::Owed> RecordingFollowUp::stepsAfterCommit(std::op
     return steps;
 }
 
-QCoro::Task<void> RecordingFollowUp::hold(std::shared_ptr<DatabasePool> pool, QString memoryId, std::vector<Owed> steps)
+QCoro::Task<void> RecordingFollowUp::hold(std::shared_ptr<DatabasePool> pool, TranscriptCommitRequest commit,
+                                          std::vector<Owed> steps)
 {
-    claims().insert(claimKey(memoryId, Step::commit));
+    const QString memoryId = commit.memoryId;
+    json::Json request;
+    to_json(request, commit);
+    steps.insert(steps.begin(), Owed{Step::commit, QString(), CaptureSelection(), QString::fromStdString(request.dump())});
     for (const Owed& step : steps)
         claims().insert(claimKey(memoryId, step.step));
     auto write = [memoryId, steps = std::move(steps)](SQLite::Database& db) {
         deleteSteps(db, memoryId, std::nullopt);
-        insertStep(db, memoryId, Step::commit, std::nullopt, CaptureSelection());
         for (const Owed& step : steps)
-            insertStep(db, memoryId, step.step,
-                       step.step == Step::summary ? std::nullopt : std::optional<QString>(step.file), step.selection);
+            insertStep(db, memoryId, step);
     };
     co_await writeLogged(std::move(pool), std::move(write), QStringLiteral("the work after the commit of ") + memoryId);
 }
@@ -215,8 +313,8 @@ QCoro::Task<std::vector<RecordingFollowUp::Owed>> RecordingFollowUp::owed(std::s
                                                                            QString memoryId)
 {
     auto read = [memoryId](SQLite::Database& db) {
-        SQLite::Statement rows(db, "SELECT step, file, captureType, captureInputs FROM recording_follow_up "
-                                   "WHERE memoryId = ?");
+        SQLite::Statement rows(db, "SELECT step, file, captureType, captureInputs, request, starts "
+                                   "FROM recording_follow_up WHERE memoryId = ?");
         rows.bind(1, memoryId.toStdString());
         std::vector<Owed> found;
         while (rows.executeStep()) {
@@ -229,7 +327,8 @@ QCoro::Task<std::vector<RecordingFollowUp::Owed>> RecordingFollowUp::owed(std::s
                     : std::optional<QString>(QString::fromStdString(rows.getColumn(column).getString()));
             };
             found.push_back({*step, text(1).value_or(QString()),
-                             CaptureSelection(text(2).value_or(QStringLiteral("meeting-notes")), text(3))});
+                             CaptureSelection(text(2).value_or(QStringLiteral("meeting-notes")), text(3)),
+                             text(4).value_or(QString()), rows.getColumn(5).getInt()});
         }
         std::sort(found.begin(), found.end(), [](const Owed& a, const Owed& b) { return a.step < b.step; });
         return found;
@@ -250,6 +349,8 @@ QCoro::Task<void> RecordingFollowUp::run(std::shared_ptr<DatabasePool> pool, std
 QCoro::Task<void> RecordingFollowUp::finish(std::shared_ptr<DatabasePool> pool, std::shared_ptr<APIClient> client,
                                             QString memoryId, Sleep sleep)
 {
+    if (isClaimed(memoryId))
+        co_return;
     std::vector<Owed> steps;
     try {
         steps = co_await owed(pool, memoryId);
@@ -258,16 +359,32 @@ QCoro::Task<void> RecordingFollowUp::finish(std::shared_ptr<DatabasePool> pool, 
                    .arg(memoryId, describe(std::current_exception())));
         co_return;
     }
-    std::erase_if(steps, [&](const Owed& step) {
-        return step.step == Step::commit || claims().contains(claimKey(memoryId, step.step));
-    });
+    steps = co_await withoutSpent(pool, memoryId, std::move(steps));
+    if (steps.empty())
+        co_return;
     for (const Owed& step : steps)
         claims().insert(claimKey(memoryId, step.step));
+    if (steps.front().step == Step::commit) {
+        const std::vector<Owed> commit(steps.begin(), steps.begin() + 1);
+        co_await countStarts(pool, memoryId, commit);
+        const CommitAnswer answer = co_await resendCommit(client, memoryId, steps.front().request);
+        if (answer == CommitAnswer::none) {
+            releaseAll(memoryId);
+            co_return;
+        }
+        if (answer == CommitAnswer::refused) {
+            co_await drop(pool, memoryId);
+            co_return;
+        }
+        co_await committed(pool, memoryId);
+        steps.erase(steps.begin());
+    }
+    co_await countStarts(pool, memoryId, steps);
     co_await run(std::move(pool), std::move(client), std::move(memoryId), std::move(steps), std::move(sleep));
 }
 
 QCoro::Task<void> RecordingFollowUp::finishAll(std::shared_ptr<DatabasePool> pool, std::shared_ptr<APIClient> client,
-                                               Sleep sleep)
+                                               Sleep sleep, QSet<QString> tried)
 {
     std::vector<OwingMemory> memories;
     try {
@@ -277,15 +394,14 @@ QCoro::Task<void> RecordingFollowUp::finishAll(std::shared_ptr<DatabasePool> poo
         co_return;
     }
     for (const OwingMemory& memory : memories) {
+        if (tried.contains(memory.memoryId))
+            continue;
         if (!memory.status) {
             co_await drop(pool, memory.memoryId);
             continue;
         }
-        if (*memory.status == "recording" || isClaimed(memory.memoryId))
-            continue;
-        // The row left "recording" with the backend's committed row, whatever the commit's own answer.
-        co_await committed(pool, memory.memoryId);
-        co_await finish(pool, client, memory.memoryId, sleep);
+        if (*memory.status != "recording")
+            co_await finish(pool, client, memory.memoryId, sleep);
     }
 }
 

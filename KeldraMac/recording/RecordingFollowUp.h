@@ -2,6 +2,7 @@
 
 #include "recording/CaptureSelection.h"
 
+#include <QSet>
 #include <QString>
 
 #include <qcorotask.h>
@@ -17,12 +18,14 @@ namespace keldra {
 
 class APIClient;
 class DatabasePool;
+struct TranscriptCommitRequest;
 
 // What a stopped recording still owes the backend once its commit is sent: the commit's answer,
 // the uploads of its audio and of its two sources, and the request for its summary. Each step is
 // kept in the account database until the backend has answered it, so that a program killed in
 // between finishes the rest at its next start, and nothing twice. A step this process is running
-// is claimed, so that an account opened again meanwhile leaves it alone. Main thread only.
+// is claimed, so that an account opened again meanwhile leaves it alone. A step a few starts in a
+// row could not get answered is given up. Main thread only.
 class RecordingFollowUp {
 public:
     enum class Step { commit, recording, sources, summary };
@@ -32,6 +35,25 @@ public:
         QString file;
         // What the summary is asked for.
         CaptureSelection selection;
+        // The commit as it was sent (JSON).
+        QString request;
+        // How many starts have sent it.
+        int starts = 0;
+    };
+    // The starts that send a step before it is given up.
+    static constexpr int maxStarts = 3;
+
+    // Holds the claim on a memory's commit while it lives: a stop claims it from its first step,
+    // before its commit is held.
+    class CommitClaim {
+    public:
+        explicit CommitClaim(std::optional<QString> memoryId);
+        ~CommitClaim();
+        CommitClaim(const CommitClaim&) = delete;
+        CommitClaim& operator=(const CommitClaim&) = delete;
+
+    private:
+        std::optional<QString> memoryId_;
     };
     using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
 
@@ -42,7 +64,8 @@ public:
     // Before the commit is sent: the commit and the steps after it, claimed by the caller. Replaces
     // what an earlier attempt kept. None of these throws: a failed write is logged and the work
     // goes on in memory.
-    static QCoro::Task<void> hold(std::shared_ptr<DatabasePool> pool, QString memoryId, std::vector<Owed> steps);
+    static QCoro::Task<void> hold(std::shared_ptr<DatabasePool> pool, TranscriptCommitRequest commit,
+                                  std::vector<Owed> steps);
     // The commit was answered: the row leaves "recording", as the backend's committed row does, so
     // that no later start commits it again.
     static QCoro::Task<void> committed(std::shared_ptr<DatabasePool> pool, QString memoryId);
@@ -56,13 +79,14 @@ public:
 
     // What the memory still owes, in the order of a stop; throws the database's error.
     static QCoro::Task<std::vector<Owed>> owed(std::shared_ptr<DatabasePool> pool, QString memoryId);
-    // Runs the memory's owed steps after its commit that no one in this process runs.
+    // Sends what the memory owes, once for this start, unless this process runs some of it: an
+    // unanswered commit first, as it was sent, and the steps after it only once it is answered.
     static QCoro::Task<void> finish(std::shared_ptr<DatabasePool> pool, std::shared_ptr<APIClient> client,
                                     QString memoryId, Sleep sleep);
-    // Finishes what the memories whose commit is behind them still owe; a memory whose row is gone
-    // owes nothing. Rows still "recording" are left to their recovery.
+    // Finishes what the memories still owe, but those this start has already tried; a memory whose
+    // row is gone owes nothing. Rows still "recording" are left to their recovery.
     static QCoro::Task<void> finishAll(std::shared_ptr<DatabasePool> pool, std::shared_ptr<APIClient> client,
-                                       Sleep sleep);
+                                       Sleep sleep, QSet<QString> tried);
 
     // Whether a step of the memory runs in this process.
     static bool isClaimed(const QString& memoryId);

@@ -366,8 +366,10 @@ private:
     std::optional<QString> recordingStartText() const;
     // The uploads after a commit: the audio and its sources, none with the on-device engine.
     std::vector<std::pair<QUrl, MemoryAudioKind>> uploadsAfterCommit() const;
-    // POSTs the commit, with the work after it kept until answered; false with error() set when it
-    // fails.
+    // Keeps the commit and the work after it on disk until each is answered, before anything of
+    // the commit is written or sent: a kill from then on leaves them to the next start.
+    QCoro::Task<void> holdCommit(TranscriptCommitRequest body);
+    // POSTs the held commit; false with error() set when it fails, and nothing held any more.
     QCoro::Task<bool> sendCommit(TranscriptCommitRequest body);
     static QCoro::Task<void> sendAttendees(const PostStopWork& work);
     void runScheduledNotesSave();

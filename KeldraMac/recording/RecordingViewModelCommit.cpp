@@ -76,21 +76,7 @@ QCoro::Task<bool> RecordingViewModel::commitLocalTranscript(QString memoryId)
         setError(QStringLiteral("No transcript to save"));
         co_return false;
     }
-    const QString rawOutput = rawOutputJSON(lines);
-    const QString updatedAt = databaseTimestampText(clock_.now());
-    std::exception_ptr failure;
-    auto update = [rawOutput, updatedAt, memoryId](SQLite::Database& db) {
-        updateRawOutput(db, rawOutput, updatedAt, memoryId);
-    };
-    co_await bound(keepingFailure(database_->dbQueue()->writeAsync(std::move(update)), failure));
-    if (failure) {
-        setError(QStringLiteral("Failed to save recording: ") + describe(failure));
-        co_return false;
-    }
-
     const std::optional<StoredMediaFile> file = recordedFile();
-    co_await bound(saveLocalFileRecord(database_, file, memoryId));
-
     TranscriptCommitRequest body;
     body.memoryId = memoryId;
     body.lines = lines;
@@ -104,6 +90,22 @@ QCoro::Task<bool> RecordingViewModel::commitLocalTranscript(QString memoryId)
     body.recordingStart = recordingStartText();
     body.captureType = selection_.captureType;
     body.captureInputs = selection_.captureInputs;
+    // Held before the row reads "done": from then on no recovery would commit it.
+    co_await bound(holdCommit(body));
+
+    const QString rawOutput = rawOutputJSON(lines);
+    const QString updatedAt = databaseTimestampText(clock_.now());
+    std::exception_ptr failure;
+    auto update = [rawOutput, updatedAt, memoryId](SQLite::Database& db) {
+        updateRawOutput(db, rawOutput, updatedAt, memoryId);
+    };
+    co_await bound(keepingFailure(database_->dbQueue()->writeAsync(std::move(update)), failure));
+    if (failure) {
+        co_await bound(RecordingFollowUp::drop(database_->dbQueue(), memoryId));
+        setError(QStringLiteral("Failed to save recording: ") + describe(failure));
+        co_return false;
+    }
+    co_await bound(saveLocalFileRecord(database_, file, memoryId));
     co_return co_await bound(sendCommit(std::move(body)));
 }
 

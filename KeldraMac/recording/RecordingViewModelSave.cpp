@@ -88,7 +88,18 @@ QCoro::Task<bool> RecordingViewModel::saveRecording()
     body.captureType = selection_.captureType;
     body.captureInputs = selection_.captureInputs;
     body.trimFromSeconds = trimLinesFrom_;
+    co_await bound(holdCommit(body));
     co_return co_await bound(sendCommit(std::move(body)));
+}
+
+QCoro::Task<void> RecordingViewModel::holdCommit(TranscriptCommitRequest body)
+{
+    std::optional<QString> recording;
+    std::optional<QString> sources;
+    for (const auto& [file, kind] : uploadsAfterCommit())
+        (kind == MemoryAudioKind::recording ? recording : sources) = file.toLocalFile();
+    std::vector<RecordingFollowUp::Owed> after = RecordingFollowUp::stepsAfterCommit(recording, sources, selection_);
+    co_await RecordingFollowUp::hold(database_ ? database_->dbQueue() : nullptr, std::move(body), std::move(after));
 }
 
 QCoro::Task<bool> RecordingViewModel::sendCommit(TranscriptCommitRequest body)
@@ -96,12 +107,6 @@ QCoro::Task<bool> RecordingViewModel::sendCommit(TranscriptCommitRequest body)
     const Bound bound(this);
     const QString id = body.memoryId;
     const std::shared_ptr<DatabasePool> pool = database_ ? database_->dbQueue() : nullptr;
-    std::optional<QString> recording;
-    std::optional<QString> sources;
-    for (const auto& [file, kind] : uploadsAfterCommit())
-        (kind == MemoryAudioKind::recording ? recording : sources) = file.toLocalFile();
-    // On disk before the commit can be answered: a kill after the answer leaves the rest to the next start.
-    co_await bound(RecordingFollowUp::hold(pool, id, RecordingFollowUp::stepsAfterCommit(recording, sources, selection_)));
     std::exception_ptr failure;
     co_await bound(keepingFailure(postCommit(apiClient_, std::move(body)), failure));
     if (!failure) {

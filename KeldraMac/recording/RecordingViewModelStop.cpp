@@ -6,6 +6,7 @@
 #include "core/Console.h"
 #include "core/Detached.h"
 #include "logging/RemoteLog.h"
+#include "recording/RecordingFollowUp.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 
@@ -41,6 +42,8 @@ QCoro::Task<void> RecordingViewModel::stop()
     if (isCommitting_)
         co_return;
     const Bound bound(this);
+    // From the first step on: a recovery started meanwhile would commit the same row.
+    const RecordingFollowUp::CommitClaim claim(memoryId_);
     notesSave_.stop();
     setIsDeleting(false);
     setIsCommitting(true);

@@ -600,7 +600,8 @@ void v31AddHomeTimeIndexes(SQLite::Database& db, const Clock&)
 }
 
 // What a recording's stop still owes the backend after its commit was sent, one row a step, each
-// removed once the backend answered it; local only, never synced.
+// removed once the backend answered it or the starts gave up on it; local only, never synced. The
+// commit's row keeps the request as it was sent.
 void v32AddRecordingFollowUp(SQLite::Database& db, const Clock&)
 {
     db.exec(R"(CREATE TABLE IF NOT EXISTS "recording_follow_up" (
@@ -609,6 +610,8 @@ void v32AddRecordingFollowUp(SQLite::Database& db, const Clock&)
   "file" TEXT,
   "captureType" TEXT,
   "captureInputs" TEXT,
+  "request" TEXT,
+  "starts" INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY ("memoryId", "step")
 ) WITHOUT ROWID)");
 }

@@ -2,7 +2,9 @@
 #include "audio/AudioEncoder.h"
 #include "audio/LocalRecordingStore.h"
 #include "auth/LocalWork.h"
+#include "api/models/TranscriptCommitRequest.h"
 #include "recording/InterruptedRecordingRecovery.h"
+#include "recording/RecordingFollowUp.h"
 #include "recording/RecordingViewModel.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -262,6 +264,100 @@ TEST_F(InterruptedRecordingRecoveryTest, WhatACommitLeftUnansweredIsFinishedOnce
     ASSERT_EQ(summaries.size(), 2u);
     EXPECT_EQ(bodyOf(summaries[1])["captureType"], "1-1-notes");
     EXPECT_TRUE(LocalWork::shared().active().empty());
+}
+
+struct CutOffCommit {
+    const char* name;
+    // The row's status as the stop left it.
+    const char* status;
+    // The lines the on-device engine commits itself.
+    std::optional<std::vector<QString>> lines;
+};
+
+// A kill while the commit is under way leaves it held beside the steps after it: the next start
+// sends it again as it was sent, whatever the row's status (the on-device engine's stop marks its
+// row "done" before the commit) and whether or not its audio is still there, and then the steps
+// after it; a later start sends nothing.
+TEST_F(InterruptedRecordingRecoveryTest, ACommitCutOffIsSentAgainBeforeTheStepsAfterIt)
+{
+    const CutOffCommit cases[] = {
+        {"the on-device engine's lines", "done", std::vector<QString>{QStringLiteral("[00:00] Hello there")}},
+        {"a recording whose audio is gone", "recording", std::nullopt},
+    };
+    for (const CutOffCommit& cut : cases) {
+        SCOPED_TRACE(cut.name);
+        backend.server().clearRequests();
+        const QString memory = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        insertRow(m4aPath(), memory);
+        database->dbQueue()->write([&](SQLite::Database& db) {
+            SQLite::Statement status(db, "UPDATE transcript SET status = ? WHERE id = ?");
+            status.bind(1, cut.status);
+            status.bind(2, memory.toStdString());
+            status.exec();
+        });
+        TranscriptCommitRequest commit;
+        commit.memoryId = memory;
+        commit.lines = cut.lines;
+        commit.file = StoredMediaFile{m4aPath(), QUrl::fromLocalFile(m4aPath()).toString()};
+        commit.captureType = QStringLiteral("1-1-notes");
+        const CaptureSelection selection(QStringLiteral("1-1-notes"), std::nullopt);
+        const auto after = RecordingFollowUp::stepsAfterCommit(cut.lines ? std::nullopt : std::optional(m4aPath()),
+                                                               std::nullopt, selection);
+        runTask(RecordingFollowUp::hold(database->dbQueue(), commit, after));
+        // The program ends: nothing runs the steps any more.
+        for (const auto step : {RecordingFollowUp::Step::commit, RecordingFollowUp::Step::recording,
+                                RecordingFollowUp::Step::summary})
+            runTask(RecordingFollowUp::settle(nullptr, memory, step, false));
+
+        recover();
+        recover();
+
+        std::vector<std::string> sent;
+        for (const auto& request : backend.server().requests())
+            if (request.method == "POST")
+                sent.push_back(request.path);
+        const std::string memoryPath = "/api/private/mobile/memories/" + memory.toStdString();
+        EXPECT_EQ(sent, (std::vector<std::string>{"/api/private/transcribe-manage", memoryPath + "/summarize"}));
+        EXPECT_EQ(commits().size(), 1u);
+        if (commits().empty())
+            continue;
+        const auto resent = bodyOf(commits()[0]);
+        EXPECT_EQ(resent["memoryId"], memory.toStdString());
+        EXPECT_EQ(resent["file"]["originalPath"], m4aPath().toStdString());
+        EXPECT_EQ(resent.contains("lines"), cut.lines.has_value());
+        if (cut.lines)
+            EXPECT_EQ(resent["lines"], nlohmann::json::array({"[00:00] Hello there"}));
+        EXPECT_EQ(column("status", memory), "done");
+        EXPECT_TRUE(runTask(RecordingFollowUp::owed(database->dbQueue(), memory)).empty());
+        EXPECT_TRUE(LocalWork::shared().active().empty());
+    }
+}
+
+// A step the backend never answers is sent once a start, not again by the same start, and given
+// up after a few starts.
+TEST_F(InterruptedRecordingRecoveryTest, AStepNeverAnsweredIsSentOnceAStartAndThenGivenUp)
+{
+    leaveRecording(wavPath);
+    backend.server().failNext("POST", "/api/private/mobile/memories/" + memoryId.toStdString() + "/summarize",
+                              {.status = 503, .body = "{}"}, 100);
+    backend.server().failNext("POST", "/api/private/mobile/memories/" + memoryId.toStdString() + "/audio",
+                              {.status = 503, .body = "{}"}, 100);
+
+    std::vector<std::size_t> summaries;
+    for (int start = 0; start < RecordingFollowUp::maxStarts + 3; ++start) {
+        recover();
+        summaries.push_back(requestsTo("POST", "/summarize"));
+        EXPECT_TRUE(LocalWork::shared().active().empty());
+    }
+
+    // The recovery's own try, then one for each start until it is given up.
+    std::vector<std::size_t> expected;
+    for (int start = 0; start < RecordingFollowUp::maxStarts + 3; ++start)
+        expected.push_back(std::size_t(std::min(start + 1, RecordingFollowUp::maxStarts + 1)));
+    EXPECT_EQ(summaries, expected);
+    EXPECT_EQ(requestsTo("POST", "/audio"), 2u * std::size_t(RecordingFollowUp::maxStarts + 1)) << "two tries a start";
+    EXPECT_EQ(commits().size(), 1u);
+    EXPECT_TRUE(runTask(RecordingFollowUp::owed(database->dbQueue(), memoryId)).empty());
 }
 
 // A commit the backend refuses leaves the recording on this device, playable, with a notice that

@@ -6,6 +6,7 @@
 #include "recording/NoteSyncing.h"
 #include "recording/GrantingEnvironment.h"
 #include "recording/InterruptedRecordingRecovery.h"
+#include "recording/RecordingFollowUp.h"
 #include "recording/RecordingViewModel.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -256,6 +257,29 @@ TEST_F(RecordingViewModelSaveTest, TheNextStartFinishesOnceWhatTheCommitLeftUnan
         EXPECT_EQ(backend.server().requests("POST", memory + "/summarize").size(), when.summaryAnswered ? 1u : 2u);
         EXPECT_TRUE(leasesEnded());
     }
+}
+
+// A recovery started while a stop is under way (its account opened again) leaves the row to the
+// stop, from the stop's first step on: the memory is committed once.
+TEST_F(RecordingViewModelSaveTest, ARecoveryDuringAStopLeavesTheRowToTheStop)
+{
+    startRecording();
+    const QString id = *model.memoryId();
+    const QString folder = QFileInfo(*model.recorder().audioFileURL()).path();
+
+    auto stopping = model.stop();
+    EXPECT_TRUE(RecordingFollowUp::isClaimed(id)) << "claimed before the recorder stops";
+    runTask(InterruptedRecordingRecovery::recover(database, backend.sharedClient(), folder,
+                                                  [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }),
+            std::chrono::seconds(60));
+    runTask(std::move(stopping));
+
+    ASSERT_EQ(model.completedMemoryId(), model.memoryId());
+    EXPECT_EQ(backend.server().requests("POST", "/api/private/transcribe-manage").size(), 1u);
+    ASSERT_TRUE(waitUntil([&] {
+        return !backend.server().requests("POST", memoryPath("/summarize")).empty() && leasesEnded();
+    }));
+    EXPECT_FALSE(RecordingFollowUp::isClaimed(id));
 }
 
 // The on-device engine's commit saves the live lines itself: trimmed at the silence, ordered by

@@ -113,7 +113,8 @@ const std::map<std::string, Columns>& expectedTables()
         {"message_newest_reply",
          {"conversationId TEXT NOT NULL PK", "processingStatus TEXT", "progress TEXT", "updatedAt TEXT NOT NULL"}},
         {"recording_follow_up",
-         {"memoryId TEXT NOT NULL PK", "step TEXT NOT NULL PK", "file TEXT", "captureType TEXT", "captureInputs TEXT"}},
+         {"memoryId TEXT NOT NULL PK", "step TEXT NOT NULL PK", "file TEXT", "captureType TEXT", "captureInputs TEXT",
+          "request TEXT", "starts INTEGER NOT NULL DEFAULT 0"}},
         // Ours and SQLite's: the bookkeeping table and AUTOINCREMENT's counters.
         {"keldra_migrations", {"identifier TEXT NOT NULL PK"}},
         {"sqlite_sequence", {"name ", "seq "}},

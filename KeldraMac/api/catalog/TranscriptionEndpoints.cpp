@@ -19,4 +19,10 @@ QCoro::Task<TranscriptCommitResponse> TranscriptionEndpoints::commitTranscript(T
         QStringLiteral("/api/private/transcribe-manage"), std::move(request));
 }
 
+QCoro::Task<TranscriptCommitResponse> TranscriptionEndpoints::commitTranscript(json::Json request) const
+{
+    co_return co_await client_.post<TranscriptCommitResponse>(
+        QStringLiteral("/api/private/transcribe-manage"), std::move(request));
+}
+
 } // namespace keldra

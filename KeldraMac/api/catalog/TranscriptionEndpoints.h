@@ -24,6 +24,8 @@ public:
     // chunk ("X-Chunk-Id", "X-Session-Id", ...); a resend after a 401 carries the same bytes.
     QCoro::Task<TranscriptionResponse> transcribe(QByteArray wavData, std::map<QString, QString> headers) const;
     QCoro::Task<TranscriptCommitResponse> commitTranscript(TranscriptCommitRequest request) const;
+    // A commit again, as an earlier attempt encoded it.
+    QCoro::Task<TranscriptCommitResponse> commitTranscript(json::Json request) const;
 
 private:
     const APIClient& client_;
