@@ -198,6 +198,9 @@ private:
     QCoro::Task<void> persist(PlanStepEdits edits);
     void startSave(PlanStepEdits edits, std::function<void()> then = {});
     void saveOwnWords();
+    // Saves own words still inside their pause now; returns once every save so far has finished.
+    QCoro::Task<void> finishSaves();
+    void flushOwnWordsOnQuit();
     std::shared_ptr<DraftJournal> journal() const;
     void journalOwnWords() const;
     void settleOwnWords(const PlanStepEdits& saved) const;
@@ -257,6 +260,7 @@ private:
 
     TypingSaveTimer ownWords_;
     std::chrono::milliseconds ownWordsDelay_{800};
+    std::shared_ptr<void> quitFlush_;
     std::unique_ptr<ProcessingStatusObserver> statusObserver_;
     std::optional<CodebaseStepProgress> codebaseProgress_;
 };

@@ -4,6 +4,7 @@
 #include "tasks/PlanStepModel.h"
 
 #include "api/catalog/DocumentEndpoints.h"
+#include "app/QuitFlush.h"
 #include "codebase/CodebaseDesignCapability.h"
 #include "core/Detached.h"
 #include "storage/AppDatabase.h"
@@ -339,6 +340,31 @@ TEST_F(PlanStepBackendTest, JournaledOwnWordsAreTakenUpBeforeTheStancesArrive)
     ASSERT_TRUE(waitUntil([&] { return !planPatches().empty() && planPatches().back() == stanceTextPatch("Lead with the date now"); }));
     EXPECT_EQ(planPatches().front(), stanceTextPatch("Lead with the date")) << "taken up, then typed on";
     EXPECT_EQ(planPatches().size(), 2u);
+}
+
+// Own words still inside their pause reach the plan before the step's write starts, and before
+// the program ends.
+TEST_F(PlanStepBackendTest, OwnWordsInsideTheirPauseAreSavedBeforeAWriteOrAQuit)
+{
+    const std::string write = "/api/private/mobile/assets/generate";
+    PlanStepModel& writing = loaded();
+    writing.setOwnWordsDelay(std::chrono::hours(1));
+    writing.setStanceText(QStringLiteral(" Q"));
+    writing.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return requestCount("POST", write) == 1; }));
+    std::vector<std::string> order;
+    for (const devserver::RecordedRequest& request : server->requests()) {
+        if (request.path == write || request.method == "PATCH")
+            order.push_back(request.method == "PATCH" ? request.body : request.path);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{stanceTextPatch("Q"), write}));
+    models.clear();
+
+    PlanStepModel& quitting = loaded();
+    quitting.setOwnWordsDelay(std::chrono::hours(1));
+    quitting.setStanceText(QStringLiteral("Quit now"));
+    EXPECT_TRUE(QuitFlush::shared().runAll(std::chrono::seconds(20)));
+    EXPECT_EQ(planPatches(), (std::vector<std::string>{stanceTextPatch("Q"), stanceTextPatch("Quit now")}));
 }
 
 TEST_F(PlanStepBackendTest, AFailedSaveIsKeptAndRetried)
