@@ -292,7 +292,7 @@ void PlanStepModel::flushOwnWordsOnQuit()
 {
     if (!quitFlush_) {
         quitFlush_ = QuitFlush::shared().add([this, owned = Bound(this)] {
-            return whileOwned(owned, [this](Bound bound) -> QCoro::Task<void> { co_await bound(finishSaves()); });
+            return whileOwned(owned, [this](Bound) { return sendOwnWordsAtQuit(); });
         });
     }
 }
@@ -316,12 +316,10 @@ void PlanStepModel::journalOwnWords() const
         drafts->write(key, {stanceText_, savedStance_.text.value_or(QString())});
 }
 
-void PlanStepModel::settleOwnWords(const PlanStepEdits& saved) const
+void PlanStepModel::settleOwnWords(DraftJournal* drafts, const QString& key, const PlanStepEdits& saved)
 {
-    const std::shared_ptr<DraftJournal> drafts = journal();
     if (!drafts || !saved.stance || !saved.stance->text)
         return;
-    const QString key = DraftJournal::planStepWordsKey(stepKey());
     // Saved trimmed: the entry holds the words as typed.
     if (const std::optional<DraftJournal::Draft> entry = drafts->read(key); entry && entry->text.trimmed() == *saved.stance->text)
         drafts->remove(key);

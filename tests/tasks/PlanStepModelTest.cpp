@@ -16,6 +16,7 @@
 #include "tasks/MiniPlanControl.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <SQLiteCpp/Statement.h>
 
 #include <nlohmann/json.hpp>
@@ -363,8 +364,13 @@ TEST_F(PlanStepBackendTest, OwnWordsInsideTheirPauseAreSavedBeforeAWriteOrAQuit)
     PlanStepModel& quitting = loaded();
     quitting.setOwnWordsDelay(std::chrono::hours(1));
     quitting.setStanceText(QStringLiteral("Quit now"));
+    // The window and its steps go while the quit waits for the flushes.
+    QTimer::singleShot(0, [this] { models.clear(); });
     EXPECT_TRUE(QuitFlush::shared().runAll(std::chrono::seconds(20)));
     EXPECT_EQ(planPatches(), (std::vector<std::string>{stanceTextPatch("Q"), stanceTextPatch("Quit now")}));
+    ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
+    EXPECT_FALSE(database->drafts()->read(DraftJournal::planStepWordsKey(QStringLiteral("task-demo-1/act-demo-brief"))))
+        << "the backend holds the words";
 }
 
 TEST_F(PlanStepBackendTest, AFailedSaveIsKeptAndRetried)
