@@ -2,6 +2,7 @@
 
 #include "api/models/ActionPromptPayload.h"
 #include "app/AppDependencies.h"
+#include "app/QuitFlush.h"
 #include "codebase/CodebaseDesignCapability.h"
 #include "core/Detached.h"
 #include "storage/AppDatabase.h"
@@ -268,6 +269,7 @@ void PlanStepModel::setStanceText(const QString& text)
     stanceText_ = text;
     journalOwnWords();
     ownWords_.edited(ownWordsDelay_);
+    flushOwnWordsOnQuit();
     notify();
 }
 
@@ -275,6 +277,24 @@ void PlanStepModel::saveOwnWords()
 {
     ownWords_.stop();
     saveStance(std::nullopt, stanceText_.trimmed());
+}
+
+QCoro::Task<void> PlanStepModel::finishSaves()
+{
+    if (ownWords_.isWaiting())
+        saveOwnWords();
+    if (std::shared_ptr<PlanStepSave> pending = saveTail_)
+        co_await Bound(this)(pending->waitForFinish());
+}
+
+// Words typed within the pause before a quit reach the backend while its services still run.
+void PlanStepModel::flushOwnWordsOnQuit()
+{
+    if (!quitFlush_) {
+        quitFlush_ = QuitFlush::shared().add([this, owned = Bound(this)] {
+            return whileOwned(owned, [this](Bound) { return sendOwnWordsAtQuit(); });
+        });
+    }
 }
 
 std::shared_ptr<DraftJournal> PlanStepModel::journal() const
@@ -292,12 +312,10 @@ void PlanStepModel::journalOwnWords() const
     drafts->write(DraftJournal::planStepWordsKey(stepKey()), {stanceText_, savedStance_.text.value_or(QString())});
 }
 
-void PlanStepModel::settleOwnWords(const PlanStepEdits& saved) const
+void PlanStepModel::settleOwnWords(DraftJournal* drafts, const QString& key, const PlanStepEdits& saved)
 {
-    const std::shared_ptr<DraftJournal> drafts = journal();
     if (!drafts || !saved.stance || !saved.stance->text)
         return;
-    const QString key = DraftJournal::planStepWordsKey(stepKey());
     // Saved trimmed: the entry holds the words as typed.
     if (const std::optional<DraftJournal::Draft> entry = drafts->read(key); entry && entry->text.trimmed() == *saved.stance->text)
         drafts->remove(key);

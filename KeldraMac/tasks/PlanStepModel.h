@@ -198,9 +198,18 @@ private:
     QCoro::Task<void> persist(PlanStepEdits edits);
     void startSave(PlanStepEdits edits, std::function<void()> then = {});
     void saveOwnWords();
+    // Saves own words still inside their pause now; returns once every save so far has finished.
+    QCoro::Task<void> finishSaves();
+    void flushOwnWordsOnQuit();
+    QCoro::Task<void> sendOwnWordsAtQuit();
+    // Own words sent by a request that the step's going does not cancel.
+    static QCoro::Task<void> sendOwnWordsUnowned(APIClient client, QString taskId, std::optional<QString> actionId,
+                                                 PlanStepEdits edits, std::shared_ptr<DraftJournal> drafts, QString key);
+    // Drops the journal entry of own words once the backend holds the words it keeps.
+    static void settleOwnWords(DraftJournal* drafts, const QString& key, const PlanStepEdits& saved);
+    std::optional<QString> planActionId() const;
     std::shared_ptr<DraftJournal> journal() const;
     void journalOwnWords() const;
-    void settleOwnWords(const PlanStepEdits& saved) const;
     void restoreJournaledOwnWords();
 
     QCoro::Task<void> loadEmbedded();
@@ -257,6 +266,7 @@ private:
 
     TypingSaveTimer ownWords_;
     std::chrono::milliseconds ownWordsDelay_{800};
+    std::shared_ptr<void> quitFlush_;
     std::unique_ptr<ProcessingStatusObserver> statusObserver_;
     std::optional<CodebaseStepProgress> codebaseProgress_;
 };

@@ -61,8 +61,8 @@ void PlanStepModel::performPrimaryAction()
 
 QCoro::Task<void> PlanStepModel::runPrimaryAction()
 {
-    if (std::shared_ptr<PlanStepSave> pending = saveTail_)
-        co_await Bound(this)(pending->waitForFinish());
+    // The write is made from what the backend holds: every edit, own words typed a moment ago too.
+    co_await Bound(this)(finishSaves());
     if (effectiveAction().type != TaskActionType::email) {
         co_await Bound(this)(writeGrounded());
         co_return;

@@ -2,9 +2,11 @@
 
 #include "tasks/PlanStepModel.h"
 
+#include "api/APIClient.h"
 #include "api/APIError.h"
 #include "api/catalog/DocumentEndpoints.h"
 #include "core/Detached.h"
+#include "storage/DraftJournal.h"
 
 namespace keldra {
 
@@ -21,6 +23,23 @@ bool sameStanceHalf(const std::optional<QString>& saved, const QString& given)
 std::optional<QString> unlessEmpty(const QString& text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+// One save's request; `actionId` names the step in its plan, none for a step embedded in a surface.
+QCoro::Task<void> sendStepEdits(APIClient client, QString taskId, std::optional<QString> actionId, PlanStepEdits edits)
+{
+    const DocumentEndpoints endpoints(client);
+    if (!actionId) {
+        co_await endpoints.editPlanStep(std::move(taskId), std::move(edits));
+        co_return;
+    }
+    std::map<QString, PlanStepEdits> steps{{*actionId, std::move(edits)}};
+    co_await endpoints.editTaskPlan(std::move(taskId), std::nullopt, std::move(steps));
+}
+
+QCoro::Task<void> nothingToSend()
+{
+    co_return;
 }
 
 } // namespace
@@ -99,23 +118,49 @@ QCoro::Task<void> PlanStepModel::persist(PlanStepEdits edits)
     if (!deps_)
         co_return;
     lastStepSave_ = edits;
-    const APIClient client = deps_->apiClient->ownedBy(this);
-    const DocumentEndpoints endpoints(client);
     std::exception_ptr failure;
-    if (inputs_.mini) {
-        co_await Bound(this)(keepingFailure(endpoints.editPlanStep(inputs_.taskId, std::move(edits)), failure));
-    } else {
-        std::map<QString, PlanStepEdits> steps{{inputs_.action.id, std::move(edits)}};
-        std::optional<TaskPlan> reply;
-        co_await Bound(this)(keepingFailure(endpoints.editTaskPlan(inputs_.taskId, std::nullopt, std::move(steps)), reply, failure));
-    }
+    auto sending = sendStepEdits(deps_->apiClient->ownedBy(this), inputs_.taskId, planActionId(), std::move(edits));
+    co_await Bound(this)(keepingFailure(std::move(sending), failure));
     if (!failure) {
         stepSaveError_.reset();
-        settleOwnWords(*lastStepSave_);
+        settleOwnWords(journal().get(), DraftJournal::planStepWordsKey(stepKey()), *lastStepSave_);
     }
     else if (!isCancellation(failure))
         stepSaveError_ = tr("Couldn't save your change. It is kept here.");
     notify();
+}
+
+// The entry goes once the backend holds the words.
+QCoro::Task<void> PlanStepModel::sendOwnWordsUnowned(APIClient client, QString taskId, std::optional<QString> actionId,
+                                                     PlanStepEdits edits, std::shared_ptr<DraftJournal> drafts, QString key)
+{
+    std::exception_ptr failure;
+    co_await keepingFailure(sendStepEdits(client, std::move(taskId), std::move(actionId), edits), failure);
+    if (!failure)
+        settleOwnWords(drafts.get(), key, edits);
+}
+
+std::optional<QString> PlanStepModel::planActionId() const
+{
+    return inputs_.mini ? std::nullopt : std::optional<QString>(inputs_.action.id);
+}
+
+// At a quit the window and its steps go before an answer could come back, and a step's going
+// cancels its requests: words still inside their pause go by a request of their own. While a save
+// is on its way they are left to the journal, so that no older save lands after them.
+QCoro::Task<void> PlanStepModel::sendOwnWordsAtQuit()
+{
+    if (!deps_ || !ownWords_.isWaiting() || (saveTail_ && !saveTail_->isFinished()))
+        return nothingToSend();
+    ownWords_.stop();
+    const QString text = stanceText_.trimmed();
+    if (sameStanceHalf(savedStance_.text, text))
+        return nothingToSend();
+    savedStance_.text = unlessEmpty(text);
+    PlanStepEdits edits;
+    edits.stance = StepStance{std::nullopt, text};
+    return sendOwnWordsUnowned(*deps_->apiClient, inputs_.taskId, planActionId(), std::move(edits), journal(),
+                               DraftJournal::planStepWordsKey(stepKey()));
 }
 
 void PlanStepModel::commitInstruction(QString text)

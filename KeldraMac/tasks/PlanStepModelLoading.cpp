@@ -71,7 +71,6 @@ QCoro::Task<void> PlanStepModel::load()
         co_await Bound(this)(loadEmbedded());
     else
         co_await Bound(this)(loadPlanStep());
-    restoreJournaledOwnWords();
     notify();
 }
 
@@ -91,14 +90,14 @@ QCoro::Task<void> PlanStepModel::loadEmbedded()
 {
     surface_ = inputs_.mini;
     const std::optional<QString> data = co_await Bound(this)(readTaskData());
-    const std::optional<PlanStepEdits> edits = stepEditFromTaskData(data);
-    if (!edits)
-        co_return;
-    storedEdits_ = edits;
-    pickedStance_ = edits->stance ? edits->stance->option : std::nullopt;
-    stanceText_ = edits->stance ? edits->stance->text.value_or(QString()) : QString();
-    savedStance_ = edits->stance.value_or(StepStance{});
-    seedRequirements(std::nullopt);
+    if (const std::optional<PlanStepEdits> edits = stepEditFromTaskData(data)) {
+        storedEdits_ = edits;
+        pickedStance_ = edits->stance ? edits->stance->option : std::nullopt;
+        stanceText_ = edits->stance ? edits->stance->text.value_or(QString()) : QString();
+        savedStance_ = edits->stance.value_or(StepStance{});
+        seedRequirements(std::nullopt);
+    }
+    restoreJournaledOwnWords();
 }
 
 QCoro::Task<std::optional<TaskPlan>> PlanStepModel::readLocalPlan()
@@ -145,6 +144,8 @@ QCoro::Task<void> PlanStepModel::loadPlanStep()
 {
     if (const std::optional<TaskPlan> plan = co_await Bound(this)(readLocalPlan()))
         adoptStoredPlan(*plan);
+    // Before the form takes a key: a key typed over the older words would replace the entry.
+    restoreJournaledOwnWords();
     notify();
     co_await Bound(this)(loadSurface());
 }

@@ -4,7 +4,9 @@
 #include "tasks/PlanStepModel.h"
 
 #include "api/catalog/DocumentEndpoints.h"
+#include "app/QuitFlush.h"
 #include "codebase/CodebaseDesignCapability.h"
+#include "core/Detached.h"
 #include "storage/AppDatabase.h"
 #include "storage/DraftJournal.h"
 #include "tasks/LocalTaskPlan.h"
@@ -14,6 +16,8 @@
 #include "tasks/MiniPlanControl.h"
 
 #include <QPointer>
+#include <QTimer>
+#include <SQLiteCpp/Statement.h>
 
 #include <nlohmann/json.hpp>
 
@@ -240,6 +244,23 @@ TEST_F(PlanStepBackendTest, OwnWordsLeftUnsavedByACrashAreSentOnTheNextLoad)
     EXPECT_EQ(planPatches().size(), sent) << "words the backend holds are not sent again";
 }
 
+// The local plan's row holds these words for the brief step, as the plan's synced row brings them.
+void storeSavedOwnWords(AppDatabase& database, const std::string& words)
+{
+    database.dbQueue()->write([&words](SQLite::Database& db) {
+        SQLite::Statement insert(db, "INSERT INTO asset (id, assetType, taskId, title, createdAt, updatedAt, data) "
+                                     "VALUES ('plan-task-demo-1', 'taskplan', 'task-demo-1', 'Budget', '2026-01-01', "
+                                     "'2026-01-01', ?)");
+        insert.bind(1, nlohmann::json{{"stepEdits", {{"act-demo-brief", {{"stance", {{"text", words}}}}}}}}.dump());
+        insert.exec();
+    });
+}
+
+std::string stanceTextPatch(const std::string& words)
+{
+    return nlohmann::json{{"steps", {{"act-demo-brief", {{"stance", {{"text", words}}}}}}}}.dump();
+}
+
 // Own words replaced after a save, the program killed inside the pause: the next load of the step
 // shows the new words and sends them. Killed while the field stood empty, on the way to new words,
 // the step shows the saved words again and sends nothing: no empty text replaces what the backend
@@ -248,13 +269,8 @@ TEST_F(PlanStepBackendTest, OwnWordsReplacedBeforeAKillComeBackAndNeverAsAnEmpty
 {
     const QString saved = QStringLiteral("Lead with the numbers");
     const QString key = DraftJournal::planStepWordsKey(QStringLiteral("task-demo-1/act-demo-brief"));
-    // The saved words in the local plan, as the plan's synced row brings them.
-    database->dbQueue()->write([](SQLite::Database& db) {
-        db.exec("INSERT INTO asset (id, assetType, taskId, title, createdAt, updatedAt, data) VALUES "
-                "('plan-task-demo-1', 'taskplan', 'task-demo-1', 'Budget', '2026-01-01', '2026-01-01', "
-                "'{\"stepEdits\":{\"act-demo-brief\":{\"stance\":{\"text\":\"Lead with the numbers\"}}}}')");
-    });
-    const std::string newWords = R"({"steps":{"act-demo-brief":{"stance":{"text":"Open with the quote"}}}})";
+    storeSavedOwnWords(*database, saved.toStdString());
+    const std::string newWords = stanceTextPatch("Open with the quote");
     struct Case {
         const char* name;
         // The field's texts after the save; the program dies after the last.
@@ -303,6 +319,58 @@ TEST_F(PlanStepBackendTest, OwnWordsReplacedBeforeAKillComeBackAndNeverAsAnEmpty
     test::runTask(reopened.saveStepEdits(PlanStepEdits{}));
     EXPECT_EQ(planPatches().size(), before + 1) << "the empty edit alone";
     EXPECT_FALSE(database->drafts()->read(key));
+}
+
+// Words kept from before a crash are in the field as soon as the step takes typing, though its
+// stances are slow to come: a key typed then goes on from them, and no older words are sent.
+TEST_F(PlanStepBackendTest, JournaledOwnWordsAreTakenUpBeforeTheStancesArrive)
+{
+    storeSavedOwnWords(*database, "Open with the quote");
+    database->drafts()->write(DraftJournal::planStepWordsKey(QStringLiteral("task-demo-1/act-demo-brief")),
+                              {QStringLiteral("Lead with the date"), QStringLiteral("Open with the quote")});
+    server->failNext("POST", "/api/private/mobile/tasks/task-demo-1/operationalization/stances",
+                     devserver::Fault{std::chrono::minutes(5)});
+    models.push_back(std::make_unique<PlanStepModel>(briefInputs(), PlanStepModel::Dependencies{client, manager}));
+    PlanStepModel& model = *models.back();
+    model.setOwnWordsDelay(std::chrono::milliseconds(0));
+    detach(&model, [&model](Bound bound) { return bound(model.load()); }, QStringLiteral("test"));
+    ASSERT_TRUE(waitUntil([&] { return model.stanceLoading(); }));
+    EXPECT_EQ(model.stanceText(), QStringLiteral("Lead with the date"));
+
+    model.setStanceText(model.stanceText() + QStringLiteral(" now"));
+    ASSERT_TRUE(waitUntil([&] { return !planPatches().empty() && planPatches().back() == stanceTextPatch("Lead with the date now"); }));
+    EXPECT_EQ(planPatches().front(), stanceTextPatch("Lead with the date")) << "taken up, then typed on";
+    EXPECT_EQ(planPatches().size(), 2u);
+}
+
+// Own words still inside their pause reach the plan before the step's write starts, and before
+// the program ends.
+TEST_F(PlanStepBackendTest, OwnWordsInsideTheirPauseAreSavedBeforeAWriteOrAQuit)
+{
+    const std::string write = "/api/private/mobile/assets/generate";
+    PlanStepModel& writing = loaded();
+    writing.setOwnWordsDelay(std::chrono::hours(1));
+    writing.setStanceText(QStringLiteral(" Q"));
+    writing.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return requestCount("POST", write) == 1; }));
+    std::vector<std::string> order;
+    for (const devserver::RecordedRequest& request : server->requests()) {
+        if (request.path == write || request.method == "PATCH")
+            order.push_back(request.method == "PATCH" ? request.body : request.path);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{stanceTextPatch("Q"), write}));
+    models.clear();
+
+    PlanStepModel& quitting = loaded();
+    quitting.setOwnWordsDelay(std::chrono::hours(1));
+    quitting.setStanceText(QStringLiteral("Quit now"));
+    // The window and its steps go while the quit waits for the flushes.
+    QTimer::singleShot(0, [this] { models.clear(); });
+    EXPECT_TRUE(QuitFlush::shared().runAll(std::chrono::seconds(20)));
+    EXPECT_EQ(planPatches(), (std::vector<std::string>{stanceTextPatch("Q"), stanceTextPatch("Quit now")}));
+    ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
+    EXPECT_FALSE(database->drafts()->read(DraftJournal::planStepWordsKey(QStringLiteral("task-demo-1/act-demo-brief"))))
+        << "the backend holds the words";
 }
 
 TEST_F(PlanStepBackendTest, AFailedSaveIsKeptAndRetried)
