@@ -18,6 +18,7 @@
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
+#include "support/WorkspaceItems.h"
 #include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -32,11 +33,13 @@
 #include <QDialog>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -368,6 +371,66 @@ TEST_F(ImportSheetViewTest, ReturnInTheTitleSubmitsItAloneAndElsewhereRunsTheDef
     ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened[0].second, QStringLiteral("Sprint review"));
     EXPECT_TRUE(backend.server().requests("POST", path + "/discard").empty());
+}
+
+// A save's answer shows the newer draft in place: a title typed meanwhile without Return stays in
+// the field, with the focus and the scroll position, and is what the memory gets; the recording plays
+// on in its own player, its address asked once.
+TEST_F(ImportSheetViewTest, AnAnsweredSaveKeepsTheTypedTitleTheScrollAndTheRecording)
+{
+    FakeMediaPlayers players;
+    imports.makeAudioPlayer = players.factory();
+    QFile::copy(QStringLiteral(KELDRA_IMPORT_FIXTURES "/meeting.m4a"), files.filePath(QStringLiteral("Standup.m4a")));
+    imports.importFiles({QUrl::fromLocalFile(files.filePath(QStringLiteral("Standup.m4a")))}, std::nullopt);
+    const QString id = imports.items().back().id;
+    ASSERT_TRUE(waitUntil([&] { return imports.item(id)->stage.kind == Stage::Kind::preview; }));
+    imports.startUpload(id);
+    ASSERT_TRUE(waitUntil([&] { return imports.item(id)->stage.kind == Stage::Kind::server; }));
+    serverOffset += 5000;
+    runTask(imports.refresh());
+    ASSERT_EQ(imports.item(id)->draft->state, ImportDraftState::ready);
+    const std::string path = "/api/private/mobile/imports/" + id.toStdString();
+
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* sheet = new ImportSheetView(imports, {workspace(QStringLiteral("ws-launch"), QStringLiteral("Product launch"))}, &dialog);
+    layout->addWidget(sheet);
+    // Short enough for the page to scroll.
+    dialog.resize(sheet->sheetSize().width(), 360);
+    dialog.open();
+    ASSERT_TRUE(waitUntil([&] { return players.count() == 1 && imports.details().contains(id); }));
+    auto* page = control<QScrollArea>(dialog, "import-review");
+    ASSERT_TRUE(waitUntil([&] { return page->verticalScrollBar()->maximum() > 0; }));
+    QCoreApplication::processEvents();
+
+    auto* workspaceMenu = control<QComboBox>(dialog, "import-workspace");
+    workspaceMenu->setFocus();
+    QTest::keyClick(workspaceMenu, Qt::Key_Down);
+    ASSERT_EQ(backend.server().requests("PATCH", path).size(), 0u) << "the save is on its way";
+    const QPointer<QLineEdit> title = control<QLineEdit>(dialog, "import-title");
+    title->setFocus();
+    title->selectAll();
+    type(*title, QStringLiteral("Standup notes"));
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    const int scrolled = page->verticalScrollBar()->value();
+    ASSERT_TRUE(waitUntil([&] { return imports.item(id)->draft->workspaceId == QStringLiteral("ws-launch"); }));
+    QCoreApplication::processEvents();
+
+    auto* shown = control<QLineEdit>(dialog, "import-title");
+    EXPECT_EQ(shown, title.data()) << "the field is the same field";
+    EXPECT_EQ(shown->text(), QStringLiteral("Standup notes"));
+    EXPECT_EQ(dialog.focusWidget(), shown);
+    EXPECT_EQ(control<QScrollArea>(dialog, "import-review")->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(control<QComboBox>(dialog, "import-workspace")->currentText(), QStringLiteral("Product launch"));
+    EXPECT_EQ(players.count(), 1) << "the recording plays on in its player";
+    EXPECT_EQ(backend.server().requests("GET", path + "/audio").size(), 1u);
+
+    control(dialog, "import-save")->click();
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened[0].second, QStringLiteral("Standup notes"));
+    const auto patched = backend.server().requests("PATCH", path);
+    ASSERT_EQ(patched.size(), 2u);
+    EXPECT_EQ(json::Json::parse(patched[1].body), json::Json::parse(R"({"revision":2,"title":"Standup notes"})"));
 }
 
 // A ready draft shows what the backend prepared under its label: notes as their text, a transcript
