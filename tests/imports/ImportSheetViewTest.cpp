@@ -16,6 +16,7 @@
 #include "support/EqualDigitsChecks.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
+#include "support/ScriptedReply.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
 #include "support/WorkspaceItems.h"
@@ -431,6 +432,58 @@ TEST_F(ImportSheetViewTest, AnAnsweredSaveKeepsTheTypedTitleTheScrollAndTheRecor
     const auto patched = backend.server().requests("PATCH", path);
     ASSERT_EQ(patched.size(), 2u);
     EXPECT_EQ(json::Json::parse(patched[1].body), json::Json::parse(R"({"revision":2,"title":"Standup notes"})"));
+}
+
+// Save to Memories pressed while the title's save is on its way starts once that save is answered,
+// and only its own title save can stop it: the earlier save refused as stale leaves no text behind,
+// the publish sends the title again and publishes. Until it starts the footer offers Save to
+// Memories, and pressing it again sends nothing more.
+TEST_F(ImportSheetViewTest, APublishPressedDuringARefusedSaveSavesTheTitleAndPublishes)
+{
+    QFile subtitles(QStringLiteral(KELDRA_IMPORT_FIXTURES "/speakers.vtt"));
+    ASSERT_TRUE(subtitles.open(QIODevice::ReadOnly));
+    const QString id = importFile(QStringLiteral("Standup.vtt"), subtitles.readAll());
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* sheet = new ImportSheetView(imports, std::vector<WorkspaceItem>{}, &dialog);
+    layout->addWidget(sheet);
+    dialog.resize(sheet->sheetSize());
+    dialog.open();
+    control(dialog, "import-prepare")->click();
+    ASSERT_TRUE(waitUntil([&] { return control<QWidget>(dialog, "import-preparing") != nullptr; }));
+    serverOffset += 5000;
+    sleeps.advance(2s);
+    ASSERT_TRUE(waitUntil([&] { return control<QWidget>(dialog, "import-review-transcript") != nullptr; }));
+    const std::string path = "/api/private/mobile/imports/" + id.toStdString();
+    json::Json current;
+    to_json(current, *imports.item(id)->draft);
+    backend.server().failNext(
+        "PATCH", path,
+        scriptedReply(409, json::Json{{"error", "This import changed since you opened it."}, {"code", "conflict"}, {"draft", current}}.dump()));
+
+    auto* title = control<QLineEdit>(dialog, "import-title");
+    title->setFocus();
+    title->selectAll();
+    type(*title, QStringLiteral("Standup notes"));
+    QTest::keyClick(title, Qt::Key_Return);
+    const QPointer<QPushButton> save = control(dialog, "import-save");
+    save->click();
+    EXPECT_EQ(imports.savingId(), std::nullopt) << "the publish has not started";
+    ASSERT_TRUE(save);
+    EXPECT_TRUE(save->isVisibleTo(&dialog) && save->isEnabled());
+    EXPECT_EQ(save->text(), QStringLiteral("Save to Memories"));
+    save->click();
+
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened[0].second, QStringLiteral("Standup notes"));
+    EXPECT_FALSE(imports.saveErrors().contains(id));
+    const auto patched = backend.server().requests("PATCH", path);
+    ASSERT_EQ(patched.size(), 2u);
+    for (const auto& sent : patched)
+        EXPECT_EQ(json::Json::parse(sent.body), json::Json::parse(R"({"revision":1,"title":"Standup notes"})"));
+    const auto published = backend.server().requests("POST", path + "/publish");
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(json::Json::parse(published[0].body)["revision"], 2);
 }
 
 // A ready draft shows what the backend prepared under its label: notes as their text, a transcript
