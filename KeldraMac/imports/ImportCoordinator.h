@@ -130,8 +130,8 @@ public:
     // once the import's earlier saves and publish are answered, with the revision they left.
     QCoro::Task<void> saveDraft(QString id, std::optional<QString> title,
                                 std::optional<std::optional<QString>> workspaceId, std::optional<ImportKind> kind);
-    // Waits as a save does. A title typed and not yet saved is then saved first, and the publish
-    // carries the revision that save made.
+    // Waits as a save does, and is saving only once it starts. A title typed and not yet saved is
+    // then saved first, and the publish carries the revision that save made.
     QCoro::Task<void> publish(QString id, std::optional<QString> typedTitle = std::nullopt);
     void discard(QString id);
     void retry(QString id);
@@ -197,8 +197,10 @@ private:
     std::uint64_t listingApplied_ = 0;
     std::optional<QString> pendingNotificationId_;
     std::optional<QString> savingId_;
-    // The last save or publish asked of each import; the next one waits behind it.
+    // The last save or publish asked of each import while one is unanswered; the next waits behind it.
     std::map<QString, std::shared_ptr<ImportReviewTurn>> reviewTurns_;
+    // Imports whose publish waits for its turn: a second press while it waits sends nothing.
+    QStringList publishesWaiting_;
     bool activityOpen_ = false;
 
     void applyPage(const ImportDraftPage& page);
@@ -220,9 +222,9 @@ private:
     void finishUpload(const QString& id);
     QCoro::Task<void> runPolling(std::shared_ptr<std::stop_source> stop);
     QCoro::Task<void> openById(QString id);
-    std::shared_ptr<ImportReviewTurn> reviewTurn(const QString& id);
+    class HeldTurn;
     // Sends one edit with the draft's revision as it is now and merges the answer; whether the
-    // saved draft is ready. A failure is kept in saveErrors.
+    // backend saved it. A failure is kept in saveErrors.
     QCoro::Task<bool> sendUpdate(std::shared_ptr<APIClient> client, QString id, std::optional<QString> title,
                                  std::optional<std::optional<QString>> workspaceId, std::optional<ImportKind> kind);
     // The draft's detail from the backend, or why not; none without a client.

@@ -7,17 +7,13 @@
 #include "core/Detached.h"
 #include "imports/ImportReviewTurn.h"
 
+#include <QPointer>
+
 namespace keldra {
 
 namespace {
 
 const QString unavailable = QStringLiteral("This import is no longer available.");
-
-// Ends a turn however the work holding it ends, the coordinator's going included.
-struct TurnHeld {
-    std::shared_ptr<ImportReviewTurn> turn;
-    ~TurnHeld() { turn->end(); }
-};
 
 // Publish and retry: the refusal's words, the sentence of the transport's failure, else `other`.
 QString reviewFailureText(const std::exception_ptr& error, const std::optional<ImportRefusal>& refusal,
@@ -36,6 +32,41 @@ QString reviewFailureText(const std::exception_ptr& error, const std::optional<I
 }
 
 } // namespace
+
+// A turn in the import's line, ended however the work holding it ends, the coordinator's going
+// included. The line is forgotten once its last turn ends.
+class ImportCoordinator::HeldTurn {
+public:
+    HeldTurn(ImportCoordinator& coordinator, const QString& id)
+        : coordinator_(&coordinator)
+        , id_(id)
+    {
+        std::shared_ptr<ImportReviewTurn>& last = coordinator.reviewTurns_[id];
+        turn_ = last = std::make_shared<ImportReviewTurn>(std::move(last));
+    }
+    HeldTurn(const HeldTurn&) = delete;
+    HeldTurn& operator=(const HeldTurn&) = delete;
+    ~HeldTurn() { end(); }
+
+    QCoro::Task<void> waitForBefore() { return turn_->waitForBefore(); }
+
+    // Forgets the line before letting the next turn go, which may start a line anew.
+    void end()
+    {
+        if (coordinator_) {
+            const auto last = coordinator_->reviewTurns_.find(id_);
+            if (last != coordinator_->reviewTurns_.end() && last->second == turn_)
+                coordinator_->reviewTurns_.erase(last);
+            coordinator_.clear();
+        }
+        turn_->end();
+    }
+
+private:
+    QPointer<ImportCoordinator> coordinator_;
+    QString id_;
+    std::shared_ptr<ImportReviewTurn> turn_;
+};
 
 QCoro::Task<std::optional<ImportCoordinator::DetailAnswer>> ImportCoordinator::fetchDetail(QString id)
 {
@@ -145,13 +176,13 @@ QCoro::Task<void> ImportCoordinator::saveDraft(QString id, std::optional<QString
     if (!client || !draft(id))
         co_return;
     const Bound bound(this);
-    const TurnHeld held{reviewTurn(id)};
-    co_await bound(held.turn->waitForBefore());
+    HeldTurn turn(*this, id);
+    co_await bound(turn.waitForBefore());
     auto updating = sendUpdate(client, id, std::move(title), std::move(workspaceId), kind);
-    const bool ready = co_await bound(std::move(updating));
+    const bool saved = co_await bound(std::move(updating));
     // The revision is known now; the detail's reload need not hold up the next save.
-    held.turn->end();
-    if (ready) {
+    turn.end();
+    if (const std::optional<ImportDraft> now = draft(id); saved && now && now->state == ImportDraftState::ready) {
         auto reloading = loadDetail(id);
         co_await bound(std::move(reloading));
     }
@@ -184,7 +215,7 @@ QCoro::Task<bool> ImportCoordinator::sendUpdate(std::shared_ptr<APIClient> clien
         if (kind && details_.erase(id) > 0)
             emit detailsChanged();
         apply(*updated);
-        co_return updated->state == ImportDraftState::ready;
+        co_return true;
     }
     const std::optional<ImportRefusal> refusal = ImportRefusal::from(failure);
     if (refusal && refusal->current)
@@ -198,22 +229,29 @@ QCoro::Task<void> ImportCoordinator::publish(QString id, std::optional<QString> 
 {
     const std::shared_ptr<APIClient> client = api ? api() : nullptr;
     const std::optional<ImportDraft> held = draft(id);
-    if (!client || !held || held->state != ImportDraftState::ready || savingId_)
+    if (!client || !held || held->state != ImportDraftState::ready || savingId_ || publishesWaiting_.contains(id))
+        co_return;
+    const Bound bound(this);
+    HeldTurn turn(*this, id);
+    publishesWaiting_.append(id);
+    co_await bound(turn.waitForBefore());
+    publishesWaiting_.removeOne(id);
+    // It starts only now, against the draft as the saves before left it; their failures are theirs.
+    const std::optional<ImportDraft> saved = draft(id);
+    if (!saved || saved->state != ImportDraftState::ready || savingId_)
         co_return;
     savingId_ = id;
     saveErrors_.erase(id);
     emit savingChanged();
-    const Bound bound(this);
-    const TurnHeld turn{reviewTurn(id)};
-    co_await bound(turn.turn->waitForBefore());
-    // Compared with the draft as the saves before left it: a title Return already sent is not sent again.
+    // A title Return already sent is not sent again.
     const QString title = typedTitle.value_or(QString()).trimmed();
-    if (const std::optional<ImportDraft> saved = draft(id); saved && !title.isEmpty() && title != saved->title) {
+    bool titleSaved = true;
+    if (!title.isEmpty() && title != saved->title) {
         auto saving = sendUpdate(client, id, title, std::nullopt, std::nullopt);
-        co_await bound(std::move(saving));
+        titleSaved = co_await bound(std::move(saving));
     }
     const std::optional<ImportDraft> current = draft(id);
-    if (saveErrors_.contains(id) || !current || current->state != ImportDraftState::ready) {
+    if (!titleSaved || !current || current->state != ImportDraftState::ready) {
         savingId_.reset();
         emit savingChanged();
         co_return;
@@ -244,14 +282,6 @@ QCoro::Task<void> ImportCoordinator::publish(QString id, std::optional<QString> 
         completion.mapped()(published->memoryId, published->draft.title);
     else if (openMemory)
         openMemory(published->memoryId, published->draft.title);
-}
-
-// Behind the import's last save or publish.
-std::shared_ptr<ImportReviewTurn> ImportCoordinator::reviewTurn(const QString& id)
-{
-    std::shared_ptr<ImportReviewTurn>& last = reviewTurns_[id];
-    last = std::make_shared<ImportReviewTurn>(std::move(last));
-    return last;
 }
 
 void ImportCoordinator::discard(QString id)

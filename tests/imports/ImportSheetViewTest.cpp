@@ -16,8 +16,10 @@
 #include "support/EqualDigitsChecks.h"
 #include "support/ManualSleep.h"
 #include "support/RunTask.h"
+#include "support/ScriptedReply.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
+#include "support/WorkspaceItems.h"
 #include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -32,11 +34,13 @@
 #include <QDialog>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -368,6 +372,118 @@ TEST_F(ImportSheetViewTest, ReturnInTheTitleSubmitsItAloneAndElsewhereRunsTheDef
     ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
     EXPECT_EQ(opened[0].second, QStringLiteral("Sprint review"));
     EXPECT_TRUE(backend.server().requests("POST", path + "/discard").empty());
+}
+
+// A save's answer shows the newer draft in place: a title typed meanwhile without Return stays in
+// the field, with the focus and the scroll position, and is what the memory gets; the recording plays
+// on in its own player, its address asked once.
+TEST_F(ImportSheetViewTest, AnAnsweredSaveKeepsTheTypedTitleTheScrollAndTheRecording)
+{
+    FakeMediaPlayers players;
+    imports.makeAudioPlayer = players.factory();
+    QFile::copy(QStringLiteral(KELDRA_IMPORT_FIXTURES "/meeting.m4a"), files.filePath(QStringLiteral("Standup.m4a")));
+    imports.importFiles({QUrl::fromLocalFile(files.filePath(QStringLiteral("Standup.m4a")))}, std::nullopt);
+    const QString id = imports.items().back().id;
+    ASSERT_TRUE(waitUntil([&] { return imports.item(id)->stage.kind == Stage::Kind::preview; }));
+    imports.startUpload(id);
+    ASSERT_TRUE(waitUntil([&] { return imports.item(id)->stage.kind == Stage::Kind::server; }));
+    serverOffset += 5000;
+    runTask(imports.refresh());
+    ASSERT_EQ(imports.item(id)->draft->state, ImportDraftState::ready);
+    const std::string path = "/api/private/mobile/imports/" + id.toStdString();
+
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* sheet = new ImportSheetView(imports, {workspace(QStringLiteral("ws-launch"), QStringLiteral("Product launch"))}, &dialog);
+    layout->addWidget(sheet);
+    // Short enough for the page to scroll.
+    dialog.resize(sheet->sheetSize().width(), 360);
+    dialog.open();
+    ASSERT_TRUE(waitUntil([&] { return players.count() == 1 && imports.details().contains(id); }));
+    auto* page = control<QScrollArea>(dialog, "import-review");
+    ASSERT_TRUE(waitUntil([&] { return page->verticalScrollBar()->maximum() > 0; }));
+    QCoreApplication::processEvents();
+
+    auto* workspaceMenu = control<QComboBox>(dialog, "import-workspace");
+    workspaceMenu->setFocus();
+    QTest::keyClick(workspaceMenu, Qt::Key_Down);
+    ASSERT_EQ(backend.server().requests("PATCH", path).size(), 0u) << "the save is on its way";
+    const QPointer<QLineEdit> title = control<QLineEdit>(dialog, "import-title");
+    title->setFocus();
+    title->selectAll();
+    type(*title, QStringLiteral("Standup notes"));
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    const int scrolled = page->verticalScrollBar()->value();
+    ASSERT_TRUE(waitUntil([&] { return imports.item(id)->draft->workspaceId == QStringLiteral("ws-launch"); }));
+    QCoreApplication::processEvents();
+
+    auto* shown = control<QLineEdit>(dialog, "import-title");
+    EXPECT_EQ(shown, title.data()) << "the field is the same field";
+    EXPECT_EQ(shown->text(), QStringLiteral("Standup notes"));
+    EXPECT_EQ(dialog.focusWidget(), shown);
+    EXPECT_EQ(control<QScrollArea>(dialog, "import-review")->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(control<QComboBox>(dialog, "import-workspace")->currentText(), QStringLiteral("Product launch"));
+    EXPECT_EQ(players.count(), 1) << "the recording plays on in its player";
+    EXPECT_EQ(backend.server().requests("GET", path + "/audio").size(), 1u);
+
+    control(dialog, "import-save")->click();
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened[0].second, QStringLiteral("Standup notes"));
+    const auto patched = backend.server().requests("PATCH", path);
+    ASSERT_EQ(patched.size(), 2u);
+    EXPECT_EQ(json::Json::parse(patched[1].body), json::Json::parse(R"({"revision":2,"title":"Standup notes"})"));
+}
+
+// Save to Memories pressed while the title's save is on its way starts once that save is answered,
+// and only its own title save can stop it: the earlier save refused as stale leaves no text behind,
+// the publish sends the title again and publishes. Until it starts the footer offers Save to
+// Memories, and pressing it again sends nothing more.
+TEST_F(ImportSheetViewTest, APublishPressedDuringARefusedSaveSavesTheTitleAndPublishes)
+{
+    QFile subtitles(QStringLiteral(KELDRA_IMPORT_FIXTURES "/speakers.vtt"));
+    ASSERT_TRUE(subtitles.open(QIODevice::ReadOnly));
+    const QString id = importFile(QStringLiteral("Standup.vtt"), subtitles.readAll());
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* sheet = new ImportSheetView(imports, std::vector<WorkspaceItem>{}, &dialog);
+    layout->addWidget(sheet);
+    dialog.resize(sheet->sheetSize());
+    dialog.open();
+    control(dialog, "import-prepare")->click();
+    ASSERT_TRUE(waitUntil([&] { return control<QWidget>(dialog, "import-preparing") != nullptr; }));
+    serverOffset += 5000;
+    sleeps.advance(2s);
+    ASSERT_TRUE(waitUntil([&] { return control<QWidget>(dialog, "import-review-transcript") != nullptr; }));
+    const std::string path = "/api/private/mobile/imports/" + id.toStdString();
+    json::Json current;
+    to_json(current, *imports.item(id)->draft);
+    backend.server().failNext(
+        "PATCH", path,
+        scriptedReply(409, json::Json{{"error", "This import changed since you opened it."}, {"code", "conflict"}, {"draft", current}}.dump()));
+
+    auto* title = control<QLineEdit>(dialog, "import-title");
+    title->setFocus();
+    title->selectAll();
+    type(*title, QStringLiteral("Standup notes"));
+    QTest::keyClick(title, Qt::Key_Return);
+    const QPointer<QPushButton> save = control(dialog, "import-save");
+    save->click();
+    EXPECT_EQ(imports.savingId(), std::nullopt) << "the publish has not started";
+    ASSERT_TRUE(save);
+    EXPECT_TRUE(save->isVisibleTo(&dialog) && save->isEnabled());
+    EXPECT_EQ(save->text(), QStringLiteral("Save to Memories"));
+    save->click();
+
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened[0].second, QStringLiteral("Standup notes"));
+    EXPECT_FALSE(imports.saveErrors().contains(id));
+    const auto patched = backend.server().requests("PATCH", path);
+    ASSERT_EQ(patched.size(), 2u);
+    for (const auto& sent : patched)
+        EXPECT_EQ(json::Json::parse(sent.body), json::Json::parse(R"({"revision":1,"title":"Standup notes"})"));
+    const auto published = backend.server().requests("POST", path + "/publish");
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(json::Json::parse(published[0].body)["revision"], 2);
 }
 
 // A ready draft shows what the backend prepared under its label: notes as their text, a transcript

@@ -47,27 +47,60 @@ ImportDraftPane::ImportDraftPane(ImportCoordinator& coordinator, const ImportDra
     : QWidget(parent)
     , coordinator_(coordinator)
     , draft_(draft)
+    , workspaces_(workspaces)
+    , layout_(new QVBoxLayout(this))
 {
-    auto* layout = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    build();
+}
+
+void ImportDraftPane::redraw(const ImportDraft& draft)
+{
+    const bool wasReview = draft_.state == ImportDraftState::ready;
+    if (wasReview && draft.state == ImportDraftState::ready) {
+        const ImportDraft before = std::exchange(draft_, draft);
+        redrawReview(before);
+    } else {
+        // The review page disappears: a title typed there is saved against the draft it showed.
+        if (wasReview && commitOnClose_)
+            commitTitle();
+        draft_ = draft;
+        build();
+    }
+    commitOnClose_ = true;
+}
+
+void ImportDraftPane::build()
+{
+    if (body_) {
+        body_->hide();
+        body_->deleteLater();
+    }
+    reviewLayout_ = nullptr;
+    header_ = contentCard_ = nullptr;
+    fields_ = nullptr;
+    body_ = new QWidget(this);
+    auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(0, 0, 0, 0);
-    switch (draft.state) {
+    layout_->addWidget(body_);
+    switch (draft_.state) {
     case ImportDraftState::uploading:
     case ImportDraftState::preparing:
         addWaiting(*layout);
         break;
     case ImportDraftState::ready:
-        addReview(*layout, workspaces);
+        addReview(*layout);
         break;
     case ImportDraftState::failed:
         addFailed(*layout);
         break;
     case ImportDraftState::published:
         layout->addWidget(new VantleImportMessage(QStringLiteral("checkmark.circle"),
-                                                  draft.title + QStringLiteral(" is in Memories"), QString(), false, this));
+                                                  draft_.title + QStringLiteral(" is in Memories"), QString(), false, body_));
         break;
     case ImportDraftState::discarded:
         layout->addWidget(new VantleImportMessage(QStringLiteral("trash"), QStringLiteral("Discarded"),
-                                                  QStringLiteral("This import was discarded."), false, this));
+                                                  QStringLiteral("This import was discarded."), false, body_));
         break;
     }
 }
@@ -138,29 +171,53 @@ void ImportDraftPane::addWaiting(QBoxLayout& layout)
     }
     column->addStretch(1);
     layout.addWidget(view);
-    commitOnClose_ = false;
 }
 
-void ImportDraftPane::addReview(QBoxLayout& outer, const std::vector<WorkspaceItem>& workspaces)
+void ImportDraftPane::addReview(QBoxLayout& outer)
 {
-    QBoxLayout* layout = nullptr;
-    outer.addWidget(components::page(QStringLiteral("import-review"), this, layout));
-    QWidget* content = layout->parentWidget();
-    const std::optional<double> duration = draft_.durationSeconds ? std::optional(double(*draft_.durationSeconds)) : std::nullopt;
-    layout->addWidget(components::header(draft_.kind, QStringLiteral("Ready to review"), draft_.title,
-                                         components::metadataLine(draft_.sourceName, draft_.byteCount, duration), content));
+    outer.addWidget(components::page(QStringLiteral("import-review"), this, reviewLayout_));
+    QWidget* content = reviewLayout_->parentWidget();
+    header_ = reviewHeader(content);
+    reviewLayout_->addWidget(header_);
     if (draft_.kind == ImportKind::audio)
-        addRecording(*layout);
-    addContent(*layout);
+        addRecording(*reviewLayout_);
+    contentCard_ = contentCard(content);
+    reviewLayout_->addWidget(contentCard_);
     QFrame* fieldsCard = components::card(true, QString(), content);
-    fields_ = new ImportMetadataFields(draft_.title, draft_.workspaceId, draft_.kind, offeredKinds(draft_), workspaces, fieldsCard);
+    fields_ = new ImportMetadataFields(draft_.title, draft_.workspaceId, draft_.kind, offeredKinds(draft_), workspaces_, fieldsCard);
     connect(fields_, &ImportMetadataFields::titleCommitted, this, &ImportDraftPane::commitTitle);
     connect(fields_, &ImportMetadataFields::kindChosen, this, [this](ImportKind kind) { save(std::nullopt, std::nullopt, kind); });
     connect(fields_, &ImportMetadataFields::workspaceChosen, this,
             [this](std::optional<QString> workspace) { save(std::nullopt, std::optional(std::move(workspace)), std::nullopt); });
     components::cardLayout(*fieldsCard)->addWidget(fields_);
-    layout->addWidget(fieldsCard);
-    layout->addStretch(1);
+    reviewLayout_->addWidget(fieldsCard);
+    reviewLayout_->addStretch(1);
+}
+
+// Only what the new version changed is replaced; the fields, the recording and the scrolling page
+// stay, and the typed title is replaced only by a new title of the draft's own.
+void ImportDraftPane::redrawReview(const ImportDraft& before)
+{
+    const auto replace = [this](QWidget*& part, QWidget* replacement) {
+        reviewLayout_->replaceWidget(part, replacement);
+        part->hide();
+        part->deleteLater();
+        part = replacement;
+    };
+    QWidget* content = reviewLayout_->parentWidget();
+    replace(header_, reviewHeader(content));
+    if (coordinator_.details().contains(draft_.id) != contentLoaded_ || draft_.kind != before.kind)
+        replace(contentCard_, contentCard(content));
+    if (draft_.title != before.title)
+        fields_->setTitle(draft_.title);
+    fields_->showChoices(draft_.workspaceId, draft_.kind);
+}
+
+QWidget* ImportDraftPane::reviewHeader(QWidget* parent) const
+{
+    const std::optional<double> duration = draft_.durationSeconds ? std::optional(double(*draft_.durationSeconds)) : std::nullopt;
+    return components::header(draft_.kind, QStringLiteral("Ready to review"), draft_.title,
+                              components::metadataLine(draft_.sourceName, draft_.byteCount, duration), parent);
 }
 
 // The backend's address of the draft's audio, asked once; only https or the loopback stand-in plays.
@@ -169,37 +226,47 @@ void ImportDraftPane::addRecording(QBoxLayout& layout)
     QFrame* card = components::card(false, QStringLiteral("import-review-audio"), layout.parentWidget());
     QBoxLayout* inside = components::cardLayout(*card);
     inside->addWidget(components::sectionLabel(QStringLiteral("Recording"), card));
+    layout.addWidget(card);
+    if (audioURL_) {
+        showRecording(*card, *audioURL_);
+        return;
+    }
     QWidget* waiting = PaletteWidgets::spinner(Palette::secondaryText, 16, card);
     inside->addWidget(waiting);
-    layout.addWidget(card);
     const std::shared_ptr<APIClient> client = coordinator_.api ? coordinator_.api() : nullptr;
     if (!client)
         return;
     const QString id = draft_.id;
+    // Bound to the card: the pane outlives it when the draft leaves the review page.
     detach(
-        this,
+        card,
         [this, client, id, card, waiting](Bound bound) -> QCoro::Task<void> {
             std::optional<ImportAudioURL> audio;
             std::exception_ptr ignored;
             auto asking = ImportAPI(*client).importAudioURL(id);
             auto kept = keepingFailure(std::move(asking), audio, ignored);
             co_await bound(std::move(kept));
-            const std::optional<QUrl> address = audio ? storage_transfer::transferAddress(audio->url) : std::nullopt;
-            if (!address)
+            audioURL_ = audio ? storage_transfer::transferAddress(audio->url) : std::nullopt;
+            if (!audioURL_)
                 co_return;
             waiting->hide();
-            components::cardLayout(*card)->addWidget(new ImportAudioPlayer(*address, coordinator_.makeAudioPlayer, card));
+            showRecording(*card, *audioURL_);
         },
         QStringLiteral("import audio address"));
 }
 
-void ImportDraftPane::addContent(QBoxLayout& layout)
+void ImportDraftPane::showRecording(QFrame& card, const QUrl& address)
 {
-    QWidget* content = layout.parentWidget();
-    QFrame* card = components::card(false, QString(), content);
+    components::cardLayout(card)->addWidget(new ImportAudioPlayer(address, coordinator_.makeAudioPlayer, &card));
+}
+
+QWidget* ImportDraftPane::contentCard(QWidget* parent)
+{
+    QFrame* card = components::card(false, QString(), parent);
     QBoxLayout* inside = components::cardLayout(*card);
     const auto detail = coordinator_.details().find(draft_.id);
-    const std::optional<ImportContent> prepared = detail == coordinator_.details().end() ? std::nullopt : detail->second.content;
+    contentLoaded_ = detail != coordinator_.details().end();
+    const std::optional<ImportContent> prepared = contentLoaded_ ? detail->second.content : std::nullopt;
     if (!prepared) {
         card->setObjectName(QStringLiteral("import-review-loading"));
         inside->addWidget(PaletteWidgets::spinner(Palette::secondaryText, 16, card), 0, Qt::AlignHCenter);
@@ -215,7 +282,7 @@ void ImportDraftPane::addContent(QBoxLayout& layout)
         inside->addWidget(components::sectionLabel(QStringLiteral("Transcript \u00B7 %1 lines").arg(prepared->lines.size()), card));
         inside->addWidget(new ImportLines(prepared->lines, card));
     }
-    layout.addWidget(card);
+    return card;
 }
 
 void ImportDraftPane::addFailed(QBoxLayout& layout)
@@ -230,7 +297,6 @@ void ImportDraftPane::addFailed(QBoxLayout& layout)
         message->actions()->addWidget(asNotes, 0, Qt::AlignHCenter);
     }
     layout.addWidget(message);
-    commitOnClose_ = false;
 }
 
 void ImportDraftPane::commitTitle()

@@ -87,7 +87,11 @@ void ImportItemPane::refresh()
     const QString key = contentKey(*item, coordinator_.details().contains(id_));
     if (key != contentKey_) {
         contentKey_ = key;
-        rebuildContent(*item);
+        // A newer version of the draft is shown in place; what is typed and played there stays.
+        if (draftPane_ && item->stage.kind == Kind::server && item->draft)
+            draftPane_->redraw(*item->draft);
+        else
+            rebuildContent(*item);
     }
     const auto error = coordinator_.saveErrors().find(id_);
     const QString actions = QStringList{QString::number(int(item->stage.kind)),
@@ -109,9 +113,7 @@ void ImportItemPane::rebuildContent(const ImportItem& item)
     namespace components = import_components;
     const QString focused = focusedName(content_);
     if (content_) {
-        // A new version of the draft replaces what was typed; leaving the review page saves it.
-        if (draftPane_ && item.draft && item.draft->state == ImportDraftState::ready)
-            draftPane_->forgetTypedTitle();
+        // Leaving the review page saves a title typed there.
         content_->hide();
         content_->deleteLater();
     }

@@ -134,8 +134,7 @@ ImportMetadataFields::ImportMetadataFields(const QString& title, std::optional<Q
     workspace_->addItem(QStringLiteral("None"));
     for (const WorkspaceItem& workspace : workspaces)
         workspace_->addItem(workspace.name, workspace.id);
-    const int chosen = workspaceId ? workspace_->findData(*workspaceId) : 0;
-    workspace_->setCurrentIndex(std::max(chosen, 0));
+    showChoices(workspaceId, kind);
     connect(workspace_, &QComboBox::activated, this, [this](int index) {
         const QVariant id = workspace_->itemData(index);
         emit workspaceChosen(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
@@ -153,6 +152,18 @@ void ImportMetadataFields::setTitle(const QString& title)
 {
     if (title_->text() != title)
         title_->setText(title);
+}
+
+void ImportMetadataFields::showChoices(const std::optional<QString>& workspaceId, ImportKind kind)
+{
+    const int chosen = workspaceId ? workspace_->findData(*workspaceId) : 0;
+    workspace_->setCurrentIndex(std::max(chosen, 0));
+    for (VantlePill* pill : findChildren<VantlePill*>()) {
+        const bool chosen = pill->objectName() == QStringLiteral("import-kind-") + rawValue(kind);
+        const QSignalBlocker quiet(pill);
+        pill->setChecked(chosen);
+        pill->setProperty("selected", chosen);
+    }
 }
 
 } // namespace keldra

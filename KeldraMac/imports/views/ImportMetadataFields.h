@@ -25,6 +25,8 @@ public:
 
     QString title() const;
     void setTitle(const QString& title);
+    // Shows a workspace and kind chosen elsewhere, reporting nothing.
+    void showChoices(const std::optional<QString>& workspaceId, ImportKind kind);
 
 signals:
     void titleEdited(QString title);
