@@ -184,8 +184,11 @@ void MemoryDetailViewModel::restoreDraftNotes()
     if (!draft || draft->text == notes_.local)
         return;
     // One taker sends the entry: another model of the memory, or the start's recovery, may hold it.
-    if (!database_->drafts()->claim(key))
+    // Once it lets go, the entry is looked at again: what it could not send is this model's.
+    if (!database_->drafts()->claim(key)) {
+        database_->drafts()->whenReleased(key, this, [this] { restoreDraftNotes(); });
         return;
+    }
     notesClaimed_ = true;
     // The draft is laid over the server text it was typed on; a server text known already, if
     // it has moved on since, is merged in as any server change is.
