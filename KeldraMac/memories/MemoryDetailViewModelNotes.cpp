@@ -186,7 +186,12 @@ void MemoryDetailViewModel::restoreDraftNotes()
     // One taker sends the entry: another model of the memory, or the start's recovery, may hold it.
     // Once it lets go, the entry is looked at again: what it could not send is this model's.
     if (!database_->drafts()->claim(key)) {
-        database_->drafts()->whenReleased(key, this, [this] { restoreDraftNotes(); });
+        database_->drafts()->whenReleased(key, this, [this] {
+            restoreDraftNotes();
+            // Shown already, the server's notes were merged in: what was taken up goes now.
+            if (!isLoading_ || detail_)
+                sendRestoredNotes();
+        });
         return;
     }
     notesClaimed_ = true;

@@ -553,4 +553,38 @@ TEST_F(MemoryDetailViewModelTest, NotesTakenUpAfterACrashAreSentOnce)
 }
 
 } // namespace
+// The start's recovery holds the notes kept by a crash when the memory opens, and cannot send them:
+// once it lets go the model takes them up and sends them.
+TEST_F(MemoryDetailViewModelTest, NotesTheStartCouldNotSendAreTakenUpWhenItLetsGo)
+{
+    const QString id = QStringLiteral("mem-draft-held");
+    const QString key = DraftJournal::memoryNotesKey(id);
+    TranscriptRecord row = memoryRow();
+    row.id = id;
+    row.userNotes = QStringLiteral("Notes");
+    write(row);
+    {
+        DraftJournal before(database->drafts()->folder());
+        before.write(key, {QStringLiteral("Notes\nCall Ann"), QStringLiteral("Notes")});
+    }
+    test::TestBackend backend;
+    const auto restarted = std::make_shared<AppDatabase>(folderOf("a"));
+    ASSERT_TRUE(restarted->drafts()->claim(key)) << "the start's recovery";
+    MemoryDetailViewModel model(id, backend.sharedClient(), false, clock);
+    model.setSleep([this](std::chrono::milliseconds duration, std::stop_token) { return time.sleeper()(duration); });
+    model.setDatabase(restarted);
+    model.setShapeSyncManager(sync);
+    runTask(model.load());
+    const std::string path = "/api/private/mobile/memories/" + id.toStdString() + "/notes";
+    EXPECT_TRUE(backend.server().requests("PUT", path).empty());
+
+    restarted->drafts()->release(key);
+    ASSERT_TRUE(waitUntil([&] { return !backend.server().requests("PUT", path).empty() && !model.isSavingNotes(); }));
+    EXPECT_EQ(nlohmann::json::parse(backend.server().requests("PUT", path)[0].body).at("notes"), "Notes\nCall Ann");
+    ASSERT_TRUE(waitUntil([&] { return restarted->drafts()->isIdle(); }));
+    EXPECT_EQ(DraftJournal(restarted->drafts()->folder()).read(key), std::nullopt);
+    model.deactivate();
+    restarted->dbQueue()->close();
+}
+
 } // namespace keldra
