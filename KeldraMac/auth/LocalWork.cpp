@@ -20,7 +20,7 @@ struct LocalWork::Quiescent {
 const std::vector<LocalWork::Kind>& LocalWork::allCases()
 {
     static const std::vector<Kind> cases{Kind::recording, Kind::finalizing, Kind::movingData, Kind::ownedService,
-                                         Kind::importing};
+                                         Kind::importing, Kind::sendingEdits};
     return cases;
 }
 
@@ -36,9 +36,11 @@ QString LocalWork::rawValue(Kind kind)
     case Kind::ownedService:
         return QStringLiteral("ownedService");
     case Kind::importing:
+        return QStringLiteral("importing");
+    case Kind::sendingEdits:
         break;
     }
-    return QStringLiteral("importing");
+    return QStringLiteral("sendingEdits");
 }
 
 std::optional<LocalWork::Kind> LocalWork::fromRawValue(const QString& rawValue)
@@ -62,14 +64,16 @@ QString LocalWork::waitReason(Kind kind)
     case Kind::ownedService:
         return QStringLiteral("local work to finish");
     case Kind::importing:
+        return QStringLiteral("your import to finish uploading");
+    case Kind::sendingEdits:
         break;
     }
-    return QStringLiteral("your import to finish uploading");
+    return QStringLiteral("your edits to finish saving");
 }
 
 const std::set<LocalWork::Kind>& LocalWork::accountSwitchBlockingKinds()
 {
-    static const std::set<Kind> kinds{Kind::recording, Kind::finalizing, Kind::importing};
+    static const std::set<Kind> kinds{Kind::recording, Kind::finalizing, Kind::importing, Kind::sendingEdits};
     return kinds;
 }
 
@@ -90,6 +94,14 @@ std::shared_ptr<LocalWork::Lease> LocalWork::begin(Kind kind)
     active_.emplace(lease->id, kind);
     emit activeChanged();
     return lease;
+}
+
+std::shared_ptr<void> LocalWork::held(Kind kind)
+{
+    return std::shared_ptr<void>(nullptr, [lease = shared().begin(kind)](void*) {
+        if (lease->owner)
+            lease->owner->end(lease);
+    });
 }
 
 void LocalWork::end(const std::shared_ptr<Lease>& lease)

@@ -23,7 +23,7 @@ class LocalWork : public QObject {
     Q_PROPERTY(QString blockingReason READ blockingReasonText NOTIFY activeChanged)
 
 public:
-    enum class Kind { recording, finalizing, movingData, ownedService, importing };
+    enum class Kind { recording, finalizing, movingData, ownedService, importing, sendingEdits };
 
     // Ends only through LocalWork::end(); dropping it does not end the work.
     class Lease {
@@ -46,6 +46,8 @@ public:
 
     std::shared_ptr<Lease> begin(Kind kind);
     void end(const std::shared_ptr<Lease>& lease);
+    // A lease of `kind` that ends when the last copy of what it returns goes.
+    static std::shared_ptr<void> held(Kind kind);
     // True at once when only ignored kinds are open; otherwise true when the last other lease
     // ends, or the value given to resumeWaiters().
     QCoro::Task<bool> waitUntilQuiescent(std::set<Kind> ignoring);

@@ -173,6 +173,12 @@ void DocumentRowFollower::startFollowing(const std::shared_ptr<AppDatabase>& dat
         journal_ = database->drafts();
         state().autosave().configure(documentSave(client_, session_, clock_, journal_));
     }
+    if (!takenUp_) {
+        // The start's sender leaves the entry to this screen from now on.
+        const QString key = DraftJournal::documentKey(assetId_);
+        journal_->takeUp(key);
+        takenUp_ = std::shared_ptr<void>(nullptr, [journal = journal_, key](void*) { journal->letGo(key); });
+    }
     startObservation(database);
 }
 
@@ -253,9 +259,9 @@ void DocumentRowFollower::applyAssetRow(const AssetRecord& row)
     EditedText text = tab.text();
     const EditedText::AbsorbOutcome outcome = text.absorb(content, clock_.now());
     const bool loaded = (row.content && !row.content->isEmpty()) || tab.detailCaughtUp();
-    // The journal is read once, when the document first shows: text typed here since is newer. What
-    // the start is sending is left to it; its answer comes back as a row, and the next one looks.
-    const bool firstLook = editable && loaded && journal_ && !startIsSending() && !std::exchange(journalRead_, true);
+    // The journal is read once, when the document first shows, also while the start is sending it:
+    // text typed here since builds on it, and only the save waits for the sender.
+    const bool firstLook = editable && loaded && journal_ && !std::exchange(journalRead_, true);
     const bool restored = firstLook && restoreJournaledText(text);
     // An email draft's header fields typed before a crash come back in the editing layout too.
     const bool headersTyped = firstLook && AssetKindDefinition::isEmail(tab.asset()->assetType)
@@ -265,7 +271,7 @@ void DocumentRowFollower::applyAssetRow(const AssetRecord& row)
     // would overwrite the server's change.
     if (editable
         && (restored || outcome == EditedText::AbsorbOutcome::merged || outcome == EditedText::AbsorbOutcome::conflict)) {
-        tab.autosave().stage(assetId_, text.local);
+        stage(text.local);
         journal(text.local, text.base);
     }
     // The restored text shows where it was typed: in the editor.
@@ -284,15 +290,34 @@ void DocumentRowFollower::textDidChange(const QString& text)
     edited.local = text;
     tab.setText(std::move(edited));
     if (tab.asset() && supportsRichTextEditing(*tab.asset())) {
-        tab.autosave().stage(tab.asset()->id, text);
+        stage(text);
         journal(text, tab.text().base);
     }
 }
 
-bool DocumentRowFollower::startIsSending() const
+void DocumentRowFollower::stage(const QString& text)
 {
-    return journal_->isClaimed(DraftJournal::documentKey(assetId_))
-           || journal_->isClaimed(DraftJournal::emailHeadersKey(assetId_));
+    const QString key = DraftJournal::documentKey(assetId_);
+    if (!journal_ || !journal_->isClaimed(key)) {
+        state().autosave().stage(assetId_, text);
+        return;
+    }
+    // The start's sender holds the entry: the text waits in the journal and goes once it lets go.
+    if (std::exchange(awaitingRelease_, true))
+        return;
+    journal_->whenReleased(key, this, [this, key] {
+        awaitingRelease_ = false;
+        if (!hasUnsavedEdits())
+            return;
+        EditedText text = state().text();
+        // The sender settled the entry, which held every edit made here: the backend has this text.
+        if (!journal_->read(key) && !text.local.trimmed().isEmpty()) {
+            text.advanceBase(text.local, clock_.now());
+            state().setText(std::move(text));
+            return;
+        }
+        stage(text.local);
+    });
 }
 
 void DocumentRowFollower::journal(const QString& text, const QString& base) const
@@ -338,6 +363,7 @@ bool DocumentRowFollower::hasUnsavedEdits() const
 void DocumentRowFollower::leave()
 {
     stopObservation();
+    takenUp_.reset();
     if (following_ && sync_)
         sync_->stopDetailSync(documentTable, assetId_, documentColumn);
     following_ = false;

@@ -87,8 +87,8 @@ private:
     bool hasUnsavedEdits() const;
     // Keeps the text waiting for the autosave in the account's journal, against a crash.
     void journal(const QString& text, const QString& base) const;
-    // Whether the start's sender holds the document's journaled text or headers.
-    bool startIsSending() const;
+    // Stages the text for the autosave, or, while the start's sender holds the entry, once it lets go.
+    void stage(const QString& text);
     // Text typed before a crash, kept by the journal, becomes the local text again; true if so.
     bool restoreJournaledText(EditedText& text);
 
@@ -106,6 +106,9 @@ private:
     std::optional<QString> repositoryIdentity_;
     std::shared_ptr<DraftJournal> journal_;
     bool journalRead_ = false;
+    // Held while this screen follows the document: the start's sender leaves its entry alone.
+    std::shared_ptr<void> takenUp_;
+    bool awaitingRelease_ = false;
 };
 
 } // namespace keldra

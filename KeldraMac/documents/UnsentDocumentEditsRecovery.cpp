@@ -1,10 +1,12 @@
 #include "documents/UnsentDocumentEditsRecovery.h"
 
 #include "api/APIClient.h"
+#include "api/APIError.h"
 #include "api/catalog/DocumentEndpoints.h"
 #include "api/catalog/NotebookCellEndpoints.h"
 #include "api/models/CellOpRequest.h"
 #include "app/AccountDatabaseFollower.h"
+#include "auth/LocalWork.h"
 #include "core/Detached.h"
 #include "core/Error.h"
 #include "documents/ThreeWayMerge.h"
@@ -43,6 +45,24 @@ void settleRead(DraftJournal& journal, const QString& key, const DraftJournal::D
 {
     if (journal.read(key) == read)
         journal.remove(key);
+}
+
+// A screen that took the entry up since it was read saves its own newer text: nothing older goes.
+void requireUnchanged(const DraftJournal& journal, const QString& key, const DraftJournal::Draft& read)
+{
+    if (journal.read(key) != read)
+        throw std::runtime_error("the item's screen took the text up");
+}
+
+bool isGone(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return error.kind() == APIError::Kind::serverError && error.statusCode() == 404;
+    } catch (...) {
+        return false;
+    }
 }
 
 // The cell's text as the local row holds it, when that row is at least at the draft's revision:
@@ -85,27 +105,29 @@ QCoro::Task<void> UnsentDocumentEditsRecovery::recover(std::shared_ptr<AppDataba
     const std::shared_ptr<DraftJournal> journal = database->drafts();
     const QString textPrefix = DraftJournal::documentKey(QString());
     const QString headersPrefix = DraftJournal::emailHeadersKey(QString());
-    const QString cellsPrefix = DraftJournal::notebookCellsKey(QString());
-    // Claimed before the first wait: a screen that opens from now on finds each entry taken.
-    QStringList claimed;
-    for (const QString& prefix : {textPrefix, headersPrefix, cellsPrefix}) {
-        for (const QString& key : journal->keys(prefix)) {
-            if (journal->claim(key))
-                claimed.append(key);
-        }
-    }
-    for (const QString& key : claimed) {
-        try {
-            if (key.startsWith(textPrefix))
-                co_await sendText(journal, client, key);
-            else if (key.startsWith(headersPrefix))
-                co_await sendHeaders(journal, client, key);
-            else
-                co_await sendCells(database, client, key);
-        } catch (...) {
+    // Every request goes through the client of this account: an account switch waits for the last.
+    const std::shared_ptr<void> lease = LocalWork::held(LocalWork::Kind::sendingEdits);
+    QStringList keys;
+    for (const QString& prefix : {textPrefix, headersPrefix, DraftJournal::notebookCellsKey(QString())})
+        keys += journal->keys(prefix);
+    for (const QString& key : keys) {
+        // Claimed only at its turn: a screen opened before takes the entry up and saves it itself.
+        if (!journal->claim(key))
+            continue;
+        std::exception_ptr failure;
+        if (key.startsWith(textPrefix))
+            co_await keepingFailure(sendText(journal, client, key), failure);
+        else if (key.startsWith(headersPrefix))
+            co_await keepingFailure(sendHeaders(journal, client, key), failure);
+        else
+            co_await keepingFailure(sendCells(database, client, key), failure);
+        if (failure && isGone(failure)) {
+            qInfo().noquote() << "[UnsentDocumentEditsRecovery] Dropped, the item is gone:" << key.section(u':', 0, 0);
+            journal->remove(key);
+        } else if (failure) {
             // Left in the journal: the screen takes it up when opened, or the next start sends it.
             qWarning().noquote() << "[UnsentDocumentEditsRecovery] Kept for later:" << key.section(u':', 0, 0)
-                                 << describe(std::current_exception());
+                                 << describe(failure);
         }
         journal->release(key);
     }
@@ -122,6 +144,7 @@ QCoro::Task<void> UnsentDocumentEditsRecovery::sendText(std::shared_ptr<DraftJou
     auto reading = documents.asset(assetId);
     const AssetDetailResponse asset = co_await std::move(reading);
     if (const std::optional<QString> text = textOver(*draft, asset.content.value_or(QString()))) {
+        requireUnchanged(*journal, key, *draft);
         auto saving = documents.setAssetContent(assetId, *text);
         requireSuccess(co_await std::move(saving));
     }
@@ -159,6 +182,7 @@ QCoro::Task<void> UnsentDocumentEditsRecovery::sendCells(std::shared_ptr<AppData
         auto reading = readHeldSource(database, assetId, cellId, draft.revision);
         const std::optional<QString> held = co_await std::move(reading);
         if (held != draft.text) {
+            requireUnchanged(*journal, key, *entry);
             CellOpRequest update;
             update.op = QStringLiteral("update");
             update.id = cellId;

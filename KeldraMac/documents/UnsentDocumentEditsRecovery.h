@@ -16,8 +16,10 @@ class AppModel;
 // Sends, at the next start, what the account's draft journal kept of documents a crash left
 // unsaved: a document's text, an email draft's header fields, a notebook's cell texts. Each is
 // sent once, as its screen would send it, and its entry goes once the backend holds that text; an
-// entry that cannot be sent now is left for the screen or the next start. While one is on its
-// way the journal holds it claimed, and a screen opened meanwhile leaves it alone. Main thread only.
+// entry that cannot be sent now is left for the screen or the next start. Each entry is claimed
+// only at its turn and left alone when a screen took it up; a screen opened while it is on its way
+// builds on it and saves once the claim goes, and the answer settles only what was read. An
+// account switch waits until the last is answered. Main thread only.
 class UnsentDocumentEditsRecovery {
 public:
     static QCoro::Task<void> recover(std::shared_ptr<AppDatabase> database, std::shared_ptr<APIClient> client);

@@ -412,6 +412,10 @@ private:
     void journalCreation() const;
     // Notes typed here before a crash, kept by the journal, become the local notes again.
     void restoreDraftNotes();
+    // The notes' entry another held was let go: this model takes it, and sends what is unsent.
+    void takeOverNotes();
+    // Whether another taker holds the notes' entry: this model's saves wait for it.
+    bool heldElsewhere() const;
     // Once the memory's server notes had a chance to arrive (it presents): sends the restored notes.
     void sendRestoredNotes();
     // Once the restored notes are saved, or the model goes, another may take the entry up.
@@ -519,6 +523,8 @@ private:
     bool restoredNotesUnsent_ = false;
     // The journal's notes entry is this model's to send: another model of the memory leaves it.
     bool notesClaimed_ = false;
+    // The notes taken up from the journal.
+    QString takenUpNotes_;
     // Keeps the notes' flush registered for the program's quit while the model lives.
     std::shared_ptr<void> quitFlush_;
 };

@@ -123,7 +123,7 @@ void MemoryDetailViewModel::flushOnQuit()
 
 QCoro::Task<void> MemoryDetailViewModel::saveNotes()
 {
-    if (notes_.local == notes_.base || isSavingNotes_)
+    if (notes_.local == notes_.base || isSavingNotes_ || heldElsewhere())
         co_return;
     setIsSavingNotes(true);
     auto creating = ensureNoteCreated();
@@ -184,9 +184,11 @@ void MemoryDetailViewModel::restoreDraftNotes()
     if (!draft || draft->text == notes_.local)
         return;
     // One taker sends the entry: another model of the memory, or the start's recovery, may hold it.
-    if (!database_->drafts()->claim(key))
-        return;
-    notesClaimed_ = true;
+    // Held elsewhere, the entry is still taken up, so that typing here builds on it; this model
+    // sends it only once the holder lets go, and only what the holder did not send.
+    notesClaimed_ = database_->drafts()->claim(key);
+    if (!notesClaimed_)
+        database_->drafts()->whenReleased(key, this, [this] { takeOverNotes(); });
     // The draft is laid over the server text it was typed on; a server text known already, if
     // it has moved on since, is merged in as any server change is.
     const bool serverKnown = detail_.has_value() || serverNotesFetched_;
@@ -194,11 +196,43 @@ void MemoryDetailViewModel::restoreDraftNotes()
     EditedText restored;
     restored.base = draft->base;
     restored.local = draft->text;
+    takenUpNotes_ = draft->text;
     setNotes(std::move(restored));
     if (serverKnown)
         mergeServerNotes(server);
-    restoredNotesUnsent_ = true;
+    restoredNotesUnsent_ = notesClaimed_;
     flushOnQuit();
+}
+
+void MemoryDetailViewModel::takeOverNotes()
+{
+    if (!database_ || notesClaimed_)
+        return;
+    const QString key = DraftJournal::memoryNotesKey(memoryId_);
+    if (notes_.local == notes_.base) {
+        restoreDraftNotes();
+    } else if (!database_->drafts()->claim(key)) {
+        database_->drafts()->whenReleased(key, this, [this] { takeOverNotes(); });
+        return;
+    } else {
+        notesClaimed_ = true;
+        // The holder settled the entry, which held these very notes: the backend has them.
+        if (!database_->drafts()->read(key) && notes_.local == takenUpNotes_) {
+            EditedText saved = notes_;
+            saved.advanceBase(notes_.local, clock_->now());
+            setNotes(std::move(saved));
+            return;
+        }
+        restoredNotesUnsent_ = true;
+    }
+    // Shown already, the server's notes were merged in: what is left goes now.
+    if (!isLoading_ || detail_)
+        sendRestoredNotes();
+}
+
+bool MemoryDetailViewModel::heldElsewhere() const
+{
+    return database_ && !notesClaimed_ && database_->drafts()->isClaimed(DraftJournal::memoryNotesKey(memoryId_));
 }
 
 void MemoryDetailViewModel::releaseNotesClaim()

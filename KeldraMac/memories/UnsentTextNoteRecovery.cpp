@@ -1,6 +1,7 @@
 #include "memories/UnsentTextNoteRecovery.h"
 
 #include "app/AccountDatabaseFollower.h"
+#include "auth/LocalWork.h"
 #include "core/Detached.h"
 #include "core/Error.h"
 #include "recording/NoteSyncing.h"
@@ -21,6 +22,8 @@ QCoro::Task<void> UnsentTextNoteRecovery::recover(std::shared_ptr<DraftJournal> 
 {
     if (!journal || !notes)
         co_return;
+    // Every request goes through the client of this account: an account switch waits for the last.
+    const std::shared_ptr<void> lease = LocalWork::held(LocalWork::Kind::sendingEdits);
     for (const QString& key : journal->keys(DraftJournal::textNoteCreationPrefix)) {
         try {
             co_await recoverOne(journal, notes, key.mid(DraftJournal::textNoteCreationPrefix.size()));

@@ -118,6 +118,17 @@ void NotebookEditor::removeDraft(const QString& cellId)
     journalDrafts();
 }
 
+void NotebookEditor::setJournal(std::shared_ptr<DraftJournal> journal)
+{
+    takenUp_.reset();
+    journal_ = std::move(journal);
+    if (!journal_)
+        return;
+    const QString key = DraftJournal::notebookCellsKey(assetId_);
+    journal_->takeUp(key);
+    takenUp_ = std::shared_ptr<void>(nullptr, [journal = journal_, key](void*) { journal->letGo(key); });
+}
+
 void NotebookEditor::journalDrafts() const
 {
     if (!journal_)
@@ -137,10 +148,10 @@ void NotebookEditor::journalDrafts() const
 
 void NotebookEditor::restoreJournaledDrafts(const std::vector<NotebookCellRow>& cells)
 {
-    // An entry the start is sending is left to it: its cells come back as rows, and the next
-    // reconciliation looks again.
+    // Taken up also while the start is sending the entry: typing goes on from it, and only the saves
+    // wait for the sender.
     const QString key = DraftJournal::notebookCellsKey(assetId_);
-    if (!journal_ || journalRead_ || cells.empty() || journal_->isClaimed(key))
+    if (!journal_ || journalRead_ || cells.empty())
         return;
     journalRead_ = true;
     const std::optional<DraftJournal::Draft> entry = journal_->read(key);
@@ -298,6 +309,8 @@ QCoro::Task<void> NotebookEditor::submitChange(CellOpRequest op)
 
 QCoro::Task<void> NotebookEditor::saveDraft(QString cellId, qint64 revision, QString draft)
 {
+    if (saveAfterSender(cellId))
+        co_return;
     setAwaitedRevision(cellId, nextRevision(revision));
     std::vector<CellOpRequest> ops{updateOf(cellId, revision, draft)};
     const std::optional<QStringList> written = co_await submit(std::move(ops));
@@ -311,6 +324,27 @@ QCoro::Task<void> NotebookEditor::saveDraft(QString cellId, qint64 revision, QSt
     }
     setAwaitedRevision(cellId, std::nullopt);
     setEditingId(cellId);
+}
+
+bool NotebookEditor::saveAfterSender(const QString& cellId)
+{
+    const QString key = DraftJournal::notebookCellsKey(assetId_);
+    if (!journal_ || !journal_->isClaimed(key))
+        return false;
+    if (awaitingRelease_.insert(cellId).second && awaitingRelease_.size() == 1) {
+        journal_->whenReleased(key, this, [this] {
+            for (const QString& id : std::exchange(awaitingRelease_, {})) {
+                const std::optional<QString> text = draft(id);
+                const auto base = draftBases_.find(id);
+                if (!text || base == draftBases_.end())
+                    continue;
+                detach(this, [this, id, revision = base->second, text = *text](Bound bound) -> QCoro::Task<void> {
+                    co_await bound(saveDraft(id, revision, text));
+                }, QStringLiteral("NotebookEditor"));
+            }
+        });
+    }
+    return true;
 }
 
 QCoro::Task<void> NotebookEditor::leave(std::vector<NotebookCellRow> cells)

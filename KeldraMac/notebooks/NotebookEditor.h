@@ -64,7 +64,8 @@ public:
                    QObject* parent = nullptr);
 
     const QString& assetId() const { return assetId_; }
-    void setJournal(std::shared_ptr<DraftJournal> journal) { journal_ = std::move(journal); }
+    // The start's sender leaves the notebook's entry to this editor from now on.
+    void setJournal(std::shared_ptr<DraftJournal> journal);
 
     const std::optional<QString>& selectedId() const { return selectedId_; }
     void setSelectedId(const std::optional<QString>& id);
@@ -151,6 +152,9 @@ private:
     void removeDraft(const QString& cellId);
     // The journal's entry follows the drafts and the revisions their saves are made against.
     void journalDrafts() const;
+    // While the start's sender holds the entry a cell's save waits; it is made once the sender
+    // lets go, from the draft then. True if it waits.
+    bool saveAfterSender(const QString& cellId);
     // Takes up, once, the drafts a crash left in the journal for cells there still are.
     void restoreJournaledDrafts(const std::vector<NotebookCellRow>& cells);
     void startTask(std::function<QCoro::Task<void>()> work);
@@ -172,6 +176,9 @@ private:
     RunEverything runEverything_;
     std::shared_ptr<DraftJournal> journal_;
     bool journalRead_ = false;
+    std::shared_ptr<void> takenUp_;
+    // Cells whose save waits for the start's sender to let the entry go.
+    std::set<QString> awaitingRelease_;
 };
 
 } // namespace keldra

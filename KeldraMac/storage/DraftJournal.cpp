@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSaveFile>
+
+#include <vector>
 
 namespace keldra {
 
@@ -26,6 +29,26 @@ QString entryPath(const QString& folder, const QString& key)
 bool isBlankText(const QString& key, const QString& text)
 {
     return text.trimmed().isEmpty() && !key.startsWith(DraftJournal::textNoteCreationPrefix);
+}
+
+// Every journal of a folder shares these: the same account opened twice in a run sends an entry once.
+struct Claims {
+    std::mutex mutex;
+    std::set<QString> claimed;
+    std::map<QString, int> takenUp;
+    std::multimap<QString, std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+};
+
+Claims& claims()
+{
+    static Claims shared;
+    return shared;
+}
+
+void callLater(const QPointer<QObject>& receiver, std::function<void()> call)
+{
+    if (receiver)
+        QMetaObject::invokeMethod(receiver.data(), std::move(call), Qt::QueuedConnection);
 }
 
 } // namespace
@@ -142,22 +165,72 @@ QStringList DraftJournal::keys(const QString& prefix) const
     return QStringList(found.begin(), found.end());
 }
 
+QString DraftJournal::claimName(const QString& key) const
+{
+    return QDir::cleanPath(QFileInfo(state_->folder).absoluteFilePath()) + u'\n' + key;
+}
+
 bool DraftJournal::claim(const QString& key)
 {
-    const std::lock_guard lock(state_->mutex);
-    return state_->claimed.insert(key).second;
+    const QString name = claimName(key);
+    Claims& all = claims();
+    const std::lock_guard lock(all.mutex);
+    return !all.takenUp.contains(name) && all.claimed.insert(name).second;
 }
 
 void DraftJournal::release(const QString& key)
 {
-    const std::lock_guard lock(state_->mutex);
-    state_->claimed.erase(key);
+    const QString name = claimName(key);
+    Claims& all = claims();
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> due;
+    {
+        const std::lock_guard lock(all.mutex);
+        if (!all.claimed.erase(name))
+            return;
+        const auto [first, last] = all.waiting.equal_range(name);
+        for (auto waiter = first; waiter != last; ++waiter)
+            due.push_back(std::move(waiter->second));
+        all.waiting.erase(first, last);
+    }
+    for (auto& [receiver, released] : due)
+        callLater(receiver, std::move(released));
 }
 
 bool DraftJournal::isClaimed(const QString& key) const
 {
-    const std::lock_guard lock(state_->mutex);
-    return state_->claimed.contains(key);
+    Claims& all = claims();
+    const std::lock_guard lock(all.mutex);
+    return all.claimed.contains(claimName(key));
+}
+
+void DraftJournal::whenReleased(const QString& key, QObject* receiver, std::function<void()> released)
+{
+    const QString name = claimName(key);
+    Claims& all = claims();
+    {
+        const std::lock_guard lock(all.mutex);
+        if (all.claimed.contains(name)) {
+            all.waiting.emplace(name, std::pair{QPointer<QObject>(receiver), std::move(released)});
+            return;
+        }
+    }
+    callLater(receiver, std::move(released));
+}
+
+void DraftJournal::takeUp(const QString& key)
+{
+    Claims& all = claims();
+    const std::lock_guard lock(all.mutex);
+    ++all.takenUp[claimName(key)];
+}
+
+void DraftJournal::letGo(const QString& key)
+{
+    const QString name = claimName(key);
+    Claims& all = claims();
+    const std::lock_guard lock(all.mutex);
+    if (const auto found = all.takenUp.find(name); found != all.takenUp.end() && --found->second <= 0)
+        all.takenUp.erase(found);
 }
 
 bool DraftJournal::isIdle() const

@@ -4,11 +4,14 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+
+class QObject;
 
 namespace keldra {
 
@@ -46,11 +49,19 @@ public:
     // The keys with entries that start with `prefix`, in no set order. Reads the folder.
     QStringList keys(const QString& prefix) const;
 
-    // One taker at a time sends an entry: the start's sender, or the screen of the item opened
-    // meanwhile. `claim` is false while another holds the key; a released key may be taken again.
+    // One taker at a time sends an entry. Claims hold for the journal's folder across the process:
+    // a journal opened again for the same account sees them. `claim` is false while another holds
+    // the key or a screen has taken it up; a released key may be taken again.
     bool claim(const QString& key);
     void release(const QString& key);
     bool isClaimed(const QString& key) const;
+    // Calls `released` on `receiver`'s thread once the key is not claimed (from the event loop,
+    // also when it is free now); not at all once `receiver` is gone.
+    void whenReleased(const QString& key, QObject* receiver, std::function<void()> released);
+    // A screen showing the key's item keeps its entry and saves it itself: the start's sender
+    // leaves it until every screen that took it up lets it go.
+    void takeUp(const QString& key);
+    void letGo(const QString& key);
 
     // Whether every write and removal so far is on disk.
     bool isIdle() const;
@@ -77,8 +88,9 @@ private:
         std::map<QString, std::optional<Draft>> latest;
         std::map<QString, std::optional<Draft>> unwritten;
         bool draining = false;
-        std::set<QString> claimed;
     };
+    // The key as the process-wide claims name it: the folder's and the key's.
+    QString claimName(const QString& key) const;
 
     void change(const QString& key, std::optional<Draft> draft);
     static void drain(const std::shared_ptr<State>& state);

@@ -1,11 +1,13 @@
 // What a crash left in the draft journal of documents, sent at the next start with no screen open:
 // a document's text merged over the server's, an email draft's changed headers and a notebook's
 // cell texts, each once; an entry goes once the backend holds it, and a screen opened while one is
-// on its way does not send it again.
+// on its way builds on it and saves only after.
 
 #include "DocumentScreenFixture.h"
 #include "api/catalog/DocumentEndpoints.h"
+#include "auth/LocalWork.h"
 #include "core/Detached.h"
+#include "documents/DocumentRowFollower.h"
 #include "documents/UnsentDocumentEditsRecovery.h"
 #include "email/EmailHeadersJournal.h"
 #include "notebooks/NotebookCellDrafts.h"
@@ -127,15 +129,30 @@ TEST_F(UnsentDocumentEditsRecoveryTest, WhatCannotBeSentNowIsKeptForTheScreenOrT
     restarted->dbQueue()->close();
 }
 
-// The start's request is slow; the document is opened while it is on its way.
-TEST_F(UnsentDocumentEditsRecoveryTest, AScreenOpenedWhileTheStartSendsDoesNotSendItAgain)
+struct ScreenDuringStart {
+    const char* name;
+    // The start's read of the document: answered late, or refused late.
+    std::optional<int> refused;
+    bool typesMore;
+};
+
+class ScreenDuringStartTest : public UnsentDocumentEditsRecoveryTest,
+                              public ::testing::WithParamInterface<ScreenDuringStart> {};
+
+// The start's read of the document is slow; the document is opened while it is on its way and,
+// in some cases, typed on: the screen shows the kept text at once, what it types builds on it and
+// is journaled, and only its save waits for the start. Nothing older goes after anything newer.
+TEST_P(ScreenDuringStartTest, AScreenOpenedWhileTheStartSendsBuildsOnTheKeptText)
 {
+    const ScreenDuringStart& each = GetParam();
     const QString key = DraftJournal::documentKey(QStringLiteral("asset-demo-brief"));
     const DocumentEndpoints documents(*client);
     const QString base = runTask(documents.asset(QStringLiteral("asset-demo-brief"))).content.value_or(QString());
     const QString typed = base + QStringLiteral("\nTyped before the crash");
+    const QString more = typed + QStringLiteral(", and after");
     database->drafts()->write(key, {typed, base});
-    server->failNext("GET", assetPath("asset-demo-brief"), {.delay = std::chrono::seconds(5)});
+    server->failNext("GET", assetPath("asset-demo-brief"),
+                     {.delay = std::chrono::seconds(5), .status = each.refused, .body = R"({"error":"busy"})"});
     bool done = false;
     detach([this, &done]() -> QCoro::Task<void> {
         co_await UnsentDocumentEditsRecovery::recover(database, client);
@@ -144,18 +161,64 @@ TEST_F(UnsentDocumentEditsRecoveryTest, AScreenOpenedWhileTheStartSendsDoesNotSe
     ASSERT_TRUE(database->drafts()->isClaimed(key));
 
     open("asset-demo-brief");
-    ASSERT_TRUE(waitUntil([&] { return tab().asset().has_value() && !tab().isLoading(); }, syncWait))
-        << tab().asset().has_value() << tab().isLoading() << done;
+    ASSERT_TRUE(waitUntil([&] { return tab().asset().has_value() && !tab().isLoading(); }, syncWait));
     ASSERT_FALSE(done) << "the screen showed the document while the start was sending";
-    EXPECT_EQ(tab().text().local, base) << "left to the start";
+    EXPECT_EQ(tab().text().local, typed) << "the kept text shows at once";
+    const QString last = each.typesMore ? more : typed;
+    if (each.typesMore) {
+        screen->follower()->textDidChange(more);
+        ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
+        EXPECT_EQ(DraftJournal(database->drafts()->folder()).read(key)->text, more) << "a kill now keeps it";
+    }
 
-    ASSERT_TRUE(waitUntil([&] { return done && tab().text().base == typed; }, syncWait));
-    EXPECT_EQ(tab().text().local, typed) << "the saved text comes back as the server's";
-    EXPECT_FALSE(tab().autosave().pendingSave());
-    EXPECT_FALSE(tab().autosave().isDebouncing());
-    EXPECT_EQ(tab().autosave().queuedSaveCount(), 0);
-    EXPECT_EQ(bodies("PUT", assetPath("asset-demo-brief")), (std::vector<nlohmann::json>{{{"content", typed.toStdString()}}}));
-    EXPECT_EQ(database->drafts()->read(key), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] {
+        return done && tab().text().base == last && !tab().autosave().pendingSave() && !tab().autosave().isDebouncing();
+    }, syncWait));
+    EXPECT_EQ(tab().text().local, last);
+    EXPECT_EQ(bodies("PUT", assetPath("asset-demo-brief")), (std::vector<nlohmann::json>{{{"content", last.toStdString()}}}))
+        << "sent once, the newest";
+    ASSERT_TRUE(waitUntil([&] { return !database->drafts()->read(key); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScreenDuringStartTest,
+                         ::testing::Values(ScreenDuringStart{"ReadRefusedTypedOn", 503, true},
+                                           ScreenDuringStart{"ReadAnsweredTypedOn", std::nullopt, true},
+                                           ScreenDuringStart{"ReadAnsweredNothingMoreTyped", std::nullopt, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Kept edits of the same account go once however often its database is opened in the run; an
+// edit of a document gone from the backend is dropped, not tried again at every start; and an
+// account switch waits while they are sent.
+TEST_F(UnsentDocumentEditsRecoveryTest, EditsGoOnceWhileTheAccountStaysAndAGoneDocumentsAreDropped)
+{
+    const QString key = DraftJournal::documentKey(QStringLiteral("asset-demo-brief"));
+    const QString gone = DraftJournal::documentKey(QStringLiteral("asset-gone"));
+    ASSERT_TRUE(server->writeDocumentContent("asset-demo-brief", "One"));
+    const QString account = QStringLiteral("edits-recovery-twice");
+    auto restarted = std::make_shared<AppDatabase>(account);
+    {
+        DraftJournal before(restarted->drafts()->folder());
+        before.write(key, {QStringLiteral("One, edited"), QStringLiteral("One")});
+        before.write(gone, {QStringLiteral("x"), QString()});
+    }
+    auto again = std::make_shared<AppDatabase>(account);
+    server->failNext("GET", assetPath("asset-demo-brief"), {.delay = std::chrono::seconds(2)});
+    server->failNext("GET", assetPath("asset-gone"), {.status = 404, .body = R"({"error":"not found"})"});
+    int done = 0;
+    for (const auto& opened : {restarted, again}) {
+        detach([opened, this, &done]() -> QCoro::Task<void> {
+            co_await UnsentDocumentEditsRecovery::recover(opened, client);
+            ++done;
+        }, QStringLiteral("test"));
+    }
+    EXPECT_TRUE(LocalWork::shared().blockingReason().has_value()) << "an account switch waits";
+    ASSERT_TRUE(waitUntil([&] { return done == 2; }, syncWait));
+    EXPECT_FALSE(LocalWork::shared().blockingReason().has_value());
+    EXPECT_EQ(bodies("PUT", assetPath("asset-demo-brief")), (std::vector<nlohmann::json>{{{"content", "One, edited"}}}));
+    ASSERT_TRUE(waitUntil([&] { return restarted->drafts()->isIdle() && again->drafts()->isIdle(); }));
+    EXPECT_TRUE(DraftJournal(restarted->drafts()->folder()).keys(QString()).isEmpty()) << "the gone document's too";
+    again->dbQueue()->close();
+    restarted->dbQueue()->close();
 }
 
 } // namespace

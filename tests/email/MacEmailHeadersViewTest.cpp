@@ -186,6 +186,39 @@ TEST_F(MacEmailHeadersViewTest, TypingLeftUnsavedByACrashComesBackAndIsSaved)
     EXPECT_TRUE(restarted->read(key)) << "typing after the restore is journaled again";
 }
 
+// Opened while the start's sender holds the kept typing: the fields take it up at once, typing on
+// is journaled over it (a kill keeps it), showing the draft again does not bring the older entry
+// back, and the save waits until the sender lets the entry go.
+TEST_F(MacEmailHeadersViewTest, TypingKeptWhileTheStartSendsItIsTakenUpAndSavedAfter)
+{
+    QTemporaryDir folder;
+    const QString key = DraftJournal::emailHeadersKey(QStringLiteral("asset-draft"));
+    {
+        auto journal = std::make_shared<DraftJournal>(folder.path());
+        auto before = card();
+        before->setJournal(journal, key);
+        field(*before, "subject")->setText(QStringLiteral("Budget review, v2"));
+        ASSERT_TRUE(waitUntil([&] { return journal->isIdle(); }));
+    }
+    auto restarted = std::make_shared<DraftJournal>(folder.path());
+    ASSERT_TRUE(restarted->claim(key)) << "the start's sender";
+    auto after = card();
+    after->setJournal(restarted, key);
+    EXPECT_EQ(field(*after, "subject")->text(), QStringLiteral("Budget review, v2"));
+    field(*after, "subject")->setText(QStringLiteral("Budget review, v3"));
+    after->setJournal(restarted, key);
+    EXPECT_EQ(field(*after, "subject")->text(), QStringLiteral("Budget review, v3"));
+    ASSERT_TRUE(waitUntil([&] { return restarted->isIdle(); }));
+    EXPECT_TRUE(DraftJournal(folder.path()).read(key)->text.contains(QStringLiteral("v3"))) << "a kill now keeps it";
+    pauseRunsOut();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(saves.empty()) << "the sender holds the entry";
+
+    restarted->release(key);
+    ASSERT_TRUE(waitUntil([&] { return saves.size() == 1 && after->status() == HeadersStatus::idle; }));
+    EXPECT_EQ(saves[0], R"({"subject":"Budget review, v3"})");
+}
+
 // A field emptied before a crash is not taken up: it would empty what the draft holds.
 TEST_F(MacEmailHeadersViewTest, AFieldEmptiedBeforeACrashKeepsTheServersText)
 {

@@ -553,4 +553,75 @@ TEST_F(MemoryDetailViewModelTest, NotesTakenUpAfterACrashAreSentOnce)
 }
 
 } // namespace
+// The start's recovery holds the notes kept by a crash when the memory opens: the model takes
+// them up at once, typing on builds on them and is journaled, and its save waits until the start
+// lets go; it then sends only what the start did not.
+TEST_F(MemoryDetailViewModelTest, NotesTheStartHoldsAreTakenUpAndSavedOnceItLetsGo)
+{
+    struct Case {
+        const char* name;
+        bool typesMore;
+        // What the start sent before it let go, settling the entry; none when it could not.
+        const char* startSent;
+        // What this model sends after.
+        std::vector<std::string> sent;
+    };
+    const std::vector<Case> cases{
+        {"the start could not send", false, nullptr, {"Notes\nCall Ann"}},
+        {"the start could not send, typed on", true, nullptr, {"Notes\nCall Ann, and Sam"}},
+        {"the start sent it", false, "Notes\nCall Ann", {}},
+        {"the start sent it, typed on", true, "Notes\nCall Ann", {"Notes\nCall Ann, and Sam"}},
+    };
+    int run = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const QString id = QStringLiteral("mem-draft-held-%1").arg(++run);
+        const QString key = DraftJournal::memoryNotesKey(id);
+        TranscriptRecord row = memoryRow();
+        row.id = id;
+        row.userNotes = QStringLiteral("Notes");
+        write(row);
+        {
+            DraftJournal before(database->drafts()->folder());
+            before.write(key, {QStringLiteral("Notes\nCall Ann"), QStringLiteral("Notes")});
+        }
+        test::TestBackend backend;
+        const auto restarted = std::make_shared<AppDatabase>(folderOf("a"));
+        ASSERT_TRUE(restarted->drafts()->claim(key)) << "the start's recovery";
+        MemoryDetailViewModel model(id, backend.sharedClient(), false, clock);
+        model.setSleep([this](std::chrono::milliseconds duration, std::stop_token) { return time.sleeper()(duration); });
+        model.setDatabase(restarted);
+        model.setShapeSyncManager(sync);
+        runTask(model.load());
+        EXPECT_EQ(model.notes().local, QStringLiteral("Notes\nCall Ann")) << "taken up at once";
+        if (each.typesMore) {
+            EditedText typed = model.notes();
+            typed.local = QStringLiteral("Notes\nCall Ann, and Sam");
+            model.setNotes(std::move(typed));
+            ASSERT_TRUE(waitUntil([&] { return restarted->drafts()->isIdle(); }));
+            EXPECT_EQ(DraftJournal(restarted->drafts()->folder()).read(key)->text, QStringLiteral("Notes\nCall Ann, and Sam"))
+                << "a kill now keeps it";
+            runTask(model.saveNotes());
+        }
+        const std::string path = "/api/private/mobile/memories/" + id.toStdString() + "/notes";
+        EXPECT_TRUE(backend.server().requests("PUT", path).empty()) << "the start holds the notes";
+
+        if (each.startSent)
+            restarted->drafts()->settle(key, QString::fromUtf8(each.startSent));
+        restarted->drafts()->release(key);
+        ASSERT_TRUE(waitUntil([&] {
+            return backend.server().requests("PUT", path).size() == each.sent.size() && !model.isSavingNotes()
+                   && model.notes().local == model.notes().base;
+        }));
+        std::vector<std::string> sent;
+        for (const auto& request : backend.server().requests("PUT", path))
+            sent.push_back(nlohmann::json::parse(request.body).at("notes").get<std::string>());
+        EXPECT_EQ(sent, each.sent);
+        ASSERT_TRUE(waitUntil([&] { return restarted->drafts()->isIdle(); }));
+        EXPECT_EQ(DraftJournal(restarted->drafts()->folder()).read(key), std::nullopt);
+        model.deactivate();
+        restarted->dbQueue()->close();
+    }
+}
+
 } // namespace keldra

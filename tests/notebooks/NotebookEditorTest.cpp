@@ -636,6 +636,44 @@ TEST_F(NotebookEditorOverHTTPTest, TextTypedBeforeACrashIsEditedAgainAndSavedAft
     EXPECT_EQ(again->editingId(), std::nullopt);
 }
 
+// Opened while the start's sender holds the cells a crash left: the editor takes them up at once,
+// typing on is journaled over them, and the save waits until the sender lets the entry go.
+TEST_F(NotebookEditorOverHTTPTest, CellsTheStartHoldsAreTakenUpAndSavedOnceItLetsGo)
+{
+    QTemporaryDir folder;
+    const QString key = DraftJournal::notebookCellsKey(QStringLiteral("nb/1"));
+    {
+        auto journal = std::make_shared<DraftJournal>(folder.path());
+        editor.setJournal(journal);
+        const Cells cells = synced();
+        editor.reconcile(cells);
+        editor.setSelectedId(QStringLiteral("c-1"));
+        editor.perform(NotebookCommand::edit, cells);
+        editor.setDraft(QStringLiteral("c-1"), QStringLiteral("x = 2"), cells[0].revision);
+        ASSERT_TRUE(waitUntil([&] { return journal->isIdle(); }));
+        editor.setJournal(nullptr);
+    }
+    auto journal = std::make_shared<DraftJournal>(folder.path());
+    ASSERT_TRUE(journal->claim(key)) << "the start's sender";
+    NotebookEditor after("nb/1", [this](QString assetId, std::vector<CellOpRequest> ops) {
+        return endpoints.applyCellOps(std::move(assetId), std::move(ops));
+    }, [](const QString&) {}, [](bool) {});
+    after.setJournal(journal);
+    Cells cells = synced();
+    const QString before = cells[0].source;
+    after.reconcile(cells);
+    EXPECT_EQ(after.text(cells[0]), QStringLiteral("x = 2")) << "taken up at once";
+    after.setDraft(QStringLiteral("c-1"), QStringLiteral("x = 3"), cells[0].revision);
+    ASSERT_TRUE(waitUntil([&] { return journal->isIdle(); }));
+    EXPECT_TRUE(DraftJournal(folder.path()).read(key)->text.contains(QStringLiteral("x = 3"))) << "a kill now keeps it";
+    runTask(after.leave(cells));
+    EXPECT_EQ(synced()[0].source, before) << "the sender holds the entry";
+
+    journal->release(key);
+    settle([&] { return synced()[0].source == QStringLiteral("x = 3"); });
+    EXPECT_EQ(after.notice(), std::nullopt);
+}
+
 TEST_F(NotebookEditorOverHTTPTest, CommandsInsertMoveFoldDeleteAndRunThroughTheBackend)
 {
     editor.setSelectedId(QStringLiteral("c-1"));

@@ -139,5 +139,41 @@ TEST_F(DraftJournalTest, AnAccountsEntriesAreNeverReadByAnotherAndGoWithItsData)
     second->dbQueue()->close();
 }
 
+// A claim holds for the account's folder, however many journals the run opened on it; a screen that
+// took a key up keeps it from being claimed; whoever waits on a claim hears of its release.
+TEST_F(DraftJournalTest, ClaimsHoldForTheFolderAndTheirReleaseIsTold)
+{
+    const auto database = account("user-1");
+    DraftJournal& journal = *database->drafts();
+    DraftJournal reopened(journal.folder());
+    const QString other = DraftJournal::documentKey(QStringLiteral("doc-1"));
+
+    ASSERT_TRUE(journal.claim(notesKey));
+    EXPECT_FALSE(reopened.claim(notesKey)) << "the same account opened again";
+    EXPECT_TRUE(reopened.isClaimed(notesKey));
+    EXPECT_FALSE(account("user-2")->drafts()->isClaimed(notesKey)) << "another account's folder";
+    QObject waiter;
+    int told = 0;
+    reopened.whenReleased(notesKey, &waiter, [&] { ++told; });
+    {
+        QObject gone;
+        reopened.whenReleased(notesKey, &gone, [&] { told += 100; });
+    }
+    journal.release(notesKey);
+    ASSERT_TRUE(waitUntil([&] { return told > 0; }));
+    EXPECT_EQ(told, 1) << "once, and not to a receiver that is gone";
+    EXPECT_TRUE(reopened.claim(notesKey));
+    reopened.release(notesKey);
+
+    journal.takeUp(other);
+    reopened.takeUp(other);
+    EXPECT_FALSE(journal.claim(other)) << "a screen shows it";
+    journal.letGo(other);
+    EXPECT_FALSE(reopened.claim(other)) << "another screen still shows it";
+    reopened.letGo(other);
+    EXPECT_TRUE(journal.claim(other));
+    journal.release(other);
+}
+
 } // namespace
 } // namespace keldra

@@ -155,14 +155,18 @@ void MacEmailHeadersView::setEditable(bool editable)
 
 void MacEmailHeadersView::setJournal(std::shared_ptr<DraftJournal> journal, QString key)
 {
-    if (journal == journal_ && key == journalKey_) {
-        // An entry the start's sender held when the headers first showed may have come back.
-        restoreJournaledTyping();
+    // The same entry again: it was taken up already, and what is typed here since is newer.
+    if (journal == journal_ && key == journalKey_)
         return;
-    }
+    takenUp_.reset();
     journal_ = std::move(journal);
     journalKey_ = std::move(key);
     journalRead_ = false;
+    if (journal_) {
+        // The start's sender leaves the entry to these fields from now on.
+        journal_->takeUp(journalKey_);
+        takenUp_ = std::shared_ptr<void>(nullptr, [journal = journal_, key = journalKey_](void*) { journal->letGo(key); });
+    }
     restoreJournaledTyping();
 }
 
@@ -191,9 +195,9 @@ void MacEmailHeadersView::journalTyping() const
 
 void MacEmailHeadersView::restoreJournaledTyping()
 {
-    // Read once, when the fields first take typing: what is typed here since is newer. An entry the
-    // start is sending is left to it: its answer comes back as the draft's headers.
-    if (!journal_ || !isEditable_ || journal_->isClaimed(journalKey_) || std::exchange(journalRead_, true))
+    // Read once, when the fields first take typing, also while the start is sending the entry: what
+    // is typed here since builds on it, and only the save waits for the sender.
+    if (!journal_ || !isEditable_ || std::exchange(journalRead_, true))
         return;
     const std::optional<DraftJournal::Draft> draft = journal_->read(journalKey_);
     if (!draft)
@@ -441,7 +445,7 @@ QCoro::Task<void> MacEmailHeadersView::save()
         if (!known || typed.trimmed() != *known)
             headerEdit(edits, field) = typed;
     }
-    if (edits == EmailHeaderEdits{} || status_ == Status::saving)
+    if (edits == EmailHeaderEdits{} || status_ == Status::saving || waitForSender())
         co_return;
     setStatus(Status::saving);
     if (!onSave_) {
@@ -463,6 +467,19 @@ QCoro::Task<void> MacEmailHeadersView::save()
     }
     journalTyping();
     setStatus(Status::idle);
+}
+
+bool MacEmailHeadersView::waitForSender()
+{
+    if (!journal_ || !journal_->isClaimed(journalKey_))
+        return false;
+    if (!std::exchange(awaitingRelease_, true)) {
+        journal_->whenReleased(journalKey_, this, [this] {
+            awaitingRelease_ = false;
+            detach(this, [this](Bound bound) -> QCoro::Task<void> { co_await bound(save()); }, QStringLiteral("EmailHeaders"));
+        });
+    }
+    return true;
 }
 
 bool MacEmailHeadersView::eventFilter(QObject* watched, QEvent* event)

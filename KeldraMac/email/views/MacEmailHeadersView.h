@@ -84,6 +84,8 @@ private:
     bool hasUnsentTyping() const;
     void journalTyping() const;
     void restoreJournaledTyping();
+    // While the start's sender holds the entry the save waits; it is made once the sender lets go.
+    bool waitForSender();
     QLineEdit* lineEdit(Field field) const;
     std::optional<Field> fieldOf(QObject* object) const;
 
@@ -99,6 +101,9 @@ private:
     std::shared_ptr<DraftJournal> journal_;
     QString journalKey_;
     bool journalRead_ = false;
+    // Held while these fields show the entry's draft: the start's sender leaves it alone.
+    std::shared_ptr<void> takenUp_;
+    bool awaitingRelease_ = false;
 
     QWidget* content_ = nullptr;
     QLineEdit* fields_[4] = {};
