@@ -7,6 +7,7 @@
 #include "sync/ShapeSyncError.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -190,6 +191,18 @@ TEST_F(ShapeRowWriterTest, ANullForARequiredColumnKeepsTheStoredValueOrTheDefaul
                                           "requires a value; the stored value stays"),
                            QStringLiteral("[Electric] asset: isFavorite, title not applied in 1 row (nb2): null where this "
                                           "table requires a value; the stored value stays")}));
+
+    // Each row's own line is debug.
+    QLoggingCategory::setFilterRules(QStringLiteral("keldra.sync.debug=true"));
+    OutputCapture detail;
+    apply(QStringLiteral("asset"), {op("update", R"({"id": "nb1", "isFavorite": null, "title": "x"})"),
+                                    op("update", R"({"id": "nb2", "isFavorite": null, "title": "y"})")});
+    QLoggingCategory::setFilterRules(QString());
+    const QString stays = QStringLiteral("isFavorite not applied: null where this table requires a value; the stored value stays");
+    EXPECT_EQ(detail.linesStartingWith(QStringLiteral("[Electric] ")),
+              (QStringList{QStringLiteral("[Electric] asset: isFavorite not applied in 2 rows (nb1, nb2): null where this "
+                                          "table requires a value; the stored value stays"),
+                           QStringLiteral("[Electric] asset nb1: ") + stays, QStringLiteral("[Electric] asset nb2: ") + stays}));
 }
 
 TEST_F(ShapeRowWriterTest, InsertsUpsertTheNamedColumnsAndDeletesRemove)
