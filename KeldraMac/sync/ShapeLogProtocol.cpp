@@ -1,8 +1,23 @@
 #include "sync/ShapeLogProtocol.h"
 
+#include "core/Console.h"
 #include "core/JsonCoder.h"
 
+#include <utility>
+
 namespace keldra {
+
+namespace {
+
+void noteRowlessMessages(int count)
+{
+    if (count > 0)
+        printLine(lcSync, QtInfoMsg,
+                  QStringLiteral("[Electric] %1 change %2 without a row: not applied")
+                      .arg(QString::number(count), count == 1 ? QStringLiteral("message") : QStringLiteral("messages")));
+}
+
+} // namespace
 
 namespace shape_protocol {
 
@@ -94,6 +109,7 @@ ShapeFetchResult readCatchUpPage(const HTTPResponse& response, const QByteArray&
 
     std::vector<ShapeOperation> operations;
     operations.reserve(messages.size());
+    int rowless = 0;
     for (ShapeMessage& message : messages) {
         if (const auto& control = message.headers.control) {
             if (*control == QLatin1String("must-refetch"))
@@ -101,9 +117,13 @@ ShapeFetchResult readCatchUpPage(const HTTPResponse& response, const QByteArray&
             if (*control == QLatin1String("up-to-date") || (*control == QLatin1String("snapshot-end") && hasWhereClause))
                 upToDate = true;
         }
+        const bool change = message.headers.operation.has_value();
         if (auto operation = shapeOperation(std::move(message)))
             operations.push_back(std::move(*operation));
+        else if (change)
+            ++rowless;
     }
+    noteRowlessMessages(rowless);
     if (upToDate)
         return shape_fetch::UpToDate{std::move(operations), std::move(position)};
     return shape_fetch::BatchChunk{std::move(operations), std::move(position)};
@@ -127,12 +147,15 @@ ShapeStreamBatcher::Step ShapeStreamBatcher::handle(ShapeMessage&& message)
             const auto& lsn = message.headers.globalLastSeenLsn;
             batchOffset_ = *control == QLatin1String("up-to-date") && lsn ? *lsn + QLatin1String("_inf") : latest_.offset;
             batchControl_ = *control;
+            noteRowlessMessages(std::exchange(rowless_, 0));
             return Step::batchEnd;
         }
     }
     ShapeHeaders headers = message.headers;
     if (auto operation = shapeOperation(std::move(message)))
         pending_.push_back(std::move(*operation));
+    else if (headers.operation)
+        ++rowless_;
     if (headers.offset)
         latest_.offset = *headers.offset;
     if (headers.handle)

@@ -99,6 +99,8 @@ private:
     ShapePosition latest_;
     QString batchOffset_;
     QString batchControl_;
+    // Change messages of the batch that named no row.
+    int rowless_ = 0;
 };
 
 } // namespace keldra

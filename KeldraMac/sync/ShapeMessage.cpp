@@ -49,10 +49,11 @@ std::optional<QString> idFromKey(const std::optional<QString>& key)
     return id;
 }
 
-// A change message that names no row cannot be written: a printed line says so.
+// A change message that names no row cannot be written: a debug line says so; the page or batch
+// counts them on one line.
 std::optional<ShapeOperation> skipWithoutRow(const QString& operation)
 {
-    printLine(lcSync, QtInfoMsg, QStringLiteral("[Electric] %1 message without a row: not applied").arg(operation.left(16)));
+    printLine(lcSync, QtDebugMsg, QStringLiteral("[Electric] %1 message without a row: not applied").arg(operation.left(16)));
     return std::nullopt;
 }
 

@@ -8,10 +8,7 @@
 #include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
@@ -44,6 +41,8 @@ struct ColumnInfo {
     ColumnKind kind = ColumnKind::text;
     // NOT NULL and not the key: a null from the server cannot be stored there.
     bool required = false;
+    // A new row that names no value for the column takes this default.
+    bool hasDefault = false;
 };
 
 using ColumnKinds = std::map<QString, ColumnInfo, std::less<>>;
@@ -55,7 +54,8 @@ ColumnKinds columnKinds(SQLite::Database& db, const QString& table)
     while (info.executeStep())
         kinds.emplace(QString::fromStdString(info.getColumn(1).getString()),
                       ColumnInfo{kindOf(QString::fromStdString(info.getColumn(2).getString())),
-                                 info.getColumn(3).getInt() != 0 && info.getColumn(5).getInt() == 0});
+                                 info.getColumn(3).getInt() != 0 && info.getColumn(5).getInt() == 0,
+                                 !info.getColumn(4).isNull()});
     return kinds;
 }
 
@@ -150,10 +150,12 @@ bool requiresValue(const ColumnKinds& kinds, const QString& column)
     return found != kinds.end() && found->second.required;
 }
 
+using Entries = std::vector<const std::pair<QString, ShapeValue>*>;
+
 // The value's entries by column name, in code-point order.
-std::vector<const std::pair<QString, ShapeValue>*> sortedEntries(const ShapeObject& value, bool withId)
+Entries sortedEntries(const ShapeObject& value, bool withId)
 {
-    std::vector<const std::pair<QString, ShapeValue>*> entries;
+    Entries entries;
     entries.reserve(value.size());
     for (const auto& entry : value) {
         if (withId || entry.first != QLatin1String("id"))
@@ -179,17 +181,20 @@ public:
         return statement;
     }
 
-    // Before a savepoint is rolled back: none of them may still be reading.
-    void resetAll()
-    {
-        for (auto& [sql, statement] : statements_)
-            statement->tryReset();
-    }
-
 private:
     SQLite::Database& db_;
     std::map<QString, std::unique_ptr<SQLite::Statement>> statements_;
 };
+
+// Rows of one batch left out, or written in part, for one reason.
+struct NoteGroup {
+    QString what;
+    QString reason;
+    int rows = 0;
+    QStringList firstIds;
+};
+
+constexpr qsizetype idsShown = 3;
 
 struct BatchContext {
     SQLite::Database& db;
@@ -197,37 +202,84 @@ struct BatchContext {
     QString quotedTable;
     ColumnKinds kinds;
     StatementCache statements;
-    // Printed once the batch is written: a pass that is undone says nothing.
-    QStringList notes;
+    // Printed once the batch is written: a batch rolled back is reported as its failure instead.
+    std::vector<NoteGroup> notes;
+    QStringList rowNotes;
 };
 
-// A row the server sent that is written only in part, or not at all, says so on a printed line:
-// the table, the row's id, what was left out (the operation or the columns) and why. Never a value
-// the row holds.
-void noteNotApplied(BatchContext& batch, const QString& what, const ShapeObject& value, const QString& reason)
+// A row's id as a printed line shows it: a text id by its first 8 characters, any other by its
+// kind alone, for it may hold anything.
+QString shownId(const ShapeObject& value)
 {
+    static const char* const kinds[] = {"null", "string", "int", "double", "bool", "object", "array"};
     const ShapeValue* id = findEntry(value, u"id");
-    const QString shown = !id ? QStringLiteral("(no id)") : id->string() ? id->string()->left(8) : id->debugDescription();
-    batch.notes.append(QStringLiteral("[Electric] %1 %2: %3 not applied: %4").arg(batch.table, shown, what, reason));
+    if (!id)
+        return QStringLiteral("no id");
+    if (const QString* text = id->string())
+        return text->left(8);
+    return QStringLiteral("%1 id").arg(QLatin1String(kinds[id->value.index()]));
 }
 
-// The entries to write: a null the server sent for a column this table requires is left out, so
-// the stored value (or, for a new row, the column's default) stays rather than the row failing.
-std::vector<const std::pair<QString, ShapeValue>*> entriesToWrite(BatchContext& batch, const ShapeObject& value,
-                                                                  bool withId)
+// A row the server sent that is written only in part, or not at all, is counted under its reason:
+// what was left out (the operation or the columns) and why. Never a value the row holds.
+void noteNotApplied(BatchContext& batch, const QString& what, const ShapeObject& value, const QString& reason)
 {
-    auto entries = sortedEntries(value, withId);
-    QStringList left;
+    const QString id = shownId(value);
+    auto group = std::find_if(batch.notes.begin(), batch.notes.end(),
+                              [&](const NoteGroup& g) { return g.what == what && g.reason == reason; });
+    if (group == batch.notes.end())
+        group = batch.notes.insert(batch.notes.end(), NoteGroup{what, reason});
+    ++group->rows;
+    if (group->firstIds.size() < idsShown)
+        group->firstIds.append(id);
+    if (lcSync().isDebugEnabled())
+        batch.rowNotes.append(QStringLiteral("[Electric] %1 %2: %3 not applied: %4").arg(batch.table, id, what, reason));
+}
+
+// One line per reason at info, with the count and the first ids; one per row at debug.
+void printNotes(const BatchContext& batch)
+{
+    for (const NoteGroup& group : batch.notes) {
+        const QString ids = group.firstIds.join(QLatin1String(", "))
+            + (group.rows > group.firstIds.size() ? QStringLiteral(", ...") : QString());
+        printLine(lcSync, QtInfoMsg,
+                  QStringLiteral("[Electric] %1: %2 not applied in %3 %4 (%5): %6")
+                      .arg(batch.table, group.what, QString::number(group.rows),
+                           group.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"), ids, group.reason));
+    }
+    for (const QString& line : batch.rowNotes)
+        printLine(lcSync, QtDebugMsg, line);
+}
+
+// Takes out the nulls the server sent for columns this table requires: none can be stored, so
+// the stored value stays, or a new row takes the column's default. Returns their names.
+QStringList takeRequiredNulls(const ColumnKinds& kinds, Entries& entries)
+{
+    QStringList taken;
     std::erase_if(entries, [&](const auto* entry) {
-        const bool leave = entry->second.isNull() && requiresValue(batch.kinds, entry->first);
-        if (leave)
-            left.append(entry->first);
-        return leave;
+        const bool take = entry->second.isNull() && requiresValue(kinds, entry->first);
+        if (take)
+            taken.append(entry->first);
+        return take;
     });
-    if (!left.isEmpty())
-        noteNotApplied(batch, left.join(QLatin1String(", ")), value,
-                       QStringLiteral("null where this table requires a value; the stored value or the default stays"));
-    return entries;
+    return taken;
+}
+
+// The columns a new row cannot be made without: required, with no default, and not named.
+QStringList columnsANewRowLacks(const ColumnKinds& kinds, const Entries& entries)
+{
+    QStringList lacking;
+    for (const auto& column : kinds) {
+        if (column.second.required && !column.second.hasDefault
+            && std::none_of(entries.begin(), entries.end(), [&](const auto* entry) { return entry->first == column.first; }))
+            lacking.append(column.first);
+    }
+    return lacking;
+}
+
+QString storedValueStays()
+{
+    return QStringLiteral("null where this table requires a value; the stored value stays");
 }
 
 QString reasonNotApplied(const ShapeOperation& operation, bool detailMode)
@@ -258,13 +310,9 @@ void logTranscriptUpsert(const ShapeObject& value)
                        date ? *date : QStringLiteral("nil")));
 }
 
-void upsert(BatchContext& batch, const ShapeObject& value)
+// Inserts the row, or sets the named columns of the row with its id.
+void writeUpsert(BatchContext& batch, const ShapeObject& value, const Entries& entries)
 {
-    const auto entries = entriesToWrite(batch, value, true);
-    if (entries.empty()) {
-        noteNotApplied(batch, QStringLiteral("insert"), value, QStringLiteral("it names no column"));
-        return;
-    }
     QString columns;
     QString placeholders;
     QString assignments;
@@ -290,21 +338,13 @@ void upsert(BatchContext& batch, const ShapeObject& value)
     int index = 1;
     for (const auto* entry : entries)
         bindValue(statement, index++, entry->second, kindIn(batch.kinds, entry->first));
-    if (batch.table == QLatin1String("transcript"))
-        logTranscriptUpsert(value);
     if (statement.exec() == 0)
         noteNotApplied(batch, QStringLiteral("insert"), value, QStringLiteral("it names no column beside its id"));
 }
 
-void update(BatchContext& batch, const ShapeObject& value, bool detailMode)
+// Sets the entries' columns (never the id) of the row with the id; returns the rows changed.
+int writeUpdate(BatchContext& batch, const Entries& entries, const ShapeValue& id)
 {
-    const ShapeValue* id = findEntry(value, u"id");
-    const auto entries = entriesToWrite(batch, value, false);
-    if (!id || entries.empty()) {
-        noteNotApplied(batch, QStringLiteral("update"), value,
-                       !id ? QStringLiteral("it names no row") : QStringLiteral("it names no column"));
-        return;
-    }
     QString assignments;
     for (const auto* entry : entries) {
         if (!assignments.isEmpty())
@@ -316,9 +356,83 @@ void update(BatchContext& batch, const ShapeObject& value, bool detailMode)
     int index = 1;
     for (const auto* entry : entries)
         bindValue(statement, index++, entry->second, kindIn(batch.kinds, entry->first));
-    bindValue(statement, index, *id, kindIn(batch.kinds, QStringLiteral("id")));
-    if (statement.exec() > 0)
+    bindValue(statement, index, id, kindIn(batch.kinds, QStringLiteral("id")));
+    return statement.exec();
+}
+
+bool rowExists(BatchContext& batch, const ShapeValue& id)
+{
+    SQLite::Statement& read =
+        batch.statements.get(QStringLiteral("SELECT 1 FROM %1 WHERE id = ?").arg(batch.quotedTable));
+    bindValue(read, 1, id, kindIn(batch.kinds, QStringLiteral("id")));
+    const bool exists = read.executeStep();
+    read.reset();
+    return exists;
+}
+
+// An insert that cannot make a new row as it came (a null, or no value, for a required column)
+// must still reach the row this table holds: the database checks the new row's constraints before
+// it turns the insert into an update, so the existing row is updated here instead. A new row takes
+// the defaults; without one for a required column the batch fails, as any refused row fails it.
+void upsertWithoutRequired(BatchContext& batch, const ShapeObject& value, const Entries& entries,
+                           const QStringList& nulls, const QStringList& lacking, const ShapeValue& id)
+{
+    if (rowExists(batch, id)) {
+        Entries columns = entries;
+        std::erase_if(columns, [](const auto* entry) { return entry->first == QLatin1String("id"); });
+        if (!columns.empty())
+            writeUpdate(batch, columns, id);
+        if (!nulls.isEmpty())
+            noteNotApplied(batch, nulls.join(QLatin1String(", ")), value, storedValueStays());
         return;
+    }
+    if (!lacking.isEmpty()) {
+        const QString* text = id.string();
+        throw ShapeSyncError::newRowWithoutRequiredValue(batch.table, text ? std::optional<QString>(*text) : std::nullopt,
+                                                         lacking.join(QLatin1String(", ")));
+    }
+    writeUpsert(batch, value, entries);
+    noteNotApplied(batch, nulls.join(QLatin1String(", ")), value,
+                   QStringLiteral("null where this table requires a value; the column's default is stored"));
+}
+
+void upsert(BatchContext& batch, const ShapeObject& value)
+{
+    if (batch.table == QLatin1String("transcript"))
+        logTranscriptUpsert(value);
+    Entries entries = sortedEntries(value, true);
+    const QStringList nulls = takeRequiredNulls(batch.kinds, entries);
+    if (entries.empty()) {
+        noteNotApplied(batch, QStringLiteral("insert"), value, QStringLiteral("it names no column"));
+        return;
+    }
+    const ShapeValue* id = findEntry(value, u"id");
+    const QStringList lacking = columnsANewRowLacks(batch.kinds, entries);
+    // An insert naming its id alone is ignored over a stored row, and without one.
+    if (id && entries.size() > 1 && (!nulls.isEmpty() || !lacking.isEmpty()))
+        upsertWithoutRequired(batch, value, entries, nulls, lacking, *id);
+    else
+        writeUpsert(batch, value, entries);
+}
+
+void update(BatchContext& batch, const ShapeObject& value, bool detailMode)
+{
+    const ShapeValue* id = findEntry(value, u"id");
+    Entries entries = sortedEntries(value, false);
+    const QStringList nulls = takeRequiredNulls(batch.kinds, entries);
+    if (!id || entries.empty()) {
+        if (id && !nulls.isEmpty())
+            noteNotApplied(batch, nulls.join(QLatin1String(", ")), value, storedValueStays());
+        else
+            noteNotApplied(batch, QStringLiteral("update"), value,
+                           !id ? QStringLiteral("it names no row") : QStringLiteral("it names no column"));
+        return;
+    }
+    if (writeUpdate(batch, entries, *id) > 0) {
+        if (!nulls.isEmpty())
+            noteNotApplied(batch, nulls.join(QLatin1String(", ")), value, storedValueStays());
+        return;
+    }
     if (detailMode) {
         const QString* text = id->string();
         throw ShapeSyncError::missingBaseRowForDetailSync(batch.table,
@@ -479,59 +593,6 @@ void writeOperation(BatchContext& batch, const ShapeOperation& operation, const 
         noteNotApplied(batch, operation.operation, value, reasonNotApplied(operation, rules.detailMode));
 }
 
-// The local table's own constraints refused the write (a NOT NULL, UNIQUE, CHECK or foreign key).
-bool isRefusal(const SQLite::Exception& error)
-{
-    return (error.getErrorCode() & 0xff) == SQLITE_CONSTRAINT;
-}
-
-// Runs `write` inside a savepoint; a refusal undoes what it wrote before it is thrown on. Any other
-// error is left to the caller's transaction.
-template <class Write>
-void withinSavepoint(BatchContext& batch, const std::string& name, Write write)
-{
-    batch.db.exec("SAVEPOINT " + name);
-    try {
-        write();
-    } catch (const SQLite::Exception& error) {
-        if (isRefusal(error)) {
-            batch.statements.resetAll();
-            batch.db.exec("ROLLBACK TO " + name);
-            batch.db.exec("RELEASE " + name);
-        }
-        throw;
-    }
-    batch.db.exec("RELEASE " + name);
-}
-
-// One row the local table refuses must not keep the rest of the shape out for good: the batch is
-// written again row by row, the refused row is left out with a printed reason and the others, and
-// the position, are stored.
-void writeOperations(BatchContext& batch, const std::vector<ShapeOperation>& operations, const BatchRules& rules)
-{
-    try {
-        withinSavepoint(batch, "shape_batch", [&] {
-            for (const ShapeOperation& operation : operations)
-                writeOperation(batch, operation, rules);
-        });
-        return;
-    } catch (const SQLite::Exception& error) {
-        if (!isRefusal(error))
-            throw;
-    }
-    batch.notes.clear();
-    for (const ShapeOperation& operation : operations) {
-        try {
-            withinSavepoint(batch, "shape_row", [&] { writeOperation(batch, operation, rules); });
-        } catch (const SQLite::Exception& error) {
-            if (!isRefusal(error))
-                throw;
-            noteNotApplied(batch, operation.operation, operation.value,
-                           QStringLiteral("the local table refuses it (%1)").arg(QString::fromUtf8(error.what())));
-        }
-    }
-}
-
 } // namespace
 
 QString quotedIdentifier(const QString& name)
@@ -545,14 +606,14 @@ void applyShapeBatch(SQLite::Database& db, const QString& localTable, const QStr
                      const std::vector<ShapeOperation>& operations, const ShapePosition& position, bool detailMode,
                      bool keepAssetContent)
 {
+    // Any error leaves the caller's transaction to roll the whole batch back, its position with it.
+    std::optional<BatchContext> batch;
     if (!operations.empty()) {
-        BatchContext batch{db, localTable, quotedIdentifier(localTable), columnKinds(db, localTable),
-                           StatementCache(db)};
+        batch.emplace(BatchContext{db, localTable, quotedIdentifier(localTable), columnKinds(db, localTable), StatementCache(db)});
         const BatchRules rules{detailMode, detailMode && keepAssetContent && localTable == QLatin1String("asset"),
                                localTable == QLatin1String("transcript")};
-        writeOperations(batch, operations, rules);
-        for (const QString& note : std::as_const(batch.notes))
-            printLine(lcSync, QtInfoMsg, note);
+        for (const ShapeOperation& operation : operations)
+            writeOperation(*batch, operation, rules);
     }
     SQLite::Statement store(db, R"(INSERT INTO electric_sync_state (tableName, "offset", handle, cursor) VALUES (?, ?, ?, ?) )"
                                 R"(ON CONFLICT(tableName) DO UPDATE SET "offset" = excluded."offset", handle = excluded.handle, cursor = excluded.cursor)");
@@ -561,6 +622,8 @@ void applyShapeBatch(SQLite::Database& db, const QString& localTable, const QStr
     bindOptional(store, 3, position.handle);
     bindOptional(store, 4, position.cursor);
     store.exec();
+    if (batch)
+        printNotes(*batch);
 }
 
 std::optional<ShapePosition> readSyncState(SQLite::Database& db, const QString& syncStateKey)

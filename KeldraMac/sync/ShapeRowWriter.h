@@ -31,8 +31,10 @@ namespace shape_rows {
 // `detailMode` turns inserts into updates of existing rows (an update that finds no row throws
 // ShapeSyncError missingBaseRowForDetailSync) and skips deletes; `keepAssetContent` keeps a
 // stored asset content that the server sends as an empty text. A null for a column the table
-// requires keeps the stored value or the default; a row the table's constraints still refuse is
-// left out and the rest written. Whatever is not written is named on a printed line.
+// requires keeps the stored value, or a new row takes the column's default; a new row without a
+// value for a required column that has no default throws ShapeSyncError newRowWithoutRequiredValue.
+// Any error leaves the batch and its position to be rolled back together. Whatever is not written
+// is counted on one printed line per reason.
 void applyShapeBatch(SQLite::Database& db, const QString& localTable, const QString& syncStateKey,
                      const std::vector<ShapeOperation>& operations, const ShapePosition& position, bool detailMode,
                      bool keepAssetContent);

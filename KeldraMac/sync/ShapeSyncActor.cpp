@@ -81,15 +81,25 @@ bool isCancellation(const std::exception_ptr& error)
     }
 }
 
-bool isMissingBaseRow(const std::exception_ptr& error)
+bool isShapeSyncError(const std::exception_ptr& error, ShapeSyncError::Kind kind)
 {
     try {
         std::rethrow_exception(error);
     } catch (const ShapeSyncError& e) {
-        return e.kind() == ShapeSyncError::Kind::missingBaseRowForDetailSync;
+        return e.kind() == kind;
     } catch (...) {
         return false;
     }
+}
+
+bool isUnreadableLine(const std::exception_ptr& error)
+{
+    return isShapeSyncError(error, ShapeSyncError::Kind::unreadableMessage);
+}
+
+bool isMissingBaseRow(const std::exception_ptr& error)
+{
+    return isShapeSyncError(error, ShapeSyncError::Kind::missingBaseRowForDetailSync);
 }
 
 void sendSyncLog(RemoteLog::Level level, const QString& message, const QMap<QString, QString>& fields)
@@ -706,9 +716,13 @@ void ShapeSyncActor::reportShapeFailure(std::exception_ptr error, const QString&
     if (reportedFailure_ == text)
         return;
     reportedFailure_ = text;
-    // The rows of the failed request wait for the retry: the line says why they are not applied yet.
-    // A detail shape waiting for its list row is no failure of its own.
-    if (!isMissingBaseRow(error))
+    // The rows of a failed request or write wait for the retry: the line says why they are not
+    // applied yet. An unreadable stream line is skipped for good and the stream goes on. A detail
+    // shape waiting for its list row is no failure of its own.
+    if (isUnreadableLine(error))
+        printLine(lcSync, QtWarningMsg,
+                  QStringLiteral("[Electric] %1 skipped a stream line at offset %2: %3").arg(key, offset, text));
+    else if (!isMissingBaseRow(error))
         printLine(lcSync, QtWarningMsg,
                   QStringLiteral("[Electric] %1 failed at offset %2: %3; retrying in %4 s")
                       .arg(key, offset, text, QString::number(retryIn)));

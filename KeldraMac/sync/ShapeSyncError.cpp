@@ -19,6 +19,16 @@ ShapeSyncError ShapeSyncError::missingBaseRowForDetailSync(QString tableName, st
     return error;
 }
 
+ShapeSyncError ShapeSyncError::newRowWithoutRequiredValue(QString tableName, std::optional<QString> id,
+                                                          QString columns)
+{
+    ShapeSyncError error(Kind::newRowWithoutRequiredValue);
+    error.tableName_ = std::move(tableName);
+    error.id_ = std::move(id);
+    error.text_ = std::move(columns);
+    return error;
+}
+
 ShapeSyncError ShapeSyncError::unreadableMessage(QString text)
 {
     ShapeSyncError error(Kind::unreadableMessage);
@@ -34,6 +44,10 @@ QString ShapeSyncError::debugDescription() const
     case Kind::missingBaseRowForDetailSync:
         return QStringLiteral("missingBaseRowForDetailSync(tableName: %1, id: %2)")
             .arg(quoted(tableName_), id_ ? QStringLiteral("Optional(%1)").arg(quoted(*id_)) : QStringLiteral("nil"));
+    case Kind::newRowWithoutRequiredValue:
+        return QStringLiteral("newRowWithoutRequiredValue(tableName: %1, id: %2, columns: %3)")
+            .arg(quoted(tableName_), id_ ? QStringLiteral("Optional(%1)").arg(quoted(id_->left(8))) : QStringLiteral("nil"),
+                 quoted(text_));
     case Kind::unreadableMessage:
         return QStringLiteral("unreadableMessage(%1)").arg(quoted(text_));
     case Kind::invalidResponse:

@@ -11,10 +11,20 @@ namespace keldra {
 // A failure of a shape request or of a shape's row write.
 class ShapeSyncError : public Error {
 public:
-    enum class Kind { httpError, missingBaseRowForDetailSync, unreadableMessage, invalidResponse, unauthorized };
+    enum class Kind {
+        httpError,
+        missingBaseRowForDetailSync,
+        newRowWithoutRequiredValue,
+        unreadableMessage,
+        invalidResponse,
+        unauthorized,
+    };
 
     static ShapeSyncError httpError(int status);
     static ShapeSyncError missingBaseRowForDetailSync(QString tableName, std::optional<QString> id);
+    // A row the local table does not hold came without a value for columns it requires and gives
+    // no default for (`columns`: their names joined with ", ").
+    static ShapeSyncError newRowWithoutRequiredValue(QString tableName, std::optional<QString> id, QString columns);
     static ShapeSyncError unreadableMessage(QString text);
     static ShapeSyncError invalidResponse() { return ShapeSyncError(Kind::invalidResponse); }
     static ShapeSyncError unauthorized() { return ShapeSyncError(Kind::unauthorized); }

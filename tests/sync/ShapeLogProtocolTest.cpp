@@ -62,22 +62,36 @@ TEST(ShapeMessageTest, DeletesTakeTheirIdFromTheValueOrTheKey)
         {R"({"headers": {"operation": "delete"}})", std::nullopt},
     };
     for (const Case& c : cases) {
-        test::OutputCapture output;
         const auto operation = shapeOperation(message(c.json));
         ASSERT_EQ(operation.has_value(), c.id.has_value()) << c.json;
         if (operation) {
             ASSERT_EQ(operation->value.size(), 1u);
             EXPECT_EQ(*findString(operation->value, u"id"), *c.id);
         }
-        // A change that names no row is dropped, and says so.
-        const QStringList expected = operation ? QStringList()
-                                               : QStringList{QStringLiteral("[Electric] delete message without a row: not applied")};
-        EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Electric] ")), expected) << c.json;
+    }
+    EXPECT_FALSE(shapeOperation(message(R"({"headers": {"operation": "insert"}})")));
+}
+
+// Changes dropped for naming no row are counted on one line a page or a stream batch, never one a row.
+TEST(ShapeLogProtocolTest, ChangesWithoutARowAreCountedOnceAPageOrABatch)
+{
+    const QByteArray rowless = R"({"headers": {"operation": "insert"}}, {"headers": {"operation": "delete"}, "key": "x"})";
+    const QByteArray insert = R"({"headers": {"operation": "insert"}, "value": {"id": "a"}})";
+    const QStringList expected{QStringLiteral("[Electric] 2 change messages without a row: not applied")};
+    {
+        test::OutputCapture output;
+        shape_protocol::readCatchUpPage(response({}), "[" + rowless + ", " + insert + "]", ShapePosition{}, false);
+        EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Electric] ")), expected);
     }
     test::OutputCapture output;
-    EXPECT_FALSE(shapeOperation(message(R"({"headers": {"operation": "insert"}})")));
-    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Electric] ")),
-              QStringList{QStringLiteral("[Electric] insert message without a row: not applied")});
+    ShapeStreamBatcher batcher(ShapePosition{QStringLiteral("1_0"), QStringLiteral("h"), std::nullopt});
+    for (const char* line : {R"({"headers": {"operation": "update"}})", R"({"headers": {"operation": "delete"}, "key": "x"})",
+                             R"({"headers": {"operation": "insert"}, "value": {"id": "a"}})"})
+        batcher.handle(message(line));
+    EXPECT_TRUE(output.linesStartingWith(QStringLiteral("[Electric] ")).isEmpty()) << "counted until the batch ends";
+    batcher.handle(message(R"({"headers": {"control": "up-to-date"}})"));
+    batcher.handle(message(R"({"headers": {"control": "up-to-date"}})"));
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Electric] ")), expected);
 }
 
 TEST(ShapeLogProtocolTest, QueryItemsComeInTheirOrder)

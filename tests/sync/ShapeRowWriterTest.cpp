@@ -7,6 +7,7 @@
 #include "sync/ShapeSyncError.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -131,44 +132,77 @@ TEST_F(ShapeRowWriterTest, ABatchAndItsPositionAreWrittenTogetherOrNotAtAll)
     const auto failing = [&] {
         apply(QStringLiteral("thread"),
               {op("insert", R"({"id": "t2", "subject": "s", "createdAt": "c", "updatedAt": "u"})"),
-               op("insert", R"({"id": "t3", "subject": "s", "noSuchColumn": "x", "createdAt": "c", "updatedAt": "u"})")},
+               op("insert", R"({"id": "t3", "subject": null, "createdAt": "c", "updatedAt": "u"})")},
               false, false, QStringLiteral("9_0"));
     };
-    EXPECT_ANY_THROW(failing());
+    // A new row cannot be made without its subject, and the failure says so.
+    try {
+        failing();
+        ADD_FAILURE() << "the batch was written";
+    } catch (const ShapeSyncError& error) {
+        EXPECT_EQ(error.debugDescription(),
+                  QStringLiteral(R"(newRowWithoutRequiredValue(tableName: "thread", id: Optional("t3"), columns: "subject"))"));
+    }
+    EXPECT_EQ(count(QStringLiteral("thread")), 1);
+    EXPECT_EQ(position(QStringLiteral("thread"))->offset, QStringLiteral("1_0"));
+
+    // Any other error of the local table fails the batch the same way.
+    EXPECT_ANY_THROW(apply(QStringLiteral("thread"),
+                           {op("insert", R"({"id": "t2", "subject": "s", "createdAt": "c", "updatedAt": "u"})"),
+                            op("insert", R"({"id": "t4", "subject": "s", "noSuchColumn": "x", "createdAt": "c", "updatedAt": "u"})")},
+                           false, false, QStringLiteral("9_0")));
     EXPECT_EQ(count(QStringLiteral("thread")), 1);
     EXPECT_EQ(position(QStringLiteral("thread"))->offset, QStringLiteral("1_0"));
 }
 
-// A row the local table cannot take keeps none of the others out: a work item the server sent
-// without its favourite flag, and a notebook's trash behind it in the same batch.
-TEST_F(ShapeRowWriterTest, ARowTheTableRefusesKeepsNoOtherRowOut)
+// A null the server sends for a column the local table requires keeps the stored value, or a new
+// row takes the column's default. A catch-up from the start brings every row as an insert, so an
+// insert carrying such a null over a stored row must update it: here a notebook's trash.
+TEST_F(ShapeRowWriterTest, ANullForARequiredColumnKeepsTheStoredValueOrTheDefault)
 {
     apply(QStringLiteral("asset"), {op("insert", R"({"id": "nb1", "assetType": "scientific", "title": "Signups", )"
-                                                 R"("isFavorite": "true", "createdAt": "c", "updatedAt": "u"})")},
+                                                 R"("isFavorite": "true", "createdAt": "c", "updatedAt": "u"})"),
+                                    op("insert", R"({"id": "nb2", "assetType": "scientific", "title": "Churn", )"
+                                                 R"("createdAt": "c", "updatedAt": "u"})")},
           false, false, QStringLiteral("1_0"));
+    std::vector<ShapeOperation> batch;
+    for (const char* id : {"work-1", "work-2", "work-3", "work-4"})
+        batch.push_back(op("insert", QStringLiteral(R"({"id": "%1", "assetType": "work-item", "title": "Launch", )"
+                                                    R"("isFavorite": null, "createdAt": "c", "updatedAt": "u"})")
+                                         .arg(QLatin1String(id)).toUtf8().constData()));
+    batch.push_back(op("update", R"({"id": "nb1", "isFavorite": null, "deletedAt": "2027-01-02T00:00:00Z"})"));
+    batch.push_back(op("insert", R"({"id": "nb2", "assetType": "scientific", "title": null, "isFavorite": null, )"
+                                 R"("createdAt": "c", "updatedAt": "u2", "deletedAt": "2027-01-03T00:00:00Z"})"));
     OutputCapture output;
-    apply(QStringLiteral("asset"),
-          {op("insert", R"({"id": "work-1", "assetType": "work-item", "title": "Launch", "isFavorite": null, )"
-                        R"("createdAt": "c", "updatedAt": "u", "deletedAt": null})"),
-           op("update", R"({"id": "nb1", "isFavorite": null, "deletedAt": "2027-01-02T00:00:00Z"})"),
-           op("insert", R"({"id": "nameless", "assetType": "document", "title": null, "createdAt": "c", "updatedAt": "u"})"),
-           op("insert", R"({"id": "doc-2", "assetType": "document", "title": "Kept", "createdAt": "c", "updatedAt": "u"})")},
-          false, false, QStringLiteral("9_0"));
+    apply(QStringLiteral("asset"), std::move(batch), false, false, QStringLiteral("9_0"));
 
-    EXPECT_EQ(cell("asset", "isFavorite", "work-1").second, "0") << "the column's default";
+    EXPECT_EQ(cell("asset", "isFavorite", "work-4").second, "0") << "the column's default";
     EXPECT_EQ(cell("asset", "deletedAt", "nb1").second, "2027-01-02T00:00:00Z");
     EXPECT_EQ(cell("asset", "isFavorite", "nb1").second, "1") << "the stored value";
-    EXPECT_EQ(cell("asset", "title", "doc-2").second, "Kept");
-    EXPECT_EQ(cell("asset", "id", "nameless").first, -1);
+    EXPECT_EQ(cell("asset", "deletedAt", "nb2").second, "2027-01-03T00:00:00Z") << "the insert updates the stored row";
+    EXPECT_EQ(cell("asset", "updatedAt", "nb2").second, "u2");
+    EXPECT_EQ(cell("asset", "title", "nb2").second, "Churn");
     EXPECT_EQ(position(QStringLiteral("asset"))->offset, QStringLiteral("9_0"));
-    const QString kept = QStringLiteral("not applied: null where this table requires a value; the stored value or the "
-                                        "default stays");
+    // One line a reason for the whole batch, with its count and the first ids.
     EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Electric] ")),
-              (QStringList{QStringLiteral("[Electric] asset work-1: isFavorite ") + kept,
-                           QStringLiteral("[Electric] asset nb1: isFavorite ") + kept,
-                           QStringLiteral("[Electric] asset nameless: title ") + kept,
-                           QStringLiteral("[Electric] asset nameless: insert not applied: the local table refuses it "
-                                          "(NOT NULL constraint failed: asset.title)")}));
+              (QStringList{QStringLiteral("[Electric] asset: isFavorite not applied in 4 rows (work-1, work-2, work-3, ...): "
+                                          "null where this table requires a value; the column's default is stored"),
+                           QStringLiteral("[Electric] asset: isFavorite not applied in 1 row (nb1): null where this table "
+                                          "requires a value; the stored value stays"),
+                           QStringLiteral("[Electric] asset: isFavorite, title not applied in 1 row (nb2): null where this "
+                                          "table requires a value; the stored value stays")}));
+
+    // Each row's own line is debug.
+    QLoggingCategory::setFilterRules(QStringLiteral("keldra.sync.debug=true"));
+    OutputCapture detail;
+    apply(QStringLiteral("asset"), {op("update", R"({"id": "nb1", "isFavorite": null, "title": "x"})"),
+                                    op("update", R"({"id": "nb2", "isFavorite": null, "title": "y"})")});
+    QLoggingCategory::setFilterRules(QString());
+    const QString stays = QStringLiteral("isFavorite not applied: null where this table requires a value; the stored value stays");
+    EXPECT_EQ(detail.linesStartingWith(QStringLiteral("[Electric] ")),
+              (QStringList{QStringLiteral("[Electric] asset: isFavorite not applied in 2 rows (nb1, nb2): null where this "
+                                          "table requires a value; the stored value stays"),
+                           QStringLiteral("[Electric] asset nb1: ") + stays, QStringLiteral("[Electric] asset nb2: ") + stays}));
 }
 
 TEST_F(ShapeRowWriterTest, InsertsUpsertTheNamedColumnsAndDeletesRemove)
@@ -287,23 +321,25 @@ TEST_F(ShapeRowWriterTest, EveryRowLeftUnwrittenIsNamedWithItsReason)
     };
     const Case cases[] = {
         {"asset", "update", R"({"id": "a2-missing", "deletedAt": "2027-01-02T00:00:00Z", "title": "secret title"})", false,
-         false, "[Electric] asset a2-missi: update not applied: no local row has its id"},
+         false, "[Electric] asset: update not applied in 1 row (a2-missi): no local row has its id"},
         {"asset", "update", R"({"id": "a1-stored"})", false, false,
-         "[Electric] asset a1-store: update not applied: it names no column"},
+         "[Electric] asset: update not applied in 1 row (a1-store): it names no column"},
+        {"asset", "update", R"({"id": {"secret": "title"}, "title": "secret title"})", false, false,
+         "[Electric] asset: update not applied in 1 row (object id): no local row has its id"},
         {"asset", "update", R"({"title": "secret title"})", false, false,
-         "[Electric] asset (no id): update not applied: it names no row"},
+         "[Electric] asset: update not applied in 1 row (no id): it names no row"},
         {"thread", "insert", R"({"id": "t1"})", false, false,
-         "[Electric] thread t1: insert not applied: it names no column beside its id"},
-        {"thread", "insert", "{}", false, false, "[Electric] thread (no id): insert not applied: it names no column"},
+         "[Electric] thread: insert not applied in 1 row (t1): it names no column beside its id"},
+        {"thread", "insert", "{}", false, false, "[Electric] thread: insert not applied in 1 row (no id): it names no column"},
         {"asset", "delete", R"({"id": "a1-stored"})", true, false,
-         "[Electric] asset a1-store: delete not applied: a detail shape leaves removals to the list shape"},
+         "[Electric] asset: delete not applied in 1 row (a1-store): a detail shape leaves removals to the list shape"},
         {"asset", "move", R"({"id": "a1-stored", "title": "secret title"})", false, false,
-         "[Electric] asset a1-store: move not applied: no such operation"},
+         "[Electric] asset: move not applied in 1 row (a1-store): no such operation"},
         {"asset", "update", R"({"id": "a1-stored", "content": ""})", true, true,
-         "[Electric] asset a1-store: content not applied: an empty content keeps the stored one while the detail is "
+         "[Electric] asset: content not applied in 1 row (a1-store): an empty content keeps the stored one while the detail is "
          "fetched again"},
         {"transcript", "update", R"({"id": "m1-local", "file": null, "fileExists": false, "name": "secret title"})", true,
-         false, "[Electric] transcript m1-local: file, fileExists not applied: this computer's recording file stays named"},
+         false, "[Electric] transcript: file, fileExists not applied in 1 row (m1-local): this computer's recording file stays named"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

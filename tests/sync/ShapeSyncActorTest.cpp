@@ -144,6 +144,29 @@ TEST_F(ShapeSyncActorTest, CatchesUpInOneWriteThenFollowsLiveChanges)
     stop(again);
 }
 
+// A shape read again from its start brings every row as an insert; one the server holds with a
+// null where this table requires a value still reaches the row stored here.
+TEST_F(ShapeSyncActorTest, ACatchUpFromTheStartReachesAStoredRowItCouldNotInsertAnew)
+{
+    database->dbQueue()->write([](SQLite::Database& db) {
+        db.exec(R"(INSERT INTO thread (id, subject, createdAt, updatedAt) VALUES ('a', 'kept', 'c', 'u'))");
+    });
+    log().upsert(user, "Thread", {{"id", "a"}, {"subject", std::nullopt}, {"createdAt", "2025-01-01T00:00:00.000Z"},
+                                  {"updatedAt", "2025-01-02T00:00:00.000Z"}, {"isFavorite", "false"},
+                                  {"deletedAt", "2025-01-02T00:00:00.000Z"}});
+    putThread("b", "b");
+    ShapeSyncActor::Settings settings = threadSettings();
+    settings.shape.columns->append(QStringLiteral("deletedAt"));
+    const Running running = start(settings);
+    ASSERT_TRUE(waitUntil([&] { return isLive(QStringLiteral("thread")); }));
+    EXPECT_NE(shapeRequests()[0].query.find("offset=-1"), std::string::npos);
+    EXPECT_EQ(localColumn(QStringLiteral("thread"), QStringLiteral("deletedAt")).at(QStringLiteral("a")),
+              QStringLiteral("2025-01-02T00:00:00.000Z"));
+    EXPECT_EQ(subjects(), QStringLiteral("a=kept b=b"));
+    EXPECT_EQ(monitor.shapes().at(QStringLiteral("thread")).failures, 0);
+    stop(running);
+}
+
 TEST_F(ShapeSyncActorTest, ACatalogChangeToAThreadReachesItsSyncedRow)
 {
     const Running running = start(threadSettings());
@@ -474,11 +497,17 @@ TEST_F(ShapeSyncActorTest, AStreamSkipsALineNestedTooDeeply)
                                  "data: {\"headers\":{\"operation\":\"insert\",\"offset\":\"3_0\"},\"value\":{\"id\":\"b\",\"subject\":\"B\",\"createdAt\":\"c\",\"updatedAt\":\"u\"}}\n"
                                  "data: {\"headers\":{\"control\":\"up-to-date\",\"global_last_seen_lsn\":1234}}\n"));
     const auto actor = std::make_shared<ShapeSyncActor>(threadSettings());
+    test::OutputCapture output;
     const auto result = runTask(actor->streamShapeLog(ShapePosition{QStringLiteral("1_0"), QStringLiteral("h"), {}}, false));
     ASSERT_TRUE(std::holds_alternative<shape_stream::StreamEnded>(result));
     EXPECT_EQ(subjects(), QStringLiteral("b=B"));
     ASSERT_TRUE(waitUntil([&] { return !monitor.events().empty(); }));
     EXPECT_EQ(monitor.events()[0].kind, ElectricSyncMonitor::Event::Kind::unreadable);
+    // The line is skipped for good: nothing is retried for it.
+    const QStringList lines = output.linesStartingWith(QStringLiteral("[Electric] thread "));
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.front().startsWith(QLatin1String("[Electric] thread skipped a stream line at offset 1_0: "))) << lines.front().toStdString();
+    EXPECT_FALSE(lines.front().contains(QLatin1String("retrying")));
 }
 
 // A live line is never held past 1 MiB: the stream fails (and is retried) after what came before.
