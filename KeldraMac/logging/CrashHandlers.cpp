@@ -237,7 +237,9 @@ void CrashHandlers::installSignalHandlers(const QString& logFilePath)
         struct sigaction action {};
         action.sa_sigaction = onFatalSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+        // On an alternate stack where one is set (a sanitizer sets one), so a stack overflow is
+        // still recorded and handed on.
+        action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
         struct sigaction previous {};
         sigaction(fatalSignals[i], &action, &previous);
         // Installed again, ours must not become the handler it hands on to.

@@ -123,7 +123,8 @@ void deleteSteps(SQLite::Database& db, const QString& memoryId, std::optional<Re
     remove.exec();
 }
 
-// A failed write leaves the work to this process alone: it goes on, only a kill loses it.
+// A failed write leaves the work to this process alone: it goes on, only a kill loses it. Callers
+// pass named locals: g++ 12 may destroy a temporary of a co_await expression twice.
 QCoro::Task<void> writeLogged(std::shared_ptr<DatabasePool> pool, std::function<void(SQLite::Database&)> write,
                               QString what)
 {
@@ -219,11 +220,12 @@ QCoro::Task<std::vector<RecordingFollowUp::Owed>> withoutSpent(std::shared_ptr<D
         warn(QStringLiteral("Gave up the %1 of memory %2: unanswered in %3 starts")
                  .arg(QLatin1String(stepText(owed.step)), memoryId, QString::number(owed.starts)));
     if (!spent.empty()) {
-        auto write = [memoryId, spent](SQLite::Database& db) {
+        std::function<void(SQLite::Database&)> write = [memoryId, spent](SQLite::Database& db) {
             for (const RecordingFollowUp::Owed& owed : spent)
                 deleteSteps(db, memoryId, owed.step);
         };
-        co_await writeLogged(std::move(pool), std::move(write), QStringLiteral("the steps given up of ") + memoryId);
+        QString what = QStringLiteral("the steps given up of ") + memoryId;
+        co_await writeLogged(std::move(pool), std::move(write), std::move(what));
     }
     co_return steps;
 }
@@ -232,8 +234,11 @@ QCoro::Task<std::vector<RecordingFollowUp::Owed>> withoutSpent(std::shared_ptr<D
 QCoro::Task<void> countStarts(std::shared_ptr<DatabasePool> pool, QString memoryId,
                               std::vector<RecordingFollowUp::Owed> steps)
 {
-    auto write = [memoryId, steps = std::move(steps)](SQLite::Database& db) { countStart(db, memoryId, steps); };
-    co_await writeLogged(std::move(pool), std::move(write), QStringLiteral("the starts of ") + memoryId);
+    std::function<void(SQLite::Database&)> write = [memoryId, steps = std::move(steps)](SQLite::Database& db) {
+        countStart(db, memoryId, steps);
+    };
+    QString what = QStringLiteral("the starts of ") + memoryId;
+    co_await writeLogged(std::move(pool), std::move(write), std::move(what));
 }
 
 } // namespace
@@ -272,31 +277,36 @@ QCoro::Task<void> RecordingFollowUp::hold(std::shared_ptr<DatabasePool> pool, Tr
     steps.insert(steps.begin(), Owed{Step::commit, QString(), CaptureSelection(), QString::fromStdString(request.dump())});
     for (const Owed& step : steps)
         claims().insert(claimKey(memoryId, step.step));
-    auto write = [memoryId, steps = std::move(steps)](SQLite::Database& db) {
+    std::function<void(SQLite::Database&)> write = [memoryId, steps = std::move(steps)](SQLite::Database& db) {
         deleteSteps(db, memoryId, std::nullopt);
         for (const Owed& step : steps)
             insertStep(db, memoryId, step);
     };
-    co_await writeLogged(std::move(pool), std::move(write), QStringLiteral("the work after the commit of ") + memoryId);
+    QString what = QStringLiteral("the work after the commit of ") + memoryId;
+    co_await writeLogged(std::move(pool), std::move(write), std::move(what));
 }
 
 QCoro::Task<void> RecordingFollowUp::committed(std::shared_ptr<DatabasePool> pool, QString memoryId)
 {
     release(memoryId, Step::commit);
-    auto write = [memoryId](SQLite::Database& db) {
+    std::function<void(SQLite::Database&)> write = [memoryId](SQLite::Database& db) {
         deleteSteps(db, memoryId, Step::commit);
         SQLite::Statement done(db, "UPDATE transcript SET status = 'done' WHERE id = ? AND status = 'recording'");
         done.bind(1, memoryId.toStdString());
         done.exec();
     };
-    co_await writeLogged(std::move(pool), std::move(write), QStringLiteral("the commit's answer for ") + memoryId);
+    QString what = QStringLiteral("the commit's answer for ") + memoryId;
+    co_await writeLogged(std::move(pool), std::move(write), std::move(what));
 }
 
 QCoro::Task<void> RecordingFollowUp::drop(std::shared_ptr<DatabasePool> pool, QString memoryId)
 {
     releaseAll(memoryId);
-    auto write = [memoryId](SQLite::Database& db) { deleteSteps(db, memoryId, std::nullopt); };
-    co_await writeLogged(std::move(pool), std::move(write), QStringLiteral("the failed commit of ") + memoryId);
+    std::function<void(SQLite::Database&)> write = [memoryId](SQLite::Database& db) {
+        deleteSteps(db, memoryId, std::nullopt);
+    };
+    QString what = QStringLiteral("the failed commit of ") + memoryId;
+    co_await writeLogged(std::move(pool), std::move(write), std::move(what));
 }
 
 QCoro::Task<void> RecordingFollowUp::settle(std::shared_ptr<DatabasePool> pool, QString memoryId, Step step,
@@ -305,8 +315,11 @@ QCoro::Task<void> RecordingFollowUp::settle(std::shared_ptr<DatabasePool> pool, 
     release(memoryId, step);
     if (!answered)
         co_return;
-    auto write = [memoryId, step](SQLite::Database& db) { deleteSteps(db, memoryId, step); };
-    co_await writeLogged(std::move(pool), std::move(write), QStringLiteral("the answer for ") + memoryId);
+    std::function<void(SQLite::Database&)> write = [memoryId, step](SQLite::Database& db) {
+        deleteSteps(db, memoryId, step);
+    };
+    QString what = QStringLiteral("the answer for ") + memoryId;
+    co_await writeLogged(std::move(pool), std::move(write), std::move(what));
 }
 
 QCoro::Task<std::vector<RecordingFollowUp::Owed>> RecordingFollowUp::owed(std::shared_ptr<DatabasePool> pool,

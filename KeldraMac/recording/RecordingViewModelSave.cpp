@@ -99,7 +99,9 @@ QCoro::Task<void> RecordingViewModel::holdCommit(TranscriptCommitRequest body)
     for (const auto& [file, kind] : uploadsAfterCommit())
         (kind == MemoryAudioKind::recording ? recording : sources) = file.toLocalFile();
     std::vector<RecordingFollowUp::Owed> after = RecordingFollowUp::stepsAfterCommit(recording, sources, selection_);
-    co_await RecordingFollowUp::hold(database_ ? database_->dbQueue() : nullptr, std::move(body), std::move(after));
+    // A named local: g++ 12 may destroy a temporary of a co_await expression twice.
+    std::shared_ptr<DatabasePool> pool = database_ ? database_->dbQueue() : nullptr;
+    co_await RecordingFollowUp::hold(std::move(pool), std::move(body), std::move(after));
 }
 
 QCoro::Task<bool> RecordingViewModel::sendCommit(TranscriptCommitRequest body)

@@ -111,5 +111,24 @@ TEST_F(HomeWeekJourneyTest, TheNextWeekRebuildsUnderTheRowThatOpenedAMemory)
     }
 }
 
+// Each time the week comes on screen it loads anew: a failed load's notice does not outlive a
+// visit elsewhere, and the events come when the calendar answers again.
+TEST_F(HomeWeekJourneyTest, TheWeekLoadsAgainEachTimeItComesOnScreen)
+{
+    MacHomeTimeView* week = home->timeView();
+    server->failNext("GET", eventsPath, {.status = 500, .body = R"({"error":"down"})"});
+    std::size_t sent = server->requests("GET", eventsPath).size();
+    click(*week, QStringLiteral("home-time-next"));
+    ASSERT_TRUE(waitUntil([&] { return server->requests("GET", eventsPath).size() > sent && !week->model().isLoading(); }));
+    ASSERT_TRUE(week->model().eventsUnavailable());
+
+    mainView()->sidebar()->item(MacSection::memories)->click();
+    sent = server->requests("GET", eventsPath).size();
+    showHome();
+    ASSERT_TRUE(waitUntil([&] { return server->requests("GET", eventsPath).size() > sent && !week->model().isLoading(); }));
+    EXPECT_FALSE(week->model().eventsUnavailable());
+    EXPECT_EQ(week->findChild<QLabel*>(QStringLiteral("home-time-unavailable")), nullptr);
+}
+
 } // namespace
 } // namespace keldra::test

@@ -236,18 +236,22 @@ void MacHomeTimeView::setAnchor(Timestamp anchor)
         reloadIfKeyChanged();
 }
 
+// Each time the view comes on screen it loads anew: a failed or stale load is not kept for good.
 void MacHomeTimeView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    reloadIfKeyChanged();
+    reload();
 }
 
 void MacHomeTimeView::reloadIfKeyChanged()
 {
-    const QString key = loadKey();
-    if (key == loadedKey_)
-        return;
-    loadedKey_ = key;
+    if (loadKey() != loadedKey_)
+        reload();
+}
+
+void MacHomeTimeView::reload()
+{
+    loadedKey_ = loadKey();
     detach(this, [this](Bound bound) { return load(std::move(bound)); }, QStringLiteral("[Home]"));
 }
 
@@ -305,7 +309,11 @@ void MacHomeTimeView::rebuildList()
     QPalette background = list_->palette();
     background.setColor(QPalette::Window, Palette::panelBackground());
     list_->setPalette(background);
-    // A row may be what asked for the rebuild.
+    // What the old rows were is forgotten before they go: a scroll their going causes finds no
+    // header or position of theirs. A row may be what asked for the rebuild.
+    headers_.clear();
+    builtDays_ = 0;
+    builtItems_ = -1;
     discardLayoutItems(*listLayout_);
     if (model_->eventsUnavailable()) {
         auto* notice = timeViewLabel(unavailableNotice, Fonts::system(11), Palette::mutedInk(), list_);
@@ -313,9 +321,6 @@ void MacHomeTimeView::rebuildList()
         listLayout_->addWidget(notice);
     }
     listLayout_->addStretch(1);
-    headers_.clear();
-    builtDays_ = 0;
-    builtItems_ = -1;
     buildNearEnd();
     pinHeader();
 }
@@ -328,7 +333,8 @@ void MacHomeTimeView::pinHeader()
     const MacSectionHeader* passed = nullptr;
     int nextTop = viewport->height();
     for (const QPointer<MacSectionHeader>& header : headers_) {
-        if (!header)
+        // A header already taken out of the list has no place in it to map.
+        if (!header || header->parentWidget() != list_)
             continue;
         const int top = header->mapTo(viewport, QPoint(0, 0)).y();
         if (top < 0) {

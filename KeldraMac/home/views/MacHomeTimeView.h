@@ -64,6 +64,7 @@ private:
     void setAnchor(Timestamp anchor);
     void step(int days);
     void reloadIfKeyChanged();
+    void reload();
     QCoro::Task<void> load(Bound bound);
     void rebuildList();
     // Builds the next days' headers and rows, a batch at a time, while the list's end is near the

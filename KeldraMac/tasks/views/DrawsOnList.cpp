@@ -115,7 +115,6 @@ void DrawsOnButton::showPopover()
     const int wanted = (list->hasHeightForWidth() ? list->heightForWidth(inner) : list->sizeHint().height()) + 2 * frame;
     popover->setFixedSize(popoverWidth, std::min(popoverMaxHeight, wanted));
     popover_ = popover;
-    connect(popover, &QObject::destroyed, this, [this] { popover_ = nullptr; });
     popover->move(mapToGlobal(QPoint(0, height())));
     popover->show();
 }

@@ -2,6 +2,7 @@
 
 #include "api/models/TaskActionPrompt.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -31,7 +32,8 @@ public:
 
 private:
     std::vector<ContextPoint> points_;
-    QWidget* popover_ = nullptr;
+    // Cleared by Qt when the popover goes, also while this button is being destroyed.
+    QPointer<QWidget> popover_;
 };
 
 } // namespace keldra
