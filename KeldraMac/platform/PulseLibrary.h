@@ -55,7 +55,6 @@
     X(pa_stream_peek) \
     X(pa_stream_readable_size) \
     X(pa_stream_set_monitor_stream) \
-    X(pa_stream_set_overflow_callback) \
     X(pa_stream_set_read_callback) \
     X(pa_stream_set_state_callback) \
     X(pa_stream_set_suspended_callback) \

@@ -398,7 +398,6 @@ bool PulseRecordStream::start(QString* error)
         return fail(QString::fromUtf8(pulse::api().pa_strerror(pulse::api().pa_context_errno(connection_.context()))));
     pulse::api().pa_stream_set_state_callback(stream_, &PulseRecordStream::streamStateChanged, this);
     pulse::api().pa_stream_set_read_callback(stream_, &PulseRecordStream::streamReadable, this);
-    pulse::api().pa_stream_set_overflow_callback(stream_, &PulseRecordStream::streamOverflowed, this);
     pulse::api().pa_stream_set_suspended_callback(stream_, &PulseRecordStream::streamSuspended, this);
 
     const pa_buffer_attr attributes = recordAttributesOf(options_);
@@ -431,7 +430,7 @@ bool PulseRecordStream::setCorked(bool corked)
     // Set first: the suspension that follows a cork is no news.
     corked_ = corked;
     // What comes after the cork is no continuation of what came before it.
-    lastHostTime_ = 0;
+    clock_.restart();
     return connection_.wait(pulse::api().pa_stream_cork(
         stream_, corked ? 1 : 0,
         [](pa_stream*, int, void* userdata) { static_cast<PulseConnection*>(userdata)->signal(); }, &connection_));
@@ -469,7 +468,6 @@ void PulseRecordStream::detach()
         return;
     pulse::api().pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pulse::api().pa_stream_set_read_callback(stream_, nullptr, nullptr);
-    pulse::api().pa_stream_set_overflow_callback(stream_, nullptr, nullptr);
     pulse::api().pa_stream_set_suspended_callback(stream_, nullptr, nullptr);
     pulse::api().pa_stream_disconnect(stream_);
     pulse::api().pa_stream_unref(stream_);
@@ -490,13 +488,6 @@ void PulseRecordStream::streamReadable(pa_stream*, std::size_t, void* userdata)
     static_cast<PulseRecordStream*>(userdata)->readAvailable();
 }
 
-void PulseRecordStream::streamOverflowed(pa_stream*, void* userdata)
-{
-    auto* self = static_cast<PulseRecordStream*>(userdata);
-    self->counters_.sampleTimeJumps.fetch_add(1, std::memory_order_relaxed);
-    self->lastHostTime_ = 0;
-}
-
 void PulseRecordStream::streamSuspended(pa_stream* stream, void* userdata)
 {
     auto* self = static_cast<PulseRecordStream*>(userdata);
@@ -513,23 +504,19 @@ void PulseRecordStream::readAvailable()
         if (pulse::api().pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0)
             break;
         if (!data) {
-            // A hole: frames the server lost, so the next block's time is the server's.
+            // A hole: frames the server lost, whose length the next block's time takes in.
             counters_.sampleTimeJumps.fetch_add(1, std::memory_order_relaxed);
-            lastHostTime_ = 0;
+            const auto lost = std::int64_t(bytes / sizeof(float) / options_.format.channelCount);
+            clock_.skip(lost);
             if (mix_)
-                mix_->clockSkipped(std::int64_t(bytes / sizeof(float) / options_.format.channelCount));
+                mix_->clockSkipped(lost);
         } else {
             counters_.blocks.fetch_add(1, std::memory_order_relaxed);
             const std::size_t frameSamples = options_.format.channelCount;
             const std::size_t count = bytes / sizeof(float) / frameSamples * frameSamples;
-            const std::uint64_t hostTime =
-                smoothedHostTime(captureHostTime(), lastHostTime_, lastFrames_, options_.format.sampleRate);
-            if (hostTime == 0) {
+            const std::uint64_t hostTime = clock_.stamp(captureHostTime(), std::int64_t(count / frameSamples));
+            if (hostTime == 0)
                 counters_.invalidHostTimes.fetch_add(1, std::memory_order_relaxed);
-            } else {
-                lastHostTime_ = hostTime;
-                lastFrames_ = std::int64_t(count / frameSamples);
-            }
             if (mix_)
                 pushed = mix_->clockRead(std::int64_t(count / frameSamples), hostTime) || pushed;
             else if (ring_->push(static_cast<const float*>(data), count, hostTime))
@@ -556,22 +543,6 @@ std::uint64_t PulseRecordStream::captureHostTime() const
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     const auto behind = std::chrono::microseconds(std::min(latency, maximumCaptureLatency));
     return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now - behind).count());
-}
-
-std::uint64_t PulseRecordStream::smoothedHostTime(std::uint64_t estimate, std::uint64_t previous,
-                                                  std::int64_t previousFrames, double sampleRate)
-{
-    constexpr double slew = 0.005;
-    constexpr std::int64_t unreportedLoss = 1'000'000'000; // ns
-    if (estimate == 0 || previous == 0 || !(sampleRate > 0))
-        return estimate;
-    const double span = double(previousFrames) * 1e9 / sampleRate;
-    const auto expected = previous + std::uint64_t(std::llround(span));
-    const auto difference = std::int64_t(estimate - expected);
-    if (difference > unreportedLoss || difference < -unreportedLoss)
-        return std::max(estimate, previous + 1);
-    const auto step = std::int64_t(span * slew);
-    return std::max(expected + std::uint64_t(std::clamp(difference, -step, step)), previous + 1);
 }
 
 void PulseRecordStream::serverEvent(pa_subscription_event_type_t type, std::uint32_t index)

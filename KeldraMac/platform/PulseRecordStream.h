@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CaptureClock.h"
 #include "platform/PulseConnection.h"
 
 #include <QString>
@@ -49,7 +50,7 @@ public:
         std::atomic<std::int64_t> blocks{0};
         std::atomic<std::int64_t> dropped{0};          // the ring had no room
         std::atomic<std::int64_t> invalidHostTimes{0};
-        std::atomic<std::int64_t> sampleTimeJumps{0};  // holes and overruns: frames never seen
+        std::atomic<std::int64_t> sampleTimeJumps{0};  // holes: frames never seen
     };
 
     // Why the stream stopped hearing its source, told on the loop thread.
@@ -78,19 +79,6 @@ public:
     // The monitor of the default sink; none without a default sink.
     static std::optional<Source> defaultSinkMonitor(PulseConnection& connection);
 
-    // The capture time of a block from the server's estimate (now less the latency). The estimate
-    // jitters by tens of milliseconds where the source delivers in bursts (a sink's monitor, a
-    // remapped or network source), and a mixer placing frames by it would drop some and pad others
-    // with silence. Frames the server reports no loss between are contiguous: a block takes the end
-    // of the previous one, moved towards the estimate by at most 0.5 % of the previous block's
-    // length, so a lasting difference (the clocks' drift, a start-up latency that settles) is
-    // worked off and jitter is not. An estimate more than a second away stands (frames lost
-    // unreported), but never at or before the previous block's time. 0 (unknown) stays 0; with no
-    // previous block (previous 0: the first, or after a hole, an overrun or a cork) the estimate
-    // stands.
-    static std::uint64_t smoothedHostTime(std::uint64_t estimate, std::uint64_t previous,
-                                          std::int64_t previousFrames, double sampleRate);
-
     PulseRecordStream(PulseConnection& connection, Options options, Counters& counters, Deliver deliver,
                       EventHandler onEvent = {});
     ~PulseRecordStream();
@@ -114,7 +102,6 @@ private:
 
     static void streamStateChanged(pa_stream* stream, void* userdata);
     static void streamReadable(pa_stream* stream, std::size_t bytes, void* userdata);
-    static void streamOverflowed(pa_stream* stream, void* userdata);
     static void streamSuspended(pa_stream* stream, void* userdata);
     static void sourceInfoArrived(pa_context* context, const pa_source_info* info, int eol, void* userdata);
 
@@ -138,8 +125,7 @@ private:
     pa_operation* sourceQuery_ = nullptr; // under the loop's lock
     std::atomic<bool> corked_{false};
     bool started_ = false;                // under the loop's lock
-    std::uint64_t lastHostTime_ = 0;      // loop thread, or under the loop's lock
-    std::int64_t lastFrames_ = 0;         // loop thread only
+    CaptureClock clock_{options_.format.sampleRate}; // loop thread, or under the loop's lock
     std::atomic<bool> reported_{false};
 
     std::thread worker_;

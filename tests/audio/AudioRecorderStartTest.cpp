@@ -1,9 +1,11 @@
 #include "StartStopRig.h"
 #include "PulseTestServer.h"
+#include "support/OutputCapture.h"
 
 #include "audio/AudioRecorderError.h"
 #include "audio/PulseMicEngine.h"
 #include "audio/UserFolderName.h"
+#include "api/models/SourceActivityFrames.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace keldra {
 namespace {
@@ -23,8 +26,8 @@ using test::runTask;
 using test::StartStopRig;
 using test::waitUntil;
 
-// A 440 Hz tone at half scale, as a 16-bit mono WAV file of the given length.
-void writeTone(const QString& path, int seconds)
+// A tone at half scale, as a 16-bit mono WAV file of the given length.
+void writeTone(const QString& path, int seconds, int hertz)
 {
     constexpr std::uint32_t rate = 16000;
     const std::uint32_t dataBytes = rate * std::uint32_t(seconds) * 2;
@@ -44,7 +47,7 @@ void writeTone(const QString& path, int seconds)
     wav.append("data");
     put32(dataBytes);
     for (std::uint32_t i = 0; i < dataBytes / 2; ++i)
-        put16(std::uint16_t(std::int16_t(std::lround(16383 * std::sin(2 * std::numbers::pi * 440 * i / rate)))));
+        put16(std::uint16_t(std::int16_t(std::lround(16383 * std::sin(2 * std::numbers::pi * hertz * i / rate)))));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(wav);
@@ -447,53 +450,157 @@ TEST(AudioRecorderMicrophoneAccessTest, GrantedExactlyWhenAMicrophoneIsListed)
     EXPECT_TRUE(test::runTask(AudioRecorder::requestMicrophoneAccess(hardware)));
 }
 
-// On the sound server: a sound that already plays when the recording starts is in the file from
-// its first block, without a break, and the file is as long as the capture ran. The feed plays as
-// a player does by default, into a sink that renders ahead, so the microphone's data comes in
-// bursts and the server's latency estimates jitter.
-TEST(AudioRecorderStartOnPulse, SoundPlayingAtTheStartIsRecordedWhole)
+// The 10 ms frames without the tone, up to the last half second, where one source may outlast the
+// other.
+std::vector<std::int64_t> framesWithoutTheTone(const std::vector<std::int16_t>& samples)
 {
-    if (!test::pulseServerRuns())
-        GTEST_SKIP() << "needs the private pulseaudio of with-pulse";
+    constexpr std::int64_t frame = 160;
+    const auto frames = std::int64_t(samples.size()) / frame - 50;
+    EXPECT_GT(frames, 100);
+    std::vector<std::int64_t> quiet;
+    for (std::int64_t i = 0; i < frames; ++i) {
+        if (rms(samples.data() + i * frame, frame) < 0.05)
+            quiet.push_back(i);
+    }
+    return quiet;
+}
+
+// What a recording on the sound server kept of a tone played into the microphone from before its
+// start and one played into the speakers, from before it or from half a second in.
+struct HeardTones {
+    double ranSeconds = 0;
+    double recordedSeconds = 0;
+    std::vector<std::int64_t> quietMixed; // 10 ms frames of the file
+    std::vector<std::int64_t> missingMic; // ms of 50 ms frames of the track, up to its last half second
+    std::vector<std::int64_t> missingSystem;
+    std::string mixer; // the mixer's diagnostics, for the failure text
+};
+
+// The 50 ms frames of which more than a quarter is missing from the track (dropped as late, or
+// filled with silence): quieter than the tone by more than that.
+std::vector<std::int64_t> framesMissing(const QByteArray& levels)
+{
+    std::vector<std::int64_t> at;
+    for (qsizetype i = 0; i + 10 < levels.size(); ++i) {
+        if (std::uint8_t(levels[i]) > 21)
+            at.push_back(i * 50);
+    }
+    return at;
+}
+
+// The feed plays as a player does by default, into a sink that renders ahead, so the microphone's
+// data comes in bursts and the server's latency estimates jitter.
+void recordTones(bool speakersFirst, double seconds, HeardTones& heard)
+{
     QTemporaryDir folder;
-    const QString tone = folder.filePath(QStringLiteral("tone.wav"));
-    writeTone(tone, 30);
-    QProcess player;
-    player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("keldra_mic_feed"), tone});
-    ASSERT_TRUE(player.waitForStarted());
+    const QString micTone = folder.filePath(QStringLiteral("mic.wav"));
+    const QString speakersTone = folder.filePath(QStringLiteral("speakers.wav"));
+    writeTone(micTone, 30, 440);
+    writeTone(speakersTone, 30, 660);
+    QProcess micPlayer;
+    micPlayer.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("keldra_mic_feed"), micTone});
+    ASSERT_TRUE(micPlayer.waitForStarted());
+    QProcess speakersPlayer;
+    const auto playSpeakers = [&] {
+        speakersPlayer.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("keldra_speakers"), speakersTone});
+        return speakersPlayer.waitForStarted();
+    };
+    if (speakersFirst)
+        ASSERT_TRUE(playSpeakers());
     MicListener listener;
     ASSERT_TRUE(listener.hearsTheFeed());
 
+    test::OutputCapture output;
     std::vector<QByteArray> chunks;
     AudioRecorder recorder(AudioHardware::system());
     recorder.setOnChunkReady([&](const QByteArray& wav, double, double, std::int64_t) { chunks.push_back(wav); });
     runTask(recorder.startRecording());
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(test::serveEventsUntil([&] { return recorder.duration() >= 3; }));
+    if (!speakersFirst) {
+        ASSERT_TRUE(test::serveEventsUntil([&] { return recorder.duration() >= 0.5; }));
+        ASSERT_TRUE(playSpeakers());
+    }
+    ASSERT_TRUE(test::serveEventsUntil([&] { return recorder.duration() >= seconds; }));
     const auto stopping = std::chrono::steady_clock::now();
     runTask(recorder.stop());
-    player.kill();
-    player.waitForFinished();
+    micPlayer.kill();
+    speakersPlayer.kill();
+    micPlayer.waitForFinished();
+    speakersPlayer.waitForFinished();
+    const QStringList diagnostics = output.linesStartingWith(QStringLiteral("[AudioRecorder] Mixer diagnostics: "));
+    heard.mixer = diagnostics.isEmpty() ? std::string() : diagnostics.front().toStdString();
 
     std::vector<std::int16_t> samples;
     for (const QByteArray& chunk : chunks) {
         const auto* pcm = reinterpret_cast<const std::int16_t*>(chunk.constData() + 44);
         samples.insert(samples.end(), pcm, pcm + (chunk.size() - 44) / 2);
     }
-    const double ran = std::chrono::duration<double>(stopping - started).count();
+    heard.ranSeconds = std::chrono::duration<double>(stopping - started).count();
+    heard.recordedSeconds = double(samples.size()) / AudioRecorder::sampleRate;
+    for (const std::int64_t frame : framesWithoutTheTone(samples))
+        heard.quietMixed.push_back(frame * 10);
+    const std::optional<SourceActivityFrames> activity = recorder.recordingSourceActivity();
+    ASSERT_TRUE(activity);
+    ASSERT_GT(activity->mic.size(), 60);
+    heard.missingMic = framesMissing(activity->mic);
+    heard.missingSystem = framesMissing(activity->sys);
+}
+
+std::string listed(const std::vector<std::int64_t>& at)
+{
+    std::string text = std::to_string(at.size()) + " at";
+    for (const std::int64_t ms : at)
+        text += " " + std::to_string(ms);
+    return text + " ms";
+}
+
+// A new stream's first latency readings lie up to a tenth of a second from where they settle; its
+// times take the settled ones once the difference has lasted a second, and the mixer fills that
+// step with silence (or drops its overlap). Nothing else of the microphone goes missing.
+constexpr std::int64_t settled = 2000; // ms
+void expectTheMicrophoneWhole(const HeardTones& heard)
+{
     // Less what the server still held at the stop: about one fragment.
-    EXPECT_GE(double(samples.size()) / AudioRecorder::sampleRate, ran - 0.25);
-    // Every 10 ms holds the tone, up to the last half second, where system audio may outlast it.
-    constexpr std::int64_t frame = 160;
-    const auto frames = std::int64_t(samples.size()) / frame - 50;
-    ASSERT_GT(frames, 100);
-    std::vector<std::int64_t> quiet;
-    for (std::int64_t i = 0; i < frames; ++i) {
-        if (rms(samples.data() + i * frame, frame) < 0.05)
-            quiet.push_back(i);
+    EXPECT_GE(heard.recordedSeconds, heard.ranSeconds - 0.25) << heard.mixer;
+    EXPECT_LE(heard.missingMic.size(), 3u) << "microphone: " << listed(heard.missingMic) << "; " << heard.mixer;
+    EXPECT_TRUE(heard.missingMic.empty() || heard.missingMic.back() < settled)
+        << "microphone: " << listed(heard.missingMic) << "; " << heard.mixer;
+    EXPECT_LE(heard.quietMixed.size(), 15u) << "file: " << listed(heard.quietMixed) << "; " << heard.mixer;
+    EXPECT_TRUE(heard.quietMixed.empty() || heard.quietMixed.back() < settled)
+        << "file: " << listed(heard.quietMixed) << "; " << heard.mixer;
+}
+
+// Sounds that already play when the recording starts, one into the microphone and one into the
+// speakers, are in the file from its first block and each on its own source's track, but for the
+// step in which a stream's start-up times settle; the file is as long as the capture ran.
+TEST(AudioRecorderStartOnPulse, SoundPlayingAtTheStartIsRecordedWhole)
+{
+    if (!test::pulseServerRuns())
+        GTEST_SKIP() << "needs the private pulseaudio of with-pulse";
+    HeardTones heard;
+    ASSERT_NO_FATAL_FAILURE(recordTones(true, 5, heard));
+    expectTheMicrophoneWhole(heard);
+    EXPECT_LE(heard.missingSystem.size(), 3u) << "system audio: " << listed(heard.missingSystem) << "; " << heard.mixer;
+    EXPECT_TRUE(heard.missingSystem.empty() || heard.missingSystem.back() < settled)
+        << "system audio: " << listed(heard.missingSystem) << "; " << heard.mixer;
+}
+
+// With the speakers idle at the start, their monitor first reports a latency of most of a second,
+// which settles two seconds after the first sound: from a second after that on, the system's
+// audio is all on its track, none of it dropped as late.
+TEST(AudioRecorderStartOnPulse, SystemAudioStartingDuringTheRecordingIsKept)
+{
+    if (!test::pulseServerRuns())
+        GTEST_SKIP() << "needs the private pulseaudio of with-pulse";
+    HeardTones heard;
+    ASSERT_NO_FATAL_FAILURE(recordTones(false, 7, heard));
+    expectTheMicrophoneWhole(heard);
+    std::vector<std::int64_t> late;
+    for (const std::int64_t ms : heard.missingSystem) {
+        if (ms >= 5000)
+            late.push_back(ms);
     }
-    EXPECT_TRUE(quiet.empty()) << quiet.size() << " of " << frames << " frames without the tone, the first at "
-                               << (quiet.empty() ? 0 : quiet.front() * 10) << " ms";
+    EXPECT_TRUE(late.empty()) << "system audio: " << listed(heard.missingSystem) << "; " << heard.mixer;
 }
 
 } // namespace
