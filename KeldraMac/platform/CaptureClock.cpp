@@ -13,7 +13,7 @@ constexpr std::int64_t farOff = 200'000'000;     // ns: beyond the jitter, withi
 
 } // namespace
 
-std::uint64_t CaptureClock::stamp(std::uint64_t estimate, std::int64_t frames)
+std::uint64_t CaptureClock::stamp(std::uint64_t estimate, std::int64_t frames, std::uint64_t now)
 {
     if (!(sampleRate_ > 0))
         return estimate;
@@ -21,7 +21,12 @@ std::uint64_t CaptureClock::stamp(std::uint64_t estimate, std::int64_t frames)
         skip(frames);
         return 0;
     }
-    const std::uint64_t time = std::max(next_ == 0 ? estimate : follow(estimate), last_ + 1);
+    std::uint64_t time = std::max(next_ == 0 ? estimate : follow(estimate), last_ + 1);
+    // The line back to back may run ahead of real time: a frame is never stamped after it arrived.
+    if (const std::uint64_t latest = now > span(frames) ? now - span(frames) : 0; latest != 0 && time > latest) {
+        time = std::max(latest, last_ + 1);
+        endRun();
+    }
     last_ = time;
     next_ = time + span(frames);
     return time;

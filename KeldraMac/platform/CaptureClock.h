@@ -20,8 +20,9 @@ class CaptureClock {
 public:
     explicit CaptureClock(double sampleRate) : sampleRate_(sampleRate) {}
 
-    // The time of the next block of `frames` frames, `estimate` the server's (0: none).
-    std::uint64_t stamp(std::uint64_t estimate, std::int64_t frames);
+    // The time of the next block of `frames` frames, `estimate` the server's (0: none). `now`, when
+    // known, bounds it: a block's first frame was captured no later than its length before now.
+    std::uint64_t stamp(std::uint64_t estimate, std::int64_t frames, std::uint64_t now = 0);
     // `frames` frames the server reported lost come before the next block.
     void skip(std::int64_t frames);
     // What comes next does not continue what came before (a cork): the next estimate stands.

@@ -514,7 +514,8 @@ void PulseRecordStream::readAvailable()
             counters_.blocks.fetch_add(1, std::memory_order_relaxed);
             const std::size_t frameSamples = options_.format.channelCount;
             const std::size_t count = bytes / sizeof(float) / frameSamples * frameSamples;
-            const std::uint64_t hostTime = clock_.stamp(captureHostTime(), std::int64_t(count / frameSamples));
+            const std::uint64_t hostTime =
+                clock_.stamp(captureHostTime(), std::int64_t(count / frameSamples), steadyNow());
             if (hostTime == 0)
                 counters_.invalidHostTimes.fetch_add(1, std::memory_order_relaxed);
             if (mix_)
@@ -540,9 +541,14 @@ std::uint64_t PulseRecordStream::captureHostTime() const
         return 0;
     if (negative)
         latency = 0;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
     const auto behind = std::chrono::microseconds(std::min(latency, maximumCaptureLatency));
-    return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now - behind).count());
+    return steadyNow() - std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(behind).count());
+}
+
+std::uint64_t PulseRecordStream::steadyNow()
+{
+    return std::uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
 void PulseRecordStream::serverEvent(pa_subscription_event_type_t type, std::uint32_t index)

@@ -107,6 +107,7 @@ private:
 
     void readAvailable();
     std::uint64_t captureHostTime() const;
+    static std::uint64_t steadyNow();
     void serverEvent(pa_subscription_event_type_t type, std::uint32_t index);
     void sourceChanged(pa_subscription_event_type_t type, std::uint32_t index);
     void report(Event event);

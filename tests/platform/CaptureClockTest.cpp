@@ -73,6 +73,22 @@ TEST(CaptureClockTest, HolesBlocksWithoutAnEstimateAndRestarts)
     EXPECT_EQ(clock.stamp(start + 5'000 * ms, 480), start + 5'000 * ms);
 }
 
+// Back to back, the line never runs ahead of real time: a block is stamped no later than its
+// length before it arrived, whatever the jittering estimate lets stand.
+TEST(CaptureClockTest, NeverStampsABlockAfterItArrived)
+{
+    CaptureClock clock(48000);
+    const std::uint64_t burst = start + 10 * ms;
+    ASSERT_EQ(clock.stamp(start, 480, burst), start);
+    // A second block of 10 ms in the same burst, its estimate within the jitter: back to back it
+    // would start at the burst itself, after its last frame arrived.
+    const std::uint64_t time = clock.stamp(start + 5 * ms, 480, burst);
+    EXPECT_LT(time, start + 10 * ms);
+    EXPECT_GT(time, start);
+    // Later blocks follow back to back from there.
+    EXPECT_EQ(clock.stamp(time + 10 * ms, 480, time + 40 * ms), time + 10 * ms);
+}
+
 // Fragments as a record stream on the tests' private server handed them, each as frames at
 // 44.1 kHz, microseconds since the stream connected, and the server's latency in microseconds.
 struct Read {
