@@ -36,8 +36,10 @@ constexpr Mapping mappings[] = {
     // The calendar is the desktop's calendar store: its default calendar is chosen, and made
     // writable, in the calendar program, and no privacy setting gates it.
     {"Calendar access is off for Keldra. Turn it on in Settings under Privacy, then Calendars.",
-     "Your default calendar doesn't let Keldra add events. Make one that does the default in your calendar program."},
+     "Your default calendar doesn't let Keldra add events. Choose a default calendar you can edit in your calendar program."},
     {"Set a default calendar in Settings.", "Set a default calendar in your calendar program."},
+    // The saved copy opens the desktop's calendar program, whatever its name.
+    {"View in Calendar", "View in my calendar"},
     // The edition whose data the storage transition brings over.
     {"App Store Version", "Earlier Version"},
     {"App Store version", "earlier version"},

@@ -36,6 +36,10 @@ namespace {
     X(i_cal_component_clone) \
     X(i_cal_timezone_new) \
     X(i_cal_timezone_set_component) \
+    X(g_cancellable_new) \
+    X(g_cancellable_cancel) \
+    X(g_app_info_get_default_for_type) \
+    X(g_app_info_launch) \
     X(g_main_context_new) \
     X(g_main_context_push_thread_default) \
     X(g_main_context_pop_thread_default) \
@@ -91,13 +95,11 @@ struct EcalErrorFree {
 };
 using EcalError = std::unique_ptr<GError, EcalErrorFree>;
 
-// A refusal by the calendar itself, not a fault on the way to it.
+// A refusal by the calendar itself, not a fault on the way to it. A calendar that wants a password
+// has not refused: it could not be reached with the one it has.
 bool refusedByCalendar(const GError* error)
 {
-    if (!error || error->domain != ecal()->e_client_error_quark())
-        return false;
-    return error->code == E_CLIENT_ERROR_PERMISSION_DENIED || error->code == E_CLIENT_ERROR_AUTHENTICATION_FAILED
-        || error->code == E_CLIENT_ERROR_AUTHENTICATION_REQUIRED;
+    return error && error->domain == ecal()->e_client_error_quark() && error->code == E_CLIENT_ERROR_PERMISSION_DENIED;
 }
 
 // The store's calls attach their sources to the thread's default main context: one of the call's
@@ -122,7 +124,7 @@ private:
 };
 
 // The event's zones, so that its times keep their zone in the calendar.
-Outcome addZones(ECalClient* client, ICalComponent* calendar)
+Outcome addZones(ECalClient* client, ICalComponent* calendar, GCancellable* cancellable)
 {
     const EcalFunctions& f = *ecal();
     for (EcalObject<ICalComponent> zone(f.i_cal_component_get_first_component(calendar, I_CAL_VTIMEZONE_COMPONENT)); zone;
@@ -133,7 +135,7 @@ Outcome addZones(ECalClient* client, ICalComponent* calendar)
         if (!f.i_cal_timezone_set_component(rules.get(), copy.get()))
             return Outcome::notSaved;
         GError* raw = nullptr;
-        const bool added = f.e_cal_client_add_timezone_sync(client, rules.get(), nullptr, &raw);
+        const bool added = f.e_cal_client_add_timezone_sync(client, rules.get(), cancellable, &raw);
         const EcalError error(raw);
         if (!added)
             return refusedByCalendar(error.get()) ? Outcome::refused : Outcome::notSaved;
@@ -141,7 +143,7 @@ Outcome addZones(ECalClient* client, ICalComponent* calendar)
     return Outcome::saved;
 }
 
-Outcome writeEvent(ECalClient* client, const QByteArray& text)
+Outcome writeEvent(ECalClient* client, const QByteArray& text, GCancellable* cancellable)
 {
     const EcalFunctions& f = *ecal();
     const EcalObject<ICalComponent> calendar(f.i_cal_component_new_from_string(text.constData()));
@@ -149,11 +151,11 @@ Outcome writeEvent(ECalClient* client, const QByteArray& text)
                                                    : nullptr);
     if (!event)
         return Outcome::notSaved;
-    if (const Outcome zones = addZones(client, calendar.get()); zones != Outcome::saved)
+    if (const Outcome zones = addZones(client, calendar.get(), cancellable); zones != Outcome::saved)
         return zones;
     GError* raw = nullptr;
     gchar* uid = nullptr;
-    const bool created = f.e_cal_client_create_object_sync(client, event.get(), E_CAL_OPERATION_FLAG_NONE, &uid, nullptr, &raw);
+    const bool created = f.e_cal_client_create_object_sync(client, event.get(), E_CAL_OPERATION_FLAG_NONE, &uid, cancellable, &raw);
     const EcalError error(raw);
     f.g_free(uid);
     if (!created)
@@ -165,27 +167,37 @@ Outcome writeEvent(ECalClient* client, const QByteArray& text)
 
 bool reachable(const QDBusConnection& bus)
 {
-    if (!ecal() || !bus.isConnected())
+    // A registry the bus could only start means no desktop runs the store here; its calendar
+    // factory is started on demand by the desktop too, so that one may be.
+    if (!ecal() || !bus.isConnected() || !storeNameOwned(bus, storeRegistryName))
         return false;
-    const bool registryOwned = storeNameOwned(bus, storeRegistryName);
-    const bool calendarsOwned = storeNameOwned(bus, storeCalendarName);
-    if (registryOwned && calendarsOwned)
+    if (storeNameOwned(bus, storeCalendarName))
         return true;
     const std::optional<QDBusMessage> activatable = askBus(bus, QStringLiteral("ListActivatableNames"), {});
-    if (!activatable)
-        return false;
-    const QStringList names = activatable->arguments().constFirst().toStringList();
-    return (registryOwned || names.contains(storeRegistryName)) && (calendarsOwned || names.contains(storeCalendarName));
+    return activatable && activatable->arguments().constFirst().toStringList().contains(storeCalendarName);
 }
 
-Outcome addEvent(const QByteArray& calendar)
+Cancellation::Cancellation()
+{
+    if (ecal())
+        cancellable_ = std::shared_ptr<void>(ecal()->g_cancellable_new(), EcalObjectUnref());
+}
+
+void Cancellation::cancel() const
+{
+    if (cancellable_)
+        ecal()->g_cancellable_cancel(static_cast<GCancellable*>(cancellable_.get()));
+}
+
+Outcome addEvent(const QByteArray& calendar, const Cancellation& cancellation)
 {
     if (!ecal())
         return Outcome::unopened;
     const EcalFunctions& f = *ecal();
+    auto* cancellable = static_cast<GCancellable*>(cancellation.cancellable_.get());
     const EcalThreadContext context;
     GError* raw = nullptr;
-    const EcalObject<ESourceRegistry> registry(f.e_source_registry_new_sync(nullptr, &raw));
+    const EcalObject<ESourceRegistry> registry(f.e_source_registry_new_sync(cancellable, &raw));
     EcalError error(raw);
     if (!registry)
         return Outcome::unopened;
@@ -195,13 +207,27 @@ Outcome addEvent(const QByteArray& calendar)
     // No wait for a remote calendar to come online: one that is offline keeps the event until then.
     raw = nullptr;
     const EcalObject<EClient> client(
-        f.e_cal_client_connect_sync(source.get(), E_CAL_CLIENT_SOURCE_TYPE_EVENTS, static_cast<guint32>(-1), nullptr, &raw));
+        f.e_cal_client_connect_sync(source.get(), E_CAL_CLIENT_SOURCE_TYPE_EVENTS, static_cast<guint32>(-1), cancellable, &raw));
     error.reset(raw);
     if (!client)
         return refusedByCalendar(error.get()) ? Outcome::refused : Outcome::unopened;
     if (f.e_client_is_readonly(client.get()))
         return Outcome::refused;
-    return writeEvent(reinterpret_cast<ECalClient*>(client.get()), calendar);
+    return writeEvent(reinterpret_cast<ECalClient*>(client.get()), calendar, cancellable);
+}
+
+bool openCalendarProgram()
+{
+    if (!ecal())
+        return false;
+    const EcalFunctions& f = *ecal();
+    const EcalObject<GAppInfo> program(f.g_app_info_get_default_for_type("text/calendar", FALSE));
+    if (!program)
+        return false;
+    GError* raw = nullptr;
+    const bool launched = f.g_app_info_launch(program.get(), nullptr, nullptr, &raw);
+    const EcalError error(raw);
+    return launched;
 }
 
 } // namespace keldra::calendar_store

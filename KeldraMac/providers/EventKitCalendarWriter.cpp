@@ -3,25 +3,29 @@
 #include "core/PlatformWords.h"
 #include "platform/CalendarStore.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFuture>
+#include <QPromise>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <libical/ical.h>
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace keldra {
 
@@ -139,6 +143,41 @@ DeviceCalendarWriteResult calendarStoreResult(calendar_store::Outcome outcome)
     return DeviceCalendarWriteResult::failed(EventKitCalendarWriter::saveFailedMessage());
 }
 
+// The store's answer, or none where no store runs, given once: by the write or by its deadline.
+class StoreAnswer {
+public:
+    using Answer = std::optional<DeviceCalendarWriteResult>;
+
+    StoreAnswer() { promise_.start(); }
+
+    QFuture<Answer> future() { return promise_.future(); }
+
+    void give(Answer answer)
+    {
+        if (given_.exchange(true))
+            return;
+        promise_.addResult(std::move(answer));
+        promise_.finish();
+    }
+
+private:
+    QPromise<Answer> promise_;
+    std::atomic<bool> given_ = false;
+};
+
+// What the event's texts may carry into the calendar: line breaks and tabs, no other control
+// character (a vertical tab or a NUL would reach the file raw; a CR is dropped with them).
+QByteArray calendarTextField(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control || c == u'\n' || c == u'\t')
+            kept.append(c);
+    }
+    return kept.toUtf8();
+}
+
 icalproperty* zonedTimeProperty(icalproperty* property, const QByteArray& zoneId)
 {
     if (!zoneId.isEmpty())
@@ -168,10 +207,12 @@ EventKitCalendarWriter::OpenFile EventKitCalendarWriter::desktopOpener()
     return [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
-EventKitCalendarWriter::EventKitCalendarWriter(OpenFile open, QString directory, QDBusConnection storeBus)
+EventKitCalendarWriter::EventKitCalendarWriter(OpenFile open, QString directory, QDBusConnection storeBus,
+                                               std::chrono::milliseconds storeDeadline)
     : open_(std::move(open))
     , directory_(std::move(directory))
     , storeBus_(std::move(storeBus))
+    , storeDeadline_(storeDeadline)
 {
 }
 
@@ -213,13 +254,13 @@ std::optional<QByteArray> EventKitCalendarWriter::calendarText(const DeviceCalen
     calendarLibrary().icalcomponent_add_property(vevent, calendarLibrary().icalproperty_new_uid(uid.constData()));
     if (const auto stamp = calendarTime(QDateTime::currentDateTimeUtc(), nullptr))
         calendarLibrary().icalcomponent_add_property(vevent, calendarLibrary().icalproperty_new_dtstamp(*stamp));
-    calendarLibrary().icalcomponent_add_property(vevent, calendarLibrary().icalproperty_new_summary(event.title.toUtf8().constData()));
+    calendarLibrary().icalcomponent_add_property(vevent, calendarLibrary().icalproperty_new_summary(calendarTextField(event.title).constData()));
     calendarLibrary().icalcomponent_add_property(vevent, zonedTimeProperty(calendarLibrary().icalproperty_new_dtstart(*start), zoneId));
     calendarLibrary().icalcomponent_add_property(vevent, zonedTimeProperty(calendarLibrary().icalproperty_new_dtend(*end), zoneId));
     if (event.location)
-        calendarLibrary().icalcomponent_add_property(vevent, calendarLibrary().icalproperty_new_location(event.location->toUtf8().constData()));
+        calendarLibrary().icalcomponent_add_property(vevent, calendarLibrary().icalproperty_new_location(calendarTextField(*event.location).constData()));
     if (event.notes)
-        calendarLibrary().icalcomponent_add_property(vevent, calendarLibrary().icalproperty_new_description(event.notes->toUtf8().constData()));
+        calendarLibrary().icalcomponent_add_property(vevent, calendarLibrary().icalproperty_new_description(calendarTextField(*event.notes).constData()));
     calendarLibrary().icalcomponent_add_component(calendar.get(), vevent);
 
     char* text = calendarLibrary().icalcomponent_as_ical_string_r(calendar.get());
@@ -228,6 +269,33 @@ std::optional<QByteArray> EventKitCalendarWriter::calendarText(const DeviceCalen
     QByteArray written(text);
     std::free(text);
     return written;
+}
+
+QCoro::Task<std::optional<DeviceCalendarWriteResult>> EventKitCalendarWriter::fromStore(const QByteArray& text) const
+{
+    // The bus and the store answer through blocking calls, which a paused store holds for minutes:
+    // they run on a thread of their own, which neither the thread pool nor the quit waits for, and
+    // are cancelled at the deadline or the quit, whichever comes first.
+    const auto answer = std::make_shared<StoreAnswer>();
+    const calendar_store::Cancellation cancellation;
+    QFuture<StoreAnswer::Answer> answered = answer->future();
+    std::thread([answer, cancellation, bus = storeBus_, calendar = text] {
+        if (!calendar_store::reachable(bus))
+            answer->give(std::nullopt);
+        else
+            answer->give(calendarStoreResult(calendar_store::addEvent(calendar, cancellation)));
+    }).detach();
+    const auto giveUp = [answer, cancellation] {
+        cancellation.cancel();
+        answer->give(DeviceCalendarWriteResult::failed(saveFailedMessage()));
+    };
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, giveUp);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &deadline, giveUp);
+    deadline.start(storeDeadline_);
+    co_return co_await answered;
 }
 
 DeviceCalendarWriteResult EventKitCalendarWriter::handOver(const QByteArray& text) const
@@ -263,14 +331,7 @@ QCoro::Task<DeviceCalendarWriteResult> EventKitCalendarWriter::add(DeviceCalenda
         const auto text = calendarText(event);
         if (!text)
             co_return DeviceCalendarWriteResult::failed(saveFailedMessage());
-        // The bus and the store answer through blocking calls: never on the main thread.
-        QFuture<std::optional<DeviceCalendarWriteResult>> writing = QtConcurrent::run(
-            [bus = storeBus_, calendar = *text]() -> std::optional<DeviceCalendarWriteResult> {
-                if (!calendar_store::reachable(bus))
-                    return std::nullopt;
-                return calendarStoreResult(calendar_store::addEvent(calendar));
-            });
-        const std::optional<DeviceCalendarWriteResult> stored = co_await writing;
+        const std::optional<DeviceCalendarWriteResult> stored = co_await fromStore(*text);
         co_return stored ? *stored : handOver(*text);
     } catch (...) {
         co_return DeviceCalendarWriteResult::failed(saveFailedMessage());

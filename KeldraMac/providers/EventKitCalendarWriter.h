@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -27,10 +28,14 @@ public:
     // The desktop's handler of the file, through QDesktopServices (xdg-open, no shell).
     static OpenFile desktopOpener();
 
+    // How long the store has to take an event before the write is given up as failed.
+    static constexpr std::chrono::milliseconds defaultStoreDeadline{10000};
+
     // Files are written into `directory` (the user's runtime folder when empty), readable by the
     // user only. The store is looked for on `storeBus`; it is written to on the session bus.
     explicit EventKitCalendarWriter(OpenFile open = desktopOpener(), QString directory = {},
-                                    QDBusConnection storeBus = QDBusConnection::sessionBus());
+                                    QDBusConnection storeBus = QDBusConnection::sessionBus(),
+                                    std::chrono::milliseconds storeDeadline = defaultStoreDeadline);
 
     QCoro::Task<DeviceCalendarWriteResult> add(DeviceCalendarEvent event) override;
 
@@ -40,12 +45,16 @@ public:
     static std::optional<QByteArray> calendarText(const DeviceCalendarEvent& event);
 
 private:
+    // The store's answer to writing `text`; none where no store runs.
+    QCoro::Task<std::optional<DeviceCalendarWriteResult>> fromStore(const QByteArray& text) const;
+
     // The event's file, given to the desktop's calendar program.
     DeviceCalendarWriteResult handOver(const QByteArray& text) const;
 
     OpenFile open_;
     QString directory_;
     QDBusConnection storeBus_;
+    std::chrono::milliseconds storeDeadline_;
 };
 
 } // namespace keldra

@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -181,8 +183,8 @@ TEST_F(DeviceCalendarControlTest, OnlyTheSheetsAddWritesAndTheControlFollowsTheW
     EXPECT_EQ(text(page, "device-calendar-message"), notInvitedLine);
     const std::vector<std::pair<DeviceCalendarWriteResult, QString>> cases = {
         {DeviceCalendarWriteResult::denied(),
-         QStringLiteral("Your default calendar doesn't let Keldra add events. Make one that does the default in your "
-                        "calendar program.")},
+         QStringLiteral("Your default calendar doesn't let Keldra add events. Choose a default calendar you can edit in "
+                        "your calendar program.")},
         {DeviceCalendarWriteResult::failed(QStringLiteral("It could not be added to your calendar. Try again.")),
          QStringLiteral("It could not be added to your calendar. Try again.")},
         // Handed to the calendar program, which has yet to ask the user: not added, so offered again.
@@ -220,6 +222,31 @@ TEST_F(DeviceCalendarControlTest, AWriteWhoseOutcomeIsDroppedGivesTheButtonBack)
     EXPECT_TRUE(add->isVisible());
     EXPECT_TRUE(add->isEnabled());
     EXPECT_EQ(add->text(), QStringLiteral("Add to my calendar"));
+}
+
+// The saved copy's address starts the program the desktop opens calendars with: here one of the
+// test's own, in the process's throw-away home, that leaves a mark.
+TEST_F(DeviceCalendarControlTest, ViewingTheSavedCopyStartsTheDesktopsCalendarProgram)
+{
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(data.isEmpty());
+    ASSERT_FALSE(config.isEmpty());
+    const QString mark = QDir(data).filePath(QStringLiteral("calendar-program-started"));
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/applications")));
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile program(data + QStringLiteral("/applications/keldra-test-calendar.desktop"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("[Desktop Entry]\nType=Application\nName=Test Calendar\nMimeType=text/calendar;\nExec=touch " + mark.toUtf8()
+                  + "\n");
+    program.close();
+    QFile defaults(QDir(config).filePath(QStringLiteral("mimeapps.list")));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write("[Default Applications]\ntext/calendar=keldra-test-calendar.desktop\n");
+    defaults.close();
+
+    DeviceCalendarControl::openAddress(QUrl(QStringLiteral("ical://")));
+    EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(mark); }));
 }
 
 TEST_F(DeviceCalendarControlTest, WithoutAnEventTheControlSaysWhy)

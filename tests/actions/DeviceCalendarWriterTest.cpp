@@ -8,10 +8,12 @@
 #include "support/RunTask.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <libical/ical.h>
 
@@ -23,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -82,7 +87,11 @@ qint64 epochSeconds(const QDateTime& instant)
     return instant.toSecsSinceEpoch();
 }
 
-// A session bus of its own on which nothing can be started: no calendar store runs there.
+const QString storeRegistryName = QStringLiteral("org.gnome.evolution.dataserver.Sources5");
+const QString storeCalendarName = QStringLiteral("org.gnome.evolution.dataserver.Calendar8");
+
+// A session bus of its own on which no calendar store runs. The store may be installed there, as
+// services the bus could start (which never take their names).
 class StorelessBus {
 public:
     ~StorelessBus()
@@ -95,15 +104,24 @@ public:
     }
 
     // False without a dbus-daemon to start.
-    bool start()
+    bool start(bool storeInstalled = false)
     {
+        const QString services = folder_.filePath(QStringLiteral("services"));
+        if (!QDir().mkpath(services))
+            return false;
+        for (const QString& name : {storeRegistryName, storeCalendarName}) {
+            QFile service(services + u'/' + name + QStringLiteral(".service"));
+            if (storeInstalled && (!service.open(QIODevice::WriteOnly)
+                                   || !service.write("[D-BUS Service]\nName=" + name.toUtf8() + "\nExec=/bin/false\n")))
+                return false;
+        }
         QFile config(folder_.filePath(QStringLiteral("bus.conf")));
         if (!config.open(QIODevice::WriteOnly))
             return false;
         config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                      " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                      "<busconfig><type>session</type><listen>unix:tmpdir=" + folder_.path().toUtf8() + "</listen>"
-                     "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                     "<servicedir>" + services.toUtf8() + "</servicedir><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
                      "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
         config.close();
         daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
@@ -168,6 +186,24 @@ TEST(DeviceCalendarWriterTest, TheCalendarFileReadsBackAsTheEventWithNobodyInvit
     EXPECT_EQ(icaltime_as_timet(utcStart), epochSeconds(event.start));
 }
 
+TEST(DeviceCalendarWriterTest, ControlCharactersOfTheTextsStayOutOfTheFile)
+{
+    auto event = berlinEvent();
+    event.title = QStringLiteral("Budget\vreview\u0001\u0085");
+    event.location = QStringLiteral("Room\u007f 4\r\n\fEast");
+    event.notes = QStringLiteral("Line one\nLine\ttwo\u001b\u0000");
+    const auto text = EventKitCalendarWriter::calendarText(event);
+    ASSERT_TRUE(text);
+    for (const QChar c : QString::fromUtf8(*text))
+        EXPECT_TRUE(c.category() != QChar::Other_Control || c == u'\r' || c == u'\n' || c == u'\t') << "U+" << std::hex << static_cast<int>(c.unicode());
+    // Line breaks and tabs stay what they were.
+    const auto calendar = parsedCalendar(*text);
+    icalcomponent* vevent = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
+    EXPECT_STREQ(icalcomponent_get_summary(vevent), "Budgetreview");
+    EXPECT_STREQ(icalcomponent_get_location(vevent), "Room 4\nEast");
+    EXPECT_STREQ(icalcomponent_get_description(vevent), "Line one\nLine\ttwo");
+}
+
 TEST(DeviceCalendarWriterTest, WithoutAStoreTheWriterHandsAPrivateFileToTheCalendarProgram)
 {
     StorelessBus storeless;
@@ -207,6 +243,19 @@ TEST(DeviceCalendarWriterTest, WithoutAStoreTheWriterHandsAPrivateFileToTheCalen
     EXPECT_EQ(test::runTask(writer.add(farAway)), DeviceCalendarWriteResult::failed(EventKitCalendarWriter::saveFailedMessage()));
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(DeviceCalendarWriterTest, AStoreThatIsOnlyInstalledIsNotWrittenTo)
+{
+    StorelessBus installedOnly;
+    ASSERT_TRUE(installedOnly.start(true));
+    EXPECT_FALSE(calendar_store::reachable(installedOnly.bus()));
+    QTemporaryDir folder;
+    std::vector<QString> opened;
+    EventKitCalendarWriter writer([&](const QString& path) { opened.push_back(path); return true; }, folder.path(),
+                                  installedOnly.bus());
+    EXPECT_EQ(test::runTask(writer.add(berlinEvent())), DeviceCalendarWriteResult::handedOver());
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 namespace {
@@ -351,6 +400,58 @@ TEST_F(DeviceCalendarStoreTest, TheEventLandsInTheDefaultCalendarWithItsFieldsAn
     EXPECT_EQ(stored->endZone, "Europe/Berlin");
     EXPECT_EQ(stored->start, epochSeconds(event.start));
     EXPECT_EQ(stored->end, epochSeconds(event.end));
+}
+
+namespace {
+
+// A process of the store stopped as a hung one is, until the test ends.
+class PausedProcess {
+public:
+    explicit PausedProcess(uint pid)
+        : pid_(pid > 0 && ::kill(static_cast<pid_t>(pid), SIGSTOP) == 0 ? pid : 0)
+    {
+    }
+    ~PausedProcess() { resume(); }
+    PausedProcess(const PausedProcess&) = delete;
+    PausedProcess& operator=(const PausedProcess&) = delete;
+
+    bool paused() const { return pid_ != 0; }
+
+    void resume()
+    {
+        if (pid_)
+            ::kill(static_cast<pid_t>(pid_), SIGCONT);
+        pid_ = 0;
+    }
+
+private:
+    uint pid_;
+};
+
+} // namespace
+
+TEST_F(DeviceCalendarStoreTest, AStoreThatDoesNotAnswerIsGivenUpAtTheDeadlineWithoutHoldingTheQuit)
+{
+    makeDefault("system-calendar");
+    // The first write has the bus start the calendar factory, which the second finds stopped.
+    ASSERT_EQ(test::runTask(writer.add(berlinEvent())), DeviceCalendarWriteResult::saved());
+    PausedProcess factory(QDBusConnection::sessionBus().interface()->servicePid(storeCalendarName).value());
+    ASSERT_TRUE(factory.paused());
+
+    EventKitCalendarWriter hurried([this](const QString& path) { handed.push_back(path); return true; }, folder.path(),
+                                   QDBusConnection::sessionBus(), std::chrono::seconds(2));
+    // The store would hold its calls for minutes; the answer comes while it is still stopped, and
+    // the quit, which waits for the thread pool, has nothing of the write to wait for.
+    EXPECT_EQ(test::runTask(hurried.add(berlinEvent()), std::chrono::seconds(30)),
+              DeviceCalendarWriteResult::failed(EventKitCalendarWriter::saveFailedMessage()));
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+
+    // The store that comes back takes the next event; the one given up on may land too.
+    factory.resume();
+    const std::size_t before = eventsOf("system-calendar").size();
+    EXPECT_EQ(test::runTask(writer.add(berlinEvent())), DeviceCalendarWriteResult::saved());
+    EXPECT_GE(eventsOf("system-calendar").size(), before + 1);
+    EXPECT_TRUE(handed.empty());
 }
 
 TEST_F(DeviceCalendarStoreTest, ADefaultCalendarThatCannotTakeTheEventIsRefusedOrNamed)

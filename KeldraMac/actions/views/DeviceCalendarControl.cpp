@@ -3,6 +3,7 @@
 #include "actions/views/DeviceCalendarPreview.h"
 #include "core/Detached.h"
 #include "core/PlatformWords.h"
+#include "platform/CalendarStore.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
@@ -51,7 +52,7 @@ DeviceCalendarControl::DeviceCalendarControl(ActionSurfaceViewModel& viewModel, 
     : QWidget(parent)
     , viewModel_(viewModel)
     , view_(calendarButton(QStringLiteral("view-device-calendar-event"), QStringLiteral("calendar"),
-                           QStringLiteral("View in Calendar"), this))
+                           PlatformWords::local(QStringLiteral("View in Calendar")), this))
     , missing_(calendarNote(QStringLiteral("device-calendar-missing"), this))
     , add_(calendarButton(QStringLiteral("add-to-device-calendar"), QStringLiteral("calendar.badge.plus"),
                           QStringLiteral("Add to my calendar"), this))
@@ -123,8 +124,11 @@ QString DeviceCalendarControl::statusText(const ActionSurfaceViewModel::DeviceCa
 
 void DeviceCalendarControl::openAddress(const QUrl& address)
 {
-    if (address.scheme() == QLatin1String("ical"))
+    // The calendar app's own address: here, the program the desktop opens calendars with.
+    if (address.scheme() == QLatin1String("ical")) {
+        calendar_store::openCalendarProgram();
         return;
+    }
     QDesktopServices::openUrl(address);
 }
 

@@ -18,8 +18,8 @@ namespace keldra {
 class DeviceCalendarPreview;
 
 // Offers to copy a calendar invitation's event into the user's own calendar, inviting nobody. One
-// button ("Add to my calendar", or "View in Calendar" once copied) or the reason there is nothing to
-// add, and a status line. The button opens a sheet showing the event; only its "Add" writes, through
+// button ("Add to my calendar", or "View in Calendar" in this platform's words once copied) or the
+// reason there is nothing to add, and a status line. The button opens a sheet showing the event; only its "Add" writes, through
 // the model. Everything but whether the sheet is open is read from the model.
 class DeviceCalendarControl : public QWidget {
     Q_OBJECT
@@ -36,8 +36,8 @@ public:
     static QString missingText(const ActionSurfaceViewModel& viewModel);
     // The line under the button for a state of the write.
     static QString statusText(const ActionSurfaceViewModel::DeviceCalendarState& state);
-    // Opens a saved event's address. The desktop's calendar program was opened when the event was
-    // handed to it, so the calendar app's own address needs nothing more.
+    // Opens a saved event's address; the calendar app's own ("ical://") starts the desktop's
+    // calendar program.
     static void openAddress(const QUrl& address);
 
     // Tests watch what would be opened.
