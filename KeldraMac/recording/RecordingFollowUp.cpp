@@ -354,6 +354,9 @@ QCoro::Task<void> RecordingFollowUp::run(std::shared_ptr<DatabasePool> pool, std
 {
     for (Owed& step : steps) {
         const Step which = step.step;
+        // Counted just before its own send: a quit or kill before it counts no start for it.
+        const std::vector<Owed> sending{step};
+        co_await countStarts(pool, memoryId, sending);
         const bool done = co_await runStep(client, memoryId, std::move(step), sleep);
         co_await settle(pool, memoryId, which, done);
     }
@@ -364,15 +367,20 @@ QCoro::Task<void> RecordingFollowUp::finish(std::shared_ptr<DatabasePool> pool, 
 {
     if (isClaimed(memoryId))
         co_return;
+    // Claimed before the reads: another start of the account reading meanwhile leaves it alone.
+    for (const auto step : {Step::commit, Step::recording, Step::sources, Step::summary})
+        claims().insert(claimKey(memoryId, step));
     std::vector<Owed> steps;
     try {
         steps = co_await owed(pool, memoryId);
     } catch (const std::exception&) {
         report(QStringLiteral("Could not read what memory %1 still owes: %2")
                    .arg(memoryId, describe(std::current_exception())));
+        releaseAll(memoryId);
         co_return;
     }
     steps = co_await withoutSpent(pool, memoryId, std::move(steps));
+    releaseAll(memoryId);
     if (steps.empty())
         co_return;
     for (const Owed& step : steps)
@@ -392,7 +400,6 @@ QCoro::Task<void> RecordingFollowUp::finish(std::shared_ptr<DatabasePool> pool, 
         co_await committed(pool, memoryId);
         steps.erase(steps.begin());
     }
-    co_await countStarts(pool, memoryId, steps);
     co_await run(std::move(pool), std::move(client), std::move(memoryId), std::move(steps), std::move(sleep));
 }
 

@@ -333,6 +333,28 @@ TEST_F(InterruptedRecordingRecoveryTest, ACommitCutOffIsSentAgainBeforeTheStepsA
     }
 }
 
+// Two starts of the account at once: the one that reads first takes the memory, so its summary is
+// asked for once.
+TEST_F(InterruptedRecordingRecoveryTest, TwoStartsAtOnceFinishAMemoryOnce)
+{
+    leaveEncoded(wavPath, 1);
+    insertRow(m4aPath());
+    database->dbQueue()->write([&](SQLite::Database& db) {
+        db.exec("UPDATE transcript SET status = 'done', processingStatus = 'processing'");
+        SQLite::Statement owed(db, "INSERT INTO recording_follow_up (memoryId, step, captureType) "
+                                   "VALUES (?1, 'summary', '1-1-notes')");
+        owed.bind(1, memoryId.toStdString());
+        owed.exec();
+    });
+    const auto noSleep = [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
+    auto first = InterruptedRecordingRecovery::recover(database, backend.sharedClient(), folder.path(), noSleep);
+    auto second = InterruptedRecordingRecovery::recover(database, backend.sharedClient(), folder.path(), noSleep);
+    runTask(std::move(first), std::chrono::seconds(60));
+    runTask(std::move(second), std::chrono::seconds(60));
+    EXPECT_EQ(requestsTo("POST", "/summarize"), 1u);
+    EXPECT_TRUE(runTask(RecordingFollowUp::owed(database->dbQueue(), memoryId)).empty());
+}
+
 // A step the backend never answers is sent once a start, not again by the same start, and given
 // up after a few starts.
 TEST_F(InterruptedRecordingRecoveryTest, AStepNeverAnsweredIsSentOnceAStartAndThenGivenUp)
@@ -350,12 +372,12 @@ TEST_F(InterruptedRecordingRecoveryTest, AStepNeverAnsweredIsSentOnceAStartAndTh
         EXPECT_TRUE(LocalWork::shared().active().empty());
     }
 
-    // The recovery's own try, then one for each start until it is given up.
+    // One try a start, the recovery's own the first, until it is given up.
     std::vector<std::size_t> expected;
     for (int start = 0; start < RecordingFollowUp::maxStarts + 3; ++start)
-        expected.push_back(std::size_t(std::min(start + 1, RecordingFollowUp::maxStarts + 1)));
+        expected.push_back(std::size_t(std::min(start + 1, RecordingFollowUp::maxStarts)));
     EXPECT_EQ(summaries, expected);
-    EXPECT_EQ(requestsTo("POST", "/audio"), 2u * std::size_t(RecordingFollowUp::maxStarts + 1)) << "two tries a start";
+    EXPECT_EQ(requestsTo("POST", "/audio"), 2u * std::size_t(RecordingFollowUp::maxStarts)) << "two tries a start";
     EXPECT_EQ(commits().size(), 1u);
     EXPECT_TRUE(runTask(RecordingFollowUp::owed(database->dbQueue(), memoryId)).empty());
 }
