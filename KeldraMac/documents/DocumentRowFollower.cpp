@@ -372,6 +372,10 @@ void DocumentRowFollower::leave()
     if (!tab.isEditing() || !asset || !supportsRichTextEditing(*asset) || !hasUnsavedEdits()
         || tab.text().local == asset->content.value_or(QString()))
         return;
+    // While the start's sender holds the entry a save of ours could land before its older one:
+    // the text stays in the journal, which the sender takes again once its turn ends.
+    if (journal_ && journal_->isClaimed(DraftJournal::documentKey(assetId_)))
+        return;
     // Staged without the pause, so that edits with nothing waiting are saved too.
     tab.autosave().cancelDebounce();
     tab.autosave().stage(asset->id, tab.text().local, std::chrono::milliseconds(0));

@@ -114,20 +114,33 @@ QCoro::Task<void> UnsentDocumentEditsRecovery::recover(std::shared_ptr<AppDataba
         // Claimed only at its turn: a screen opened before takes the entry up and saves it itself.
         if (!journal->claim(key))
             continue;
-        std::exception_ptr failure;
-        if (key.startsWith(textPrefix))
-            co_await keepingFailure(sendText(journal, client, key), failure);
-        else if (key.startsWith(headersPrefix))
-            co_await keepingFailure(sendHeaders(journal, client, key), failure);
-        else
-            co_await keepingFailure(sendCells(database, client, key), failure);
-        if (failure && isGone(failure)) {
-            qInfo().noquote() << "[UnsentDocumentEditsRecovery] Dropped, the item is gone:" << key.section(u':', 0, 0);
-            journal->remove(key);
-        } else if (failure) {
-            // Left in the journal: the screen takes it up when opened, or the next start sends it.
-            qWarning().noquote() << "[UnsentDocumentEditsRecovery] Kept for later:" << key.section(u':', 0, 0)
-                                 << describe(failure);
+        // A screen left during the turn leaves its newer text in the journal: it goes next, once.
+        for (int round = 0; round < 2; ++round) {
+            const std::optional<DraftJournal::Draft> atTurn = journal->read(key);
+            if (!atTurn)
+                break;
+            std::exception_ptr failure;
+            if (key.startsWith(textPrefix))
+                co_await keepingFailure(sendText(journal, client, key), failure);
+            else if (key.startsWith(headersPrefix))
+                co_await keepingFailure(sendHeaders(journal, client, key), failure);
+            else
+                co_await keepingFailure(sendCells(database, client, key), failure);
+            if (failure && isGone(failure)) {
+                qInfo().noquote() << "[UnsentDocumentEditsRecovery] Dropped, the item is gone:" << key.section(u':', 0, 0);
+                // Only what was read: text a screen wrote since stays for it.
+                settleRead(*journal, key, *atTurn);
+                break;
+            }
+            if (failure) {
+                // Left in the journal: the screen takes it up when opened, or the next start sends it.
+                qWarning().noquote() << "[UnsentDocumentEditsRecovery] Kept for later:" << key.section(u':', 0, 0)
+                                     << describe(failure);
+                break;
+            }
+            // A screen still showing the item saves what it wrote itself once the entry is let go.
+            if (journal->isTakenUp(key))
+                break;
         }
         journal->release(key);
     }

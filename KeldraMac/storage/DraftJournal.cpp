@@ -224,6 +224,13 @@ void DraftJournal::takeUp(const QString& key)
     ++all.takenUp[claimName(key)];
 }
 
+bool DraftJournal::isTakenUp(const QString& key) const
+{
+    Claims& all = claims();
+    const std::lock_guard lock(all.mutex);
+    return all.takenUp.contains(claimName(key));
+}
+
 void DraftJournal::letGo(const QString& key)
 {
     const QString name = claimName(key);

@@ -62,6 +62,7 @@ public:
     // leaves it until every screen that took it up lets it go.
     void takeUp(const QString& key);
     void letGo(const QString& key);
+    bool isTakenUp(const QString& key) const;
 
     // Whether every write and removal so far is on disk.
     bool isIdle() const;
