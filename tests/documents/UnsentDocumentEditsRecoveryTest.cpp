@@ -131,7 +131,7 @@ TEST_F(UnsentDocumentEditsRecoveryTest, WhatCannotBeSentNowIsKeptForTheScreenOrT
 
 struct ScreenDuringStart {
     const char* name;
-    // The start's read of the document: answered late, or refused late.
+    // The start's read of the document: answered late, or refused (busy, gone) late.
     std::optional<int> refused;
     bool typesMore;
 };
@@ -182,6 +182,8 @@ TEST_P(ScreenDuringStartTest, AScreenOpenedWhileTheStartSendsBuildsOnTheKeptText
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenDuringStartTest,
                          ::testing::Values(ScreenDuringStart{"ReadRefusedTypedOn", 503, true},
+                                           // Gone for the start: only the entry it read may go.
+                                           ScreenDuringStart{"ReadGoneTypedOn", 404, true},
                                            ScreenDuringStart{"ReadAnsweredTypedOn", std::nullopt, true},
                                            ScreenDuringStart{"ReadAnsweredNothingMoreTyped", std::nullopt, false}),
                          [](const auto& info) { return std::string(info.param.name); });
