@@ -47,11 +47,26 @@ void settleRead(DraftJournal& journal, const QString& key, const DraftJournal::D
         journal.remove(key);
 }
 
-// A screen that took the entry up since it was read saves its own newer text: nothing older goes.
+// A screen wrote the entry since it was read: its newer text goes instead, by the screen or next.
+struct ChangedSinceRead : std::runtime_error {
+    ChangedSinceRead() : std::runtime_error("the item's screen took the text up") {}
+};
+
 void requireUnchanged(const DraftJournal& journal, const QString& key, const DraftJournal::Draft& read)
 {
     if (journal.read(key) != read)
-        throw std::runtime_error("the item's screen took the text up");
+        throw ChangedSinceRead();
+}
+
+bool changedSinceRead(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ChangedSinceRead&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 bool isGone(const std::exception_ptr& failure)
@@ -117,7 +132,7 @@ QCoro::Task<void> UnsentDocumentEditsRecovery::recover(std::shared_ptr<AppDataba
         // A screen left during the turn leaves its newer text in the journal: it goes next, once.
         for (int round = 0; round < 2; ++round) {
             const std::optional<DraftJournal::Draft> atTurn = journal->read(key);
-            if (!atTurn)
+            if (!atTurn || (round > 0 && journal->isTakenUp(key)))
                 break;
             std::exception_ptr failure;
             if (key.startsWith(textPrefix))
@@ -132,6 +147,9 @@ QCoro::Task<void> UnsentDocumentEditsRecovery::recover(std::shared_ptr<AppDataba
                 settleRead(*journal, key, *atTurn);
                 break;
             }
+            // Text a screen wrote and left during the turn goes next; a screen still showing it saves it.
+            if (failure && changedSinceRead(failure))
+                continue;
             if (failure) {
                 // Left in the journal: the screen takes it up when opened, or the next start sends it.
                 qWarning().noquote() << "[UnsentDocumentEditsRecovery] Kept for later:" << key.section(u':', 0, 0)

@@ -134,6 +134,8 @@ struct ScreenDuringStart {
     // The start's read of the document: answered late, or refused (busy, gone) late.
     std::optional<int> refused;
     bool typesMore;
+    // The document is closed while the start is still on its way.
+    bool leaves = false;
 };
 
 class ScreenDuringStartTest : public UnsentDocumentEditsRecoveryTest,
@@ -170,6 +172,14 @@ TEST_P(ScreenDuringStartTest, AScreenOpenedWhileTheStartSendsBuildsOnTheKeptText
         ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
         EXPECT_EQ(DraftJournal(database->drafts()->folder()).read(key)->text, more) << "a kill now keeps it";
     }
+    if (each.leaves) {
+        screen.reset();
+        ASSERT_TRUE(waitUntil([&] { return done; }, syncWait));
+        EXPECT_EQ(bodies("PUT", assetPath("asset-demo-brief")), (std::vector<nlohmann::json>{{{"content", last.toStdString()}}}))
+            << "the start sends what the screen left, once";
+        ASSERT_TRUE(waitUntil([&] { return !database->drafts()->read(key); }));
+        return;
+    }
 
     ASSERT_TRUE(waitUntil([&] {
         return done && tab().text().base == last && !tab().autosave().pendingSave() && !tab().autosave().isDebouncing();
@@ -185,6 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScreenDuringStartTest,
                                            // Gone for the start: only the entry it read may go.
                                            ScreenDuringStart{"ReadGoneTypedOn", 404, true},
                                            ScreenDuringStart{"ReadAnsweredTypedOn", std::nullopt, true},
+                                           ScreenDuringStart{"ReadAnsweredTypedOnAndLeft", std::nullopt, true, true},
                                            ScreenDuringStart{"ReadAnsweredNothingMoreTyped", std::nullopt, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
