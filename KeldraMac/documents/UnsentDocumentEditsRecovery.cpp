@@ -69,17 +69,6 @@ bool changedSinceRead(const std::exception_ptr& failure)
     }
 }
 
-bool isGone(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const APIError& error) {
-        return error.kind() == APIError::Kind::serverError && error.statusCode() == 404;
-    } catch (...) {
-        return false;
-    }
-}
-
 // The cell's text as the local row holds it, when that row is at least at the draft's revision:
 // a save made before the crash may have landed already.
 std::optional<QString> heldSource(SQLite::Database& db, const QString& assetId, const QString& cellId, qint64 revision)
@@ -141,7 +130,7 @@ QCoro::Task<void> UnsentDocumentEditsRecovery::recover(std::shared_ptr<AppDataba
                 co_await keepingFailure(sendHeaders(journal, client, key), failure);
             else
                 co_await keepingFailure(sendCells(database, client, key), failure);
-            if (failure && isGone(failure)) {
+            if (failure && isServerStatus(failure, 404)) {
                 qInfo().noquote() << "[UnsentDocumentEditsRecovery] Dropped, the item is gone:" << key.section(u':', 0, 0);
                 // Only what was read: text a screen wrote since stays for it.
                 settleRead(*journal, key, *atTurn);

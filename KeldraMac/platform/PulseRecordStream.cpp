@@ -514,8 +514,8 @@ void PulseRecordStream::readAvailable()
             counters_.blocks.fetch_add(1, std::memory_order_relaxed);
             const std::size_t frameSamples = options_.format.channelCount;
             const std::size_t count = bytes / sizeof(float) / frameSamples * frameSamples;
-            const std::uint64_t hostTime =
-                clock_.stamp(captureHostTime(), std::int64_t(count / frameSamples), steadyNow());
+            const std::uint64_t now = steadyNow();
+            const std::uint64_t hostTime = clock_.stamp(captureHostTime(now), std::int64_t(count / frameSamples), now);
             if (hostTime == 0)
                 counters_.invalidHostTimes.fetch_add(1, std::memory_order_relaxed);
             if (mix_)
@@ -533,7 +533,7 @@ void PulseRecordStream::readAvailable()
     }
 }
 
-std::uint64_t PulseRecordStream::captureHostTime() const
+std::uint64_t PulseRecordStream::captureHostTime(std::uint64_t now) const
 {
     pa_usec_t latency = 0;
     int negative = 0;
@@ -542,7 +542,7 @@ std::uint64_t PulseRecordStream::captureHostTime() const
     if (negative)
         latency = 0;
     const auto behind = std::chrono::microseconds(std::min(latency, maximumCaptureLatency));
-    return steadyNow() - std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(behind).count());
+    return now - std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(behind).count());
 }
 
 std::uint64_t PulseRecordStream::steadyNow()

@@ -106,7 +106,8 @@ private:
     static void sourceInfoArrived(pa_context* context, const pa_source_info* info, int eol, void* userdata);
 
     void readAvailable();
-    std::uint64_t captureHostTime() const;
+    // The server's estimate of when the block that arrived `now` was captured; 0 when it has none.
+    std::uint64_t captureHostTime(std::uint64_t now) const;
     static std::uint64_t steadyNow();
     void serverEvent(pa_subscription_event_type_t type, std::uint32_t index);
     void sourceChanged(pa_subscription_event_type_t type, std::uint32_t index);

@@ -47,10 +47,12 @@ const char* stepText(RecordingFollowUp::Step step)
     return "";
 }
 
+constexpr RecordingFollowUp::Step allSteps[] = {RecordingFollowUp::Step::commit, RecordingFollowUp::Step::recording,
+                                                RecordingFollowUp::Step::sources, RecordingFollowUp::Step::summary};
+
 std::optional<RecordingFollowUp::Step> stepNamed(const std::string& text)
 {
-    for (const auto step : {RecordingFollowUp::Step::commit, RecordingFollowUp::Step::recording,
-                            RecordingFollowUp::Step::sources, RecordingFollowUp::Step::summary})
+    for (const auto step : allSteps)
         if (text == stepText(step))
             return step;
     return std::nullopt;
@@ -75,8 +77,7 @@ void release(const QString& memoryId, RecordingFollowUp::Step step)
 
 void releaseAll(const QString& memoryId)
 {
-    for (const auto step : {RecordingFollowUp::Step::commit, RecordingFollowUp::Step::recording,
-                            RecordingFollowUp::Step::sources, RecordingFollowUp::Step::summary})
+    for (const auto step : allSteps)
         release(memoryId, step);
 }
 
@@ -101,16 +102,13 @@ void insertStep(SQLite::Database& db, const QString& memoryId, const RecordingFo
     insert.exec();
 }
 
-// Counts this start in each step it sends.
-void countStart(SQLite::Database& db, const QString& memoryId, const std::vector<RecordingFollowUp::Owed>& steps)
+// Counts this start in a step it sends.
+void addStart(SQLite::Database& db, const QString& memoryId, RecordingFollowUp::Step step)
 {
     SQLite::Statement count(db, "UPDATE recording_follow_up SET starts = starts + 1 WHERE memoryId = ? AND step = ?");
-    for (const RecordingFollowUp::Owed& owed : steps) {
-        count.bind(1, memoryId.toStdString());
-        count.bind(2, stepText(owed.step));
-        count.exec();
-        count.reset();
-    }
+    count.bind(1, memoryId.toStdString());
+    count.bind(2, stepText(step));
+    count.exec();
 }
 
 void deleteSteps(SQLite::Database& db, const QString& memoryId, std::optional<RecordingFollowUp::Step> step)
@@ -230,12 +228,11 @@ QCoro::Task<std::vector<RecordingFollowUp::Owed>> withoutSpent(std::shared_ptr<D
     co_return steps;
 }
 
-// Before they are sent, so that a kill while sending counts too.
-QCoro::Task<void> countStarts(std::shared_ptr<DatabasePool> pool, QString memoryId,
-                              std::vector<RecordingFollowUp::Owed> steps)
+// Before it is sent, so that a kill while sending counts too.
+QCoro::Task<void> countStart(std::shared_ptr<DatabasePool> pool, QString memoryId, RecordingFollowUp::Step step)
 {
-    std::function<void(SQLite::Database&)> write = [memoryId, steps = std::move(steps)](SQLite::Database& db) {
-        countStart(db, memoryId, steps);
+    std::function<void(SQLite::Database&)> write = [memoryId, step](SQLite::Database& db) {
+        addStart(db, memoryId, step);
     };
     QString what = QStringLiteral("the starts of ") + memoryId;
     co_await writeLogged(std::move(pool), std::move(write), std::move(what));
@@ -355,8 +352,7 @@ QCoro::Task<void> RecordingFollowUp::run(std::shared_ptr<DatabasePool> pool, std
     for (Owed& step : steps) {
         const Step which = step.step;
         // Counted just before its own send: a quit or kill before it counts no start for it.
-        const std::vector<Owed> sending{step};
-        co_await countStarts(pool, memoryId, sending);
+        co_await countStart(pool, memoryId, which);
         const bool done = co_await runStep(client, memoryId, std::move(step), sleep);
         co_await settle(pool, memoryId, which, done);
     }
@@ -368,7 +364,7 @@ QCoro::Task<void> RecordingFollowUp::finish(std::shared_ptr<DatabasePool> pool, 
     if (isClaimed(memoryId))
         co_return;
     // Claimed before the reads: another start of the account reading meanwhile leaves it alone.
-    for (const auto step : {Step::commit, Step::recording, Step::sources, Step::summary})
+    for (const auto step : allSteps)
         claims().insert(claimKey(memoryId, step));
     std::vector<Owed> steps;
     try {
@@ -386,8 +382,7 @@ QCoro::Task<void> RecordingFollowUp::finish(std::shared_ptr<DatabasePool> pool, 
     for (const Owed& step : steps)
         claims().insert(claimKey(memoryId, step.step));
     if (steps.front().step == Step::commit) {
-        const std::vector<Owed> commit(steps.begin(), steps.begin() + 1);
-        co_await countStarts(pool, memoryId, commit);
+        co_await countStart(pool, memoryId, Step::commit);
         const CommitAnswer answer = co_await resendCommit(client, memoryId, steps.front().request);
         if (answer == CommitAnswer::none) {
             releaseAll(memoryId);

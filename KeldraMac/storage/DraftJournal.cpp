@@ -57,6 +57,7 @@ DraftJournal::DraftJournal(QString folder)
     : state_(std::make_shared<State>())
 {
     state_->folder = std::move(folder);
+    state_->claimFolder = QDir::cleanPath(QFileInfo(state_->folder).absoluteFilePath()) + u'\n';
     writer_.setMaxThreadCount(1);
     writer_.setObjectName(QStringLiteral("DraftJournal"));
 }
@@ -167,7 +168,7 @@ QStringList DraftJournal::keys(const QString& prefix) const
 
 QString DraftJournal::claimName(const QString& key) const
 {
-    return QDir::cleanPath(QFileInfo(state_->folder).absoluteFilePath()) + u'\n' + key;
+    return state_->claimFolder + key;
 }
 
 bool DraftJournal::claim(const QString& key)

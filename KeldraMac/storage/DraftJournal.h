@@ -89,6 +89,8 @@ private:
         std::map<QString, std::optional<Draft>> latest;
         std::map<QString, std::optional<Draft>> unwritten;
         bool draining = false;
+        // The folder as the process-wide claims name it, made once.
+        QString claimFolder;
     };
     // The key as the process-wide claims name it: the folder's and the key's.
     QString claimName(const QString& key) const;

@@ -212,6 +212,7 @@ struct BatchContext {
 QString shownId(const ShapeObject& value)
 {
     static const char* const kinds[] = {"null", "string", "int", "double", "bool", "object", "array"};
+    static_assert(std::size(kinds) == std::variant_size_v<decltype(ShapeValue::value)>, "one name per kind of value");
     const ShapeValue* id = findEntry(value, u"id");
     if (!id)
         return QStringLiteral("no id");

@@ -92,6 +92,17 @@ protected:
         return id;
     }
 
+    // Hosted as the main window hosts it: a line edit hands Return on to its dialog. A height of 0
+    // keeps the sheet's own.
+    void hostIn(QDialog& dialog, std::vector<WorkspaceItem> workspaces = {}, int height = 0)
+    {
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* sheet = new ImportSheetView(imports, std::move(workspaces), &dialog);
+        layout->addWidget(sheet);
+        dialog.resize(sheet->sheetSize().width(), height > 0 ? height : sheet->sheetSize().height());
+        dialog.open();
+    }
+
     std::unique_ptr<ImportSheetView> makeSheet()
     {
         auto sheet = std::make_unique<ImportSheetView>(imports, std::vector<WorkspaceItem>{});
@@ -317,13 +328,8 @@ TEST_F(ImportSheetViewTest, ReturnInTheTitleSubmitsItAloneAndElsewhereRunsTheDef
     QFile subtitles(QStringLiteral(KELDRA_IMPORT_FIXTURES "/speakers.vtt"));
     ASSERT_TRUE(subtitles.open(QIODevice::ReadOnly));
     const QString id = importFile(QStringLiteral("Sprint.vtt"), subtitles.readAll());
-    // Hosted as the main window hosts it: a line edit hands Return on to its dialog.
     QDialog dialog;
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* sheet = new ImportSheetView(imports, std::vector<WorkspaceItem>{}, &dialog);
-    layout->addWidget(sheet);
-    dialog.resize(sheet->sheetSize());
-    dialog.open();
+    hostIn(dialog);
     const auto submit = [&](const QString& text) {
         auto* title = control<QLineEdit>(dialog, "import-title");
         ASSERT_NE(title, nullptr);
@@ -393,12 +399,8 @@ TEST_F(ImportSheetViewTest, AnAnsweredSaveKeepsTheTypedTitleTheScrollAndTheRecor
     const std::string path = "/api/private/mobile/imports/" + id.toStdString();
 
     QDialog dialog;
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* sheet = new ImportSheetView(imports, {workspace(QStringLiteral("ws-launch"), QStringLiteral("Product launch"))}, &dialog);
-    layout->addWidget(sheet);
     // Short enough for the page to scroll.
-    dialog.resize(sheet->sheetSize().width(), 360);
-    dialog.open();
+    hostIn(dialog, {workspace(QStringLiteral("ws-launch"), QStringLiteral("Product launch"))}, 360);
     ASSERT_TRUE(waitUntil([&] { return players.count() == 1 && imports.details().contains(id); }));
     auto* page = control<QScrollArea>(dialog, "import-review");
     ASSERT_TRUE(waitUntil([&] { return page->verticalScrollBar()->maximum() > 0; }));
@@ -444,11 +446,7 @@ TEST_F(ImportSheetViewTest, APublishPressedDuringARefusedSaveSavesTheTitleAndPub
     ASSERT_TRUE(subtitles.open(QIODevice::ReadOnly));
     const QString id = importFile(QStringLiteral("Standup.vtt"), subtitles.readAll());
     QDialog dialog;
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* sheet = new ImportSheetView(imports, std::vector<WorkspaceItem>{}, &dialog);
-    layout->addWidget(sheet);
-    dialog.resize(sheet->sheetSize());
-    dialog.open();
+    hostIn(dialog);
     control(dialog, "import-prepare")->click();
     ASSERT_TRUE(waitUntil([&] { return control<QWidget>(dialog, "import-preparing") != nullptr; }));
     serverOffset += 5000;
