@@ -140,10 +140,21 @@ void handOn(int number, siginfo_t* info, void* context)
     }
 }
 
+// Set on the first entry and never cleared: the process is dying.
+volatile std::sig_atomic_t handlingFatalSignal = 0;
+
 // Logs the signal and hands it on to the handler it replaced; when there was none, or it returned,
 // the default action ends the process once this handler returns (the raised signal waits until then).
+// A second entry (a fault in the handed-on handler, or one that raises into ours again) goes straight
+// to the default action: handing on again could run the same failing code without end.
 void onFatalSignal(int number, siginfo_t* info, void* context)
 {
+    if (handlingFatalSignal) {
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        return;
+    }
+    handlingFatalSignal = 1;
     writeSignalLine(number);
     handOn(number, info, context);
     std::signal(number, SIG_DFL);

@@ -127,6 +127,56 @@ TEST(CrashHandlersTest, AFatalSignalIsHandedOnToTheHandlerItReplaced)
     }
 }
 
+// A handler before ours that faults itself while handling the fault, as a broken sanitizer or
+// debugging aid could; its illegal instruction is a second signal our handlers also catch.
+void faultAgain(int, siginfo_t*, void*)
+{
+    (void)!::write(priorReport, "segv ", 5);
+    __builtin_trap();
+}
+
+void reportIllegalInstruction(int)
+{
+    (void)!::write(priorReport, "ill ", 4);
+}
+
+// In a child process, a real fault whose handed-on handler faults again: our handler, entered a
+// second time, neither logs nor hands on again but lets the second signal end the process.
+TEST(CrashHandlersTest, AFaultInTheHandedOnHandlerEndsTheProcess)
+{
+    QTemporaryDir folder;
+    const QString log = folder.filePath("keldra_error_log.txt");
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        priorReport = pipeEnds[1];
+        struct sigaction prior {};
+        sigemptyset(&prior.sa_mask);
+        prior.sa_sigaction = faultAgain;
+        prior.sa_flags = SA_SIGINFO;
+        sigaction(SIGSEGV, &prior, nullptr);
+        std::signal(SIGILL, reportIllegalInstruction);
+        CrashHandlers::installSignalHandlers(log);
+        *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1;
+        _exit(0);
+    }
+    ::close(pipeEnds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    QFile reported;
+    ASSERT_TRUE(reported.open(pipeEnds[0], QIODevice::ReadOnly, QFile::AutoCloseHandle));
+    EXPECT_EQ(reported.readAll(), "segv ");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGILL) << status;
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_EQ(text.count("[SIGNAL]"), 1) << text.constData();
+    EXPECT_TRUE(text.contains(" Signal: 11\n---\n")) << text.constData();
+}
+
 // In a child process: an exception nobody catches leaves a record the log shipper can cut out.
 TEST(CrashHandlersTest, AnUncaughtExceptionIsLoggedAsOneRecord)
 {
