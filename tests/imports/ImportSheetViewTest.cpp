@@ -380,6 +380,61 @@ TEST_F(ImportSheetViewTest, ReturnInTheTitleSubmitsItAloneAndElsewhereRunsTheDef
     EXPECT_TRUE(backend.server().requests("POST", path + "/discard").empty());
 }
 
+// The page's own buttons (the kind pills, a card's action) never take a Return, also after a click
+// gave one of them the focus: the title keeps its Return, and anywhere else it is the footer's
+// default alone that acts, publishing the import.
+TEST_F(ImportSheetViewTest, ReturnClicksNoButtonOfThePage)
+{
+    // Text offers two kinds, so the page has its pills.
+    const QString id = importFile(QStringLiteral("Sprint.txt"), "Agenda\nDemo the importer.\n");
+    QDialog dialog;
+    hostIn(dialog);
+    QApplication::setActiveWindow(&dialog);
+    control(dialog, "import-prepare")->click();
+    ASSERT_TRUE(waitUntil([&] { return control<QWidget>(dialog, "import-preparing") != nullptr; }));
+    serverOffset += 5000;
+    sleeps.advance(2s);
+    ASSERT_TRUE(waitUntil([&] { return imports.item(id)->draft && imports.item(id)->draft->state == ImportDraftState::ready; }));
+    ASSERT_TRUE(waitUntil([&] { return control(dialog, "import-save") && control(dialog, "import-save")->isEnabled(); }));
+    const auto pageButtons = [&] {
+        QList<QPushButton*> page;
+        const QWidget* footer = control<QWidget>(dialog, "import-footer");
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->isVisibleTo(&dialog) && button->isEnabled() && !footer->isAncestorOf(button))
+                page << button;
+        }
+        return page;
+    };
+    QStringList clicked;
+    std::unique_ptr<QObject> watching;
+    const auto watchThePage = [&] {
+        clicked.clear();
+        watching = std::make_unique<QObject>();
+        for (QPushButton* page : pageButtons())
+            QObject::connect(page, &QPushButton::clicked, watching.get(), [&clicked, page] { clicked << page->objectName(); });
+    };
+
+    const qsizetype count = pageButtons().size();
+    ASSERT_GE(count, 2);
+    for (qsizetype index = 0; index < count; ++index) {
+        QTest::mouseClick(pageButtons().value(index), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        watchThePage();
+        auto* title = control<QLineEdit>(dialog, "import-title");
+        QTest::mouseClick(title, Qt::LeftButton);
+        QTest::keyClick(title, Qt::Key_Return);
+        EXPECT_EQ(clicked, QStringList()) << "Return in the title after a click on button " << index;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !imports.savingId() && control(dialog, "import-save")->isEnabled(); }));
+    QPushButton* pill = pageButtons().value(0);
+    QTest::mouseClick(pill, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), pill);
+    watchThePage();
+    QTest::keyClick(pill, Qt::Key_Return);
+    EXPECT_EQ(clicked, QStringList()) << "Return on the clicked button";
+    EXPECT_TRUE(waitUntil([&] { return !opened.empty(); })) << "the footer's default publishes";
+}
+
 // A save's answer shows the newer draft in place: a title typed meanwhile without Return stays in
 // the field, with the focus and the scroll position, and is what the memory gets; the recording plays
 // on in its own player, its address asked once.

@@ -32,6 +32,8 @@ public:
     explicit PlayPauseButton(QWidget* parent)
         : QPushButton(parent)
     {
+        // Not the sheet's default: a Return typed in a field never plays the recording.
+        setAutoDefault(false);
         setFixedSize(44, 44);
         setCursor(Qt::PointingHandCursor);
         connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));

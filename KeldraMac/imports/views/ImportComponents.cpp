@@ -207,6 +207,8 @@ void VantleImportCard::paintEvent(QPaintEvent*)
 VantleSecondaryButton::VantleSecondaryButton(const QString& title, bool fullWidth, QWidget* parent)
     : QPushButton(title, parent)
 {
+    // Inside the sheet's dialog: a Return typed in a field belongs to the footer's default alone.
+    setAutoDefault(false);
     setFont(secondaryButtonFont());
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -248,6 +250,8 @@ VantlePill::VantlePill(const QString& title, const QString& symbol, bool isActiv
     : QPushButton(title, parent)
     , symbol_(symbol)
 {
+    // As the secondary button: never the sheet's default, not even for a moment after a click.
+    setAutoDefault(false);
     setFont(pillFont());
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
