@@ -3,6 +3,7 @@
 #include "ui/AccessibilityHiding.h"
 #include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
@@ -155,8 +156,7 @@ void ChoiceList::rebuildRows()
             if (rows[index]->hasFocus())
                 focusedRow = index;
         }
-        rowsHolder_->hide();
-        rowsHolder_->deleteLater();
+        discardWidget(rowsHolder_);
     }
     rowsHolder_ = new QWidget(this);
     auto* column = new QVBoxLayout(rowsHolder_);

@@ -11,13 +11,13 @@ namespace {
 
 // Hiding the focused widget would pass the focus along the chain: through its siblings, which are
 // often going too, each pass scrolling the area around them and running its owner's handlers while
-// the owner is midway through a rebuild. The focus stays with the parent that keeps the new content.
-void keepFocusOutOf(QWidget& going)
+// the owner is midway through a rebuild. The focus stays with a widget that keeps the new content.
+void keepFocusOutOf(QWidget& going, QWidget* keeper)
 {
     if (!going.isAncestorOf(QApplication::focusWidget()))
         return;
-    if (QWidget* parent = going.parentWidget())
-        parent->setFocus(Qt::OtherFocusReason);
+    if (keeper)
+        keeper->setFocus(Qt::OtherFocusReason);
     else
         QApplication::focusWidget()->clearFocus();
 }
@@ -28,7 +28,7 @@ void discardWidget(QWidget* widget)
 {
     if (!widget)
         return;
-    keepFocusOutOf(*widget);
+    keepFocusOutOf(*widget, widget->parentWidget());
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
@@ -44,8 +44,26 @@ void discardLayoutItems(QLayout& layout)
     }
 }
 
+QWidget* setWidgetAside(QWidget& widget, QWidget& holder)
+{
+    QWidget* focused = widget.isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
+    keepFocusOutOf(widget, &holder);
+    widget.hide();
+    widget.setParent(&holder);
+    return focused;
+}
+
+void restoreFocus(QWidget* focused)
+{
+    if (focused && focused->isVisible())
+        focused->setFocus(Qt::OtherFocusReason);
+}
+
 void replaceScrollWidget(QScrollArea& scroll, QWidget* content)
 {
+    // Taking the old content out hides it: the focus waits on the area rather than running on.
+    if (QWidget* shown = scroll.widget())
+        keepFocusOutOf(*shown, &scroll);
     QWidget* old = scroll.takeWidget();
     scroll.setWidget(content);
     discardWidget(old);

@@ -14,6 +14,13 @@ namespace keldra {
 void discardLayoutItems(QLayout& layout);
 // The same for one widget, wherever it is.
 void discardWidget(QWidget* widget);
+// Takes a widget out of a layout being rebuilt, to be put in the new one: it waits hidden in the
+// holder, and a focus inside it goes to the holder rather than along the chain. Returns the widget
+// that had the focus, for restoreFocus once the new layout is in place (hold it in a QPointer: the
+// rebuild may delete it).
+QWidget* setWidgetAside(QWidget& widget, QWidget& holder);
+// Focuses a widget set aside again if it is shown in the new layout.
+void restoreFocus(QWidget* focused);
 // Gives the scroll area its new content and discards the old as above, where QScrollArea::setWidget
 // would delete it at once.
 void replaceScrollWidget(QScrollArea& scroll, QWidget* content);

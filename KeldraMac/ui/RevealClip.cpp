@@ -1,5 +1,6 @@
 #include "ui/RevealClip.h"
 
+#include "ui/LayoutItems.h"
 #include "ui/Motion.h"
 
 #include <QEvent>
@@ -30,10 +31,7 @@ void RevealClip::setPart(QWidget* part)
 {
     if (part == part_)
         return;
-    if (part_) {
-        part_->hide();
-        part_->deleteLater();
-    }
+    discardWidget(part_);
     part_ = part;
     if (part_) {
         part_->setParent(this);

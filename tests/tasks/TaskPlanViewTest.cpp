@@ -469,6 +469,49 @@ TEST_F(TaskPlanViewTest, AMadeAgainPlanKeepsItsScrollAndTheFocusInAnOpenStep)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A field in an open step clicked with the mouse, then the plan made again: the focus waits on the
+// plan instead of running down the old rows (each of them scrolled to and woken while the plan is
+// half made), and comes back to the field.
+TEST_F(TaskPlanViewTest, AMadeAgainPlanNeverPassesTheFocusThroughTheOldRows)
+{
+    addTask("t8");
+    TaskPlanView view(model("t8"), std::nullopt, backend.sharedClient(), nullptr);
+    view.resize(720, 420);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    advanceRun(4);
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan-sections")) != nullptr; }));
+    view.setStep(QStringLiteral("step-3"), true);
+    PlanStepView* step = view.stepView(QStringLiteral("step-3"));
+    ASSERT_TRUE(step);
+    QPlainTextEdit* field = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QPlainTextEdit* edit : step->findChildren<QPlainTextEdit*>())
+            if (!field && edit->isVisible() && !edit->isReadOnly())
+                field = edit;
+        return field != nullptr;
+    }));
+    auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("plan-sections"));
+    scroll->ensureWidgetVisible(field);
+    QTest::mouseClick(field->viewport(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+
+    std::vector<QPointer<QWidget>> focused;
+    const QMetaObject::Connection watch = QObject::connect(qApp, &QApplication::focusChanged, &view,
+                                                           [&focused](QWidget*, QWidget* now) { focused.emplace_back(now); });
+    int scrolls = 0;
+    QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, &view, [&scrolls] { ++scrolls; });
+    view.setStep(QStringLiteral("step-2"), true);
+    QObject::disconnect(watch);
+    EXPECT_EQ(scrolls, 0) << "the old plan was scrolled while it went";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QWidget>& widget : focused)
+        EXPECT_TRUE(widget == &view || widget == field) << "the focus went to "
+                                                        << (widget ? qPrintable(widget->objectName()) : "a widget now deleted");
+    EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
 TEST_F(TaskPlanViewTest, APlanWithoutActionsSaysSoWithoutACount)
 {
     addTask("t10");

@@ -11,6 +11,7 @@
 #include "ui/Easing.h"
 #include "ui/Fade.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
@@ -244,8 +245,7 @@ void ActionSurfaceView::refresh()
 
     if (content_) {
         // Later: the old face may be the one whose control started this change.
-        content_->hide();
-        content_->deleteLater();
+        discardWidget(content_);
     }
     errorLine_ = nullptr;
     draftLine_ = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/CalendarStore.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
@@ -168,8 +169,7 @@ void DeviceCalendarControl::setPreviewing(bool previewing)
         if (sheet_)
             sheet_->hide();
         if (preview_) {
-            preview_->hide();
-            preview_->deleteLater();
+            discardWidget(preview_);
             preview_ = nullptr;
         }
         return;
@@ -193,8 +193,7 @@ void DeviceCalendarControl::fillSheet()
 {
     // Built from the fields as they are now, like the control itself.
     if (preview_) {
-        preview_->hide();
-        preview_->deleteLater();
+        discardWidget(preview_);
         preview_ = nullptr;
     }
     std::optional<DeviceCalendarEvent> event = viewModel_.calendarEvent();

@@ -11,6 +11,7 @@
 #include "auth/views/ProfileAccountList.h"
 #include "auth/views/ProfileAccountRow.h"
 #include "core/PlatformWords.h"
+#include "ui/LayoutItems.h"
 #include "ui/MacSettingsPage.h"
 #include "ui/Labels.h"
 #include "codebase/CLISignIns.h"
@@ -240,8 +241,7 @@ void MacProfileSettingsView::renderRows(const std::optional<QString>& blockReaso
     }
     // A row may be gone while its own click is still being handled.
     for (const auto& [key, row] : rows_) {
-        row->hide();
-        row->deleteLater();
+        discardWidget(row);
     }
     rows_ = std::move(kept);
     list_->setRows(ordered);

@@ -13,6 +13,7 @@
 #include "ui/Fade.h"
 #include "ui/Fonts.h"
 #include "ui/KeptPixmap.h"
+#include "ui/LayoutItems.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -689,8 +690,7 @@ void MacChatMessageList::discard(QWidget* widget)
         return;
     if (const int index = sectionsColumn_->indexOf(widget); index >= 0)
         delete sectionsColumn_->takeAt(index);
-    widget->hide();
-    widget->deleteLater();
+    discardWidget(widget);
 }
 
 void MacChatMessageList::refreshError()

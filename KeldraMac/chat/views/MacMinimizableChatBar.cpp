@@ -4,6 +4,7 @@
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
 #include "ui/Fade.h"
+#include "ui/LayoutItems.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -207,10 +208,7 @@ void MacMinimizableChatBar::rebuild()
     content_ = nullptr;
     // The control that was clicked is still delivering its click.
     for (QAbstractButton* control : {minimize_, show_}) {
-        if (control) {
-            control->hide();
-            control->deleteLater();
-        }
+        discardWidget(control);
     }
     minimize_ = nullptr;
     show_ = nullptr;

@@ -10,6 +10,7 @@
 #include "notebooks/views/FileDataBlockView.h"
 #include "notebooks/views/LabelledSource.h"
 #include "notebooks/views/ValidityBadge.h"
+#include "ui/LayoutItems.h"
 #include "ui/MarkdownText.h"
 
 #include <QShowEvent>
@@ -57,8 +58,7 @@ void BlockContent::setBlock(const DocumentBlock& block)
     QWidget* made = makeView(block);
     if (view_) {
         layout_->removeWidget(view_);
-        view_->hide();
-        view_->deleteLater();
+        discardWidget(view_);
     }
     view_ = made;
     layout_->addWidget(view_);

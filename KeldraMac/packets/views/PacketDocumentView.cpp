@@ -9,6 +9,7 @@
 #include "packets/views/PacketTasksView.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/MacPillTabBar.h"
 #include "ui/MacRefreshButton.h"
 #include "ui/Palette.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 
 namespace keldra {
@@ -142,13 +144,15 @@ void PacketDocumentView::rebuild()
     statusSlot_->addWidget(status);
     status->show();
     showTabs();
-    // The file being edited and the hand-off's state outlive a rebuild while they stay shown.
+    // The file being edited and the hand-off's state outlive a rebuild while they stay shown, and
+    // so does the focus in them.
+    QPointer<QWidget> focused;
     for (QWidget* kept : {static_cast<QWidget*>(sections_.data()), static_cast<QWidget*>(handoff_.data()),
                           static_cast<QWidget*>(tasks_.data())})
         if (kept) {
-            kept->hide();
             content_->removeWidget(kept);
-            kept->setParent(this);
+            if (QWidget* inside = setWidgetAside(*kept, *this))
+                focused = inside;
         }
     packet_views::clear(*content_);
     QWidget* content = makeContent();
@@ -160,6 +164,7 @@ void PacketDocumentView::rebuild()
         delete handoff_;
     if (tasks_ && !content->isAncestorOf(tasks_) && content != tasks_)
         delete tasks_;
+    restoreFocus(focused);
 }
 
 QWidget* PacketDocumentView::makeStatusRow()

@@ -10,12 +10,14 @@
 #include "ui/Appearance.h"
 #include "ui/DisclosureButton.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -94,19 +96,18 @@ void PacketHandoffView::refreshPullRequests()
 
 void PacketHandoffView::rebuild()
 {
+    // The pull-request section keeps its form, and the focus in it, across rebuilds.
+    const QPointer<QWidget> focused = pullRequests_ ? setWidgetAside(*pullRequests_, *this) : nullptr;
     fill();
     // Shown at once, not when the event loop next runs, so a packet shows whole as it is set.
     for (int i = 0; i < column_->count(); ++i)
         if (QWidget* widget = column_->itemAt(i)->widget())
             widget->show();
+    restoreFocus(focused);
 }
 
 void PacketHandoffView::fill()
 {
-    if (pullRequests_) {
-        pullRequests_->hide();
-        pullRequests_->setParent(this);
-    }
     packet_views::clear(*column_);
     QWidget* parent = column_->parentWidget();
     const std::optional<PacketHandoff> handoff = packet_document::handoff(document_);

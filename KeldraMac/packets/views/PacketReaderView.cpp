@@ -12,6 +12,7 @@
 #include "ui/Easing.h"
 #include "ui/Fade.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/MacPillTabBar.h"
 #include "ui/MarkdownText.h"
 #include "ui/Motion.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -217,15 +219,12 @@ void PacketReaderView::rebuild()
 
 void PacketReaderView::showBody()
 {
-    // The pull-request section keeps its form and message across documents.
-    if (pullRequests_) {
-        pullRequests_->hide();
-        pullRequests_->setParent(this);
-    }
+    // The pull-request section keeps its form and message across documents, and the focus in them.
+    QPointer<QWidget> focused = pullRequests_ ? setWidgetAside(*pullRequests_, *this) : nullptr;
     // So does the file being edited, for as long as the same file shows.
     if (sections_) {
-        sections_->hide();
-        sections_->setParent(this);
+        if (QWidget* editing = setWidgetAside(*sections_, *this))
+            focused = editing;
     }
     packet_views::clear(*body_);
     QWidget* body = makeBody();
@@ -235,6 +234,7 @@ void PacketReaderView::showBody()
     fade::set(body, motion::running(this, "tab") ? bodyOpacity_ : 1);
     if (sections_ && sections_ != body)
         delete sections_;
+    restoreFocus(focused);
 }
 
 QWidget* PacketReaderView::makeHeader()

@@ -5,6 +5,7 @@
 #include "profile/views/SuccessPatternText.h"
 #include "ui/AccessibleHeading.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
@@ -121,10 +122,8 @@ void SuccessPatternsSection::placeCards()
         kept.emplace(summary.id, card);
     }
     for (auto& [id, card] : cards_)
-        if (card && !kept.contains(id)) {
-            card->hide();
-            card->deleteLater(); // its own control may be what changed the list
-        }
+        if (card && !kept.contains(id))
+            discardWidget(card); // its own control may be what changed the list
     while (cardColumn_->count() > 0)
         delete cardColumn_->takeAt(0);
     for (const SuccessPatternSummary& summary : visible)

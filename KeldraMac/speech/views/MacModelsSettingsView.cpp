@@ -6,6 +6,7 @@
 #include "speech/WhisperModelManager.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/MacRadioRow.h"
 #include "ui/MacSettingsCard.h"
 #include "ui/MacSettingsPage.h"
@@ -293,10 +294,7 @@ void MacModelsSettingsView::renderChatMenu(const QString& storedId)
 
 void MacModelsSettingsView::renderLocalBlock(const Shown& shown)
 {
-    if (localBlock_) {
-        localBlock_->hide();
-        localBlock_->deleteLater();
-    }
+    discardWidget(localBlock_);
     speechMenu_->clear();
     if (shown.engine != transcription_settings::rawValue(TranscriptionEngineType::localWhisper))
         return;

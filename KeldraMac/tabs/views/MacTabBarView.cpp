@@ -7,6 +7,7 @@
 #include "tabs/views/MacTabBarTab.h"
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
+#include "ui/LayoutItems.h"
 #include "ui/MacShellColors.h"
 #include "ui/MotionPreference.h"
 
@@ -174,10 +175,8 @@ void MacTabBarView::syncTabs()
     // Hidden and shown only once the bar holds exactly the new tabs: a tab that appears or goes
     // under the pointer reports its hover at once, and the bar then draws every tab's look.
     for (const auto& [id, view] : kept) {
-        if (!tabViews_.contains(id)) {
-            view->hide();
-            view->deleteLater();
-        }
+        if (!tabViews_.contains(id))
+            discardWidget(view);
     }
     for (MacTabBarTab* view : added)
         view->show();

@@ -11,6 +11,7 @@
 #include "tasks/views/PlanStepView.h"
 #include "tasks/views/TaskPlanView.h"
 #include "ui/ExternalLinks.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 
 #include <QPainter>
@@ -152,10 +153,7 @@ void ActionRoutedTaskView::switchToTaskPlan()
 // Called from the surface's own controls too, so the face it replaces goes once they return.
 void ActionRoutedTaskView::showContent()
 {
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
+    discardWidget(content_);
     if (useTaskPlan_) {
         const AppDependencies* deps = routedTaskDependencies(env_);
         auto* plan = new TaskPlanView(std::make_unique<TaskPlanViewModel>(taskId_, taskTitle_, hasExistingPlan_, threadId_),

@@ -24,9 +24,10 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -329,14 +330,10 @@ void PlanStepView::refreshMainSlot()
     if (shownPhase_ != phase) {
         shownPhase_ = phase;
         stances_ = nullptr;
-        if (documents_) {
-            documents_->hide();
-            documents_->setParent(this);
-        }
-        if (documentsDivider_) {
-            documentsDivider_->hide();
-            documentsDivider_->setParent(this);
-        }
+        // The documents list moves to the new face, the focus with it.
+        const QPointer<QWidget> focused = documents_ ? setWidgetAside(*documents_, *this) : nullptr;
+        if (documentsDivider_)
+            setWidgetAside(*documentsDivider_, *this);
         switch (phase) {
         case PlanStepModel::Phase::deciding:
             fill(mainSlot_, loadingLine(mainSlot_));
@@ -348,6 +345,7 @@ void PlanStepView::refreshMainSlot()
             fill(mainSlot_, surfaceView());
             break;
         }
+        restoreFocus(focused);
     }
     if (phase == PlanStepModel::Phase::writes)
         refreshWriteForm();

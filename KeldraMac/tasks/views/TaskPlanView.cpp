@@ -621,10 +621,8 @@ void TaskPlanView::refreshDocumentsPanes()
 void TaskPlanView::keepStepViews()
 {
     for (auto& [id, clip] : stepClips_) {
-        if (clip) {
-            clip->hide();
-            clip->setParent(this);
-        }
+        if (clip)
+            setWidgetAside(*clip, *this);
     }
 }
 

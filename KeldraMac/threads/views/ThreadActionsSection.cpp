@@ -148,9 +148,8 @@ QVBoxLayout* ThreadActionsSection::addBlock(QVBoxLayout& column, const QString& 
 
 void ThreadActionsSection::rebuild()
 {
-    // The field outlives the lists it sits under.
-    addRow_->setParent(this);
-    addRow_->hide();
+    // The field outlives the lists it sits under, and keeps the focus.
+    const QPointer<QWidget> focused = setWidgetAside(*addRow_, *this);
     // A row's menu item may be what asked for this: the row goes once control returns to the loop.
     discardWidget(content_);
     content_ = new QWidget(this);
@@ -179,6 +178,7 @@ void ThreadActionsSection::rebuild()
     for (const auto& [body, wasOpen, isOpen] : bodies_)
         unfold::refold(body, wasOpen, isOpen, motion::standard);
     bodies_.clear();
+    restoreFocus(focused);
 }
 
 QWidget* ThreadActionsSection::makePatternLinks(const std::vector<APIAppliedPattern>& applied, QWidget* parent)
