@@ -220,8 +220,10 @@ QCoro::Task<CommitReply> resendCommit(std::shared_ptr<APIClient> client, QString
 QCoro::Task<void> showRefused(std::shared_ptr<DatabasePool> pool, QString memoryId, QString reason)
 {
     warn(QStringLiteral("The commit of memory %1 was refused; the steps after it are given up").arg(memoryId));
+    // A named local: g++ 12 may destroy a temporary of a co_await expression twice.
+    QString notice = RecordingFollowUp::refusedNotice(reason);
     try {
-        co_await RecordingFollowUp::markUnsaved(std::move(pool), memoryId, true, RecordingFollowUp::refusedNotice(reason));
+        co_await RecordingFollowUp::markUnsaved(std::move(pool), memoryId, true, std::move(notice));
     } catch (const std::exception&) {
         report(QStringLiteral("Could not keep the notice of memory %1: %2")
                    .arg(memoryId, describe(std::current_exception())));
