@@ -3,7 +3,6 @@
 #include "api/APIClient.h"
 #include "api/APIError.h"
 #include "api/models/TranscriptCommitRequest.h"
-#include "api/models/WorkflowProgressData.h"
 #include "app/AccountDatabaseFollower.h"
 #include "audio/AudioChunkProcessor.h"
 #include "audio/AudioEncoder.h"
@@ -220,24 +219,6 @@ QCoro::Task<void> recordRecoveredAudio(std::shared_ptr<DatabasePool> pool, QStri
     co_await pool->writeAsync(std::move(write));
 }
 
-// The memory shows the notice where a failed summary shows its error.
-QCoro::Task<void> markUnsaved(std::shared_ptr<DatabasePool> pool, QString memoryId, bool refused, QString notice)
-{
-    WorkflowProgressData progress;
-    progress.error = notice;
-    json::Json encoded;
-    to_json(encoded, progress);
-    const std::string text = encoded.dump();
-    auto write = [&](SQLite::Database& db) {
-        SQLite::Statement mark(db, "UPDATE transcript SET status = ?, processingStatus = 'failed', progress = ? WHERE id = ?");
-        mark.bind(1, refused ? "failed" : "recording");
-        mark.bind(2, text);
-        mark.bind(3, memoryId.toStdString());
-        mark.exec();
-    };
-    co_await pool->writeAsync(std::move(write));
-}
-
 // The notice of an earlier attempt goes; the sync brings the backend's own values after.
 QCoro::Task<void> clearNotice(std::shared_ptr<DatabasePool> pool, QString memoryId)
 {
@@ -275,14 +256,50 @@ QCoro::Task<void> sendFinalChunk(std::shared_ptr<APIClient> client, QString memo
     }
 }
 
-} // namespace
-
-QString InterruptedRecordingRecovery::refusedNotice(const QString& reason)
+// Keeps and commits the recording the row names; the steps after its commit once it is answered,
+// none without audio or when the commit failed.
+QCoro::Task<std::optional<std::vector<RecordingFollowUp::Owed>>> commitRecovered(std::shared_ptr<AppDatabase> database,
+                                                                                 std::shared_ptr<APIClient> client,
+                                                                                 QString folder, TranscriptRecord row)
 {
-    return QStringLiteral("This recording was cut short and could not be saved to your account (%1). Its audio is "
-                          "kept on this device and plays here.")
-        .arg(reason);
+    // Quitting and switching accounts wait until the recording is kept and committed, or its
+    // commit's failure is written, as after a stop; the steps after it take their own.
+    const RecordingViewModel::HeldLease lease{LocalWork::shared().begin(LocalWork::Kind::finalizing)};
+    const std::shared_ptr<DatabasePool> pool = database->dbQueue();
+    const LocalRecordingStore store(folder, Clock::system(), &LocalRecordingStore::loadMediaDuration);
+    const std::optional<RecoveredAudio> audio = co_await recoveredAudio(store, row);
+    if (!audio)
+        co_return std::nullopt;
+    const std::optional<QString> sources = co_await recoveredSources(store, audio->path, row.id);
+    co_await recordRecoveredAudio(pool, row.id, *audio);
+    report(QStringLiteral("Recovered %1 (%2 seconds) of memory %3")
+               .arg(QFileInfo(audio->path).fileName(), QString::number(audio->seconds, 'f', 1), row.id));
+
+    if (audio->finalChunk)
+        co_await sendFinalChunk(client, row.id, *audio->finalChunk);
+
+    const CaptureSelection selection(row.captureType.value_or(QStringLiteral("meeting-notes")), row.captureInputs);
+    // Named locals, not temporaries in the awaited calls: g++ 12 destroys those twice.
+    std::vector<RecordingFollowUp::Owed> after = RecordingFollowUp::stepsAfterCommit(audio->path, sources, selection);
+    const auto commit = commitOf(row, audio->path, selection);
+    co_await RecordingFollowUp::hold(pool, commit, after);
+    std::exception_ptr failure;
+    co_await keepingFailure(RecordingViewModel::postCommit(client, commit), failure);
+    if (failure) {
+        co_await RecordingFollowUp::drop(pool, row.id);
+        const bool refused = RecordingFollowUp::answered(failure);
+        report(QStringLiteral("The commit of memory %1 failed: %2").arg(row.id, describe(failure)));
+        const QString notice = refused ? RecordingFollowUp::refusedNotice(userFacingMessage(failure, describe(failure)))
+                                       : InterruptedRecordingRecovery::unreachableNotice();
+        co_await RecordingFollowUp::markUnsaved(pool, row.id, refused, notice);
+        co_return std::nullopt;
+    }
+    co_await clearNotice(pool, row.id);
+    co_await RecordingFollowUp::committed(pool, row.id);
+    co_return after;
 }
+
+} // namespace
 
 const QString& InterruptedRecordingRecovery::unreachableNotice()
 {
@@ -323,8 +340,6 @@ QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDa
                                                            std::shared_ptr<APIClient> client, QString folder,
                                                            TranscriptRecord row, Sleep sleep)
 {
-    // Quitting and switching accounts wait for the recording to be handed over, as after a stop.
-    const RecordingViewModel::HeldLease lease{LocalWork::shared().begin(LocalWork::Kind::finalizing)};
     const std::shared_ptr<DatabasePool> pool = database->dbQueue();
     // A stop or a recovery got as far as its commit: a commit cut off goes again as it was sent,
     // whether or not its audio is still there. A row the sync set back while its stop finished is
@@ -336,36 +351,9 @@ QCoro::Task<void> InterruptedRecordingRecovery::recoverOne(std::shared_ptr<AppDa
         co_await RecordingFollowUp::finish(pool, client, row.id, sleep);
         co_return;
     }
-    const LocalRecordingStore store(folder, Clock::system(), &LocalRecordingStore::loadMediaDuration);
-    const std::optional<RecoveredAudio> audio = co_await recoveredAudio(store, row);
-    if (!audio)
-        co_return;
-    const std::optional<QString> sources = co_await recoveredSources(store, audio->path, row.id);
-    co_await recordRecoveredAudio(pool, row.id, *audio);
-    report(QStringLiteral("Recovered %1 (%2 seconds) of memory %3")
-               .arg(QFileInfo(audio->path).fileName(), QString::number(audio->seconds, 'f', 1), row.id));
-
-    if (audio->finalChunk)
-        co_await sendFinalChunk(client, row.id, *audio->finalChunk);
-
-    const CaptureSelection selection(row.captureType.value_or(QStringLiteral("meeting-notes")), row.captureInputs);
-    // Named locals, not temporaries in the awaited calls: g++ 12 destroys those twice.
-    const std::vector<RecordingFollowUp::Owed> after = RecordingFollowUp::stepsAfterCommit(audio->path, sources, selection);
-    const auto commit = commitOf(row, audio->path, selection);
-    co_await RecordingFollowUp::hold(pool, commit, after);
-    std::exception_ptr failure;
-    co_await keepingFailure(RecordingViewModel::postCommit(client, commit), failure);
-    if (failure) {
-        co_await RecordingFollowUp::drop(pool, row.id);
-        const bool refused = RecordingFollowUp::answered(failure);
-        report(QStringLiteral("The commit of memory %1 failed: %2").arg(row.id, describe(failure)));
-        const QString notice = refused ? refusedNotice(userFacingMessage(failure, describe(failure))) : unreachableNotice();
-        co_await markUnsaved(pool, row.id, refused, notice);
-        co_return;
-    }
-    co_await clearNotice(pool, row.id);
-    co_await RecordingFollowUp::committed(pool, row.id);
-    co_await RecordingFollowUp::run(pool, client, row.id, after, sleep);
+    const std::optional<std::vector<RecordingFollowUp::Owed>> after = co_await commitRecovered(database, client, folder, row);
+    if (after)
+        co_await RecordingFollowUp::run(pool, client, row.id, *after, sleep);
 }
 
 void InterruptedRecordingRecovery::followAccounts(AppModel& model)

@@ -35,7 +35,6 @@ public:
     // From now on, recovers the recordings of each account database the program opens.
     static void followAccounts(AppModel& model);
 
-    static QString refusedNotice(const QString& reason);
     static const QString& unreachableNotice();
 
 private:

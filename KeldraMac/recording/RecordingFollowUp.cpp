@@ -5,6 +5,7 @@
 #include "api/catalog/TranscriptionEndpoints.h"
 #include "api/models/MemoryAudioUploadRequest.h"
 #include "api/models/TranscriptCommitRequest.h"
+#include "api/models/WorkflowProgressData.h"
 #include "auth/LocalWork.h"
 #include "core/Console.h"
 #include "core/Error.h"
@@ -13,6 +14,7 @@
 #include "storage/DatabasePool.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QUrl>
 
@@ -62,6 +64,14 @@ std::optional<RecordingFollowUp::Step> stepNamed(const std::string& text)
 QSet<QString>& claims()
 {
     static QSet<QString> held;
+    return held;
+}
+
+// The memories a stop works on, each with its number of claims: a step's settling or a dropped
+// commit never ends them, only the stop's end.
+QHash<QString, int>& stopClaims()
+{
+    static QHash<QString, int> held;
     return held;
 }
 
@@ -169,8 +179,6 @@ QCoro::Task<bool> runStep(std::shared_ptr<APIClient> client, QString memoryId, R
                    .arg(QLatin1String(stepText(owed.step)), memoryId));
         co_return true;
     }
-    // Quitting waits for an upload as it waits for a stop's.
-    const RecordingViewModel::HeldLease lease{LocalWork::shared().begin(LocalWork::Kind::finalizing)};
     const MemoryAudioKind kind =
         owed.step == RecordingFollowUp::Step::recording ? MemoryAudioKind::recording : MemoryAudioKind::sources;
     co_return co_await RecordingViewModel::uploadRecordingAudio(client, memoryId, QUrl::fromLocalFile(owed.file), kind,
@@ -179,24 +187,46 @@ QCoro::Task<bool> runStep(std::shared_ptr<APIClient> client, QString memoryId, R
 
 enum class CommitAnswer { accepted, refused, none };
 
-// The commit again, as it was sent; quitting waits for it as for a stop's.
-QCoro::Task<CommitAnswer> resendCommit(std::shared_ptr<APIClient> client, QString memoryId, QString request)
+struct CommitReply {
+    CommitAnswer answer;
+    // Why the backend refused it, as the user reads it.
+    QString reason;
+};
+
+// The commit again, as it was sent.
+QCoro::Task<CommitReply> resendCommit(std::shared_ptr<APIClient> client, QString memoryId, QString request)
 {
-    const RecordingViewModel::HeldLease lease{LocalWork::shared().begin(LocalWork::Kind::finalizing)};
     json::Json body = json::Json::parse(request.toStdString(), nullptr, false);
     if (!body.is_object()) {
         warn(QStringLiteral("The commit of memory %1 was not kept; it is not sent again").arg(memoryId));
-        co_return CommitAnswer::refused;
+        co_return CommitReply{CommitAnswer::refused, QStringLiteral("what was kept of it can no longer be read")};
     }
     try {
         const TranscriptionEndpoints endpoints(*client);
         co_await endpoints.commitTranscript(std::move(body));
         report(QStringLiteral("Committed memory %1 again").arg(memoryId));
-        co_return CommitAnswer::accepted;
+        co_return CommitReply{CommitAnswer::accepted, QString()};
     } catch (const std::exception&) {
-        report(QStringLiteral("The commit of memory %1 failed again: %2")
+        const std::exception_ptr failure = std::current_exception();
+        report(QStringLiteral("The commit of memory %1 failed again: %2").arg(memoryId, describe(failure)));
+        if (!RecordingFollowUp::answered(failure))
+            co_return CommitReply{CommitAnswer::none, QString()};
+        co_return CommitReply{CommitAnswer::refused, userFacingMessage(failure, describe(failure))};
+    }
+}
+
+// A refused commit takes the steps after it along: the memory says so, as a recovered recording
+// the backend refused says so.
+QCoro::Task<void> showRefused(std::shared_ptr<DatabasePool> pool, QString memoryId, QString reason)
+{
+    warn(QStringLiteral("The commit of memory %1 was refused; the steps after it are given up").arg(memoryId));
+    // A named local: g++ 12 may destroy a temporary of a co_await expression twice.
+    QString notice = RecordingFollowUp::refusedNotice(reason);
+    try {
+        co_await RecordingFollowUp::markUnsaved(std::move(pool), memoryId, true, std::move(notice));
+    } catch (const std::exception&) {
+        report(QStringLiteral("Could not keep the notice of memory %1: %2")
                    .arg(memoryId, describe(std::current_exception())));
-        co_return RecordingFollowUp::answered(std::current_exception()) ? CommitAnswer::refused : CommitAnswer::none;
     }
 }
 
@@ -214,9 +244,15 @@ QCoro::Task<std::vector<RecordingFollowUp::Owed>> withoutSpent(std::shared_ptr<D
     std::erase_if(steps, [&](const RecordingFollowUp::Owed& owed) {
         return std::any_of(spent.begin(), spent.end(), [&](const auto& gone) { return gone.step == owed.step; });
     });
-    for (const RecordingFollowUp::Owed& owed : spent)
-        warn(QStringLiteral("Gave up the %1 of memory %2: unanswered in %3 starts")
-                 .arg(QLatin1String(stepText(owed.step)), memoryId, QString::number(owed.starts)));
+    for (const RecordingFollowUp::Owed& owed : spent) {
+        // A step after a commit given up was never sent: the starts it waited are its commit's.
+        const bool afterCommit =
+            owed.step != RecordingFollowUp::Step::commit && spent.front().step == RecordingFollowUp::Step::commit;
+        warn(QStringLiteral("Gave up the %1 of memory %2: %3 in %4 starts")
+                 .arg(QLatin1String(stepText(owed.step)), memoryId,
+                      afterCommit ? QStringLiteral("its commit unanswered") : QStringLiteral("unanswered"),
+                      QString::number(afterCommit ? spent.front().starts : owed.starts)));
+    }
     if (!spent.empty()) {
         std::function<void(SQLite::Database&)> write = [memoryId, spent](SQLite::Database& db) {
             for (const RecordingFollowUp::Owed& owed : spent)
@@ -243,13 +279,16 @@ QCoro::Task<void> countStart(std::shared_ptr<DatabasePool> pool, QString memoryI
 RecordingFollowUp::CommitClaim::CommitClaim(std::optional<QString> memoryId) : memoryId_(std::move(memoryId))
 {
     if (memoryId_)
-        claims().insert(claimKey(*memoryId_, Step::commit));
+        ++stopClaims()[*memoryId_];
 }
 
 RecordingFollowUp::CommitClaim::~CommitClaim()
 {
-    if (memoryId_)
-        release(*memoryId_, Step::commit);
+    if (!memoryId_)
+        return;
+    const auto held = stopClaims().find(*memoryId_);
+    if (held != stopClaims().end() && --held.value() == 0)
+        stopClaims().erase(held);
 }
 
 std::vector<RecordingFollowUp::Owed> RecordingFollowUp::stepsAfterCommit(std::optional<QString> recording,
@@ -351,6 +390,11 @@ QCoro::Task<void> RecordingFollowUp::run(std::shared_ptr<DatabasePool> pool, std
 {
     for (Owed& step : steps) {
         const Step which = step.step;
+        // Quitting and switching accounts wait for an upload and the writing of its answer, as for
+        // a stop's; the summary is one request, which a next start sends again.
+        RecordingViewModel::HeldLease lease;
+        if (which != Step::summary)
+            lease.lease = LocalWork::shared().begin(LocalWork::Kind::finalizing);
         // Counted just before its own send: a quit or kill before it counts no start for it.
         co_await countStart(pool, memoryId, which);
         const bool done = co_await runStep(client, memoryId, std::move(step), sleep);
@@ -382,14 +426,18 @@ QCoro::Task<void> RecordingFollowUp::finish(std::shared_ptr<DatabasePool> pool, 
     for (const Owed& step : steps)
         claims().insert(claimKey(memoryId, step.step));
     if (steps.front().step == Step::commit) {
+        // Quitting and switching accounts wait for the commit and the writing of its answer, as
+        // for a stop's: a commit answered but not written would be sent again.
+        const RecordingViewModel::HeldLease lease{LocalWork::shared().begin(LocalWork::Kind::finalizing)};
         co_await countStart(pool, memoryId, Step::commit);
-        const CommitAnswer answer = co_await resendCommit(client, memoryId, steps.front().request);
-        if (answer == CommitAnswer::none) {
+        const CommitReply reply = co_await resendCommit(client, memoryId, steps.front().request);
+        if (reply.answer == CommitAnswer::none) {
             releaseAll(memoryId);
             co_return;
         }
-        if (answer == CommitAnswer::refused) {
+        if (reply.answer == CommitAnswer::refused) {
             co_await drop(pool, memoryId);
+            co_await showRefused(pool, memoryId, reply.reason);
             co_return;
         }
         co_await committed(pool, memoryId);
@@ -411,6 +459,8 @@ QCoro::Task<void> RecordingFollowUp::finishAll(std::shared_ptr<DatabasePool> poo
     for (const OwingMemory& memory : memories) {
         if (tried.contains(memory.memoryId))
             continue;
+        if (isClaimed(memory.memoryId))
+            continue;
         if (!memory.status) {
             co_await drop(pool, memory.memoryId);
             continue;
@@ -420,8 +470,35 @@ QCoro::Task<void> RecordingFollowUp::finishAll(std::shared_ptr<DatabasePool> poo
     }
 }
 
+QString RecordingFollowUp::refusedNotice(const QString& reason)
+{
+    return QStringLiteral("This recording was cut short and could not be saved to your account (%1). Its audio is "
+                          "kept on this device and plays here.")
+        .arg(reason);
+}
+
+QCoro::Task<void> RecordingFollowUp::markUnsaved(std::shared_ptr<DatabasePool> pool, QString memoryId, bool refused,
+                                                 QString notice)
+{
+    WorkflowProgressData progress;
+    progress.error = notice;
+    json::Json encoded;
+    to_json(encoded, progress);
+    const std::string text = encoded.dump();
+    auto write = [&](SQLite::Database& db) {
+        SQLite::Statement mark(db, "UPDATE transcript SET status = ?, processingStatus = 'failed', progress = ? WHERE id = ?");
+        mark.bind(1, refused ? "failed" : "recording");
+        mark.bind(2, text);
+        mark.bind(3, memoryId.toStdString());
+        mark.exec();
+    };
+    co_await pool->writeAsync(std::move(write));
+}
+
 bool RecordingFollowUp::isClaimed(const QString& memoryId)
 {
+    if (stopClaims().contains(memoryId))
+        return true;
     const QString prefix = memoryId + u'\n';
     return std::any_of(claims().begin(), claims().end(), [&](const QString& key) { return key.startsWith(prefix); });
 }

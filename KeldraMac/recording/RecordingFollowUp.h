@@ -43,8 +43,8 @@ public:
     // The starts that send a step before it is given up.
     static constexpr int maxStarts = 3;
 
-    // Holds the claim on a memory's commit while it lives: a stop claims it from its first step,
-    // before its commit is held.
+    // Holds a stop's claim on its memory while it lives: from its first step, before its commit is
+    // held, to its end, whatever its commit's answer or its steps' settling.
     class CommitClaim {
     public:
         explicit CommitClaim(std::optional<QString> memoryId);
@@ -80,7 +80,8 @@ public:
     // What the memory still owes, in the order of a stop; throws the database's error.
     static QCoro::Task<std::vector<Owed>> owed(std::shared_ptr<DatabasePool> pool, QString memoryId);
     // Sends what the memory owes, once for this start, unless this process runs some of it: an
-    // unanswered commit first, as it was sent, and the steps after it only once it is answered.
+    // unanswered commit first, as it was sent, and the steps after it only once it is answered. A
+    // refused commit gives them up, and the memory shows the refused notice.
     static QCoro::Task<void> finish(std::shared_ptr<DatabasePool> pool, std::shared_ptr<APIClient> client,
                                     QString memoryId, Sleep sleep);
     // Finishes what the memories still owe, but those this start has already tried; a memory whose
@@ -88,7 +89,14 @@ public:
     static QCoro::Task<void> finishAll(std::shared_ptr<DatabasePool> pool, std::shared_ptr<APIClient> client,
                                        Sleep sleep, QSet<QString> tried);
 
-    // Whether a step of the memory runs in this process.
+    // The memory shows the notice where a failed summary shows its error. A refused recording
+    // leaves "recording" for "failed", so that no start commits it again. Throws the database's error.
+    static QCoro::Task<void> markUnsaved(std::shared_ptr<DatabasePool> pool, QString memoryId, bool refused,
+                                         QString notice);
+    // What a memory says whose commit the backend refused, for the reason given.
+    static QString refusedNotice(const QString& reason);
+
+    // Whether a stop or a step of the memory runs in this process.
     static bool isClaimed(const QString& memoryId);
     // A success, or a refusal from the backend; no answer, or a failure of the backend's own, may
     // pass another time.

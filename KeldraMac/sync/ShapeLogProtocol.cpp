@@ -1,23 +1,10 @@
 #include "sync/ShapeLogProtocol.h"
 
-#include "core/Console.h"
 #include "core/JsonCoder.h"
 
 #include <utility>
 
 namespace keldra {
-
-namespace {
-
-void noteRowlessMessages(int count)
-{
-    if (count > 0)
-        printLine(lcSync, QtInfoMsg,
-                  QStringLiteral("[Electric] %1 change %2 without a row: not applied")
-                      .arg(QString::number(count), count == 1 ? QStringLiteral("message") : QStringLiteral("messages")));
-}
-
-} // namespace
 
 namespace shape_protocol {
 
@@ -123,10 +110,9 @@ ShapeFetchResult readCatchUpPage(const HTTPResponse& response, const QByteArray&
         else if (change)
             ++rowless;
     }
-    noteRowlessMessages(rowless);
     if (upToDate)
-        return shape_fetch::UpToDate{std::move(operations), std::move(position)};
-    return shape_fetch::BatchChunk{std::move(operations), std::move(position)};
+        return shape_fetch::UpToDate{std::move(operations), std::move(position), rowless};
+    return shape_fetch::BatchChunk{std::move(operations), std::move(position), rowless};
 }
 
 ShapePosition streamStartPosition(const HTTPResponse& response, const ShapePosition& sent)
@@ -147,7 +133,6 @@ ShapeStreamBatcher::Step ShapeStreamBatcher::handle(ShapeMessage&& message)
             const auto& lsn = message.headers.globalLastSeenLsn;
             batchOffset_ = *control == QLatin1String("up-to-date") && lsn ? *lsn + QLatin1String("_inf") : latest_.offset;
             batchControl_ = *control;
-            noteRowlessMessages(std::exchange(rowless_, 0));
             return Step::batchEnd;
         }
     }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -35,10 +36,13 @@ namespace shape_fetch {
 struct BatchChunk {
     std::vector<ShapeOperation> operations;
     ShapePosition position;
+    // Change messages of the page that named no row.
+    int rowless = 0;
 };
 struct UpToDate {
     std::vector<ShapeOperation> operations;
     ShapePosition position;
+    int rowless = 0;
 };
 struct PollTimeout {
     std::optional<QString> cursor;
@@ -89,6 +93,8 @@ public:
     Step handle(ShapeMessage&& message);
 
     std::vector<ShapeOperation>& pending() { return pending_; }
+    // The change messages that named no row since the last call.
+    int takeRowless() { return std::exchange(rowless_, 0); }
     const ShapePosition& latest() const { return latest_; }
     // After a batch end: where the batch ends, and the control that ended it.
     const QString& batchOffset() const { return batchOffset_; }

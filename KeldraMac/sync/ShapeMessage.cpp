@@ -49,8 +49,8 @@ std::optional<QString> idFromKey(const std::optional<QString>& key)
     return id;
 }
 
-// A change message that names no row cannot be written: a debug line says so; the page or batch
-// counts them on one line.
+// A change message that names no row cannot be written: a debug line says so; the batch counts
+// them on one line once it is written.
 std::optional<ShapeOperation> skipWithoutRow(const QString& operation)
 {
     printLine(lcSync, QtDebugMsg, QStringLiteral("[Electric] %1 message without a row: not applied").arg(operation.left(16)));

@@ -186,14 +186,6 @@ private:
     std::map<QString, std::unique_ptr<SQLite::Statement>> statements_;
 };
 
-// Rows of one batch left out, or written in part, for one reason.
-struct NoteGroup {
-    QString what;
-    QString reason;
-    int rows = 0;
-    QStringList firstIds;
-};
-
 constexpr qsizetype idsShown = 3;
 
 struct BatchContext {
@@ -202,9 +194,7 @@ struct BatchContext {
     QString quotedTable;
     ColumnKinds kinds;
     StatementCache statements;
-    // Printed once the batch is written: a batch rolled back is reported as its failure instead.
-    std::vector<NoteGroup> notes;
-    QStringList rowNotes;
+    ShapeBatchNotes notes;
 };
 
 // A row's id as a printed line shows it: a text id by its first 8 characters, any other by its
@@ -226,30 +216,16 @@ QString shownId(const ShapeObject& value)
 void noteNotApplied(BatchContext& batch, const QString& what, const ShapeObject& value, const QString& reason)
 {
     const QString id = shownId(value);
-    auto group = std::find_if(batch.notes.begin(), batch.notes.end(),
-                              [&](const NoteGroup& g) { return g.what == what && g.reason == reason; });
-    if (group == batch.notes.end())
-        group = batch.notes.insert(batch.notes.end(), NoteGroup{what, reason});
+    std::vector<ShapeBatchNotes::Group>& groups = batch.notes.groups;
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const ShapeBatchNotes::Group& g) { return g.what == what && g.reason == reason; });
+    if (group == groups.end())
+        group = groups.insert(groups.end(), ShapeBatchNotes::Group{what, reason});
     ++group->rows;
     if (group->firstIds.size() < idsShown)
         group->firstIds.append(id);
     if (lcSync().isDebugEnabled())
-        batch.rowNotes.append(QStringLiteral("[Electric] %1 %2: %3 not applied: %4").arg(batch.table, id, what, reason));
-}
-
-// One line per reason at info, with the count and the first ids; one per row at debug.
-void printNotes(const BatchContext& batch)
-{
-    for (const NoteGroup& group : batch.notes) {
-        const QString ids = group.firstIds.join(QLatin1String(", "))
-            + (group.rows > group.firstIds.size() ? QStringLiteral(", ...") : QString());
-        printLine(lcSync, QtInfoMsg,
-                  QStringLiteral("[Electric] %1: %2 not applied in %3 %4 (%5): %6")
-                      .arg(batch.table, group.what, QString::number(group.rows),
-                           group.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"), ids, group.reason));
-    }
-    for (const QString& line : batch.rowNotes)
-        printLine(lcSync, QtDebugMsg, line);
+        batch.notes.rowLines.append(QStringLiteral("%1: %2 not applied: %3").arg(id, what, reason));
 }
 
 // Takes out the nulls the server sent for columns this table requires: none can be stored, so
@@ -409,8 +385,9 @@ void upsert(BatchContext& batch, const ShapeObject& value)
     }
     const ShapeValue* id = findEntry(value, u"id");
     const QStringList lacking = columnsANewRowLacks(batch.kinds, entries);
-    // An insert naming its id alone is ignored over a stored row, and without one.
-    if (id && entries.size() > 1 && (!nulls.isEmpty() || !lacking.isEmpty()))
+    // An insert that names its id alone, as it came, is ignored over a stored row and without one;
+    // one left so by its nulls still keeps the stored row, or takes the defaults, and says so.
+    if (id && (!nulls.isEmpty() || (entries.size() > 1 && !lacking.isEmpty())))
         upsertWithoutRequired(batch, value, entries, nulls, lacking, *id);
     else
         writeUpsert(batch, value, entries);
@@ -603,9 +580,9 @@ QString quotedIdentifier(const QString& name)
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
-void applyShapeBatch(SQLite::Database& db, const QString& localTable, const QString& syncStateKey,
-                     const std::vector<ShapeOperation>& operations, const ShapePosition& position, bool detailMode,
-                     bool keepAssetContent)
+ShapeBatchNotes applyShapeBatch(SQLite::Database& db, const QString& localTable, const QString& syncStateKey,
+                                const std::vector<ShapeOperation>& operations, const ShapePosition& position,
+                                bool detailMode, bool keepAssetContent)
 {
     // Any error leaves the caller's transaction to roll the whole batch back, its position with it.
     std::optional<BatchContext> batch;
@@ -623,8 +600,7 @@ void applyShapeBatch(SQLite::Database& db, const QString& localTable, const QStr
     bindOptional(store, 3, position.handle);
     bindOptional(store, 4, position.cursor);
     store.exec();
-    if (batch)
-        printNotes(*batch);
+    return batch ? std::move(batch->notes) : ShapeBatchNotes();
 }
 
 std::optional<ShapePosition> readSyncState(SQLite::Database& db, const QString& syncStateKey)
@@ -698,3 +674,25 @@ std::optional<std::int64_t> runLocalCleanup(SQLite::Database& db, const QString&
 }
 
 } // namespace keldra::shape_rows
+
+namespace keldra {
+
+void ShapeBatchNotes::print(const QString& shape) const
+{
+    for (const Group& group : groups) {
+        const QString ids = group.firstIds.join(QLatin1String(", "))
+            + (group.rows > group.firstIds.size() ? QStringLiteral(", ...") : QString());
+        printLine(lcSync, QtInfoMsg,
+                  QStringLiteral("[Electric] %1: %2 not applied in %3 %4 (%5): %6")
+                      .arg(shape, group.what, QString::number(group.rows),
+                           group.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"), ids, group.reason));
+    }
+    if (rowless > 0)
+        printLine(lcSync, QtInfoMsg,
+                  QStringLiteral("[Electric] %1: %2 change %3 without a row: not applied")
+                      .arg(shape, QString::number(rowless), rowless == 1 ? QStringLiteral("message") : QStringLiteral("messages")));
+    for (const QString& line : rowLines)
+        printLine(lcSync, QtDebugMsg, QStringLiteral("[Electric] %1 %2").arg(shape, line));
+}
+
+} // namespace keldra

@@ -3,6 +3,7 @@
 #include "sync/ShapeLogProtocol.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,27 @@ struct ShapeLocalCleanup {
     QString staleWhere;
 };
 
+// What one batch of a shape left out, or wrote in part, by reason. Printed once the batch is
+// committed: a batch rolled back reports its failure instead.
+struct ShapeBatchNotes {
+    struct Group {
+        // The operation or the columns left out, and why.
+        QString what;
+        QString reason;
+        int rows = 0;
+        QStringList firstIds;
+    };
+    std::vector<Group> groups;
+    // Each row's own line, kept only while the sync's debug lines are on.
+    QStringList rowLines;
+    // The batch's change messages that named no row.
+    int rowless = 0;
+
+    // One line per reason at info, naming the shape, with the count and the first ids; each row's
+    // at debug. Never a value the rows hold.
+    void print(const QString& shape) const;
+};
+
 // The database side of shape sync: stored positions, one-time clean-ups and the writing of row
 // operations. Each function runs inside the read or write transaction its caller opened.
 // Table names come from the program's shape definitions; column names come from the server and are
@@ -33,9 +55,9 @@ namespace shape_rows {
 // stored asset content that the server sends as an empty text. A null for a column the table
 // requires keeps the stored value, or a new row takes the column's default; a new row without a
 // value for a required column that has no default throws ShapeSyncError newRowWithoutRequiredValue.
-// Any error leaves the batch and its position to be rolled back together. Whatever is not written
-// is counted on one printed line per reason.
-void applyShapeBatch(SQLite::Database& db, const QString& localTable, const QString& syncStateKey,
+// Any error leaves the batch and its position to be rolled back together. Returns what is not
+// written, for the caller to print once the batch is committed.
+ShapeBatchNotes applyShapeBatch(SQLite::Database& db, const QString& localTable, const QString& syncStateKey,
                      const std::vector<ShapeOperation>& operations, const ShapePosition& position, bool detailMode,
                      bool keepAssetContent);
 

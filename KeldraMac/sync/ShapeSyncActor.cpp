@@ -165,6 +165,8 @@ std::optional<QString> headerText(const HTTPResponse& response, const char* name
 struct ShapeSyncActor::RunState {
     ShapePosition position;
     std::vector<ShapeOperation> pending;
+    // The change messages of the pending pages that named no row.
+    int rowless = 0;
     bool caughtUp = false;
     bool live = false;
     bool stopped = false;
@@ -226,12 +228,14 @@ QCoro::Task<void> ShapeSyncActor::run(std::stop_token stop)
     post([key](ElectricSyncMonitor& monitor) { monitor.shapeStopped(key); });
     abortRequests();
     state.pending.clear();
+    state.rowless = 0;
 }
 
 QCoro::Task<void> ShapeSyncActor::start(RunState& state)
 {
     retryDelay_ = initialRetryDelay;
     state.pending.clear();
+    state.rowless = 0;
     const auto& pool = settings_.dbQueue;
 
     bool cleanupPending = false;
@@ -336,6 +340,7 @@ QCoro::Task<ShapeSyncActor::Failure> ShapeSyncActor::handle(RunState& state, Fet
     auto* chunk = std::get_if<shape_fetch::BatchChunk>(&result);
     auto& operations = chunk ? chunk->operations : std::get<shape_fetch::UpToDate>(result).operations;
     const auto& position = chunk ? chunk->position : std::get<shape_fetch::UpToDate>(result).position;
+    state.rowless += chunk ? chunk->rowless : std::get<shape_fetch::UpToDate>(result).rowless;
     if (refetchIds_)
         collectIds(*refetchIds_, operations);
     std::move(operations.begin(), operations.end(), std::back_inserter(state.pending));
@@ -350,10 +355,12 @@ QCoro::Task<ShapeSyncActor::Failure> ShapeSyncActor::handle(RunState& state, Fet
     const bool detail = detailMode();
     try {
         auto writing = pool->writeAsync([&](SQLite::Database& db) {
-            shape_rows::applyShapeBatch(db, settings_.localTable, settings_.syncStateKey, state.pending, state.position,
-                                        detail, keepAssetContent);
+            return shape_rows::applyShapeBatch(db, settings_.localTable, settings_.syncStateKey, state.pending,
+                                               state.position, detail, keepAssetContent);
         });
-        co_await std::move(writing);
+        ShapeBatchNotes notes = co_await std::move(writing);
+        notes.rowless = std::exchange(state.rowless, 0);
+        notes.print(settings_.syncStateKey);
     } catch (...) {
         co_return Failure{std::current_exception()};
     }
@@ -447,6 +454,7 @@ QCoro::Task<ShapeSyncActor::Failure> ShapeSyncActor::invalidate(RunState& state,
         co_return Failure{std::current_exception()};
     }
     state.pending.clear();
+    state.rowless = 0;
     state.position = ShapePosition{QStringLiteral("-1"), handle, std::nullopt};
     state.caughtUp = false;
     state.live = false;
@@ -669,13 +677,18 @@ QCoro::Task<void> ShapeSyncActor::streamBatchEnd(ShapeStreamBatcher& batcher, Sh
     const QString key = settings_.syncStateKey;
     std::vector<ShapeOperation>& pending = batcher.pending();
     const auto& pool = settings_.dbQueue;
+    // Taken now: a batch that fails to be written comes again, and is counted again.
+    const int rowless = batcher.takeRowless();
     if (pending.empty()) {
         if (next.offset != written.offset) {
             auto writing = pool->writeAsync([&](SQLite::Database& db) {
-                shape_rows::applyShapeBatch(db, settings_.localTable, key, {}, next, false, false);
+                return shape_rows::applyShapeBatch(db, settings_.localTable, key, {}, next, false, false);
             });
             co_await std::move(writing);
         }
+        ShapeBatchNotes notes;
+        notes.rowless = rowless;
+        notes.print(key);
     } else {
         if (lcSync().isDebugEnabled())
             logLiveBatch(key, batcher.batchControl(), pending);
@@ -683,9 +696,11 @@ QCoro::Task<void> ShapeSyncActor::streamBatchEnd(ShapeStreamBatcher& batcher, Sh
             collectIds(*refetchIds_, pending);
         const bool detail = detailMode();
         auto writing = pool->writeAsync([&](SQLite::Database& db) {
-            shape_rows::applyShapeBatch(db, settings_.localTable, key, pending, next, detail, false);
+            return shape_rows::applyShapeBatch(db, settings_.localTable, key, pending, next, detail, false);
         });
-        co_await std::move(writing);
+        ShapeBatchNotes notes = co_await std::move(writing);
+        notes.rowless = rowless;
+        notes.print(key);
         logDetail(QStringLiteral("Detail sync live ops applied"),
                   {{QStringLiteral("ops"), QString::number(pending.size())},
                    {QStringLiteral("contentChars"), QString::number(contentChars(pending))},

@@ -8,6 +8,7 @@
 #include "recording/RecordingViewModel.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
+#include "support/OutputCapture.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 
@@ -124,6 +125,31 @@ protected:
     QString m4aPath() const
     {
         return QFileInfo(wavPath).path() + u'/' + QFileInfo(wavPath).completeBaseName() + QStringLiteral(".m4a");
+    }
+
+    // A stop (or a recovery) killed while its commit was under way: the row as it left it, the
+    // commit held beside the steps after it, and nothing running them any more.
+    void leaveCutOffCommit(const QString& memory, const char* status, const std::optional<std::vector<QString>>& lines)
+    {
+        insertRow(m4aPath(), memory);
+        database->dbQueue()->write([&](SQLite::Database& db) {
+            SQLite::Statement update(db, "UPDATE transcript SET status = ? WHERE id = ?");
+            update.bind(1, status);
+            update.bind(2, memory.toStdString());
+            update.exec();
+        });
+        TranscriptCommitRequest commit;
+        commit.memoryId = memory;
+        commit.lines = lines;
+        commit.file = StoredMediaFile{m4aPath(), QUrl::fromLocalFile(m4aPath()).toString()};
+        commit.captureType = QStringLiteral("1-1-notes");
+        const CaptureSelection selection(QStringLiteral("1-1-notes"), std::nullopt);
+        const auto after =
+            RecordingFollowUp::stepsAfterCommit(lines ? std::nullopt : std::optional(m4aPath()), std::nullopt, selection);
+        runTask(RecordingFollowUp::hold(database->dbQueue(), commit, after));
+        for (const auto step : {RecordingFollowUp::Step::commit, RecordingFollowUp::Step::recording,
+                                RecordingFollowUp::Step::summary})
+            runTask(RecordingFollowUp::settle(nullptr, memory, step, false));
     }
 
     TestBackend backend;
@@ -288,26 +314,7 @@ TEST_F(InterruptedRecordingRecoveryTest, ACommitCutOffIsSentAgainBeforeTheStepsA
         SCOPED_TRACE(cut.name);
         backend.server().clearRequests();
         const QString memory = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        insertRow(m4aPath(), memory);
-        database->dbQueue()->write([&](SQLite::Database& db) {
-            SQLite::Statement status(db, "UPDATE transcript SET status = ? WHERE id = ?");
-            status.bind(1, cut.status);
-            status.bind(2, memory.toStdString());
-            status.exec();
-        });
-        TranscriptCommitRequest commit;
-        commit.memoryId = memory;
-        commit.lines = cut.lines;
-        commit.file = StoredMediaFile{m4aPath(), QUrl::fromLocalFile(m4aPath()).toString()};
-        commit.captureType = QStringLiteral("1-1-notes");
-        const CaptureSelection selection(QStringLiteral("1-1-notes"), std::nullopt);
-        const auto after = RecordingFollowUp::stepsAfterCommit(cut.lines ? std::nullopt : std::optional(m4aPath()),
-                                                               std::nullopt, selection);
-        runTask(RecordingFollowUp::hold(database->dbQueue(), commit, after));
-        // The program ends: nothing runs the steps any more.
-        for (const auto step : {RecordingFollowUp::Step::commit, RecordingFollowUp::Step::recording,
-                                RecordingFollowUp::Step::summary})
-            runTask(RecordingFollowUp::settle(nullptr, memory, step, false));
+        leaveCutOffCommit(memory, cut.status, cut.lines);
 
         recover();
         recover();
@@ -331,6 +338,103 @@ TEST_F(InterruptedRecordingRecoveryTest, ACommitCutOffIsSentAgainBeforeTheStepsA
         EXPECT_TRUE(runTask(RecordingFollowUp::owed(database->dbQueue(), memory)).empty());
         EXPECT_TRUE(LocalWork::shared().active().empty());
     }
+}
+
+// A resent commit the backend refuses gives up the steps after it, and the memory says so where a
+// refused recovery says so; no later start commits it again, from its kept request or its audio.
+TEST_F(InterruptedRecordingRecoveryTest, ARefusedResentCommitLeavesANoticeOnItsMemory)
+{
+    const CutOffCommit cases[] = {
+        {"the on-device engine's lines", "done", std::vector<QString>{QStringLiteral("[00:00] Hello there")}},
+        {"a recording whose audio is kept", "recording", std::nullopt},
+    };
+    leaveEncoded(wavPath, 1);
+    for (const CutOffCommit& cut : cases) {
+        SCOPED_TRACE(cut.name);
+        backend.server().clearRequests();
+        const QString memory = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        leaveCutOffCommit(memory, cut.status, cut.lines);
+        backend.server().failNext("POST", "/api/private/transcribe-manage",
+                                  {.status = 409, .body = R"({"message":"This memory was deleted"})"});
+
+        recover();
+        recover();
+
+        EXPECT_EQ(commits().size(), 1u);
+        EXPECT_EQ(backend.server().requests("POST", "/api/private/mobile/memories/" + memory.toStdString() + "/summarize").size(), 0u);
+        EXPECT_TRUE(runTask(RecordingFollowUp::owed(database->dbQueue(), memory)).empty());
+        EXPECT_EQ(column("status", memory), "failed");
+        EXPECT_EQ(column("processingStatus", memory), "failed");
+        EXPECT_THAT(column("progress", memory).value_or(""),
+                    HasSubstr(RecordingFollowUp::refusedNotice(QStringLiteral("This memory was deleted")).toStdString()));
+        EXPECT_TRUE(LocalWork::shared().active().empty());
+    }
+}
+
+// A commit no start got answered is given up with the steps after it, each named with the starts
+// it waited: those steps were never sent themselves, they waited for their commit.
+TEST_F(InterruptedRecordingRecoveryTest, AGivenUpCommitNamesTheStartsItsStepsWaited)
+{
+    leaveCutOffCommit(memoryId, "done", std::vector<QString>{QStringLiteral("[00:00] Hello there")});
+    backend.server().failNext("POST", "/api/private/transcribe-manage", {.status = 503, .body = "{}"}, 100);
+    for (int start = 0; start < RecordingFollowUp::maxStarts; ++start)
+        recover();
+
+    OutputCapture output;
+    recover();
+
+    EXPECT_EQ(commits().size(), std::size_t(RecordingFollowUp::maxStarts));
+    const QString starts = QString::number(RecordingFollowUp::maxStarts);
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[RecordingFollowUp] Gave up")),
+              (QStringList{QStringLiteral("[RecordingFollowUp] Gave up the commit of memory %1: unanswered in %2 starts")
+                               .arg(memoryId, starts),
+                           QStringLiteral("[RecordingFollowUp] Gave up the summary of memory %1: its commit unanswered in "
+                                          "%2 starts")
+                               .arg(memoryId, starts)}));
+    EXPECT_TRUE(runTask(RecordingFollowUp::owed(database->dbQueue(), memoryId)).empty());
+}
+
+// The start's work holds quitting and switching accounts only while the recording is kept and
+// committed: its summary request, kept on disk until answered, holds neither.
+TEST_F(InterruptedRecordingRecoveryTest, TheSummaryRequestHoldsNoSwitchOfAccounts)
+{
+    leaveRecording(wavPath);
+    backend.server().failNext("POST", "/api/private/mobile/memories/" + memoryId.toStdString() + "/summarize",
+                              {.delay = std::chrono::seconds(3)});
+
+    auto recovering = InterruptedRecordingRecovery::recover(
+        database, backend.sharedClient(), folder.path(), [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("POST", "/summarize") == 1; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(LocalWork::shared().active().empty());
+    runTask(std::move(recovering), std::chrono::seconds(60));
+
+    EXPECT_EQ(commits().size(), 1u);
+    EXPECT_EQ(requestsTo("POST", "/audio"), 1u);
+    EXPECT_TRUE(runTask(RecordingFollowUp::owed(database->dbQueue(), memoryId)).empty());
+}
+
+// A stop's commit dropped (its row could not be written, or the commit failed) leaves the memory to
+// the stop until the stop ends: a start of the account meanwhile commits nothing.
+TEST_F(InterruptedRecordingRecoveryTest, AStopKeepsItsMemoryAfterItsCommitIsDropped)
+{
+    leaveEncoded(wavPath, 1);
+    insertRow(m4aPath());
+    {
+        const RecordingFollowUp::CommitClaim stop(memoryId);
+        TranscriptCommitRequest commit;
+        commit.memoryId = memoryId;
+        commit.file = StoredMediaFile{m4aPath(), QUrl::fromLocalFile(m4aPath()).toString()};
+        const auto after = RecordingFollowUp::stepsAfterCommit(m4aPath(), std::nullopt,
+                                                               CaptureSelection(QStringLiteral("1-1-notes"), std::nullopt));
+        runTask(RecordingFollowUp::hold(database->dbQueue(), commit, after));
+        runTask(RecordingFollowUp::drop(database->dbQueue(), memoryId));
+
+        recover();
+
+        EXPECT_TRUE(commits().empty()) << "the stop still works on it";
+        EXPECT_TRUE(RecordingFollowUp::isClaimed(memoryId));
+    }
+    EXPECT_FALSE(RecordingFollowUp::isClaimed(memoryId));
 }
 
 // Two starts of the account at once: the one that reads first takes the memory, so its summary is
@@ -395,7 +499,7 @@ TEST_F(InterruptedRecordingRecoveryTest, ARefusedRecordingStaysPlayableWithANoti
     EXPECT_EQ(column("status"), "failed");
     EXPECT_EQ(column("processingStatus"), "failed");
     EXPECT_THAT(column("progress").value_or(""),
-                HasSubstr(InterruptedRecordingRecovery::refusedNotice(QStringLiteral("This memory was deleted"))
+                HasSubstr(RecordingFollowUp::refusedNotice(QStringLiteral("This memory was deleted"))
                               .toStdString()));
     EXPECT_EQ(column("duration"), "12.5");
     const LocalRecordingStore store(folder.path(), Clock::system(), &LocalRecordingStore::loadMediaDuration);

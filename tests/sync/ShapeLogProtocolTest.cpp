@@ -72,26 +72,27 @@ TEST(ShapeMessageTest, DeletesTakeTheirIdFromTheValueOrTheKey)
     EXPECT_FALSE(shapeOperation(message(R"({"headers": {"operation": "insert"}})")));
 }
 
-// Changes dropped for naming no row are counted on one line a page or a stream batch, never one a row.
-TEST(ShapeLogProtocolTest, ChangesWithoutARowAreCountedOnceAPageOrABatch)
+// Changes dropped for naming no row are counted for the page or the stream batch that brought them,
+// and told only once that batch is written.
+TEST(ShapeLogProtocolTest, ChangesWithoutARowAreCountedForTheirBatch)
 {
     const QByteArray rowless = R"({"headers": {"operation": "insert"}}, {"headers": {"operation": "delete"}, "key": "x"})";
     const QByteArray insert = R"({"headers": {"operation": "insert"}, "value": {"id": "a"}})";
-    const QStringList expected{QStringLiteral("[Electric] 2 change messages without a row: not applied")};
-    {
-        test::OutputCapture output;
-        shape_protocol::readCatchUpPage(response({}), "[" + rowless + ", " + insert + "]", ShapePosition{}, false);
-        EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Electric] ")), expected);
-    }
     test::OutputCapture output;
+    const ShapeFetchResult page =
+        shape_protocol::readCatchUpPage(response({}), "[" + rowless + ", " + insert + "]", ShapePosition{}, false);
+    ASSERT_TRUE(std::holds_alternative<shape_fetch::BatchChunk>(page));
+    EXPECT_EQ(std::get<shape_fetch::BatchChunk>(page).rowless, 2);
+
     ShapeStreamBatcher batcher(ShapePosition{QStringLiteral("1_0"), QStringLiteral("h"), std::nullopt});
     for (const char* line : {R"({"headers": {"operation": "update"}})", R"({"headers": {"operation": "delete"}, "key": "x"})",
                              R"({"headers": {"operation": "insert"}, "value": {"id": "a"}})"})
         batcher.handle(message(line));
-    EXPECT_TRUE(output.linesStartingWith(QStringLiteral("[Electric] ")).isEmpty()) << "counted until the batch ends";
     batcher.handle(message(R"({"headers": {"control": "up-to-date"}})"));
+    EXPECT_EQ(batcher.takeRowless(), 2);
     batcher.handle(message(R"({"headers": {"control": "up-to-date"}})"));
-    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Electric] ")), expected);
+    EXPECT_EQ(batcher.takeRowless(), 0);
+    EXPECT_TRUE(output.linesStartingWith(QStringLiteral("[Electric] ")).isEmpty());
 }
 
 TEST(ShapeLogProtocolTest, QueryItemsComeInTheirOrder)

@@ -33,10 +33,13 @@ protected:
     void apply(const QString& table, std::vector<ShapeOperation> operations, bool detailMode = false,
                bool keepAssetContent = false, const QString& offset = QStringLiteral("2_0"))
     {
-        database->dbQueue()->write([&](SQLite::Database& db) {
-            shape_rows::applyShapeBatch(db, table, table, operations, ShapePosition{offset, QStringLiteral("h"), {}},
-                                        detailMode, keepAssetContent);
+        // Printed once committed, as the sync prints them.
+        const ShapeBatchNotes notes = database->dbQueue()->write([&](SQLite::Database& db) {
+            return shape_rows::applyShapeBatch(db, table, table, operations,
+                                               ShapePosition{offset, QStringLiteral("h"), {}}, detailMode,
+                                               keepAssetContent);
         });
+        notes.print(table);
     }
 
     // One column of one row: its SQLite type and its text.
@@ -145,6 +148,12 @@ TEST_F(ShapeRowWriterTest, ABatchAndItsPositionAreWrittenTogetherOrNotAtAll)
     }
     EXPECT_EQ(count(QStringLiteral("thread")), 1);
     EXPECT_EQ(position(QStringLiteral("thread"))->offset, QStringLiteral("1_0"));
+
+    // So does an insert its nulls leave with its id alone.
+    EXPECT_THROW(apply(QStringLiteral("thread"), {op("insert", R"({"id": "t5", "subject": null})")}, false, false,
+                       QStringLiteral("9_0")),
+                 ShapeSyncError);
+    EXPECT_EQ(count(QStringLiteral("thread")), 1);
 
     // Any other error of the local table fails the batch the same way.
     EXPECT_ANY_THROW(apply(QStringLiteral("thread"),
@@ -330,6 +339,9 @@ TEST_F(ShapeRowWriterTest, EveryRowLeftUnwrittenIsNamedWithItsReason)
          "[Electric] asset: update not applied in 1 row (no id): it names no row"},
         {"thread", "insert", R"({"id": "t1"})", false, false,
          "[Electric] thread: insert not applied in 1 row (t1): it names no column beside its id"},
+        {"thread", "insert", R"({"id": "t1", "subject": null})", false, false,
+         "[Electric] thread: subject not applied in 1 row (t1): null where this table requires a value; the stored value "
+         "stays"},
         {"thread", "insert", "{}", false, false, "[Electric] thread: insert not applied in 1 row (no id): it names no column"},
         {"asset", "delete", R"({"id": "a1-stored"})", true, false,
          "[Electric] asset: delete not applied in 1 row (a1-store): a detail shape leaves removals to the list shape"},
@@ -354,6 +366,20 @@ TEST_F(ShapeRowWriterTest, EveryRowLeftUnwrittenIsNamedWithItsReason)
     OutputCapture output;
     apply(QStringLiteral("asset"), {op("update", R"({"id": "a1-stored", "deletedAt": "2027-01-02T00:00:00Z"})"),
                                     op("delete", R"({"id": "a1-stored"})")});
+    EXPECT_TRUE(output.linesStartingWith(QStringLiteral("[Electric] ")).isEmpty());
+}
+
+// What a batch left out is told only once the batch is kept: a batch rolled back says nothing.
+TEST_F(ShapeRowWriterTest, ABatchRolledBackTellsNothingItLeftOut)
+{
+    apply(QStringLiteral("thread"), {op("insert", baseThread)});
+    OutputCapture output;
+    EXPECT_ANY_THROW(database->dbQueue()->write([&](SQLite::Database& db) {
+        shape_rows::applyShapeBatch(db, QStringLiteral("thread"), QStringLiteral("thread"),
+                                    {op("update", R"({"id": "t1", "subject": null})")},
+                                    ShapePosition{QStringLiteral("5_0"), QStringLiteral("h"), {}}, false, false);
+        throw std::runtime_error("the commit failed");
+    }));
     EXPECT_TRUE(output.linesStartingWith(QStringLiteral("[Electric] ")).isEmpty());
 }
 

@@ -477,6 +477,48 @@ TEST_F(ShapeSyncActorTest, AStreamWritesEachBatchAndSkipsUnreadableLines)
     EXPECT_EQ(monitor.events()[1].kind, ElectricSyncMonitor::Event::Kind::failure);
 }
 
+// What a batch leaves out is printed once the batch is committed, each line naming the shape: one a
+// reason, the change messages without a row among them. A batch its commit refuses prints none.
+TEST_F(ShapeSyncActorTest, ABatchsNotesNameItsShapeOnceItIsCommitted)
+{
+    database->dbQueue()->write([](SQLite::Database& db) {
+        db.exec("INSERT INTO thread (id, subject, createdAt, updatedAt) VALUES ('a', 'kept', 'c', 'u')");
+        // A row the commit refuses: its trigger leaves a reference that only the commit checks.
+        db.exec("CREATE TABLE refusedParent (id TEXT PRIMARY KEY)");
+        db.exec("CREATE TABLE refusedChild (parent TEXT REFERENCES refusedParent(id) DEFERRABLE INITIALLY DEFERRED)");
+        db.exec("CREATE TRIGGER refusedAtCommit AFTER INSERT ON thread WHEN NEW.id = 'refused' "
+                "BEGIN INSERT INTO refusedChild VALUES ('none'); END");
+    });
+    ShapeSyncActor::Settings settings = threadSettings();
+    settings.syncStateKey = QStringLiteral("threads-of-demo");
+    const auto actor = std::make_shared<ShapeSyncActor>(std::move(settings));
+    const std::string batch = "data: {\"headers\":{\"operation\":\"update\",\"offset\":\"2_0\"},"
+                              "\"value\":{\"id\":\"a\",\"subject\":null}}\n"
+                              "data: {\"headers\":{\"operation\":\"delete\",\"offset\":\"3_0\"}}\n";
+    const std::string refused = "data: {\"headers\":{\"operation\":\"insert\",\"offset\":\"4_0\"},\"value\":"
+                                "{\"id\":\"refused\",\"subject\":\"R\",\"createdAt\":\"c\",\"updatedAt\":\"u\"}}\n";
+    const auto upToDate = [](int lsn) {
+        return "data: {\"headers\":{\"control\":\"up-to-date\",\"global_last_seen_lsn\":" + std::to_string(lsn) + "}}\n\n";
+    };
+    const ShapePosition from{QStringLiteral("1_0"), QStringLiteral("h"), {}};
+
+    server->failNext("GET", "/api/electric/shape", eventStream(batch + upToDate(10)));
+    {
+        OutputCapture output;
+        runTask(actor->streamShapeLog(from, false));
+        EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Electric] ")),
+                  (QStringList{QStringLiteral("[Electric] threads-of-demo: subject not applied in 1 row (a): null where "
+                                              "this table requires a value; the stored value stays"),
+                               QStringLiteral("[Electric] threads-of-demo: 1 change message without a row: not applied")}));
+    }
+    server->failNext("GET", "/api/electric/shape", eventStream(batch + refused + upToDate(20)));
+    OutputCapture output;
+    EXPECT_ANY_THROW(runTask(actor->streamShapeLog(from, false)));
+    EXPECT_TRUE(output.linesStartingWith(QStringLiteral("[Electric] ")).isEmpty());
+    EXPECT_EQ(storedPosition(QStringLiteral("threads-of-demo"))->offset, QStringLiteral("10_inf"));
+    EXPECT_EQ(subjects(), QStringLiteral("a=kept"));
+}
+
 TEST_F(ShapeSyncActorTest, AStreamLineReadsABrokenByteAsAReplacementCharacter)
 {
     server->failNext("GET", "/api/electric/shape",
