@@ -21,6 +21,7 @@
 #include "support/ScriptedReply.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/DisabledFocus.h"
 #include "ui/Easing.h"
 #include "ui/Motion.h"
 #include "ui/Unfold.h"
@@ -31,6 +32,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QVariantAnimation>
 
 using namespace keldra;
@@ -351,6 +355,36 @@ TEST_F(MacProfileSettingsViewTest, AddingSignsInOnceAndThenSignsTheToolIn)
     EXPECT_EQ(added.userId, secondUser);
     EXPECT_EQ(tool->signIns, std::vector<QString>{added.key});
     EXPECT_TRUE(add->isEnabled());
+}
+
+// The add control goes busy under the click; the focus it held stays on the page rather than
+// passing down it to "Delete Account", and the page stays where it was.
+TEST_F(MacProfileSettingsViewTest, StartingAnAddLeavesThePageAndTheKeysWhereTheyWere)
+{
+    disabled_focus::install(); // as the program does at start
+    ASSERT_TRUE(signInAs(QStringLiteral("demo-user")));
+    showPage();
+    page->resize(560, 300);
+    QApplication::setActiveWindow(page.get());
+    QCoreApplication::processEvents();
+    auto* scroll = control<QScrollArea>("settings.page.scroll");
+    auto* add = control<AddAccountControl>("settings-accounts-add");
+    auto* remove = control<CardButton>("settings-accounts-delete");
+    const QRect removeInView(remove->mapTo(scroll->viewport(), QPoint()), remove->size());
+    ASSERT_FALSE(scroll->viewport()->rect().intersects(removeInView)) << "the deletion card starts out of view";
+    browserFollows = false;
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(page->isAdding());
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(remove->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), scroll);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(alert("settings-accounts-delete-alert")) << "a Space meant for the add opens nothing";
+    state->oauthService().cancelSignIn();
+    ASSERT_TRUE(waitUntil([&] { return !page->isAdding(); }));
 }
 
 TEST_F(MacProfileSettingsViewTest, BlockedSwitchingDimsOtherRowsAndNamesTheFirstBlocker)
