@@ -387,6 +387,42 @@ TEST_F(MacProfileSettingsViewTest, StartingAnAddLeavesThePageAndTheKeysWhereThey
     ASSERT_TRUE(waitUntil([&] { return !page->isAdding(); }));
 }
 
+// The tool's status row: "Cancel" follows the message's words; a message too long for the row
+// wraps beside it.
+TEST_F(MacProfileSettingsViewTest, TheToolStatusRowKeepsCancelBesideTheMessage)
+{
+    ASSERT_TRUE(signInAs(QStringLiteral("demo-user")));
+    showPage();
+    CLISignIns& signIns = CLISignIns::shared();
+    signIns.setSigningIn(state->accountList().activeKey);
+    const struct {
+        const char* name;
+        QString message;
+        bool wraps;
+    } cases[] = {
+        {"short", QStringLiteral("Finish in your browser."), false},
+        {"long", QStringLiteral("Finish signing the command line tool in to this account in your browser, then come "
+                                "back here: the packets it pushes from then on go to this account."),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIns.setMessage(c.message);
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const auto* message = control<QLabel>("settings-cli-message");
+        const QWidget* cancel = control("settings-cli-sign-in-cancel");
+        const QWidget* row = message->parentWidget();
+        ASSERT_TRUE(shown(cancel));
+        EXPECT_EQ(cancel->x(), message->geometry().right() + 1 + 8);
+        EXPECT_LE(cancel->geometry().right(), row->width() - 1);
+        EXPECT_EQ(message->height() > message->fontMetrics().height() * 3 / 2, c.wraps);
+        if (!c.wraps) {
+            EXPECT_LT(cancel->geometry().right(), row->width() - 100) << "the rest of the row stays empty";
+        }
+    }
+}
+
 TEST_F(MacProfileSettingsViewTest, BlockedSwitchingDimsOtherRowsAndNamesTheFirstBlocker)
 {
     const auto [first, second] = twoAccounts();
