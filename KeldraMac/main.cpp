@@ -18,6 +18,7 @@
 #include "ui/AppearancePreference.h"
 #include "ui/ApplicationAccessible.h"
 #include "ui/ApplicationStyle.h"
+#include "ui/DisabledFocus.h"
 #include "window/views/MacLaunchLoadingView.h"
 
 #include <QApplication>
@@ -167,6 +168,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("keldra"));
     ApplicationAccessible::install();
     ApplicationStyle::install();
+    disabled_focus::install();
     const QList<WrittenURL> links = linkArguments(QCoreApplication::arguments());
     const std::optional<QString> shortcut = shortcutArgument(QCoreApplication::arguments());
     if (!shortcut) {

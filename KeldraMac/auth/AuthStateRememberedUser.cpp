@@ -180,8 +180,12 @@ QCoro::Task<void> AuthState::clearAccountCaches()
 
 QCoro::Task<void> AuthState::clearLocalAppState()
 {
+    // Each file goes on its own: one that cannot be deleted keeps the other from staying behind.
     try {
         co_await cleanup_->clearCrashLog();
+    } catch (const std::exception&) {
+    }
+    try {
         co_await cleanup_->clearPendingLogs();
     } catch (const std::exception&) {
     }
@@ -191,7 +195,8 @@ QCoro::Task<void> AuthState::clearLocalAppState()
     EmailCapabilities::forget(defaults_);
 }
 
-// Says what happened: a reply is a revocation only when its status says so.
+// A 2xx reply is a revocation, and so is a 401: the server holds no session for the token any
+// more. Any other reply, or none, revoked nothing, and says so.
 QCoro::Task<void> AuthState::revokeServerSessions(std::optional<TokenStore::Tokens> tokens, QUrl server)
 {
     if (!tokens)
@@ -199,22 +204,20 @@ QCoro::Task<void> AuthState::revokeServerSessions(std::optional<TokenStore::Toke
     URLRequest request = AccountEndpoints::revokeSessionsRequest(server, tokens->idToken);
     request.timeout = revocationTimeout;
     const auto session = session_;
+    const QString failed = QStringLiteral("[Auth] Failed to revoke server sessions: ");
     int status = 0;
     try {
         status = (co_await session->data(std::move(request))).response.statusCode;
     } catch (...) {
-        printLine(lcAuth, QtWarningMsg,
-                  QStringLiteral("[Auth] Failed to revoke server sessions: ") + describe(std::current_exception()));
+        printLine(lcAuth, QtWarningMsg, failed + describe(std::current_exception()));
         co_return;
     }
-    if (status >= 200 && status < 300)
+    if ((status >= 200 && status < 300) || status == 401)
         printLine(lcAuth, QtInfoMsg, QStringLiteral("[Auth] Server sessions revoked successfully"));
     else if (status == 0)
-        printLine(lcAuth, QtWarningMsg,
-                  QStringLiteral("[Auth] Failed to revoke server sessions: the reply was not an HTTP reply"));
+        printLine(lcAuth, QtWarningMsg, failed + QStringLiteral("the reply was not an HTTP reply"));
     else
-        printLine(lcAuth, QtWarningMsg,
-                  QStringLiteral("[Auth] The server did not revoke its sessions: HTTP %1").arg(status));
+        printLine(lcAuth, QtWarningMsg, failed + QStringLiteral("the server answered HTTP %1").arg(status));
 }
 
 QCoro::Task<void> AuthState::clearWebsiteData(QUrl server)

@@ -56,6 +56,11 @@ void ProgramSessionCleanup::clearEmailRecents()
 QCoro::Task<void> ProgramSessionCleanup::clearCrashLog()
 {
     CrashReporter::shared().clearLog();
+    co_return;
+}
+
+QCoro::Task<void> ProgramSessionCleanup::clearPendingLogs()
+{
     AxiomLogger::shared()->clearPending();
     co_return;
 }

@@ -26,9 +26,8 @@ public:
     virtual QCoro::Task<int> removeCookieRecords(QString host) = 0;
 };
 
-// The program's clean-up: the shared model cache, the shared session's cache and cookie jar and
-// the shared crash reporter. The e-mail recents install their own clearing; the remote log's
-// pending entries belong to a part that installs its own when it arrives.
+// The program's clean-up: the shared model cache, the shared session's cache and cookie jar, the
+// shared crash reporter and the shared remote log. The e-mail recents install their own clearing.
 class ProgramSessionCleanup final : public SessionCleanup {
 public:
     QCoro::Task<void> clearModelCache() override;
@@ -37,7 +36,7 @@ public:
     void clearEmailRecents() override;
     static void setEmailRecentsClearing(std::function<void()> clearing);
     QCoro::Task<void> clearCrashLog() override;
-    QCoro::Task<void> clearPendingLogs() override { co_return; }
+    QCoro::Task<void> clearPendingLogs() override;
     QCoro::Task<int> removeCookieRecords(QString host) override;
 };
 

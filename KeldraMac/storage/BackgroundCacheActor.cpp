@@ -73,6 +73,17 @@ void writeDroppingFailure(SQLite::Database& db, Write write)
     }
 }
 
+// Removes the rows a write replaces or clears; rows that cannot be read or removed count as none,
+// and the write goes on with the rest.
+template <class Delete>
+void deleteCountingFailureAsNone(Delete remove)
+{
+    try {
+        remove();
+    } catch (const std::exception&) {
+    }
+}
+
 } // namespace
 
 BackgroundCacheActor::BackgroundCacheActor(const QString& storePath, const Clock& clock) : clock_(clock)
@@ -92,9 +103,11 @@ QCoro::Task<> BackgroundCacheActor::saveChatMessages(std::vector<ChatMessage> me
 {
     auto work = [this, messages = std::move(messages), conversationId = std::move(conversationId)] {
         writeDroppingFailure(*store_, [&] {
-            SQLite::Statement remove(*store_, R"(DELETE FROM "CachedChatMessage" WHERE "conversationId" = ?)");
-            remove.bind(1, utf8(conversationId));
-            remove.exec();
+            deleteCountingFailureAsNone([&] {
+                SQLite::Statement remove(*store_, R"(DELETE FROM "CachedChatMessage" WHERE "conversationId" = ?)");
+                remove.bind(1, utf8(conversationId));
+                remove.exec();
+            });
             SQLite::Statement insert(*store_, R"(INSERT INTO "CachedChatMessage" ("messageId", "conversationId",)"
                                               R"( "sender", "content", "date") VALUES (?, ?, ?, ?, ?))");
             for (const ChatMessage& message : messages) {
@@ -171,9 +184,8 @@ QCoro::Task<> BackgroundCacheActor::clearAll()
 {
     auto work = [this] {
         writeDroppingFailure(*store_, [&] {
-            store_->exec(R"(DELETE FROM "CachedBootstrap")");
-            store_->exec(R"(DELETE FROM "CachedMemoryDetail")");
-            store_->exec(R"(DELETE FROM "CachedChatMessage")");
+            for (const char* table : {"CachedBootstrap", "CachedMemoryDetail", "CachedChatMessage"})
+                deleteCountingFailureAsNone([&] { store_->exec(std::string(R"(DELETE FROM ")") + table + '"'); });
         });
     };
     co_await executor_.run(std::move(work));

@@ -21,7 +21,8 @@ namespace keldra {
 
 // The one owner of the local model cache's store file. Every fetch, insert, delete and save runs on
 // its own serial worker; none of its operations fails towards the caller: a failed read gives no
-// rows, a failed write is dropped and rolled back whole.
+// rows (rows a save or a clearing cannot remove count as none, and it goes on with the rest), a
+// failed write is dropped and rolled back whole.
 class BackgroundCacheActor {
 public:
     // Opens the store file, creating it and its tables when new. Throws DatabaseError when the file

@@ -21,6 +21,7 @@
 #include "support/ScriptedReply.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
+#include "ui/DisabledFocus.h"
 #include "ui/Easing.h"
 #include "ui/Motion.h"
 #include "ui/Unfold.h"
@@ -31,6 +32,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QVariantAnimation>
 
 using namespace keldra;
@@ -351,6 +355,72 @@ TEST_F(MacProfileSettingsViewTest, AddingSignsInOnceAndThenSignsTheToolIn)
     EXPECT_EQ(added.userId, secondUser);
     EXPECT_EQ(tool->signIns, std::vector<QString>{added.key});
     EXPECT_TRUE(add->isEnabled());
+}
+
+// The add control goes busy under the click; the focus it held stays on the page rather than
+// passing down it to "Delete Account", and the page stays where it was.
+TEST_F(MacProfileSettingsViewTest, StartingAnAddLeavesThePageAndTheKeysWhereTheyWere)
+{
+    disabled_focus::install(); // as the program does at start
+    ASSERT_TRUE(signInAs(QStringLiteral("demo-user")));
+    showPage();
+    page->resize(560, 300);
+    QApplication::setActiveWindow(page.get());
+    QCoreApplication::processEvents();
+    auto* scroll = control<QScrollArea>("settings.page.scroll");
+    auto* add = control<AddAccountControl>("settings-accounts-add");
+    auto* remove = control<CardButton>("settings-accounts-delete");
+    const QRect removeInView(remove->mapTo(scroll->viewport(), QPoint()), remove->size());
+    ASSERT_FALSE(scroll->viewport()->rect().intersects(removeInView)) << "the deletion card starts out of view";
+    browserFollows = false;
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(page->isAdding());
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(remove->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), scroll);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(alert("settings-accounts-delete-alert")) << "a Space meant for the add opens nothing";
+    state->oauthService().cancelSignIn();
+    ASSERT_TRUE(waitUntil([&] { return !page->isAdding(); }));
+}
+
+// The tool's status row: "Cancel" follows the message's words; a message too long for the row
+// wraps beside it.
+TEST_F(MacProfileSettingsViewTest, TheToolStatusRowKeepsCancelBesideTheMessage)
+{
+    ASSERT_TRUE(signInAs(QStringLiteral("demo-user")));
+    showPage();
+    CLISignIns& signIns = CLISignIns::shared();
+    signIns.setSigningIn(state->accountList().activeKey);
+    const struct {
+        const char* name;
+        QString message;
+        bool wraps;
+    } cases[] = {
+        {"short", QStringLiteral("Finish in your browser."), false},
+        {"long", QStringLiteral("Finish signing the command line tool in to this account in your browser, then come "
+                                "back here: the packets it pushes from then on go to this account."),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIns.setMessage(c.message);
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const auto* message = control<QLabel>("settings-cli-message");
+        const QWidget* cancel = control("settings-cli-sign-in-cancel");
+        const QWidget* row = message->parentWidget();
+        ASSERT_TRUE(shown(cancel));
+        EXPECT_EQ(cancel->x(), message->geometry().right() + 1 + 8);
+        EXPECT_LE(cancel->geometry().right(), row->width() - 1);
+        EXPECT_EQ(message->height() > message->fontMetrics().height() * 3 / 2, c.wraps);
+        if (!c.wraps) {
+            EXPECT_LT(cancel->geometry().right(), row->width() - 100) << "the rest of the row stays empty";
+        }
+    }
 }
 
 TEST_F(MacProfileSettingsViewTest, BlockedSwitchingDimsOtherRowsAndNamesTheFirstBlocker)

@@ -70,12 +70,14 @@ TEST_F(SignOutTest, SigningOutTheOnlyAccountRemovesEveryTrace)
     EXPECT_FALSE(output.lines().join(u'\n').contains(tokens.idToken));
 }
 
-// The log says what the server did: only a successful reply is a revocation.
+// A 2xx or a 401 (the server holds no session any more) is a revocation; anything else is not.
 TEST_F(SignOutTest, RevocationIsLoggedAsItHappened)
 {
     ASSERT_TRUE(signInAs(QStringLiteral("demo-user")));
     const auto tokens = tokensOf(*state->accountList().activeAccount());
     const std::string path = "/api/private/mobile/revoke-sessions";
+    const QString revoked = QStringLiteral("[Auth] Server sessions revoked successfully");
+    const QString failed = QStringLiteral("[Auth] Failed to revoke server sessions: ");
     struct Case {
         std::optional<devserver::Fault> fault;
         QUrl server;
@@ -83,14 +85,16 @@ TEST_F(SignOutTest, RevocationIsLoggedAsItHappened)
         QStringList lines;
     };
     const Case cases[] = {
-        {std::nullopt, baseURL, tokens, {QStringLiteral("[Auth] Server sessions revoked successfully")}},
-        {devserver::Fault{.status = 401, .body = R"({"message":"no"})"}, baseURL, tokens,
-         {QStringLiteral("[Auth] The server did not revoke its sessions: HTTP 401")}},
-        {std::nullopt, QUrl(QStringLiteral("http://127.0.0.1:9")), tokens,
-         {QStringLiteral("[Auth] Failed to revoke server sessions: ")}},
+        {std::nullopt, baseURL, tokens, {revoked}},
+        {devserver::Fault{.status = 204, .body = ""}, baseURL, tokens, {revoked}},
+        {devserver::Fault{.status = 401, .body = R"({"message":"no"})"}, baseURL, tokens, {revoked}},
+        {devserver::Fault{.status = 403, .body = R"({"message":"no"})"}, baseURL, tokens, {failed + "the server answered HTTP 403"}},
+        {devserver::Fault{.status = 500, .body = "down"}, baseURL, tokens, {failed + "the server answered HTTP 500"}},
+        {std::nullopt, QUrl(QStringLiteral("http://127.0.0.1:9")), tokens, {failed}},
         {std::nullopt, baseURL, std::nullopt, {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault ? c.fault->status.value_or(0) : 0);
         server->clearRequests();
         if (c.fault)
             server->failNext("POST", path, *c.fault);
@@ -101,6 +105,29 @@ TEST_F(SignOutTest, RevocationIsLoggedAsItHappened)
         for (qsizetype i = 0; i < lines.size(); ++i)
             EXPECT_TRUE(lines[i].startsWith(c.lines[i])) << lines[i].toStdString();
         EXPECT_EQ(revocations(), c.tokens && c.server == baseURL ? 1 : 0);
+    }
+}
+
+// A file that cannot be deleted neither keeps the other one nor the stored keys.
+TEST_F(SignOutTest, ClearingTheLocalStateGoesOnPastAFileThatStays)
+{
+    const struct {
+        bool crashLogFails;
+        bool pendingLogsFail;
+    } cases[] = {{false, false}, {true, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.crashLogFails << c.pendingLogsFail);
+        cleanup->crashLogClears = cleanup->pendingLogClears = 0;
+        cleanup->crashLogFails = c.crashLogFails;
+        cleanup->pendingLogsFail = c.pendingLogsFail;
+        defaults.setString(QLatin1String(AuthState::firstNameKey), QStringLiteral("Ada"));
+        defaults.setBool(QStringLiteral("keldra_diagnostics_enabled"), true);
+
+        runTask(state->clearLocalAppState());
+        EXPECT_EQ(cleanup->crashLogClears, 1);
+        EXPECT_EQ(cleanup->pendingLogClears, 1);
+        EXPECT_EQ(defaults.string(QLatin1String(AuthState::firstNameKey)), std::nullopt);
+        EXPECT_EQ(defaults.optionalBool(QStringLiteral("keldra_diagnostics_enabled")), std::nullopt);
     }
 }
 

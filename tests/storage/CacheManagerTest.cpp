@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace keldra {
 namespace {
 
@@ -146,6 +148,32 @@ TEST_F(CacheManagerTest, ClearAllEmptiesEveryTable)
     for (const char* table : {"CachedBootstrap", "CachedChatMessage", "CachedMemoryDetail"})
         EXPECT_EQ(rowCount(table), 0) << table;
     EXPECT_FALSE(runTask(cache.loadBootstrap()).has_value());
+}
+
+// Rows that cannot be removed count as none: a save still inserts its messages, and clearing
+// still empties the other tables.
+TEST_F(CacheManagerTest, RowsThatCannotBeRemovedCountAsNone)
+{
+    auto& actor = cache.backgroundActor();
+    const QString conversation = QStringLiteral("c");
+    runTask(actor.saveChatMessages({message("m1", ChatMessage::Sender::user, "old", at(1))}, conversation));
+    runTask(cache.saveBootstrap({"u1", {}, {}, {}, {}}, {}));
+    {
+        SQLite::Database db(storePath().toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("INSERT INTO \"CachedMemoryDetail\" VALUES ('m', x'7b7d', 0)");
+        db.exec("CREATE TRIGGER \"kept\" BEFORE DELETE ON \"CachedChatMessage\" BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    }
+
+    const ChatMessage fresh = message("m2", ChatMessage::Sender::assistant, "new", at(2));
+    runTask(actor.saveChatMessages({fresh}, conversation));
+    const std::vector<ChatMessage> loaded = runTask(actor.loadChatMessages(conversation));
+    EXPECT_EQ(loaded.size(), 2u) << "inserted without deleting";
+    EXPECT_TRUE(std::find(loaded.begin(), loaded.end(), fresh) != loaded.end());
+
+    runTask(actor.clearAll());
+    EXPECT_EQ(rowCount("CachedBootstrap"), 0);
+    EXPECT_EQ(rowCount("CachedMemoryDetail"), 0);
+    EXPECT_EQ(rowCount("CachedChatMessage"), 2);
 }
 
 TEST(CacheManagerOpenTest, FailsWithoutTouchingAFileThatIsNotAStore)

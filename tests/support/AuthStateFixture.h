@@ -17,6 +17,7 @@
 #include <QUrlQuery>
 
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace keldra::test {
@@ -34,9 +35,17 @@ public:
     QCoro::Task<void> clearCrashLog() override
     {
         ++crashLogClears;
+        if (crashLogFails)
+            throw std::runtime_error("the crash log stays");
         co_return;
     }
-    QCoro::Task<void> clearPendingLogs() override { co_return; }
+    QCoro::Task<void> clearPendingLogs() override
+    {
+        ++pendingLogClears;
+        if (pendingLogsFail)
+            throw std::runtime_error("the pending logs stay");
+        co_return;
+    }
     QCoro::Task<int> removeCookieRecords(QString host) override
     {
         cookieHosts.push_back(host);
@@ -46,6 +55,9 @@ public:
     int modelCacheClears = 0;
     int urlCacheClears = 0;
     int crashLogClears = 0;
+    int pendingLogClears = 0;
+    bool crashLogFails = false;
+    bool pendingLogsFail = false;
     int cookieRecords = 0;
     std::vector<QString> cookieHosts;
 };

@@ -64,6 +64,40 @@ TEST(SymbolsTest, ThumbsHaveOutlineAndFilledForms)
     }
 }
 
+// Whether the first row of ink met from the top (or from the bottom) of the picture is at its
+// middle: where a chevron pointing that way has its tip.
+bool tipsAtTheMiddle(const QImage& image, bool fromTop)
+{
+    for (int step = 0; step < image.height(); ++step) {
+        const int y = fromTop ? step : image.height() - 1 - step;
+        bool inked = false;
+        for (int x = 0; x < image.width(); ++x)
+            inked = inked || qAlpha(image.pixel(x, y)) >= 128;
+        if (inked)
+            return qAlpha(image.pixel(image.width() / 2, y)) >= 128
+                || qAlpha(image.pixel(image.width() / 2 - 1, y)) >= 128;
+    }
+    return false;
+}
+
+// A chooser's chevrons point both ways; the fold-out chevron only down.
+TEST(SymbolsTest, ChevronsPointWhereTheirNamesSay)
+{
+    const struct {
+        const char* name;
+        bool up;
+        bool down;
+    } cases[] = {{"chevron.up.chevron.down", true, true}, {"chevron.down", false, true}, {"chevron.up", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Symbols::exists(QLatin1String(c.name)));
+        const QImage image =
+            Symbols::pixmap(QLatin1String(c.name), 32, Qt::black).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(tipsAtTheMiddle(image, true), c.up);
+        EXPECT_EQ(tipsAtTheMiddle(image, false), c.down);
+    }
+}
+
 TEST(SymbolsTest, AnUnknownNameDrawsNothing)
 {
     EXPECT_FALSE(Symbols::exists("no.such.symbol"));

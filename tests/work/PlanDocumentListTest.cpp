@@ -163,6 +163,31 @@ TEST(PlanDocumentListTest, LinkedWorkIsNeverCutAndAnEmptyListTakesNoRoom)
     EXPECT_TRUE(empty.isHidden());
 }
 
+// The secondary words stand right after the title; the room left lies before the status.
+TEST(PlanDocumentListTest, ALinkedRowsSecondaryWordsFollowItsTitle)
+{
+    AppState state;
+    WorkAsset asset = workAsset(QStringLiteral("w1"), QStringLiteral("work-item"), t1);
+    asset.title = QStringLiteral("Budget");
+    const auto model = workListOf(state, {asset}, WorkSeen::empty());
+    std::vector<WorkListItem> linked = workItemsForTaskID(t1, model->snapshot().items);
+    ASSERT_EQ(linked.size(), 1u);
+    linked[0].status = {.status = WorkStatus::ready, .words = QStringLiteral("Ready"),
+                        .secondary = QStringLiteral("2 running")};
+    WorkLinkedRow row(linked[0]);
+    row.resize(600, row.sizeHint().height());
+    row.show();
+    row.layout()->activate();
+    const QLabel* title = row.title();
+    const QLabel* secondary = row.secondary();
+    const auto* status = row.findChild<WorkStatusLine*>();
+    ASSERT_TRUE(secondary && status);
+    EXPECT_EQ(title->width(), title->sizeHint().width()) << "the title takes no more than its words";
+    EXPECT_EQ(secondary->x(), title->geometry().right() + 1 + 8);
+    EXPECT_GT(status->x(), secondary->geometry().right() + 1 + 8 + 100) << "the free width lies before the status";
+    EXPECT_EQ(status->geometry().right(), row.width() - 1);
+}
+
 TEST(PlanDocumentListTest, AStatusComesFromTheWorkListElseFromTheDocumentAlone)
 {
     AppState state;

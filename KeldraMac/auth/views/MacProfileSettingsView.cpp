@@ -24,6 +24,7 @@
 #include "profile/SuccessPatternsViewModel.h"
 #include "profile/views/SuccessPatternsSection.h"
 #include "ui/Appearance.h"
+#include "ui/FittingLabel.h"
 #include "ui/Fonts.h"
 #include "ui/Motion.h"
 #include "ui/Palette.h"
@@ -63,7 +64,7 @@ MacProfileSettingsView::MacProfileSettingsView(Navigation& navigation, AuthState
     , list_(new ProfileAccountList(this))
     , blockReason_(namedLabel(QStringLiteral("settings-accounts-block-reason"), Fonts::system(12), this))
     , toolStatus_(new QWidget(this))
-    , toolMessage_(namedLabel(QStringLiteral("settings-cli-message"), Fonts::system(12), toolStatus_))
+    , toolMessage_(new FittingLabel(QStringLiteral("settings-cli-message"), Fonts::system(12), toolStatus_))
     , toolCancel_(new LinkButton(QStringLiteral("Cancel"), 12, toolStatus_))
     , error_(namedLabel(QStringLiteral("settings-accounts-error"), Fonts::system(12), this))
     , signOutAll_(new CardButton(QStringLiteral("rectangle.portrait.and.arrow.right"),
@@ -84,11 +85,13 @@ MacProfileSettingsView::MacProfileSettingsView(Navigation& navigation, AuthState
     header->addStretch();
     header->addWidget(edit_);
 
+    // The message takes the width its words need, up to all there is; "Cancel" follows it.
     auto* toolRow = new QHBoxLayout(toolStatus_);
     toolRow->setContentsMargins(0, 0, 0, 0);
     toolRow->setSpacing(8);
     toolRow->addWidget(toolMessage_, 1);
     toolRow->addWidget(toolCancel_);
+    toolRow->addStretch(0);
 
     auto* accounts = new QVBoxLayout;
     accounts->setSpacing(8);

@@ -30,13 +30,15 @@ WorkLinkedRow::WorkLinkedRow(WorkListItem item, QWidget* parent)
     QHBoxLayout* row = WorkDocumentRow::iconLine(*this, *icon_);
     title_->setText(plainTextFromMarkdown(item_.row.title()));
     title_->setMinimumWidth(1);
-    row->addWidget(title_, 1);
+    row->addWidget(title_);
     if (item_.status.secondary) {
         secondary_ = Labels::plainText(QStringLiteral("plan-linked-secondary"), Fonts::system(11), this);
         secondary_->setText(*item_.status.secondary);
         row->addWidget(secondary_);
     }
+    // The secondary words follow the title; the room left stands between them and the status.
     row->addSpacing(8);
+    row->addStretch(1);
     row->addWidget(new WorkStatusLine(item_.status, this));
     connect(&Appearance::shared(), &Appearance::changed, this, &WorkLinkedRow::applyColors);
     applyColors();
