@@ -113,19 +113,6 @@ bool isCancellation(const std::exception_ptr& error)
     }
 }
 
-bool isNetworkFailure(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const URLError&) {
-        return true;
-    } catch (const APIError& e) {
-        return e.kind() == APIError::Kind::networkError;
-    } catch (...) {
-        return false;
-    }
-}
-
 bool isServerStatus(const std::exception_ptr& error, int statusCode)
 {
     try {

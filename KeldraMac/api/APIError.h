@@ -59,10 +59,6 @@ private:
 // for it to end, so it is neither undone nor reported.
 bool isCancellation(const std::exception_ptr& error);
 
-// A request that never reached the server (refused, dropped, unresolved), thrown bare or as the
-// network error around it.
-bool isNetworkFailure(const std::exception_ptr& error);
-
 // Whether the failure is the backend answering with this HTTP status.
 bool isServerStatus(const std::exception_ptr& error, int statusCode);
 

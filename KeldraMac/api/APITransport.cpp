@@ -218,38 +218,32 @@ void APITransport::checkStatus(const QByteArray& body, const HTTPResponse& respo
 
 QCoro::Task<ConditionalReply> APITransport::sendConditional(Endpoint endpoint, std::optional<QString> etag)
 {
-    bool sending = false;
-    const DataReply reply = co_await sendConditionalOnce(endpoint, etag, sending);
+    const DataReply reply = co_await sendConditionalOnce(endpoint, etag);
     if (reply.response.statusCode != 401)
         co_return conditionalReplyOf(reply);
     co_return co_await resendConditionalAfterUnauthorized(endpoint, etag);
 }
 
-// Builds the request (its errors pass unchanged), then sets sending and sends it; the session's
-// errors pass unchanged too.
-QCoro::Task<DataReply> APITransport::sendConditionalOnce(const Endpoint& endpoint, const std::optional<QString>& etag,
-                                                         bool& sending)
+// Builds the request and sends it; the errors of both pass unchanged.
+QCoro::Task<DataReply> APITransport::sendConditionalOnce(const Endpoint& endpoint, const std::optional<QString>& etag)
 {
     URLRequest request = co_await requestBuilder_->build(endpoint);
     if (etag)
         request.setValue("If-None-Match", etag->toUtf8());
-    sending = true;
     DataReply reply = co_await session_->data(std::move(request));
     if (reply.response.statusCode == 0)
         throw APIError::networkError(badServerResponse());
     co_return reply;
 }
 
-// An APIError passes unchanged. A failure that never reached the backend (the resend's network
-// error, a refresh that could not connect) says nothing about the session and keeps the user
-// signed in; a refused refresh or a rebuild that fails ends the session.
+// An APIError of the refresh, the rebuild or the resend passes unchanged; any other failure of
+// them, a network failure among them, ends the session.
 QCoro::Task<ConditionalReply> APITransport::resendConditionalAfterUnauthorized(const Endpoint& endpoint,
                                                                                const std::optional<QString>& etag)
 {
     std::optional<DataReply> resent;
-    bool sending = false;
-    const UnauthorizedResend::Resend resend = [this, &endpoint, &etag, &resent, &sending]() -> QCoro::Task<int> {
-        resent = co_await sendConditionalOnce(endpoint, etag, sending);
+    const UnauthorizedResend::Resend resend = [this, &endpoint, &etag, &resent]() -> QCoro::Task<int> {
+        resent = co_await sendConditionalOnce(endpoint, etag);
         co_return resent->response.statusCode;
     };
     std::optional<UnauthorizedResend> result;
@@ -259,18 +253,14 @@ QCoro::Task<ConditionalReply> APITransport::resendConditionalAfterUnauthorized(c
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && (sending || isAPIError(failure)))
+    if (result && result->outcome == UnauthorizedResend::Outcome::refreshFailed)
+        failure = result->refreshError;
+    if (failure && isAPIError(failure))
         std::rethrow_exception(failure);
     if (result && result->outcome == UnauthorizedResend::Outcome::resent)
         co_return conditionalReplyOf(*resent);
-    if (result && result->outcome == UnauthorizedResend::Outcome::refreshFailed) {
-        if (isAPIError(result->refreshError))
-            std::rethrow_exception(result->refreshError);
-        // A refresh that never reached the server: the session may still be good.
-        if (isNetworkFailure(result->refreshError))
-            throw APIError::unauthorized();
-    }
-    if (failure || result->outcome == UnauthorizedResend::Outcome::refreshFailed)
+    // A second 401 was signalled by the resend itself.
+    if (failure)
         co_await tokenProvider_->signalAuthFailure();
     throw APIError::unauthorized();
 }

@@ -104,8 +104,7 @@ private:
                         const Decode& decode) const;
     QCoro::Task<ConditionalReply> resendConditionalAfterUnauthorized(const Endpoint& endpoint,
                                                                      const std::optional<QString>& etag);
-    QCoro::Task<DataReply> sendConditionalOnce(const Endpoint& endpoint, const std::optional<QString>& etag,
-                                               bool& sending);
+    QCoro::Task<DataReply> sendConditionalOnce(const Endpoint& endpoint, const std::optional<QString>& etag);
     QCoro::Task<StreamReply> reopenStreamAfterUnauthorized(const Endpoint& endpoint);
     void decodeBody(const QByteArray& body, bool withholdPreview, const QString& replyTypeName,
                     const Decode& decode) const;

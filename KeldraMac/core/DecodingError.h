@@ -6,8 +6,8 @@
 
 namespace keldra {
 
-// A value that could not be read from JSON. An input value the error quotes (a date text, say) is
-// kept apart so that logged descriptions never carry it.
+// A value that could not be read from JSON. An input value the error quotes (an unknown variant's
+// name, say) is kept apart so that logged descriptions never carry it.
 class DecodingError : public Error {
 public:
     enum class Kind { typeMismatch, valueNotFound, keyNotFound, dataCorrupted };
@@ -16,7 +16,7 @@ public:
 
     Kind kind() const { return kind_; }
     QString codingPath() const { return codingPath_; }
-    // The full text, with the quoted input: "Cannot decode date: 2025-01-02".
+    // The full text, with the quoted input: "unknown ServiceCommand ping".
     QString debugDescription() const { return debugDescription_ + quotedInput_; }
 
     // For logs: "keyNotFound at \"items.0\": No value associated with key \"id\".", with any quoted

@@ -49,7 +49,8 @@ Timestamp decodeDate(const QString& text)
         return *date;
     if (auto date = timestamp::parseInternetDateTime(text, false))
         return *date;
-    throw DecodingError::dataCorrupted({}, QStringLiteral("Cannot decode date: "), text);
+    // Not quoted input: the lines that report a failed date name the text it rejected.
+    throw DecodingError::dataCorrupted({}, QStringLiteral("Cannot decode date: ") + text);
 }
 
 double JsonCoder<double>::decode(const Json& j)

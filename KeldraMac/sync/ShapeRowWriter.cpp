@@ -1,6 +1,7 @@
 #include "sync/ShapeRowWriter.h"
 
 #include "core/Console.h"
+#include "core/Graphemes.h"
 #include "api/models/StoredMediaFile.h"
 #include "core/JsonCoder.h"
 #include "sync/ShapeSyncError.h"
@@ -279,11 +280,10 @@ void logTranscriptUpsert(const ShapeObject& value)
     const QString* deletedAt = findString(value, u"deletedAt");
     const QString* name = findString(value, u"name");
     const QString* date = findString(value, u"date");
-    // The memory's name is the user's text: the line tells only its length.
     printLine(lcSync, QtDebugMsg,
-              QStringLiteral("[Electric] transcript UPSERT id=%1 isDeleted=%2 deletedAt=%3 name=%4 date=%5")
+              QStringLiteral("[Electric] transcript UPSERT id=%1 isDeleted=%2 deletedAt=%3 name='%4' date=%5")
                   .arg(id->left(8), deleted, deletedAt ? *deletedAt : QStringLiteral("nil"),
-                       name ? QStringLiteral("(%1 chars)").arg(name->size()) : QStringLiteral("nil"),
+                       name ? leadingCharacters(*name, 40) : QStringLiteral("nil"),
                        date ? *date : QStringLiteral("nil")));
 }
 

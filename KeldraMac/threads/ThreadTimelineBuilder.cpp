@@ -495,7 +495,7 @@ std::optional<ThreadTimelineBuilder::SourceTarget> ThreadTimelineBuilder::source
     if (const std::optional<QString> id = transcriptId(entry.metadata))
         return SourceTarget{SourceTarget::Transcript{*id}};
     if (const APIEmailMetadata* email = entry.metadata.email())
-        if (const std::optional<QUrl> link = email->gmailLink())
+        if (const std::optional<QUrl> link = email->mailLink())
             return SourceTarget{SourceTarget::Email{*link}};
     return std::nullopt;
 }

@@ -96,8 +96,7 @@ TEST_F(APITransportTest, BareDateFailsWithItsDescription)
         ASSERT_EQ(error.kind(), APIError::Kind::decodingError);
         const QStringList failed = output.linesStartingWith("[APITransport] Failed to decode Record: ");
         ASSERT_EQ(failed.size(), 1);
-        // The log line withholds the value; the error itself carries it.
-        EXPECT_TRUE(failed[0].endsWith("Cannot decode date: (value withheld)")) << qPrintable(failed[0]);
+        EXPECT_TRUE(failed[0].endsWith(": Cannot decode date: 2025-01-02")) << qPrintable(failed[0]);
         try {
             std::rethrow_exception(error.underlying());
         } catch (const DecodingError& underlying) {

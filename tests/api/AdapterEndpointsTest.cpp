@@ -48,17 +48,21 @@ const std::vector<Change>& changes()
         {"move transcript out of its workspace", [](const AdapterEndpoints& c) { return c.moveAdapterTranscript(QStringLiteral("mem-demo-1"), std::nullopt); },
             "/api/private/adapter/transcript/mem-demo-1", R"({"fields":{"workspaceId":null}})"},
         {"move task out of its workspace", [](const AdapterEndpoints& c) { return c.moveAdapterTask(QStringLiteral("task-demo-1"), std::nullopt); },
-            "/api/private/adapter/task/task-demo-1", R"({"fields":{}})"},
+            "/api/private/adapter/task/task-demo-1", R"({"fields":{"workspaceId":null}})"},
         {"move task", [](const AdapterEndpoints& c) { return c.moveAdapterTask(QStringLiteral("task-demo-1"), QStringLiteral("ws-2")); },
             "/api/private/adapter/task/task-demo-1", R"({"fields":{"workspaceId":"ws-2"}})"},
         {"favourite task", [](const AdapterEndpoints& c) { return c.setAdapterTaskFavorite(QStringLiteral("task-demo-1"), true); },
             "/api/private/adapter/task/task-demo-1", R"({"fields":{"isFavorite":true}})"},
         {"move conversation", [](const AdapterEndpoints& c) { return c.moveAdapterConversation(QStringLiteral("conv-demo-1"), QStringLiteral("ws-3")); },
             "/api/private/adapter/conversation/conv-demo-1", R"({"fields":{"workspaceId":"ws-3"}})"},
+        {"move conversation out of its workspace", [](const AdapterEndpoints& c) { return c.moveAdapterConversation(QStringLiteral("conv-demo-1"), std::nullopt); },
+            "/api/private/adapter/conversation/conv-demo-1", R"({"fields":{"workspaceId":null}})"},
         {"unfavourite conversation", [](const AdapterEndpoints& c) { return c.setAdapterConversationFavorite(QStringLiteral("conv-demo-1"), false); },
             "/api/private/adapter/conversation/conv-demo-1", R"({"fields":{"isFavorite":false}})"},
         {"move asset", [](const AdapterEndpoints& c) { return c.moveAdapterAsset(QStringLiteral("asset-demo-notes"), QStringLiteral("ws-1")); },
             "/api/private/adapter/asset/asset-demo-notes", R"({"fields":{"workspaceId":"ws-1"}})"},
+        {"move asset out of its workspace", [](const AdapterEndpoints& c) { return c.moveAdapterAsset(QStringLiteral("asset-demo-notes"), std::nullopt); },
+            "/api/private/adapter/asset/asset-demo-notes", R"({"fields":{"workspaceId":null}})"},
     };
     return rows;
 }
@@ -97,7 +101,7 @@ TEST_F(AdapterEndpointsTest, ChangesPatchOnlyTheirFieldAndNeverResend)
         EXPECT_EQ(requests[0].path, change.path);
         EXPECT_EQ(requests[0].query, "");
         EXPECT_EQ(requests[0].body, change.body);
-        EXPECT_EQ(success, change.body != R"({"fields":{}})") << "the stand-in applies nothing for empty fields";
+        EXPECT_TRUE(success);
 
         backend.server().failNext("PATCH", change.path, truncatedReply(R"({"success":true})"));
         EXPECT_EQ(apiErrorKind([&] { runTask(change.call(endpoints)); }), APIError::Kind::networkError);
@@ -149,6 +153,31 @@ TEST_F(AdapterEndpointsTest, StandInKeepsEachChange)
     EXPECT_EQ(conversation["workspaceId"], "ws-2");
     EXPECT_EQ(conversation["isFavorite"], true);
     EXPECT_EQ(readItem("transcript", "mem-demo-2")["deletedAt"], nullptr) << "other items are untouched";
+}
+
+// The backend changes only the members it is sent: "No Workspace" must name the workspace, as null.
+TEST_F(AdapterEndpointsTest, MovingToNoWorkspaceClearsTheWorkspaceOfEveryKind)
+{
+    using Move = QCoro::Task<bool> (AdapterEndpoints::*)(QString, std::optional<QString>) const;
+    struct Row {
+        const char* kind;
+        const char* id;
+        Move move;
+    };
+    const Row rows[] = {
+        {"transcript", "mem-demo-1", &AdapterEndpoints::moveAdapterTranscript},
+        {"task", "task-demo-1", &AdapterEndpoints::moveAdapterTask},
+        {"conversation", "conv-demo-1", &AdapterEndpoints::moveAdapterConversation},
+        {"asset", "asset-demo-notes", &AdapterEndpoints::moveAdapterAsset},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        const QString id = QString::fromLatin1(row.id);
+        ASSERT_TRUE(runTask((endpoints.*row.move)(id, QStringLiteral("ws-7"))));
+        ASSERT_EQ(readItem(row.kind, row.id)["workspaceId"], "ws-7");
+        EXPECT_TRUE(runTask((endpoints.*row.move)(id, std::nullopt)));
+        EXPECT_EQ(readItem(row.kind, row.id)["workspaceId"], nullptr);
+    }
 }
 
 TEST_F(AdapterEndpointsTest, DeletionTimeIsTheClocksWholeSecondInUTC)

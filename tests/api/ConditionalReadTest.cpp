@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace keldra;
 using namespace keldra::test;
 using devserver::Fault;
@@ -91,22 +93,36 @@ TEST_F(ConditionalReadTest, Second401SignalsAuthFailure)
     EXPECT_EQ(backend.tokens->authFailureCount, 1);
 }
 
-// Failures that never reached the backend say nothing about the session: the user stays signed in.
-TEST_F(ConditionalReadTest, NetworkFailuresAfter401DoNotSignOut)
+// Inside the 401 unit an APIError passes unchanged; any other failure ends the session, a network
+// failure of the refresh or of the resend as well.
+TEST_F(ConditionalReadTest, FailuresAfter401EndTheSessionUnlessTheyAreAPIErrors)
 {
-    // The refresh itself cannot reach the token endpoint.
-    backend.tokens->refreshError = std::make_exception_ptr(URLError(URLError::Code::notConnectedToInternet));
-    backend.server().failNext("GET", bootstrapPath, status(401));
-    EXPECT_EQ(apiErrorKind([&] { read(); }), APIError::Kind::unauthorized);
-    EXPECT_EQ(backend.tokens->authFailureCount, 0);
-
-    // The refresh works but the resend fails on the network.
-    backend.tokens->refreshError = nullptr;
+    struct Case {
+        const char* name;
+        std::exception_ptr refreshError;
+        bool resendCannotConnect;
+        APIError::Kind kind;
+        int authFailures;
+    };
+    const std::vector<Case> cases = {
+        {"refresh answers an API error",
+         std::make_exception_ptr(APIError::networkError(std::make_exception_ptr(URLError(URLError::Code::timedOut)))),
+         false, APIError::Kind::networkError, 0},
+        {"refresh cannot connect", std::make_exception_ptr(URLError(URLError::Code::notConnectedToInternet)), false,
+         APIError::Kind::unauthorized, 1},
+        {"resend cannot connect", nullptr, true, APIError::Kind::unauthorized, 1},
+    };
     FaultServer closing(FaultServer::Behaviour::closeBeforeAnyByte);
-    backend.tokens->onRefresh = [&](const QString&) { backend.pointAt(closing.baseURL()); };
-    backend.server().failNext("GET", bootstrapPath, status(401));
-    EXPECT_THROW(read(), URLError);
-    EXPECT_EQ(backend.tokens->authFailureCount, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = backend.tokens->authFailureCount;
+        backend.tokens->refreshError = c.refreshError;
+        if (c.resendCannotConnect)
+            backend.tokens->onRefresh = [&](const QString&) { backend.pointAt(closing.baseURL()); };
+        backend.server().failNext("GET", bootstrapPath, status(401));
+        EXPECT_EQ(apiErrorKind([&] { read(); }), c.kind);
+        EXPECT_EQ(backend.tokens->authFailureCount - before, c.authFailures);
+    }
 }
 
 TEST_F(ConditionalReadTest, RejectedRefreshSignalsAuthFailure)

@@ -60,7 +60,7 @@ TEST(SafeDecodeTest, OptionalRuleReportsOnlyPresentValuesThatFail)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[SafeDecode] Item — Field \"count\" failed to decode as Int: ")));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("[SafeDecode] Reply — Field \"when\" failed to decode as Date: ")));
-    EXPECT_FALSE(lines[1].contains(QStringLiteral("2025-01-02"))) << "reports never quote input values";
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": Cannot decode date: 2025-01-02"))) << "the date rule's own text";
 }
 
 TEST(SafeDecodeTest, ListRuleTurnsNonListsIntoEmptyLists)

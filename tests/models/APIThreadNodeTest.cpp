@@ -127,7 +127,7 @@ TEST(APIEmailMetadataTest, MailLink)
         APIEmailMetadata metadata;
         metadata.gmailUrl = c.gmailUrl;
         metadata.threadId = c.threadId;
-        const auto link = metadata.gmailLink();
+        const auto link = metadata.mailLink();
         EXPECT_EQ(link ? std::optional<QString>(link->toString()) : std::nullopt, c.link)
             << c.gmailUrl.value_or("-").toStdString() << " " << c.threadId.value_or("-").toStdString();
     }

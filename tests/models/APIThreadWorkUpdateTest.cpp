@@ -34,7 +34,7 @@ TEST(APIThreadWorkUpdateTest, DecodesAFullUpdate)
     expected.host = Host::cli;
     expected.hostIsObserved = true;
     EXPECT_EQ(update, expected);
-    EXPECT_EQ(update.headline(), "Your update via the Keldra CLI");
+    EXPECT_EQ(update.viaTitle(), "Your update via the Keldra CLI");
     EXPECT_TRUE(safeDecodeReports(output).isEmpty());
 }
 
@@ -138,7 +138,7 @@ TEST(APIThreadWorkUpdateTest, ViaTitleNamesTheHost)
     for (const auto& [host, title] : cases) {
         APIThreadWorkUpdate update;
         update.host = host;
-        EXPECT_EQ(update.headline(), title);
+        EXPECT_EQ(update.viaTitle(), title);
         EXPECT_EQ(api_thread_work_update_host::fromRaw(api_thread_work_update_host::toRaw(host)), host);
     }
 }

@@ -178,7 +178,7 @@ TEST(ThreadDetailResponseTest, TheStandInBackendServesADetailThatDecodesWithoutR
     EXPECT_EQ(reply.actions.size(), 1u);
     EXPECT_EQ(reply.recommendedActions.at(0).appliedPatterns.size(), 1u);
     EXPECT_EQ(reply.timeline.size(), 2u);
-    EXPECT_EQ(reply.workUpdates.at(0).headline(), "Your update via the Keldra CLI");
+    EXPECT_EQ(reply.workUpdates.at(0).viaTitle(), "Your update via the Keldra CLI");
     EXPECT_EQ(reply.work->linked.at(0).progressLabel(), "2 of 5 tasks");
     EXPECT_EQ(reply.incomingMessages.at(0).senderLabel(), "Dana Reyes");
     EXPECT_EQ(reply.listSection, ThreadListSection::action);

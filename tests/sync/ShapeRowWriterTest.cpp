@@ -383,6 +383,41 @@ TEST_F(ShapeRowWriterTest, ABatchRolledBackTellsNothingItLeftOut)
     EXPECT_TRUE(output.linesStartingWith(QStringLiteral("[Electric] ")).isEmpty());
 }
 
+// Each transcript written whole has a debug line: the id's first 8 characters, the deletion state,
+// the name's first 40 characters and the date.
+TEST_F(ShapeRowWriterTest, ATranscriptUpsertLineNamesTheRowAtDebug)
+{
+    struct Case {
+        const char* value;
+        const char* line;
+    };
+    const Case cases[] = {
+        {R"({"id": "mem-0123456789", "isDeleted": "false", "deletedAt": "2027-01-02T00:00:00Z", )"
+         R"("name": "Quarterly planning with the whole design team", "date": "2027-01-01", "createdAt": "c", "updatedAt": "u"})",
+         "[Electric] transcript UPSERT id=mem-0123 isDeleted=false deletedAt=2027-01-02T00:00:00Z "
+         "name='Quarterly planning with the whole design' date=2027-01-01"},
+        {R"({"id": "m2", "isDeleted": true, "createdAt": "c", "updatedAt": "u"})",
+         "[Electric] transcript UPSERT id=m2 isDeleted=bool(true) deletedAt=nil name='nil' date=nil"},
+        // Counted as a reader counts: the waving hand with its skin tone is one character.
+        {R"({"id": "m3", "name": "Standup notes for the week, kept short \ud83d\udc4b\ud83c\udffd and more", )"
+         R"("createdAt": "c", "updatedAt": "u"})",
+         "[Electric] transcript UPSERT id=m3 isDeleted=missing deletedAt=nil "
+         "name='Standup notes for the week, kept short \xf0\x9f\x91\x8b\xf0\x9f\x8f\xbd' date=nil"},
+    };
+    QLoggingCategory::setFilterRules(QStringLiteral("keldra.sync.debug=true"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        OutputCapture output;
+        apply(QStringLiteral("transcript"), {op("insert", c.value)});
+        EXPECT_EQ(output.linesStartingWith(QStringLiteral("[Electric] ")).join(u'\n').toStdString(), c.line);
+    }
+    QLoggingCategory::setFilterRules(QString());
+
+    OutputCapture quiet;
+    apply(QStringLiteral("transcript"), {op("insert", cases[0].value)});
+    EXPECT_TRUE(quiet.linesStartingWith(QStringLiteral("[Electric] ")).isEmpty()) << "debug is off by default";
+}
+
 TEST_F(ShapeRowWriterTest, PurgeRemovesRowsMissingFromManyIds)
 {
     std::vector<ShapeOperation> inserts;

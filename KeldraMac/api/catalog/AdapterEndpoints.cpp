@@ -10,22 +10,24 @@ namespace keldra {
 
 namespace {
 
-// The inner "fields" object of an adapter change: only the member being changed, and none when
-// its value is absent, except a workspace that is cleared on purpose, sent as null.
+// The inner "fields" object of an adapter change: only the member being changed. The backend
+// changes only the members it is sent, so a move always names its workspace, null for "No
+// Workspace".
 struct AdapterFields {
     std::optional<QString> deletedAt;
-    std::optional<QString> workspaceId;
+    // Set for a move: the workspace, or none.
+    std::optional<std::optional<QString>> workspaceId;
     std::optional<bool> isFavorite;
-    bool clearsWorkspace = false;
 };
 
 void to_json(json::Json& j, const AdapterFields& fields)
 {
     j = json::Json::object();
     json::put(j, "deletedAt", fields.deletedAt);
-    if (fields.clearsWorkspace && !fields.workspaceId)
+    if (fields.workspaceId && *fields.workspaceId)
+        json::put(j, "workspaceId", **fields.workspaceId);
+    else if (fields.workspaceId)
         j["workspaceId"] = nullptr;
-    json::put(j, "workspaceId", fields.workspaceId);
     json::put(j, "isFavorite", fields.isFavorite);
 }
 
@@ -63,11 +65,9 @@ QCoro::Task<bool> AdapterEndpoints::deleteAdapterTranscript(QString id, const Cl
         AdapterFields{.deletedAt = timestamp::formatInternetDateTime(clock.now())});
 }
 
-// "No Workspace" must reach the backend: an empty "fields" would change nothing.
 QCoro::Task<bool> AdapterEndpoints::moveAdapterTranscript(QString id, std::optional<QString> workspaceId) const
 {
-    return changeAdapterItem(client_, transcript, std::move(id),
-        AdapterFields{.workspaceId = std::move(workspaceId), .clearsWorkspace = true});
+    return changeAdapterItem(client_, transcript, std::move(id), AdapterFields{.workspaceId = std::move(workspaceId)});
 }
 
 QCoro::Task<bool> AdapterEndpoints::moveAdapterTask(QString id, std::optional<QString> workspaceId) const

@@ -31,7 +31,7 @@ bool isPlainIdentifier(const QString& text)
 
 } // namespace
 
-std::optional<QUrl> APIEmailMetadata::gmailLink() const
+std::optional<QUrl> APIEmailMetadata::mailLink() const
 {
     if (auto url = secureAddress(gmailUrl))
         return url;

@@ -24,7 +24,7 @@ struct APIEmailMetadata {
 
     // The message in the mail provider's web client: the given https address, else the all-mail
     // view of the conversation when the thread id is a plain identifier.
-    std::optional<QUrl> gmailLink() const;
+    std::optional<QUrl> mailLink() const;
 
     bool operator==(const APIEmailMetadata&) const = default;
 };

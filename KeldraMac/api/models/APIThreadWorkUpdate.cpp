@@ -99,7 +99,7 @@ std::optional<Host> fromRaw(const QString& raw)
 }
 } // namespace api_thread_work_update_host
 
-QString APIThreadWorkUpdate::headline() const
+QString APIThreadWorkUpdate::viaTitle() const
 {
     static const std::pair<Host, const char*> displayNames[] = {
         {Host::claude, "Claude"}, {Host::chatgpt, "ChatGPT"}, {Host::codex, "Codex"},

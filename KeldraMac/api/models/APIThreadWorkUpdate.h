@@ -26,7 +26,7 @@ struct APIThreadWorkUpdate {
     bool hostIsObserved = false;
 
     // The heading of a work-update card: "Your update via " and the host's display name.
-    QString headline() const;
+    QString viaTitle() const;
 
     bool operator==(const APIThreadWorkUpdate&) const = default;
 };

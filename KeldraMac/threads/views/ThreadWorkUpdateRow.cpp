@@ -27,7 +27,7 @@ ThreadWorkUpdateRow::ThreadWorkUpdateRow(APIThreadWorkUpdate update, QWidget* pa
     header->setSpacing(6);
     QLabel* title = Labels::plainText(QStringLiteral("work-update-title"), Fonts::system(12, QFont::DemiBold),
                                       card);
-    title->setText(update.headline());
+    title->setText(update.viaTitle());
     PaletteWidgets::followTextColour(*title, Palette::accent);
     header->addWidget(title);
     header->addStretch(1);
