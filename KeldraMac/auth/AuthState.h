@@ -197,6 +197,7 @@ private:
     QCoro::Task<void> storeAccountList();
     QCoro::Task<void> didSignIn();
     QCoro::Task<void> willSignOut(std::optional<Account> account, bool removingData);
+    QCoro::Task<void> waitForEditsBeingSent();
     QCoro::Task<Renewal> renewStoredTokens();
     void reportSignInFailure(const std::exception_ptr& failure);
     void rememberFromIDToken(QString idToken);

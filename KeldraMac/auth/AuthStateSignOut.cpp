@@ -4,9 +4,12 @@
 #include "AuthState.h"
 
 #include "api/catalog/AccountEndpoints.h"
+#include "auth/LocalWork.h"
 #include "core/Defaults.h"
 #include "core/ServerEnvironment.h"
 #include "storage/AppDatabase.h"
+
+#include <QCoroTimer>
 
 namespace keldra {
 
@@ -29,6 +32,8 @@ QCoro::Task<void> AuthState::signOut(Account account)
     const auto fallOver = accountList_.firstUsableAccount(account.key);
     if (wasActive && !fallOver)
         setLoading(true);
+    if (wasActive)
+        co_await waitForEditsBeingSent();
 
     const auto tokens = co_await tokensOf(account);
     const QUrl server = serverURL(account);
@@ -58,6 +63,20 @@ QCoro::Task<void> AuthState::signOut(Account account)
     setAuthenticated(true);
     startRefreshIfExpiring();
     setLoading(false);
+}
+
+// The start sends the account's kept edits through its session: as an account switch waits for
+// them, so does the sign-out that ends the session.
+QCoro::Task<void> AuthState::waitForEditsBeingSent()
+{
+    LocalWork& work = LocalWork::shared();
+    if (!work.activeKinds().contains(LocalWork::Kind::sendingEdits))
+        co_return;
+    std::set<LocalWork::Kind> ignoring(LocalWork::allCases().begin(), LocalWork::allCases().end());
+    ignoring.erase(LocalWork::Kind::sendingEdits);
+    co_await work.waitUntilQuiescent(std::move(ignoring));
+    // Resumed from inside the sender's end: go on once it has ended.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
 }
 
 QCoro::Task<void> AuthState::signOutAll()

@@ -58,6 +58,15 @@ void requireUnchanged(const DraftJournal& journal, const QString& key, const Dra
         throw ChangedSinceRead();
 }
 
+void requireCellUnchanged(const DraftJournal& journal, const QString& key, const QString& cellId,
+                          const NotebookCellDraft& read)
+{
+    const std::optional<DraftJournal::Draft> current = journal.read(key);
+    const NotebookCellDrafts cells = current ? notebookCellDrafts(current->text) : NotebookCellDrafts{};
+    if (const auto cell = cells.find(cellId); cell == cells.end() || cell->second != read)
+        throw ChangedSinceRead();
+}
+
 bool changedSinceRead(const std::exception_ptr& failure)
 {
     try {
@@ -67,6 +76,40 @@ bool changedSinceRead(const std::exception_ptr& failure)
     } catch (...) {
         return false;
     }
+}
+
+// The backend holds the cell's draft, one revision on: the entry lets it go, and text a screen typed
+// over it since is saved against that revision.
+void settleCell(DraftJournal& journal, const QString& key, const QString& cellId, const NotebookCellDraft& sent)
+{
+    const std::optional<DraftJournal::Draft> current = journal.read(key);
+    if (!current)
+        return;
+    NotebookCellDrafts cells = notebookCellDrafts(current->text);
+    const auto cell = cells.find(cellId);
+    if (cell == cells.end() || cell->second.revision != sent.revision)
+        return;
+    if (cell->second.text == sent.text)
+        cells.erase(cell);
+    else
+        cell->second.revision = nextRevision(sent.revision);
+    if (cells.empty())
+        journal.remove(key);
+    else
+        journal.write(key, {notebookCellDraftsText(cells), current->base});
+}
+
+// The backend holds the header fields sent: the entry keeps only what still differs from them.
+void settleHeaders(DraftJournal& journal, const QString& key, const EmailHeaderEdits& sent)
+{
+    const std::optional<DraftJournal::Draft> current = journal.read(key);
+    if (!current)
+        return;
+    const QString settled = emailHeadersSettledBase(current->base, sent);
+    if (journaledHeaderChanges(current->text, settled) == EmailHeaderEdits{})
+        journal.remove(key);
+    else
+        journal.write(key, {current->text, settled});
 }
 
 // The cell's text as the local row holds it, when that row is at least at the draft's revision:
@@ -118,10 +161,11 @@ QCoro::Task<void> UnsentDocumentEditsRecovery::recover(std::shared_ptr<AppDataba
         // Claimed only at its turn: a screen opened before takes the entry up and saves it itself.
         if (!journal->claim(key))
             continue;
-        // A screen left during the turn leaves its newer text in the journal: it goes next, once.
-        for (int round = 0; round < 2; ++round) {
+        // A screen left during the turn leaves its newer text in the journal: it goes next, once,
+        // and so on until the entry is settled or a screen shows it.
+        for (bool first = true;; first = false) {
             const std::optional<DraftJournal::Draft> atTurn = journal->read(key);
-            if (!atTurn || (round > 0 && journal->isTakenUp(key)))
+            if (!atTurn || (!first && journal->isTakenUp(key)))
                 break;
             std::exception_ptr failure;
             if (key.startsWith(textPrefix))
@@ -145,8 +189,9 @@ QCoro::Task<void> UnsentDocumentEditsRecovery::recover(std::shared_ptr<AppDataba
                                      << describe(failure);
                 break;
             }
-            // A screen still showing the item saves what it wrote itself once the entry is let go.
-            if (journal->isTakenUp(key))
+            // A screen still showing the item saves what it wrote itself once the entry is let go;
+            // an entry the turn left as it was waits for the next start.
+            if (journal->isTakenUp(key) || journal->read(key) == atTurn)
                 break;
         }
         journal->release(key);
@@ -179,12 +224,14 @@ QCoro::Task<void> UnsentDocumentEditsRecovery::sendHeaders(std::shared_ptr<Draft
         co_return;
     // Only the fields changed before the crash, as the headers' own save sends them.
     const EmailHeaderEdits changes = journaledHeaderChanges(draft->text, draft->base);
-    if (changes != EmailHeaderEdits{}) {
-        const DocumentEndpoints documents(*client);
-        auto saving = documents.setAssetEmailHeaders(idOf(key, DraftJournal::emailHeadersKey(QString())), changes);
-        requireSuccess(co_await std::move(saving));
+    if (changes == EmailHeaderEdits{}) {
+        settleRead(*journal, key, *draft);
+        co_return;
     }
-    settleRead(*journal, key, *draft);
+    const DocumentEndpoints documents(*client);
+    auto saving = documents.setAssetEmailHeaders(idOf(key, DraftJournal::emailHeadersKey(QString())), changes);
+    requireSuccess(co_await std::move(saving));
+    settleHeaders(*journal, key, changes);
 }
 
 QCoro::Task<void> UnsentDocumentEditsRecovery::sendCells(std::shared_ptr<AppDatabase> database,
@@ -196,13 +243,16 @@ QCoro::Task<void> UnsentDocumentEditsRecovery::sendCells(std::shared_ptr<AppData
         co_return;
     const QString assetId = idOf(key, DraftJournal::notebookCellsKey(QString()));
     const NotebookCellEndpoints cells(*client);
-    NotebookCellDrafts left = notebookCellDrafts(entry->text);
+    const NotebookCellDrafts read = notebookCellDrafts(entry->text);
+    // Only blank cells: nothing to bring back.
+    if (read.empty())
+        settleRead(*journal, key, *entry);
     std::exception_ptr failure;
-    for (const auto& [cellId, draft] : notebookCellDrafts(entry->text)) {
+    for (const auto& [cellId, draft] : read) {
         auto reading = readHeldSource(database, assetId, cellId, draft.revision);
         const std::optional<QString> held = co_await std::move(reading);
         if (held != draft.text) {
-            requireUnchanged(*journal, key, *entry);
+            requireCellUnchanged(*journal, key, cellId, draft);
             CellOpRequest update;
             update.op = QStringLiteral("update");
             update.id = cellId;
@@ -220,13 +270,7 @@ QCoro::Task<void> UnsentDocumentEditsRecovery::sendCells(std::shared_ptr<AppData
                 continue;
             }
         }
-        left.erase(cellId);
-    }
-    if (journal->read(key) == entry) {
-        if (left.empty())
-            journal->remove(key);
-        else
-            journal->write(key, {notebookCellDraftsText(left), QString()});
+        settleCell(*journal, key, cellId, draft);
     }
     if (failure)
         std::rethrow_exception(failure);

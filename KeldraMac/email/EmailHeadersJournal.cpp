@@ -53,4 +53,14 @@ EmailHeaderEdits journaledHeaderChanges(const QString& typed, const QString& bas
     return changes;
 }
 
+QString emailHeadersSettledBase(const QString& base, const EmailHeaderEdits& saved)
+{
+    EmailHeaderEdits fields = emailHeadersFromJournal(base);
+    for (const auto& [name, member] : journalFieldMembers) {
+        if (const std::optional<QString>& value = saved.*member)
+            fields.*member = value->trimmed();
+    }
+    return emailHeadersJournalText(fields);
+}
+
 } // namespace keldra

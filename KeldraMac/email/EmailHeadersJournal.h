@@ -14,5 +14,7 @@ EmailHeaderEdits emailHeadersFromJournal(const QString& text);
 // The fields the entry changed: typed otherwise than the server held them then (both trimmed),
 // as typed; the others, and fields typed empty, absent.
 EmailHeaderEdits journaledHeaderChanges(const QString& typed, const QString& base);
+// The base once the backend took `saved`: its fields, trimmed as saved, in place of the base's.
+QString emailHeadersSettledBase(const QString& base, const EmailHeaderEdits& saved);
 
 } // namespace keldra

@@ -129,21 +129,49 @@ void NotebookEditor::setJournal(std::shared_ptr<DraftJournal> journal)
     takenUp_ = std::shared_ptr<void>(nullptr, [journal = journal_, key](void*) { journal->letGo(key); });
 }
 
-void NotebookEditor::journalDrafts() const
+void NotebookEditor::journalDrafts()
 {
     if (!journal_)
         return;
+    followSender();
     const QString key = DraftJournal::notebookCellsKey(assetId_);
+    journaled_.clear();
+    journaledText_.clear();
     if (drafts_.empty()) {
         journal_->remove(key);
         return;
     }
-    NotebookCellDrafts cells;
     for (const auto& [id, text] : drafts_) {
         const auto base = draftBases_.find(id);
-        cells[id] = {text, base == draftBases_.end() ? 0 : base->second};
+        journaled_[id] = {text, base == draftBases_.end() ? 0 : base->second};
     }
-    journal_->write(key, {notebookCellDraftsText(cells), QString()});
+    journaledText_ = notebookCellDraftsText(journaled_);
+    journal_->write(key, {journaledText_, QString()});
+}
+
+void NotebookEditor::followSender()
+{
+    if (!journal_ || journaled_.empty())
+        return;
+    const std::optional<DraftJournal::Draft> current = journal_->read(DraftJournal::notebookCellsKey(assetId_));
+    if (current && current->text == journaledText_)
+        return;
+    const NotebookCellDrafts now = current ? notebookCellDrafts(current->text) : NotebookCellDrafts{};
+    for (const auto& [id, written] : journaled_) {
+        const auto base = draftBases_.find(id);
+        // Blank text is never read from the entry, so never sent by the sender.
+        if (base == draftBases_.end() || base->second != written.revision || written.text.trimmed().isEmpty())
+            continue;
+        const auto kept = now.find(id);
+        if (kept == now.end()) {
+            base->second = nextRevision(written.revision);
+            setAwaitedRevision(id, base->second);
+            if (draft(id) == written.text)
+                awaitingRelease_.erase(id);
+        } else if (kept->second.revision > written.revision) {
+            base->second = kept->second.revision;
+        }
+    }
 }
 
 void NotebookEditor::restoreJournaledDrafts(const std::vector<NotebookCellRow>& cells)
@@ -333,6 +361,7 @@ bool NotebookEditor::saveAfterSender(const QString& cellId)
         return false;
     if (awaitingRelease_.insert(cellId).second && awaitingRelease_.size() == 1) {
         journal_->whenReleased(key, this, [this] {
+            followSender();
             for (const QString& id : std::exchange(awaitingRelease_, {})) {
                 const std::optional<QString> text = draft(id);
                 const auto base = draftBases_.find(id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/CellOpRequest.h"
+#include "notebooks/NotebookCellDrafts.h"
 #include "notebooks/NotebookCellRow.h"
 #include "notebooks/NotebookCommand.h"
 #include "notebooks/OutlineEntry.h"
@@ -151,7 +152,10 @@ private:
     void setAwaitedRevision(const QString& cellId, std::optional<qint64> revision);
     void removeDraft(const QString& cellId);
     // The journal's entry follows the drafts and the revisions their saves are made against.
-    void journalDrafts() const;
+    void journalDrafts();
+    // The start's sender saved cells of the entry written here: a cell it let go is on the backend
+    // one revision on, and a cell typed over since is saved against the revision it moved it to.
+    void followSender();
     // While the start's sender holds the entry a cell's save waits; it is made once the sender
     // lets go, from the draft then. True if it waits.
     bool saveAfterSender(const QString& cellId);
@@ -179,6 +183,9 @@ private:
     std::shared_ptr<void> takenUp_;
     // Cells whose save waits for the start's sender to let the entry go.
     std::set<QString> awaitingRelease_;
+    // The entry as this editor last wrote it, and its text.
+    NotebookCellDrafts journaled_;
+    QString journaledText_;
 };
 
 } // namespace keldra

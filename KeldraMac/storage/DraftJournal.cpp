@@ -54,17 +54,31 @@ void callLater(const QPointer<QObject>& receiver, std::function<void()> call)
 } // namespace
 
 DraftJournal::DraftJournal(QString folder)
-    : state_(std::make_shared<State>())
+    : folder_(std::move(folder)), state_(stateOf(folder_))
 {
-    state_->folder = std::move(folder);
-    state_->claimFolder = QDir::cleanPath(QFileInfo(state_->folder).absoluteFilePath()) + u'\n';
-    writer_.setMaxThreadCount(1);
-    writer_.setObjectName(QStringLiteral("DraftJournal"));
 }
 
 DraftJournal::~DraftJournal()
 {
-    writer_.waitForDone();
+    state_->writer.waitForDone();
+}
+
+std::shared_ptr<DraftJournal::State> DraftJournal::stateOf(const QString& folder)
+{
+    static std::mutex mutex;
+    static std::map<QString, std::weak_ptr<State>> states;
+    const QString name = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'\n';
+    const std::lock_guard lock(mutex);
+    std::erase_if(states, [](const auto& known) { return known.second.expired(); });
+    if (std::shared_ptr<State> shared = states[name].lock())
+        return shared;
+    auto made = std::make_shared<State>();
+    made->folder = folder;
+    made->claimFolder = name;
+    made->writer.setMaxThreadCount(1);
+    made->writer.setObjectName(QStringLiteral("DraftJournal"));
+    states[name] = made;
+    return made;
 }
 
 const QString DraftJournal::textNoteCreationPrefix = QStringLiteral("text-note-creation:");
@@ -254,24 +268,25 @@ void DraftJournal::change(const QString& key, std::optional<Draft> draft)
     state_->unwritten[key] = std::move(draft);
     if (std::exchange(state_->draining, true))
         return;
-    writer_.start([state = state_] { drain(state); });
+    // The state outlives the work: it waits for its writer before it goes.
+    state_->writer.start([state = state_.get()] { drain(*state); });
 }
 
 // Takes what waits, writes it, and goes on until nothing new came meanwhile.
-void DraftJournal::drain(const std::shared_ptr<State>& state)
+void DraftJournal::drain(State& state)
 {
     while (true) {
         std::map<QString, std::optional<Draft>> batch;
         {
-            const std::lock_guard lock(state->mutex);
-            if (state->unwritten.empty()) {
-                state->draining = false;
+            const std::lock_guard lock(state.mutex);
+            if (state.unwritten.empty()) {
+                state.draining = false;
                 return;
             }
-            batch.swap(state->unwritten);
+            batch.swap(state.unwritten);
         }
         for (const auto& [key, draft] : batch)
-            store(state->folder, key, draft);
+            store(state.folder, key, draft);
     }
 }
 

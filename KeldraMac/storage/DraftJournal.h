@@ -20,9 +20,10 @@ namespace keldra {
 // data); each entry is keyed by what is edited ("memory-notes:<id>") and holds the text and the
 // server text it was typed over.
 //
-// Writes go to a worker thread of the journal's own: the caller never waits for the disk. Entries
+// Writes go to a worker thread of the folder's own: the caller never waits for the disk. Entries
 // written faster than the disk takes them are coalesced (the latest text wins), and each lands
-// whole (a save file renamed into place) or not at all. Reads see the latest write at once.
+// whole (a save file renamed into place) or not at all. Reads see the latest write at once, also
+// through another journal of the same folder (the account opened twice in a run).
 class DraftJournal {
 public:
     struct Draft {
@@ -66,7 +67,7 @@ public:
 
     // Whether every write and removal so far is on disk.
     bool isIdle() const;
-    const QString& folder() const { return state_->folder; }
+    const QString& folder() const { return folder_; }
 
     static QString memoryNotesKey(const QString& memoryId);
     static QString documentKey(const QString& assetId);
@@ -81,27 +82,32 @@ public:
     static const QString textNoteCreationPrefix;
 
 private:
+    // One for each folder in the process, shared by its journals.
     struct State {
         QString folder;
+        // The folder as the process-wide claims name it, made once.
+        QString claimFolder;
         mutable std::mutex mutex;
         // The latest entry of each key written or read here (none: removed or absent), and those
         // not yet on disk.
         std::map<QString, std::optional<Draft>> latest;
         std::map<QString, std::optional<Draft>> unwritten;
         bool draining = false;
-        // The folder as the process-wide claims name it, made once.
-        QString claimFolder;
+        // Last, so that it ends first: its work uses the members above.
+        QThreadPool writer;
+        ~State() { writer.waitForDone(); }
     };
+    static std::shared_ptr<State> stateOf(const QString& folder);
     // The key as the process-wide claims name it: the folder's and the key's.
     QString claimName(const QString& key) const;
 
     void change(const QString& key, std::optional<Draft> draft);
-    static void drain(const std::shared_ptr<State>& state);
+    static void drain(State& state);
     static void store(const QString& folder, const QString& key, const std::optional<Draft>& draft);
     static std::optional<Draft> load(const QString& folder, const QString& key);
 
+    QString folder_;
     std::shared_ptr<State> state_;
-    QThreadPool writer_;
 };
 
 } // namespace keldra

@@ -4,6 +4,7 @@
 #include "ActionSurfaceFixture.h"
 
 #include "storage/DraftJournal.h"
+#include "support/RestartedJournal.h"
 
 #include <QHash>
 #include <QTemporaryDir>
@@ -151,7 +152,7 @@ TEST_F(ActionSurfaceSavingTest, ValuesLeftUnsavedByACrashAreSavedOnTheNextLoad)
     EXPECT_EQ(saves[0]["inputs"], nlohmann::json({{"subject", "Thanks, Ann"}, {"body", "Caf\u00e9 at two \u2013 see you"}}));
     EXPECT_TRUE(model->draft().empty());
     ASSERT_TRUE(waitUntil([&] { return journal->isIdle(); }));
-    EXPECT_FALSE(DraftJournal(folder.path()).read(key));
+    EXPECT_FALSE(test::RestartedJournal(folder.path()).read(key));
 }
 
 TEST_F(ActionSurfaceSavingTest, OnlyAMaterialEditVoidsAConfirmedPreview)

@@ -4,10 +4,14 @@
 #include "api/APIError.h"
 #include "api/APITransport.h"
 #include "api/RequestBuilder.h"
+#include "auth/LocalWork.h"
+#include "core/Detached.h"
 #include "support/FakeTokenProvider.h"
 #include "support/OutputCapture.h"
 
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 using namespace keldra;
 using namespace keldra::test;
@@ -159,6 +163,33 @@ TEST_F(SignOutTest, SigningOutTheActiveAccountFallsOverToAUsableOne)
     EXPECT_TRUE(state->isAuthenticated());
     EXPECT_FALSE(state->isLoading());
     EXPECT_TRUE(waitUntil([&] { return !state->hasBackgroundWork(); }));
+}
+
+// The start sends the account's kept edits through its session: as an account switch does, the
+// sign-out that falls over to another account waits until the last is answered.
+TEST_F(SignOutTest, FallingOverWaitsForTheKeptEditsBeingSent)
+{
+    const auto [first, second] = twoAccounts();
+    ASSERT_EQ(state->accountList().activeKey, second.key);
+    std::shared_ptr<void> sending = LocalWork::held(LocalWork::Kind::sendingEdits);
+    bool done = false;
+    detach([this, second = second, &done]() -> QCoro::Task<void> {
+        co_await state->signOut(second);
+        done = true;
+    }, QStringLiteral("test"));
+    const int revoked = revocations();
+    // A round trip to the stand-in: a sign-out not waiting has revoked the session by its end.
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(baseURL.resolved(QUrl(QStringLiteral("/health"))))));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(revocations(), revoked) << "the session the start sends through stays";
+    EXPECT_EQ(state->accountList().activeKey, second.key);
+
+    sending.reset();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(state->accountList().activeKey, first.key);
+    EXPECT_FALSE(tokensOf(second));
 }
 
 TEST_F(SignOutTest, SigningOutEveryAccountEndsWithTheActiveOne)

@@ -17,6 +17,7 @@
 #include "ui/RevealClip.h"
 #include "email/views/MacEmailHeadersView.h"
 #include "support/OpenedLinks.h"
+#include "support/RestartedJournal.h"
 #include "support/StepHostStub.h"
 #include "storage/AssetRecord.h"
 #include "storage/DraftJournal.h"
@@ -171,7 +172,7 @@ TEST_F(MacDocumentDetailViewTest, TextTypedBeforeACrashIsShownAndSavedAfterTheRe
             typeInto(*view.editor(), typed);
             tab().autosave().cancelDebounce();
             ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }, syncWait));
-            EXPECT_EQ(DraftJournal(database->drafts()->folder()).read(key), (DraftJournal::Draft{typed, base}))
+            EXPECT_EQ(test::RestartedJournal(database->drafts()->folder()).read(key), (DraftJournal::Draft{typed, base}))
                 << "on disk";
             screen.reset();
             session.reset();

@@ -9,11 +9,18 @@
 #include "core/Detached.h"
 #include "documents/DocumentRowFollower.h"
 #include "documents/UnsentDocumentEditsRecovery.h"
+#include "api/catalog/NotebookCellEndpoints.h"
 #include "email/EmailHeadersJournal.h"
+#include "email/views/MacEmailHeadersView.h"
 #include "notebooks/NotebookCellDrafts.h"
+#include "notebooks/NotebookEditor.h"
 #include "storage/AppDatabase.h"
 #include "storage/DraftJournal.h"
+#include "ManualSleep.h"
+#include "support/RestartedJournal.h"
 #include "support/RunTask.h"
+
+#include <QLineEdit>
 
 #include <nlohmann/json.hpp>
 
@@ -78,7 +85,7 @@ TEST_F(UnsentDocumentEditsRecoveryTest, ADocumentsTextIsMergedOverTheServersAndS
             EXPECT_EQ(puts.size(), before);
         }
         ASSERT_TRUE(waitUntil([&] { return restarted->drafts()->isIdle(); }));
-        EXPECT_EQ(DraftJournal(restarted->drafts()->folder()).read(key), std::nullopt) << "nothing left for the next start";
+        EXPECT_EQ(test::RestartedJournal(restarted->drafts()->folder()).read(key), std::nullopt) << "nothing left for the next start";
         restarted->dbQueue()->close();
     }
 }
@@ -106,7 +113,7 @@ TEST_F(UnsentDocumentEditsRecoveryTest, AnEmailDraftsChangedHeadersAndACellsText
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(ops[0]["ops"], nlohmann::json::parse(R"([{"op":"update","id":"cell-1","revision":2,"source":"x = 2"}])"));
     ASSERT_TRUE(waitUntil([&] { return restarted->drafts()->isIdle(); }));
-    EXPECT_TRUE(DraftJournal(restarted->drafts()->folder()).keys(QString()).isEmpty());
+    EXPECT_TRUE(test::RestartedJournal(restarted->drafts()->folder()).keys(QString()).isEmpty());
 
     // Nothing is left to send at the start after.
     runTask(UnsentDocumentEditsRecovery::recover(restarted, client));
@@ -170,7 +177,7 @@ TEST_P(ScreenDuringStartTest, AScreenOpenedWhileTheStartSendsBuildsOnTheKeptText
     if (each.typesMore) {
         screen->follower()->textDidChange(more);
         ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
-        EXPECT_EQ(DraftJournal(database->drafts()->folder()).read(key)->text, more) << "a kill now keeps it";
+        EXPECT_EQ(test::RestartedJournal(database->drafts()->folder()).read(key)->text, more) << "a kill now keeps it";
     }
     if (each.leaves) {
         screen.reset();
@@ -197,6 +204,180 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScreenDuringStartTest,
                                            ScreenDuringStart{"ReadAnsweredTypedOn", std::nullopt, true},
                                            ScreenDuringStart{"ReadAnsweredTypedOnAndLeft", std::nullopt, true, true},
                                            ScreenDuringStart{"ReadAnsweredNothingMoreTyped", std::nullopt, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct PartDuringStart {
+    const char* name;
+    bool typesMore;
+    // The item's screen is closed while the start's send is on its way.
+    bool leaves;
+};
+
+// A notebook's cells and an email draft's header fields the start is sending, taken up by a screen
+// opened meanwhile: what the screen holds reaches the backend once, after the start's send and
+// over what it made, whether the screen stays or goes; nothing the start sent goes again, and no
+// conflict is shown for the start's own save.
+class PartDuringStartTest : public UnsentDocumentEditsRecoveryTest,
+                            public ::testing::WithParamInterface<PartDuringStart> {
+protected:
+    // Waits for the start, then for one answered request after it: a save made on its release has
+    // reached the backend by then.
+    void finishStart(const bool& done)
+    {
+        ASSERT_TRUE(waitUntil([&] { return done; }, syncWait));
+        runTask(DocumentEndpoints(*client).asset(QStringLiteral("asset-demo-brief")));
+    }
+
+    static QCoro::Task<bool> saveHeaders(std::shared_ptr<APIClient> client, EmailHeaderEdits edits)
+    {
+        const DocumentEndpoints documents(*client);
+        co_return (co_await documents.setAssetEmailHeaders(QStringLiteral("asset-demo-email"), std::move(edits))).success;
+    }
+
+    void startSending(bool& done)
+    {
+        detach([this, &done]() -> QCoro::Task<void> {
+            co_await UnsentDocumentEditsRecovery::recover(database, client);
+            done = true;
+        }, QStringLiteral("test"));
+    }
+};
+
+TEST_P(PartDuringStartTest, ACellIsSavedOnceOverTheStartsRevision)
+{
+    const PartDuringStart& each = GetParam();
+    log().upsert(user, "NotebookCell",
+                 {{"id", "cell-1"}, {"assetId", "asset-nb"}, {"orderKey", "a0"}, {"kind", "python"}, {"executable", "true"},
+                  {"source", "x = 1"}, {"revision", "2"}, {"updatedBy", "u"}, {"createdAt", "c"}, {"updatedAt", "c"}});
+    const QString key = DraftJournal::notebookCellsKey(QStringLiteral("asset-nb"));
+    const std::string path = "/api/private/mobile/notebooks/asset-nb/cells";
+    database->drafts()->write(key, {notebookCellDraftsText({{QStringLiteral("cell-1"), {QStringLiteral("x = 2"), 2}}}), QString()});
+    server->failNext("POST", path, {.delay = std::chrono::seconds(2)});
+    bool done = false;
+    startSending(done);
+    ASSERT_TRUE(waitUntil([&] { return server->requests("POST", path).size() == 1; })) << "the start's save is on its way";
+
+    const NotebookCellEndpoints cells(*client);
+    auto editor = std::make_unique<NotebookEditor>(
+        "asset-nb", [&cells](QString assetId, std::vector<CellOpRequest> ops) { return cells.applyCellOps(assetId, ops); },
+        [](const QString&) {}, [](bool) {});
+    editor->setJournal(database->drafts());
+    NotebookCellRow row{.id = QStringLiteral("cell-1"), .kind = QStringLiteral("python"), .source = QStringLiteral("x = 1"), .revision = 2};
+    editor->reconcile({row});
+    ASSERT_EQ(editor->text(row), QStringLiteral("x = 2")) << "taken up at once";
+    if (each.typesMore)
+        editor->setDraft(QStringLiteral("cell-1"), QStringLiteral("x = 3"), row.revision);
+    runTask(editor->leave({row}));
+    if (each.leaves)
+        editor.reset();
+    finishStart(done);
+
+    std::vector<nlohmann::json> expected{nlohmann::json::parse(R"([{"op":"update","id":"cell-1","revision":2,"source":"x = 2"}])")};
+    if (each.typesMore)
+        expected.push_back(nlohmann::json::parse(R"([{"op":"update","id":"cell-1","revision":3,"source":"x = 3"}])"));
+    ASSERT_TRUE(waitUntil([&] { return bodies("POST", path).size() >= expected.size(); }, syncWait));
+    std::vector<nlohmann::json> sent;
+    for (const nlohmann::json& body : bodies("POST", path))
+        sent.push_back(body["ops"]);
+    EXPECT_EQ(sent, expected);
+    if (editor) {
+        EXPECT_EQ(editor->notice(), std::nullopt) << "the start's own save is no conflict";
+        ASSERT_TRUE(waitUntil([&] { return editor->awaitedRevision(QStringLiteral("cell-1")) == qint64(expected.size()) + 2; }));
+        row.source = editor->text(row);
+        row.revision = qint64(expected.size()) + 2;
+        editor->setEditingId(std::nullopt);
+        editor->reconcile({row});
+    }
+    ASSERT_TRUE(waitUntil([&] { return !database->drafts()->read(key); })) << "nothing left for the next start";
+}
+
+TEST_P(PartDuringStartTest, HeaderFieldsGoOnceAndOnlyWhatStillDiffers)
+{
+    const PartDuringStart& each = GetParam();
+    const QString key = DraftJournal::emailHeadersKey(QStringLiteral("asset-demo-email"));
+    const DocumentEndpoints documents(*client);
+    const std::optional<AssetEmailHeaders> held =
+        runTask(documents.asset(QStringLiteral("asset-demo-email"))).data.value().emailHeaders;
+    ASSERT_TRUE(held && held->subject && held->to);
+    const auto fields = [](const QString& subject, const QString& to) {
+        return emailHeadersJournalText({subject, to, QString(), QString()});
+    };
+    const QString subject = *held->subject + QStringLiteral(", v2");
+    database->drafts()->write(key, {fields(subject, QStringLiteral("lee@example.com")), fields(*held->subject, *held->to)});
+    server->failNext("PUT", assetPath("asset-demo-email"), {.delay = std::chrono::seconds(2)});
+    bool done = false;
+    startSending(done);
+    ASSERT_TRUE(waitUntil([&] { return server->requests("PUT", assetPath("asset-demo-email")).size() == 1; }))
+        << "the start's save is on its way";
+
+    test::ManualSleep sleep;
+    auto view = std::make_unique<MacEmailHeadersView>(held, true, [this](EmailHeaderEdits edits) {
+        return saveHeaders(client, std::move(edits));
+    });
+    const MacWriterAutosaveController::Sleep pause = sleep.sleep();
+    view->setSleep([pause](std::chrono::milliseconds duration) { return pause(duration, {}); });
+    view->setJournal(database->drafts(), key);
+    ASSERT_EQ(view->text(MacEmailHeadersView::Field::subject), subject) << "taken up at once";
+    const QString last = each.typesMore ? subject + QStringLiteral(", v3") : subject;
+    if (each.typesMore)
+        view->findChild<QLineEdit*>(QStringLiteral("email-header-subject"))->setText(last);
+    sleep.advance(MacEmailHeadersView::pause);
+    if (each.leaves)
+        view.reset();
+    finishStart(done);
+    if (view)
+        ASSERT_TRUE(waitUntil([&] { return view->status() == MacEmailHeadersView::Status::idle; }));
+
+    std::vector<nlohmann::json> expected{{{"emailHeaders", {{"subject", subject.toStdString()}, {"to", "lee@example.com"}}}}};
+    if (each.typesMore)
+        expected.push_back({{"emailHeaders", {{"subject", last.toStdString()}}}});
+    EXPECT_EQ(bodies("PUT", assetPath("asset-demo-email")), expected);
+    if (view)
+        view.reset();
+    ASSERT_TRUE(waitUntil([&] { return !database->drafts()->read(key); })) << "nothing left for the next start";
+}
+
+// The email draft's screen opened while the start sends its kept subject, typed on, and its tab
+// then shows another document: the newer subject goes to its own draft, once, and nothing to the
+// document shown now.
+TEST_F(PartDuringStartTest, HeadersTypedOnAScreenTheTabLeftGoToTheirOwnDraft)
+{
+    const QString key = DraftJournal::emailHeadersKey(QStringLiteral("asset-demo-email"));
+    const QString base = QStringLiteral("Budget review");
+    const auto subjectOnly = [](const QString& subject) {
+        return emailHeadersJournalText({subject, QStringLiteral("dana@example.com"), QString(), QString()});
+    };
+    database->drafts()->write(key, {subjectOnly(base + QStringLiteral(", v2")), subjectOnly(base)});
+    server->failNext("PUT", assetPath("asset-demo-email"), {.delay = std::chrono::seconds(3)});
+    bool done = false;
+    startSending(done);
+    ASSERT_TRUE(waitUntil([&] { return server->requests("PUT", assetPath("asset-demo-email")).size() == 1; }));
+
+    MacDocumentDetailView& view = open("asset-demo-email");
+    ASSERT_TRUE(waitUntil([&] { return view.emailHeaders() != nullptr && tab().isEditing(); }, syncWait))
+        << "kept headers open the draft for editing";
+    auto* subject = view.findChild<QLineEdit*>(QStringLiteral("email-header-subject"));
+    ASSERT_TRUE(subject);
+    ASSERT_EQ(subject->text(), base + QStringLiteral(", v2")) << "taken up at once";
+    subject->setText(base + QStringLiteral(", v3"));
+    emit subject->returnPressed();
+    open("asset-demo-brief", QStringLiteral("T1"), session);
+    ASSERT_TRUE(waitUntil([&] { return tab().asset() && tab().asset()->id == QStringLiteral("asset-demo-brief"); }, syncWait));
+    finishStart(done);
+
+    EXPECT_EQ(bodies("PUT", assetPath("asset-demo-brief")), std::vector<nlohmann::json>{})
+        << "another document's headers are never written";
+    EXPECT_EQ(bodies("PUT", assetPath("asset-demo-email")),
+              (std::vector<nlohmann::json>{{{"emailHeaders", {{"subject", "Budget review, v2"}}}},
+                                           {{"emailHeaders", {{"subject", "Budget review, v3"}}}}}));
+    ASSERT_TRUE(waitUntil([&] { return !database->drafts()->read(key); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PartDuringStartTest,
+                         ::testing::Values(PartDuringStart{"TakenUpAsKept", false, false},
+                                           PartDuringStart{"TypedOn", true, false},
+                                           PartDuringStart{"TakenUpAsKeptAndLeft", false, true},
+                                           PartDuringStart{"TypedOnAndLeft", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Kept edits of the same account go once however often its database is opened in the run; an
@@ -229,7 +410,7 @@ TEST_F(UnsentDocumentEditsRecoveryTest, EditsGoOnceWhileTheAccountStaysAndAGoneD
     EXPECT_FALSE(LocalWork::shared().blockingReason().has_value());
     EXPECT_EQ(bodies("PUT", assetPath("asset-demo-brief")), (std::vector<nlohmann::json>{{{"content", "One, edited"}}}));
     ASSERT_TRUE(waitUntil([&] { return restarted->drafts()->isIdle() && again->drafts()->isIdle(); }));
-    EXPECT_TRUE(DraftJournal(restarted->drafts()->folder()).keys(QString()).isEmpty()) << "the gone document's too";
+    EXPECT_TRUE(test::RestartedJournal(restarted->drafts()->folder()).keys(QString()).isEmpty()) << "the gone document's too";
     again->dbQueue()->close();
     restarted->dbQueue()->close();
 }

@@ -4,6 +4,7 @@
 #include "email/views/MacEmailHeadersView.h"
 #include "storage/DraftJournal.h"
 #include "support/ManualSleep.h"
+#include "support/RestartedJournal.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "support/TestBackend.h"
@@ -181,7 +182,7 @@ TEST_F(MacEmailHeadersViewTest, TypingLeftUnsavedByACrashComesBackAndIsSaved)
     after->findChild<QPushButton*>(QStringLiteral("email-headers-retry"))->click();
     ASSERT_TRUE(waitUntil([&] { return saves.size() == 2 && after->status() == HeadersStatus::idle; }));
     ASSERT_TRUE(waitUntil([&] { return restarted->isIdle(); }));
-    EXPECT_FALSE(DraftJournal(folder.path()).read(key));
+    EXPECT_FALSE(test::RestartedJournal(folder.path()).read(key));
     field(*after, "subject")->setText(QStringLiteral("Budget review, v3"));
     EXPECT_TRUE(restarted->read(key)) << "typing after the restore is journaled again";
 }
@@ -209,7 +210,7 @@ TEST_F(MacEmailHeadersViewTest, TypingKeptWhileTheStartSendsItIsTakenUpAndSavedA
     after->setJournal(restarted, key);
     EXPECT_EQ(field(*after, "subject")->text(), QStringLiteral("Budget review, v3"));
     ASSERT_TRUE(waitUntil([&] { return restarted->isIdle(); }));
-    EXPECT_TRUE(DraftJournal(folder.path()).read(key)->text.contains(QStringLiteral("v3"))) << "a kill now keeps it";
+    EXPECT_TRUE(test::RestartedJournal(folder.path()).read(key)->text.contains(QStringLiteral("v3"))) << "a kill now keeps it";
     pauseRunsOut();
     QCoreApplication::processEvents();
     EXPECT_TRUE(saves.empty()) << "the sender holds the entry";

@@ -14,6 +14,7 @@
 #include "storage/DatabaseLocation.h"
 #include "storage/DraftJournal.h"
 #include "support/ManualSleep.h"
+#include "support/RestartedJournal.h"
 #include "support/RunTask.h"
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
@@ -230,7 +231,7 @@ TEST_F(MemoryDetailNotesTest, ANoteWhoseCreationACrashCutOffIsMadeWithItsNotesAt
     server().failNext("POST", textNotesPath, scriptedReply(503, R"({"error":"busy"})"));
     runTask(UnsentTextNoteRecovery::recover(std::make_shared<DraftJournal>(folder), notes));
     EXPECT_TRUE(sentNotes("note-crash-1").empty());
-    EXPECT_TRUE(DraftJournal(folder).read(DraftJournal::textNoteCreationKey(QStringLiteral("note-crash-1"))));
+    EXPECT_TRUE(test::RestartedJournal(folder).read(DraftJournal::textNoteCreationKey(QStringLiteral("note-crash-1"))));
 
     const auto restarted = std::make_shared<DraftJournal>(folder);
     runTask(UnsentTextNoteRecovery::recover(restarted, notes));
@@ -238,7 +239,7 @@ TEST_F(MemoryDetailNotesTest, ANoteWhoseCreationACrashCutOffIsMadeWithItsNotesAt
     EXPECT_EQ(requestCount("POST", "/api/private/mobile/memories/note-crash-1/name"), 1U);
     EXPECT_EQ(requestCount("POST", textNotesPath), 4U) << "two refused before the crash, one at each start";
     ASSERT_TRUE(waitUntil([&] { return restarted->isIdle(); }));
-    EXPECT_TRUE(DraftJournal(folder).keys(QString()).isEmpty());
+    EXPECT_TRUE(test::RestartedJournal(folder).keys(QString()).isEmpty());
 }
 
 TEST_F(MemoryDetailNotesTest, CallersDuringACreationShareOneAttempt)

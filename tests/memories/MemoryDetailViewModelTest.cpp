@@ -10,6 +10,7 @@
 #include "storage/DraftJournal.h"
 #include "storage/TranscriptRecord.h"
 #include "support/ManualSleep.h"
+#include "support/RestartedJournal.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
@@ -509,7 +510,7 @@ TEST_F(MemoryDetailViewModelTest, NotesTypedBeforeACrashAreShownAndSentAfterTheR
 
         // Saved: nothing is left for the next start.
         ASSERT_TRUE(waitUntil([&] { return restarted->drafts()->isIdle(); }));
-        EXPECT_EQ(DraftJournal(restarted->drafts()->folder()).read(DraftJournal::memoryNotesKey(id)), std::nullopt);
+        EXPECT_EQ(test::RestartedJournal(restarted->drafts()->folder()).read(DraftJournal::memoryNotesKey(id)), std::nullopt);
         after.deactivate();
         restarted->dbQueue()->close();
     }
@@ -546,7 +547,7 @@ TEST_F(MemoryDetailViewModelTest, NotesTakenUpAfterACrashAreSentOnce)
         EXPECT_FALSE(model->isSavingNotes());
     ASSERT_EQ(backend.server().requests("PUT", path).size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(backend.server().requests("PUT", path)[0].body).at("notes"), "Notes\nCall Ann");
-    EXPECT_EQ(DraftJournal(restarted->drafts()->folder()).read(DraftJournal::memoryNotesKey(id)), std::nullopt);
+    EXPECT_EQ(test::RestartedJournal(restarted->drafts()->folder()).read(DraftJournal::memoryNotesKey(id)), std::nullopt);
     for (const auto& model : models)
         model->deactivate();
     restarted->dbQueue()->close();
@@ -599,7 +600,7 @@ TEST_F(MemoryDetailViewModelTest, NotesTheStartHoldsAreTakenUpAndSavedOnceItLets
             typed.local = QStringLiteral("Notes\nCall Ann, and Sam");
             model.setNotes(std::move(typed));
             ASSERT_TRUE(waitUntil([&] { return restarted->drafts()->isIdle(); }));
-            EXPECT_EQ(DraftJournal(restarted->drafts()->folder()).read(key)->text, QStringLiteral("Notes\nCall Ann, and Sam"))
+            EXPECT_EQ(test::RestartedJournal(restarted->drafts()->folder()).read(key)->text, QStringLiteral("Notes\nCall Ann, and Sam"))
                 << "a kill now keeps it";
             runTask(model.saveNotes());
         }
@@ -618,7 +619,7 @@ TEST_F(MemoryDetailViewModelTest, NotesTheStartHoldsAreTakenUpAndSavedOnceItLets
             sent.push_back(nlohmann::json::parse(request.body).at("notes").get<std::string>());
         EXPECT_EQ(sent, each.sent);
         ASSERT_TRUE(waitUntil([&] { return restarted->drafts()->isIdle(); }));
-        EXPECT_EQ(DraftJournal(restarted->drafts()->folder()).read(key), std::nullopt);
+        EXPECT_EQ(test::RestartedJournal(restarted->drafts()->folder()).read(key), std::nullopt);
         model.deactivate();
         restarted->dbQueue()->close();
     }

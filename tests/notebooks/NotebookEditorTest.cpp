@@ -5,6 +5,7 @@
 #include "storage/DraftJournal.h"
 
 #include "support/FaultServer.h"
+#include "support/RestartedJournal.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 
@@ -665,7 +666,7 @@ TEST_F(NotebookEditorOverHTTPTest, CellsTheStartHoldsAreTakenUpAndSavedOnceItLet
     EXPECT_EQ(after.text(cells[0]), QStringLiteral("x = 2")) << "taken up at once";
     after.setDraft(QStringLiteral("c-1"), QStringLiteral("x = 3"), cells[0].revision);
     ASSERT_TRUE(waitUntil([&] { return journal->isIdle(); }));
-    EXPECT_TRUE(DraftJournal(folder.path()).read(key)->text.contains(QStringLiteral("x = 3"))) << "a kill now keeps it";
+    EXPECT_TRUE(test::RestartedJournal(folder.path()).read(key)->text.contains(QStringLiteral("x = 3"))) << "a kill now keeps it";
     runTask(after.leave(cells));
     EXPECT_EQ(synced()[0].source, before) << "the sender holds the entry";
 

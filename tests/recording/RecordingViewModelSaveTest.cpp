@@ -12,6 +12,7 @@
 #include "storage/DatabasePool.h"
 #include "storage/DraftJournal.h"
 #include "support/ManualSleep.h"
+#include "support/RestartedJournal.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
@@ -417,7 +418,7 @@ TEST_F(RecordingViewModelSaveTest, NotesStayInTheJournalUntilASaveTookThem)
     const QString key = DraftJournal::memoryNotesKey(*model.memoryId());
     const auto afterRestart = [&] {
         EXPECT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
-        return DraftJournal(database->drafts()->folder()).read(key);
+        return test::RestartedJournal(database->drafts()->folder()).read(key);
     };
     const DraftJournal::Draft typed{QStringLiteral("Ask about pricing"), QString()};
 

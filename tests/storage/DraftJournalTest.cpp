@@ -5,11 +5,13 @@
 #include "storage/DatabaseLocation.h"
 #include "storage/DatabasePool.h"
 #include "storage/DraftJournal.h"
+#include "support/RestartedJournal.h"
 #include "support/RunTask.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,7 @@ protected:
     static std::optional<Draft> afterRestart(const DraftJournal& journal, const QString& key)
     {
         EXPECT_TRUE(waitUntil([&] { return journal.isIdle(); }));
-        return DraftJournal(journal.folder()).read(key);
+        return test::RestartedJournal(journal.folder()).read(key);
     }
 };
 
@@ -97,23 +99,27 @@ TEST_F(DraftJournalTest, BlankTextIsNeverTakenUp)
         EXPECT_FALSE(journal.keys(QStringLiteral("memory-notes:")).contains(notesKey));
     }
 
-    // An entry of blank text written as a file, as an earlier build did.
-    journal.write(notesKey, {QStringLiteral("x"), QString()});
-    ASSERT_TRUE(waitUntil([&] { return journal.isIdle(); }));
-    const QStringList files = QDir(journal.folder()).entryList(QDir::Files);
+    // An entry of blank text written as a file, as an earlier build did, found by the next run.
+    QTemporaryDir earlier;
+    const QString folder = earlier.filePath(QStringLiteral("drafts"));
+    {
+        DraftJournal written(folder);
+        written.write(notesKey, {QStringLiteral("x"), QString()});
+    }
+    const QStringList files = QDir(folder).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    QFile file(journal.folder() + u'/' + files.front());
+    QFile file(folder + u'/' + files.front());
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     QByteArray entry = file.readAll();
     entry.replace("\"text\":\"x\"", "\"text\":\" \"");
     file.resize(0);
     file.write(entry);
     file.close();
-    DraftJournal later(journal.folder());
+    DraftJournal later(folder);
     EXPECT_EQ(later.read(notesKey), std::nullopt);
     later.remove(notesKey);
     ASSERT_TRUE(waitUntil([&] { return later.isIdle(); }));
-    EXPECT_TRUE(QDir(journal.folder()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(DraftJournalTest, AnAccountsEntriesAreNeverReadByAnotherAndGoWithItsData)
@@ -135,8 +141,34 @@ TEST_F(DraftJournalTest, AnAccountsEntriesAreNeverReadByAnotherAndGoWithItsData)
     first->drafts()->write(notesKey, {QStringLiteral("late"), QString()});
     ASSERT_TRUE(waitUntil([&] { return first->drafts()->isIdle(); }));
     EXPECT_FALSE(QFileInfo::exists(folder));
-    EXPECT_EQ(DraftJournal(first->drafts()->folder()).read(notesKey), std::nullopt);
+    EXPECT_EQ(test::RestartedJournal(first->drafts()->folder()).read(notesKey), std::nullopt);
     second->dbQueue()->close();
+}
+
+// The same account opened twice at once: what either journal writes, settles or removes the other
+// reads at once, and a restart finds the latest of both.
+TEST_F(DraftJournalTest, TwoJournalsOfOneFolderHoldTheSameEntries)
+{
+    const auto database = account("user-1");
+    DraftJournal& journal = *database->drafts();
+    auto reopened = std::make_unique<DraftJournal>(journal.folder());
+    const QString other = DraftJournal::documentKey(QStringLiteral("doc-1"));
+    EXPECT_EQ(reopened->read(notesKey), std::nullopt);
+
+    journal.write(notesKey, {QStringLiteral("Milk"), QString()});
+    EXPECT_EQ(reopened->read(notesKey), (Draft{QStringLiteral("Milk"), QString()}));
+    reopened->write(notesKey, {QStringLiteral("Milk and bread"), QString()});
+    EXPECT_EQ(journal.read(notesKey), (Draft{QStringLiteral("Milk and bread"), QString()}));
+    journal.settle(notesKey, QStringLiteral("Milk and bread"));
+    EXPECT_EQ(reopened->read(notesKey), std::nullopt);
+    EXPECT_TRUE(reopened->keys(QStringLiteral("memory-notes:")).isEmpty());
+
+    // Written by one that goes at once: on disk all the same.
+    reopened->write(other, {QStringLiteral("Draft"), QString()});
+    reopened.reset();
+    EXPECT_EQ(journal.read(other), (Draft{QStringLiteral("Draft"), QString()}));
+    EXPECT_EQ(test::RestartedJournal(journal.folder()).read(other), (Draft{QStringLiteral("Draft"), QString()}));
+    EXPECT_EQ(afterRestart(journal, notesKey), std::nullopt);
 }
 
 // A claim holds for the account's folder, however many journals the run opened on it; a screen that

@@ -12,6 +12,7 @@
 #include "tasks/LocalTaskPlan.h"
 #include "tasks/PlanStepFixture.h"
 #include "support/ManualSleep.h"
+#include "support/RestartedJournal.h"
 #include "tasks/views/ActionStepSurface.h"
 #include "tasks/MiniPlanControl.h"
 
@@ -226,7 +227,7 @@ TEST_F(PlanStepBackendTest, OwnWordsLeftUnsavedByACrashAreSentOnTheNextLoad)
     ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
     models.clear();
     EXPECT_TRUE(planPatches().empty());
-    ASSERT_TRUE(DraftJournal(database->drafts()->folder()).read(key));
+    ASSERT_TRUE(test::RestartedJournal(database->drafts()->folder()).read(key));
 
     server->failNext("PATCH", "/api/private/mobile/tasks/task-demo-1/plan", devserver::Fault{{}, 500});
     PlanStepModel& reopened = loaded();
@@ -295,7 +296,7 @@ TEST_F(PlanStepBackendTest, OwnWordsReplacedBeforeAKillComeBackAndNeverAsAnEmpty
             typing.setStanceText(text);
         ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
         models.clear();
-        EXPECT_EQ(DraftJournal(database->drafts()->folder()).read(key).has_value(), !row.sent.empty())
+        EXPECT_EQ(test::RestartedJournal(database->drafts()->folder()).read(key).has_value(), !row.sent.empty())
             << "an emptied field keeps nothing on disk for any later start to send";
 
         const std::size_t before = planPatches().size();
@@ -307,7 +308,7 @@ TEST_F(PlanStepBackendTest, OwnWordsReplacedBeforeAKillComeBackAndNeverAsAnEmpty
         const std::vector<std::string> sent(patches.begin() + std::ptrdiff_t(before), patches.end() - 1);
         EXPECT_EQ(sent, row.sent);
         ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
-        EXPECT_FALSE(DraftJournal(database->drafts()->folder()).read(key)) << "nothing is left to send";
+        EXPECT_FALSE(test::RestartedJournal(database->drafts()->folder()).read(key)) << "nothing is left to send";
         models.clear();
     }
 

@@ -477,7 +477,10 @@ void MacDocumentDetailView::refresh()
     }
     const DocumentTabState& state = session_->state<DocumentTabState>();
     const bool writing = follower_->draftRun().kind == DraftRun::Kind::writing;
-    if (state.isLoading() && !state.asset()) {
+    // The tab may still hold the document it showed before this one: shown here, its headers or
+    // cells would be saved as this document's.
+    const bool another = state.asset() && state.asset()->id != assetId_;
+    if ((state.isLoading() && !state.asset()) || another) {
         pages_->setCurrentWidget(writing ? writingPage_ : loadingPage_);
     } else if (state.error()) {
         ensureFailedPage();

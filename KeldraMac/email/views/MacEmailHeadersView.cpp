@@ -179,18 +179,41 @@ bool MacEmailHeadersView::hasUnsentTyping() const
     return false;
 }
 
-void MacEmailHeadersView::journalTyping() const
+void MacEmailHeadersView::journalTyping()
 {
     if (!journal_ || !journalRead_)
         return;
+    followSender();
     if (!hasUnsentTyping()) {
         journal_->remove(journalKey_);
+        journaled_.reset();
         return;
     }
     QString sent[4];
     for (const HeaderField field : headerFields)
         sent[int(field)] = headerEdit(sent_, field).value_or(QString());
-    journal_->write(journalKey_, {journalText(texts_), journalText(sent)});
+    journaled_ = Journaled{journalText(texts_), journalText(sent)};
+    journal_->write(journalKey_, {journaled_->text, journaled_->base});
+}
+
+void MacEmailHeadersView::followSender()
+{
+    if (!journal_ || !journaled_)
+        return;
+    const std::optional<DraftJournal::Draft> current = journal_->read(journalKey_);
+    if (current && current->text == journaled_->text && current->base == journaled_->base)
+        return;
+    // Gone: the sender saved every field the entry changed.
+    const QString settled = current ? current->base
+                                    : emailHeadersSettledBase(journaled_->base,
+                                                              journaledHeaderChanges(journaled_->text, journaled_->base));
+    const EmailHeaderEdits now = emailHeadersFromJournal(settled);
+    const EmailHeaderEdits before = emailHeadersFromJournal(journaled_->base);
+    for (const HeaderField field : headerFields) {
+        if (headerEdit(now, field) != headerEdit(before, field))
+            headerEdit(sent_, field) = headerEdit(now, field).value_or(QString()).trimmed();
+    }
+    journaled_ = current ? std::optional<Journaled>(Journaled{current->text, current->base}) : std::nullopt;
 }
 
 void MacEmailHeadersView::restoreJournaledTyping()
@@ -438,6 +461,8 @@ QCoro::Task<void> MacEmailHeadersView::save()
 {
     if (!isEditable_)
         co_return;
+    // Only what still differs from what the start's sender saved goes.
+    followSender();
     EmailHeaderEdits edits;
     for (const HeaderField field : headerFields) {
         const QString& typed = texts_[int(field)];

@@ -82,8 +82,10 @@ private:
     void updateBccRow();
     void saveSoon();
     bool hasUnsentTyping() const;
-    void journalTyping() const;
+    void journalTyping();
     void restoreJournaledTyping();
+    // The start's sender saved fields of the entry written here: the backend holds them now.
+    void followSender();
     // While the start's sender holds the entry the save waits; it is made once the sender lets go.
     bool waitForSender();
     QLineEdit* lineEdit(Field field) const;
@@ -104,6 +106,12 @@ private:
     // Held while these fields show the entry's draft: the start's sender leaves it alone.
     std::shared_ptr<void> takenUp_;
     bool awaitingRelease_ = false;
+    // The entry as these fields last wrote it: the sender changes only its base, by what it saved.
+    struct Journaled {
+        QString text;
+        QString base;
+    };
+    std::optional<Journaled> journaled_;
 
     QWidget* content_ = nullptr;
     QLineEdit* fields_[4] = {};
