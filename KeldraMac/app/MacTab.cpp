@@ -1,7 +1,6 @@
 #include "app/MacTab.h"
 
 #include "app/HashFeed.h"
-#include "core/NewChatItem.h"
 
 namespace keldra {
 
@@ -9,11 +8,6 @@ MacTab MacTab::makeDefault()
 {
     return MacTab{defaultId, MacSection::home, std::nullopt, QStringLiteral("Conversations"), MacViewHint::default_,
                   std::nullopt};
-}
-
-bool MacTab::isNewChatPage() const
-{
-    return section == MacSection::home && !initialMessage && itemId && new_chat_item::isNewChat(*itemId);
 }
 
 size_t qHash(const MacTab& tab, size_t seed) noexcept

@@ -26,9 +26,6 @@ struct MacTab {
 
     // The tab that exists at start and after a reset: the home page, "Conversations".
     static MacTab makeDefault();
-    // A home tab on a new chat's item (core/NewChatItem) that has no first message yet shows the page
-    // a chat starts from.
-    bool isNewChatPage() const;
 
     // Documents and tasks count as tabs of the work section when the sidebar switches sections.
     bool isWorkItem() const { return section == MacSection::write || section == MacSection::tasks; }

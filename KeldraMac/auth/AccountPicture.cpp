@@ -50,13 +50,22 @@ void AccountPicture::readChunk(NetworkReply& reply, QByteArray& received)
         reply.transfer().abort();
 }
 
-QByteArray AccountPicture::acceptedBody(NetworkReply& reply, QByteArray received)
+QByteArray AccountPicture::body(NetworkReply& reply, QByteArray received)
 {
-    const int status = reply.transfer().statusCode().value_or(0);
-    if (reply.transfer().error() != TransferError::none || status < 200 || status >= 300)
+    // A status outside 2xx comes as an error of its own, with the reply complete.
+    const TransferError error = reply.transfer().error();
+    if (error != TransferError::none && error != TransferError::httpStatus)
         return {};
     received += reply.transfer().readAll();
     return received.size() <= maximumBytes ? received : QByteArray();
+}
+
+QByteArray AccountPicture::acceptedBody(NetworkReply& reply, QByteArray received)
+{
+    const int status = reply.transfer().statusCode().value_or(0);
+    if (status < 200 || status >= 300)
+        return {};
+    return body(reply, std::move(received));
 }
 
 // Decoding straight to the size that fills the target keeps a large picture from taking its full

@@ -46,8 +46,6 @@ void ChatTabState::resetItem(MacSection)
     setVisibleSectionsCount(initialVisibleSections);
     setDidConfigure(false);
     setDidSendInitialMessage(false);
-    setInitialCommand(std::nullopt);
-    setHandsOnComposeFocus(false);
 }
 
 } // namespace keldra

@@ -8,9 +8,6 @@
 #include <QObject>
 #include <QString>
 
-#include <optional>
-#include <utility>
-
 namespace keldra {
 
 class MacTabSession;
@@ -38,14 +35,6 @@ public:
     void setDidConfigure(bool configured);
     bool didSendInitialMessage() const { return didSendInitialMessage_; }
     void setDidSendInitialMessage(bool sent);
-    // The skill command of the tab's first message, when the new chat's page resolved one: the
-    // first message goes with it as any later one goes with its command.
-    const std::optional<QString>& initialCommand() const { return initialCommand_; }
-    void setInitialCommand(std::optional<QString> command) { initialCommand_ = std::move(command); }
-    // Whether the chat a new chat's page turns into takes the compose focus the page had when it
-    // sent: the page is replaced, and its field's focus would otherwise go with it. Read once.
-    void setHandsOnComposeFocus(bool handsOn) { handsOnComposeFocus_ = handsOn; }
-    bool takeHandedOnComposeFocus() { return std::exchange(handsOnComposeFocus_, false); }
 
     void pauseObservation() override;
     void stopActivity() override;
@@ -65,8 +54,6 @@ private:
     int visibleSectionsCount_ = initialVisibleSections;
     bool didConfigure_ = false;
     bool didSendInitialMessage_ = false;
-    std::optional<QString> initialCommand_;
-    bool handsOnComposeFocus_ = false;
 };
 
 } // namespace keldra

@@ -4,20 +4,9 @@
 
 namespace keldra::new_chat_item {
 
-namespace {
-
-const QString prefix = QStringLiteral("new-");
-
-} // namespace
-
 QString make()
 {
-    return prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-bool isNewChat(const QString& itemId)
-{
-    return itemId.startsWith(prefix);
+    return QStringLiteral("new-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
 } // namespace keldra::new_chat_item

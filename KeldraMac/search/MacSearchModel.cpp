@@ -5,7 +5,6 @@
 #include "api/catalog/MemoryEndpoints.h"
 #include "api/models/MemorySearchResponse.h"
 #include "core/Detached.h"
-#include "core/NewChatItem.h"
 #include "search/EmailRecents.h"
 #include "search/EmailSearchController.h"
 #include "search/MacBrowse.h"
@@ -401,7 +400,7 @@ std::optional<LauncherAction> MacSearchModel::perform(const MacSearchAction& act
 {
     switch (action.kind) {
     case MacSearchAction::Kind::newChat:
-        return launcher_action::OpenTab{MacSection::home, new_chat_item::make(), QStringLiteral("New Chat")};
+        return launcher_action::OpenTab{MacSection::home, std::nullopt, QStringLiteral("New Chat")};
     case MacSearchAction::Kind::seeAllEmails:
         setScope(MacSearchScope::emails);
         return std::nullopt;

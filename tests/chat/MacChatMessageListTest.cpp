@@ -18,10 +18,12 @@
 
 #include <QAbstractButton>
 #include <QGraphicsEffect>
+#include <QLabel>
 #include <QPropertyAnimation>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -260,6 +262,37 @@ TEST_F(MacChatMessageListTest, LoadingShowsOnlyThePlaceholderAndAnEmptyChatTheSu
     QApplication::processEvents();
     EXPECT_FALSE(shown(view.emptyState()));
     EXPECT_FALSE(shown(view.skeleton()));
+}
+
+// A centred column: each child on the column's middle, 12 apart, the fixed gaps counting as children.
+TEST_F(MacChatMessageListTest, TheEmptyStateIsAColumnCentredOnItsMiddle)
+{
+    MacChatMessageList& view = list();
+    QWidget* state = view.emptyState();
+    ASSERT_TRUE(shown(state));
+    const auto* symbol = state->findChild<QLabel*>(QStringLiteral("chat-empty-symbol"));
+    const auto* title = state->findChild<QLabel*>(QStringLiteral("chat-empty-title"));
+    const auto* subtitle = state->findChild<QLabel*>(QStringLiteral("chat-empty-subtitle"));
+    ASSERT_TRUE(symbol && title && subtitle);
+    const int middle = state->width() / 2;
+    for (const QLabel* label : {symbol, title, subtitle}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QRect drawn = label->contentsRect();
+        const QSize content = label->objectName() == QLatin1String("chat-empty-symbol")
+                                  ? label->pixmap().deviceIndependentSize().toSize()
+                                  : label->fontMetrics().size(0, label->text());
+        // Where the content is drawn inside the label, by its alignment.
+        const QRect placed = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                                 content.boundedTo(drawn.size()), drawn);
+        EXPECT_NEAR(label->mapTo(state, placed.center()).x(), middle, 1);
+    }
+    EXPECT_EQ(symbol->y(), 60 + 12);
+    EXPECT_EQ(title->y(), symbol->geometry().bottom() + 1 + 12);
+    EXPECT_EQ(subtitle->y(), title->geometry().bottom() + 1 + 12);
+    // Then a 20-point gap, 12 either side of it, and the tiles.
+    const auto tiles = state->findChildren<QAbstractButton*>(QStringLiteral("chat-suggestion-tile"));
+    ASSERT_FALSE(tiles.isEmpty());
+    EXPECT_EQ(tiles.front()->y(), subtitle->geometry().bottom() + 1 + 12 + 20 + 12);
 }
 
 TEST_F(MacChatMessageListTest, SuggestionTilesSitOnTheCardBackgroundInsideTheCardBorder)

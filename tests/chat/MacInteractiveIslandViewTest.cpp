@@ -1,7 +1,6 @@
 #include "speech/ChatVoiceInputViewModel.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
-#include "support/SettingsProgramStandIns.h"
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
 #include "ui/Motion.h"
@@ -292,20 +291,25 @@ TEST_F(MacInteractiveIslandViewTest, VoiceStateChoosesTheBottomRow)
     EXPECT_NE(find(QStringLiteral("tool-row")), nullptr);
 }
 
-// The refused microphone's message names the sound settings, and pressing it opens them.
-TEST_F(MacInteractiveIslandViewTest, TheAccessDeniedHintOpensTheSoundSettings)
+// Whatever the message, even the refused microphone's, the row shows it as text: Dismiss is its
+// only control.
+TEST_F(MacInteractiveIslandViewTest, TheErrorRowIsItsMessageAndOneDismissButton)
 {
-    test::SettingsProgramStandIns programs;
-    ASSERT_TRUE(programs.install(QStringLiteral("pavucontrol")));
     island();
-    voice_.setState(VoiceState::error(ChatVoiceInputViewModel::accessDeniedMessage));
-    auto* hint = find<QToolButton>(QStringLiteral("dictation-sound-settings"));
-    ASSERT_NE(hint, nullptr);
-    EXPECT_EQ(hint->accessibleName(), QString::fromUtf8("Microphone access denied \u2014 open Sound settings \u2192 Input"));
-    EXPECT_EQ(find(QStringLiteral("dictation-error-message")), nullptr);
-    hint->click();
-    ASSERT_TRUE(test::waitUntil([&] { return !programs.started().isEmpty(); }));
-    EXPECT_EQ(programs.started(), "pavucontrol\n");
+    for (const QString& message : {QStringLiteral("Transcription failed"), ChatVoiceInputViewModel::accessDeniedMessage}) {
+        SCOPED_TRACE(message.toStdString());
+        voice_.setState(VoiceState::error(message));
+        QWidget* row = find(QStringLiteral("dictation-error-row"));
+        ASSERT_NE(row, nullptr);
+        auto* text = find<QLabel>(QStringLiteral("dictation-error-message"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), message);
+        const QList<QAbstractButton*> buttons = row->findChildren<QAbstractButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons.front()->objectName(), "dismiss-button");
+        EXPECT_EQ(buttons.front()->text(), "Dismiss");
+        voice_.cancel();
+    }
 }
 
 TEST_F(MacInteractiveIslandViewTest, ChipsShowEachAttachmentAndRemoveIt)

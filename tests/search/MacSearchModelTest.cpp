@@ -4,11 +4,7 @@
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
 
-#include <QRegularExpression>
-
 #include <gtest/gtest.h>
-
-#include <set>
 
 namespace keldra {
 namespace {
@@ -101,24 +97,10 @@ TEST_F(MacSearchModelTest, SelectionWrapsAndOpensTheSelectedItem)
               LauncherAction(launcher_action::OpenTab{MacSection::read, QStringLiteral("t3"), QStringLiteral("Plan")}));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].resultKind, QStringLiteral("thread"));
-    // "New chat" opens the page a chat starts from, each time a new one: an item-less home tab would
-    // land on the digest.
+    // "New chat" opens a home tab of its own with no item.
     model.setSelection(0);
-    std::set<QString> items;
-    for (int i = 0; i < 2; ++i) {
-        const std::optional<LauncherAction> action = model.open(*model.selectedRow());
-        const auto* tab = action ? std::get_if<launcher_action::OpenTab>(&*action) : nullptr;
-        ASSERT_NE(tab, nullptr);
-        EXPECT_EQ(tab->section, MacSection::home);
-        EXPECT_EQ(tab->title, QStringLiteral("New Chat"));
-        ASSERT_TRUE(tab->itemId);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^new-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
-                        .match(*tab->itemId)
-                        .hasMatch())
-            << tab->itemId->toStdString();
-        items.insert(*tab->itemId);
-    }
-    EXPECT_EQ(items.size(), 2u);
+    EXPECT_EQ(model.open(*model.selectedRow()),
+              LauncherAction(launcher_action::OpenTab{MacSection::home, std::nullopt, QStringLiteral("New Chat")}));
 }
 
 TEST_F(MacSearchModelTest, ScopeChangesLogTheClearedTypeThenTheScope)

@@ -67,17 +67,22 @@ TEST_F(AccountFacesTest, OnlyWebAddressesAreFetched)
     EXPECT_EQ(server.requests(), 1) << "plain http is never fetched outside tests";
 }
 
-TEST_F(AccountFacesTest, AFailedReplyLeavesNoPicture)
+// The body decides, whatever the status: a server's placeholder picture under a 404 is shown.
+TEST_F(AccountFacesTest, WhateverTheStatusTheBodyMakesThePictureOrNone)
 {
     struct Case {
         const char* name;
         int status;
         QByteArray body;
+        bool picture;
     };
     const Case cases[] = {
-        {"not found", 404, greenPNG(10, 10)},
-        {"not a picture", 200, QByteArray("<html>no</html>")},
-        {"larger than allowed", 200, greenPNG(10, 10) + QByteArray(AccountPicture::maximumBytes, '\0')},
+        {"found", 200, greenPNG(10, 10), true},
+        {"not found with a picture", 404, greenPNG(10, 10), true},
+        {"failing with a picture", 500, greenPNG(10, 10), true},
+        {"not found", 404, QByteArray("<html>no</html>"), false},
+        {"not a picture", 200, QByteArray("<html>no</html>"), false},
+        {"larger than allowed", 200, greenPNG(10, 10) + QByteArray(AccountPicture::maximumBytes, '\0'), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +90,7 @@ TEST_F(AccountFacesTest, AFailedReplyLeavesNoPicture)
         const QString address = server.url(QLatin1String(c.name).toString().replace(u' ', u'-'));
         runTask(faces.load(accountWith(address)));
         EXPECT_EQ(server.requests(), 1);
-        EXPECT_FALSE(faces.pictures().contains(address));
+        EXPECT_EQ(faces.pictures().contains(address), c.picture);
         EXPECT_TRUE(faces.loading().empty());
     }
 }

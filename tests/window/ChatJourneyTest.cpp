@@ -19,8 +19,12 @@
 #include "chat/views/MacDateDivider.h"
 #include "chat/views/MacUserQueryBubble.h"
 #include "chat/views/MacInteractiveIslandView.h"
+#include "ui/MacComposeTextView.h"
 #include "devserver/ChatSeed.h"
+#include "home/views/MacHomeEmptyView.h"
+#include "home/views/MacHomeLandingView.h"
 #include "window/views/MacDetailPaneView.h"
+#include "window/views/MacDetailToolbarView.h"
 #include "window/views/MacMainView.h"
 
 #include <QAbstractButton>
@@ -283,17 +287,11 @@ TEST_F(ChatJourneyTest, AChatLinkShowsDaysBubblesEveryRowKindAndADocumentCard)
 namespace keldra::test {
 namespace {
 
-// A user starting chats of their own: Create New and the sidebar's compose button open a new chat's
-// page in a tab of its own, which takes the first question and becomes a chat that the stand-in
-// answers under a new conversation id.
+// A user starting chats of their own: the launcher's "New chat" opens a home tab with no item, the
+// home landing; with no digest or Thread to land on, its chat bar takes the first question, and the
+// tab becomes a chat that the stand-in answers under a new conversation id.
 class NewChatJourneyTest : public ChatJourneyTest {
 protected:
-    MacChatView* newChatPage() const
-    {
-        MacChatView* page = chatScreen();
-        return page && page->arguments().startsNewChat ? page : nullptr;
-    }
-
     static bool isNewChatId(const QString& itemId)
     {
         static const QRegularExpression form(
@@ -301,7 +299,6 @@ protected:
         return form.match(itemId).hasMatch();
     }
 
-    // The launcher's "New chat", with Threads to land on: it opens the page, not a Thread or the digest.
     void openNewChat()
     {
         search.setSelection(0);
@@ -311,15 +308,57 @@ protected:
         QApplication::processEvents();
     }
 
+    // The empty home the landing shows with nothing to land on, once it shows it.
+    MacHomeEmptyView* emptyHome() const
+    {
+        auto* landing = qobject_cast<MacHomeLandingView*>(mainView()->detailPane()->content());
+        return landing ? landing->emptyView() : nullptr;
+    }
+
+    bool toolbarShown() const
+    {
+        MacDetailPaneView* pane = mainView()->detailPane();
+        return pane->toolbar()->isVisibleTo(pane);
+    }
+
+    // Opens "New chat" and checks what it shows: a tab of its own with no item, the empty home and
+    // no toolbar.
+    void opensTheHomeLanding()
+    {
+        const qsizetype before = app().tabs().size();
+        openNewChat();
+        EXPECT_EQ(app().tabs().size(), before + 1);
+        const std::optional<MacTab> tab = app().activeTab();
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(tab->section, MacSection::home);
+        EXPECT_EQ(tab->itemId, std::nullopt);
+        EXPECT_EQ(tab->title, "New Chat");
+        ASSERT_TRUE(waitUntil([&] { return emptyHome() != nullptr; }));
+        EXPECT_FALSE(toolbarShown());
+    }
+
+    // Types the question into the empty home's chat bar and sends it.
+    void askFromTheEmptyHome(const QString& question)
+    {
+        MacHomeEmptyView* home = emptyHome();
+        ASSERT_NE(home, nullptr);
+        auto* island = home->findChild<MacInteractiveIslandView*>();
+        ASSERT_NE(island, nullptr);
+        ASSERT_NE(island->textView(), nullptr);
+        QTest::keyClicks(island->textView(), question);
+        island->findChild<QAbstractButton*>(QStringLiteral("send-button"))->click();
+        QApplication::processEvents();
+    }
+
     MacSearchModel search;
     // Time for the tabs' chats to pause on between job polls; it outlives them.
     ManualSleep time;
     int pauses = 0;
 };
 
-TEST_F(NewChatJourneyTest, ANewChatOpensAPageThatTakesTheFirstQuestion)
+TEST_F(NewChatJourneyTest, NewChatOpensTheHomeLandingWhoseChatBarStartsTheChat)
 {
-    server->seedDemoShapes();
+    server->scriptDigest({.missingReason = "no_digest_day"});
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
     KeldraMacApp program(*model, KeldraMacApp::Options{.installProcessHandlers = false});
     MacAppScenes scenes(program);
@@ -327,15 +366,9 @@ TEST_F(NewChatJourneyTest, ANewChatOpensAPageThatTakesTheFirstQuestion)
     root->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
 
-    ASSERT_TRUE(waitUntil([&] { return app().hasDailyDigest(); }));
-    openNewChat();
+    opensTheHomeLanding();
     const QString tabId = app().activeTabId().value_or(QString());
-    MacChatView* page = newChatPage();
-    ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(page->messageList()->emptyState()->isVisible());
-    EXPECT_TRUE(page->isComposeFocused());
-    page->tab().setComposeDraft(QStringLiteral("  Plan my week \n"));
-    page->island()->findChild<QAbstractButton*>(QStringLiteral("send-button"))->click();
+    askFromTheEmptyHome(QStringLiteral("Plan my week"));
 
     // The tab becomes a new chat that sends the question once, under a fresh upper-case id.
     ASSERT_TRUE(waitUntil([&] { return !server->requests("POST", "/api/private/chat").empty(); }));
@@ -343,6 +376,7 @@ TEST_F(NewChatJourneyTest, ANewChatOpensAPageThatTakesTheFirstQuestion)
     ASSERT_EQ(sent.size(), 1u);
     const auto body = nlohmann::json::parse(sent[0].body);
     EXPECT_EQ(body.at("message"), "Plan my week");
+    EXPECT_FALSE(body.contains("command"));
     const QString conversationId = QString::fromStdString(body.at("conversationId").get<std::string>());
     EXPECT_TRUE(isNewChatId(QStringLiteral("new-") + conversationId)) << conversationId.toStdString();
     ASSERT_TRUE(waitUntil([&] {
@@ -352,73 +386,50 @@ TEST_F(NewChatJourneyTest, ANewChatOpensAPageThatTakesTheFirstQuestion)
     }));
     MacChatView* chat = chatScreen();
     ASSERT_NE(chat, nullptr);
-    EXPECT_FALSE(chat->arguments().startsNewChat);
     EXPECT_EQ(questions(chat->chat()), std::vector<QString>{"Plan my week"});
     ASSERT_TRUE(waitUntil([&] { return chat->chat().streamingMessageId().value_or(QString()).startsWith("msg-"); }));
     server->finishChat();
-    // The chat the page turned into keeps the keyboard: once the answer is in, what the user types
-    // reaches its compose field.
     ASSERT_TRUE(waitUntil([&] { return !chat->chat().isStreaming(); }, std::chrono::seconds(60)));
-    QWidget* typingInto = QApplication::focusWidget();
-    ASSERT_NE(typingInto, nullptr);
-    QTest::keyClicks(typingInto, QStringLiteral("and then"));
-    EXPECT_EQ(chat->tab().composeDraft(), "and then");
-    EXPECT_TRUE(chat->isComposeFocused());
 
-    // Each new chat opens a page of its own.
-    const auto opensAPage = [&](const std::function<void()>& open) {
-        const qsizetype before = app().tabs().size();
-        open();
-        QApplication::processEvents();
-        EXPECT_EQ(app().tabs().size(), before + 1);
-        const std::optional<MacTab> tab = app().activeTab();
-        ASSERT_TRUE(tab);
-        EXPECT_EQ(tab->section, MacSection::home);
-        EXPECT_TRUE(tab->itemId && isNewChatId(*tab->itemId));
-        EXPECT_EQ(tab->title, "New Chat");
-        ASSERT_NE(newChatPage(), nullptr);
-        EXPECT_EQ(newChatPage()->arguments().tabId, tab->id);
-    };
-    opensAPage([&] { openNewChat(); });
-    opensAPage([&] { openNewChat(); });
+    // Each "New chat" opens a tab of its own.
+    opensTheHomeLanding();
+    opensTheHomeLanding();
     // The sidebar's compose button is Create New, in the launcher.
     root->findChild<QAbstractButton*>(QStringLiteral("sidebar-compose"))->click();
     EXPECT_EQ(model->launcher()->mode(), LauncherMode::create);
     model->launcher()->dismiss(LauncherDismissReason::cancel);
-    // A page drafts for its own tab: the earlier page's tab keeps its own draft.
-    newChatPage()->tab().setComposeDraft(QStringLiteral("second"));
-    app().selectTab(app().tabs().at(app().tabs().size() - 2).id);
-    QApplication::processEvents();
-    ASSERT_NE(newChatPage(), nullptr);
-    EXPECT_EQ(newChatPage()->tab().composeDraft(), QString());
 }
 
-// A new chat's first message may name a skill: it goes out with its command, as in any chat, and
-// the background job its answer starts is followed until the document is ready.
-TEST_F(NewChatJourneyTest, ANewChatsFirstSkillGoesWithItsCommandAndItsJobIsFollowed)
+// A new chat's first message goes out as typed, without a command; a skill asked for after it goes
+// with its command, and the background job its answer starts is followed until the document is ready.
+TEST_F(NewChatJourneyTest, ANewChatsFirstMessageGoesAsTypedAndALaterSkillsJobIsFollowed)
 {
+    server->scriptDigest({.missingReason = "no_digest_day"});
     ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
     KeldraMacApp program(*model, KeldraMacApp::Options{.installProcessHandlers = false});
     MacAppScenes scenes(program);
     showRoot({1400, 900});
-    openNewChat();
-    MacChatView* page = newChatPage();
-    ASSERT_NE(page, nullptr);
-    // The tab's chat outlives the page: the chat that the page turns into pauses on the test's time.
-    page->chat().setPollPause([&](std::chrono::milliseconds duration, std::stop_token) {
-        ++pauses;
-        return time.sleeper()(duration);
-    });
-    page->tab().setComposeDraft(QStringLiteral("/draft a proposal for Acme"));
-    page->island()->findChild<QAbstractButton*>(QStringLiteral("send-button"))->click();
+    opensTheHomeLanding();
+    askFromTheEmptyHome(QStringLiteral("/draft a proposal for Acme"));
 
     ASSERT_TRUE(waitUntil([&] { return !server->requests("POST", "/api/private/chat").empty(); }));
-    const auto body = nlohmann::json::parse(server->requests("POST", "/api/private/chat").front().body);
-    EXPECT_EQ(body.at("message"), "/draft a proposal for Acme");
-    EXPECT_EQ(body.value("command", ""), "draft");
+    const auto first = nlohmann::json::parse(server->requests("POST", "/api/private/chat").front().body);
+    EXPECT_EQ(first.at("message"), "/draft a proposal for Acme");
+    EXPECT_FALSE(first.contains("command"));
     MacChatView* chat = chatScreen();
     ASSERT_NE(chat, nullptr);
     ASSERT_TRUE(waitUntil([&] { return chat->chat().streamingMessageId().value_or(QString()).startsWith("msg-"); }));
+    server->finishChat();
+    ASSERT_TRUE(waitUntil([&] { return !chat->chat().isStreaming(); }, std::chrono::seconds(60)));
+
+    // The chat pauses on the test's time between job polls.
+    chat->chat().setPollPause([&](std::chrono::milliseconds duration, std::stop_token) {
+        ++pauses;
+        return time.sleeper()(duration);
+    });
+    ask(*chat, QStringLiteral("/draft a proposal for Acme"));
+    const auto second = nlohmann::json::parse(server->requests("POST", "/api/private/chat").back().body);
+    EXPECT_EQ(second.value("command", ""), "draft");
     server->finishChat();
 
     ASSERT_TRUE(waitUntil([&] { return chat->chat().pendingJobId() && pauses == 1; }));

@@ -56,6 +56,8 @@ TEST(MacDetailPaneRules, TheToolbarShowsForItemTabsOfFiveSectionsShownByDefaultO
     EXPECT_EQ(MacDetailPaneView::screenIdentity(tab("T1", MacSection::write, QStringLiteral("a7"), MacViewHint::detail)),
               "T1-a7-detail");
     EXPECT_EQ(MacDetailPaneView::screenIdentity(tab("T1", MacSection::home, QStringLiteral("a7"))), "T1");
+    // A new chat's item is an item like any other: the tab's chat keeps its screen.
+    EXPECT_EQ(MacDetailPaneView::screenIdentity(tab("T1", MacSection::home, QStringLiteral("new-1"))), "T1");
 }
 
 class MacDetailPaneViewTest : public MainWindowFixture {

@@ -158,6 +158,17 @@ TEST_F(MacSidebarViewTest, TheWorkBadgeCountsWhatNeedsTheUser)
         EXPECT_EQ(badge->isHidden(), c.count < 1);
         EXPECT_EQ(badge->text(), c.badge);
         EXPECT_EQ(work->accessibleName(), c.label);
+        if (c.count < 1)
+            continue;
+        // The badge's top-trailing corner on the symbol frame's, 8 right and 4 up, and all of it
+        // inside the item, which would cut it.
+        const QRect frame = work->symbolFrame();
+        const QRect placed = badge->geometry();
+        EXPECT_EQ(placed.x() + placed.width(), frame.x() + frame.width() + 8);
+        EXPECT_EQ(placed.y(), frame.y() - 4);
+        EXPECT_GE(placed.height(), 14);
+        EXPECT_GE(placed.width(), 14);
+        EXPECT_TRUE(work->rect().contains(placed)) << placed.x() << "," << placed.y();
     }
 }
 

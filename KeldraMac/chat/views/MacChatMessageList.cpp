@@ -523,9 +523,13 @@ QWidget* MacChatMessageList::makeEmptyState()
     state->setObjectName(QStringLiteral("chat-empty-state"));
     auto* column = new QVBoxLayout(state);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addSpacing(60);
-    column->addWidget(PaletteWidgets::symbol(QStringLiteral("bubble.left.and.bubble.right"), 32, &Palette::accent, state));
+    // A box layout puts no spacing after a spacer, so each fixed gap carries the 12 that follows it.
+    constexpr int spacing = 12;
+    column->setSpacing(spacing);
+    column->addSpacing(60 + spacing);
+    QLabel* symbol = PaletteWidgets::symbol(QStringLiteral("bubble.left.and.bubble.right"), 32, &Palette::accent, state);
+    symbol->setObjectName(QStringLiteral("chat-empty-symbol"));
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
     QLabel* title = listLabel(QStringLiteral("chat-empty-title"), tr("Start a conversation"),
                               Fonts::named(QStringLiteral("Charter-Bold"), 20), &Palette::headingInk, state);
     title->setAlignment(Qt::AlignCenter);
@@ -535,7 +539,7 @@ QWidget* MacChatMessageList::makeEmptyState()
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
-    column->addSpacing(20);
+    column->addSpacing(20 + spacing);
     auto* tiles = new QHBoxLayout;
     tiles->setContentsMargins(16, 0, 16, 0);
     tiles->setSpacing(12);

@@ -5,7 +5,6 @@
 #include "app/AppState.h"
 #include "app/MacTab.h"
 #include "app/MacTabSession.h"
-#include "core/NewChatItem.h"
 #include "app/MacWindowDefaults.h"
 #include "auth/AuthState.h"
 #include "chat/ChatComposeFlow.h"
@@ -32,7 +31,6 @@
 #include <QDialog>
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -221,17 +219,6 @@ void MacChatView::submit(const QString& message, const std::optional<QString>& c
     if (draft == DraftAfterSend::clear)
         tab().setComposeDraft({});
     attachments.clear();
-    if (arguments_.startsNewChat) {
-        // The pane replaces this page once the tab holds the chat, so the tab changes after the
-        // send button's click has returned. The chat sends the text with the command resolved here.
-        tab().setInitialCommand(command);
-        tab().setHandsOnComposeFocus(isComposeFocused_);
-        QTimer::singleShot(0, &env_.appState,
-                           [state = &env_.appState, tabId = arguments_.tabId, item = new_chat_item::make(), text] {
-                               state->replaceTabItem(tabId, item, QStringLiteral("New Chat"), text);
-                           });
-        return;
-    }
     chat().sendMessage(text, selectedModelId(), command);
 }
 
@@ -270,9 +257,6 @@ void MacChatView::followTab()
 
 void MacChatView::startConfiguring()
 {
-    // The page of an empty tab has no conversation to configure; its chat configures once it opens.
-    if (arguments_.startsNewChat)
-        return;
     if (configuring_)
         configuring_->request_stop();
     auto stop = std::make_shared<std::stop_source>();
@@ -316,7 +300,7 @@ QCoro::Task<void> MacChatView::configureChat(Bound bound, std::stop_token stop)
     if (arguments_.initialMessage && !arguments_.initialMessage->isEmpty() && !state.didSendInitialMessage()) {
         // Marked first: the message goes once per tab session, whatever happens to the send.
         state.setDidSendInitialMessage(true);
-        model.sendMessage(*arguments_.initialMessage, selectedModelId(), state.initialCommand());
+        model.sendMessage(*arguments_.initialMessage, selectedModelId(), std::nullopt);
     }
 }
 
@@ -373,8 +357,6 @@ void MacChatView::showEvent(QShowEvent* event)
     island_->setStreaming(chat().isStreaming());
     island_->setSelectedModel(selectedModel());
     startConfiguring();
-    if (arguments_.startsNewChat || tab().takeHandedOnComposeFocus())
-        setComposeFocused(true);
 }
 
 void MacChatView::hideEvent(QHideEvent* event)

@@ -44,9 +44,6 @@ public:
         std::shared_ptr<MacTabSession> session;
         int sectionPageSize = 80;
         QString bottomAnchorId = QStringLiteral("mac-chat-bottom");
-        // The page of a tab without a conversation: its first message turns the tab into a new
-        // chat that starts with it.
-        bool startsNewChat = false;
     };
 
     // Makes the panel from which a note is picked; the memories feature supplies it. Without one

@@ -1,6 +1,4 @@
 #include "chat/views/MacInteractiveIslandView.h"
-#include "core/PlatformWords.h"
-#include "platform/SoundSettings.h"
 
 #include "recording/views/MacVoiceRecordingBar.h"
 #include "speech/ChatVoiceInputViewModel.h"
@@ -378,18 +376,6 @@ void setIslandTextColour(QWidget* widget, const QColor& color)
     widget->setPalette(palette);
 }
 
-// The message names where the microphone is chosen, and pressing it goes there.
-QWidget* makeSoundSettingsHint(const QString& message, QWidget* row)
-{
-    auto* hint = makePlainButton(QStringLiteral("dictation-sound-settings"), row, [] { SoundSettings::open(); });
-    hint->setText(Labels::menuText(message));
-    hint->setAccessibleName(message);
-    hint->setToolTip(PlatformWords::local(QStringLiteral("Open System Settings")));
-    hint->setFont(Fonts::system(12, QFont::Medium));
-    hint->setLook({.text = Palette::labelGrey()});
-    return hint;
-}
-
 } // namespace
 
 MacInteractiveIslandView::MacInteractiveIslandView(Binding<QString> text, Binding<bool> isFocused, bool isStreaming,
@@ -750,14 +736,10 @@ QWidget* MacInteractiveIslandView::makeErrorRow(const QString& message)
     icon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 12, islandRed(), icon->devicePixelRatioF()));
     icon->setFixedSize(12, 12);
     layout->addWidget(icon);
-    if (message == ChatVoiceInputViewModel::accessDeniedMessage) {
-        layout->addWidget(makeSoundSettingsHint(message, row));
-    } else {
-        auto* text = makeLabel(message, Fonts::system(12, QFont::Medium), row);
-        text->setObjectName(QStringLiteral("dictation-error-message"));
-        setIslandTextColour(text, Palette::labelGrey());
-        layout->addWidget(text);
-    }
+    auto* text = makeLabel(message, Fonts::system(12, QFont::Medium), row);
+    text->setObjectName(QStringLiteral("dictation-error-message"));
+    setIslandTextColour(text, Palette::labelGrey());
+    layout->addWidget(text);
     layout->addStretch(1);
     auto* dismiss = makePlainButton(QStringLiteral("dismiss-button"), row, actions_.onMicCancel);
     dismiss->setText(tr("Dismiss"));

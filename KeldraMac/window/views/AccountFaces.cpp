@@ -52,7 +52,8 @@ QCoro::Task<void> AccountFaces::load(Account account)
     setLoading(address, false);
 }
 
-// The reply's body when it succeeded within the picture rules, else nothing.
+// The reply's body within the picture rules, whatever its status (a server's placeholder picture
+// is a picture), else nothing.
 QCoro::Task<QByteArray> AccountFaces::download(QUrl url)
 {
     QPointer<NetworkReply> reply = AccountPicture::get(url);
@@ -64,7 +65,7 @@ QCoro::Task<QByteArray> AccountFaces::download(QUrl url)
         co_return QByteArray();
     reply->deleteLater();
     reply->disconnect();
-    co_return AccountPicture::acceptedBody(*reply, std::move(received));
+    co_return AccountPicture::body(*reply, std::move(received));
 }
 
 QPixmap AccountFaces::menuImage(const Account& account, qreal devicePixelRatio) const

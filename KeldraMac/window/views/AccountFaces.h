@@ -13,7 +13,7 @@
 namespace keldra {
 
 // The account pictures downloaded for the account menu, kept for the rest of the run. Only https
-// addresses are fetched, a reply must succeed with a 2xx status, and a picture larger than
+// addresses are fetched, the reply's status is not looked at, and a picture larger than
 // AccountPicture::maximumBytes is dropped. Failures leave no trace: the picture is simply absent and is
 // tried again on the next load. Main thread only.
 class AccountFaces : public QObject {

@@ -70,11 +70,9 @@ MacDetailPaneView::MacDetailPaneView(const MacViewEnvironment& env, QWidget* par
 
 QString MacDetailPaneView::screenIdentity(const MacTab& tab)
 {
-    // A home tab keeps its chat as the chat's item changes; a new chat's page gives way to the chat
-    // its first message starts.
-    if (tab.section == MacSection::home) {
-        return tab.isNewChatPage() ? tab.id + QStringLiteral("-new") : tab.id;
-    }
+    // A home tab keeps its chat as the chat's item changes.
+    if (tab.section == MacSection::home)
+        return tab.id;
     return tab.id + QLatin1Char('-') + tab.itemId.value_or(QString()) + QLatin1Char('-') +
            mac_view_hint::toRaw(tab.viewHint);
 }
@@ -168,7 +166,7 @@ void MacDetailPaneView::refreshContent()
     const std::optional<MacTab> tab = appState.activeTab();
     const std::shared_ptr<MacTabSession> session = tab ? appState.tabSession(tab->id) : nullptr;
     const bool hasItem = tab && session && tab->itemId;
-    // An empty page belongs to its tab too: the new chat page writes into the tab's chat state.
+    // An empty page belongs to its tab too: another tab's is built afresh, as its screen would be.
     const QString identity = hasItem ? QStringLiteral("screen:") + screenIdentity(*tab)
                                      : QStringLiteral("empty:") + mac_section::toRaw(currentSection()) +
                                            QLatin1Char(':') + (tab ? tab->id : QString());

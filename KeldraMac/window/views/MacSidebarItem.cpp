@@ -102,16 +102,21 @@ void MacSidebarItem::restyleBadge()
                               .arg(fill.name(), QString::number(badgeSide / 2)));
 }
 
-// The content stack is centred: the symbol's frame on top, the title under it.
-void MacSidebarItem::placeBadge()
+QRect MacSidebarItem::symbolFrame() const
 {
     const int titleHeight = QFontMetrics(sidebarTitleFont()).height();
     const int contentTop = (itemHeight - (sidebarSymbolFrame + sidebarContentSpacing + titleHeight)) / 2;
-    const int symbolRight = (width() + sidebarSymbolFrame) / 2;
+    return QRect((width() - sidebarSymbolFrame) / 2, contentTop, sidebarSymbolFrame, sidebarSymbolFrame);
+}
+
+// The badge's own top-trailing corner on the frame's, then shifted 8 right and 4 up. That keeps it
+// within the item, which clips its children.
+void MacSidebarItem::placeBadge()
+{
+    const QRect frame = symbolFrame();
     const QSize size = badge_->sizeHint().expandedTo(QSize(badgeSide, badgeSide));
     badge_->resize(size);
-    // Centred on the frame's top-trailing corner, then shifted 8 right and 4 up.
-    badge_->move(symbolRight - size.width() / 2 + 8, contentTop - size.height() / 2 - 4);
+    badge_->move(frame.x() + frame.width() + 8 - size.width(), frame.y() - 4);
 }
 
 void MacSidebarItem::resizeEvent(QResizeEvent* event)
@@ -150,8 +155,7 @@ void MacSidebarItem::paintEvent(QPaintEvent*)
     const QColor foreground = isSelected_ ? MacShellColors::accent().current() : MacShellColors::quietForeground().current();
     const QFont font = sidebarTitleFont();
     const int titleHeight = QFontMetrics(font).height();
-    const int contentTop = (itemHeight - (sidebarSymbolFrame + sidebarContentSpacing + titleHeight)) / 2;
-    const QRect frame((width() - sidebarSymbolFrame) / 2, contentTop, sidebarSymbolFrame, sidebarSymbolFrame);
+    const QRect frame = symbolFrame();
     const QPixmap symbol = Symbols::pixmap(symbol_, sidebarSymbolPointSize, foreground, devicePixelRatioF());
     const QSizeF drawn = symbol.deviceIndependentSize();
     painter.drawPixmap(QPointF(frame.center().x() + 0.5 - drawn.width() / 2, frame.center().y() + 0.5 - drawn.height() / 2), symbol);

@@ -26,6 +26,8 @@ public:
     int count() const { return count_; }
     void setCount(int count);
     QLabel* badge() const { return badge_; }
+    // The symbol's 24-point frame, atop the centred stack of symbol and title.
+    QRect symbolFrame() const;
 
     // "99+" from 100 on; nothing below 1.
     static QString badgeText(int count);
