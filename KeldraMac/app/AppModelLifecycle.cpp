@@ -22,11 +22,37 @@
 #include "search/GlobalShortcutStore.h"
 #include "sync/ShapeSyncManager.h"
 
+#include <QCoroSignal>
+#include <QPointer>
+#include <QScopeGuard>
+
 namespace keldra {
 
 namespace {
 
 constexpr std::chrono::seconds notebookShutdownLimit{5};
+
+// The log shipper's start, awaited: it restores what waits to be shipped and sends it. Its one
+// request gives up after the shipper's time-out without an answer, but a service that answers a
+// byte at a time keeps it going, so the wait ends at that time-out in any case and the shipping
+// goes on by itself.
+QCoro::Task<void> startLogShipping()
+{
+    const QPointer<QObject> running = new QObject;
+    detach([running]() -> QCoro::Task<void> {
+        const auto ended = qScopeGuard([running] {
+            if (running) {
+                running->setObjectName(QStringLiteral("ended"));
+                running->deleteLater();
+            }
+        });
+        co_await AxiomLogger::shared()->start();
+    }, QStringLiteral("remote log start"));
+    if (!running || !running->objectName().isEmpty())
+        co_return;
+    auto ended = qCoro(running.data(), &QObject::objectNameChanged, AxiomLogger::requestTimeout);
+    co_await std::move(ended);
+}
 
 } // namespace
 
@@ -38,7 +64,7 @@ QCoro::Task<void> AppModel::start()
     hasStarted_ = true;
     emit hasStartedChanged();
     shortcuts_->start();
-    detach([]() { return AxiomLogger::shared()->start(); }, QStringLiteral("remote log start"));
+    co_await startLogShipping();
 
     // The token provider calls back from wherever its refresh failed; the session ends on the
     // main thread. A refresh still waiting on the keychain keeps the provider past the model's end:

@@ -21,11 +21,22 @@ QCoro::Task<void> reportIfNeeded(const APIClient& api, QString userId, QString s
     co_await reportIfNeeded(api, std::move(userId), std::move(server), defaults, zone);
 }
 
-// Zones without "/" (UTC, GMT) are never reported: the digest needs a region.
+namespace {
+
+// Only area/location zones name a region, which the digest needs. UTC, GMT and the fixed offsets
+// have no region: bare ("UTC") on some systems, in the tz database's "Etc" area here ("Etc/UTC",
+// "Etc/GMT+5"), which a machine set to UTC reports.
+bool namesARegion(const QString& timeZone)
+{
+    return timeZone.contains(u'/') && !timeZone.startsWith(QLatin1String("Etc/"));
+}
+
+} // namespace
+
 QCoro::Task<void> reportIfNeeded(const APIClient& api, QString userId, QString server, Defaults& defaults, QString timeZone)
 {
     const QString key = QString::fromLatin1(keyPrefix) + server + u'|' + userId;
-    if (!timeZone.contains(u'/') || defaults.string(key) == timeZone)
+    if (!namesARegion(timeZone) || defaults.string(key) == timeZone)
         co_return;
     try {
         Settings body{timeZone};

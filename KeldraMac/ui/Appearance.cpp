@@ -106,11 +106,21 @@ void Appearance::update()
     emit changed();
 }
 
+void Appearance::setAccent(Color accent)
+{
+    accent_ = accent;
+    applyPalette();
+}
+
 void Appearance::applyPalette()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    QApplication::setPalette(dark_ == startPaletteIsDark_ ? startPalette_ : (dark_ ? darkPalette() : QApplication::style()->standardPalette()));
+    QPalette palette =
+        dark_ == startPaletteIsDark_ ? startPalette_ : (dark_ ? darkPalette() : QApplication::style()->standardPalette());
+    if (accent_)
+        palette.setColor(QPalette::Link, accent_->resolve(dark_));
+    QApplication::setPalette(palette);
 }
 
 } // namespace keldra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Color.h"
+
 #include <QObject>
 #include <QPalette>
 
@@ -24,6 +26,10 @@ public:
     std::optional<bool> override() const { return override_; }
     // What the desktop prefers; nullopt when it states nothing.
     void setSystemPreference(std::optional<bool> dark);
+    // The accent the application tints its controls and links with, once it chose one: the
+    // application palette's link colour and SystemColors::accent() follow it in each appearance.
+    void setAccent(Color accent);
+    const std::optional<Color>& accent() const { return accent_; }
 
 signals:
     void changed();
@@ -39,6 +45,7 @@ private:
     bool startPaletteIsDark_ = false;
     std::optional<bool> systemPreference_;
     std::optional<bool> override_;
+    std::optional<Color> accent_;
     bool dark_ = false;
 };
 

@@ -123,11 +123,15 @@ void GlassCircleButton::paintContent(QPainter& painter, const QRectF& capsule) c
         painter.drawText(capsule, Qt::AlignCenter, text->text);
         return;
     }
+    // Drawn from a whole pixel with the glyph placed inside, so that a size or a centre between
+    // pixels stays where it is rather than snapping to one.
     const auto& symbol = std::get<GlassCircleLabel::Symbol>(label_.content);
-    const int pointSize = qRound(label_.symbolPointSize());
-    const QPixmap image = Symbols::pixmap(symbol.name, pointSize, tint, devicePixelRatioF());
-    const QSizeF size(pointSize, pointSize);
-    painter.drawPixmap(QRectF(capsule.center() - QPointF(size.width() / 2, size.height() / 2), size), image, image.rect());
+    const qreal size = label_.symbolPointSize();
+    const qreal ratio = devicePixelRatioF();
+    const QPointF corner = capsule.center() - QPointF(size / 2, size / 2);
+    const QPointF origin(std::floor(corner.x() * ratio) / ratio, std::floor(corner.y() * ratio) / ratio);
+    const QRectF area(corner - origin, QSizeF(size, size));
+    painter.drawPixmap(origin, Symbols::pixmap(symbol.name, area, Symbols::Weight::semibold, tint, ratio));
 }
 
 } // namespace keldra

@@ -11,8 +11,8 @@ class QVariantAnimation;
 
 namespace keldra {
 
-// The face of a round button: a symbol (drawn at 17 x scale) or a short text (15 points, 16 points
-// of side space) in a capsule 44 x scale high and at least as wide.
+// The face of a round button: a symbol (drawn semibold at exactly 17 x scale) or a short text (15
+// points, 16 points of side space) in a capsule 44 x scale high and at least as wide.
 struct GlassCircleLabel {
     struct Symbol {
         QString name;

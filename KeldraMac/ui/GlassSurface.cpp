@@ -1,5 +1,7 @@
 #include "ui/GlassSurface.h"
 
+#include "ui/CachedDropShadow.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,19 +17,23 @@ QPainterPath capsulePath(const QRectF& rect)
     return path;
 }
 
-// A soft shadow approximated by stacked translucent capsules growing outwards.
+// #140A00 at 10 %, blurred over 8 points and 2 points down, kept per capsule size outside the
+// capsule, which its fill covers.
 void paintShadow(QPainter& painter, const QRectF& capsule)
 {
-    constexpr qreal blur = 8;
-    constexpr int layers = 8;
-    const QPointF offset(0, 2);
-    painter.setPen(Qt::NoPen);
-    for (int layer = layers; layer >= 1; --layer) {
-        const qreal grow = blur * layer / layers / 2;
-        QColor shade = Color::fromHex(0x140A00, 0.10 / layers);
-        painter.setBrush(shade);
-        painter.drawPath(capsulePath(capsule.translated(offset).adjusted(-grow, -grow, grow, grow)));
-    }
+    static const CachedDropShadow::Look look{
+        .kind = QStringLiteral("glass-capsule"),
+        .blurRadius = 8,
+        .offset = QPointF(0, 2),
+        .colour = Color::fromHex(0x140A00, 0.10),
+        .outline = [](QPainter& outline, const QRectF& rect) { outline.fillPath(capsulePath(rect), Qt::black); },
+    };
+    const QSize size = capsule.size().toSize();
+    if (size.isEmpty())
+        return;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    painter.drawPixmap(capsule.topLeft() + CachedDropShadow::reach(look, size).topLeft(),
+                       CachedDropShadow::picture(look, size, ratio));
 }
 
 void paintBorder(QPainter& painter, const QRectF& capsule, const QColor& color)

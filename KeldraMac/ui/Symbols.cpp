@@ -5,6 +5,9 @@
 #include <QPixmapCache>
 #include <QSvgRenderer>
 
+#include <cmath>
+#include <numbers>
+
 // The icons are compiled into this static library; its resources must be registered by hand.
 static void registerSymbolResources()
 {
@@ -32,15 +35,63 @@ QString baseOfCircleFill(const QString& name)
     return name.endsWith(circleFill) ? name.chopped(circleFill.size()) : QString();
 }
 
+QImage emptyLayer(const QPaintDevice& device)
+{
+    QImage layer(device.width(), device.height(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(device.devicePixelRatioF());
+    layer.fill(Qt::transparent);
+    return layer;
+}
+
+// The shape with every edge moved outwards by the distance, also by part of a pixel: per pixel,
+// the greatest coverage of the shape and of its copies shifted that far in eight directions.
+QImage thickened(const QImage& shape, qreal distance)
+{
+    const qreal shift = distance * shape.devicePixelRatio();
+    const int width = shape.width();
+    const int height = shape.height();
+    const auto coverage = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= width || y >= height ? 0.0 : qreal(qAlpha(shape.pixel(x, y)));
+    };
+    const auto between = [&](qreal x, qreal y) {
+        const int left = int(std::floor(x));
+        const int top = int(std::floor(y));
+        const qreal across = x - left;
+        const qreal down = y - top;
+        return (coverage(left, top) * (1 - across) + coverage(left + 1, top) * across) * (1 - down)
+            + (coverage(left, top + 1) * (1 - across) + coverage(left + 1, top + 1) * across) * down;
+    };
+    QImage result = emptyLayer(shape);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            qreal most = coverage(x, y);
+            for (int step = 0; step < 8; ++step) {
+                const qreal angle = step * std::numbers::pi / 4;
+                most = std::max(most, between(x - shift * std::cos(angle), y - shift * std::sin(angle)));
+            }
+            result.setPixel(x, y, qRgba(0, 0, 0, qRound(most)));
+        }
+    }
+    return result;
+}
+
+// How far semibold moves a stroke's edges out beyond regular: strokes about a third thicker.
+qreal weightGrowth(Symbols::Weight weight, qreal pointSize)
+{
+    return weight == Symbols::Weight::semibold ? pointSize / 96 : 0;
+}
+
 // The icon's own shape, recoloured: the set's icons are single-colour, so their alpha is the shape.
-void drawGlyph(QPainter& painter, const QString& name, const QRectF& area, const QColor& color)
+void drawGlyph(QPainter& painter, const QString& name, const QRectF& area, const QColor& color, qreal growth = 0)
 {
     QSvgRenderer renderer(resourcePath(name));
-    QImage layer(painter.device()->width(), painter.device()->height(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(painter.device()->devicePixelRatioF());
-    layer.fill(Qt::transparent);
+    QImage layer = emptyLayer(*painter.device());
+    QPainter drawing(&layer);
+    renderer.render(&drawing, area);
+    drawing.end();
+    if (growth > 0)
+        layer = thickened(layer, growth);
     QPainter glyph(&layer);
-    renderer.render(&glyph, area);
     glyph.setCompositionMode(QPainter::CompositionMode_SourceIn);
     glyph.fillRect(layer.rect(), color);
     glyph.end();
@@ -57,45 +108,69 @@ bool exists(const QString& name)
 
 namespace {
 
-QPixmap drawn(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio)
+QPixmap drawn(const QString& name, QSize pixels, const QRectF& whole, Weight weight, const QColor& color,
+             qreal devicePixelRatio)
 {
-    const int pixels = qMax(1, qRound(pointSize * devicePixelRatio));
-    QPixmap result(pixels, pixels);
+    QPixmap result(pixels.expandedTo(QSize(1, 1)));
     result.setDevicePixelRatio(devicePixelRatio);
     result.fill(Qt::transparent);
     if (!exists(name))
         return result;
     QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF whole(0, 0, pointSize, pointSize);
+    const qreal growth = weightGrowth(weight, whole.width());
     const QString base = baseOfCircleFill(name);
     if (base.isEmpty()) {
-        drawGlyph(painter, name, whole, color);
+        drawGlyph(painter, name, whole, color, growth);
         return result;
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawEllipse(whole);
-    const qreal inset = pointSize * 0.22;
-    drawGlyph(painter, base, whole.adjusted(inset, inset, -inset, -inset), Qt::white);
+    const qreal inset = whole.width() * 0.22;
+    drawGlyph(painter, base, whole.adjusted(inset, inset, -inset, -inset), Qt::white, growth);
     return result;
+}
+
+// Screens are built afresh on every tab switch and ask for the same few glyphs each time; parsing
+// the SVG again would cost more than the rest of a screen's construction.
+template <typename Draw>
+QPixmap kept(const QString& key, Draw draw)
+{
+    QPixmap result;
+    if (QPixmapCache::find(key, &result))
+        return result;
+    result = draw();
+    QPixmapCache::insert(key, result);
+    return result;
+}
+
+// Built by hand: formatting through arg() costs more than finding the pixmap.
+QString keyOf(const QString& name, const QString& size, const QColor& color, qreal devicePixelRatio)
+{
+    return QStringLiteral("symbol:") + name + u':' + size + u':' + QString::number(quint64(color.rgba64()), 16) + u':'
+        + QString::number(qRound(devicePixelRatio * 1000));
 }
 
 } // namespace
 
-// Screens are built afresh on every tab switch and ask for the same few glyphs each time; parsing
-// the SVG again would cost more than the rest of a screen's construction.
 QPixmap pixmap(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio)
 {
-    // Built by hand: formatting through arg() costs more than finding the pixmap.
-    const QString key = QStringLiteral("symbol:") + name + u':' + QString::number(pointSize) + u':'
-        + QString::number(quint64(color.rgba64()), 16) + u':' + QString::number(qRound(devicePixelRatio * 1000));
-    QPixmap result;
-    if (QPixmapCache::find(key, &result))
-        return result;
-    result = drawn(name, pointSize, color, devicePixelRatio);
-    QPixmapCache::insert(key, result);
-    return result;
+    return kept(keyOf(name, QString::number(pointSize), color, devicePixelRatio), [&] {
+        const int pixels = qRound(pointSize * devicePixelRatio);
+        return drawn(name, QSize(pixels, pixels), QRectF(0, 0, pointSize, pointSize), Weight::regular, color,
+                     devicePixelRatio);
+    });
+}
+
+QPixmap pixmap(const QString& name, const QRectF& area, Weight weight, const QColor& color, qreal devicePixelRatio)
+{
+    const QString size = QString::number(area.x()) + u',' + QString::number(area.y()) + u',' + QString::number(area.width())
+        + (weight == Weight::semibold ? QStringLiteral(",semibold") : QString());
+    return kept(keyOf(name, size, color, devicePixelRatio), [&] {
+        const QSize pixels(int(std::ceil(area.right() * devicePixelRatio)), int(std::ceil(area.bottom() * devicePixelRatio)));
+        return drawn(name, pixels, area, weight, color, devicePixelRatio);
+    });
 }
 
 QIcon icon(const QString& name, int pointSize, const QColor& color)

@@ -1,5 +1,7 @@
 #include "ui/SystemColors.h"
 
+#include "ui/Appearance.h"
+
 namespace keldra::SystemColors {
 
 namespace {
@@ -26,6 +28,6 @@ Color separator() { return ink(0.1, 0.1); }
 Color red() { return pair(0xFF3B30, 0xFF453A); }
 Color green() { return pair(0x28CD41, 0x32D74B); }
 Color orange() { return pair(0xFF9500, 0xFF9F0A); }
-Color accent() { return pair(0x007AFF, 0x0A84FF); }
+Color accent() { return Appearance::shared().accent().value_or(pair(0x007AFF, 0x0A84FF)); }
 
 } // namespace keldra::SystemColors

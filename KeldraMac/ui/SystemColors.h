@@ -15,6 +15,8 @@ Color separator();
 Color red();
 Color green();
 Color orange();
+// The accent in effect: the application's own once it set one (Appearance::setAccent), else the
+// platform's blue.
 Color accent();
 
 } // namespace keldra::SystemColors

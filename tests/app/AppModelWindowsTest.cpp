@@ -207,8 +207,9 @@ TEST_F(AppModelWindowsTest, WithoutAGlobalMenuBarTheWindowShowsItsMenus)
     QMenu* file = bar->actions().first()->menu();
     QStringList entries;
     for (const QAction* action : file->actions()) {
+        // The keys an entry names, bound or taken by the window (the tab steps), follow its tab.
         if (!action->isSeparator())
-            entries << action->text() + u'|' + action->shortcut().toString(QKeySequence::NativeText);
+            entries << action->text().replace(u'\t', u'|') + (action->text().contains(u'\t') ? QString() : u'|' + action->shortcut().toString(QKeySequence::NativeText));
     }
     EXPECT_EQ(entries, QStringList({"&Create New|Ctrl+N", "&Import…|Ctrl+Shift+I", "I&mport|", "&New Tab|Ctrl+T",
                                     "C&lose Tab|Ctrl+W", "N&ext Tab|Ctrl+Shift+]", "&Previous Tab|Ctrl+Shift+[",

@@ -51,12 +51,23 @@ TEST_F(DeviceTimeZoneReporterTest, ReportsEachZoneOncePerServerAndUser)
     EXPECT_EQ(reports(), 4u);
 }
 
+// UTC and GMT under every name a machine may report for them, and the fixed offsets: never sent.
+// Zones of a region are, however many parts their name has.
 TEST_F(DeviceTimeZoneReporterTest, ZonesWithoutARegionAreNeverSent)
 {
-    for (const char* zone : {"UTC", "GMT"})
-        report(zone);
-    EXPECT_EQ(reports(), 0u);
-    EXPECT_EQ(stored(), std::nullopt);
+    const std::pair<const char*, bool> zones[] = {
+        {"UTC", false},           {"GMT", false},           {"Etc/UTC", false},
+        {"Etc/UCT", false},       {"Etc/Universal", false}, {"Etc/Zulu", false},
+        {"Etc/GMT", false},       {"Etc/GMT0", false},      {"Etc/Greenwich", false},
+        {"Etc/GMT+5", false},     {"Etc/GMT-14", false},    {"America/Argentina/Buenos_Aires", true},
+        {"Europe/Berlin", true},
+    };
+    for (const auto& [zone, sent] : zones) {
+        const std::size_t before = reports();
+        report(zone, zone);
+        EXPECT_EQ(reports(), before + (sent ? 1 : 0)) << zone;
+        EXPECT_EQ(stored(zone), sent ? std::optional<QString>(zone) : std::nullopt) << zone;
+    }
 }
 
 TEST_F(DeviceTimeZoneReporterTest, AFailedReportStoresNothingAndIsSentAgain)

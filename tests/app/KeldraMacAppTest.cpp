@@ -238,6 +238,49 @@ TEST_F(KeldraMacAppTest, CloseTabKeysReachTheWindowWhateverHasFocus)
     EXPECT_EQ(state().tabs().size(), 1);
 }
 
+// Ctrl+Shift+] and Ctrl+Shift+[ step through the tabs from the keyboard, whether the press comes as
+// the bracket or as the brace that Shift makes of it (as under X11), and whatever has focus.
+TEST_F(KeldraMacAppTest, TabStepKeysReachTheWindowAsTheKeyboardReportsThem)
+{
+    MacAppCommands commands(*app);
+    EXPECT_EQ(commands.action("Next Tab")->text().remove(u'&'), "Next Tab\tCtrl+Shift+]");
+    EXPECT_EQ(commands.action("Previous Tab")->text().remove(u'&'), "Previous Tab\tCtrl+Shift+[");
+    QWidget window;
+    auto* claiming = new KeyClaimingView(&window);
+    claiming->setFocusPolicy(Qt::StrongFocus);
+    commands.attach(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
+    for (int i = 0; i < 2; ++i)
+        app->newTab();
+    const QList<MacTab> tabs = state().tabs();
+    ASSERT_EQ(tabs.size(), 3);
+    state().selectTab(tabs.first().id);
+
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const std::tuple<const char*, Qt::Key, bool, int> presses[] = {
+        {"brace", Qt::Key_BraceRight, false, 1},          {"brace", Qt::Key_BraceRight, false, 2},
+        {"brace, wrapping", Qt::Key_BraceRight, false, 0}, {"bracket", Qt::Key_BracketRight, false, 1},
+        {"brace back", Qt::Key_BraceLeft, false, 0},      {"bracket back, wrapping", Qt::Key_BracketLeft, false, 2},
+        {"brace, focused view", Qt::Key_BraceRight, true, 0}, {"brace back, focused view", Qt::Key_BraceLeft, true, 2},
+    };
+    OutputCapture output;
+    for (const auto& [what, key, focused, expected] : presses) {
+        if (focused)
+            claiming->setFocus();
+        else
+            claiming->clearFocus();
+        QTest::keyClick(focused ? static_cast<QWidget*>(claiming) : &window, key, ctrlShift);
+        EXPECT_EQ(state().activeTabId(), tabs.at(expected).id) << what;
+    }
+    EXPECT_TRUE(output.lines().filter(QStringLiteral("Ambiguous")).isEmpty()) << output.lines().join(u'\n').toStdString();
+
+    state().navigation().openSettings();
+    QTest::keyClick(&window, Qt::Key_BraceRight, ctrlShift);
+    EXPECT_EQ(state().activeTabId(), tabs.at(2).id) << "the overlay stops tab cycling";
+}
+
 TEST_F(KeldraMacAppTest, SectionCommandsCloseTheOverlayButTheLauncherLeavesIt)
 {
     MacAppCommands commands(*app);
@@ -263,6 +306,16 @@ TEST_F(KeldraMacAppTest, SectionCommandsCloseTheOverlayButTheLauncherLeavesIt)
     EXPECT_EQ(state().navigation().selectedSection(), MacSection::work);
     EXPECT_EQ(state().activeTab()->section, MacSection::write) << "Work shows the section as the sidebar does";
     EXPECT_FALSE(commands.action("Go to Plan")->isEnabled());
+}
+
+TEST_F(KeldraMacAppTest, TheViewMenuHoldsTheSectionsThePlanAndSearch)
+{
+    MacAppCommands commands(*app);
+    QStringList entries;
+    for (const QAction* action : commands.menus().at(2)->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : QString(action->text()).remove(u'&'));
+    EXPECT_EQ(entries, QStringList({"Home", "Memories", "Work", "Go to Plan", "-", "Search", "Find in Keldra"}));
+    EXPECT_EQ(commands.action("Go to Plan")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up));
 }
 
 TEST_F(KeldraMacAppTest, EditCommandsActOnTheFocusedFieldAndAreGreyWithoutOne)

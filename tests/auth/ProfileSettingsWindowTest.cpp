@@ -10,11 +10,13 @@
 #include "storage/DatabaseLocation.h"
 #include "support/OutputCapture.h"
 #include "support/Screenshot.h"
+#include "ui/Appearance.h"
 #include "ui/Palette.h"
 #include "ui/SystemColors.h"
 #include "window/views/MacRootView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -212,6 +214,31 @@ TEST_F(ProfileSettingsWindowTest, TheAccountRowIsDrawnWhereItIsLaidOut)
     saveScreenshot(shot, QStringLiteral("profile-in-window-edit"));
     EXPECT_GT(inkIn(shot, inWindow(remove), SystemColors::red().current()), 20) << "the remove control shows";
     EXPECT_GT(inkIn(shot, inWindow(name), text), 20);
+}
+
+// The root tints the page's link-style "Edit" and the active account's check mark with the palette's
+// accent, #B85520 in the light appearance and #D0652A in the dark one, never the platform's blue.
+TEST_F(ProfileSettingsWindowTest, TheAccentTintsTheLinksAndTheActiveMark)
+{
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    showProfile();
+    const std::tuple<const char*, bool, QColor> looks[] = {
+        {"settings-accounts-edit", false, QColor(0xB8, 0x55, 0x20)},
+        {"settings-accounts-active", false, QColor(0xB8, 0x55, 0x20)},
+        {"settings-accounts-edit", true, QColor(0xD0, 0x65, 0x2A)},
+        {"settings-accounts-active", true, QColor(0xD0, 0x65, 0x2A)},
+    };
+    for (const auto& [name, dark, accent] : looks) {
+        Appearance::shared().setOverride(dark);
+        const auto* control = page->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_TRUE(control && control->isVisible()) << name;
+        const QImage shot = windowImage();
+        const QColor blue = (dark ? QColor(0x0A, 0x84, 0xFF) : QColor(0x00, 0x7A, 0xFF));
+        EXPECT_GT(inkIn(shot, inWindow(control), accent), 10) << name << (dark ? " dark" : " light");
+        EXPECT_EQ(inkIn(shot, inWindow(control), blue), 0) << name << (dark ? " dark" : " light");
+        EXPECT_EQ(QApplication::palette().color(QPalette::Link), accent) << "links, " << (dark ? "dark" : "light");
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 // Opening and closing the settings, with their fades, paints without a painter's complaint.

@@ -20,6 +20,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 namespace keldra {
 
@@ -43,6 +45,29 @@ const std::tuple<const char*, const char*, QKeyCombination> editingCommands[] = 
     {"Paste", "paste()", Qt::CTRL | Qt::Key_V},
     {"Select All", "selectAll()", Qt::CTRL | Qt::Key_A},
 };
+
+const std::tuple<const char*, int, Qt::Key> tabSteps[] = {
+    {"Next Tab", 1, Qt::Key_BracketRight},
+    {"Previous Tab", -1, Qt::Key_BracketLeft},
+};
+
+// The tab step of Ctrl+Shift+] or Ctrl+Shift+[, whichever way the platform reports the press: as
+// the bracket, or as the brace that Shift makes of it on most layouts (xkb reports the brace).
+std::optional<int> tabStepOf(const QKeyEvent& event)
+{
+    if ((event.modifiers() & ~Qt::KeypadModifier) != (Qt::ControlModifier | Qt::ShiftModifier))
+        return std::nullopt;
+    switch (event.key()) {
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+        return 1;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft:
+        return -1;
+    default:
+        return std::nullopt;
+    }
+}
 
 QKeySequence keys(QKeyCombination combination)
 {
@@ -140,17 +165,16 @@ void MacAppCommands::buildFileMenu()
             state.closeTab(*state.activeTabId());
     });
     menu->addSeparator();
-    // Shift turns "]" into "}" on most layouts; both forms are bound.
-    add(menu, QStringLiteral("Next Tab"),
-        {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketRight), keys(Qt::CTRL | Qt::Key_BraceRight)}, [this] {
+    // The window takes these keys itself (eventFilter) and the entries only name them: a press of
+    // Ctrl+Shift+] is also Ctrl+} to Qt, so a shortcut per form would make one press match twice,
+    // which Qt refuses as ambiguous.
+    for (const auto& [title, step, key] : tabSteps) {
+        QAction* action = add(menu, QLatin1String(title), {}, [this, step = step] {
             if (!app_.model().appState().navigation().settingsSection())
-                app_.cycleTab(1);
+                app_.cycleTab(step);
         });
-    add(menu, QStringLiteral("Previous Tab"),
-        {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_BracketLeft), keys(Qt::CTRL | Qt::Key_BraceLeft)}, [this] {
-            if (!app_.model().appState().navigation().settingsSection())
-                app_.cycleTab(-1);
-        });
+        action->setText(action->text() + u'\t' + ShortcutText::of(Qt::CTRL | Qt::SHIFT | key));
+    }
     menu->addSeparator();
     QAction* quit = add(menu, QStringLiteral("Quit Keldra"), {keys(Qt::CTRL | Qt::Key_Q)},
                         [this] { app_.delegate().requestTermination(); });
@@ -204,8 +228,6 @@ void MacAppCommands::buildViewMenu()
         if (!state.navigation().settingsSection() && state.activeTabId())
             PlanContainers(state).openPlanContainer(*state.activeTabId());
     });
-    add(menu, QStringLiteral("Inspector"), {keys(Qt::CTRL | Qt::ALT | Qt::Key_I)},
-        [&state] { state.switchToSection(MacSection::debug); });
     menu->addSeparator();
     LauncherController* launcher = app_.model().launcher();
     add(menu, QStringLiteral("Search"), {keys(Qt::CTRL | Qt::Key_K)},
@@ -270,17 +292,25 @@ void MacAppCommands::attach(QWidget* window)
     attachMenuBar(window);
 }
 
-// Closing a tab belongs to the window, whatever has focus there: no screen's claim on the keys
-// keeps its tab open. Refusing every view the keys lets the window's shortcut take them; a filter
+// Closing and stepping through tabs belong to the window, whatever has focus there: no screen's
+// claim on the keys keeps them. Refusing every view the close keys lets the window's shortcut take
+// them; the tab steps are claimed at the override and run on the press that follows. A filter
 // installed later, as the hot key recorder's while it listens, still comes first.
 bool MacAppCommands::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
-        return false;
-    const QAction* close = actions_.at(QStringLiteral("Close Tab"));
-    const QKeySequence keys(static_cast<QKeyEvent*>(event)->keyCombination());
-    if (!close->isEnabled() || !close->shortcuts().contains(keys)
+    const bool override = event->type() == QEvent::ShortcutOverride;
+    if ((!override && event->type() != QEvent::KeyPress) || !watched->isWidgetType()
         || !windows_.contains(static_cast<QWidget*>(watched)->window()))
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (const std::optional<int> step = tabStepOf(*key)) {
+        if (!override)
+            actions_.at(QLatin1String(*step > 0 ? "Next Tab" : "Previous Tab"))->trigger();
+        event->accept();
+        return true;
+    }
+    const QAction* close = actions_.at(QStringLiteral("Close Tab"));
+    if (!override || !close->isEnabled() || !close->shortcuts().contains(QKeySequence(key->keyCombination())))
         return false;
     event->ignore();
     return true;

@@ -18,6 +18,8 @@ MacAppRoot::MacAppRoot(AppModel& model, std::function<void()> openWindow, QWidge
     : QWidget(parent), model_(model), openWindow_(std::move(openWindow))
 {
     setObjectName(QStringLiteral("app-root"));
+    // The palette's accent tints every control and link, before any of them is made.
+    Appearance::shared().setAccent(Palette::shared()[Palette::Entry::accent]);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     rootView_ = new MacRootView(model.viewEnvironment(), DirectLaunch::shared(), this);
