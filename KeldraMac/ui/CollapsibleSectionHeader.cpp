@@ -134,7 +134,8 @@ void CollapsibleSectionHeader::paintEvent(QPaintEvent*)
         painter.drawText(badge, Qt::AlignCenter, countText());
     }
 
-    SectionCaret::paint(painter, QRectF(caretX, midY - caretSize / 2, caretSize, caretSize), isOpen_, caretSize);
+    SectionCaret::paint(painter, QRectF(caretX, midY - caretSize / 2, caretSize, caretSize),
+        isOpen_ ? SectionCaret::openAngle : 0, caretSize);
 }
 
 } // namespace keldra
