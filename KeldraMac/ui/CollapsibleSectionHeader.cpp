@@ -41,7 +41,7 @@ CollapsibleSectionHeader::CollapsibleSectionHeader(QString title, QString icon, 
     , count_(count)
     , isOpen_(isOpen)
 {
-    [[maybe_unused]] static const bool described = (ButtonAccessible::describe(staticMetaObject), true);
+    [[maybe_unused]] static const bool described = (ButtonAccessible::describe(staticMetaObject, QAccessible::Heading), true);
     setObjectName(accessibilityId.value_or(QStringLiteral("section-") + title_.toLower()));
     setAccessibleName(shownTitle());
     setCursor(Qt::PointingHandCursor);

@@ -175,8 +175,16 @@ void MacTemplateGroup::setOpen(bool isOpen)
         unfold::close(card_, milliseconds);
     if (caret_)
         caret_->setOpen(isOpen_, milliseconds);
-    if (headerButton_)
+    if (headerButton_) {
+        // Read as expanded or collapsed, as every disclosure is.
+        headerButton_->setProperty("open", isOpen_);
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        QAccessibleStateChangeEvent event(headerButton_, changed);
+        QAccessible::updateAccessibility(&event);
         headerButton_->setAccessibleDescription(isOpen_ ? tr("Hides this section") : tr("Shows this section"));
+    }
 }
 
 int MacTemplateGroup::dividerCount() const

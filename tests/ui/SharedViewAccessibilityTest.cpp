@@ -1,3 +1,4 @@
+#include "ui/CollapsibleSectionHeader.h"
 #include "ui/MacNewItemHeader.h"
 #include "ui/MacPlayerScrubber.h"
 #include "ui/MacTemplateGroup.h"
@@ -32,7 +33,8 @@ TEST(SharedViewAccessibilityTest, EachPartReadsWithItsRoleAndNameOrIsPassedBy)
         {new MacTemplateRow("doc", Palette::shared()[58], "Blank", "An empty page", std::nullopt, {})});
     auto* dot = new StatusDot(StatusMark::needsYou, std::nullopt, 8);
     auto* scrubber = new MacPlayerScrubber(4, 100, true, {});
-    for (QWidget* each : std::initializer_list<QWidget*>{header, folding, plain, dot, scrubber})
+    auto* section = new CollapsibleSectionHeader("Timeline", "clock", Palette::shared()[21], Palette::shared()[31], 4, true, {});
+    for (QWidget* each : std::initializer_list<QWidget*>{header, folding, plain, dot, scrubber, section})
         layout->addWidget(each);
     page.show();
 
@@ -52,6 +54,7 @@ TEST(SharedViewAccessibilityTest, EachPartReadsWithItsRoleAndNameOrIsPassedBy)
         {"plain group title", plain->findChild<QLabel*>("template-group-title"), QAccessible::Heading, "Documents", false, 0},
         {"status dot", dot, QAccessible::Graphic, "Needs you", false, 0},
         {"playback position", scrubber, QAccessible::Slider, "Playback position", false, 0},
+        {"section header", section, QAccessible::Heading, "TIMELINE", false, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.part);
@@ -66,11 +69,15 @@ TEST(SharedViewAccessibilityTest, EachPartReadsWithItsRoleAndNameOrIsPassedBy)
         EXPECT_EQ(read->childCount(), row.children);
     }
 
-    QAccessibleInterface* groupHeader = QAccessible::queryAccessibleInterface(folding->headerButton());
-    EXPECT_EQ(groupHeader->text(QAccessible::Description), "Hides this section");
-    ASSERT_NE(groupHeader->actionInterface(), nullptr);
-    EXPECT_TRUE(groupHeader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
-        << "the heading still folds its group";
+    // The headers that fold still fold on press and say whether their part is open.
+    for (QWidget* folder : {static_cast<QWidget*>(folding->headerButton()), static_cast<QWidget*>(section)}) {
+        QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(folder);
+        SCOPED_TRACE(heading->text(QAccessible::Name).toStdString());
+        EXPECT_EQ(heading->text(QAccessible::Description), "Hides this section");
+        EXPECT_TRUE(heading->state().expanded);
+        ASSERT_NE(heading->actionInterface(), nullptr);
+        EXPECT_TRUE(heading->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
 }
 
 } // namespace
