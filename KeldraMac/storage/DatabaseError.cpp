@@ -46,12 +46,17 @@ QString kindName(DatabaseError::Kind kind)
 
 } // namespace
 
-DatabaseError::DatabaseError(Kind kind, int resultCode) : kind_(kind), resultCode_(resultCode) {}
+DatabaseError::DatabaseError(Kind kind, int resultCode, QString message)
+    : kind_(kind)
+    , resultCode_(resultCode)
+    , message_(std::move(message))
+{
+}
 
 DatabaseError DatabaseError::fromSQLite(const SQLite::Exception& error)
 {
     const int code = error.getExtendedErrorCode() > 0 ? error.getExtendedErrorCode() : error.getErrorCode();
-    return DatabaseError(kindOf(code), code);
+    return DatabaseError(kindOf(code), code, QString::fromUtf8(error.what()));
 }
 
 void DatabaseError::rethrowTranslated(std::exception_ptr error)

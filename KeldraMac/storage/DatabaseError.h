@@ -14,7 +14,8 @@ namespace keldra {
 
 // A failure of the local database: opening, migrating, reading or writing it, or finding its
 // folder. The description names the kind and SQLite's generic text for the result code; it never
-// quotes SQL, values or paths.
+// quotes SQL, values or paths. SQLite's own message (which names the table and column a constraint
+// stopped) is kept apart, for the sync's failure reports.
 class DatabaseError : public Error {
 public:
     enum class Kind {
@@ -30,7 +31,7 @@ public:
         other,
     };
 
-    DatabaseError(Kind kind, int resultCode = 0);
+    DatabaseError(Kind kind, int resultCode = 0, QString message = {});
 
     // Classifies SQLite's result code.
     static DatabaseError fromSQLite(const SQLite::Exception& error);
@@ -40,12 +41,15 @@ public:
     Kind kind() const { return kind_; }
     // SQLite's extended result code, 0 when the failure did not come from SQLite.
     int resultCode() const { return resultCode_; }
+    // SQLite's message for the failure, empty when it did not come from SQLite.
+    const QString& message() const { return message_; }
     QString description() const;
     QString userMessage() const override;
 
 private:
     Kind kind_;
     int resultCode_;
+    QString message_;
 };
 
 } // namespace keldra

@@ -757,9 +757,10 @@ QString ShapeSyncActor::describeSyncError(std::exception_ptr error)
     } catch (const ShapeSyncError& e) {
         return e.userMessage();
     } catch (const DatabaseError& e) {
-        return describeDatabaseError(e.resultCode(), e.description());
+        // One of the pool's own (closed, a bad folder) has no SQLite message: its kind says it.
+        return describeDatabaseError(e.resultCode(), e.resultCode() > 0 ? e.message() : e.description());
     } catch (const SQLite::Exception& e) {
-        return describeDatabaseError(e.getErrorCode(), QString());
+        return describeDatabaseError(e.getErrorCode(), QString::fromUtf8(e.what()));
     } catch (const DecodingError& e) {
         return e.description();
     } catch (const Error& e) {

@@ -3,7 +3,7 @@
 #include "ui/PlainButton.h"
 
 #include <QAbstractButton>
-#include <QSet>
+#include <QHash>
 
 namespace keldra {
 
@@ -26,9 +26,9 @@ QString shownText(QAccessibleInterface* part)
     return parts.join(QLatin1Char(' '));
 }
 
-QSet<QString>& describedClasses()
+QHash<QString, QAccessible::Role>& describedClasses()
 {
-    static QSet<QString> classes;
+    static QHash<QString, QAccessible::Role> classes;
     return classes;
 }
 
@@ -37,7 +37,10 @@ constexpr char describedButton[] = "describedAsButton";
 
 QAccessibleInterface* buttonFactory(const QString& className, QObject* object)
 {
-    if (!describedClasses().contains(className) && !object->property(describedButton).toBool())
+    const auto described = describedClasses().constFind(className);
+    if (described != describedClasses().constEnd())
+        return new ButtonAccessible(static_cast<QAbstractButton*>(object), *described);
+    if (!object->property(describedButton).toBool())
         return nullptr;
     return new ButtonAccessible(static_cast<QAbstractButton*>(object));
 }
@@ -57,10 +60,10 @@ ButtonAccessible::ButtonAccessible(QAbstractButton* button, QAccessible::Role ro
 {
 }
 
-void ButtonAccessible::describe(const QMetaObject& buttonClass)
+void ButtonAccessible::describe(const QMetaObject& buttonClass, QAccessible::Role role)
 {
     installButtonFactory();
-    describedClasses().insert(QString::fromLatin1(buttonClass.className()));
+    describedClasses().insert(QString::fromLatin1(buttonClass.className()), role);
 }
 
 void ButtonAccessible::describe(QAbstractButton& button)

@@ -19,8 +19,9 @@ public:
     // A page tab (one of a tab bar's) reads as selected while it is checked.
     explicit ButtonAccessible(QAbstractButton* button, QAccessible::Role role = QAccessible::Button);
 
-    // Makes the buttons of exactly this class read through ButtonAccessible; once per class is enough.
-    static void describe(const QMetaObject& buttonClass);
+    // Makes the buttons of exactly this class read through ButtonAccessible, in the role (a section
+    // header that folds its section reads as a heading); once per class is enough.
+    static void describe(const QMetaObject& buttonClass, QAccessible::Role role = QAccessible::Button);
     // Makes this one button read through ButtonAccessible, whatever its class.
     static void describe(QAbstractButton& button);
 

@@ -41,7 +41,7 @@ CollapsibleSectionHeader::CollapsibleSectionHeader(QString title, QString icon, 
     , count_(count)
     , isOpen_(isOpen)
 {
-    [[maybe_unused]] static const bool described = (ButtonAccessible::describe(staticMetaObject), true);
+    [[maybe_unused]] static const bool described = (ButtonAccessible::describe(staticMetaObject, QAccessible::Heading), true);
     setObjectName(accessibilityId.value_or(QStringLiteral("section-") + title_.toLower()));
     setAccessibleName(shownTitle());
     setCursor(Qt::PointingHandCursor);
@@ -134,7 +134,8 @@ void CollapsibleSectionHeader::paintEvent(QPaintEvent*)
         painter.drawText(badge, Qt::AlignCenter, countText());
     }
 
-    SectionCaret::paint(painter, QRectF(caretX, midY - caretSize / 2, caretSize, caretSize), isOpen_, caretSize);
+    SectionCaret::paint(painter, QRectF(caretX, midY - caretSize / 2, caretSize, caretSize),
+        isOpen_ ? SectionCaret::openAngle : 0, caretSize);
 }
 
 } // namespace keldra

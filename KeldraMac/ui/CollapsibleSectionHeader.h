@@ -11,7 +11,8 @@ namespace keldra {
 
 // The clickable header of a foldable section: an icon tile, the title in capitals, an optional
 // count badge and a caret at the trailing edge. The whole row is one button that only reports the
-// click; the owner flips the section and passes the new open state back.
+// click; the owner flips the section and passes the new open state back. Assistive tools read it as
+// a heading that folds on press.
 class CollapsibleSectionHeader : public QAbstractButton {
     Q_OBJECT
     // Read by assistive tools as the header's expanded state.

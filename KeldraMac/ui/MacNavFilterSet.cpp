@@ -1,6 +1,7 @@
 #include "ui/MacNavFilterSet.h"
 
 #include "ui/Appearance.h"
+#include "ui/CachedDropShadow.h"
 #include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -99,6 +100,24 @@ private:
     qreal target_ = -1;
 };
 
+constexpr qreal knobRadius = 11;
+
+// The knob's soft shadow: black at 15 %, blurred over 2 points, 1 point down.
+const CachedDropShadow::Look& knobShadow()
+{
+    static const CachedDropShadow::Look look{.kind = QStringLiteral("favorites-knob"),
+                                             .blurRadius = 2,
+                                             .offset = QPointF(0, 1),
+                                             .colour = QColor::fromRgbF(0, 0, 0, 0.15f),
+                                             .outline = [](QPainter& painter, const QRectF& rect) {
+                                                 painter.setRenderHint(QPainter::Antialiasing);
+                                                 painter.setPen(Qt::NoPen);
+                                                 painter.setBrush(Qt::black);
+                                                 painter.drawEllipse(rect);
+                                             }};
+    return look;
+}
+
 // The favourites-only switch: a track with a white knob that slides 9 points either side.
 class FavoritesSwitch : public QAbstractButton {
 public:
@@ -154,10 +173,12 @@ protected:
         painter.setBrush(on ? Palette::accent() : Palette::faintFill());
         painter.drawRoundedRect(track, 13, 13);
         const QPointF centre = track.center() + QPointF(offset_, 0);
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.15f));
-        painter.drawEllipse(centre + QPointF(0, 1), 11.5, 11.5);
+        const QSize knob(int(2 * knobRadius), int(2 * knobRadius));
+        const QPointF corner = centre - QPointF(knobRadius, knobRadius);
+        painter.drawPixmap(corner + CachedDropShadow::reach(knobShadow(), knob).topLeft(),
+                           CachedDropShadow::picture(knobShadow(), knob, devicePixelRatioF()));
         painter.setBrush(Qt::white);
-        painter.drawEllipse(centre, 11, 11);
+        painter.drawEllipse(centre, knobRadius, knobRadius);
         const QPixmap star = Symbols::pixmap(on ? QStringLiteral("star.fill") : QStringLiteral("star"), 11,
             on ? Palette::accent() : Palette::faintInk(), devicePixelRatioF());
         painter.drawPixmap(QRectF(centre - QPointF(5.5, 5.5), QSizeF(11, 11)), star, star.rect());

@@ -1,5 +1,7 @@
 #include "ui/MacNewItemHeader.h"
 
+#include "ui/AccessibilityHiding.h"
+#include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -32,6 +34,7 @@ MacNewItemHeader::MacNewItemHeader(QString symbol, QString title, QString messag
     icon_->setObjectName(QStringLiteral("new-item-symbol"));
     icon_->setFixedHeight(iconFrameHeight);
     icon_->setAlignment(Qt::AlignCenter);
+    accessibility::setHidden(icon_, true);
     layout->addWidget(icon_, 0, Qt::AlignHCenter);
 
     QFont titleFont = Fonts::named(QStringLiteral("Charter-Bold"), 22);
@@ -39,6 +42,7 @@ MacNewItemHeader::MacNewItemHeader(QString symbol, QString title, QString messag
     title_ = Labels::plainText(QStringLiteral("new-item-title"), titleFont, this);
     title_->setText(title);
     title_->setAlignment(Qt::AlignCenter);
+    accessibility::markHeading(title_);
     layout->addWidget(title_);
 
     message_ = Labels::plainText(QStringLiteral("new-item-message"), Fonts::system(13), this);

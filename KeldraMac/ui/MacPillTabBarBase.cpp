@@ -2,6 +2,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/ButtonAccessible.h"
+#include "ui/CachedDropShadow.h"
 #include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/Motion.h"
@@ -38,6 +39,29 @@ qreal pillHeight(const MacPillTabBarBase::Metrics& metrics)
     return std::max(QFontMetricsF(labelFont(metrics)).height(), pillSymbolSize) + 2 * metrics.verticalPadding;
 }
 
+// The selected pill's soft shadow: black at 6 %, blurred over 2 points, 1 point down. The bar draws
+// it under the pill, since it reaches past the pill's own rectangle.
+const CachedDropShadow::Look& pillShadow()
+{
+    static const CachedDropShadow::Look look{.kind = QStringLiteral("pill-tab"),
+                                             .blurRadius = 2,
+                                             .offset = QPointF(0, 1),
+                                             .colour = QColor::fromRgbF(0, 0, 0, 0.06f),
+                                             .outline = [](QPainter& painter, const QRectF& rect) {
+                                                 painter.setRenderHint(QPainter::Antialiasing);
+                                                 painter.setPen(Qt::NoPen);
+                                                 painter.setBrush(Qt::black);
+                                                 painter.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+                                             }};
+    return look;
+}
+
+// The capsule a pill fills within its rectangle.
+QRect pillCapsule(const QRect& rect)
+{
+    return rect.adjusted(0, 0, 0, -1);
+}
+
 // One pill: the symbol and, unless compact, the text; raised and tinted when selected.
 class PillButton : public QAbstractButton {
 public:
@@ -59,6 +83,8 @@ public:
     {
         raised_ = raised;
         update();
+        // The bar draws the pill's shadow.
+        parentWidget()->update();
     }
 
     qreal idealWidth(bool compact) const
@@ -81,14 +107,12 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF capsule = QRectF(rect()).adjusted(0, 0, 0, -1);
+        const QRectF capsule(pillCapsule(rect()));
         const qreal radius = capsule.height() / 2;
         if (raised_ > 0) {
             painter.save();
             painter.setOpacity(raised_);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.06f));
-            painter.drawRoundedRect(capsule.translated(0, 1), radius, radius);
             painter.setBrush(Palette::cardBackground());
             painter.drawRoundedRect(capsule, radius, radius);
             painter.restore();
@@ -261,6 +285,15 @@ void MacPillTabBarBase::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::mutedSurface());
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    for (QAbstractButton* button : buttons_) {
+        const qreal raised = static_cast<PillButton*>(button)->raised();
+        if (raised <= 0)
+            continue;
+        const QRect capsule = pillCapsule(button->geometry());
+        painter.setOpacity(raised);
+        painter.drawPixmap(capsule.topLeft() + CachedDropShadow::reach(pillShadow(), capsule.size()).topLeft(),
+                           CachedDropShadow::picture(pillShadow(), capsule.size(), devicePixelRatioF()));
+    }
 }
 
 } // namespace keldra

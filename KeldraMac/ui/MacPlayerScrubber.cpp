@@ -3,8 +3,10 @@
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
 #include "ui/Palette.h"
+#include "ui/ScrollAwareAccessible.h"
 
-#include <QKeyEvent>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -32,6 +34,71 @@ long long wholeSeconds(double seconds)
     return static_cast<long long>(std::clamp(seconds, -limit, limit));
 }
 
+double finiteOrZero(double seconds)
+{
+    return std::isfinite(seconds) ? seconds : 0;
+}
+
+// The track as assistive technology reads it: a slider over the seconds, one element, whose value
+// reads "4 of 100 seconds" and whose steps seek 10 seconds back or forward from the position,
+// unclamped, whether or not the track takes drags. A tool that sets a value steps towards it.
+class ScrubberAccessible : public ScrollAwareAccessible, public QAccessibleValueInterface {
+public:
+    explicit ScrubberAccessible(MacPlayerScrubber* scrubber)
+        : ScrollAwareAccessible(scrubber, QAccessible::Slider)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : ScrollAwareAccessible::interface_cast(type);
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return scrubber().accessibilityValue();
+        return ScrollAwareAccessible::text(kind);
+    }
+
+    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == increaseAction())
+            scrubber().accessibilityIncrement();
+        else if (action == decreaseAction())
+            scrubber().accessibilityDecrement();
+    }
+
+    QVariant currentValue() const override { return finiteOrZero(scrubber().value()); }
+    void setCurrentValue(const QVariant& value) override
+    {
+        const double target = value.toDouble();
+        if (target > scrubber().value())
+            scrubber().accessibilityIncrement();
+        else if (target < scrubber().value())
+            scrubber().accessibilityDecrement();
+    }
+    QVariant maximumValue() const override { return std::max(finiteOrZero(scrubber().total()), 0.0); }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return step; }
+
+private:
+    MacPlayerScrubber& scrubber() const { return *static_cast<MacPlayerScrubber*>(widget()); }
+};
+
+QAccessibleInterface* scrubberFactory(const QString&, QObject* object)
+{
+    auto* scrubber = qobject_cast<MacPlayerScrubber*>(object);
+    return scrubber && !accessibility::isHidden(scrubber) ? new ScrubberAccessible(scrubber) : nullptr;
+}
+
 } // namespace
 
 MacPlayerScrubber::MacPlayerScrubber(double value, double total, bool isEnabled, std::function<void(double)> onSeek,
@@ -43,10 +110,10 @@ MacPlayerScrubber::MacPlayerScrubber(double value, double total, bool isEnabled,
     , onSeek_(std::move(onSeek))
     , thumb_(new QVariantAnimation(this))
 {
+    [[maybe_unused]] static const bool described = (QAccessible::installFactory(scrubberFactory), true);
     setObjectName(QStringLiteral("player-scrubber"));
     setAccessibleName(tr("Playback position"));
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     thumb_->setDuration(100);
     thumb_->setEasingCurve(Easing::easeOut());
@@ -97,9 +164,13 @@ QString MacPlayerScrubber::accessibilityValue() const
     return QString::number(wholeSeconds(value_)) + tr(" of ") + QString::number(wholeSeconds(total_)) + tr(" seconds");
 }
 
+// Qt's AT-SPI bridge sends a slider's value as a number alone and never its text: screen readers
+// there hear the spoken position as the description.
 void MacPlayerScrubber::updateAccessibility()
 {
     setAccessibleDescription(accessibilityValue());
+    QAccessibleValueChangeEvent changed(this, finiteOrZero(value_));
+    QAccessible::updateAccessibility(&changed);
 }
 
 void MacPlayerScrubber::accessibilityIncrement()
@@ -190,16 +261,6 @@ void MacPlayerScrubber::mouseReleaseEvent(QMouseEvent* event)
     if (seek && onSeek_)
         onSeek_(target);
     event->accept();
-}
-
-void MacPlayerScrubber::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Right)
-        accessibilityIncrement();
-    else if (event->key() == Qt::Key_Left)
-        accessibilityDecrement();
-    else
-        QWidget::keyPressEvent(event);
 }
 
 void MacPlayerScrubber::paintEvent(QPaintEvent*)

@@ -11,8 +11,9 @@ namespace keldra {
 
 // A thin seek track: a rail, the played part in the accent and a round thumb that shows while the
 // pointer is over the track or drags it. A click or a drag moves the thumb with the pointer and
-// seeks once, on release. Left and Right step back and forward 10 seconds, as assistive tools do.
-// It knows nothing about audio: seeks go to onSeek in seconds.
+// seeks once, on release. Assistive tools read it as a slider over the seconds and step it 10
+// seconds back or forward. It takes no keys. It knows nothing about audio: seeks go to onSeek in
+// seconds.
 class MacPlayerScrubber : public QWidget {
     Q_OBJECT
 
@@ -30,6 +31,8 @@ public:
     double fraction() const;
     // The thumb's scale drawn now: 1 while hovered or dragging, 0.01 otherwise, eased between.
     double thumbScale() const { return thumbScale_; }
+    double value() const { return value_; }
+    double total() const { return total_; }
     QString accessibilityValue() const;
 
     void accessibilityIncrement();
@@ -45,7 +48,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool canSeek() const { return isEnabled_ && total_ > 0; }

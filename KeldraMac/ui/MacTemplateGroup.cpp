@@ -1,11 +1,15 @@
 #include "ui/MacTemplateGroup.h"
 
+#include "ui/AccessibilityHiding.h"
 #include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
+#include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/SectionCaret.h"
+#include "ui/Unfold.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,16 +72,30 @@ protected:
 // The foldable header: title, flexible space, caret; the whole row is the button.
 class GroupHeader : public QPushButton {
 public:
-    GroupHeader(const QString& title, QWidget* parent)
-        : QPushButton(parent)
-    {
-        setObjectName(QStringLiteral("template-group-header"));
-        setFlat(true);
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(title);
-        setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-    }
+    GroupHeader(const QString& title, QWidget* parent);
 };
+
+// The header reads as one heading named by the title that a press folds, with nothing inside it.
+QAccessibleInterface* headerFactory(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(QPushButton::staticMetaObject.className()))
+        return nullptr;
+    auto* header = dynamic_cast<GroupHeader*>(object);
+    if (!header || accessibility::isHidden(header))
+        return nullptr;
+    return new ButtonAccessible(header, QAccessible::Heading);
+}
+
+GroupHeader::GroupHeader(const QString& title, QWidget* parent)
+    : QPushButton(parent)
+{
+    [[maybe_unused]] static const bool described = (QAccessible::installFactory(headerFactory), true);
+    setObjectName(QStringLiteral("template-group-header"));
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(title);
+    setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+}
 
 QLabel* titleLabel(const QString& title, QWidget* parent)
 {
@@ -111,7 +129,12 @@ MacTemplateGroup::MacTemplateGroup(QString title, bool isOpen, std::function<voi
         caret_ = new SectionCaret(isOpen_, 10, header);
         row->addWidget(caret_);
         header->setMinimumHeight(label->sizeHint().height());
-        connect(header, &QPushButton::clicked, this, [toggle = std::move(toggle)] { toggle(); });
+        connect(header, &QPushButton::clicked, this, [this, toggle = std::move(toggle)] {
+            // The owner may answer with setOpen; the owner's own changes come at once.
+            folding_ = true;
+            toggle();
+            folding_ = false;
+        });
         headerButton_ = header;
         layout->addWidget(header);
     } else {
@@ -144,12 +167,24 @@ MacTemplateGroup::MacTemplateGroup(QString title, bool isOpen, std::function<voi
 
 void MacTemplateGroup::setOpen(bool isOpen)
 {
+    const int milliseconds = folding_ ? motion::standard : 0;
     isOpen_ = isOpen;
-    card_->setVisible(isOpen_);
+    if (isOpen_)
+        unfold::open(card_, milliseconds);
+    else
+        unfold::close(card_, milliseconds);
     if (caret_)
-        caret_->setOpen(isOpen_);
-    if (headerButton_)
+        caret_->setOpen(isOpen_, milliseconds);
+    if (headerButton_) {
+        // Read as expanded or collapsed, as every disclosure is.
+        headerButton_->setProperty("open", isOpen_);
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        QAccessibleStateChangeEvent event(headerButton_, changed);
+        QAccessible::updateAccessibility(&event);
         headerButton_->setAccessibleDescription(isOpen_ ? tr("Hides this section") : tr("Shows this section"));
+    }
 }
 
 int MacTemplateGroup::dividerCount() const

@@ -11,7 +11,7 @@ namespace keldra {
 // Built once on first use and never changed.
 class Palette {
 public:
-    static constexpr std::size_t count = 111;
+    static constexpr std::size_t count = 109;
 
     static const Palette& shared();
     const Color& operator[](std::size_t index) const;
@@ -87,8 +87,6 @@ public:
         static constexpr std::size_t softOrange = 92;
         static constexpr std::size_t danger = 89;
         static constexpr std::size_t rose = 64;
-        static constexpr std::size_t strongInk = 109;
-        static constexpr std::size_t warmPanel = 110;
         // The plan sections' names for entries above; their blue and violet are the deeper tones.
         static constexpr std::size_t orangeWash = orangeTint;
         static constexpr std::size_t amberWash = badgeFill;
@@ -165,8 +163,6 @@ public:
     static QColor softOrange();
     static QColor danger();
     static QColor rose();
-    static QColor strongInk();
-    static QColor warmPanel();
 
     // The notebook and block views' names for entries above.
     static QColor warmPanelBackground();  // panelBackground

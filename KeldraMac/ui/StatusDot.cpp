@@ -3,6 +3,7 @@
 #include "ui/Appearance.h"
 #include "ui/Easing.h"
 #include "ui/MotionPreference.h"
+#include "ui/ScrollAwareAccessible.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -15,6 +16,26 @@ namespace {
 
 constexpr qreal frameFactor = 2.25;
 
+// A dot reads as one image named by its label, as assistive tools read a picture.
+class StatusDotAccessible : public ScrollAwareAccessible {
+public:
+    explicit StatusDotAccessible(StatusDot* dot)
+        : ScrollAwareAccessible(dot, QAccessible::Graphic)
+    {
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+};
+
+QAccessibleInterface* statusDotFactory(const QString&, QObject* object)
+{
+    auto* dot = qobject_cast<StatusDot*>(object);
+    return dot && !accessibility::isHidden(dot) ? new StatusDotAccessible(dot) : nullptr;
+}
+
 } // namespace
 
 StatusDot::StatusDot(StatusMark mark, std::optional<QString> label, qreal size, QWidget* parent)
@@ -24,6 +45,7 @@ StatusDot::StatusDot(StatusMark mark, std::optional<QString> label, qreal size, 
     , size_(size)
     , pulse_(new QVariantAnimation(this))
 {
+    [[maybe_unused]] static const bool described = (QAccessible::installFactory(statusDotFactory), true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     pulse_->setStartValue(0.0);
     pulse_->setEndValue(1.0);

@@ -2,10 +2,12 @@
 
 #include "app/AppState.h"
 #include "documents/views/MacDocumentsEmptyView.h"
+#include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 #include "ui/MacTemplateGroup.h"
 #include "ui/MacTemplateRow.h"
+#include "ui/Unfold.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -56,6 +58,8 @@ TEST(MacDocumentsEmptyViewTest, CategoriesListTheirKindsAndFold)
     EXPECT_FALSE(writing->findChild<MacTemplateRow*>(QStringLiteral("report"))->isVisible());
     EXPECT_TRUE(page.findChild<MacTemplateGroup*>(QStringLiteral("Data"))->isOpen());
     writing->headerButton()->click();
+    // The card grows back over the fold's time.
+    ASSERT_TRUE(test::waitUntil([&] { return !unfold::moving(writing->card()); }));
     EXPECT_TRUE(writing->findChild<MacTemplateRow*>(QStringLiteral("report"))->isVisible());
 }
 

@@ -10,6 +10,7 @@
 #include "ui/MacPlayerScrubber.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -205,13 +207,11 @@ TEST(MacPlayerScrubberTest, WithoutALengthOrDisabledDragsDoNothing)
     EXPECT_EQ(odd.accessibilityValue(), "0 of 0 seconds");
 }
 
-TEST(MacPlayerScrubberTest, HoverShowsTheThumbAndKeysStepTenSecondsUnclamped)
+TEST(MacPlayerScrubberTest, HoverShowsTheThumbAndKeysDoNothing)
 {
     std::vector<double> seeks;
     MacPlayerScrubber track(4, 100, false, [&](double s) { seeks.push_back(s); });
     track.resize(300, 20);
-    EXPECT_EQ(track.accessibleName(), "Playback position");
-    EXPECT_EQ(track.accessibilityValue(), "4 of 100 seconds");
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(&track, &enter);
     EXPECT_TRUE(track.isHovered());
@@ -220,11 +220,59 @@ TEST(MacPlayerScrubberTest, HoverShowsTheThumbAndKeysStepTenSecondsUnclamped)
     QApplication::sendEvent(&track, &leave);
     ASSERT_TRUE(test::waitUntil([&] { return track.thumbScale() == 0.01; }));
 
-    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
-    QApplication::sendEvent(&track, &left);
-    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-    QApplication::sendEvent(&track, &right);
-    EXPECT_EQ(seeks, (std::vector<double>{-6, 14}));
+    EXPECT_EQ(track.focusPolicy(), Qt::NoFocus) << "Tab passes the track by";
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&track, &press);
+    }
+    EXPECT_TRUE(seeks.empty());
+}
+
+// Assistive tools read one slider with the spoken value and step it 10 seconds from the position,
+// unclamped and whether or not the track takes drags; one that sets a value steps towards it.
+TEST(MacPlayerScrubberTest, AssistiveToolsReadASliderAndStepItTenSecondsUnclamped)
+{
+    std::vector<double> seeks;
+    MacPlayerScrubber track(4, 100, false, [&](double s) { seeks.push_back(s); });
+    track.resize(300, 20);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&track);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::Slider);
+    EXPECT_EQ(read->text(QAccessible::Name), "Playback position");
+    EXPECT_EQ(read->text(QAccessible::Value), "4 of 100 seconds");
+    EXPECT_EQ(read->text(QAccessible::Description), "4 of 100 seconds") << "the bridge carries no text value";
+    EXPECT_EQ(read->childCount(), 0);
+    QAccessibleValueInterface* value = read->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toDouble(), 4);
+    EXPECT_EQ(value->minimumValue().toDouble(), 0);
+    EXPECT_EQ(value->maximumValue().toDouble(), 100);
+    EXPECT_EQ(value->minimumStepSize().toDouble(), 10);
+    QAccessibleActionInterface* actions = read->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::increaseAction()));
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::decreaseAction()));
+
+    struct Step {
+        std::function<void()> act;
+        double seek;
+    };
+    const Step steps[] = {
+        {[&] { actions->doAction(QAccessibleActionInterface::decreaseAction()); }, -6},
+        {[&] { actions->doAction(QAccessibleActionInterface::increaseAction()); }, 14},
+        {[&] { value->setCurrentValue(14.0); }, 14},
+        {[&] { value->setCurrentValue(0.0); }, -6},
+    };
+    for (const Step& step : steps)
+        step.act();
+    EXPECT_EQ(seeks, (std::vector<double>{-6, 14, 14, -6}));
+    value->setCurrentValue(4.0);
+    EXPECT_EQ(seeks.size(), 4u) << "the position itself is no step";
+
+    track.setValue(95);
+    EXPECT_EQ(read->text(QAccessible::Value), "95 of 100 seconds");
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_EQ(seeks.back(), 105);
 }
 
 TEST_F(AudioPlayerBarTest, Screenshots)

@@ -1,11 +1,15 @@
 #include "ShapeSyncFixture.h"
 
 #include "platform/EventStreamReader.h"
+#include "storage/DatabaseError.h"
 #include "support/OutputCapture.h"
 #include "support/SplitRemoteLog.h"
 #include "sync/ShapeSyncTask.h"
 
 #include <httplib.h>
+
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -385,6 +389,40 @@ TEST_F(ShapeSyncActorTest, FailuresRetryWithDoublingPausesFromTheSamePosition)
         EXPECT_NE(requests[i].query.find("offset=-1"), std::string::npos);
     stop(running);
     EXPECT_EQ(running.actor->retryDelay(), 5u);
+}
+
+// A row the local database refuses: the failure text keeps SQLite's own message after the code, in
+// the monitor and in the remote log, so that whoever reads it learns which rule stopped the row.
+TEST_F(ShapeSyncActorTest, ARefusedWriteReportsSQLitesOwnMessage)
+{
+    const InstalledRemoteLog remote;
+    database->dbQueue()->write([](SQLite::Database& db) {
+        db.exec("CREATE TRIGGER refuse_threads BEFORE INSERT ON thread BEGIN SELECT RAISE(ABORT, 'threads are refused here'); END");
+    });
+    putThread("a", "a");
+    const Running running = start(threadSettings());
+    ASSERT_TRUE(waitUntil([&] { return monitor.shapes().count(QStringLiteral("thread")) && monitor.shapes().at(QStringLiteral("thread")).failures > 0; }));
+    stop(running);
+    const QString expected = QStringLiteral("DatabaseError 19 (constraint failed): threads are refused here");
+    const QString failure = monitor.events().front().message;
+    EXPECT_TRUE(failure.startsWith(expected + QStringLiteral(" (offset "))) << failure.toStdString();
+    const std::vector<RecordingRemoteLog::Entry> logged = remote.log->take(QLatin1String("Shape sync failed"));
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.front().second.value(QStringLiteral("error")).toString(), expected);
+
+    struct Case {
+        const char* what;
+        std::exception_ptr error;
+        QString text;
+    };
+    const Case cases[] = {
+        {"SQLite's own exception", std::make_exception_ptr(SQLite::Exception("no such table: nowhere", SQLITE_ERROR)),
+         QStringLiteral("DatabaseError 1 (SQL logic error): no such table: nowhere")},
+        {"one of the pool's own", std::make_exception_ptr(DatabaseError(DatabaseError::Kind::closed)),
+         QStringLiteral("DatabaseError 0 (not an error): DatabaseError.closed")},
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(ShapeSyncActor::describeSyncError(each.error), each.text) << each.what;
 }
 
 // The backend gone behind its gateway (stopped, to start again on the same port): the live

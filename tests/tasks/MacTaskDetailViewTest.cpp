@@ -168,10 +168,10 @@ TEST_F(MacTaskDetailViewTest, DrawsInTheTaskInksWithSymbols)
     const auto ink = [&](const char* name) {
         return view->findChild<QLabel*>(QString::fromLatin1(name))->palette().color(QPalette::WindowText);
     };
-    EXPECT_EQ(ink("task-detail-title"), Palette::strongInk());
+    EXPECT_EQ(ink("task-detail-title"), Palette::primaryText());
     EXPECT_EQ(ink("task-detail-priority"), Palette::rose()) << "a high priority";
     const auto styleOf = [&](const char* name) { return view->findChild<QWidget*>(QString::fromLatin1(name))->styleSheet(); };
-    EXPECT_TRUE(styleOf("task-detail-properties").contains(Palette::warmPanel().name()));
+    EXPECT_TRUE(styleOf("task-detail-properties").contains(Palette::panelBackground().name()));
     EXPECT_TRUE(styleOf("task-detail-properties").contains(Palette::border().name()));
     EXPECT_TRUE(styleOf("task-detail-divider").contains(Palette::border().name()));
 
@@ -240,14 +240,14 @@ TEST_F(MacTaskDetailViewTest, CompletingEasesTheBoxAndTheTitle)
 
     box()->click();
     EXPECT_TRUE(motion::running(box(), "done"));
-    EXPECT_EQ(titleColour(), Palette::strongInk()) << "the run starts from the open look";
+    EXPECT_EQ(titleColour(), Palette::primaryText()) << "the run starts from the open look";
     ASSERT_TRUE(waitUntil([&] { return !motion::running(box(), "done"); }));
     EXPECT_EQ(titleColour(), Palette::faintInk());
 
     MotionPreference::shared().setOverride(true);
     box()->click();
     EXPECT_FALSE(motion::running(box(), "done"));
-    EXPECT_EQ(titleColour(), Palette::strongInk());
+    EXPECT_EQ(titleColour(), Palette::primaryText());
     MotionPreference::shared().setOverride(std::nullopt);
 }
 

@@ -150,6 +150,40 @@ TEST(MacNavFilterSetTest, TheSwitchTogglesFavouritesAndSlidesTheKnob)
     EXPECT_FALSE(state.favoritesOnly);
 }
 
+// Where the knob's shadow falls around the knob at rest on the track, off, in the light appearance:
+// black at 15 % blurred over 2 points and 1 point down, so it shows beside the knob and fades over
+// the rows below it.
+TEST(MacNavFilterSetTest, TheKnobCastsASoftShadowOnePointDown)
+{
+    Appearance::shared().setOverride(false);
+    FilterState state;
+    MacNavFilterSet filters(state.inputs({}, false, true));
+    filters.resize(400, 100);
+    filters.show();
+    QWidget& knobSwitch = *filters.favoritesSwitch();
+    ASSERT_EQ(knobSwitch.size(), QSize(44, 26));
+    const QImage shown = knobSwitch.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The knob, off, is centred 9 points left of the track's centre: 2 to 24 across and down.
+    struct Probe {
+        const char* where;
+        QPoint at;
+        QColor colour;
+    };
+    const Probe probes[] = {
+        {"the track away from the knob", {40, 13}, QColor(0xE5, 0xE5, 0xE5)},
+        {"the knob", {13, 6}, Qt::white},
+        {"the row above the knob", {13, 1}, QColor(0xE5, 0xE5, 0xE5)},
+        {"beside the knob", {1, 13}, QColor(0xE2, 0xE2, 0xE2)},
+        {"the row under the knob", {13, 24}, QColor(0xC7, 0xC7, 0xC7)},
+        {"the second row under it", {13, 25}, QColor(0xE2, 0xE2, 0xE2)},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.where);
+        EXPECT_EQ(test::hex(shown.pixelColor(probe.at)), test::hex(probe.colour));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
 TEST(MacNavFilterSetTest, TheWorkspaceDropdownComesFirstInTheStripAndWritesTheBinding)
 {
     FilterState state;

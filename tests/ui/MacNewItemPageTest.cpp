@@ -1,11 +1,17 @@
+#include "support/MotionOverride.h"
+#include "support/RunTask.h"
 #include "support/Screenshot.h"
+#include "ui/Easing.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/MacNewItemHeader.h"
 #include "ui/MacTemplateGroup.h"
 #include "ui/MacTemplateRow.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/RowHighlightStyle.h"
+#include "ui/SectionCaret.h"
+#include "ui/Unfold.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -13,6 +19,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -76,6 +83,7 @@ TEST(MacNewItemPageTest, LongSubtitlesAreCutAndLongTitlesWrap)
 
 TEST(MacNewItemPageTest, GroupsDrawDividersBetweenRowsAndFoldThroughTheirToggle)
 {
+    test::MotionOverride motion(false);
     bool open = false;
     MacTemplateGroup* group = nullptr;
     MacTemplateGroup folding("Capture", open, [&] {
@@ -90,7 +98,9 @@ TEST(MacNewItemPageTest, GroupsDrawDividersBetweenRowsAndFoldThroughTheirToggle)
     EXPECT_EQ(folding.headerButton()->accessibleDescription(), "Shows this section");
     folding.headerButton()->click();
     EXPECT_TRUE(open);
+    ASSERT_TRUE(test::waitUntil([&] { return !unfold::moving(folding.card()); }));
     EXPECT_TRUE(folding.card()->isVisible());
+    EXPECT_EQ(folding.findChild<SectionCaret*>()->rotation(), 90);
     EXPECT_EQ(folding.headerButton()->accessibleDescription(), "Hides this section");
 
     MacTemplateGroup single("Documents", true, {}, {row("Only")});
@@ -100,6 +110,55 @@ TEST(MacNewItemPageTest, GroupsDrawDividersBetweenRowsAndFoldThroughTheirToggle)
     QAccessibleInterface* title = QAccessible::queryAccessibleInterface(single.findChild<QLabel*>("template-group-title"));
     EXPECT_EQ(title->role(), QAccessible::Heading) << "a group that does not fold is headed by its title";
     EXPECT_EQ(title->text(QAccessible::Name), "Documents");
+}
+
+// A fold the header's click asks for moves the card and turns the caret together, eased in and out
+// over 0.2 s; one the owner makes on its own, or any with less motion asked for, comes at once.
+TEST(MacNewItemPageTest, AClickedFoldEasesTheCardAndTheCaretTogether)
+{
+    test::MotionOverride motion(false);
+    bool open = true;
+    MacTemplateGroup* group = nullptr;
+    MacTemplateGroup folding("Meetings", open, [&] {
+        open = !open;
+        group->setOpen(open);
+    }, {row("One"), row("Two")});
+    group = &folding;
+    folding.resize(320, 200);
+    folding.show();
+    auto* caret = folding.findChild<SectionCaret*>();
+    ASSERT_NE(caret, nullptr);
+    const auto runOf = [](QObject* owner, const char* key) {
+        return owner->findChild<QVariantAnimation*>(QStringLiteral("motion:") + QLatin1String(key), Qt::FindDirectChildrenOnly);
+    };
+
+    const int full = folding.card()->height();
+    folding.headerButton()->click();
+    EXPECT_FALSE(open);
+    ASSERT_TRUE(unfold::moving(folding.card())) << "the card shrinks away";
+    for (QVariantAnimation* run : {runOf(folding.card(), "unfold"), runOf(caret, "turn")}) {
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(run->duration(), 200);
+        EXPECT_EQ(run->easingCurve(), Easing::easeInOut());
+        run->setCurrentTime(100);
+    }
+    EXPECT_NEAR(caret->rotation(), 45, 1) << "halfway the caret is half turned";
+    EXPECT_NEAR(unfold::shownExtent(folding.card()), full / 2.0, 1) << "and half the card shows";
+    ASSERT_TRUE(test::waitUntil([&] { return !unfold::moving(folding.card()) && !motion::running(caret, "turn"); }));
+    EXPECT_FALSE(folding.card()->isVisible());
+    EXPECT_EQ(caret->rotation(), 0);
+
+    folding.setOpen(true);
+    open = true;
+    EXPECT_FALSE(unfold::moving(folding.card())) << "the owner's own change";
+    EXPECT_TRUE(folding.card()->isVisible());
+    EXPECT_EQ(caret->rotation(), 90);
+
+    motion.set(true);
+    folding.headerButton()->click();
+    EXPECT_FALSE(unfold::moving(folding.card()));
+    EXPECT_FALSE(folding.card()->isVisible());
+    EXPECT_EQ(caret->rotation(), 0);
 }
 
 TEST(MacNewItemPageTest, HeaderShowsItsTextsAsGivenAndWrapsTheMessage)

@@ -144,6 +144,39 @@ TEST_F(PillTabBarTest, ASelectionOutsideTheTabsMarksNoneAndNoTabsLeaveAnEmptyTra
     EXPECT_EQ(empty->sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
 }
 
+// Where the selected pill's shadow falls on the track, in the light appearance: black at 6 %
+// blurred over 2 points and 1 point down, below the pill's capsule and faintly beside it, in the
+// track around the pill as well as within the pill's own rectangle.
+TEST_F(PillTabBarTest, TheSelectedPillCastsASoftShadowOnePointDown)
+{
+    Appearance::shared().setOverride(false);
+    auto tabs = bar(DetailTab::transcript);
+    tabs->resize(tabs->sizeHint());
+    tabs->show();
+    const QImage shown = tabs->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect pill = tabs->pillButton(1)->geometry();
+    // The capsule leaves the pill's last row to its shadow.
+    const int capsuleBottom = pill.bottom() - 1;
+    const int middle = pill.center().x();
+    struct Probe {
+        const char* where;
+        QPoint at;
+        QColor colour;
+    };
+    const Probe probes[] = {
+        {"the track between the pills", {pill.left() - 2, 1}, QColor(0xF5, 0xF0, 0xEC)},
+        {"the pill", {middle, pill.top() + 3}, Qt::white},
+        {"the row under the capsule", {middle, capsuleBottom + 1}, QColor(0xE8, 0xE3, 0xDF)},
+        {"the row under the pill", {middle, capsuleBottom + 2}, QColor(0xF4, 0xEF, 0xEB)},
+        {"beside the capsule", {pill.left() - 1, pill.center().y()}, QColor(0xF4, 0xEF, 0xEB)},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.where);
+        EXPECT_EQ(test::hex(shown.pixelColor(probe.at)), test::hex(probe.colour));
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
 TEST_F(PillTabBarTest, Screenshots)
 {
     test::LightAndDark shots;

@@ -29,14 +29,15 @@ TEST(PaletteTest, EntriesKeepTheirLightAndDarkValues)
         {85, Color::fromHex(0xD97706), Color::fromHex(0xD97706)},
         {108, Color::fromHex(0x344A40), Color::fromHex(0x344A40)},
         {64, Color::fromHex(0xF43F5E), Color::fromHex(0xF43F5E)},
-        {109, Color::fromHex(0x171717), Color::fromHex(0xF3EFEA)},
-        {110, Color::fromHex(0xFBF6F4), Color::fromHex(0x241F1D)},
+        {17, Color::fromHex(0xFBF6F4), Color::fromHex(0x24201D)},
+        {34, Color::fromHex(0x171717), Color::fromHex(0xF3EEEA)},
     };
     for (const Entry& entry : entries) {
         SCOPED_TRACE(entry.index);
         EXPECT_EQ(Palette::shared()[entry.index].light(), entry.light);
         EXPECT_EQ(Palette::shared()[entry.index].dark(), entry.dark);
     }
+    EXPECT_EQ(Palette::count, 109u) << "entries 0 to 108";
     EXPECT_THROW(Palette::shared()[Palette::count], std::out_of_range);
 }
 
@@ -112,8 +113,6 @@ TEST(PaletteTest, NamedColoursAreTheirEntriesInBothAppearances)
         {&Palette::tertiaryLabel, 8},
         {&Palette::systemGreen, 11},
         {&Palette::rose, 64},
-        {&Palette::strongInk, 109},
-        {&Palette::warmPanel, 110},
     };
     std::set<std::size_t> positions;
     for (const bool dark : {false, true}) {
