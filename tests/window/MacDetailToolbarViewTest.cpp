@@ -236,10 +236,10 @@ TEST_F(MacDetailToolbarViewTest, WorkspaceChoicesMoveTheChatOrTaskWithOrWithoutA
         ASSERT_TRUE(waitUntil([&] { return patches(c.adapterPath).size() == 1; }));
         EXPECT_EQ(patches(c.adapterPath)[0], (nlohmann::json{{"fields", {{"workspaceId", "ws-demo-2"}}}}));
 
-        // "No Workspace" names no workspace at all.
+        // "No Workspace" clears the workspace: a member left out would change nothing.
         actionWithText(*submenu, QStringLiteral("No Workspace"))->trigger();
         ASSERT_TRUE(waitUntil([&] { return patches(c.adapterPath).size() == 2; }));
-        EXPECT_EQ(patches(c.adapterPath)[1], (nlohmann::json{{"fields", nlohmann::json::object()}}));
+        EXPECT_EQ(patches(c.adapterPath)[1], (nlohmann::json{{"fields", {{"workspaceId", nullptr}}}}));
     }
 }
 
