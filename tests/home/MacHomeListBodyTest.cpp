@@ -452,6 +452,34 @@ TEST_F(MacHomeListBodyTest, RowMenusFollowTheThreadsSectionAndFavourite)
     EXPECT_EQ(menuOf("X1"), (QStringList{"Open in New Tab", "-", "Unarchive"}));
 }
 
+QColor over(const QColor& top, const QColor& under)
+{
+    const auto mix = [&](int a, int b) { return int(std::lround(a * top.alphaF() + b * (1 - top.alphaF()))); };
+    return QColor(mix(top.red(), under.red()), mix(top.green(), under.green()), mix(top.blue(), under.blue()));
+}
+
+int distance(const QColor& a, const QColor& b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// Under the search row lies the faint separator, one point high across the pane, by value in both
+// appearances (a plain line would take the text colour).
+TEST_F(MacHomeListBodyTest, TheLineUnderTheSearchRowIsTheFaintSeparator)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QImage shot = body->grab().toImage();
+        const int below = body->filterSet()->geometry().bottom() + 1;
+        for (const int x : {0, body->width() / 2, body->width() - 1}) {
+            const QColor under = shot.pixelColor(x, below - 1);
+            EXPECT_LE(distance(shot.pixelColor(x, below), over(Palette::separator(), under)), 2) << "x " << x;
+        }
+        EXPECT_EQ(shot.pixelColor(body->width() / 2, below + 1), Palette::panelBackground()) << "the line is one high";
+    }
+}
+
 TEST_F(MacHomeListBodyTest, ScreenshotsOfTheGroupedArchivedAndEmptyList)
 {
     for (const bool dark : {false, true}) {
