@@ -295,7 +295,14 @@ TEST_F(MacHomeListViewTest, AnActionErrorIsShownAtOnceAndOkClearsIt)
     auto* alert = view.findChild<QMessageBox*>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), "Couldn't update the Thread");
-    EXPECT_EQ(alert->text(), "Couldn't archive the Thread.");
+    // Both stand in the box, whether or not a window manager shows the window title.
+    EXPECT_EQ(alert->text(), "Couldn't update the Thread");
+    EXPECT_EQ(alert->informativeText(), "Couldn't archive the Thread.");
+    threads().setActionError(QStringLiteral("Couldn't move the <b>Thread</b>."));
+    EXPECT_EQ(alert->informativeText(), "Couldn't move the <b>Thread</b>.");
+    const auto* message = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText) << "the message is shown verbatim";
     alert->button(QMessageBox::Ok)->click();
     EXPECT_EQ(threads().actionError(), std::nullopt);
 
