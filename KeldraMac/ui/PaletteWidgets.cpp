@@ -104,6 +104,14 @@ QWidget* divider(Role colour, QWidget* parent)
     return line;
 }
 
+QWidget* verticalDivider(Role colour, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedWidth(1);
+    followBackground(*line, colour);
+    return line;
+}
+
 QPushButton* textButton(const QString& objectName, const QString& title, const QFont& font, Role colour, QWidget* parent)
 {
     QPushButton* button = Labels::plainButton(objectName, title, font, parent);

@@ -43,5 +43,7 @@ void drawAsText(QPushButton& button, Role colour);
 ProgressSpinner* spinner(Role colour, int side, QWidget* parent);
 // A one-point line across its parent's width in the role's colour.
 QWidget* divider(Role colour, QWidget* parent);
+// A one-point line down its parent's height in the role's colour.
+QWidget* verticalDivider(Role colour, QWidget* parent);
 
 } // namespace keldra::PaletteWidgets

@@ -12,6 +12,7 @@
 #include "support/ScriptedReply.h"
 #include "support/TestBackend.h"
 #include "threads/ArchivedThreadsModel.h"
+#include "threads/ThreadNextMeetingsStore.h"
 #include "threads/ThreadTabState.h"
 #include "threads/ThreadsViewModel.h"
 #include "threads/views/MacPinnedSectionHeader.h"
@@ -450,6 +451,67 @@ TEST_F(MacHomeListBodyTest, RowMenusFollowTheThreadsSectionAndFavourite)
 
     setScope(MacThreadScope::archived);
     EXPECT_EQ(menuOf("X1"), (QStringList{"Open in New Tab", "-", "Unarchive"}));
+}
+
+QColor over(const QColor& top, const QColor& under)
+{
+    const auto mix = [&](int a, int b) { return int(std::lround(a * top.alphaF() + b * (1 - top.alphaF()))); };
+    return QColor(mix(top.red(), under.red()), mix(top.green(), under.green()), mix(top.blue(), under.blue()));
+}
+
+int distance(const QColor& a, const QColor& b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// Under the search row lies the faint separator, one point high across the pane, by value in both
+// appearances (a plain line would take the text colour).
+TEST_F(MacHomeListBodyTest, TheLineUnderTheSearchRowIsTheFaintSeparator)
+{
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QImage shot = body->grab().toImage();
+        const int below = body->filterSet()->geometry().bottom() + 1;
+        for (const int x : {0, body->width() / 2, body->width() - 1}) {
+            const QColor under = shot.pixelColor(x, below - 1);
+            EXPECT_LE(distance(shot.pixelColor(x, below), over(Palette::separator(), under)), 2) << "x " << x;
+        }
+        EXPECT_EQ(shot.pixelColor(body->width() / 2, below + 1), Palette::panelBackground()) << "the line is one high";
+    }
+}
+
+// A row shows its Thread's next meeting whenever the store has one: at the list pane's default
+// width the badge stands after the drafts mark, in the muted ink in both appearances.
+TEST_F(MacHomeListBodyTest, ARowsMeetingShowsAtTheDefaultListWidth)
+{
+    ThreadTrack planning = track("A1", ThreadListSection::action, "Quarterly planning #1");
+    planning.memoryCount = 1;
+    planning.draftCount = 2;
+    threads.setThreads({planning});
+    ThreadNextMeetingsStore::shared().setMeetings(
+        {{"A1", {"S1", "E1", "google", "primary", "Planning", "2099-01-04 15:00:00.000", std::nullopt, std::nullopt}}});
+    body->resize(300, 640);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QRect content = MacHomeListDelegate::cardRect(rowRect("A1")).adjusted(12, 12, -12, -12);
+        const auto layout = MacThreadRow::layout(QRectF(content), planning, MacThreadRowState::of(planning, false));
+        ASSERT_TRUE(layout.meeting);
+        ASSERT_TRUE(layout.drafts);
+        EXPECT_GT(layout.meeting->left(), layout.drafts->rect.right());
+        EXPECT_LE(layout.meeting->right(), content.right() + 1);
+        EXPECT_GT(layout.meeting->width(), 40) << "the symbol and the start of the text";
+        const QImage rows = body->listView()->viewport()->grab().toImage();
+        bool inked = false;
+        const QRect badge = layout.meeting->toAlignedRect();
+        for (int y = badge.top(); y <= badge.bottom() && !inked; ++y)
+            for (int x = badge.left(); x <= badge.right() && !inked; ++x)
+                inked = distance(rows.pixelColor(x, y), Palette::mutedInk()) <= 24;
+        EXPECT_TRUE(inked) << "the badge is drawn in the muted ink";
+    }
+    ThreadNextMeetingsStore::shared().setMeetings({});
 }
 
 TEST_F(MacHomeListBodyTest, ScreenshotsOfTheGroupedArchivedAndEmptyList)

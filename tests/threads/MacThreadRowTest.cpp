@@ -2,6 +2,7 @@
 #include "threads/views/MacThreadRow.h"
 #include "threads/views/ThreadNextMeetingBadge.h"
 
+#include "platform/DateFormatter.h"
 #include "support/Screenshot.h"
 #include "support/TestClock.h"
 #include "threads/ThreadNextMeetingsStore.h"
@@ -44,7 +45,7 @@ ThreadNextMeeting standup()
 
 MacThreadRowState rowState(bool isSelected = false, std::optional<ThreadNextMeeting> meeting = std::nullopt)
 {
-    return {isSelected, std::move(meeting), rowNow, english};
+    return {isSelected, std::move(meeting), rowNow, english, QTimeZone::utc()};
 }
 
 QImage canvas(QSize size)
@@ -119,7 +120,7 @@ TEST_F(MacThreadRowTest, MarksShowOnlyForPositiveCountsAndAMeeting)
 }
 
 // In a narrow list the time gives way to the marks: it keeps to the room they leave, elided when
-// it does not fit, and is whole when it does. A meeting shows whole or not at all.
+// it does not fit, and is whole when it does. A meeting always shows, whole while the row has room.
 TEST_F(MacThreadRowTest, TheTimeNeverRunsUnderTheMarks)
 {
     const struct {
@@ -139,7 +140,8 @@ TEST_F(MacThreadRowTest, TheTimeNeverRunsUnderTheMarks)
         {240, 0, 0, false, "Dec 15", true},
     };
     const QFontMetricsF metrics(Fonts::system(11));
-    const qreal badgeWidth = ThreadNextMeetingBadge(standup(), rowNow, english).width(Fonts::system(10, QFont::Medium));
+    const qreal badgeWidth =
+        ThreadNextMeetingBadge(standup(), rowNow, QTimeZone::utc(), english).width(Fonts::system(10, QFont::Medium));
     for (const auto& c : cases) {
         ThreadTrack track = rowTrack();
         track.memoryCount = c.memories;
@@ -152,8 +154,10 @@ TEST_F(MacThreadRowTest, TheTimeNeverRunsUnderTheMarks)
         for (const auto& mark : {layout.memory, layout.drafts})
             if (mark)
                 marksRight = mark->rect.right();
+        ASSERT_EQ(layout.meeting.has_value(), c.meeting) << "the store's meeting always shows";
         if (layout.meeting) {
-            EXPECT_DOUBLE_EQ(layout.meeting->width(), badgeWidth) << "a meeting is never squeezed";
+            const qreal room = std::max<qreal>(0, layout.time.right() - marksRight - 6);
+            EXPECT_DOUBLE_EQ(layout.meeting->width(), std::min(badgeWidth, room)) << "whole while it has room";
             marksRight = layout.meeting->right();
         }
         if (!layout.timeText.isEmpty()) {
@@ -246,19 +250,43 @@ TEST_F(MacThreadRowTest, SectionMarksDraftLabelsAndMeetingTexts)
     EXPECT_EQ(MacThreadRow::draftsLabel(1), "1 draft");
     EXPECT_EQ(MacThreadRow::draftsLabel(2), "2 drafts");
 
-    const ThreadNextMeetingBadge badge(standup(), rowNow, english);
-    EXPECT_EQ(badge.when(), "in 25 min.");
+    // The badge tells the start as the meeting label does, in the zone's calendar; the server's own
+    // "yyyy-MM-dd HH:mm:ss.SSS" form is a date too, and a start that is none leaves the text empty.
+    const QTimeZone tokyo("Asia/Tokyo");
+    const QString twoTwentyFive = date_formatter::shortTime(rowNow + std::chrono::minutes(25), QTimeZone::utc(), english);
+    const ThreadNextMeetingBadge badge(standup(), rowNow, QTimeZone::utc(), english);
+    EXPECT_EQ(badge.when(), "Today " + twoTwentyFive);
     EXPECT_EQ(badge.toolTip(), "Standup");
-    EXPECT_EQ(badge.accessibleLabel(), "Next meeting Standup, in 25 min.");
+    EXPECT_EQ(badge.accessibleLabel(), "Next meeting Standup, Today " + twoTwentyFive);
+    using std::chrono::hours;
+    using std::chrono::minutes;
+    const struct {
+        QString start;
+        QTimeZone zone;
+        QString day;
+        Timestamp at;
+    } starts[] = {
+        {"2026-12-15T15:30:00Z", QTimeZone::utc(), "Today ", rowNow + minutes(90)},
+        {"2026-12-15T15:30:00Z", tokyo, "Tomorrow ", rowNow + minutes(90)}, // already past midnight there
+        {"2027-01-04 15:00:00.000", QTimeZone::utc(), "Jan 4 ", rowNow + hours(20 * 24 + 1)},
+        {"2026-12-18 09:30:00", QTimeZone::utc(), "Fri ", rowNow + hours(67) + minutes(30)},
+    };
+    for (const auto& c : starts) {
+        ThreadNextMeeting meeting = standup();
+        meeting.start = c.start;
+        EXPECT_EQ(ThreadNextMeetingBadge(meeting, rowNow, c.zone, english).when(),
+                  c.day + date_formatter::shortTime(c.at, c.zone, english))
+            << c.start.toStdString();
+    }
     ThreadNextMeeting undated = standup();
     undated.start = "soon";
-    EXPECT_EQ(ThreadNextMeetingBadge(undated, rowNow, english).when(), "soon");
+    EXPECT_EQ(ThreadNextMeetingBadge(undated, rowNow, QTimeZone::utc(), english).when(), "");
 
     ThreadTrack track = rowTrack();
     track.draftCount = 2;
     EXPECT_EQ(MacThreadRow::accessibleText(track, rowState(false, standup())),
               "Quarterly plan review, The plan for the second quarter, with the budget and hiring., Action owed, "
-              "2 drafts, Next meeting Standup, in 25 min., Today · 3:05 PM");
+              "2 drafts, Next meeting Standup, Today " + twoTwentyFive + ", Today · 3:05 PM");
 }
 
 TEST_F(MacThreadRowTest, StateTakesTheMeetingFromTheSharedStore)

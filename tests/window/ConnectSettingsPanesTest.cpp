@@ -127,7 +127,8 @@ TEST_F(ConnectSettingsPanesTest, DisconnectingAnAccountAsksFirstAndCancelKeepsIt
     QPointer<QMessageBox> box = ask();
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->windowTitle().startsWith(QStringLiteral("Disconnect "))) << box->windowTitle().toStdString();
-    EXPECT_TRUE(box->text().contains(QStringLiteral("stops reading this account's calendars")));
+    EXPECT_EQ(box->text(), box->windowTitle()) << "the title stands in the box too";
+    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("stops reading this account's calendars")));
     box->button(QMessageBox::Cancel)->click();
     ASSERT_TRUE(waitUntil([&] { return box.isNull() || !box->isVisible(); }));
     EXPECT_EQ(disconnects(), 0u) << "asking sends nothing";

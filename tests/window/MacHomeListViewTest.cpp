@@ -295,7 +295,14 @@ TEST_F(MacHomeListViewTest, AnActionErrorIsShownAtOnceAndOkClearsIt)
     auto* alert = view.findChild<QMessageBox*>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), "Couldn't update the Thread");
-    EXPECT_EQ(alert->text(), "Couldn't archive the Thread.");
+    // Both stand in the box, whether or not a window manager shows the window title.
+    EXPECT_EQ(alert->text(), "Couldn't update the Thread");
+    EXPECT_EQ(alert->informativeText(), "Couldn't archive the Thread.");
+    threads().setActionError(QStringLiteral("Couldn't move the <b>Thread</b>."));
+    EXPECT_EQ(alert->informativeText(), "Couldn't move the <b>Thread</b>.");
+    const auto* message = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText) << "the message is shown verbatim";
     alert->button(QMessageBox::Ok)->click();
     EXPECT_EQ(threads().actionError(), std::nullopt);
 
@@ -366,6 +373,37 @@ TEST_F(MacHomeListViewTest, AHomeLoadThatEndsForAnotherAccountLeavesThatAccountA
         << "the load did bring the second account's profile";
     EXPECT_EQ(auth().accountList().account(first.key), first);
     EXPECT_EQ(app().account().homeLoadedAccount(), std::nullopt);
+}
+
+// Cancellation is cooperative: a run whose screen went away, or that a newer run replaced, goes on
+// with its steps for the same account: it records the account and refreshes the Thread list.
+TEST_F(MacHomeListViewTest, AReplacedHomeLoadStillFinishesItsSteps)
+{
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    const std::optional<QString> key = auth().accountList().activeKey;
+    HomeListLoader loader(model->viewEnvironment());
+    loader.requestLoad();
+    server->clearRequests();
+    server->failNext("GET", "/api/private/mobile/bootstrap", {.delay = std::chrono::milliseconds(300)});
+    QCoro::Task<void> replaced = loader.homeLoad(loader.homeLoadIdentity(), Bound(&loader));
+    QCoro::Task<void> newer = loader.homeLoad(loader.homeLoadIdentity(), Bound(&loader));
+    loader.stop();
+    runTask(std::move(replaced));
+    runTask(std::move(newer));
+
+    EXPECT_EQ(app().account().homeLoadedAccount(), key);
+    EXPECT_EQ(server->requests("GET", "/api/private/mobile/threads").size(), 2u) << "each run refreshed the list";
+}
+
+// With no active account the run still loads the home model and records that none is loaded.
+TEST_F(MacHomeListViewTest, AHomeLoadWithNoAccountRecordsNoneAsLoaded)
+{
+    ASSERT_FALSE(auth().accountList().activeAccount());
+    app().account().setHomeLoadedAccount(QStringLiteral("gone"));
+    HomeListLoader loader(model->viewEnvironment());
+    runTask(loader.homeLoad(loader.homeLoadIdentity(), Bound(&loader)));
+    EXPECT_EQ(app().account().homeLoadedAccount(), std::nullopt);
+    EXPECT_EQ(HomeViewModel::shared(app()).apiClient(), model->deps()->apiClient());
 }
 
 // The signed-in account's Threads arrive through sync into the local table and from there into the

@@ -22,6 +22,7 @@
 #include "ui/MacNavFilterSet.h"
 #include "ui/MacPinnedHeaders.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -106,10 +107,7 @@ MacHomeListBody::MacHomeListBody(Inputs inputs, QWidget* parent)
                                       .leading = scopeMenu_},
                                      this);
     layout->addWidget(filterSet_);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    layout->addWidget(divider);
+    layout->addWidget(PaletteWidgets::divider(&Palette::separator, this));
 
     list_->setObjectName(QStringLiteral("home-list"));
     list_->setModel(model_);

@@ -391,15 +391,18 @@ void MacHomeListView::presentActionError()
         return;
     }
     if (!actionErrorAlert_) {
-        auto* alert = new QMessageBox(QMessageBox::Warning, tr("Couldn't update the Thread"), QString(),
-                                      QMessageBox::Ok, this);
+        // The title stands in the box too: window managers differ in whether they show a window title.
+        const QString title = tr("Couldn't update the Thread");
+        auto* alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, this);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->setTextFormat(Qt::PlainText);
         connect(alert, &QMessageBox::finished, this, [this] { threads_.setActionError(std::nullopt); });
         actionErrorAlert_ = alert;
         alert->open();
     }
-    actionErrorAlert_->setText(*error);
+    actionErrorAlert_->setInformativeText(*error);
+    if (auto* message = actionErrorAlert_->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        message->setTextFormat(Qt::PlainText);
 }
 
 } // namespace keldra

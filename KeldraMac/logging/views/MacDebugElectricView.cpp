@@ -9,6 +9,7 @@
 #include "ui/Fonts.h"
 #include "ui/LayoutItems.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -111,9 +112,7 @@ MacDebugElectricView::MacDebugElectricView(const MacViewEnvironment& env, Electr
     reconnect->setToolTip(QStringLiteral("Reconnects every list shape from where it last saved, as waking the computer does"));
     header->addWidget(reconnect);
     column->addLayout(header);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(PaletteWidgets::divider(&Palette::separator, this));
 
     auto* split = new QSplitter(this);
     auto* listScroll = new QScrollArea(split);

@@ -8,9 +8,9 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QButtonGroup>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -78,9 +78,7 @@ MacDebugInspectorView::MacDebugInspectorView(const MacViewEnvironment& env, QWid
     connect(segments_, &QButtonGroup::idClicked, this, [this](int id) { setMode(Mode(id)); });
     header->addWidget(segmented);
     column_->addLayout(header);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    column_->addWidget(divider);
+    column_->addWidget(PaletteWidgets::divider(&Palette::separator, this));
     tool_ = makeTool(mode_);
     column_->addWidget(tool_, 1);
     connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));

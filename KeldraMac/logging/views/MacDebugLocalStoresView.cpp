@@ -17,6 +17,7 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
 #include <QComboBox>
@@ -165,9 +166,7 @@ MacDebugLocalStoresView::MacDebugLocalStoresView(const MacViewEnvironment& env, 
     refresh->setToolTip(QStringLiteral("Refresh"));
     toolbar->addWidget(refresh);
     column->addLayout(toolbar);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(PaletteWidgets::divider(&Palette::separator, this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/LayoutItems.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -109,9 +110,7 @@ MacDebugNetworkView::MacDebugNetworkView(NetworkCapture& capture, QWidget* paren
     clear_->setToolTip(QStringLiteral("Remove every captured request"));
     header->addWidget(clear_);
     listColumn->addLayout(header);
-    auto* divider = new QFrame(list);
-    divider->setFrameShape(QFrame::HLine);
-    listColumn->addWidget(divider);
+    listColumn->addWidget(PaletteWidgets::divider(&Palette::separator, list));
     auto* scroll = new QScrollArea(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -126,9 +125,7 @@ MacDebugNetworkView::MacDebugNetworkView(NetworkCapture& capture, QWidget* paren
     emptyText_ = empty_->findChild<QLabel*>(QStringLiteral("debug.empty-text"));
     listColumn->addWidget(empty_, 1);
     row->addWidget(list);
-    auto* split = new QFrame(this);
-    split->setFrameShape(QFrame::VLine);
-    row->addWidget(split);
+    row->addWidget(PaletteWidgets::verticalDivider(&Palette::separator, this));
     detail_ = new QScrollArea(this);
     detail_->setObjectName(QStringLiteral("debug-network.detail"));
     detail_->setWidgetResizable(true);
@@ -213,11 +210,9 @@ void MacDebugNetworkView::render()
         connect(rowButton, &QAbstractButton::clicked, this, [this, id = request->id] { select(id); });
         rowColumn_->addWidget(rowButton);
         // Each row's divider starts 8 points in.
-        auto* divider = new QFrame(rows_);
-        divider->setFrameShape(QFrame::HLine);
         auto* inset = new QHBoxLayout;
         inset->setContentsMargins(8, 0, 0, 0);
-        inset->addWidget(divider);
+        inset->addWidget(PaletteWidgets::divider(&Palette::separator, rows_));
         rowColumn_->addLayout(inset);
     }
     rowColumn_->addStretch(1);

@@ -37,6 +37,7 @@
 #include "ui/MacWorkspaceSubmenu.h"
 #include "ui/NameEditDialog.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -165,10 +166,7 @@ QWidget* MacMemoriesListView::makeListBlock()
                                       .leading = categoryMenu_},
                                      block);
     layout->addWidget(filterSet_);
-    auto* divider = new QFrame(block);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    layout->addWidget(divider);
+    layout->addWidget(PaletteWidgets::divider(&Palette::separator, block));
 
     rows_ = new MacMemoriesListModel(this);
     delegate_ = new MacMemoriesListDelegate(

@@ -300,11 +300,12 @@ QWidget* MacCalendarsSettingsView::meetingsCard()
 
 void MacCalendarsSettingsView::confirmDisconnect(const CalendarAccountChoices& account)
 {
-    auto* dialog = new QMessageBox(QMessageBox::Warning,
-                                   QStringLiteral("Disconnect ") + accountName(account, "this account") + u'?',
-                                   QStringLiteral("Keldra stops reading this account's calendars. If it also connects "
-                                                  "Gmail, email for this account stops too."),
-                                   QMessageBox::Cancel, this);
+    // The title stands in the box too: window managers differ in whether they show a window title.
+    const QString title = QStringLiteral("Disconnect ") + accountName(account, "this account") + u'?';
+    auto* dialog = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Cancel, this);
+    dialog->setTextFormat(Qt::PlainText);
+    dialog->setInformativeText(QStringLiteral("Keldra stops reading this account's calendars. If it also connects "
+                                              "Gmail, email for this account stops too."));
     QPushButton* disconnect = dialog->addButton(QStringLiteral("Disconnect"), QMessageBox::DestructiveRole);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(disconnect, &QPushButton::clicked, this, [this, providerId = account.providerId] {

@@ -108,7 +108,7 @@ std::optional<ThreadNextMeetingBadge> badgeOf(const MacThreadRowState& state)
 {
     if (!state.nextMeeting)
         return std::nullopt;
-    return ThreadNextMeetingBadge(*state.nextMeeting, state.now, state.locale);
+    return ThreadNextMeetingBadge(*state.nextMeeting, state.now, state.zone, state.locale);
 }
 
 // The title line: the title takes what the star leaves.
@@ -166,9 +166,11 @@ void layoutMarks(MacThreadRow::Layout& layout, const QRectF& column, qreal top, 
                               Palette::mutedInk(), Palette::mutedSurface());
     layout.drafts = countPill(track.draftCount, x, pillTop, pillHeight(), QStringLiteral("doc.text"),
                               Palette::accent(), Color::withOpacity(Palette::accent(), 0.1));
-    // The meeting comes whole or not at all: a badge squeezed below its symbol would still draw it.
-    if (badge && badge->width(countFont()) <= column.right() - x) {
-        layout.meeting = QRectF(x, top, badge->width(countFont()), height);
+    // The meeting shows whenever the store has one: the time gives way first, and only a row too
+    // narrow for the whole badge elides its text.
+    if (badge) {
+        const qreal width = std::min(badge->width(countFont()), std::max<qreal>(0, column.right() - x));
+        layout.meeting = QRectF(x, top, width, height);
         x = layout.meeting->right() + markSpacing;
     }
     layoutTime(layout, column, top, height, x - markSpacing, track.timestamp);
@@ -177,11 +179,13 @@ void layoutMarks(MacThreadRow::Layout& layout, const QRectF& column, qreal top, 
 
 } // namespace
 
-MacThreadRowState MacThreadRowState::of(const ThreadTrack& track, bool isSelected, const Clock& clock)
+MacThreadRowState MacThreadRowState::of(const ThreadTrack& track, bool isSelected, const Clock& clock,
+                                        const QTimeZone& zone)
 {
     const auto& meetings = ThreadNextMeetingsStore::shared().meetings();
     const auto found = meetings.find(track.id);
-    return {isSelected, found == meetings.end() ? std::nullopt : std::optional(found->second), clock.now(), QLocale()};
+    return {isSelected, found == meetings.end() ? std::nullopt : std::optional(found->second), clock.now(), QLocale(),
+            zone};
 }
 
 MacThreadRow::Layout MacThreadRow::layout(const QRectF& rect, const ThreadTrack& track,

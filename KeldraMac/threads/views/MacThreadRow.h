@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -20,16 +21,19 @@ class QRect;
 namespace keldra {
 
 // What the list knows about a row beyond its track: whether it is the selected row, and the
-// Thread's next meeting from the shared store with the time it is told against.
+// Thread's next meeting from the shared store with the time and calendar it is told against.
 struct MacThreadRowState {
     bool isSelected = false;
     std::optional<ThreadNextMeeting> nextMeeting;
     Timestamp now{};
     QLocale locale;
+    QTimeZone zone = QTimeZone::utc();
 
     // The row's state as the list draws it: its meeting from the shared next-meetings store, told
-    // against the clock's now. The list repaints its rows when the store's meetings change.
-    static MacThreadRowState of(const ThreadTrack& track, bool isSelected, const Clock& clock = Clock::system());
+    // against the clock's now in the zone's calendar. The list repaints its rows when the store's
+    // meetings change.
+    static MacThreadRowState of(const ThreadTrack& track, bool isSelected, const Clock& clock = Clock::system(),
+                                const QTimeZone& zone = QTimeZone::systemTimeZone());
 };
 
 // Paints one Thread of the home list inside the rect the list's delegate gives it: the icon disc,

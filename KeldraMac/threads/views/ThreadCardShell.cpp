@@ -223,8 +223,10 @@ QWidget* ThreadCardShell::makeMarkRow()
         mail->setAccessibleName(newEmailAccessibleLabel(content_.newEmailCount));
         layout->addWidget(mail);
     }
-    if (content_.nextMeeting)
-        layout->addWidget(new ShellMeetingMark(ThreadNextMeetingBadge(*content_.nextMeeting, content_.now), row));
+    if (content_.nextMeeting) {
+        ThreadNextMeetingBadge badge(*content_.nextMeeting, content_.now, content_.zone, QLocale());
+        layout->addWidget(new ShellMeetingMark(std::move(badge), row));
+    }
     QLabel* time = Labels::plainText(QStringLiteral("thread-card-timestamp"), Fonts::system(10), row);
     time->setText(content_.timestamp);
     PaletteWidgets::followTextColour(*time, Palette::secondaryText);

@@ -5,6 +5,7 @@
 #include "ui/Color.h"
 
 #include <QString>
+#include <QTimeZone>
 #include <QWidget>
 
 #include <functional>
@@ -43,6 +44,7 @@ public:
         bool isStarred = false;
         bool isUnread = false;
         Timestamp now;     // what the next meeting is told relative to
+        QTimeZone zone = QTimeZone::systemTimeZone(); // whose calendar tells its day
     };
 
     ThreadCardShell(Content content, std::function<void()> onTap, QWidget* parent = nullptr);

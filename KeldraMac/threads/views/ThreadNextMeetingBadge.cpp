@@ -1,6 +1,6 @@
 #include "threads/views/ThreadNextMeetingBadge.h"
 
-#include "platform/DateFormatter.h"
+#include "threads/ThreadNextMeetingLabel.h"
 #include "ui/Symbols.h"
 
 #include <QFontMetricsF>
@@ -15,13 +15,6 @@ namespace {
 
 constexpr qreal symbolSpacing = 4;
 
-std::optional<Timestamp> parseStart(const QString& start)
-{
-    if (auto withFraction = timestamp::parseInternetDateTime(start, true))
-        return withFraction;
-    return timestamp::parseInternetDateTime(start, false);
-}
-
 // The symbol is as tall as the text's ascent, so it scales with whatever font the badge is given.
 int symbolSize(const QFont& font)
 {
@@ -30,19 +23,18 @@ int symbolSize(const QFont& font)
 
 } // namespace
 
-ThreadNextMeetingBadge::ThreadNextMeetingBadge(ThreadNextMeeting meeting, Timestamp now, QLocale locale)
+ThreadNextMeetingBadge::ThreadNextMeetingBadge(ThreadNextMeeting meeting, Timestamp now, QTimeZone zone,
+                                               QLocale locale)
     : meeting_(std::move(meeting))
     , now_(now)
+    , zone_(std::move(zone))
     , locale_(std::move(locale))
 {
 }
 
 QString ThreadNextMeetingBadge::when() const
 {
-    const auto start = parseStart(meeting_.start);
-    if (!start)
-        return meeting_.start;
-    return date_formatter::relativeShort(*start, now_, locale_);
+    return meetingTimeText(meeting_, now_, zone_, locale_);
 }
 
 QString ThreadNextMeetingBadge::accessibleLabel() const
@@ -52,7 +44,8 @@ QString ThreadNextMeetingBadge::accessibleLabel() const
 
 qreal ThreadNextMeetingBadge::width(const QFont& font) const
 {
-    return symbolSize(font) + symbolSpacing + QFontMetricsF(font).horizontalAdvance(when());
+    const QString text = when();
+    return symbolSize(font) + (text.isEmpty() ? 0 : symbolSpacing + QFontMetricsF(font).horizontalAdvance(text));
 }
 
 void ThreadNextMeetingBadge::paint(QPainter& painter, const QRectF& rect, const QFont& font,
@@ -61,9 +54,11 @@ void ThreadNextMeetingBadge::paint(QPainter& painter, const QRectF& rect, const 
     const int size = symbolSize(font);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QRectF symbol(rect.left(), rect.center().y() - size / 2.0, size, size);
+    painter.save();
+    // A badge given less room than its symbol shows as much of it as fits.
+    painter.setClipRect(rect, Qt::IntersectClip);
     painter.drawPixmap(symbol.topLeft(), Symbols::pixmap(QStringLiteral("calendar"), size, color, ratio));
     const QRectF text = rect.adjusted(size + symbolSpacing, 0, 0, 0);
-    painter.save();
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QTimeZone>
 
 class QColor;
 class QFont;
@@ -13,13 +14,14 @@ class QRectF;
 
 namespace keldra {
 
-// A Thread's next meeting as one line: a calendar symbol and when it starts, relative to now. The
-// surroundings give the font and colour.
+// A Thread's next meeting as one line: a calendar symbol and when it starts, told against now in the
+// zone's calendar. The surroundings give the font and colour.
 class ThreadNextMeetingBadge {
 public:
-    ThreadNextMeetingBadge(ThreadNextMeeting meeting, Timestamp now, QLocale locale = {});
+    ThreadNextMeetingBadge(ThreadNextMeeting meeting, Timestamp now, QTimeZone zone, QLocale locale);
 
-    // "in 25 min."; the start itself when the server's text is not a date.
+    // "Today 3:00 PM", "Tomorrow 9:30 AM", "Fri 3:00 PM", "Mar 14 3:00 PM"; empty when the start is
+    // not a date, which leaves the symbol alone.
     QString when() const;
     // The help text: the meeting's title.
     QString toolTip() const { return meeting_.title; }
@@ -32,6 +34,7 @@ public:
 private:
     ThreadNextMeeting meeting_;
     Timestamp now_;
+    QTimeZone zone_;
     QLocale locale_;
 };
 
