@@ -137,47 +137,6 @@ QString fromSkeleton(Timestamp instant, const QString& skeleton, const QTimeZone
     return formatCached(FormatterSource::skeleton, instant, skeleton, zone, locale);
 }
 
-QString relativeShort(Timestamp instant, Timestamp now, const QLocale& locale)
-{
-    using std::chrono::seconds;
-    // Whole seconds first: their difference cannot overflow where microseconds' can.
-    const seconds from = std::chrono::duration_cast<seconds>(instant.time_since_epoch());
-    const seconds to = std::chrono::duration_cast<seconds>(now.time_since_epoch());
-    return relativeShort(from - to, locale);
-}
-
-QString relativeShort(std::chrono::seconds offset, const QLocale& locale)
-{
-    using namespace std::chrono;
-    const auto magnitude = offset < seconds::zero() ? -offset : offset;
-    const double sign = offset < seconds::zero() ? -1 : 1;
-    double amount = double(magnitude.count());
-    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
-    if (magnitude >= days(1)) {
-        amount = double(duration_cast<days>(magnitude).count());
-        unit = UDAT_REL_UNIT_DAY;
-    } else if (magnitude >= hours(1)) {
-        amount = double(duration_cast<hours>(magnitude).count());
-        unit = UDAT_REL_UNIT_HOUR;
-    } else if (magnitude >= minutes(1)) {
-        amount = double(duration_cast<minutes>(magnitude).count());
-        unit = UDAT_REL_UNIT_MINUTE;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, UDAT_STYLE_SHORT,
-                                             UDISPCTX_CAPITALIZATION_NONE, status);
-    if (U_FAILURE(status))
-        return QString();
-    icu::UnicodeString text;
-    // A clock a little behind the server's dates things a moment ahead: that is the present, not
-    // "in 0 sec.".
-    if (offset >= seconds::zero() && offset < minutes(1))
-        formatter.format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, text, status);
-    else
-        formatter.formatNumeric(sign * amount, unit, text, status);
-    return U_FAILURE(status) ? QString() : fromUnicode(text);
-}
-
 namespace {
 
 // The largest whole unit from seconds to years (a month a twelfth of a Gregorian year), in the

@@ -23,13 +23,6 @@ QString shortTime(Timestamp instant, const QTimeZone& zone, const QLocale& local
 // The instant in the locale's own order and words for a skeleton of fields ("MMMd" gives "Dec 14").
 QString fromSkeleton(Timestamp instant, const QString& skeleton, const QTimeZone& zone, const QLocale& locale);
 
-// How far an instant lies from now in the locale's short words, in its largest whole unit up to
-// days: "in 25 min.", "3 hr. ago"; now and less than a minute ahead read as the present ("now").
-QString relativeShort(std::chrono::seconds offset, const QLocale& locale);
-// The same for an instant against now; an unknown instant (Timestamp::min()) reads as the distant past
-// rather than overflowing the difference.
-QString relativeShort(Timestamp instant, Timestamp now, const QLocale& locale);
-
 // How far an instant lies from now in the locale's named words where it has them and wide units
 // otherwise, in the largest whole unit up to years: "yesterday", "2 hours ago", "in 3 weeks".
 QString relativeNamed(std::chrono::seconds offset, const QLocale& locale);

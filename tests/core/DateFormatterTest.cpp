@@ -67,15 +67,6 @@ TEST(DateFormatterTest, AbbreviatedDateWithShortTimeFollowsLocaleAndZone)
     }
 }
 
-// Rows stand an unknown change at Timestamp::min(); its distance from now must not overflow.
-TEST(DateFormatterTest, RelativeTextOfAnInstantReachesTheDistantPast)
-{
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(date_formatter::relativeShort(instant - std::chrono::hours(3), instant, english), "3 hr. ago");
-    EXPECT_EQ(date_formatter::relativeShort(instant + std::chrono::minutes(25), instant, english), "in 25 min.");
-    EXPECT_TRUE(date_formatter::relativeShort(Timestamp::min(), instant, english).endsWith("days ago"));
-}
-
 // A zone ICU cannot name (an offset, or a POSIX rule in TZ) is told in the offset Qt gives it.
 TEST(DateFormatterTest, AZoneWithoutANameKeepsItsOffset)
 {
@@ -141,21 +132,6 @@ TEST(DateFormatterTest, RelativeDurationsNameTheTwoLargestUnits)
         EXPECT_EQ(date_formatter::relativeDuration(offset, english), QString::fromUtf8(expected)) << offset.count() << " s";
     EXPECT_EQ(date_formatter::relativeDuration(hours(2) + minutes(5), QLocale(QLocale::German, QLocale::Germany)),
               QStringLiteral("2 Stunden, 5 Minuten"));
-}
-
-// A date a moment ahead of this computer's clock reads as the present, never "in 0 sec.".
-TEST(DateFormatterTest, RelativeTextUnderAMinuteAheadReadsAsThePresent)
-{
-    using std::chrono::seconds;
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const std::pair<seconds, const char*> cases[] = {
-        {seconds(0), "now"},          {seconds(3), "now"},           {seconds(59), "now"},
-        {seconds(61), "in 1 min."},   {seconds(-5), "5 sec. ago"},   {seconds(-61), "1 min. ago"},
-    };
-    for (const auto& [offset, expected] : cases) {
-        EXPECT_EQ(date_formatter::relativeShort(instant + offset, instant, english), QString::fromUtf8(expected))
-            << offset.count() << " s";
-    }
 }
 
 TEST(DateFormatterTest, FormatsOnManyThreadsAtOnce)
