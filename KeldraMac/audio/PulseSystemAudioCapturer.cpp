@@ -1,5 +1,6 @@
 #include "audio/PulseSystemAudioCapturer.h"
 
+#include "audio/AudioRecorder.h"
 #include "audio/CoreAudioUtils.h"
 #include "audio/LazyConverter.h"
 #include "core/Console.h"
@@ -17,6 +18,11 @@ namespace {
 
 constexpr double pcmRate = 16000;
 constexpr double rawClipSeconds = 45;
+// How many of the first blocks are described, and how many empty ones told.
+constexpr std::int64_t describedBlocks = 3;
+constexpr std::int64_t toldEmptyBlocks = 5;
+// The monitor's frames in the usual format-flag bits: packed (0x8) float (0x1), interleaved.
+constexpr unsigned monitorFormatFlags = 0x9;
 
 void capturerLog(const QString& line)
 {
@@ -65,6 +71,9 @@ void PulseSystemAudioCapturer::start()
     // Other programs' playback only: our own (a briefing, a memory's audio) is not the meeting's.
     options.othersOnly = true;
     options.blockFrames = std::int64_t(monitor->format.sampleRate / 100); // 10 ms
+    capturerLog(QStringLiteral("Creating converter: %1Hz %2ch → 16kHz 1ch Float32")
+            .arg(AudioRecorder::rateText(monitor->format.sampleRate))
+            .arg(monitor->format.channelCount));
     converter_ = std::make_unique<LazyConverter>(LazyConverter::Output::float32);
     auto stream = std::make_unique<PulseRecordStream>(
         *connection, options, counters_, [this](const PulseRecordStream::Buffer& buffer) { process(buffer); });
@@ -155,6 +164,8 @@ bool PulseSystemAudioCapturer::saveRawTapClip(const QString& path)
 void PulseSystemAudioCapturer::process(const PulseRecordStream::Buffer& buffer)
 {
     logNewDrops();
+    if (!describeBlock(buffer))
+        return;
     keepRaw(buffer);
     const MicTapBuffer input{buffer.samples, buffer.frames, buffer.format.channelCount, buffer.format.sampleRate,
                              buffer.hostTime};
@@ -170,6 +181,27 @@ void PulseSystemAudioCapturer::process(const PulseRecordStream::Buffer& buffer)
     if (!converted.isEmpty())
         deliverConverted(pcm16(reinterpret_cast<const float*>(converted.constData()), converted.size() / 4),
                          buffer.frames, pcmRate / buffer.format.sampleRate, buffer.hostTime);
+}
+
+bool PulseSystemAudioCapturer::describeBlock(const PulseRecordStream::Buffer& buffer)
+{
+    const std::int64_t n = ++processedBlocks_;
+    if (!buffer.samples || buffer.frames <= 0) {
+        if (n <= toldEmptyBlocks)
+            capturerLog(QStringLiteral("I/O block #%1: empty buffer").arg(n));
+        return false;
+    }
+    if (n <= describedBlocks) {
+        const std::uint32_t channels = buffer.format.channelCount;
+        capturerLog(QStringLiteral("I/O block #%1: %2 frames, %3 bytes, buffers=1, buffer0Channels=%4, "
+                                   "formatChannels=%4, nonInterleaved=false, flags=0x%5")
+                .arg(n)
+                .arg(buffer.frames)
+                .arg(buffer.frames * channels * std::int64_t(sizeof(float)))
+                .arg(channels)
+                .arg(monitorFormatFlags, 0, 16));
+    }
+    return true;
 }
 
 void PulseSystemAudioCapturer::logNewDrops()

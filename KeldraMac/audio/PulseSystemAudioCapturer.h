@@ -43,6 +43,8 @@ private:
 
     void process(const PulseRecordStream::Buffer& buffer);
     void logNewDrops();
+    // Tells the first blocks' layout; false for a block without frames, which is not converted.
+    bool describeBlock(const PulseRecordStream::Buffer& buffer);
     void keepRaw(const PulseRecordStream::Buffer& buffer);
     void deliverConverted(const PCM16& pcm, std::int64_t inputFrames, double ratio, std::uint64_t hostTime);
 
@@ -50,6 +52,7 @@ private:
     PulseRecordStream::Counters counters_;
     std::atomic<std::int64_t> convertedBufferCount_{0};
     std::int64_t loggedDrops_ = 0; // the processing thread's
+    std::int64_t processedBlocks_ = 0; // the processing thread's, across streams
 
     // Guards the stream's setup and teardown and the reads of the format by diagnostics; the
     // processing thread never takes it.

@@ -172,8 +172,8 @@ void SpeechDictationEngine::start(UpdateHandler onUpdate)
             std::unique_ptr<sphinx::SphinxDecoder> decoder = DecoderShelf::shared().take();
             task->run(*decoder);
             DecoderShelf::shared().put(std::move(decoder));
-        } catch (const std::exception&) {
-            task->report(DictationUpdate::failed(QStringLiteral("Dictation stopped: the speech recognizer failed.")));
+        } catch (const std::exception& error) {
+            task->report(DictationUpdate::failed(QStringLiteral("Dictation stopped: ") + QString::fromUtf8(error.what())));
         }
     });
 }

@@ -191,6 +191,34 @@ TEST_F(PulseSystemAudioCapturerTest, HearsWhatPlaysAs16kHzMonoAndStopsOnInvalida
     EXPECT_GT(log.calls, callsAtInvalidate);
 }
 
+// A peer reading a log after "no system audio" sees the capture format and whether blocks came.
+TEST_F(PulseSystemAudioCapturerTest, TellsTheConverterAndTheFirstBlocks)
+{
+    test::OutputCapture output;
+    PulseSystemAudioCapturer capturer;
+    capturer.start();
+    speakInto(QStringLiteral("keldra_speakers"), QStringLiteral("Blocks."));
+    capturer.invalidate();
+    capturer.start();
+    speakInto(QStringLiteral("keldra_speakers"), QStringLiteral("More blocks."));
+    capturer.invalidate();
+
+    EXPECT_EQ(output.lines().filter(QStringLiteral("[SystemAudioCapturer] Creating converter: ")),
+              QStringList(2, QStringLiteral("[SystemAudioCapturer] Creating converter: 44100.0Hz 2ch → 16kHz 1ch Float32")));
+    const QStringList blocks = output.lines().filter(QStringLiteral("[SystemAudioCapturer] I/O block #"));
+    ASSERT_EQ(blocks.size(), 3) << blocks.join('\n').toStdString();
+    const QRegularExpression described(QStringLiteral(
+        R"(^\[SystemAudioCapturer\] I/O block #(\d): (\d+) frames, (\d+) bytes, buffers=1, buffer0Channels=2, )"
+        R"(formatChannels=2, nonInterleaved=false, flags=0x9$)"));
+    for (int i = 0; i < 3; ++i) {
+        const QRegularExpressionMatch line = described.match(blocks[i]);
+        ASSERT_TRUE(line.hasMatch()) << blocks[i].toStdString();
+        EXPECT_EQ(line.captured(1).toInt(), i + 1);
+        EXPECT_GT(line.captured(2).toInt(), 0);
+        EXPECT_EQ(line.captured(3).toInt(), line.captured(2).toInt() * 2 * 4);
+    }
+}
+
 // The computer's audio is what other programs play: the program's own playback on the same speakers
 // is left out, and a program that starts playing after the recording began is heard.
 TEST_F(PulseSystemAudioCapturerTest, HearsOtherProgramsButNotItsOwnPlayback)

@@ -3,6 +3,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,34 @@ TEST(DictationInserterTest, UserEditsInsideTheShownWordsAreLeftAndANewPhraseStar
     EXPECT_EQ(edit->toPlainText(), "note heX nextllo world");
     inserter.commitFinal("next");
     EXPECT_EQ(edit->toPlainText(), "note heX nextllo world");
+}
+
+// Qt merges a keystroke right after an edit block into that block's undo step, so taking the live
+// words back by undo would take the keystroke with them.
+TEST(DictationInserterTest, TypingRightAfterTheLiveWordsIsKept)
+{
+    using Step = std::function<void(DictationInserter&)>;
+    const struct {
+        const char* name;
+        Step next;
+        QString after;
+    } cases[] = {
+        {"refined", [](DictationInserter& i) { i.showPartial("hello world"); }, "note hello worldx"},
+        {"emptied", [](DictationInserter& i) { i.showPartial(""); }, "notex"},
+        {"final", [](DictationInserter& i) { i.commitFinal("hello world"); }, "note hello worldx"},
+        {"kept", [](DictationInserter& i) { i.commitShown(); }, "note hellox"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto edit = editor("note");
+        DictationInserter inserter(edit.get());
+        inserter.showPartial("hello");
+        ASSERT_EQ(edit->textCursor().position(), 10) << "the caret follows the live words";
+        QTest::keyClick(edit.get(), Qt::Key_X);
+        ASSERT_EQ(edit->toPlainText(), "note hellox");
+        c.next(inserter);
+        EXPECT_EQ(edit->toPlainText(), c.after);
+    }
 }
 
 TEST(DictationInserterTest, ASelectionIsKeptAndWordsFollowIt)

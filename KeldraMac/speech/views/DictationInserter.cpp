@@ -1,5 +1,6 @@
 #include "speech/views/DictationInserter.h"
 
+#include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -8,8 +9,19 @@ namespace keldra {
 
 DictationInserter::DictationInserter(QTextEdit* textView) : textView_(textView)
 {
-    if (textView_)
-        anchor_ = selectionEnd();
+    if (!textView_)
+        return;
+    anchor_ = selectionEnd();
+    QTextDocument* document = textView_->document();
+    watch_ = QObject::connect(document, &QTextDocument::contentsChange, document, [this] {
+        if (!writing_)
+            liveUndoDepth_ = -1;
+    });
+}
+
+DictationInserter::~DictationInserter()
+{
+    QObject::disconnect(watch_);
 }
 
 bool DictationInserter::writable() const
@@ -57,12 +69,14 @@ void DictationInserter::resynchronise()
 void DictationInserter::replaceShown(const QString& with)
 {
     QTextDocument* document = textView_->document();
+    const QScopedValueRollback writing(writing_, true);
     if (!shown_.isEmpty()) {
         if (liveUndoDepth_ == document->availableUndoSteps()) {
             document->undo();
             document->clearUndoRedoStacks(QTextDocument::RedoStack);
         } else {
-            // The user's own step came after the live words: they are replaced as an edit.
+            // The user's edit came after the live words, or joined their step: only their own
+            // range is replaced, as an edit.
             QTextCursor cursor(document);
             cursor.setPosition(anchor_);
             cursor.setPosition(anchor_ + shown_.size(), QTextCursor::KeepAnchor);

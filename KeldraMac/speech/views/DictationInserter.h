@@ -2,6 +2,7 @@
 
 #include "speech/DictationTextTarget.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 
@@ -13,12 +14,17 @@ namespace keldra {
 // an anchor and are replaced as recognition refines them, outside the undo history; each finished
 // phrase is written as one undoable insertion. Undo is never switched off (that would wipe the
 // history): a live replacement is taken back with the document's own undo while it is still the
-// latest step, and its redo step is dropped. When the user edits the words shown, the inserter
-// leaves them and starts over at the end of the selection. Main thread only; holds the editor weakly.
+// latest step and nothing else changed the text since (a keystroke right after the words joins
+// their step), and its redo step is dropped; otherwise exactly the words' range is replaced. When
+// the user edits the words shown, the inserter leaves them and starts over at the end of the
+// selection. Main thread only; holds the editor weakly.
 class DictationInserter final : public DictationTextTarget {
 public:
     // Anchors at the end of the editor's selection.
     explicit DictationInserter(QTextEdit* textView);
+    ~DictationInserter() override;
+    DictationInserter(const DictationInserter&) = delete;
+    DictationInserter& operator=(const DictationInserter&) = delete;
 
     void showPartial(const QString& words) override;
     void commitFinal(const QString& words) override;
@@ -40,8 +46,11 @@ private:
     QPointer<QTextEdit> textView_;
     int anchor_ = 0;
     QString shown_;
-    // The document's undo depth right after the live words went in; -1 when they left no step.
+    // The document's undo depth right after the live words went in; -1 when they left no step of
+    // their own, or when anything else changed the text since.
     int liveUndoDepth_ = -1;
+    bool writing_ = false;
+    QMetaObject::Connection watch_;
 };
 
 } // namespace keldra
