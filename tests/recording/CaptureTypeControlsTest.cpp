@@ -11,11 +11,14 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -307,6 +310,54 @@ TEST(CaptureTypeControlsTest, MissingInputsSheetAsksForWhatIsMissing)
     EXPECT_TRUE(writeNotes->isEnabled()) << "the choice counts through its default option";
     writeNotes->click();
     EXPECT_EQ(continues, 2);
+}
+
+// The owner recomputes the missing inputs on every edit, so the first letter of a name fills the
+// input. The row being typed in stays, with its focus, so that the whole name arrives; a person
+// picked from the invitees is taken whole, and a row filled while the focus is elsewhere goes.
+TEST(CaptureTypeControlsTest, SheetKeepsTheRowBeingTypedIn)
+{
+    const CapturePerson dana{QStringLiteral("Dana Reyes"), QStringLiteral("dana@keldra.local")};
+    struct Case {
+        const char* name;
+        bool focused;
+        const char* rows;
+    };
+    const Case cases[] = {{"picked while typing", true, "counterpart"}, {"picked without the focus", false, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureOwner owner{captureAs("1-1-notes")};
+        CaptureMissingInputsSheet sheet(owner.selection, owner.selection.missingRequiredInputs(), {dana},
+                                        owner.update(), nullptr);
+        owner.show = [&](const CaptureSelection& selection) {
+            sheet.setValues(selection, selection.missingRequiredInputs());
+        };
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        const QPointer<QLineEdit> name = field(sheet, "counterpart");
+        ASSERT_TRUE(name);
+        if (c.focused) {
+            name->setFocus();
+            for (const char letter : std::string("Dana")) {
+                QTest::keyClick(name, letter);
+                ASSERT_TRUE(name) << "the field went while it was typed in";
+                EXPECT_TRUE(name->hasFocus());
+            }
+            EXPECT_EQ(name->text(), QStringLiteral("Dana"));
+            EXPECT_EQ(owner.selection.captureInputs.at(QStringLiteral("counterpart")),
+                      CaptureInputValue::person({QStringLiteral("Dana"), std::nullopt}));
+            EXPECT_TRUE(sheet.findChild<QPushButton*>(QStringLiteral("capture-missing-continue"))->isEnabled());
+        }
+        QMenu* invitees = sheet.findChild<QToolButton*>(QStringLiteral("capture-input-suggestions"))->menu();
+        invitees->actions().at(0)->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(owner.selection.captureInputs.at(QStringLiteral("counterpart")), CaptureInputValue::person(dana));
+        EXPECT_EQ(rowKeys(sheet).join(u',').toStdString(), c.rows);
+        if (c.focused) {
+            ASSERT_TRUE(name);
+            EXPECT_EQ(name->text(), QStringLiteral("Dana Reyes"));
+        }
+    }
 }
 
 // The 1:1 sheet stands apart from the page behind it by a frame of the palette's border, and the
