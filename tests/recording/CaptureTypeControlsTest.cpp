@@ -360,14 +360,19 @@ TEST(CaptureTypeControlsTest, SheetKeepsTheRowBeingTypedIn)
     }
 }
 
-// The 1:1 sheet stands apart from the page behind it by a frame of the palette's border, and the
-// type chip on a dark page is a dark pill with light text, not a white one.
+// The 1:1 sheet stands apart from the page behind it by a frame of the palette's border. The type
+// chip keeps the type's own colours in both appearances: its pale face and its deeper ink.
 TEST(CaptureTypeControlsTest, SheetFrameAndTypeChipFollowTheAppearance)
 {
     const CaptureSelection oneOnOne = captureAs("1-1-notes");
     CaptureMissingInputsSheet sheet(oneOnOne, oneOnOne.missingRequiredInputs(), {}, nullptr, nullptr);
     sheet.resize(400, sheet.sizeHint().height());
-    CaptureTypeMenu chip(oneOnOne, nullptr, QStringLiteral("mac-recording-type"));
+    struct Chip {
+        const char* captureType;
+        const char* face;
+        const char* ink;
+    };
+    const Chip chips[] = {{"1-1-notes", "#f1f5f9", "#475569"}, {"standup", "#f0fdfa", "#0d9488"}};
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -382,9 +387,16 @@ TEST(CaptureTypeControlsTest, SheetFrameAndTypeChipFollowTheAppearance)
         }
         EXPECT_EQ(page.pixelColor(page.width() / 2, 4), Palette::pageBackground()) << appearance.toStdString();
 
-        const QImage pill = takeScreenshot(chip, QStringLiteral("capture-one-on-one-chip-") + appearance);
-        const QColor face = pill.pixelColor(6, pill.height() / 2);
-        EXPECT_EQ(face.lightness() > 200, !dark) << appearance.toStdString() << " face " << hex(face);
+        for (const Chip& c : chips) {
+            CaptureTypeMenu chip(captureAs(c.captureType), nullptr, QStringLiteral("mac-recording-type"));
+            const QImage pill = takeScreenshot(
+                chip, QStringLiteral("capture-chip-") + QString::fromLatin1(c.captureType) + u'-' + appearance);
+            const QString where = appearance + u' ' + QString::fromLatin1(c.captureType);
+            EXPECT_EQ(hex(pill.pixelColor(6, pill.height() / 2)), c.face) << where.toStdString();
+            const QRect face = pill.rect().adjusted(12, 0, -12, 0);
+            EXPECT_LT(pixelsUnlike(pill, face, QColor(QString::fromLatin1(c.ink))), face.width() * face.height())
+                << where.toStdString() << ": the label and symbols take the type's ink";
+        }
     }
     Appearance::shared().setOverride(std::nullopt);
 }
