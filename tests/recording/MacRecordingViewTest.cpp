@@ -599,6 +599,33 @@ TEST_F(MacRecordingViewTest, ClosingTheScreenStopsItsRecording)
     EXPECT_EQ(openLeases(), 0u);
 }
 
+// The microphone's name follows an appearance switch while recording: light ink on the dark page,
+// dark ink on the light one.
+TEST_F(MacRecordingViewTest, TheMicrophoneNameFollowsAnAppearanceSwitch)
+{
+    Appearance::shared().setOverride(false);
+    const auto view = makeRunningView();
+    const auto* microphone = child<MacMicrophoneMenu>(*view, "recording-microphone");
+    for (const bool dark : {true, false}) {
+        Appearance::shared().setOverride(dark);
+        const QImage shot = takeScreenshot(*view, dark ? "recording-microphone-dark" : "recording-microphone-light");
+        const QRect name = QRect(microphone->mapTo(view.get(), QPoint(0, 0)), microphone->size())
+                               .adjusted(microphone->iconSize().width() + 6, 0, 0, 0);
+        int lightest = 0;
+        int darkest = 255;
+        for (int y = name.top(); y <= name.bottom(); ++y) {
+            for (int x = name.left(); x <= name.right(); ++x) {
+                lightest = std::max(lightest, shot.pixelColor(x, y).lightness());
+                darkest = std::min(darkest, shot.pixelColor(x, y).lightness());
+            }
+        }
+        if (dark)
+            EXPECT_GT(lightest, 160) << "the name is drawn in light ink";
+        else
+            EXPECT_LT(darkest, 96) << "the name is drawn in dark ink";
+    }
+}
+
 // The running screen on each tab, the banners and the processing view, in light and dark.
 TEST_F(MacRecordingViewTest, LightAndDarkScreenshots)
 {
