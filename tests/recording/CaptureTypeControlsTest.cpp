@@ -11,11 +11,14 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -309,14 +312,67 @@ TEST(CaptureTypeControlsTest, MissingInputsSheetAsksForWhatIsMissing)
     EXPECT_EQ(continues, 2);
 }
 
-// The 1:1 sheet stands apart from the page behind it by a frame of the palette's border, and the
-// type chip on a dark page is a dark pill with light text, not a white one.
+// The owner recomputes the missing inputs on every edit, so the first letter of a name fills the
+// input. The row being typed in stays, with its focus, so that the whole name arrives; a person
+// picked from the invitees is taken whole, and a row filled while the focus is elsewhere goes.
+TEST(CaptureTypeControlsTest, SheetKeepsTheRowBeingTypedIn)
+{
+    const CapturePerson dana{QStringLiteral("Dana Reyes"), QStringLiteral("dana@keldra.local")};
+    struct Case {
+        const char* name;
+        bool focused;
+        const char* rows;
+    };
+    const Case cases[] = {{"picked while typing", true, "counterpart"}, {"picked without the focus", false, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureOwner owner{captureAs("1-1-notes")};
+        CaptureMissingInputsSheet sheet(owner.selection, owner.selection.missingRequiredInputs(), {dana},
+                                        owner.update(), nullptr);
+        owner.show = [&](const CaptureSelection& selection) {
+            sheet.setValues(selection, selection.missingRequiredInputs());
+        };
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        const QPointer<QLineEdit> name = field(sheet, "counterpart");
+        ASSERT_TRUE(name);
+        if (c.focused) {
+            name->setFocus();
+            for (const char letter : std::string("Dana")) {
+                QTest::keyClick(name, letter);
+                ASSERT_TRUE(name) << "the field went while it was typed in";
+                EXPECT_TRUE(name->hasFocus());
+            }
+            EXPECT_EQ(name->text(), QStringLiteral("Dana"));
+            EXPECT_EQ(owner.selection.captureInputs.at(QStringLiteral("counterpart")),
+                      CaptureInputValue::person({QStringLiteral("Dana"), std::nullopt}));
+            EXPECT_TRUE(sheet.findChild<QPushButton*>(QStringLiteral("capture-missing-continue"))->isEnabled());
+        }
+        QMenu* invitees = sheet.findChild<QToolButton*>(QStringLiteral("capture-input-suggestions"))->menu();
+        invitees->actions().at(0)->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(owner.selection.captureInputs.at(QStringLiteral("counterpart")), CaptureInputValue::person(dana));
+        EXPECT_EQ(rowKeys(sheet).join(u',').toStdString(), c.rows);
+        if (c.focused) {
+            ASSERT_TRUE(name);
+            EXPECT_EQ(name->text(), QStringLiteral("Dana Reyes"));
+        }
+    }
+}
+
+// The 1:1 sheet stands apart from the page behind it by a frame of the palette's border. The type
+// chip keeps the type's own colours in both appearances: its pale face and its deeper ink.
 TEST(CaptureTypeControlsTest, SheetFrameAndTypeChipFollowTheAppearance)
 {
     const CaptureSelection oneOnOne = captureAs("1-1-notes");
     CaptureMissingInputsSheet sheet(oneOnOne, oneOnOne.missingRequiredInputs(), {}, nullptr, nullptr);
     sheet.resize(400, sheet.sizeHint().height());
-    CaptureTypeMenu chip(oneOnOne, nullptr, QStringLiteral("mac-recording-type"));
+    struct Chip {
+        const char* captureType;
+        const char* face;
+        const char* ink;
+    };
+    const Chip chips[] = {{"1-1-notes", "#f1f5f9", "#475569"}, {"standup", "#f0fdfa", "#0d9488"}};
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -331,9 +387,16 @@ TEST(CaptureTypeControlsTest, SheetFrameAndTypeChipFollowTheAppearance)
         }
         EXPECT_EQ(page.pixelColor(page.width() / 2, 4), Palette::pageBackground()) << appearance.toStdString();
 
-        const QImage pill = takeScreenshot(chip, QStringLiteral("capture-one-on-one-chip-") + appearance);
-        const QColor face = pill.pixelColor(6, pill.height() / 2);
-        EXPECT_EQ(face.lightness() > 200, !dark) << appearance.toStdString() << " face " << hex(face);
+        for (const Chip& c : chips) {
+            CaptureTypeMenu chip(captureAs(c.captureType), nullptr, QStringLiteral("mac-recording-type"));
+            const QImage pill = takeScreenshot(
+                chip, QStringLiteral("capture-chip-") + QString::fromLatin1(c.captureType) + u'-' + appearance);
+            const QString where = appearance + u' ' + QString::fromLatin1(c.captureType);
+            EXPECT_EQ(hex(pill.pixelColor(6, pill.height() / 2)), c.face) << where.toStdString();
+            const QRect face = pill.rect().adjusted(12, 0, -12, 0);
+            EXPECT_LT(pixelsUnlike(pill, face, QColor(QString::fromLatin1(c.ink))), face.width() * face.height())
+                << where.toStdString() << ": the label and symbols take the type's ink";
+        }
     }
     Appearance::shared().setOverride(std::nullopt);
 }

@@ -14,6 +14,7 @@
 #include "recording/RecordingViewModel.h"
 #include "recording/LiveTranscriptModel.h"
 #include "recording/views/CaptureMissingInputsSheet.h"
+#include "recording/views/MacMicrophoneMenu.h"
 #include "recording/views/MacLiveTranscriptList.h"
 #include "recording/views/MacRecordingNotesPane.h"
 #include "recording/views/MacRecordingWaveform.h"
@@ -222,11 +223,10 @@ TEST_F(MacRecordingViewTest, TheHeaderFollowsTheSession)
     EXPECT_EQ(chip->labelText(), "Link event");
 }
 
-// An event found for the recording shows its title, times and mark whole in the detail pane of the
-// default main window (1200 wide, less the 80 of the sidebar, the 300 of the list and the 5 of the
-// gutter), which is narrower than the header's controls at their full sizes: the microphone's name
-// gives way to its icon and the gaps beside the timer close up; every other control keeps its size.
-TEST_F(MacRecordingViewTest, TheCalendarChipShowsItsWholeTextInTheDefaultWindowsPane)
+// The detail pane of the default main window (1200 wide, less the 80 of the sidebar, the 300 of the
+// list and the 5 of the gutter) is narrower than the header's controls at their full sizes. The right
+// group keeps its size, the microphone's whole name with it; the left group gives way first.
+TEST_F(MacRecordingViewTest, TheRightGroupKeepsItsSizeInTheDefaultWindowsPane)
 {
     hardware.addMicrophone(9, QStringLiteral("remap"), QStringLiteral("Remapped Monitor of micfeed"));
     hardware.defaultInput = 9;
@@ -250,10 +250,10 @@ TEST_F(MacRecordingViewTest, TheCalendarChipShowsItsWholeTextInTheDefaultWindows
     const MemoryCalendarEventMenuButton& button = *chip->menuButton();
     ASSERT_EQ(chip->labelText(), "Daily Standup \u00b7 17:41 \u2013 18:00");
     ASSERT_TRUE(button.showsAutoBadge());
-    EXPECT_EQ(button.shownText().toStdString(), chip->labelText().toStdString())
-        << "width " << button.width() << " of " << button.sizeHint().width();
-    QWidget* microphone = child<QWidget>(*view, "recording-microphone");
-    EXPECT_LT(microphone->width(), microphone->sizeHint().width()) << "the microphone's name is what is elided";
+    EXPECT_LT(button.width(), button.sizeHint().width()) << "the event chip is what gives way";
+    auto* microphone = child<MacMicrophoneMenu>(*view, "recording-microphone");
+    EXPECT_EQ(microphone->text(), "Remapped Monitor of micfeed");
+    EXPECT_EQ(microphone->width(), microphone->sizeHint().width()) << "the microphone's name is whole";
     EXPECT_EQ(QAccessible::queryAccessibleInterface(microphone)->text(QAccessible::Name),
               "Microphone: Remapped Monitor of micfeed");
     for (const char* name : {"mac-recording-type", "recording-timer", "recording-pause", "recording-done", "recording-cancel"}) {
@@ -262,6 +262,7 @@ TEST_F(MacRecordingViewTest, TheCalendarChipShowsItsWholeTextInTheDefaultWindows
     }
     const QWidget* timer = child<QWidget>(*view, "recording-timer");
     EXPECT_GE(timer->x() - chip->geometry().right(), 8) << "the chip keeps apart from the timer";
+    EXPECT_GE(microphone->x() - timer->geometry().right(), 8) << "the timer keeps apart from the microphone";
     EXPECT_EQ(child<QWidget>(*view, "recording-waveform")->x(), 24) << "the header keeps its margin";
     EXPECT_EQ(child<QWidget>(*view, "recording-cancel")->geometry().right(), pane.width() - 25);
     saveScreenshot(pane, QStringLiteral("recording-calendar-chip"));
@@ -596,6 +597,33 @@ TEST_F(MacRecordingViewTest, ClosingTheScreenStopsItsRecording)
     EXPECT_TRUE(QFileInfo::exists(wav.dir().filePath(wav.completeBaseName() + QStringLiteral(".m4a"))))
         << "the stop encoded the recording";
     EXPECT_EQ(openLeases(), 0u);
+}
+
+// The microphone's name follows an appearance switch while recording: light ink on the dark page,
+// dark ink on the light one.
+TEST_F(MacRecordingViewTest, TheMicrophoneNameFollowsAnAppearanceSwitch)
+{
+    Appearance::shared().setOverride(false);
+    const auto view = makeRunningView();
+    const auto* microphone = child<MacMicrophoneMenu>(*view, "recording-microphone");
+    for (const bool dark : {true, false}) {
+        Appearance::shared().setOverride(dark);
+        const QImage shot = takeScreenshot(*view, dark ? "recording-microphone-dark" : "recording-microphone-light");
+        const QRect name = QRect(microphone->mapTo(view.get(), QPoint(0, 0)), microphone->size())
+                               .adjusted(microphone->iconSize().width() + 6, 0, 0, 0);
+        int lightest = 0;
+        int darkest = 255;
+        for (int y = name.top(); y <= name.bottom(); ++y) {
+            for (int x = name.left(); x <= name.right(); ++x) {
+                lightest = std::max(lightest, shot.pixelColor(x, y).lightness());
+                darkest = std::min(darkest, shot.pixelColor(x, y).lightness());
+            }
+        }
+        if (dark)
+            EXPECT_GT(lightest, 160) << "the name is drawn in light ink";
+        else
+            EXPECT_LT(darkest, 96) << "the name is drawn in dark ink";
+    }
 }
 
 // The running screen on each tab, the banners and the processing view, in light and dark.

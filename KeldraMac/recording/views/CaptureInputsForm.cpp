@@ -2,11 +2,13 @@
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/RoundedFill.h"
 #include "ui/Symbols.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +16,8 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace keldra {
 
@@ -42,16 +46,32 @@ CaptureInputsForm::CaptureInputsForm(CaptureSelection selection, std::vector<Cap
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(8);
     connect(&Appearance::shared(), &Appearance::changed, this, &CaptureInputsForm::applyColors);
-    rebuild();
+    syncRows();
 }
 
 void CaptureInputsForm::setSelection(CaptureSelection selection)
 {
+    setSelection(std::move(selection), only_);
+}
+
+void CaptureInputsForm::setSelection(CaptureSelection selection, std::optional<std::set<QString>> only)
+{
     selection_ = std::move(selection);
+    only_ = std::move(only);
     if (capture_controls::visibleInputs(selection_, only_) != inputs_)
-        rebuild();
+        syncRows();
     else
         showValues();
+}
+
+std::optional<QString> CaptureInputsForm::focusedInputKey() const
+{
+    const QWidget* focused = QApplication::focusWidget();
+    for (const Row& row : rows_) {
+        if (row.frame->isAncestorOf(focused))
+            return row.input.key;
+    }
+    return std::nullopt;
 }
 
 void CaptureInputsForm::send(const CaptureSelectionEdit& edit) const
@@ -60,16 +80,31 @@ void CaptureInputsForm::send(const CaptureSelectionEdit& edit) const
         update_(edit);
 }
 
-void CaptureInputsForm::rebuild()
+// A row that stays keeps its editor, so a field being typed in keeps its focus and cursor. An edit
+// in a row can make its own row go: rows leave through discardWidget, never deleted while one of
+// their editors may still be emitting.
+void CaptureInputsForm::syncRows()
 {
-    for (Row& row : rows_)
-        delete row.frame;
-    rows_.clear();
     inputs_ = capture_controls::visibleInputs(selection_, only_);
-    for (const ContextPackInput& input : inputs_)
-        rows_.push_back({input});
-    for (Row& row : rows_)
-        column_->addWidget(makeRow(row));
+    std::vector<Row> rows;
+    for (const ContextPackInput& input : inputs_) {
+        const auto kept = std::find_if(rows_.begin(), rows_.end(), [&](const Row& row) { return row.input == input; });
+        if (kept != rows_.end()) {
+            rows.push_back(*kept);
+            kept->frame = nullptr;
+            continue;
+        }
+        Row row{input};
+        makeRow(row);
+        rows.push_back(row);
+    }
+    for (const Row& gone : rows_)
+        discardWidget(gone.frame);
+    rows_ = std::move(rows);
+    for (const Row& row : rows_) {
+        column_->removeWidget(row.frame);
+        column_->addWidget(row.frame);
+    }
     applyColors();
     showValues();
 }

@@ -28,6 +28,9 @@ public:
                       std::optional<std::set<QString>> only, CaptureSelectionUpdate update, QWidget* parent = nullptr);
 
     void setSelection(CaptureSelection selection);
+    void setSelection(CaptureSelection selection, std::optional<std::set<QString>> only);
+    // The key of the row holding the focus, if any.
+    std::optional<QString> focusedInputKey() const;
     const std::vector<ContextPackInput>& visibleInputs() const { return inputs_; }
 
 private:
@@ -38,7 +41,7 @@ private:
         QButtonGroup* choices = nullptr;
     };
 
-    void rebuild();
+    void syncRows();
     void showValues();
     QWidget* makeRow(Row& row);
     QLineEdit* makeField(const ContextPackInput& input, const QString& placeholder, bool isName);

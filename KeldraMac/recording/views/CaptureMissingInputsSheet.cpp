@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <set>
+
 namespace keldra {
 
 namespace {
@@ -53,8 +55,7 @@ CaptureMissingInputsSheet::CaptureMissingInputsSheet(CaptureSelection selection,
     message_->setFont(Fonts::system(12));
     column->addWidget(title_);
     column->addWidget(message_);
-    formKeys_ = missingInputKeys(missing_);
-    form_ = new CaptureInputsForm(selection_, suggestedPeople_, formKeys_, update_, this);
+    form_ = new CaptureInputsForm(selection_, suggestedPeople_, missingInputKeys(missing_), update_, this);
     column->addWidget(form_);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -80,17 +81,13 @@ void CaptureMissingInputsSheet::setValues(CaptureSelection selection, std::vecto
     selection_ = std::move(selection);
     missing_ = std::move(missing);
     title_->setText(capture_controls::missingInputsTitle(missing_, selection_));
-    // The form shows the missing inputs in the pack's order, whatever order they are handed in; it
-    // is built anew only when the missing inputs change, so that a field being typed in keeps focus.
-    const std::set<QString> keys = missingInputKeys(missing_);
-    if (keys == formKeys_) {
-        form_->setSelection(selection_);
-    } else {
-        delete form_;
-        form_ = new CaptureInputsForm(selection_, suggestedPeople_, keys, update_, this);
-        static_cast<QVBoxLayout*>(layout())->insertWidget(2, form_);
-        formKeys_ = keys;
-    }
+    // The form shows the missing inputs in the pack's order, whatever order they are handed in. A
+    // row goes once its input is filled in, but not the one being typed in: its first letter fills
+    // it, and the rest of the name would go elsewhere.
+    std::set<QString> keys = missingInputKeys(missing_);
+    if (const std::optional<QString> typing = form_->focusedInputKey())
+        keys.insert(*typing);
+    form_->setSelection(selection_, keys);
     continue_->setEnabled(selection_.missingRequiredInputs().empty());
     applyColors();
 }

@@ -6,7 +6,6 @@
 #include "ui/RoundedFill.h"
 
 #include <functional>
-#include <set>
 #include <vector>
 
 class QLabel;
@@ -39,7 +38,6 @@ private:
     CaptureSelectionUpdate update_;
     QLabel* title_;
     QLabel* message_;
-    std::set<QString> formKeys_;
     CaptureInputsForm* form_ = nullptr;
     QPushButton* skip_;
     QPushButton* continue_;

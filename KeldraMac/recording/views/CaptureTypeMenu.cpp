@@ -91,15 +91,13 @@ QSize CaptureTypeMenu::sizeHint() const
 void CaptureTypeMenu::paintEvent(QPaintEvent*)
 {
     const MemoryType type = capture_controls::currentType(selection_);
-    // The type's pale colours are the same in both appearances: on a dark page they would make a
-    // white pill, so there the face is drawn as the other pill menus are.
-    const bool dark = Appearance::shared().isDark();
-    const QColor tint = dark ? Palette::mutedInk() : memory_type::tintColor(type).current();
+    // The type's own colours, the same pale pill in both appearances, as the type's badges are.
+    const QColor tint = memory_type::tintColor(type).current();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    painter.fillPath(capsule, dark ? Palette::mutedSurface() : memory_type::backgroundColor(type).current());
+    painter.fillPath(capsule, memory_type::backgroundColor(type).current());
     const qreal dpr = devicePixelRatioF();
     int x = 12;
     painter.drawPixmap(QPoint(x, (height() - 12) / 2), Symbols::pixmap(capture_controls::typeSymbol(type), 12, tint, dpr));

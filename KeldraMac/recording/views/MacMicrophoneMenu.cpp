@@ -2,9 +2,11 @@
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
+#include <QApplication>
 #include <QMenu>
 
 #include <algorithm>
@@ -67,6 +69,9 @@ void MacMicrophoneMenu::render()
     setText(QString(name).replace(QLatin1Char('&'), QLatin1String("&&")));
     setAccessibleName(tr("Microphone: ") + (effective ? effective->name : tr("none")));
     setIcon(Symbols::icon(QStringLiteral("mic.fill"), 11, Palette::controlGlyph()));
+    // The style sheet keeps the palette the button was polished with; the name takes the button
+    // text of the appearance shown.
+    Labels::setTextColor(*this, QApplication::palette().color(QPalette::ButtonText));
     setEnabled(!devices_.empty());
     fillMenu(effective);
     adjustSize();

@@ -10,6 +10,7 @@
 #include "core/PlatformWords.h"
 #include "memories/MemoryCalendarLinking.h"
 #include "memories/views/MemoryCalendarEventPicker.h"
+#include "memories/views/MemoryCalendarEventMenuButton.h"
 #include "memories/views/RecordingCalendarEventChip.h"
 #include "platform/SoundSettings.h"
 #include "recording/CaptureSuggestion.h"
@@ -322,12 +323,10 @@ MacRecordingView::~MacRecordingView()
 void MacRecordingView::buildHeader(QWidget* header)
 {
     pause_->setIconSize(QSize(11, 11));
-    // The default main window's pane is narrower than the header at its full width. The microphone's
-    // name, elided in its middle and whole in its menu, tooltip and accessible name, gives way down
-    // to the bare icon, and the gaps beside the timer close up, so the event chip and the buttons
-    // keep their text.
-    microphone_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    microphone_->setMinimumWidth(microphone_->iconSize().width() + 6);
+    // The default main window's pane is narrower than the header at its full width. The right group
+    // keeps its size; the event chip gives way first, its text elided and whole in its accessible name.
+    calendarChip_->menuButton()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    calendarChip_->menuButton()->setMinimumWidth(40);
 
     auto* typeRow = new QHBoxLayout;
     typeRow->setSpacing(6);
