@@ -218,6 +218,24 @@ TEST_F(MacMemoryDetailViewTest, TabsSwitchTheContentAndTheAskBarMakesRoom)
     }
 }
 
+// The tab bar row ends at the divider; the More menu shows its entries' tool tips.
+TEST_F(MacMemoryDetailViewTest, TheHeadersTabRowAndMenuTips)
+{
+    auto view = makeView();
+    bind(*view);
+    model->setDetail(recordedDetail());
+    QApplication::processEvents();
+    const QWidget* tabs = view->findChild<QWidget*>(QStringLiteral("memory-header-tabs"));
+    const QWidget* divider = view->findChild<QWidget*>(QStringLiteral("memory-header-divider"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(tabs->mapTo(view.get(), QPoint(0, tabs->height())).y(), divider->mapTo(view.get(), QPoint(0, 0)).y());
+    const auto* more = view->findChild<QToolButton*>(QStringLiteral("memory-header-more"));
+    ASSERT_NE(more, nullptr);
+    ASSERT_NE(more->menu(), nullptr);
+    EXPECT_TRUE(more->menu()->toolTipsVisible());
+}
+
 // A queued action waits for the detail and then runs once.
 TEST_F(MacMemoryDetailViewTest, AQueuedActionWaitsForTheDetailAndRunsOnce)
 {
