@@ -501,12 +501,16 @@ QCoro::Task<void> MacMemoryDetailView::bindAndLoad()
             co_return;
     }
 
-    // The load reads the memory's potential actions alongside.
+    // What the memory suggests doing next is read alongside the load, on each appearance.
     auto loading = model->load();
+    auto reloadingActions = model->reloadPotentialActions();
     // The memory's chat is set up once per tab: it is about this memory.
     if (!tabState_->chatDidConfigure())
         tabState_->openChat(client, sync ? sync->database() : nullptr, memoryId_);
     co_await bound(std::move(loading));
+    if (!current())
+        co_return;
+    co_await bound(std::move(reloadingActions));
     if (!current())
         co_return;
 
