@@ -218,6 +218,34 @@ TEST_F(MacMemoryDetailViewTest, TabsSwitchTheContentAndTheAskBarMakesRoom)
     }
 }
 
+// The floating bar takes the height of what it shows: the question as it grows, and the one row while
+// an answer streams.
+TEST_F(MacMemoryDetailViewTest, TheAskBarFollowsItsContentsHeight)
+{
+    auto view = makeView();
+    bind(*view);
+    model->setDetail(recordedDetail());
+    ASSERT_NE(view->askBar(), nullptr);
+    const auto settled = [&] {
+        const QWidget* bar = view->askBar();
+        return bar->height() == bar->sizeHint().height();
+    };
+    ASSERT_TRUE(test::waitUntil(settled));
+    const int rows = view->askBar()->height();
+    const int bottom = view->askBar()->geometry().bottom();
+
+    view->tabState().setAIInputText(QStringLiteral("one\ntwo\nthree\nfour\nfive"));
+    ASSERT_TRUE(test::waitUntil([&] { return view->askBar()->height() > rows && settled(); }));
+    EXPECT_EQ(view->askBar()->geometry().bottom(), bottom) << "it grows upward";
+
+    view->tabState().setAIInputText(QString());
+    ASSERT_TRUE(test::waitUntil([&] { return view->askBar()->height() == rows; }));
+    view->tabState().chatViewModel().setIsStreaming(true);
+    ASSERT_TRUE(test::waitUntil([&] { return view->askBar()->height() < rows && settled(); }));
+    view->tabState().chatViewModel().setIsStreaming(false);
+    ASSERT_TRUE(test::waitUntil([&] { return view->askBar()->height() == rows; }));
+}
+
 // The tab bar row ends at the divider; the More menu shows its entries' tool tips.
 TEST_F(MacMemoryDetailViewTest, TheHeadersTabRowAndMenuTips)
 {

@@ -230,12 +230,23 @@ public:
         const int barWidth = std::min(detailAskBarMaxWidth, room);
         const int barHeight = std::min(bar_->sizeHint().height(), height());
         const int x = detailAskBarSideInset + (room - barWidth) / 2;
-        bar_->setGeometry(x, height() - detailAskBarBottomInset - barHeight + drop_, barWidth, barHeight);
+        // The card's shadow lies in a margin beside it, outside the card's width.
+        const int shadow = MacMemoryAskAIBar::cardShadowSide;
+        bar_->setGeometry(x - shadow, height() - detailAskBarBottomInset - barHeight + drop_, barWidth + 2 * shadow,
+                          barHeight);
         bar_->raise();
     }
 
 protected:
     void resizeEvent(QResizeEvent*) override { arrange(); }
+    // The bar's height follows what it shows: the growing question, or the one row while an answer
+    // streams.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            arrange();
+        return QWidget::event(event);
+    }
 
 private:
     QWidget* content_ = nullptr;
