@@ -123,14 +123,15 @@ TEST_F(MacMemoryAskAIBarTest, SendsTheQuestionWithTheStoredModel)
     EXPECT_EQ(state_.aiInputText(), QString());
     EXPECT_EQ(bar->input().toPlainText(), QString());
 
-    // Accepted, the chat has its conversation: the next question goes without the transcript.
+    // Accepted, the chat has its conversation and let go of the transcript: the next question is
+    // tied to the memory again, in that conversation.
     ASSERT_TRUE(waitUntil([&] { return !state_.chatViewModel().isStreaming(); }));
     ASSERT_TRUE(state_.chatViewModel().conversationId());
     state_.setAIInputText(QStringLiteral("Anything else?"));
     bar->send();
     const std::vector<QJsonObject> later = sent(2);
     ASSERT_EQ(later.size(), 2u);
-    EXPECT_FALSE(later[1].contains("transcriptId"));
+    EXPECT_EQ(later[1].value("transcriptId").toString(), QStringLiteral("mem-1"));
     EXPECT_EQ(later[1].value("conversationId").toString(), *state_.chatViewModel().conversationId());
 }
 

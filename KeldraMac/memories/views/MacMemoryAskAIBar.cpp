@@ -373,9 +373,8 @@ void MacMemoryAskAIBar::send()
         return;
     state_.setAIInputText(QString());
     ChatViewModel& chat = state_.chatViewModel();
-    // A chat not yet bound asks about this memory; once the server has accepted a message of it,
-    // its conversation carries the memory and the transcript goes no more.
-    if ((!chat.transcriptId() || chat.transcriptId()->isEmpty()) && !chat.conversationId())
+    // Every question is about this memory, also after the chat let go of the transcript it sent.
+    if (!chat.transcriptId() || chat.transcriptId()->isEmpty())
         chat.setTranscriptId(model_.memoryId());
     chat.sendMessage(question, selectedChatModelId());
 }
