@@ -379,8 +379,6 @@ bool MemoryDetailViewModel::isTextNote() const
 QCoro::Task<void> MemoryDetailViewModel::load()
 {
     setError(std::nullopt);
-    // Every appearance also refreshes what the memory suggests doing next.
-    startPotentialActionsReload();
     if (detailObservationTask_) {
         if (detail_)
             co_return;

@@ -16,6 +16,8 @@
 #include "support/TestBackend.h"
 #include "WidgetTesting.h"
 #include "ui/Appearance.h"
+#include "ui/Motion.h"
+#include "ui/MotionPreference.h"
 #include "ui/Palette.h"
 #include "ui/MacComposeTextView.h"
 
@@ -121,14 +123,15 @@ TEST_F(MacMemoryAskAIBarTest, SendsTheQuestionWithTheStoredModel)
     EXPECT_EQ(state_.aiInputText(), QString());
     EXPECT_EQ(bar->input().toPlainText(), QString());
 
-    // Accepted, the chat has its conversation: the next question goes without the transcript.
+    // Accepted, the chat has its conversation and let go of the transcript: the next question is
+    // tied to the memory again, in that conversation.
     ASSERT_TRUE(waitUntil([&] { return !state_.chatViewModel().isStreaming(); }));
     ASSERT_TRUE(state_.chatViewModel().conversationId());
     state_.setAIInputText(QStringLiteral("Anything else?"));
     bar->send();
     const std::vector<QJsonObject> later = sent(2);
     ASSERT_EQ(later.size(), 2u);
-    EXPECT_FALSE(later[1].contains("transcriptId"));
+    EXPECT_EQ(later[1].value("transcriptId").toString(), QStringLiteral("mem-1"));
     EXPECT_EQ(later[1].value("conversationId").toString(), *state_.chatViewModel().conversationId());
 }
 
@@ -279,6 +282,79 @@ TEST_F(MacMemoryAskAIBarTest, TheChatOpensOnTheMemorysTranscript)
     state_.resetItem(MacSection::memories);
     EXPECT_EQ(chat.observedConversationId(), std::nullopt);
     database->dbQueue()->close();
+}
+
+// Where the card's parts sit and what they are painted in, in both appearances: the shadow beside
+// the card, the placeholder's inset, the model label's pale plate with its chevron after the name.
+TEST_F(MacMemoryAskAIBarTest, CardLooks)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        std::unique_ptr<MacMinimizableChatBar> floating(
+            MacMemoryAskAIBar::makeFloating(*model_, state_, screen_, defaults_, nullptr));
+        floating->resize(640, floating->sizeHint().height());
+        floating->show();
+        QApplication::processEvents();
+        QWidget& card = child(*floating, "ask-ai-card");
+        const QRect shape = card.geometry().marginsRemoved(MacMemoryAskAIBar::cardShadowRoom());
+        const QImage image = floating->grab().toImage();
+        const int middle = shape.center().x();
+
+        struct Shade {
+            const char* where;
+            QPoint at;
+            bool shaded;
+        };
+        for (const Shade& c : {Shade{"under", QPoint(middle, shape.bottom() + 4), true},
+                               Shade{"beside", QPoint(shape.left() - 3, shape.center().y()), true},
+                               Shade{"above", QPoint(middle, shape.top() - 2), true},
+                               Shade{"past its reach", QPoint(middle, shape.bottom() + 17), false}}) {
+            SCOPED_TRACE(c.where);
+            const int alpha = qAlpha(image.pixel(c.at));
+            EXPECT_EQ(alpha > 0, c.shaded);
+            EXPECT_LE(alpha, 16) << "6 % at most";
+        }
+
+        const auto& placeholder = child<QLabel>(card, "ask-ai-placeholder");
+        const QPoint text = placeholder.mapTo(&card, placeholder.contentsRect().topLeft())
+                            - card.rect().marginsRemoved(MacMemoryAskAIBar::cardShadowRoom()).topLeft();
+        EXPECT_EQ(text, QPoint(16 + 12, 12 + 10));
+
+        auto& label = child<QToolButton>(card, "ask-ai-model");
+        const QImage plate = label.grab().toImage();
+        QColor expected = Palette::mutedSurface();
+        EXPECT_EQ(QColor(plate.pixel(2, label.height() / 2)).rgb(),
+                  motion::between(Palette::cardBackground(), QColor(expected.rgb()), expected.alphaF()).rgb());
+        const int name = label.fontMetrics().horizontalAdvance(label.text());
+        EXPECT_EQ(label.width(), 8 + 10 + 4 + name + 4 + 7 + 8);
+        // The chevron, muted, 4 points after the name and 8 in from the trailing edge.
+        bool chevron = false;
+        for (int y = 0; y < label.height(); ++y)
+            chevron = chevron || QColor(plate.pixel(label.width() - 8 - 4, y)).rgb() != QColor(plate.pixel(2, y)).rgb();
+        EXPECT_TRUE(chevron);
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+// The send button eases between its two looks over 0.15 s, or changes at once when the user asks
+// for less motion.
+TEST_F(MacMemoryAskAIBarTest, TheSendButtonEasesIntoItsState)
+{
+    auto bar = makeBar();
+    QApplication::processEvents();
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+        MotionPreference::shared().setOverride(reduced);
+        state_.setAIInputText(reduced ? QStringLiteral("Again?") : QStringLiteral("Why?"));
+        EXPECT_EQ(motion::running(&bar->sendButton(), "can-send"), !reduced);
+        ASSERT_TRUE(waitUntil([&] { return !motion::running(&bar->sendButton(), "can-send"); }));
+        const QImage sendable = bar->sendButton().grab().toImage();
+        EXPECT_EQ(QColor(sendable.pixel(6, 16)).rgb(), Palette::accent().rgb());
+        state_.setAIInputText(QString());
+        ASSERT_TRUE(waitUntil([&] { return !motion::running(&bar->sendButton(), "can-send"); }));
+    }
+    MotionPreference::shared().setOverride(std::nullopt);
 }
 
 TEST_F(MacMemoryAskAIBarTest, Screenshots)

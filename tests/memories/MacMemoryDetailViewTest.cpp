@@ -218,6 +218,52 @@ TEST_F(MacMemoryDetailViewTest, TabsSwitchTheContentAndTheAskBarMakesRoom)
     }
 }
 
+// The floating bar takes the height of what it shows: the question as it grows, and the one row while
+// an answer streams.
+TEST_F(MacMemoryDetailViewTest, TheAskBarFollowsItsContentsHeight)
+{
+    auto view = makeView();
+    bind(*view);
+    model->setDetail(recordedDetail());
+    ASSERT_NE(view->askBar(), nullptr);
+    const auto settled = [&] {
+        const QWidget* bar = view->askBar();
+        return bar->height() == bar->sizeHint().height();
+    };
+    ASSERT_TRUE(test::waitUntil(settled));
+    const int rows = view->askBar()->height();
+    const int bottom = view->askBar()->geometry().bottom();
+
+    view->tabState().setAIInputText(QStringLiteral("one\ntwo\nthree\nfour\nfive"));
+    ASSERT_TRUE(test::waitUntil([&] { return view->askBar()->height() > rows && settled(); }));
+    EXPECT_EQ(view->askBar()->geometry().bottom(), bottom) << "it grows upward";
+
+    view->tabState().setAIInputText(QString());
+    ASSERT_TRUE(test::waitUntil([&] { return view->askBar()->height() == rows; }));
+    view->tabState().chatViewModel().setIsStreaming(true);
+    ASSERT_TRUE(test::waitUntil([&] { return view->askBar()->height() < rows && settled(); }));
+    view->tabState().chatViewModel().setIsStreaming(false);
+    ASSERT_TRUE(test::waitUntil([&] { return view->askBar()->height() == rows; }));
+}
+
+// The tab bar row ends at the divider; the More menu shows its entries' tool tips.
+TEST_F(MacMemoryDetailViewTest, TheHeadersTabRowAndMenuTips)
+{
+    auto view = makeView();
+    bind(*view);
+    model->setDetail(recordedDetail());
+    QApplication::processEvents();
+    const QWidget* tabs = view->findChild<QWidget*>(QStringLiteral("memory-header-tabs"));
+    const QWidget* divider = view->findChild<QWidget*>(QStringLiteral("memory-header-divider"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(divider, nullptr);
+    EXPECT_EQ(tabs->mapTo(view.get(), QPoint(0, tabs->height())).y(), divider->mapTo(view.get(), QPoint(0, 0)).y());
+    const auto* more = view->findChild<QToolButton*>(QStringLiteral("memory-header-more"));
+    ASSERT_NE(more, nullptr);
+    ASSERT_NE(more->menu(), nullptr);
+    EXPECT_TRUE(more->menu()->toolTipsVisible());
+}
+
 // A queued action waits for the detail and then runs once.
 TEST_F(MacMemoryDetailViewTest, AQueuedActionWaitsForTheDetailAndRunsOnce)
 {

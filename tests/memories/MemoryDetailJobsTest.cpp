@@ -99,8 +99,8 @@ const std::string retranscribePath = "/api/private/mobile/memories/mem-demo-1/re
 TEST_F(MemoryDetailJobsTest, ASummaryIsFollowedToItsEndAndBringsTheNewPacksFields)
 {
     const auto model = loaded("mem-demo-1");
-    // Each load reads the memory's potential actions.
-    ASSERT_TRUE(waitUntil([&] { return model->potentialActions()->loaded().has_value(); }));
+    runTask(model->reloadPotentialActions());
+    ASSERT_TRUE(model->potentialActions()->loaded().has_value());
     EXPECT_EQ(model->potentialActions()->items().at(0).taskId, QStringLiteral("task-demo-1"));
 
     const CaptureSelection standup(QStringLiteral("standup"), std::nullopt);
@@ -137,6 +137,17 @@ TEST_F(MemoryDetailJobsTest, ASummaryIsFollowedToItsEndAndBringsTheNewPacksField
         model->setSelection(chosen);
         EXPECT_EQ(model->summaryStaleness().has_value(), stale) << type;
     }
+}
+
+// A load, also the Retry of a failed one, reads the memory alone: its screen reads the potential
+// actions alongside.
+TEST_F(MemoryDetailJobsTest, ALoadReadsNoPotentialActions)
+{
+    const std::string path = "/api/private/mobile/memories/mem-demo-1/potential-actions";
+    const auto model = loaded("mem-demo-1");
+    runTask(model->load(), syncLimit);
+    runTask(model->reloadPotentialActions());
+    EXPECT_EQ(server->requests("GET", path).size(), 1u);
 }
 
 TEST_F(MemoryDetailJobsTest, AFailedSummaryShowsTheJobsErrorAndAFailedRequestTheServersWords)

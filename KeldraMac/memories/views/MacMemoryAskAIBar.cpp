@@ -8,8 +8,11 @@
 #include "memories/MemoryTabState.h"
 #include "memories/views/MacMemoryScreenState.h"
 #include "ui/Appearance.h"
+#include "ui/CachedDropShadow.h"
+#include "ui/Easing.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/Symbols.h"
@@ -31,7 +34,8 @@ namespace keldra {
 
 namespace {
 
-// Send: a paper plane on a capsule, full accent when there is something to send.
+// Send: a paper plane on a capsule, full accent when there is something to send; the change
+// between the two eases over 0.15 s.
 class AskBarSendButton final : public QAbstractButton {
 public:
     explicit AskBarSendButton(QWidget* parent) : QAbstractButton(parent)
@@ -43,23 +47,41 @@ public:
     }
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        QAbstractButton::changeEvent(event);
+        if (event->type() != QEvent::EnabledChange)
+            return;
+        const qreal from = level_;
+        const qreal to = isEnabled() ? 1 : 0;
+        // Not yet on screen there is nothing to see change.
+        const int duration = isVisible() ? motion::quick : 0;
+        motion::animate(this, "can-send", duration, Easing::easeInOut(), [this, from, to](qreal progress) {
+            level_ = motion::between(from, to, progress);
+            update();
+        });
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = Palette::accent();
-        QColor glyph = Qt::white;
-        if (!isEnabled()) {
-            fill.setAlphaF(0.12f);
-            glyph = Palette::accent();
-            glyph.setAlphaF(0.45f);
-        }
+        QColor paleFill = Palette::accent();
+        paleFill.setAlphaF(0.12f);
+        QColor paleGlyph = Palette::accent();
+        paleGlyph.setAlphaF(0.45f);
+        const QColor fill = motion::between(paleFill, Palette::accent(), level_);
+        const QColor glyph = motion::between(paleGlyph, Qt::white, level_);
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         painter.fillPath(capsule, fill);
         painter.drawPixmap(QPointF((width() - 13) / 2.0, (height() - 13) / 2.0),
                            Symbols::pixmap(QStringLiteral("paperplane.fill"), 13, glyph, devicePixelRatioF()));
     }
+
+private:
+    // 1 when there is something to send, 0 when not, between the two while the change eases.
+    qreal level_ = 1;
 };
 
 // Stop: the stop colour on a faint rounded fill of itself.
@@ -97,13 +119,82 @@ protected:
     }
 };
 
-// The bar's card: rounded, outlined in the accent while the question has the focus.
+// The model menu's label: the provider's badge, the short name and a chevron, all muted, on a pale
+// rounded plate; the chevron stands in for the menu arrow.
+class AskBarModelButton final : public QToolButton {
+public:
+    explicit AskBarModelButton(QWidget* parent) : QToolButton(parent)
+    {
+        setObjectName(QStringLiteral("ask-ai-model"));
+        setPopupMode(QToolButton::InstantPopup);
+        setFont(Fonts::system(11, QFont::Medium));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int content = badgeSide + gap + fontMetrics().horizontalAdvance(text()) + gap + chevronSide;
+        return QSize(2 * horizontalInset + content,
+                     2 * verticalInset + std::max(badgeSide, fontMetrics().height()));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath plate;
+        plate.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(plate, Palette::mutedSurface());
+        const QColor ink = Palette::mutedInk();
+        const qreal middle = height() / 2.0;
+        qreal x = horizontalInset;
+        painter.drawPixmap(QPointF(x, middle - badgeSide / 2.0), icon().pixmap(QSize(badgeSide, badgeSide)));
+        x += badgeSide + gap;
+        const int textWidth = fontMetrics().horizontalAdvance(text());
+        painter.setPen(ink);
+        painter.drawText(QRectF(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        x += textWidth + gap;
+        painter.drawPixmap(QPointF(x, middle - chevronSide / 2.0),
+                           Symbols::pixmap(QStringLiteral("chevron.down"), chevronSide, ink, devicePixelRatioF()));
+    }
+
+private:
+    static constexpr int badgeSide = 10;
+    static constexpr int chevronSide = 7;
+    static constexpr int gap = 4;
+    static constexpr int horizontalInset = 8;
+    static constexpr int verticalInset = 5;
+};
+
+// The card's soft shadow: #140A00 at 6 %, blurred over 12 points and 4 points down.
+const CachedDropShadow::Look& cardShadow()
+{
+    static const CachedDropShadow::Look look{
+        .kind = QStringLiteral("ask-ai-card"),
+        .blurRadius = 12,
+        .offset = QPointF(0, 4),
+        .colour = QColor(20, 10, 0, int(0.06 * 255)),
+        .outline =
+            [](QPainter& painter, const QRectF& rect) {
+                QPainterPath card;
+                card.addRoundedRect(rect, 16, 16);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.fillPath(card, Qt::black);
+            },
+    };
+    return look;
+}
+
+// The bar's card: rounded, outlined in the accent while the question has the focus, over its shadow,
+// which it draws in a margin of its own around the card.
 class AskBarCard final : public QWidget {
 public:
     AskBarCard(MacMemoryScreenState& screen, QWidget* parent) : QWidget(parent), screen_(screen)
     {
         setObjectName(QStringLiteral("ask-ai-card"));
-        setMaximumWidth(680);
+        setMaximumWidth(680 + 2 * MacMemoryAskAIBar::cardShadowSide);
         connect(&screen_, &MacMemoryScreenState::isAskAIFocusedChanged, this, qOverload<>(&QWidget::update));
         connect(&Appearance::shared(), &Appearance::changed, this, qOverload<>(&QWidget::update));
     }
@@ -113,10 +204,14 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRect shape = rect().marginsRemoved(MacMemoryAskAIBar::cardShadowRoom());
+        if (!shape.isEmpty()) {
+            painter.drawPixmap(shape.topLeft() + CachedDropShadow::reach(cardShadow(), shape.size()).topLeft(),
+                               CachedDropShadow::picture(cardShadow(), shape.size(), devicePixelRatioF()));
+        }
+        const QRectF area = QRectF(shape).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath card;
         card.addRoundedRect(area, 16, 16);
-        painter.fillPath(card.translated(0, 2), QColor(20, 10, 0, int(0.06 * 255)));
         painter.fillPath(card, Palette::cardBackground());
         QColor outline = Palette::border();
         if (screen_.isAskAIFocused()) {
@@ -166,10 +261,14 @@ MacMinimizableChatBar* MacMemoryAskAIBar::makeFloating(MemoryDetailViewModel& mo
                                                        MacMemoryScreenState& screen, Defaults& defaults,
                                                        const MacViewEnvironment* environment, QWidget* parent)
 {
-    return new MacMinimizableChatBar(defaults, 16, QSizeF(-12, -11), [&, environment](QWidget* holder) {
+    // The card's shadow margin takes the place of the bar's bottom padding and of part of the room
+    // above; the minimise control keeps its place at the card's corner.
+    const QMargins room = cardShadowRoom();
+    return new MacMinimizableChatBar(defaults, 0, QSizeF(-12 - room.right(), -11 + room.top()),
+                                     [&, environment, room](QWidget* holder) {
         auto* card = new AskBarCard(screen, holder);
         auto* layout = new QVBoxLayout(card);
-        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setContentsMargins(room);
         layout->addWidget(new MacMemoryAskAIBar(model, state, screen, defaults, environment, card));
         return card;
     }, parent);
@@ -204,12 +303,13 @@ QWidget* MacMemoryAskAIBar::makeInputRows()
     // The placeholder lies under the field and takes no clicks.
     auto* field = new QWidget(rows);
     auto* layers = new QGridLayout(field);
+    // The field's own inset.
     layers->setContentsMargins(4, 4, 4, 4);
     const QFont font = Fonts::named(QStringLiteral("Charter-Roman"), 15);
     placeholder_ = Labels::plainText(QStringLiteral("ask-ai-placeholder"), font, field);
     placeholder_->setText(tr("Ask AI about this memory..."));
-    // Over the field's first line, where typed text begins.
-    placeholder_->setContentsMargins(4, 6, 4, 6);
+    // 12 points in from the row's edge and 10 down, the field's inset included.
+    placeholder_->setContentsMargins(8, 6, 8, 6);
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
     placeholder_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     Binding<QString> text{[this] { return state_.aiInputText(); }, [this](QString value) { state_.setAIInputText(std::move(value)); }};
@@ -231,13 +331,7 @@ QWidget* MacMemoryAskAIBar::makeInputRows()
 
     auto* controls = new QHBoxLayout;
     controls->setSpacing(8);
-    modelButton_ = new QToolButton(rows);
-    modelButton_->setObjectName(QStringLiteral("ask-ai-model"));
-    modelButton_->setAutoRaise(true);
-    modelButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    modelButton_->setPopupMode(QToolButton::InstantPopup);
-    modelButton_->setFont(Fonts::system(11, QFont::Medium));
-    modelButton_->setIconSize(QSize(10, 10));
+    modelButton_ = new AskBarModelButton(rows);
     auto* menu = new QMenu(modelButton_);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillModelMenu(*menu); });
     modelButton_->setMenu(menu);
@@ -279,9 +373,8 @@ void MacMemoryAskAIBar::send()
         return;
     state_.setAIInputText(QString());
     ChatViewModel& chat = state_.chatViewModel();
-    // A chat not yet bound asks about this memory; once the server has accepted a message of it,
-    // its conversation carries the memory and the transcript goes no more.
-    if ((!chat.transcriptId() || chat.transcriptId()->isEmpty()) && !chat.conversationId())
+    // Every question is about this memory, also after the chat let go of the transcript it sent.
+    if (!chat.transcriptId() || chat.transcriptId()->isEmpty())
         chat.setTranscriptId(model_.memoryId());
     chat.sendMessage(question, selectedChatModelId());
 }
@@ -326,7 +419,7 @@ void MacMemoryAskAIBar::applyColors()
 {
     Labels::setTextColor(*placeholder_, Palette::mutedInk());
     Labels::setTextColor(*generating_, Palette::mutedInk());
-    Labels::setTextColor(*modelButton_, Palette::mutedInk());
+    modelButton_->update();
     refresh();
     update();
 }

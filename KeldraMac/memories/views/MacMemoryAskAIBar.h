@@ -2,6 +2,7 @@
 
 #include "chat/ChatModel.h"
 
+#include <QMargins>
 #include <QWidget>
 
 class QAbstractButton;
@@ -34,6 +35,10 @@ public:
     static MacMinimizableChatBar* makeFloating(MemoryDetailViewModel& model, MemoryTabState& state,
                                                MacMemoryScreenState& screen, Defaults& defaults,
                                                const MacViewEnvironment* environment, QWidget* parent = nullptr);
+
+    // Room the card leaves around itself for its shadow: the blur of 12 points, 4 points down.
+    static constexpr int cardShadowSide = 12;
+    static constexpr QMargins cardShadowRoom() { return {cardShadowSide, 8, cardShadowSide, 16}; }
 
     bool canSend() const;
     // The model the menu shows for the stored choice.

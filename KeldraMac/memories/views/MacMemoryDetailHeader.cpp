@@ -69,6 +69,8 @@ QToolButton* headerIconButton(const QString& objectName, const QString& symbol, 
 void headerMenuButton(QToolButton& button, const std::function<void(QMenu&)>& build)
 {
     auto* menu = new QMenu(&button);
+    // An entry's tool tip says why it is off, or what it does.
+    menu->setToolTipsVisible(true);
     QObject::connect(menu, &QMenu::aboutToShow, &button, [menu, build] {
         menu->clear();
         build(*menu);
@@ -144,7 +146,7 @@ MacMemoryDetailHeader::MacMemoryDetailHeader(MemoryDetailViewModel& model, Memor
     tabBarRow_ = new QWidget(this);
     tabBarRow_->setObjectName(QStringLiteral("memory-header-tab-row"));
     auto* tabRow = new QHBoxLayout(tabBarRow_);
-    tabRow->setContentsMargins(0, 0, 0, 12);
+    tabRow->setContentsMargins(0, 0, 0, 0);
     const auto& tabs = mac_memory_tab::allCases();
     tabBar_ = new MacPillTabBar<MacMemoryTab>(
         std::vector<MacMemoryTab>(tabs.begin(), tabs.end()), state_.selectedTab(),

@@ -230,12 +230,23 @@ public:
         const int barWidth = std::min(detailAskBarMaxWidth, room);
         const int barHeight = std::min(bar_->sizeHint().height(), height());
         const int x = detailAskBarSideInset + (room - barWidth) / 2;
-        bar_->setGeometry(x, height() - detailAskBarBottomInset - barHeight + drop_, barWidth, barHeight);
+        // The card's shadow lies in a margin beside it, outside the card's width.
+        const int shadow = MacMemoryAskAIBar::cardShadowSide;
+        bar_->setGeometry(x - shadow, height() - detailAskBarBottomInset - barHeight + drop_, barWidth + 2 * shadow,
+                          barHeight);
         bar_->raise();
     }
 
 protected:
     void resizeEvent(QResizeEvent*) override { arrange(); }
+    // The bar's height follows what it shows: the growing question, or the one row while an answer
+    // streams.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            arrange();
+        return QWidget::event(event);
+    }
 
 private:
     QWidget* content_ = nullptr;
@@ -501,12 +512,16 @@ QCoro::Task<void> MacMemoryDetailView::bindAndLoad()
             co_return;
     }
 
-    // The load reads the memory's potential actions alongside.
+    // What the memory suggests doing next is read alongside the load, on each appearance.
     auto loading = model->load();
+    auto reloadingActions = model->reloadPotentialActions();
     // The memory's chat is set up once per tab: it is about this memory.
     if (!tabState_->chatDidConfigure())
         tabState_->openChat(client, sync ? sync->database() : nullptr, memoryId_);
     co_await bound(std::move(loading));
+    if (!current())
+        co_return;
+    co_await bound(std::move(reloadingActions));
     if (!current())
         co_return;
 
