@@ -53,11 +53,13 @@ TEST(ThreadHeaderScreenshotTest, LightAndDark)
         toolbar.isFavorite = true;
         toolbar.neighbours = {std::nullopt, QStringLiteral("thr-2")};
         toolbar.thumbs = ThreadToolbar::Thumbs{SuccessSignalDirection::up, {}};
-        layout->addWidget(new ThreadToolbar(toolbar, {}, &page));
+        // The screen's toolbar row pads the toolbar.
+        auto* bar = new ThreadToolbar(toolbar, {}, &page);
+        bar->setContentsMargins(16, 0, 16, 0);
+        layout->addWidget(bar);
         auto* title = new ThreadTitleRow(titleFields(clock.now()), {}, clock, &page);
         title->setContentsMargins(16, 8, 16, 0);
         layout->addWidget(title);
-        layout->addSpacing(16);
         auto* links = new ThreadTranscriptLinkRow(transcript(), {}, &page);
         links->setContentsMargins(16, 0, 16, 0);
         layout->addWidget(links);
