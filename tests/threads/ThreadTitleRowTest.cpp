@@ -97,7 +97,8 @@ TEST(ThreadTitleRowTest, OffersOnlyTheFirstTranscriptByTheNameBeforeItsFirstDot)
     EXPECT_EQ(opened, std::vector<QString>{"mem-42"});
 }
 
-// The transcript button sits on the card fill inside the hairline, as cards do.
+// The transcript button sits on the card fill inside the hairline, as cards do, and follows a
+// change of appearance.
 TEST(ThreadTitleRowTest, TheTranscriptButtonIsOutlinedInTheHairline)
 {
     Appearance::shared().setOverride(false);
@@ -109,10 +110,15 @@ TEST(ThreadTitleRowTest, TheTranscriptButtonIsOutlinedInTheHairline)
     row.layout()->activate();
     auto* button = row.findChild<QPushButton*>("thread-view-transcript");
     ASSERT_NE(button, nullptr);
-    const QImage image = button->grab().toImage();
-    const QPoint edge(0, image.height() / 2);
-    EXPECT_EQ(image.pixelColor(edge).name(), Palette::border().name());
-    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 1).name(), Palette::border().name());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        const QImage image = button->grab().toImage();
+        const QPoint edge(0, image.height() / 2);
+        EXPECT_EQ(image.pixelColor(edge).name(), Palette::border().name());
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 1).name(), Palette::border().name());
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 2).name(), Palette::cardBackground().name());
+    }
     Appearance::shared().setOverride(std::nullopt);
 }
 

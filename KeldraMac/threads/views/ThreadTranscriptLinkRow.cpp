@@ -1,5 +1,6 @@
 #include "threads/views/ThreadTranscriptLinkRow.h"
 
+#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
@@ -19,12 +20,16 @@ ThreadTranscriptLinkRow::ThreadTranscriptLinkRow(ThreadTitleRowState::Transcript
     auto* button = new QPushButton(QStringLiteral("View Transcript"), this);
     button->setObjectName(QStringLiteral("thread-view-transcript"));
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(Symbols::icon(QStringLiteral("waveform"), 13, Palette::bodyInk()));
     button->setFont(Fonts::system(13, QFont::Medium));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
-                                         " border-radius: 8px; padding: 8px 14px; }")
-                              .arg(Palette::bodyInk().name(), Palette::cardBackground().name(QColor::HexArgb),
-                                   Palette::border().name(QColor::HexArgb)));
+    const auto paint = [button] {
+        button->setIcon(Symbols::icon(QStringLiteral("waveform"), 13, Palette::bodyInk()));
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
+                                             " border-radius: 8px; padding: 8px 14px; }")
+                                  .arg(Palette::bodyInk().name(), Palette::cardBackground().name(QColor::HexArgb),
+                                       Palette::border().name(QColor::HexArgb)));
+    };
+    paint();
+    connect(&Appearance::shared(), &Appearance::changed, button, paint);
     connect(button, &QPushButton::clicked, button, [open = std::move(open), this] {
         if (open)
             open(transcript_);
