@@ -79,13 +79,10 @@ void ThreadActionsController::addOwnAction()
     detach(
         this,
         [this, title](Bound bound) -> QCoro::Task<void> {
-            bool started = false;
-            auto starting = [this, title, &started]() -> QCoro::Task<void> {
-                started = (co_await startThreadAction(std::nullopt, title)).has_value();
-            };
-            auto step = starting();
+            auto step = startThreadAction(std::nullopt, title);
             co_await bound(std::move(step));
-            if (started)
+            // Only a failure the model words keeps the text for another try.
+            if (!model_ || !model_->moveError())
                 ownActionText_.clear();
         },
         actionsTag,

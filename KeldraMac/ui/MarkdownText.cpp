@@ -74,6 +74,8 @@ MarkdownStyle MarkdownText::style(const Inputs& inputs)
     }
     if (inputs.bodyFont)
         style.fonts[std::size_t(MarkdownRole::body)] = *inputs.bodyFont;
+    if (inputs.textColor)
+        style.textColor = *inputs.textColor;
     style.tableStyle = MarkdownTableStyle::gitHub;
     style.lineSpacing = inputs.lineSpacing;
     MarkdownComponentSpacingModifier{inputs.componentSpacing}.apply(style);

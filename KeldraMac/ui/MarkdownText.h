@@ -39,6 +39,8 @@ public:
         bool documentHeadings = false;
         // A font set on the view from outside: the body text's, in place of the style's own.
         std::optional<QFont> bodyFont;
+        // The text's colour in place of the style's own, for views whose text takes another ink.
+        std::optional<Color> textColor;
 
         bool operator==(const Inputs&) const = default;
     };

@@ -24,6 +24,7 @@
 #include "ui/Appearance.h"
 #include "ui/MarkdownText.h"
 #include "ui/MotionPreference.h"
+#include "ui/Palette.h"
 #include "work/OpenWork.h"
 #include "work/WorkListViewModel.h"
 #include "work/views/MacWorkCard.h"
@@ -449,6 +450,21 @@ TEST_F(MacMemorySummaryTabTest, SummarySectionFollowsTheModel)
         EXPECT_EQ(child(*tab, "memory-summary-notice").isVisibleTo(tab.get()),
                   c.shown == Shown::error || c.shown == Shown::tooShort);
     }
+}
+
+// The summary reads in the body text colour, in either appearance.
+TEST_F(MacMemorySummaryTabTest, TheSummaryReadsInTheBodyInk)
+{
+    auto tab = makeTab();
+    setDetail([](MemoryDetailResponse& detail) { detail.summary.text = QStringLiteral("We met."); });
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        const auto* text = tab->findChild<MarkdownText*>("memory-summary-text");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->palette().color(QPalette::Text).name(), Palette::bodyInk().name());
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 // The progress row fills the width: its text runs from beside the spinner to the row's end, on one line.

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +360,31 @@ TEST(CaptureTypeControlsTest, SheetKeepsTheRowBeingTypedIn)
             EXPECT_EQ(name->text(), QStringLiteral("Dana Reyes"));
         }
     }
+}
+
+// In the dialog that presents it, Return presses neither button, even once "Write notes" is enabled.
+TEST(CaptureTypeControlsTest, ReturnInTheMissingInputsSheetPressesNoButton)
+{
+    CaptureOwner owner{captureAs("job-interview")};
+    int continues = 0;
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* sheet = new CaptureMissingInputsSheet(owner.selection, owner.selection.missingRequiredInputs(), {},
+                                                owner.update(), [&] { ++continues; }, &dialog);
+    layout->addWidget(sheet);
+    owner.show = [&](const CaptureSelection& selection) {
+        sheet->setValues(selection, selection.missingRequiredInputs());
+    };
+    dialog.show();
+    typeInto(*field(*sheet, "company"), "Acme");
+    typeInto(*field(*sheet, "role"), "Designer");
+    auto* writeNotes = sheet->findChild<QPushButton*>(QStringLiteral("capture-missing-continue"));
+    ASSERT_TRUE(writeNotes->isEnabled());
+    for (QWidget* target : {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(writeNotes)}) {
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+    EXPECT_EQ(continues, 0);
 }
 
 // The 1:1 sheet stands apart from the page behind it by a frame of the palette's border. The type

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,24 @@ TEST(SuccessSignalPanelTest, StartsFromTheDetailKeepsSixHundredCharactersAndClos
     close->click();
     EXPECT_EQ(saved.dismissed, 1);
     EXPECT_FALSE(saved.target.has_value()) << "closing saves nothing";
+}
+
+// Return saves nothing, from the picker or the focused button: only a click saves.
+TEST(SuccessSignalPanelTest, ReturnDoesNotSave)
+{
+    Saved saved;
+    const auto shown = panel(aimedAt(event), {action, event}, saved);
+    shown->show();
+    auto* save = shown->findChild<QPushButton*>("signal-panel-save");
+    EXPECT_FALSE(save->isDefault());
+    for (QWidget* focused : {static_cast<QWidget*>(shown->findChild<QComboBox*>("signal-panel-target")),
+                             static_cast<QWidget*>(save), static_cast<QWidget*>(shown.get())}) {
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Return);
+    }
+    EXPECT_FALSE(saved.target.has_value());
+    EXPECT_TRUE(saved.text.isEmpty());
+    EXPECT_TRUE(shown->isVisible());
 }
 
 TEST(SuccessSignalPanelTest, LightAndDarkScreenshots)

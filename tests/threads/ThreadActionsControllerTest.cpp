@@ -42,6 +42,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string_view>
 
 namespace keldra::test {
 namespace {
@@ -160,37 +162,53 @@ TEST_F(ThreadActionsControllerTest, AddingAnOwnActionSendsTheTrimmedTextAndClear
     EXPECT_EQ(model.moveError(), std::nullopt);
 }
 
-// A start that brings no action back keeps the typed text, whether or not the model has words for
-// why: a refusal, a cancelled request, or no backend at all.
-TEST_F(ThreadActionsControllerTest, AStartThatBringsNoActionBackKeepsTheTypedText)
+// The typed text stays only for a start the model words a failure for; a cancelled start, like a
+// taken one, clears it. Without a backend the field clears unless an earlier failure still shows.
+TEST_F(ThreadActionsControllerTest, TheTypedTextStaysOnlyWithTheFailureShown)
 {
     const std::string path = "/api/private/mobile/threads/thr-seed-0000/actions";
     struct Case {
         const char* name;
         std::function<void()> arrange;
-        bool showsError;
+        std::optional<QString> error;
     };
     const Case cases[] = {
         {"refused", [&] {
              backend.server().failNext("POST", path, scriptedReply(500, R"({"error":"down"})"));
-         }, true},
+         }, std::nullopt},
+        {"other error", [this] {
+             backend.tokens->accessError = std::make_exception_ptr(std::runtime_error("no keyring"));
+         }, QStringLiteral("Couldn't start this. Try again.")},
         {"cancelled", [this] {
              backend.tokens->accessError = std::make_exception_ptr(URLError(URLError::Code::cancelled));
-         }, false},
+         }, std::nullopt},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         c.arrange();
         controller.setOwnActionText(QStringLiteral("Call Dana"));
         controller.addOwnAction();
-        ASSERT_TRUE(waitUntil([&] { return !controller.isAddingAction(); })) << c.name;
-        EXPECT_EQ(controller.ownActionText(), "Call Dana") << c.name;
-        EXPECT_EQ(model.moveError().has_value(), c.showsError) << c.name;
-        EXPECT_TRUE(opened.empty()) << c.name;
-        EXPECT_TRUE(controller.canAddOwnAction()) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return !controller.isAddingAction(); }));
+        const bool shown = model.moveError().has_value();
+        EXPECT_EQ(shown, std::string_view(c.name) != "cancelled");
+        if (c.error)
+            EXPECT_EQ(model.moveError(), c.error);
+        EXPECT_EQ(controller.ownActionText(), shown ? "Call Dana" : "");
+        EXPECT_TRUE(opened.empty());
         backend.tokens->accessError = nullptr;
     }
 
+    // The last case left no failure: without a backend the text goes; with one still shown it stays.
     ThreadActionsController offline(&model, nullptr, nullptr, hooks());
+    offline.setOwnActionText(QStringLiteral("Call Dana"));
+    offline.addOwnAction();
+    ASSERT_TRUE(waitUntil([&] { return !offline.isAddingAction(); }));
+    EXPECT_EQ(offline.ownActionText(), "");
+    backend.server().failNext("POST", path, scriptedReply(500, R"({"error":"down"})"));
+    controller.setOwnActionText(QStringLiteral("Call Dana"));
+    controller.addOwnAction();
+    ASSERT_TRUE(waitUntil([&] { return !controller.isAddingAction(); }));
+    ASSERT_TRUE(model.moveError());
     offline.setOwnActionText(QStringLiteral("Call Dana"));
     offline.addOwnAction();
     ASSERT_TRUE(waitUntil([&] { return !offline.isAddingAction(); }));

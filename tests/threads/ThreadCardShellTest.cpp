@@ -66,6 +66,14 @@ TEST(ThreadCardShellTest, MarksFollowTheFieldsAndTheirCounts)
         // An empty chip still shows, as an empty pill.
         EXPECT_EQ(marks(card), c.expected);
     }
+    // The next meeting's mark goes by the identifier the detail screen's meeting button has.
+    ThreadCardShell::Content meeting = bareContent();
+    meeting.nextMeeting = ThreadNextMeeting{"s", "e", "google", "primary", "Budget review", "2025-06-16T15:00:00Z",
+                                            std::nullopt, std::nullopt};
+    ThreadCardShell withMeeting(meeting, {});
+    const auto* mark = withMeeting.findChild<QWidget*>("thread-next-meeting");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->isVisibleTo(&withMeeting));
     EXPECT_EQ(ThreadCardShell::draftText(1), QStringLiteral("Draft"));
     EXPECT_EQ(ThreadCardShell::draftText(3), QStringLiteral("3 drafts"));
 }

@@ -3,6 +3,10 @@
 #include "app/AppState.h"
 #include "app/MacTab.h"
 #include "app/MacTabSession.h"
+#include "app/MacViewEnvironment.h"
+#include "auth/AccountIndexStore.h"
+#include "auth/AuthState.h"
+#include "auth/KeychainTokenStore.h"
 #include "core/Defaults.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -16,7 +20,9 @@
 #include "threads/ThreadTabState.h"
 #include "threads/ThreadsPlayerState.h"
 #include "threads/ThreadsViewModel.h"
+#include "threads/views/MacThreadDetailSections.h"
 #include "threads/views/MacThreadDetailView.h"
+#include "threads/views/MacThreadInfoSidebar.h"
 #include "threads/views/ThreadReportedNoticeView.h"
 #include "threads/views/ThreadTimelineSection.h"
 #include "threads/views/TimelineRowParts.h"
@@ -35,6 +41,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -554,6 +561,69 @@ TEST_F(ThreadDetailScreenTest, SuppliedSectionsTakeTheirPlaces)
     EXPECT_TRUE(waitUntil([&] { return !view.sectionWidget(Section::sidebar)->isVisibleTo(&view); }));
     view.setSection(Section::timeline, nullptr);
     EXPECT_EQ(view.sectionWidget(Section::timeline), nullptr);
+}
+
+// Where the loaded screen's parts sit and how its recap is coloured, in both appearances.
+TEST_F(ThreadDetailScreenTest, TheLoadedScreenLooksAsDrawnInBothAppearances)
+{
+    using Section = MacThreadDetailView::Section;
+    AuthState auth{KeychainTokenStore::inMemoryStore(), std::make_shared<AccountIndexStore>(nullptr),
+                   {.defaults = &defaults}};
+    MacThreadDetailView view(defaults, screen(seededId));
+    new MacThreadDetailSections(view, MacViewEnvironment{appState, auth, defaults});
+    view.resize(1200, 1600);
+    view.show();
+    view.setSidebarOpen(true);
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>("thread-view-transcript") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return view.findChild<QWidget*>("thread-new-email-row") != nullptr; }));
+    const auto top = [&](const QWidget& widget) { return widget.mapTo(&view, QPoint()).y(); };
+    const auto bottom = [&](const QWidget& widget) { return widget.mapTo(&view, QPoint(0, widget.height())).y(); };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        QCoreApplication::processEvents();
+
+        // The toolbar row alone pads its controls, 16 points each side.
+        const auto* row = view.findChild<QWidget*>("thread-toolbar-row");
+        const auto* compose = view.findChild<QWidget*>("thread-compose");
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(compose, nullptr);
+        int controlsEnd = 0;
+        for (const auto* control : row->findChildren<QAbstractButton*>())
+            if (control->isVisibleTo(row))
+                controlsEnd = std::max(controlsEnd, control->mapTo(row, QPoint(control->width(), 0)).x());
+        EXPECT_EQ(compose->mapTo(row, QPoint()).x(), 16);
+        EXPECT_EQ(row->width() - controlsEnd, 16);
+
+        // "View Transcript" is a section of its own, the column's 16 points under the title block.
+        const auto* transcript = view.findChild<QWidget*>("thread-view-transcript");
+        EXPECT_EQ(top(*transcript) - bottom(*view.sectionWidget(Section::title)), 16);
+
+        // The recap reads in the primary ink.
+        const auto* recap = view.findChild<MarkdownText*>("thread-recap-text");
+        ASSERT_NE(recap, nullptr);
+        EXPECT_EQ(recap->palette().color(QPalette::Text).name(), Palette::ink().name());
+
+        // The unread mail's dot stands 8 points clear of its card.
+        auto* mail = view.findChild<QWidget*>("thread-new-email-row");
+        const QImage picture = mail->grab().toImage();
+        constexpr int dotSide = 8;
+        const int dotMiddle = 6 + dotSide / 2;
+        // Nothing is drawn over the row's top edge between the dot's column and the card.
+        const QRgb background = picture.pixel(dotSide + 4, 0);
+        EXPECT_NE(picture.pixel(dotSide - 1, dotMiddle), background) << "the dot";
+        for (int x = dotSide; x < dotSide + 8; ++x)
+            EXPECT_EQ(picture.pixel(x, dotMiddle), background) << "the gap at " << x;
+        // Below its rounded corner, the card's outline stands straight.
+        EXPECT_NE(picture.pixel(dotSide + 8, 24), background) << "the card's edge";
+        EXPECT_EQ(picture.pixel(dotSide + 7, 24), background) << "before the card";
+
+        // The sidebar's content fits: no scroll bar stands beside it.
+        const auto* sidebar = view.findChild<MacThreadInfoSidebar*>();
+        ASSERT_NE(sidebar, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return sidebar->isVisibleTo(&view); }));
+        EXPECT_FALSE(sidebar->verticalScrollBar()->isVisibleTo(&view));
+    }
 }
 
 // The sidebar and its divider slide in from the trailing edge as they fade in, and back out, over

@@ -2,6 +2,7 @@
 #include "support/TestClock.h"
 #include "threads/views/ThreadTitleRow.h"
 #include "threads/views/ThreadToolbar.h"
+#include "threads/views/ThreadTranscriptLinkRow.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 
@@ -13,10 +14,15 @@ using namespace keldra;
 
 namespace {
 
-ThreadTitleRow::Fields titleFields(Timestamp now)
+ThreadTitleRowState::Transcript transcript()
 {
     APIFileMetadata file;
     file.file_name = QStringLiteral("mem-1.txt");
+    return {APIThreadNode{"n1", std::nullopt, "transcript", APIThreadNodeMetadata(file)}, "mem-1"};
+}
+
+ThreadTitleRow::Fields titleFields(Timestamp now)
+{
     ThreadTitleRow::Fields fields;
     fields.title = QStringLiteral("Budget review for Q3 & hiring plan");
     fields.placement = ThreadDetailViewModel::Placement::action;
@@ -25,12 +31,10 @@ ThreadTitleRow::Fields titleFields(Timestamp now)
     fields.nextMeeting = ThreadNextMeeting{"s", "e", "google", "primary", "Budget review", "2025-06-16T15:00:00Z",
                                            std::nullopt, QStringLiteral("https://calendar.google.com/e")};
     fields.nextStep = QStringLiteral("Present the budget review slides.");
-    fields.transcript = ThreadTitleRowState::Transcript{
-        APIThreadNode{"n1", std::nullopt, "transcript", APIThreadNodeMetadata(file)}, "mem-1"};
     return fields;
 }
 
-// The toolbar over the title row, in light and dark, for a look.
+// The toolbar over the title block and the transcript row, in light and dark, for a look.
 TEST(ThreadHeaderScreenshotTest, LightAndDark)
 {
     test::TestClock clock;
@@ -49,10 +53,16 @@ TEST(ThreadHeaderScreenshotTest, LightAndDark)
         toolbar.isFavorite = true;
         toolbar.neighbours = {std::nullopt, QStringLiteral("thr-2")};
         toolbar.thumbs = ThreadToolbar::Thumbs{SuccessSignalDirection::up, {}};
-        layout->addWidget(new ThreadToolbar(toolbar, {}, &page));
+        // The screen's toolbar row pads the toolbar.
+        auto* bar = new ThreadToolbar(toolbar, {}, &page);
+        bar->setContentsMargins(16, 0, 16, 0);
+        layout->addWidget(bar);
         auto* title = new ThreadTitleRow(titleFields(clock.now()), {}, clock, &page);
         title->setContentsMargins(16, 8, 16, 0);
         layout->addWidget(title);
+        auto* links = new ThreadTranscriptLinkRow(transcript(), {}, &page);
+        links->setContentsMargins(16, 0, 16, 0);
+        layout->addWidget(links);
         page.resize(900, page.sizeHint().height());
         const QImage image = test::takeScreenshot(page, dark ? "thread-header-dark" : "thread-header-light");
         EXPECT_FALSE(test::isBlank(image));

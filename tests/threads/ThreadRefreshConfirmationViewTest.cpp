@@ -5,8 +5,11 @@
 #include "ui/Appearance.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,32 @@ TEST(ThreadRefreshConfirmationViewTest, ContinueHandsOverTheChosenKindAndCancelO
     view.findChild<QPushButton*>("thread-refresh-cancel")->click();
     EXPECT_EQ(continued, (std::vector{ThreadRefreshChoice::latest, ThreadRefreshChoice::historical}));
     EXPECT_EQ(cancels, 1);
+}
+
+// In the dialog that presents it, Return presses no button, wherever the focus is: the rebuild
+// starts only from a click.
+TEST(ThreadRefreshConfirmationViewTest, ReturnPressesNoButton)
+{
+    int cancels = 0;
+    int continues = 0;
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* view = new ThreadRefreshConfirmationView(
+        std::nullopt, false, [&] { ++cancels; }, [&](ThreadRefreshChoice) { ++continues; }, {}, &dialog);
+    layout->addWidget(view);
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    for (const char* name : {"thread-refresh-continue", "thread-refresh-cancel"}) {
+        SCOPED_TRACE(name);
+        auto* button = view->findChild<QPushButton*>(name);
+        button->setFocus();
+        EXPECT_FALSE(button->isDefault());
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter);
+    }
+    EXPECT_EQ(continues, 0);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST(ThreadRefreshConfirmationViewTest, Screenshots)

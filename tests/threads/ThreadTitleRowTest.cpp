@@ -6,6 +6,7 @@
 #include "support/TestClock.h"
 #include "threads/ThreadNextMeetingLabel.h"
 #include "threads/views/ThreadTitleRow.h"
+#include "threads/views/ThreadTranscriptLinkRow.h"
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 
@@ -90,35 +91,34 @@ TEST(ThreadTitleRowTest, OffersOnlyTheFirstTranscriptByTheNameBeforeItsFirstDot)
     }
 
     std::vector<QString> opened;
-    ThreadTitleRow::Actions actions;
-    actions.openTranscript = [&](const ThreadTitleRowState::Transcript& t) { opened.push_back(t.memoryId); };
-    ThreadTitleRow::Fields fields;
-    fields.transcript = ThreadTitleRowState::transcript(cases[0].nodes);
-    ThreadTitleRow row(fields, actions);
+    ThreadTranscriptLinkRow row(*ThreadTitleRowState::transcript(cases[0].nodes),
+                                [&](const ThreadTitleRowState::Transcript& t) { opened.push_back(t.memoryId); });
     row.findChild<QPushButton*>("thread-view-transcript")->click();
     EXPECT_EQ(opened, std::vector<QString>{"mem-42"});
-    row.setFields({});
-    EXPECT_EQ(row.findChild<QPushButton*>("thread-view-transcript"), nullptr);
 }
 
-// The transcript button sits on the card fill inside the hairline, as cards do.
+// The transcript button sits on the card fill inside the hairline, as cards do, and follows a
+// change of appearance.
 TEST(ThreadTitleRowTest, TheTranscriptButtonIsOutlinedInTheHairline)
 {
     Appearance::shared().setOverride(false);
     APIFileMetadata file;
     file.file_name = QStringLiteral("mem-1.txt");
-    ThreadTitleRow::Fields fields;
-    fields.transcript = ThreadTitleRowState::Transcript{
-        APIThreadNode{"n1", std::nullopt, "transcript", APIThreadNodeMetadata(file)}, "mem-1"};
-    ThreadTitleRow row(fields, {});
+    ThreadTranscriptLinkRow row(ThreadTitleRowState::Transcript{
+        APIThreadNode{"n1", std::nullopt, "transcript", APIThreadNodeMetadata(file)}, "mem-1"}, {});
     row.resize(600, row.sizeHint().height());
     row.layout()->activate();
     auto* button = row.findChild<QPushButton*>("thread-view-transcript");
     ASSERT_NE(button, nullptr);
-    const QImage image = button->grab().toImage();
-    const QPoint edge(0, image.height() / 2);
-    EXPECT_EQ(image.pixelColor(edge).name(), Palette::border().name());
-    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 1).name(), Palette::border().name());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        const QImage image = button->grab().toImage();
+        const QPoint edge(0, image.height() / 2);
+        EXPECT_EQ(image.pixelColor(edge).name(), Palette::border().name());
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 1).name(), Palette::border().name());
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 2).name(), Palette::cardBackground().name());
+    }
     Appearance::shared().setOverride(std::nullopt);
 }
 
@@ -234,7 +234,6 @@ TEST(ThreadTitleRowBackendTest, ALoadedThreadGivesItsRowFromItsReply)
     TestBackend backend;
     backend.server().seedDemoShapes("demo-user");
     ThreadDetailViewModel model("thr-seed-0000", {}, std::make_shared<APIThreadDetailFetcher>(backend.sharedClient()));
-    EXPECT_EQ(ThreadTitleRow::fieldsOf(model).transcript, std::nullopt) << "nothing before the first load";
     runTask(model.load(true));
 
     const ThreadTitleRow::Fields fields = ThreadTitleRow::fieldsOf(model);
@@ -242,7 +241,8 @@ TEST(ThreadTitleRowBackendTest, ALoadedThreadGivesItsRowFromItsReply)
     EXPECT_EQ(fields.placement, model.placement());
     EXPECT_EQ(fields.memoryCount, 2);
     EXPECT_EQ(fields.nextStep, "Dana confirms the new time");
-    ASSERT_NE(fields.transcript, std::nullopt);
-    EXPECT_EQ(fields.transcript->memoryId, "mem-demo-1") << "the stand-in's transcript is a memory it serves";
-    EXPECT_EQ(fields.transcript->node.id, "node-transcript-1");
+    const auto transcript = ThreadTitleRowState::transcript(model.lastResponse()->nodes);
+    ASSERT_NE(transcript, std::nullopt);
+    EXPECT_EQ(transcript->memoryId, "mem-demo-1") << "the stand-in's transcript is a memory it serves";
+    EXPECT_EQ(transcript->node.id, "node-transcript-1");
 }

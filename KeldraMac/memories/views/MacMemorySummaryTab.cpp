@@ -441,11 +441,9 @@ void MacMemorySummaryTab::applySummary()
         inputs.lineSpacing = 6;
         inputs.componentSpacing = 14;
         inputs.documentHeadings = true;
+        inputs.textColor = Palette::shared()[Palette::Entry::bodyInk];
         markdown_ = new MarkdownText(inputs, markdownHolder_);
         markdown_->setObjectName(QStringLiteral("memory-summary-text"));
-        const auto paint = [text = markdown_] { Labels::setTextColor(*text, Palette::primaryText()); };
-        paint();
-        connect(&Appearance::shared(), &Appearance::changed, markdown_, paint);
         markdownHolder_->layout()->addWidget(markdown_);
     }
     const bool notice = summaryShown_ == SummaryShown::error || summaryShown_ == SummaryShown::tooShort;

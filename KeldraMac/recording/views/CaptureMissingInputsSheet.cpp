@@ -61,7 +61,9 @@ CaptureMissingInputsSheet::CaptureMissingInputsSheet(CaptureSelection selection,
     buttons->setSpacing(8);
     skip_->setObjectName(QStringLiteral("capture-missing-skip"));
     continue_->setObjectName(QStringLiteral("capture-missing-continue"));
-    continue_->setDefault(true);
+    // Return presses neither: the recording ends only on a chosen button.
+    for (QPushButton* button : {skip_, continue_})
+        button->setAutoDefault(false);
     buttons->addWidget(skip_);
     buttons->addStretch(1);
     buttons->addWidget(continue_);

@@ -38,6 +38,7 @@
 #include "threads/views/ThreadTimelineSection.h"
 #include "threads/views/ThreadTitleRow.h"
 #include "threads/views/ThreadToolbar.h"
+#include "threads/views/ThreadTranscriptLinkRow.h"
 #include "threads/views/ThreadWorkDropTarget.h"
 #include "threads/views/ThreadWorkNoticeBanner.h"
 #include "threads/views/WorkProjectQuestion.h"
@@ -133,8 +134,8 @@ void MacThreadDetailSections::install()
         installSignals(*model);
     installToolbar(model);
     if (!model) {
-        for (Section section : {Section::title, Section::timeline, Section::newEmail, Section::actions,
-                                Section::workNotice, Section::work, Section::drafts, Section::sidebar})
+        for (Section section : {Section::title, Section::transcriptLinks, Section::timeline, Section::newEmail,
+                                Section::actions, Section::workNotice, Section::work, Section::drafts, Section::sidebar})
             view_.setSection(section, nullptr);
         return;
     }
@@ -289,16 +290,34 @@ void MacThreadDetailSections::installTitle(ThreadDetailViewModel& model)
     acts.rename = [this, held](QString title) -> QCoro::Task<void> {
         co_await renameThread(held, apiClient(), env_.appState, view_.controller().tabId(), std::move(title));
     };
-    acts.openTranscript = [this](const ThreadTitleRowState::Transcript& transcript) {
-        env_.appState.openTab(MacSection::memories, transcript.memoryId, QStringLiteral("Transcript"),
-                              MacViewHint::default_);
-    };
     auto* row = new ThreadTitleRow(ThreadTitleRow::fieldsOf(model), std::move(acts));
     view_.setSection(Section::title, row);
     followModel(model, row, [row, held] {
         if (held)
             row->setFields(ThreadTitleRow::fieldsOf(*held));
     });
+    showTranscriptLink(model);
+    followModel(model, perModel_, [this, held] {
+        if (held)
+            showTranscriptLink(*held);
+    });
+}
+
+// The row goes with the transcript; an unchanged one keeps its row.
+void MacThreadDetailSections::showTranscriptLink(const ThreadDetailViewModel& model)
+{
+    const auto& reply = model.lastResponse();
+    const std::optional<ThreadTitleRowState::Transcript> transcript =
+        reply ? ThreadTitleRowState::transcript(reply->nodes) : std::nullopt;
+    const auto* shown = qobject_cast<ThreadTranscriptLinkRow*>(view_.sectionWidget(Section::transcriptLinks));
+    if (shown && transcript == shown->transcript())
+        return;
+    if (!shown && !transcript)
+        return;
+    auto open = [this](const ThreadTitleRowState::Transcript& chosen) {
+        env_.appState.openTab(MacSection::memories, chosen.memoryId, QStringLiteral("Transcript"), MacViewHint::default_);
+    };
+    view_.setSection(Section::transcriptLinks, transcript ? new ThreadTranscriptLinkRow(*transcript, open) : nullptr);
 }
 
 void MacThreadDetailSections::installTimeline(ThreadDetailViewModel& model)

@@ -54,6 +54,7 @@ private:
     void refreshToolbar();
     ThreadToolbar::Fields toolbarFields();
     void installTitle(ThreadDetailViewModel& model);
+    void showTranscriptLink(const ThreadDetailViewModel& model);
     void installTimeline(ThreadDetailViewModel& model);
     void installNewEmail(ThreadDetailViewModel& model);
     void installActions(ThreadDetailViewModel& model);

@@ -509,7 +509,8 @@ void MacThreadDetailView::updateRecap()
     if (current)
         current->deleteLater();
     auto* text = new MarkdownText({.content = summary, .useSerif = true, .lineSpacing = 6,
-                                   .bodyFont = Fonts::named(QStringLiteral("Charter-Roman"), 15)},
+                                   .bodyFont = Fonts::named(QStringLiteral("Charter-Roman"), 15),
+                                   .textColor = Palette::shared()[Palette::Entry::ink]},
                                   recap_);
     text->setObjectName(QStringLiteral("thread-recap-text"));
     recap_->layout()->addWidget(text);

@@ -113,7 +113,6 @@ MacThreadInfoSidebar::MacThreadInfoSidebar(ThreadDetailViewModel& model, Threads
     setFixedWidth(columnWidth);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* content = new QWidget;

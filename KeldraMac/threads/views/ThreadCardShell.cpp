@@ -94,7 +94,7 @@ class ShellMeetingMark : public QWidget {
 public:
     ShellMeetingMark(ThreadNextMeetingBadge badge, QWidget* parent) : QWidget(parent), badge_(std::move(badge))
     {
-        setObjectName(QStringLiteral("thread-card-next-meeting"));
+        setObjectName(QStringLiteral("thread-next-meeting"));
         setAccessibleName(badge_.accessibleLabel());
         setToolTip(badge_.toolTip());
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -116,12 +116,14 @@ ThreadRefreshConfirmationView::ThreadRefreshConfirmationView(std::optional<Threa
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
+    // Return presses neither button: the rebuild costs, so it starts only when chosen.
     auto* cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("thread-refresh-cancel"));
+    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [onCancel = std::move(onCancel)] { onCancel(); });
     auto* proceed = new QPushButton(tr("Continue"), this);
     proceed->setObjectName(QStringLiteral("thread-refresh-continue"));
-    proceed->setDefault(true);
+    proceed->setAutoDefault(false);
     proceed->setEnabled(!isRunning_);
     proceed_ = proceed;
     connect(proceed, &QPushButton::clicked, this,

@@ -76,7 +76,6 @@ ThreadTitleRow::Fields ThreadTitleRow::fieldsOf(const ThreadDetailViewModel& mod
         fields.createdAt = reply->createdAt;
         fields.nextMeeting = reply->nextMeeting;
         fields.nextStep = threadNextStepText(reply);
-        fields.transcript = ThreadTitleRowState::transcript(reply->nodes);
     }
     return fields;
 }
@@ -93,8 +92,6 @@ void ThreadTitleRow::rebuild()
     column->addWidget(makeChipRow(details_));
     if (fields_.nextMeeting)
         column->addWidget(makeNextMeeting(details_));
-    if (fields_.transcript)
-        column->addWidget(makeTranscriptRow(details_));
     column_->addWidget(details_);
 }
 
@@ -148,28 +145,6 @@ QWidget* ThreadTitleRow::makeNextMeeting(QWidget* parent) const
             open(meeting);
     });
     return button;
-}
-
-QWidget* ThreadTitleRow::makeTranscriptRow(QWidget* parent) const
-{
-    auto* transcript = new QWidget(parent);
-    auto* row = titleRowLayout(transcript, 12);
-    auto* button = new QPushButton(QStringLiteral("View Transcript"), transcript);
-    button->setObjectName(QStringLiteral("thread-view-transcript"));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(Symbols::icon(QStringLiteral("waveform"), 13, Palette::bodyInk()));
-    button->setFont(Fonts::system(13, QFont::Medium));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
-                                         " border-radius: 8px; padding: 8px 14px; }")
-                              .arg(Palette::bodyInk().name(), Palette::cardBackground().name(QColor::HexArgb),
-                                   Palette::border().name(QColor::HexArgb)));
-    connect(button, &QPushButton::clicked, button, [open = actions_.openTranscript, chosen = *fields_.transcript] {
-        if (open)
-            open(chosen);
-    });
-    row->addWidget(button);
-    row->addStretch(1);
-    return transcript;
 }
 
 } // namespace keldra

@@ -14,7 +14,7 @@ class QVBoxLayout;
 namespace keldra {
 
 // The top of the Thread screen's column: the editable title, a chip with the Thread's place in the
-// lists, its memory count and creation date, the next meeting, and below them "View Transcript".
+// lists, its memory count and creation date, and the next meeting.
 // It keeps no state: the owner passes fields and acts in the callbacks.
 class ThreadTitleRow : public QWidget {
     Q_OBJECT
@@ -28,12 +28,10 @@ public:
         std::optional<ThreadNextMeeting> nextMeeting;
         // The Thread's likely next step, which names the meeting when it mentions it.
         std::optional<QString> nextStep;
-        std::optional<ThreadTitleRowState::Transcript> transcript;
     };
 
     struct Actions {
         EditableTitlePopover::Save rename;
-        std::function<void(const ThreadTitleRowState::Transcript&)> openTranscript;
         // Opens the meeting's calendar page; by default in the browser, web addresses only.
         std::function<void(const ThreadNextMeeting&)> openNextMeeting = &ThreadTitleRowState::openNextMeeting;
     };
@@ -51,7 +49,6 @@ private:
     void rebuild();
     QWidget* makeChipRow(QWidget* parent) const;
     QWidget* makeNextMeeting(QWidget* parent) const;
-    QWidget* makeTranscriptRow(QWidget* parent) const;
 
     Fields fields_;
     Actions actions_;

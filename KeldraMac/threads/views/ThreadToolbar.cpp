@@ -126,7 +126,8 @@ void ThreadToolbar::rebuild()
     setPalette(background);
     delete row_;
     row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(16, 0, 16, 0);
+    // The screen's toolbar row pads the controls.
+    row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(6);
     row_->setSizeConstraint(QLayout::SetNoConstraint);
     thumbs_ = nullptr;

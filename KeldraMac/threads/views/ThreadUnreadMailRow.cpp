@@ -22,6 +22,7 @@ namespace keldra {
 namespace {
 
 constexpr int connectorWidth = 8;
+constexpr int connectorGap = 8;
 constexpr int connectorTop = 6;
 constexpr int cardPadding = 12;
 constexpr int cardRadius = 16;
@@ -73,8 +74,10 @@ ThreadUnreadMailRow::ThreadUnreadMailRow(APIThreadIncomingMessage message, LoadB
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addSpacing(connectorWidth);
+    // The connector is painted in a spacer column; a layout puts no spacing next to a spacer, so
+    // the column holds the gap to the card itself.
+    row->setSpacing(0);
+    row->addSpacing(connectorWidth + connectorGap);
     row->addWidget(card_, 1, Qt::AlignTop);
     refresh();
 }
