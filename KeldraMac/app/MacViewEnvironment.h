@@ -13,6 +13,7 @@ class AppDependencies;
 class AppState;
 class AssetsService;
 class AuthState;
+class CacheManager;
 class CodebaseDesignCapability;
 class DatabasePool;
 class Defaults;
@@ -50,6 +51,8 @@ struct MacViewEnvironment {
     // The connected codebases the chats ask and show Codex activity from; none where the program
     // has none.
     CodebaseDesignCapability* codebase = nullptr;
+    // The model cache the window hands down to its screens; none where it hands down none.
+    std::shared_ptr<CacheManager> cacheManager;
 
     // The composition root's services; none before the program has started.
     std::shared_ptr<APIClient> apiClient() const;

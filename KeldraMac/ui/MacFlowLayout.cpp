@@ -34,12 +34,9 @@ QSize MacFlowLayout::sizeHint() const
 
 QSize MacFlowLayout::minimumSize() const
 {
-    // The widest single widget: narrower than that, a widget would be cut.
-    QSize size;
-    for (const QLayoutItem* item : items())
-        if (!item->isEmpty())
-            size = size.expandedTo(item->sizeHint());
-    return size;
+    // Any width will do: a widget wider than the lines stands alone on its own and sticks out of
+    // them, rather than widening what holds them.
+    return {0, 0};
 }
 
 void MacFlowLayout::setGeometry(const QRect& rect)

@@ -16,6 +16,7 @@ public:
     int heightForWidth(int width) const override;
     // One line of everything: the width it needs without wrapping.
     QSize sizeHint() const override;
+    // None: the lines follow whatever width they are given.
     QSize minimumSize() const override;
     void setGeometry(const QRect& rect) override;
 

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -295,20 +296,45 @@ TEST_F(MacChatMessageListTest, TheEmptyStateIsAColumnCentredOnItsMiddle)
     EXPECT_EQ(tiles.front()->y(), subtitle->geometry().bottom() + 1 + 12 + 20 + 12);
 }
 
-TEST_F(MacChatMessageListTest, SuggestionTilesSitOnTheCardBackgroundInsideTheCardBorder)
+// The tiles' looks by value in each appearance: the card fill inside its border, the title's ink
+// (its strongest pixel against the fill) and the shadow's reach, blur 8 around an offset of 2 down.
+TEST_F(MacChatMessageListTest, SuggestionTilesLookAsTheirTableSays)
 {
+    struct Look {
+        bool dark;
+        const char* fill;
+        const char* border;
+        const char* title;
+    };
+    const Look looks[] = {
+        {false, "#fbf6f4", "#e0d0c7", "#171717"},
+        {true, "#24201d", "#3b3430", "#f3eeea"},
+    };
     MacChatMessageList& view = list();
-    for (const bool dark : {false, true}) {
-        SCOPED_TRACE(dark);
-        Appearance::shared().setOverride(dark);
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.dark);
+        Appearance::shared().setOverride(look.dark);
         QApplication::processEvents();
         for (auto* tile : view.emptyState()->findChildren<QAbstractButton*>(QStringLiteral("chat-suggestion-tile"))) {
             SCOPED_TRACE(tile->text().toStdString());
             const QImage face = test::takeScreenshot(*tile, QStringLiteral("chat-suggestion-tile-")
-                                                                + QString::number(int(dark)));
+                                                                + QString::number(int(look.dark)));
             // Right of the symbol square, above the title: nothing but the card's fill.
-            EXPECT_EQ(test::hex(face.pixelColor(face.width() - 24, 24)), test::hex(Palette::panelBackground()));
-            EXPECT_EQ(test::hex(face.pixelColor(face.width() / 2, face.height() - 1)), test::hex(Palette::border()));
+            EXPECT_EQ(test::hex(face.pixelColor(face.width() - 24, 24)), look.fill);
+            EXPECT_EQ(test::hex(face.pixelColor(face.width() / 2, face.height() - 1)), look.border);
+            // The title's line starts 8 below the 36-point square inside the 16-point padding.
+            const QColor fill(look.fill);
+            QColor ink = fill;
+            const auto distance = [&](const QColor& colour) {
+                return std::abs(colour.lightness() - fill.lightness());
+            };
+            for (int y = 16 + 36 + 8; y < 16 + 36 + 8 + 14; ++y)
+                for (int x = 16; x < face.width() / 2; ++x)
+                    if (const QColor pixel = face.pixelColor(x, y); distance(pixel) > distance(ink))
+                        ink = pixel;
+            EXPECT_EQ(test::hex(ink), look.title);
+            ASSERT_NE(tile->graphicsEffect(), nullptr);
+            EXPECT_EQ(tile->graphicsEffect()->boundingRect(), QRectF(tile->rect()).adjusted(-8, -6, 8, 10));
         }
     }
     Appearance::shared().setOverride(std::nullopt);

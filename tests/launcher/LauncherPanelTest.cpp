@@ -680,6 +680,37 @@ TEST_F(LauncherPanelTest, EachModeTheSignInRowAndNoResultsInLightAndDark)
     }
 }
 
+// The task stage's button titles by value: "Plan it" in the strong ink once there is a line to
+// plan, the blank document's button in the secondary ink.
+TEST_F(LauncherPanelTest, TheTaskButtonsTitlesAreStrongWhenEmphasisedAndSecondaryOtherwise)
+{
+    const LauncherDeliverable email{TaskActionType::email};
+    const struct {
+        bool dark;
+        const char* strong;
+        const char* secondary;
+    } looks[] = {{false, "#171717", "#737373"}, {true, "#f3eeea", "#a39b95"}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.dark ? "dark" : "light");
+        Appearance::shared().setOverride(look.dark);
+        // A failed plan reopens on its stage, with its line.
+        launcher.setTaskDraft(QStringLiteral("Write to Sam"), email);
+        launcher.setTaskFailure(email);
+        launcher.present(LauncherMode::create);
+        auto* create = qobject_cast<LauncherCreateView*>(panel().content());
+        ASSERT_NE(create, nullptr);
+        ASSERT_EQ(create->stage(), email);
+        auto* plan = panel().findChild<QPushButton*>(QStringLiteral("launcher-task-plan"));
+        auto* blank = panel().findChild<QPushButton*>(QStringLiteral("launcher-task-blank"));
+        ASSERT_TRUE(plan && blank);
+        plan->ensurePolished();
+        blank->ensurePolished();
+        EXPECT_EQ(hex(plan->palette().color(QPalette::ButtonText)), look.strong);
+        EXPECT_EQ(hex(blank->palette().color(QPalette::ButtonText)), look.secondary);
+        launcher.dismiss(LauncherDismissReason::cancel);
+    }
+}
+
 TEST_F(LauncherPanelTest, AFailedPlanOpensTheTaskStageWithItsLineAndTheFailure)
 {
     const LauncherDeliverable email{TaskActionType::email};

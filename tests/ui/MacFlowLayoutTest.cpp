@@ -5,6 +5,7 @@
 #include "ui/Palette.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,29 @@ TEST(MacFlowLayoutTest, HiddenWidgetsTakeNoRoomAndTheHostGrowsWithItsLines)
     EXPECT_EQ(layout->heightForWidth(86), 10);
     EXPECT_EQ(layout->heightForWidth(85), 26);
     EXPECT_TRUE(host.hasHeightForWidth());
+}
+
+// A tag wider than the lines keeps the width they are given: it stands alone on its line and
+// sticks out of it, and what holds the lines does not widen for it.
+TEST(MacFlowLayoutTest, AWidgetWiderThanTheLinesSticksOutWithoutWideningItsHolder)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* host = new QWidget(&window);
+    auto* layout = new MacFlowLayout(6, host);
+    auto* wide = new FixedBox({120, 10}, host);
+    auto* next = new FixedBox({30, 10}, host);
+    layout->addWidget(wide);
+    layout->addWidget(next);
+    column->addWidget(host);
+    window.resize(80, 100);
+    window.show();
+    column->activate();
+    EXPECT_EQ(window.width(), 80);
+    EXPECT_EQ(host->width(), 80);
+    EXPECT_EQ(wide->geometry(), QRect(0, 0, 120, 10));
+    EXPECT_EQ(next->geometry(), QRect(0, 16, 30, 10));
 }
 
 TEST(MacDetailCardTest, DrawsTheCardBackgroundInsideItsBorderInBothAppearances)

@@ -1,3 +1,4 @@
+#include "../chat/ChatSkillsFakes.h"
 #include "support/AppModelFixture.h"
 #include "support/MouseEvents.h"
 #include "support/RunTask.h"
@@ -12,15 +13,21 @@
 #include "chat/ChatViewModel.h"
 #include "chat/views/MacChatMessageList.h"
 #include "chat/views/MacChatView.h"
+#include "chat/views/MacChatSkillsModifier.h"
+#include "chat/views/SkillsStatusView.h"
 #include "chat/views/MacInteractiveIslandView.h"
+#include "storage/CacheManager.h"
+#include "storage/CacheManagerProvider.h"
 #include "ui/MacComposeTextView.h"
 #include "ui/Appearance.h"
 #include "ui/MotionPreference.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -86,11 +93,11 @@ protected:
     }
 
     // Builds the screen as the detail pane does for the tab, and shows it.
-    MacChatView& showScreen(const QString& tabId)
+    MacChatView& showScreen(const QString& tabId, std::optional<MacViewEnvironment> env = std::nullopt)
     {
         const MacTab& shown = *tab(tabId);
         view = std::make_unique<MacChatView>(
-            model->viewEnvironment(),
+            env ? *env : model->viewEnvironment(),
             MacChatView::Arguments{.conversationId = shown.initialMessage ? std::nullopt : shown.itemId,
                                    .transcriptId = std::nullopt,
                                    .initialMessage = shown.initialMessage,
@@ -353,13 +360,102 @@ TEST_F(MacChatViewTest, SlashCommandsOpenTheSkillsOrWaitForACodebaseInsteadOfSen
     EXPECT_EQ(skills.awaitingCodebase()->command, "coding");
     skills.setAwaitingCodebase(std::nullopt);
     EXPECT_TRUE(state.viewModel().sections().empty());
+}
 
-    // Sent once a codebase is chosen, the held message leaves what was typed since in the draft.
+// Once a codebase is chosen the held message goes out as any send does: the draft is cleared.
+TEST_F(MacChatViewTest, AMessageHeldForACodebaseClearsTheDraftWhenItGoesOut)
+{
+    test::RecordingCodebase codebase;
+    codebase.choices = {{QUuid::createUuid(), QStringLiteral("app"), QStringLiteral("github.com/acme/app")},
+                        {QUuid::createUuid(), QStringLiteral("site"), std::nullopt}};
+    MacViewEnvironment env = model->viewEnvironment();
+    env.codebase = &codebase;
+    MacChatView& screen = showScreen(openChatTab(QStringLiteral("new-chat-11")), env);
+    ChatTabState& state = screen.tab();
+    screen.skills().setAwaitingCodebase(
+        MacChatSkills::Pending{QStringLiteral("/coding where is billing computed?"), QStringLiteral("coding")});
+    ASSERT_TRUE(screen.skillsModifier()->codebaseSheet());
     state.setComposeDraft(QStringLiteral("and the invoices?"));
-    screen.submit(QStringLiteral("/coding where is billing computed?"), QStringLiteral("coding"),
-                  MacChatView::DraftAfterSend::keep);
-    EXPECT_EQ(state.composeDraft(), "and the invoices?");
+    auto* row = screen.skillsModifier()->codebaseSheet()->findChild<QAbstractButton*>(
+        QStringLiteral("codebase-choice-") + codebase.choices[0].id.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !questionsShown(state.viewModel()).empty(); }));
     EXPECT_EQ(questionsShown(state.viewModel()), std::vector<QString>{"/coding where is billing computed?"});
+    EXPECT_EQ(state.composeDraft(), "");
+    // The screen goes before the codebase it was given.
+    view.reset();
+}
+
+// A known conversation takes the account's model cache, the environment's when it hands one down;
+// a new chat takes only what the environment hands down, none included.
+TEST_F(MacChatViewTest, AKnownChatTakesTheAccountsModelCacheAndANewOneWhatTheEnvironmentHands)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CacheManagerProvider& provider = CacheManagerProvider::shared();
+    const std::shared_ptr<CacheManager> account = provider.manager();
+    ASSERT_TRUE(account);
+    const auto handed = std::make_shared<CacheManager>(folder.path());
+    const struct {
+        const char* name;
+        std::optional<QString> conversationId;
+        std::shared_ptr<CacheManager> handedDown;
+        std::shared_ptr<CacheManager> expected;
+    } cases[] = {
+        {"new chat, none handed down", std::nullopt, nullptr, nullptr},
+        {"known chat, none handed down", QStringLiteral("conv-cache-1"), nullptr, account},
+        {"new chat, one handed down", std::nullopt, handed, handed},
+        {"known chat, one handed down", QStringLiteral("conv-cache-2"), handed, handed},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tabId = openChatTab(QStringLiteral("cache-chat-%1").arg(index++));
+        MacViewEnvironment env = model->viewEnvironment();
+        env.cacheManager = c.handedDown;
+        view = std::make_unique<MacChatView>(env, MacChatView::Arguments{.conversationId = c.conversationId,
+                                                                          .transcriptId = std::nullopt,
+                                                                          .initialMessage = std::nullopt,
+                                                                          .tabId = tabId,
+                                                                          .owningItemId = *tab(tabId)->itemId,
+                                                                          .session = app().tabSession(tabId)});
+        view->show();
+        ASSERT_TRUE(configured(*view));
+        ASSERT_TRUE(view->tab().didConfigure());
+        EXPECT_EQ(view->tab().viewModel().cacheManager(), c.expected);
+    }
+    EXPECT_EQ(provider.manager(), handed) << "the one handed down for a known chat became the account's";
+    view.reset();
+    provider.manager(account);
+}
+
+// The list, the slash menu and the compose bar all sit on the page background, in a new chat and
+// in a conversation.
+TEST_F(MacChatViewTest, TheWholeScreenSitsOnThePageBackground)
+{
+    MacChatView& screen = showScreen(openChatTab(QStringLiteral("new-chat-12")));
+    ChatViewModel& chat = screen.tab().viewModel();
+    const Timestamp date = timestamp::fromQDateTime(QDateTime(QDate(2025, 1, 10), QTime(9, 30)));
+    const struct {
+        bool dark;
+        const char* page;
+    } looks[] = {{false, "#ffffff"}, {true, "#1c1917"}};
+    for (const bool conversation : {false, true}) {
+        if (conversation)
+            chat.setSections({DisplaySection::UserQuery{QStringLiteral("m1"), QStringLiteral("hello there"), date}});
+        for (const auto& look : looks) {
+            SCOPED_TRACE(std::string(conversation ? "conversation " : "new chat ") + (look.dark ? "dark" : "light"));
+            Appearance::shared().setOverride(look.dark);
+            QApplication::processEvents();
+            const QImage shot = takeScreenshot(screen, QStringLiteral("chat-page-%1-%2").arg(int(conversation)).arg(int(look.dark)));
+            const int listBottom = screen.messageList()->geometry().bottom();
+            // Inside the list's side margin, from its top to its end, and below the compose bar.
+            for (const QPoint at : {QPoint(4, 4), QPoint(4, listBottom / 2), QPoint(4, listBottom - 2),
+                                    QPoint(shot.width() - 20, listBottom / 2), QPoint(4, shot.height() - 2)})
+                EXPECT_EQ(test::hex(shot.pixelColor(at)), look.page) << at.x() << "," << at.y();
+        }
+    }
 }
 
 // The user's scroll of the conversation takes the focus off the compose field; the list following

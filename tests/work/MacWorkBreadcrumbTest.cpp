@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Navigation.h"
+#include "support/Screenshot.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
@@ -142,6 +143,33 @@ TEST(MacWorkBreadcrumbTest, AShownDocumentIsCurrentAndItsMenusActOnIt)
     for (QAction* action : menu.actions())
         action->trigger();
     EXPECT_EQ(int(appState.tabs().size()), tabs);
+}
+
+// The segments' title inks by value: the current one in the strong text, the plan before it muted.
+TEST(MacWorkBreadcrumbTest, TheCurrentSegmentsTitleIsStrongAndTheOthersMuted)
+{
+    AppState appState;
+    MacWorkBreadcrumb bar(appState, planGroup(), QStringLiteral("memo"), appState.activeTabId().value_or(QString()));
+    bar.resize(520, 28);
+    bar.show();
+    const auto titleInk = [](QPushButton* segment, const QString& title) {
+        for (const QLabel* label : segment->findChildren<QLabel*>())
+            if (label->text() == title)
+                return test::hex(label->palette().color(QPalette::WindowText));
+        return std::string("no title");
+    };
+    const struct {
+        bool dark;
+        const char* current;
+        const char* other;
+    } looks[] = {{false, "#404040", "#737373"}, {true, "#d3ccc6", "#a39b95"}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.dark ? "dark" : "light");
+        Appearance::shared().setOverride(look.dark);
+        EXPECT_EQ(titleInk(bar.menuButton(), QStringLiteral("Title memo")), look.current);
+        EXPECT_EQ(titleInk(bar.planButton(), QStringLiteral("Offsite plan")), look.other);
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST(WorkDocumentRowTest, AClosedDocumentShowsItsMarkInPlaceOfItsStatus)

@@ -83,7 +83,7 @@ public:
         setAccessibleDescription(tr(tile.subtitle));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         new CachedDropShadow({.kind = QStringLiteral("chat-suggestion-tile"),
-                              .blurRadius = 16,
+                              .blurRadius = 8,
                               .offset = QPointF(0, 2),
                               .colour = QColor::fromRgbF(20 / 255.0, 10 / 255.0, 0, 0.04),
                               .outline = [](QPainter& painter, const QRectF& rect) {
@@ -143,7 +143,7 @@ private:
         int y = square.bottom() + 1 + tileGap;
         const int titleHeight = QFontMetrics(titleFont()).height();
         painter.setFont(titleFont());
-        painter.setPen(Palette::strongText());
+        painter.setPen(Palette::primaryText());
         painter.drawText(QRect(tilePadding, y, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetrics(titleFont()).elidedText(text(), Qt::ElideRight, width));
         y += titleHeight + tileGap;
@@ -327,8 +327,9 @@ MacChatMessageList::MacChatMessageList(Inputs inputs, QWidget* parent)
     scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea_->viewport()->setAutoFillBackground(false);
     content_->setObjectName(QStringLiteral("chat-message-column"));
-    content_->setAutoFillBackground(false);
     scrollArea_->setWidget(content_);
+    // Set after setWidget, which turns it on: the screen's page background shows through the list.
+    content_->setAutoFillBackground(false);
 
     column_->setContentsMargins(inputs_.margins);
     column_->setSpacing(inputs_.spacing);

@@ -73,7 +73,7 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
     skillsModifier_ = new MacChatSkillsModifier(*this, MacChatSkillsModifier::Environment::of(env_, env_.codebase),
                                                 *skills_, chat(), std::nullopt, isComposeFocused_,
                                                 [this](const QString& text, const QString& command) {
-                                                    submit(text, command, DraftAfterSend::keep);
+                                                    submit(text, command);
                                                 });
 
     // The Codex activity of this conversation, below the sections.
@@ -212,12 +212,11 @@ QString MacChatView::appendDictation(const QString& draft, const QString& dictat
     return chat_compose::appendDictation(draft, dictated);
 }
 
-void MacChatView::submit(const QString& message, const std::optional<QString>& command, DraftAfterSend draft)
+void MacChatView::submit(const QString& message, const std::optional<QString>& command)
 {
     MacComposeAttachmentsViewModel& attachments = tab().attachmentsViewModel();
     const QString text = outgoingText(message, attachments.composedText(), command.has_value());
-    if (draft == DraftAfterSend::clear)
-        tab().setComposeDraft({});
+    tab().setComposeDraft({});
     attachments.clear();
     chat().sendMessage(text, selectedModelId(), command);
 }
@@ -283,8 +282,11 @@ QCoro::Task<void> MacChatView::configureChat(Bound bound, std::stop_token stop)
         }
         co_return;
     }
-    // The model cache of the account; opened on first use.
-    std::shared_ptr<CacheManager> cache = CacheManagerProvider::shared().manager();
+    // A known conversation takes the account's model cache, the environment's when it hands one
+    // down, opened on first use; a new chat takes only what the environment hands down.
+    std::shared_ptr<CacheManager> cache = env_.cacheManager;
+    if (arguments_.conversationId)
+        cache = CacheManagerProvider::shared().manager(std::move(cache));
     model.setApiClient(deps->apiClient());
     model.setConversationId(arguments_.conversationId);
     model.setTranscriptId(arguments_.transcriptId);

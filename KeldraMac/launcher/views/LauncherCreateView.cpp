@@ -39,7 +39,7 @@ void emphasise(QPushButton& button, bool emphasised)
     button.setFont(Fonts::system(13, emphasised ? QFont::DemiBold : QFont::Normal));
     button.setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; text-align: left; }"
                                         "QPushButton:disabled { color: %2; }")
-                             .arg((emphasised ? Palette::strongText() : Palette::mutedInk()).name(), Palette::faintInk().name()));
+                             .arg((emphasised ? Palette::deepInk() : Palette::mutedInk()).name(), Palette::faintInk().name()));
 }
 
 bool isBlankLine(const QString& text)

@@ -201,7 +201,7 @@ QPushButton* MacWorkBreadcrumb::makeSegment(const QString& objectName, const QSt
     auto* text = new MiddleElidedLabel(plainTextFromMarkdown(title), button);
     text->setFont(Fonts::system(13, current ? QFont::DemiBold : QFont::Medium));
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    tint(*text, current ? &Palette::strongText : &Palette::mutedInk);
+    tint(*text, current ? &Palette::bodyInk : &Palette::mutedInk);
     label->addWidget(text);
     if (archived) {
         auto* badge = Labels::plainText(QStringLiteral("work-breadcrumb-archived"), Fonts::system(10, QFont::Medium), button);
