@@ -362,8 +362,8 @@ TEST_F(MacChatViewTest, SlashCommandsOpenTheSkillsOrWaitForACodebaseInsteadOfSen
     EXPECT_TRUE(state.viewModel().sections().empty());
 }
 
-// Once a codebase is chosen the held message goes out as any send does: the draft is cleared.
-TEST_F(MacChatViewTest, AMessageHeldForACodebaseClearsTheDraftWhenItGoesOut)
+// Once a codebase is chosen the held message goes out; what the user typed while it waited stays.
+TEST_F(MacChatViewTest, AMessageHeldForACodebaseKeepsWhatWasTypedSince)
 {
     test::RecordingCodebase codebase;
     codebase.choices = {{QUuid::createUuid(), QStringLiteral("app"), QStringLiteral("github.com/acme/app")},
@@ -382,7 +382,8 @@ TEST_F(MacChatViewTest, AMessageHeldForACodebaseClearsTheDraftWhenItGoesOut)
     QTest::mouseClick(row, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !questionsShown(state.viewModel()).empty(); }));
     EXPECT_EQ(questionsShown(state.viewModel()), std::vector<QString>{"/coding where is billing computed?"});
-    EXPECT_EQ(state.composeDraft(), "");
+    // The held message left the draft when it was held; what was typed since is the next message.
+    EXPECT_EQ(state.composeDraft(), "and the invoices?");
     // The screen goes before the codebase it was given.
     view.reset();
 }

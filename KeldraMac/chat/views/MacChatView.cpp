@@ -73,7 +73,7 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
     skillsModifier_ = new MacChatSkillsModifier(*this, MacChatSkillsModifier::Environment::of(env_, env_.codebase),
                                                 *skills_, chat(), std::nullopt, isComposeFocused_,
                                                 [this](const QString& text, const QString& command) {
-                                                    submit(text, command);
+                                                    submit(text, command, DraftAfterSend::keep);
                                                 });
 
     // The Codex activity of this conversation, below the sections.
@@ -212,11 +212,12 @@ QString MacChatView::appendDictation(const QString& draft, const QString& dictat
     return chat_compose::appendDictation(draft, dictated);
 }
 
-void MacChatView::submit(const QString& message, const std::optional<QString>& command)
+void MacChatView::submit(const QString& message, const std::optional<QString>& command, DraftAfterSend draft)
 {
     MacComposeAttachmentsViewModel& attachments = tab().attachmentsViewModel();
     const QString text = outgoingText(message, attachments.composedText(), command.has_value());
-    tab().setComposeDraft({});
+    if (draft == DraftAfterSend::clear)
+        tab().setComposeDraft({});
     attachments.clear();
     chat().sendMessage(text, selectedModelId(), command);
 }

@@ -68,9 +68,12 @@ public:
     // The compose bar's send: a blank draft without attachments does nothing; a slash command is
     // resolved against the skills first.
     void sendDraft();
-    // Sends the message with the attachments' text and clears the draft and the attachments, also
-    // for a message that waited for a codebase.
-    void submit(const QString& message, const std::optional<QString>& command);
+    // Sends the message with the attachments' text and clears the attachments, and the draft
+    // unless it is kept: a message that waited for a codebase left the draft long ago, and what
+    // the user typed since is the next message.
+    enum class DraftAfterSend { clear, keep };
+    void submit(const QString& message, const std::optional<QString>& command,
+                DraftAfterSend draft = DraftAfterSend::clear);
     // The outgoing text: the attachments' block before the message, or after it with a blank line
     // between when a command leads the message.
     static QString outgoingText(const QString& message, const QString& attachmentBlock, bool hasCommand);
