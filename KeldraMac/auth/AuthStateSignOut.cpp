@@ -66,17 +66,20 @@ QCoro::Task<void> AuthState::signOut(Account account)
 }
 
 // The start sends the account's kept edits through its session: as an account switch waits for
-// them, so does the sign-out that ends the session.
+// them, so does the sign-out that ends the session. An update given up or a quit's drain resumes
+// every waiter, the sender's lease still open: only its end lets the sign-out go on. A quit
+// meanwhile leaves the sign-out waiting; the journal keeps the text for the next start.
 QCoro::Task<void> AuthState::waitForEditsBeingSent()
 {
     LocalWork& work = LocalWork::shared();
-    if (!work.activeKinds().contains(LocalWork::Kind::sendingEdits))
-        co_return;
-    std::set<LocalWork::Kind> ignoring(LocalWork::allCases().begin(), LocalWork::allCases().end());
-    ignoring.erase(LocalWork::Kind::sendingEdits);
-    co_await work.waitUntilQuiescent(std::move(ignoring));
-    // Resumed from inside the sender's end: go on once it has ended.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    while (work.activeKinds().contains(LocalWork::Kind::sendingEdits)) {
+        std::set<LocalWork::Kind> ignoring(LocalWork::allCases().begin(), LocalWork::allCases().end());
+        ignoring.erase(LocalWork::Kind::sendingEdits);
+        co_await work.waitUntilQuiescent(std::move(ignoring));
+        // Resumed from inside the sender's end, or a release of every waiter: look again once it
+        // has returned.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
 }
 
 QCoro::Task<void> AuthState::signOutAll()

@@ -2,10 +2,12 @@
 
 #include "api/APIClient.h"
 #include "api/APIError.h"
+#include "api/catalog/MemoryEndpoints.h"
 #include "api/catalog/TranscriptionEndpoints.h"
 #include "api/models/MemoryAudioUploadRequest.h"
 #include "api/models/TranscriptCommitRequest.h"
 #include "api/models/WorkflowProgressData.h"
+#include "audio/LocalRecordingStore.h"
 #include "auth/LocalWork.h"
 #include "core/Console.h"
 #include "core/Error.h"
@@ -215,11 +217,62 @@ QCoro::Task<CommitReply> resendCommit(std::shared_ptr<APIClient> client, QString
     }
 }
 
+enum class BackendCommit { held, missing, unknown };
+
+// A refused resend may follow the first commit, held on its way, that reached the backend after
+// it went out: the backend's memory left "recording" once it was committed.
+QCoro::Task<BackendCommit> backendCommit(std::shared_ptr<APIClient> client, QString memoryId)
+{
+    try {
+        const MemoryEndpoints endpoints(*client);
+        const MemoryDetailResponse memory = co_await endpoints.memory(memoryId);
+        const bool committed = memory.status != QLatin1String("recording") && memory.status != QLatin1String("unknown");
+        co_return committed ? BackendCommit::held : BackendCommit::missing;
+    } catch (const std::exception&) {
+        const std::exception_ptr failure = std::current_exception();
+        report(QStringLiteral("Could not read memory %1 after its refused commit: %2").arg(memoryId, describe(failure)));
+        co_return RecordingFollowUp::answered(failure) ? BackendCommit::missing : BackendCommit::unknown;
+    }
+}
+
+// The audio the kept commit names.
+std::optional<QString> committedAudio(const QString& request)
+{
+    const json::Json body = json::Json::parse(request.toStdString(), nullptr, false);
+    if (!body.is_object() || !body.contains("file") || !body["file"].is_object())
+        return std::nullopt;
+    const json::Json& file = body["file"];
+    if (!file.contains("originalPath") || !file["originalPath"].is_string())
+        return std::nullopt;
+    return QString::fromStdString(file["originalPath"].get<std::string>());
+}
+
+// A refused memory never gets the backend's row, which brings its length otherwise: its header
+// shows the length its player plays.
+QCoro::Task<void> keepDuration(std::shared_ptr<DatabasePool> pool, QString memoryId, QString request)
+{
+    const std::optional<QString> audio = committedAudio(request);
+    if (!audio || !QFileInfo(*audio).isFile())
+        co_return;
+    const std::optional<double> seconds = co_await LocalRecordingStore::loadMediaDuration(*audio);
+    if (!seconds)
+        co_return;
+    std::function<void(SQLite::Database&)> write = [memoryId, seconds = *seconds](SQLite::Database& db) {
+        SQLite::Statement duration(db, "UPDATE transcript SET duration = ? WHERE id = ? AND duration IS NULL");
+        duration.bind(1, seconds);
+        duration.bind(2, memoryId.toStdString());
+        duration.exec();
+    };
+    QString what = QStringLiteral("the length of ") + memoryId;
+    co_await writeLogged(std::move(pool), std::move(write), std::move(what));
+}
+
 // A refused commit takes the steps after it along: the memory says so, as a recovered recording
 // the backend refused says so.
-QCoro::Task<void> showRefused(std::shared_ptr<DatabasePool> pool, QString memoryId, QString reason)
+QCoro::Task<void> showRefused(std::shared_ptr<DatabasePool> pool, QString memoryId, QString reason, QString request)
 {
     warn(QStringLiteral("The commit of memory %1 was refused; the steps after it are given up").arg(memoryId));
+    co_await keepDuration(pool, memoryId, std::move(request));
     // A named local: g++ 12 may destroy a temporary of a co_await expression twice.
     QString notice = RecordingFollowUp::refusedNotice(reason);
     try {
@@ -436,9 +489,18 @@ QCoro::Task<void> RecordingFollowUp::finish(std::shared_ptr<DatabasePool> pool, 
             co_return;
         }
         if (reply.answer == CommitAnswer::refused) {
-            co_await drop(pool, memoryId);
-            co_await showRefused(pool, memoryId, reply.reason);
-            co_return;
+            const BackendCommit held = co_await backendCommit(client, memoryId);
+            if (held == BackendCommit::unknown) {
+                releaseAll(memoryId);
+                co_return;
+            }
+            if (held == BackendCommit::missing) {
+                co_await drop(pool, memoryId);
+                co_await showRefused(pool, memoryId, reply.reason, steps.front().request);
+                co_return;
+            }
+            report(QStringLiteral("The backend already holds the commit of memory %1; the steps after it go on")
+                       .arg(memoryId));
         }
         co_await committed(pool, memoryId);
         steps.erase(steps.begin());

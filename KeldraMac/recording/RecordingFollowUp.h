@@ -81,7 +81,8 @@ public:
     static QCoro::Task<std::vector<Owed>> owed(std::shared_ptr<DatabasePool> pool, QString memoryId);
     // Sends what the memory owes, once for this start, unless this process runs some of it: an
     // unanswered commit first, as it was sent, and the steps after it only once it is answered. A
-    // refused commit gives them up, and the memory shows the refused notice.
+    // refused commit the backend does not hold gives them up, and the memory shows the refused
+    // notice; one it holds (its first sending arrived late) lets them go on.
     static QCoro::Task<void> finish(std::shared_ptr<DatabasePool> pool, std::shared_ptr<APIClient> client,
                                     QString memoryId, Sleep sleep);
     // Finishes what the memories still owe, but those this start has already tried; a memory whose

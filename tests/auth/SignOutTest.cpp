@@ -178,12 +178,23 @@ TEST_F(SignOutTest, FallingOverWaitsForTheKeptEditsBeingSent)
         done = true;
     }, QStringLiteral("test"));
     const int revoked = revocations();
-    // A round trip to the stand-in: a sign-out not waiting has revoked the session by its end.
     QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(baseURL.resolved(QUrl(QStringLiteral("/health"))))));
-    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    // A round trip to the stand-in: a sign-out not waiting has revoked the session by its end.
+    const auto roundTrip = [&] {
+        std::unique_ptr<QNetworkReply> reply(
+            network.get(QNetworkRequest(baseURL.resolved(QUrl(QStringLiteral("/health"))))));
+        return waitUntil([&] { return reply->isFinished(); });
+    };
+    ASSERT_TRUE(roundTrip());
     EXPECT_FALSE(done);
     EXPECT_EQ(revocations(), revoked) << "the session the start sends through stays";
+    EXPECT_EQ(state->accountList().activeKey, second.key);
+
+    // An update given up releases every waiter while the edits are still being sent.
+    LocalWork::shared().resumeWaiters(false);
+    ASSERT_TRUE(roundTrip());
+    EXPECT_FALSE(done);
+    EXPECT_EQ(revocations(), revoked) << "only the sender's end lets the sign-out go on";
     EXPECT_EQ(state->accountList().activeKey, second.key);
 
     sending.reset();

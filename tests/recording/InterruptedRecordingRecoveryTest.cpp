@@ -367,8 +367,39 @@ TEST_F(InterruptedRecordingRecoveryTest, ARefusedResentCommitLeavesANoticeOnItsM
         EXPECT_EQ(column("processingStatus", memory), "failed");
         EXPECT_THAT(column("progress", memory).value_or(""),
                     HasSubstr(RecordingFollowUp::refusedNotice(QStringLiteral("This memory was deleted")).toStdString()));
+        // The backend's row never comes: the header reads the length the player plays.
+        EXPECT_NEAR(std::stod(column("duration", memory).value_or("0")), recordedSeconds, 0.1);
         EXPECT_TRUE(LocalWork::shared().active().empty());
     }
+}
+
+// The first commit, held on its way, reached the backend after its resend went out, and the
+// backend refuses the duplicate: the memory is committed there, so its audio and summary still go,
+// once, and it shows no notice.
+TEST_F(InterruptedRecordingRecoveryTest, AResentCommitRefusedAsAlreadyHeldGoesOnWithTheStepsAfterIt)
+{
+    leaveEncoded(wavPath, 1);
+    TranscriptCommitRequest first;
+    first.memoryId = memoryId;
+    runTask(RecordingViewModel::postCommit(backend.sharedClient(), first));
+    backend.server().clearRequests();
+    leaveCutOffCommit(memoryId, "recording", std::nullopt);
+    backend.server().failNext("POST", "/api/private/transcribe-manage",
+                              {.status = 409, .body = R"({"message":"This memory is already committed"})"});
+
+    recover();
+    recover();
+
+    EXPECT_EQ(commits().size(), 1u);
+    const auto uploads =
+        backend.server().requests("POST", "/api/private/mobile/memories/" + memoryId.toStdString() + "/audio");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(bodyOf(uploads[0])["kind"], "recording");
+    EXPECT_EQ(requestsTo("POST", "/summarize"), 1u);
+    EXPECT_TRUE(runTask(RecordingFollowUp::owed(database->dbQueue(), memoryId)).empty());
+    EXPECT_EQ(column("status"), "done");
+    EXPECT_EQ(column("progress"), std::nullopt);
+    EXPECT_TRUE(LocalWork::shared().active().empty());
 }
 
 // A commit no start got answered is given up with the steps after it, each named with the starts
