@@ -236,6 +236,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { arrange(); }
+    // The bar asks for another height when what it shows changes (folded, unfolded, grown).
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            arrange();
+        return QWidget::event(event);
+    }
 
 private:
     QWidget* content_ = nullptr;
