@@ -7,11 +7,13 @@
 #include "ui/Appearance.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
+#include "ui/Symbols.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -151,7 +153,7 @@ TEST_F(MacMinimizableChatBarTest, ControlsSitWhereTheScreenAsks)
     }
 }
 
-TEST_F(MacMinimizableChatBarTest, ControlsAreFilledWithTheCardSurface)
+TEST_F(MacMinimizableChatBarTest, ControlsAreDrawnInThePalettesColours)
 {
     Defaults defaults(dir_.filePath("defaults.json"));
     for (const bool dark : {false, true}) {
@@ -171,6 +173,19 @@ TEST_F(MacMinimizableChatBarTest, ControlsAreFilledWithTheCardSurface)
             const QPoint inside(shape.center().x() - 8, shape.center().y());
             EXPECT_EQ(image.pixelColor(inside).rgb(), Palette::panelBackground().rgb())
                 << (dark ? "dark" : "light") << (folded ? " tab" : " button");
+            if (!folded) {
+                // The chevron in the muted ink, centred on the button, pixel for pixel.
+                const QPixmap chevron = Symbols::pixmap(QStringLiteral("chevron.down"), 10, Palette::mutedInk(), 1);
+                QImage expected(chevron.size(), QImage::Format_ARGB32_Premultiplied);
+                expected.fill(Palette::panelBackground());
+                QPainter(&expected).drawPixmap(0, 0, chevron);
+                const QPoint corner = shape.topLeft() + QPoint(6, 6);
+                int differing = 0;
+                for (int y = 0; y < expected.height(); ++y)
+                    for (int x = 0; x < expected.width(); ++x)
+                        differing += image.pixelColor(corner + QPoint(x, y)).rgb() != expected.pixelColor(x, y).rgb();
+                EXPECT_EQ(differing, 0) << (dark ? "dark" : "light") << " chevron";
+            }
             bar->setMinimized(false);
         }
     }

@@ -344,6 +344,60 @@ TEST(SkillsStatusViewTest, MenuCutsLongDescriptionsTheCardDoesNot)
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("skill-description"))->text(), wordy.description);
 }
 
+// A card's title takes the width it needs, the space after it what is left: it stays on one line
+// wherever title, dot and status fit beside one another, and the status stands at the trailing edge.
+TEST(SkillsStatusViewTest, CardTitlesStayOnOneLineWhereTheyFit)
+{
+    CopiedDetails pasteboard;
+    SkillsStatusView view(ChatSkillState::builtInSkills(ChatSkillSurface::chat, ChatSkillPlatform::mac), std::nullopt,
+                          false, {}, pasteboard);
+    view.resize(440, 600);
+    view.show();
+    QApplication::processEvents();
+    int fitting = 0;
+    for (QWidget* card : view.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^skill-card-")))) {
+        auto* title = card->findChild<QLabel*>(QStringLiteral("skill-title"));
+        auto* status = card->findChild<QLabel*>(QStringLiteral("skill-status"));
+        ASSERT_TRUE(title && status);
+        const QFontMetrics metrics(title->font());
+        const int natural = metrics.horizontalAdvance(title->text());
+        const QRect inside = card->layout()->contentsRect();
+        const int room = inside.width() - 8 - 8 - 8 - status->width();
+        EXPECT_EQ(status->geometry().right(), inside.right()) << title->text().toStdString();
+        if (natural >= room)
+            continue;
+        ++fitting;
+        EXPECT_GE(title->width(), natural) << title->text().toStdString();
+        EXPECT_LT(title->height(), 2 * metrics.lineSpacing()) << title->text().toStdString();
+    }
+    EXPECT_GT(fitting, 0);
+}
+
+// Colours taken from the appearance follow it while the sheet is open.
+TEST(CodebaseChoiceViewTest, TextColoursFollowTheAppearance)
+{
+    CopiedDetails pasteboard;
+    const CodebaseChoice app{QUuid::createUuid(), QStringLiteral("app"), QStringLiteral("github.com/acme/app")};
+    CodebaseChoiceView choice({app}, {}, {});
+    SkillsStatusView skills({skillOf("coding", "coding", ChatSkillState::Status::needsSetup)}, std::nullopt, false, {},
+                            pasteboard);
+    const auto colour = [](QWidget& view, const char* name) {
+        QLabel* label = view.findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->palette().color(QPalette::WindowText) : QColor();
+    };
+    for (const bool dark : {false, true, false}) {
+        Appearance::shared().setOverride(dark);
+        const QColor secondary = SystemColors::secondaryLabel().current();
+        const char* look = dark ? "dark" : "light";
+        EXPECT_EQ(colour(choice, "codebase-choice-note"), secondary) << look;
+        EXPECT_EQ(colour(choice, "codebase-choice-repository"), secondary) << look;
+        EXPECT_EQ(colour(skills, "skill-description"), secondary) << look;
+        EXPECT_EQ(colour(skills, "skill-status"), secondary) << look;
+        EXPECT_EQ(colour(skills, "skill-title"), SystemColors::label().current()) << look;
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
 TEST(CodebaseChoiceViewTest, RowsShowNameAndRepositoryWhenKnown)
 {
     CodebaseChoiceView none({}, {}, {});

@@ -9,12 +9,18 @@
 #include "chat/views/ChatNotesPopover.h"
 #include "chat/views/MacChatMessageList.h"
 #include "chat/views/MacInteractiveIslandView.h"
+#include "chat/views/MacSlashMenu.h"
+#include "chat/views/SlashCommandMenu.h"
 #include "ui/MacComposeTextView.h"
 #include "core/JsonCoder.h"
 #include "api/models/AssetKindDefinition.h"
 #include "documents/views/MacDocumentChatPaneView.h"
 #include "ui/MotionPreference.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -167,6 +173,40 @@ TEST_F(MacDocumentChatPaneViewTest, ATaskDraftIsGreetedAndEveryMessageNamesTheDo
     pane.show();
     ASSERT_TRUE(waitUntil([&] { return !pane.isPreparing(); }, syncWait));
     EXPECT_EQ(chat.conversationId(), conversation);
+}
+
+// In a pane too short for the conversation as well, the skills menu keeps its rows whole (two
+// description lines, the status under them) and the conversation gives way; 16 at the sides, 4 below.
+TEST_F(MacDocumentChatPaneViewTest, TheSkillsMenuKeepsItsRowsInAShortPane)
+{
+    Pane& pane = openChat("asset-demo-brief");
+    tab().setChatComposeDraft(QStringLiteral("/"));
+    auto* menu = pane.findChild<MacSlashMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(menu->isVisible());
+    // Shorter than its column's minimum, as the program's window may make it.
+    QWidget* window = pane.window();
+    ASSERT_NE(window->layout(), nullptr);
+    window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    window->resize(window->width(), window->height() - pane.messageList()->height() + 10);
+    QApplication::processEvents();
+
+    ASSERT_NE(menu->menu()->rowButton(0), nullptr);
+    for (int row = 0; QAbstractButton* button = menu->menu()->rowButton(row); ++row) {
+        const std::string name = button->objectName().toStdString();
+        EXPECT_GE(button->height(), button->heightForWidth(button->width())) << name;
+        auto* description = button->findChild<QLabel*>(QStringLiteral("slash-command-description"));
+        EXPECT_GE(description->height(), description->heightForWidth(description->width())) << name;
+        if (auto* status = button->findChild<QLabel*>(QStringLiteral("slash-command-status"))) {
+            EXPECT_GT(status->geometry().top(), description->geometry().bottom()) << name;
+            EXPECT_LE(status->geometry().bottom(), button->height() - 1 - 8) << name;
+        }
+    }
+    EXPECT_LE(pane.messageList()->height(), 10);
+    const QRect placed = menu->menu()->geometry();
+    EXPECT_EQ(placed.left(), 16);
+    EXPECT_EQ(menu->height() - 1 - placed.bottom(), 4);
 }
 
 TEST_F(MacDocumentChatPaneViewTest, ADocumentOfNoTaskStartsEmptyAndTakesNotesAndHeldMessages)

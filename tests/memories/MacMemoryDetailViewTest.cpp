@@ -7,6 +7,7 @@
 #include "auth/AccountIndexStore.h"
 #include "auth/AuthState.h"
 #include "auth/KeychainTokenStore.h"
+#include "chat/views/MacMinimizableChatBar.h"
 #include "core/Defaults.h"
 #include "memories/MemoryDetailViewModel.h"
 #include "memories/MemoryTabState.h"
@@ -262,6 +263,47 @@ TEST_F(MacMemoryDetailViewTest, TheHeadersTabRowAndMenuTips)
     ASSERT_NE(more, nullptr);
     ASSERT_NE(more->menu(), nullptr);
     EXPECT_TRUE(more->menu()->toolTipsVisible());
+}
+
+// Folding the Ask AI bar leaves its tab on the bar's bottom edge inside the body; unfolding brings
+// the whole bar back there. The bar is placed by the size it asks for once the fold is shown.
+TEST_F(MacMemoryDetailViewTest, TheAskBarFoldsAndUnfoldsInsideTheBody)
+{
+    auto view = makeView();
+    bind(*view);
+    model->setDetail(recordedDetail());
+    auto* bar = qobject_cast<MacMinimizableChatBar*>(view->askBar());
+    ASSERT_NE(bar, nullptr);
+    QWidget* body = bar->parentWidget();
+    const auto inBody = [body](const QWidget& widget) {
+        return QRect(widget.mapTo(body, QPoint(0, 0)), widget.size());
+    };
+    const auto control = [bar](const char* name) {
+        return bar->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    };
+    QApplication::processEvents();
+    ASSERT_NE(bar->content(), nullptr);
+    EXPECT_TRUE(body->rect().contains(inBody(*bar->content())));
+    const int bottom = bar->geometry().bottom();
+    EXPECT_EQ(bottom, body->height() - 1);
+
+    for (int round = 0; round < 2; ++round) {
+        control("chat-bar-minimize")->click();
+        QApplication::processEvents();
+        QAbstractButton* show = control("chat-bar-show");
+        ASSERT_NE(show, nullptr);
+        const QRect tab = inBody(*show);
+        EXPECT_TRUE(body->rect().contains(tab)) << round << ": tab at y " << tab.y() << ", body " << body->height();
+        EXPECT_EQ(tab.bottom(), bottom) << round;
+
+        show->click();
+        QApplication::processEvents();
+        ASSERT_NE(bar->content(), nullptr);
+        const QRect content = inBody(*bar->content());
+        EXPECT_TRUE(body->rect().contains(content)) << round << ": bar at y " << content.y();
+        EXPECT_EQ(bar->geometry().bottom(), bottom) << round;
+        EXPECT_EQ(bar->height(), bar->sizeHint().height()) << round;
+    }
 }
 
 // A queued action waits for the detail and then runs once.

@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 #include "ui/SystemColors.h"
 
 #include <QHBoxLayout>
@@ -13,6 +14,15 @@
 #include <QPushButton>
 
 namespace keldra {
+
+namespace {
+
+QColor choiceSecondaryText()
+{
+    return SystemColors::secondaryLabel().current();
+}
+
+} // namespace
 
 CodebaseChoiceView::CodebaseChoiceView(std::vector<CodebaseChoice> choices,
                                        std::function<void(const CodebaseChoice&)> onChoose,
@@ -31,7 +41,7 @@ CodebaseChoiceView::CodebaseChoiceView(std::vector<CodebaseChoice> choices,
     layout->addWidget(title);
     QLabel* note = Labels::plainText(QStringLiteral("codebase-choice-note"), Fonts::system(12), this);
     note->setText(tr("This chat keeps your choice."));
-    Labels::setTextColor(*note, SystemColors::secondaryLabel().current());
+    PaletteWidgets::followTextColour(*note, choiceSecondaryText);
     layout->addWidget(note);
     for (const CodebaseChoice& choice : choices) {
         auto* row = new skill_view_parts::PlainRowButton(this, &Palette::panelBackground, 8);
@@ -47,7 +57,7 @@ CodebaseChoiceView::CodebaseChoiceView(std::vector<CodebaseChoice> choices,
             QLabel* repository =
                 skill_view_parts::rowLabel(QStringLiteral("codebase-choice-repository"), Fonts::system(12), row);
             repository->setText(*choice.repository);
-            Labels::setTextColor(*repository, SystemColors::secondaryLabel().current());
+            PaletteWidgets::followTextColour(*repository, choiceSecondaryText);
             lines->addWidget(repository);
         }
         connect(row, &QAbstractButton::clicked, this, [this, choice] {

@@ -51,6 +51,9 @@ MacChatView::MacChatView(const MacViewEnvironment& env, Arguments arguments, QWi
                                            .bottomAnchorId = arguments_.bottomAnchorId,
                                            .openAsset = [this](const QString& assetId) { openAsset(assetId); }},
                                           this);
+    // The conversation gives way first, down to nothing: a column short of room takes it from its
+    // largest item, and the skills menu under the list keeps its rows whole.
+    messageList_->setSizePolicy(messageList_->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     column->addWidget(messageList_, 1);
     // Scrolling the conversation takes the focus off the compose field, as the user reads back.
     connect(messageList_, &MacChatMessageList::userScrolled, this, [this] { setComposeFocused(false); });

@@ -114,7 +114,7 @@ protected:
         painter.drawPath(shape);
         const qreal ratio = devicePixelRatioF();
         if (kind_ == Kind::minimize) {
-            const QPixmap chevron = Symbols::pixmap(QStringLiteral("chevron.down"), 10, Palette::secondaryText(), ratio);
+            const QPixmap chevron = Symbols::pixmap(QStringLiteral("chevron.down"), 10, Palette::mutedInk(), ratio);
             painter.drawPixmap(QPointF((area.width() - 10) / 2.0 + 0.5, (area.height() - 10) / 2.0 + 0.5), chevron);
             return;
         }
@@ -218,18 +218,24 @@ void MacMinimizableChatBar::rebuild()
         connect(show_, &QAbstractButton::clicked, this, [this] { setMinimized(false); });
         column_->addStretch(1);
         column_->addWidget(show_, 0, Qt::AlignHCenter | Qt::AlignBottom);
+        show_->show();
     }
     else {
         // Room above for a control shifted upward out of the content.
         column_->setContentsMargins(0, int(std::max(0.0, -controlOffset_.height())), 0, int(bottomPadding_));
         content_ = makeContent_ ? makeContent_(this) : nullptr;
-        if (content_)
+        if (content_) {
             column_->addWidget(content_);
+            content_->show();
+        }
         minimize_ = new ChatBarControl(ChatBarControl::Kind::minimize, this);
         connect(minimize_, &QAbstractButton::clicked, this, [this] { setMinimized(true); });
         minimize_->show();
     }
+    // The new views were shown at once, not by the layout's queued show, so that the size the bar
+    // asks for counts them when its host places it on the signal below.
     column_->activate();
+    updateGeometry();
     placeControl();
     // What comes in rises from the bottom edge as it fades in; on the first build it is simply there.
     if (chatBarAnimates(*this)) {

@@ -199,8 +199,14 @@ QWidget* SkillsStatusView::makeCard(const ChatSkillState& skill)
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(new SkillDot(skillDotColor(skill.status), card));
-    titleRow->addWidget(skillCardText(QStringLiteral("skill-title"), skill.title + QStringLiteral("  /") + skill.command,
-                                      Fonts::system(16, QFont::DemiBold), primary, card));
+    QLabel* title = skillCardText(QStringLiteral("skill-title"), skill.title + QStringLiteral("  /") + skill.command,
+                                  Fonts::system(16, QFont::DemiBold), primary, card);
+    // The title takes what its one line needs before the space after it takes the rest; it wraps
+    // only where the row is narrower than that.
+    title->setWordWrap(false);
+    title->setMaximumWidth(title->sizeHint().width());
+    title->setWordWrap(true);
+    titleRow->addWidget(title, 1000);
     titleRow->addStretch(1);
     // One line: the title gives way first.
     QLabel* status = skillCardText(QStringLiteral("skill-status"), skill.statusLabel(), Fonts::system(12), secondary, card);

@@ -103,6 +103,9 @@ MacDocumentChatPaneView::MacDocumentChatPaneView(QString assetId, std::shared_pt
                                            .margins = QMargins(16, 12, 16, 12)},
                                           this);
     messageList_->setObjectName(QStringLiteral("document-chat-list"));
+    // The conversation gives way first, down to nothing: a column short of room takes it from its
+    // largest item, and the skills menu under the list keeps its rows whole.
+    messageList_->setSizePolicy(messageList_->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     column->addWidget(messageList_, 1);
     // Scrolling the conversation takes the focus off the compose field, as the user reads back.
     connect(messageList_, &MacChatMessageList::userScrolled, this, [this] { setComposeFocused(false); });

@@ -239,8 +239,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { arrange(); }
-    // The bar's height follows what it shows: the growing question, or the one row while an answer
-    // streams.
+    // The bar asks for another height when what it shows changes: the growing question, the one
+    // row while an answer streams, folded or unfolded.
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::LayoutRequest)
