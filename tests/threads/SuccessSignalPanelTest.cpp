@@ -2,10 +2,12 @@
 #include "threads/views/SuccessSignalPanel.h"
 #include "ui/Appearance.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -96,6 +98,27 @@ TEST(SuccessSignalPanelTest, StartsFromTheDetailKeepsSixHundredCharactersAndClos
     close->click();
     EXPECT_EQ(saved.dismissed, 1);
     EXPECT_FALSE(saved.target.has_value()) << "closing saves nothing";
+}
+
+// The panel names no key for Save: a Return, wherever the focus stands, saves nothing, and the
+// panel stays open for the user to press Save.
+TEST(SuccessSignalPanelTest, ReturnSavesNothingWhereverTheFocusIs)
+{
+    for (const char* focused : {"signal-panel-target", "signal-panel-close", "signal-panel-save"}) {
+        SCOPED_TRACE(focused);
+        bool saved = false;
+        SuccessSignalPanel shown(aimedAt(event), {action, event},
+                                 [&saved](std::optional<SuccessSignalTarget>, QString) { saved = true; }, {});
+        shown.show();
+        QApplication::setActiveWindow(&shown);
+        auto* target = shown.findChild<QWidget*>(focused);
+        ASSERT_NE(target, nullptr);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(shown.isVisible());
+    }
 }
 
 TEST(SuccessSignalPanelTest, LightAndDarkScreenshots)

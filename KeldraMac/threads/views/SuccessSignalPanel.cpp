@@ -88,7 +88,8 @@ SuccessSignalPanel::SuccessSignalPanel(SuccessSignalState state, std::vector<Suc
     footer->addStretch(1);
     auto* saveButton = new QPushButton(QStringLiteral("Save"), this);
     saveButton->setObjectName(QStringLiteral("signal-panel-save"));
-    saveButton->setDefault(true);
+    // Save is pressed, never a Return: the dialog would otherwise make it its default on showing.
+    saveButton->setAutoDefault(false);
     saveButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
                                              "padding: 4px 14px; }")
                                   .arg(Palette::headingInk().name()));
