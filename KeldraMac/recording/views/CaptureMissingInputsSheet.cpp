@@ -60,7 +60,9 @@ CaptureMissingInputsSheet::CaptureMissingInputsSheet(CaptureSelection selection,
     buttons->setSpacing(8);
     skip_->setObjectName(QStringLiteral("capture-missing-skip"));
     continue_->setObjectName(QStringLiteral("capture-missing-continue"));
-    continue_->setDefault(true);
+    // Both are pressed, never a Return: inside its dialog either would otherwise become the default.
+    skip_->setAutoDefault(false);
+    continue_->setAutoDefault(false);
     buttons->addWidget(skip_);
     buttons->addStretch(1);
     buttons->addWidget(continue_);
