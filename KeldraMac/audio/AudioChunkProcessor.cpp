@@ -141,9 +141,9 @@ void AudioChunkProcessor::process(QByteArray block, ProcessCompletion completion
     queue_.start([this, block = std::move(block), completion = std::move(completion)] { append(block, completion); });
 }
 
-void AudioChunkProcessor::stop(StopCompletion completion)
+void AudioChunkProcessor::stop(double endTime, StopCompletion completion)
 {
-    queue_.start([this, completion = std::move(completion)] { completion(end()); });
+    queue_.start([this, endTime, completion = std::move(completion)] { completion(end(endTime)); });
 }
 
 QByteArray AudioChunkProcessor::wavHeader(std::uint32_t channels, std::uint32_t sampleRate, std::uint64_t pcmBytes)
@@ -284,14 +284,12 @@ double AudioChunkProcessor::secondsOf(qsizetype bytes) const
     return bytesPerSecond > 0 ? static_cast<double>(bytes) / bytesPerSecond : 0.0;
 }
 
-AudioChunkProcessor::StopResult AudioChunkProcessor::end()
+AudioChunkProcessor::StopResult AudioChunkProcessor::end(double endTime)
 {
     StopResult result;
     if (isRecording_) {
         if (!pcmBuffer_.isEmpty()) {
-            // The recorder's clock runs ahead of the audio that reached the processor: the chunk
-            // ends where its audio ends, as the recording file does.
-            const double end = chunkStartTime_ + secondsOf(pcmBuffer_.size());
+            const double end = std::max(endTime, chunkStartTime_);
             result.finalChunks.push_back({wavData(pcmBuffer_), chunkStartTime_, end, chunkIndex_});
             pcmBuffer_.clear();
         }

@@ -85,11 +85,11 @@ public:
     // Ignored (no completion) unless recording. Otherwise the completion gets the chunks this block
     // completed, in index order, and the block's level.
     void process(QByteArray block, ProcessCompletion completion);
-    // Ends the recording: the pending audio becomes one last chunk that ends where its audio ends,
-    // and the file's header gets its real sizes. The header is made true, and the file flushed to
-    // disk, with every chunk and every second of audio as well, so that a recording cut short by a
-    // crash keeps its audio.
-    void stop(StopCompletion completion);
+    // Ends the recording: the pending audio becomes one last chunk that ends at the recorder's
+    // end time (never before the chunk starts), and the file's header gets its real sizes. The
+    // header is made true, and the file flushed to disk, with every chunk and every second of audio
+    // as well, so that a recording cut short by a crash keeps its audio.
+    void stop(double endTime, StopCompletion completion);
 
     // The 44-byte header for this processor's format followed by the PCM.
     QByteArray wavData(const QByteArray& pcm) const;
@@ -104,7 +104,7 @@ private:
     void append(const QByteArray& block, const ProcessCompletion& completion);
     void writeToFile(const QByteArray& block);
     std::vector<AudioChunkPayload> cutChunks();
-    StopResult end();
+    StopResult end(double endTime);
     // Seconds of audio in that many PCM bytes, on the same whole-rate grid the chunks are cut by.
     double secondsOf(qsizetype bytes) const;
     // Writes the sizes of the audio written so far into the header.

@@ -178,7 +178,7 @@ QCoro::Task<void> AudioRecorder::startRecording()
     } catch (...) {
         // The processor holds the new file open; a later start would replace the handle and leave
         // the file without its header sizes. Nothing was captured into it yet.
-        chunkProcessor_.stop([](AudioChunkProcessor::StopResult) {});
+        chunkProcessor_.stop(duration_, [](AudioChunkProcessor::StopResult) {});
         throw;
     }
     co_return;

@@ -38,7 +38,9 @@ public:
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting)
     {
-        recorder_->chunkProcessor().stop([this, waiting, recorder = recorder_](AudioChunkProcessor::StopResult result) {
+        // The last chunk ends at the recorded duration.
+        const double endTime = recorder_->duration();
+        recorder_->chunkProcessor().stop(endTime, [this, waiting, recorder = recorder_](AudioChunkProcessor::StopResult result) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [this, waiting, recorder, result = std::move(result)]() mutable {

@@ -38,7 +38,8 @@ QHBoxLayout* makeNameButtons(QDialog& dialog, const NameEditDialogNames& names)
     cancel->setAutoDefault(false);
     QPushButton* rename = Labels::plainButton(names.accept, QDialog::tr("Rename"), Fonts::system(13, QFont::DemiBold),
                                               &dialog);
-    rename->setDefault(true);
+    // Rename is pressed: a Return in the field renames nothing.
+    rename->setAutoDefault(false);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(rename, &QPushButton::clicked, &dialog, &QDialog::accept);
     auto* row = new QHBoxLayout;

@@ -119,10 +119,10 @@ public:
     // A synchronous hop onto the queue returns after everything queued before it ran.
     void settle() { processor.chunkDurationSeconds(); }
 
-    AudioChunkProcessor::StopResult stop()
+    AudioChunkProcessor::StopResult stop(double endTime = 0)
     {
         std::promise<AudioChunkProcessor::StopResult> result;
-        processor.stop([&result](AudioChunkProcessor::StopResult r) { result.set_value(std::move(r)); });
+        processor.stop(endTime, [&result](AudioChunkProcessor::StopResult r) { result.set_value(std::move(r)); });
         return result.get_future().get();
     }
 
@@ -170,7 +170,7 @@ TEST(AudioChunkProcessorTest, CutsTenSecondChunksAcrossAnyBlockSize)
             expectWav(chunks[i].wavData, stream.mid(i * 320000, 320000));
         }
 
-        const auto result = recording.stop();
+        const auto result = recording.stop(25.5);
         ASSERT_EQ(result.finalChunks.size(), 1u);
         const Payload& last = result.finalChunks[0];
         EXPECT_EQ(last.index, 2);
@@ -219,27 +219,27 @@ TEST(AudioChunkProcessorTest, TheFileIsAWholeWavOfTheFirstSecondsBeforeAnyChunk)
     recording.stop();
 }
 
-TEST(AudioChunkProcessorTest, StopEndsTheLastChunkWhereItsAudioEnds)
+// The last chunk ends at the recorder's end time, which may run ahead of the audio that reached
+// the processor or lag behind the chunk's start; the file still holds exactly the audio.
+TEST(AudioChunkProcessorTest, StopEndsTheLastChunkAtTheEndTimeButNeverBeforeItsStart)
 {
-    // The recorder's clock may read well past the audio that reached the processor: the last
-    // chunk still ends with its audio, as the recording file does.
     struct Case {
-        qsizetype samples;
+        double endTime;
         double expectedEnd;
     };
-    for (const Case& c : {Case{16000 * 31 + 8000, 31.5}, Case{16000 * 30 + 1, 30.0 + 1.0 / 16000}}) {
-        SCOPED_TRACE(c.samples);
+    for (const Case& c : {Case{31.5, 31.5}, Case{25, 30}, Case{32, 32}}) {
+        SCOPED_TRACE(c.endTime);
         Recording recording;
         const QString path = recording.start();
-        recording.feed(ramp(c.samples));
-        const auto result = recording.stop();
+        recording.feed(ramp(16000 * 31 + 8000));
+        const auto result = recording.stop(c.endTime);
         EXPECT_EQ(recording.chunks().size(), 3u);
         ASSERT_EQ(result.finalChunks.size(), 1u);
         EXPECT_EQ(result.finalChunks[0].index, 3);
         EXPECT_EQ(result.finalChunks[0].start, 30.0);
-        EXPECT_DOUBLE_EQ(result.finalChunks[0].end, c.expectedEnd);
-        const double fileSeconds = double(fileBytes(path).size() - headerSize) / 32000;
-        EXPECT_DOUBLE_EQ(result.finalChunks[0].end, fileSeconds);
+        EXPECT_EQ(result.finalChunks[0].end, c.expectedEnd);
+        expectWav(result.finalChunks[0].wavData, ramp(16000 * 31 + 8000).mid(16000 * 30 * 2));
+        EXPECT_EQ(fileBytes(path).size() - headerSize, (16000 * 31 + 8000) * 2);
     }
 }
 

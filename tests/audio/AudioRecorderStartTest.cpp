@@ -348,7 +348,7 @@ TEST(AudioRecorderStartTest, FailedStartStopsTheProcessorAndTheNextStartWorks)
         bool processed = false;
         rig.recorder.chunkProcessor().process(StartStopRig::pcm(1600, 100), [&](auto, float) { processed = true; });
         bool barrier = false;
-        rig.recorder.chunkProcessor().stop([&](auto) { barrier = true; });
+        rig.recorder.chunkProcessor().stop(0, [&](auto) { barrier = true; });
         ASSERT_TRUE(waitUntil([&] { return barrier; }));
         EXPECT_FALSE(processed);
         EXPECT_EQ(QFileInfo(first).size(), 44);

@@ -67,7 +67,7 @@ struct MixerPath {
     {
         mixer.flush();
         std::promise<AudioChunkProcessor::StopResult> result;
-        processor.stop([&](AudioChunkProcessor::StopResult stopped) { result.set_value(std::move(stopped)); });
+        processor.stop(0, [&](AudioChunkProcessor::StopResult stopped) { result.set_value(std::move(stopped)); });
         return result.get_future().get();
     }
 

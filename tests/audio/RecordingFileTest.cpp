@@ -72,7 +72,7 @@ TEST(RecordingFileTest, AFileARecordingStillWritesIsLeftAlone)
     EXPECT_EQ(readFile(path), written) << "left as it was";
 
     std::promise<void> stopped;
-    processor.stop([&](AudioChunkProcessor::StopResult) { stopped.set_value(); });
+    processor.stop(0, [&](AudioChunkProcessor::StopResult) { stopped.set_value(); });
     stopped.get_future().get();
     EXPECT_EQ(RecordingFile::repair(path).outcome, RecordingFile::Outcome::repaired);
 }

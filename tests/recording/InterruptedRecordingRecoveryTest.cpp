@@ -582,7 +582,7 @@ TEST_F(InterruptedRecordingRecoveryTest, ARecordingUnderWayIsLeftAlone)
     EXPECT_EQ(column("duration"), std::nullopt);
     EXPECT_TRUE(QFile::exists(path));
     std::promise<void> stopped;
-    processor.stop([&](AudioChunkProcessor::StopResult) { stopped.set_value(); });
+    processor.stop(0, [&](AudioChunkProcessor::StopResult) { stopped.set_value(); });
     stopped.get_future().get();
 }
 

@@ -2,6 +2,7 @@
 #include "threads/views/SuccessSignalPanel.h"
 #include "ui/Appearance.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -99,22 +100,25 @@ TEST(SuccessSignalPanelTest, StartsFromTheDetailKeepsSixHundredCharactersAndClos
     EXPECT_FALSE(saved.target.has_value()) << "closing saves nothing";
 }
 
-// Return saves nothing, from the picker or the focused button: only a click saves.
-TEST(SuccessSignalPanelTest, ReturnDoesNotSave)
+// The panel names no key for Save: a Return, wherever the focus stands, saves nothing, and the
+// panel stays open for the user to press Save.
+TEST(SuccessSignalPanelTest, ReturnSavesNothingWhereverTheFocusIs)
 {
-    Saved saved;
-    const auto shown = panel(aimedAt(event), {action, event}, saved);
-    shown->show();
-    auto* save = shown->findChild<QPushButton*>("signal-panel-save");
-    EXPECT_FALSE(save->isDefault());
-    for (QWidget* focused : {static_cast<QWidget*>(shown->findChild<QComboBox*>("signal-panel-target")),
-                             static_cast<QWidget*>(save), static_cast<QWidget*>(shown.get())}) {
-        focused->setFocus();
-        QTest::keyClick(focused, Qt::Key_Return);
+    for (const char* focused : {"signal-panel-target", "signal-panel-close", "signal-panel-save"}) {
+        SCOPED_TRACE(focused);
+        bool saved = false;
+        SuccessSignalPanel shown(aimedAt(event), {action, event},
+                                 [&saved](std::optional<SuccessSignalTarget>, QString) { saved = true; }, {});
+        shown.show();
+        QApplication::setActiveWindow(&shown);
+        auto* target = shown.findChild<QWidget*>(focused);
+        ASSERT_NE(target, nullptr);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(shown.isVisible());
     }
-    EXPECT_FALSE(saved.target.has_value());
-    EXPECT_TRUE(saved.text.isEmpty());
-    EXPECT_TRUE(shown->isVisible());
 }
 
 TEST(SuccessSignalPanelTest, LightAndDarkScreenshots)

@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 
 namespace keldra::test {
 namespace {
@@ -129,6 +130,10 @@ TEST_F(ConnectSettingsPanesTest, DisconnectingAnAccountAsksFirstAndCancelKeepsIt
     EXPECT_TRUE(box->windowTitle().startsWith(QStringLiteral("Disconnect "))) << box->windowTitle().toStdString();
     EXPECT_EQ(box->text(), box->windowTitle()) << "the title stands in the box too";
     EXPECT_TRUE(box->informativeText().contains(QStringLiteral("stops reading this account's calendars")));
+    // The destructive action takes its press: a Return clicks no button of the box.
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible()) << "Return answered the box";
     box->button(QMessageBox::Cancel)->click();
     ASSERT_TRUE(waitUntil([&] { return box.isNull() || !box->isVisible(); }));
     EXPECT_EQ(disconnects(), 0u) << "asking sends nothing";

@@ -31,6 +31,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 
@@ -159,11 +160,21 @@ TEST_F(ThreadScreenJourneyTest, AThumbOpensThePanelWhoseSaveReachesTheBackend)
     ASSERT_TRUE(waitUntil([&] { return sections->signalPanel() != nullptr; }));
     SuccessSignalPanel* panel = sections->signalPanel();
     EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+    const std::string path = "/api/private/mobile/threads/" + id.toStdString() + "/signal";
+    ASSERT_TRUE(waitUntil([&] { return server->requests("PUT", path).size() == 1; })) << "the thumb's";
+
+    // A Return in the panel, here in its picker, neither saves nor closes it.
+    auto* picker = panel->findChild<QWidget*>(QStringLiteral("signal-panel-target"));
+    ASSERT_NE(picker, nullptr) << "the Thread offers several targets";
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sections->signalModel()->isPanelOpen());
+    ASSERT_EQ(sections->signalPanel(), panel);
+
     panel->findChild<QPlainTextEdit*>(QStringLiteral("signal-panel-detail"))->setPlainText(QStringLiteral("On time"));
     panel->save();
-
-    const std::string path = "/api/private/mobile/threads/" + id.toStdString() + "/signal";
-    ASSERT_TRUE(waitUntil([&] { return server->requests("PUT", path).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return server->requests("PUT", path).size() >= 2; }));
     // The thumb's request and the save's are not awaited one after the other: either may land last.
     nlohmann::ordered_json saved;
     for (const auto& request : server->requests("PUT", path)) {
@@ -175,6 +186,7 @@ TEST_F(ThreadScreenJourneyTest, AThumbOpensThePanelWhoseSaveReachesTheBackend)
     EXPECT_EQ(saved["detail"], "On time");
     EXPECT_TRUE(waitUntil([&] { return sections->signalPanel() == nullptr; }));
     EXPECT_TRUE(thumbs()->findChild<QAbstractButton*>(QStringLiteral("thread-thumb-up"))->isChecked());
+    EXPECT_EQ(server->requests("PUT", path).size(), 2u) << "the thumb's and the save's alone";
 }
 
 // A suggestion whose e-mail is unwritten opens the e-mail intent sheet over the Thread; what the

@@ -300,8 +300,14 @@ QWidget* CodebaseStepSection::needPanel(const CodebaseConnection& connection, co
     };
     const auto recheck = [controller, task] { task([controller] { return controller->refreshChecks(); }); };
     if (std::holds_alternative<CodebaseNeed::Authorization>(need.value)) {
-        add(QStringLiteral("codebase-authorize"), tr("Use This Codebase"),
-            [controller, id = connection.id] { controller->authorize(id); })->setDefault(true);
+        QPushButton* authorize = add(QStringLiteral("codebase-authorize"), tr("Use This Codebase"),
+                                     [controller, id = connection.id] { controller->authorize(id); });
+        // Filled rather than made the default, which a Return would press.
+        PaletteWidgets::followStyleSheet(*authorize, [] {
+            return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
+                                  " padding: 3px 10px; }")
+                .arg(Palette::accent().name());
+        });
     } else if (const auto* folder = std::get_if<CodebaseNeed::Folder>(&need.value)) {
         const bool lost = std::holds_alternative<Status::Moved>(folder->status.value)
             || std::holds_alternative<Status::NotGit>(folder->status.value)

@@ -41,6 +41,8 @@ QPushButton* accentButton(const QString& title, const QFont& font, int verticalP
     auto* button = new QPushButton(Labels::menuText(title), parent);
     button->setAccessibleName(title);
     button->setFlat(true);
+    // Pressed only: inside a sheet's dialog it would otherwise take a Return.
+    button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(font);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: %3px 0; text-align: left; }"

@@ -48,7 +48,9 @@ EmailThreadActionSheet::EmailThreadActionSheet(EmailDetailViewModel& model,
     buttons->addStretch(1);
     buttons->addWidget(confirm_);
     frame_->addLayout(buttons);
-    confirm_->setDefault(true);
+    // Both are pressed, never a Return: the dialog would otherwise make one its default.
+    cancel_->setAutoDefault(false);
+    confirm_->setAutoDefault(false);
     connect(cancel_, &QPushButton::clicked, this, [this] { model_.closeThreadAction(); });
     connect(confirm_, &QPushButton::clicked, this, [this] {
         detach(this, [this](Bound bound) -> QCoro::Task<void> {
@@ -185,6 +187,7 @@ void EmailThreadActionSheet::renderChoices()
         button->setObjectName(QStringLiteral("emailThreadChoice"));
         button->setAccessibleName(choice.subject);
         button->setFlat(true);
+        button->setAutoDefault(false);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 4px 0; text-align: left; }"));
         auto* row = new QHBoxLayout(button);

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -93,13 +94,19 @@ void UpdateWindows::showUpdateFound(const UpdateItem& item, std::function<void(b
         notes->setMinimumSize(420, 160);
         layout->addWidget(notes, 1);
     }
-    auto* buttons = new QDialogButtonBox(window);
-    QPushButton* install = buttons->addButton(QStringLiteral("Install and Restart"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Later"), QDialogButtonBox::RejectRole);
-    install->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, window, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::reject);
-    layout->addWidget(buttons);
+    // Installing restarts the program: it takes a press, never a stray Return. A button box would
+    // make its accepting button the default on showing, so the row is laid out here.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* later = new QPushButton(QStringLiteral("Later"), window);
+    QPushButton* install = new QPushButton(QStringLiteral("Install and Restart"), window);
+    for (QPushButton* button : {later, install}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    QObject::connect(install, &QPushButton::clicked, window, &QDialog::accept);
+    QObject::connect(later, &QPushButton::clicked, window, &QDialog::reject);
+    layout->addLayout(buttons);
     QObject::connect(window, &QDialog::finished, window,
                      [reply = std::move(reply)](int result) { reply(result == QDialog::Accepted); });
     present(window);

@@ -52,7 +52,6 @@ MacMemoryShareDialog::MacMemoryShareDialog(MacMemoryShareHelper::Content content
     QPushButton* save = shareDialogButton(tr("Save as Markdown\u2026"), "memory-share-save", this);
     QPushButton* open = shareDialogButton(tr("Open in Browser"), "memory-share-open", this);
     QPushButton* done = shareDialogButton(tr("Done"), "memory-share-done", this);
-    done->setDefault(true);
     buttons->addWidget(copy);
     buttons->addWidget(save);
     buttons->addWidget(open);

@@ -41,7 +41,6 @@ NotebookRunGateExplanation::NotebookRunGateExplanation(NotebookRunGate gate, std
         auto* button = new QPushButton(Labels::menuText(repair), this);
         button->setObjectName(QStringLiteral("run-gate-repair"));
         button->setFont(Fonts::system(11));
-        button->setDefault(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                              " border-radius: 5px; padding: 3px 10px; }")

@@ -403,7 +403,6 @@ QWidget* PacketSectionsView::makeHeaderBar()
     row->addWidget(cancel);
     QPushButton* save = borderedButton(QStringLiteral("packet-file-save"), tr("Save"), bar);
     save->setEnabled(!isSaving_);
-    save->setDefault(true);
     save->setToolTip(ShortcutText::hint(tr("Save"), Qt::CTRL | Qt::Key_Return));
     save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 5px; padding: 3px 12px; }"
                                        "QPushButton:disabled { background: %2; }")

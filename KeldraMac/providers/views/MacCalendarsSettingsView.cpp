@@ -307,6 +307,11 @@ void MacCalendarsSettingsView::confirmDisconnect(const CalendarAccountChoices& a
     dialog->setInformativeText(QStringLiteral("Keldra stops reading this account's calendars. If it also connects "
                                               "Gmail, email for this account stops too."));
     QPushButton* disconnect = dialog->addButton(QStringLiteral("Disconnect"), QMessageBox::DestructiveRole);
+    // The destructive action takes a press: no button of the box is its default, so Return does nothing.
+    for (QAbstractButton* button : dialog->buttons()) {
+        if (auto* push = qobject_cast<QPushButton*>(button))
+            push->setAutoDefault(false);
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(disconnect, &QPushButton::clicked, this, [this, providerId = account.providerId] {
         const std::shared_ptr<APIClient> client = env_.apiClient();
