@@ -190,7 +190,7 @@ PathRun recordThrough(AudioChunkProcessor& processor, const QString& folder, Fee
     const double cpuStart = processCpuSeconds();
     feed(processor, deliveries);
     std::promise<AudioChunkProcessor::StopResult> stopped;
-    processor.stop([&](AudioChunkProcessor::StopResult result) { stopped.set_value(std::move(result)); });
+    processor.stop(0, [&](AudioChunkProcessor::StopResult result) { stopped.set_value(std::move(result)); });
     const auto result = stopped.get_future().get();
     PathRun run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
