@@ -11,12 +11,11 @@
 namespace keldra {
 
 // Decoded email pictures by address, in memory for the life of the process, so that a picture
-// seen before shows at once. Bounded by count and by the bytes of the decoded images; the oldest
+// seen before shows at once. Bounded by the number of pictures, whatever their size; the oldest
 // stored picture goes first, whether or not it was used since. Main thread only.
 class EmailPictureCache {
 public:
     static constexpr int limit = 200;
-    static constexpr qint64 byteLimit = 32 * 1024 * 1024;
 
     struct Entry {
         QImage image;
@@ -27,18 +26,13 @@ public:
 
     std::optional<Entry> entry(const QUrl& url) const;
     // Replaces an entry already stored under the address without moving it in the eviction order.
-    // An image larger than the whole budget is not kept.
     void store(QImage image, QSizeF size, const QUrl& url);
 
     int count() const { return int(order_.size()); }
-    qint64 bytes() const { return bytes_; }
 
 private:
-    void evict(const QUrl& url);
-
     std::map<QUrl, Entry> entries_;
     std::vector<QUrl> order_; // first stored first
-    qint64 bytes_ = 0;
 };
 
 } // namespace keldra

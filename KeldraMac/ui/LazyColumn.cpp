@@ -38,7 +38,6 @@ LazyColumn::LazyColumn(MakeRow makeRow, QWidget* parent) : QScrollArea(parent), 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(content);
     centring->setContentsMargins(0, 0, 0, 0);
     column_ = new QWidget(content);
@@ -48,6 +47,7 @@ LazyColumn::LazyColumn(MakeRow makeRow, QWidget* parent) : QScrollArea(parent), 
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->addStretch(1);
     setWidget(content);
+    content->setAutoFillBackground(false); // after setWidget, which turns it on
     viewport()->setAutoFillBackground(false);
     animation_ = new QPropertyAnimation(verticalScrollBar(), "value", this);
     animation_->setEasingCurve(Easing::easeOut());

@@ -257,6 +257,37 @@ TEST_F(ActionSurfaceViewTest, LeavingSavesTheEditsStillWaitingForTheirSave)
     EXPECT_EQ(bodies("PATCH", inputs)[0]["inputs"]["title"], "Deep work");
 }
 
+TEST_F(ActionSurfaceViewTest, LooksInBothAppearances)
+{
+    const struct {
+        bool dark;
+        QColor page;
+    } cases[] = {{false, QColor(0xFFFFFF)}, {true, QColor(0x1C1917)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dark ? "dark" : "light");
+        Appearance::shared().setOverride(c.dark);
+        auto model = loaded("act-legacy");
+        auto view = surface(*model);
+        view->show();
+        QCoreApplication::processEvents();
+        // The scrolled page lets the surface's page background through, below the content too.
+        const QImage shot = view->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(4, 4), c.page);
+        EXPECT_EQ(shot.pixelColor(view->width() / 2, view->height() - 4), c.page);
+
+        // The email panel lies over the whole surface.
+        auto review = loaded("act-review");
+        auto covered = surface(*review);
+        covered->show();
+        QCoreApplication::processEvents();
+        ASSERT_NE(covered->emailIntentPanel(), nullptr);
+        EXPECT_EQ(covered->emailIntentPanel()->geometry(), covered->rect());
+        covered->resize(900, 700);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(covered->emailIntentPanel()->geometry(), covered->rect());
+    }
+}
+
 TEST_F(ActionSurfaceViewTest, Screenshots)
 {
     for (const char* actionId : {"act-ready", "act-gate", "act-legacy", "act-review"}) {

@@ -341,7 +341,16 @@ TEST_F(DeviceCalendarControlTest, TheSheetShowsTheEventAsItWillBeWritten)
     event.end = QDateTime(QDate(2026, 3, 3), QTime(1, 30), QTimeZone::utc());
     // The zone of the event, not the computer's, and only the end's time on another day.
     EXPECT_EQ(DeviceCalendarPreview::whenText(event, QLocale(QLocale::English, QLocale::UnitedStates)),
-              QStringLiteral("Monday, March 2, 2026\n10:00 AM \u2013 8:30 PM (EST)"));
+              QStringLiteral("Monday, March 2, 2026\n10:00\u202FAM \u2013 8:30\u202FPM (EST)"));
+    // The short time style has no seconds in any locale (Qt's own short format for C has them).
+    const struct {
+        QLocale locale;
+        QString times;
+    } locales[] = {{QLocale::c(), QStringLiteral("10:00 \u2013 20:30 (EST)")},
+                   {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("10:00 \u2013 20:30 (GMT-5)")}};
+    for (const auto& c : locales)
+        EXPECT_EQ(DeviceCalendarPreview::whenText(event, c.locale).section(QLatin1Char('\n'), 1), c.times)
+            << c.locale.name().toStdString();
 
     EXPECT_EQ(DeviceCalendarPreview::peopleText({ActionContact{QStringLiteral("Dana Reyes"), QStringLiteral("dana@example.com")},
                                                  ActionContact{std::nullopt, QStringLiteral("sam@example.com")}}),

@@ -38,7 +38,6 @@ TEST(EmailPictureCacheTest, StoringAgainReplacesButKeepsThePlace)
     ASSERT_TRUE(cache.entry(pictureAddress(0)));
     EXPECT_EQ(cache.entry(pictureAddress(0))->size, QSizeF(2, 2));
     EXPECT_EQ(cache.entry(pictureAddress(0))->image.size(), QSize(2, 2));
-    EXPECT_EQ(cache.bytes(), qint64(EmailPictureCache::limit - 1) * 4 + 16);
 
     // Neither the lookups nor the second store protect it.
     cache.store(pictureOf(1), QSizeF(1, 1), pictureAddress(EmailPictureCache::limit));
@@ -46,22 +45,16 @@ TEST(EmailPictureCacheTest, StoringAgainReplacesButKeepsThePlace)
     EXPECT_TRUE(cache.entry(pictureAddress(1)));
 }
 
-TEST(EmailPictureCacheTest, TheFirstStoredPicturesGoBeyondTheBytes)
+TEST(EmailPictureCacheTest, LargePicturesCountAsOneEach)
 {
-    // Four pictures of 1448 by 1448 fit in the budget, a fifth does not.
+    // Copies share one decoded image, so the test holds a single large picture in memory.
+    const QImage large = pictureOf(3000);
     EmailPictureCache cache;
-    const int side = 1448;
-    for (int n = 0; n < 5; ++n)
-        cache.store(pictureOf(side), QSizeF(side, side), pictureAddress(n));
-    EXPECT_EQ(cache.count(), 4);
-    EXPECT_LE(cache.bytes(), EmailPictureCache::byteLimit);
-    EXPECT_FALSE(cache.entry(pictureAddress(0)));
-    EXPECT_TRUE(cache.entry(pictureAddress(4)));
-
-    // One picture larger than the whole budget is not kept, and pushes nothing out.
-    cache.store(pictureOf(3000), QSizeF(3000, 3000), pictureAddress(9));
-    EXPECT_FALSE(cache.entry(pictureAddress(9)));
-    EXPECT_EQ(cache.count(), 4);
+    for (int n = 0; n < EmailPictureCache::limit; ++n)
+        cache.store(large, QSizeF(3000, 3000), pictureAddress(n));
+    EXPECT_EQ(cache.count(), EmailPictureCache::limit);
+    EXPECT_TRUE(cache.entry(pictureAddress(0)));
+    EXPECT_TRUE(cache.entry(pictureAddress(EmailPictureCache::limit - 1)));
 }
 
 } // namespace

@@ -184,13 +184,26 @@ TEST_F(EmailPictureViewTest, LeavingTheScreenCancelsAndComingBackFetchesAgain)
     EXPECT_EQ(server->requests(), 2);
 }
 
-TEST_F(EmailPictureViewTest, ANewAddressShowsItsOwnPicture)
+TEST_F(EmailPictureViewTest, ANewAddressReplacesOnlyAPictureNotYetShown)
 {
-    EmailPictureView view(pictureAt(dataAddress(solidPNG(20, 20, Qt::red))));
-    showAndSettle(view);
-    view.setPicture(pictureAt(dataAddress(solidPNG(30, 30, Qt::blue))));
-    ASSERT_TRUE(waitUntil([&] { return view.phase() == EmailPictureView::Phase::loaded({}, QSizeF(30, 30)); }));
-    EXPECT_EQ(rendered(view).pixelColor(15, 15), QColor(Qt::blue));
+    const QString blue = dataAddress(solidPNG(30, 30, Qt::blue));
+
+    // Shown: the image stays, also after leaving the screen and coming back.
+    EmailPictureView shown(pictureAt(dataAddress(solidPNG(20, 20, Qt::red))));
+    showAndSettle(shown);
+    shown.setPicture(pictureAt(blue));
+    shown.hide();
+    shown.show();
+    EXPECT_EQ(shown.phase(), EmailPictureView::Phase::loaded({}, QSizeF(20, 20)));
+    EXPECT_EQ(rendered(shown).pixelColor(10, 10), QColor(Qt::red));
+
+    // Failed: the new address is fetched.
+    EmailPictureView failed(pictureAt(dataAddress("broken")));
+    showAndSettle(failed);
+    ASSERT_EQ(failed.phase().kase, Case::failed);
+    failed.setPicture(pictureAt(blue));
+    ASSERT_TRUE(waitUntil([&] { return failed.phase() == EmailPictureView::Phase::loaded({}, QSizeF(30, 30)); }));
+    EXPECT_EQ(rendered(failed).pixelColor(15, 15), QColor(Qt::blue));
 }
 
 TEST_F(EmailPictureViewTest, Screenshots)

@@ -23,7 +23,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace keldra {
 
@@ -113,7 +112,6 @@ ActionSurfaceView::ActionSurfaceView(ActionSurfaceViewModel& viewModel, std::fun
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll_->viewport()->setAutoFillBackground(false);
         auto* page = new QWidget;
-        page->setAutoFillBackground(false);
         auto* centring = new QHBoxLayout(page);
         centring->setContentsMargins(0, 0, 0, 0);
         column = new QWidget(page);
@@ -125,6 +123,7 @@ ActionSurfaceView::ActionSurfaceView(ActionSurfaceViewModel& viewModel, std::fun
         contentLayout_ = new QVBoxLayout(column);
         contentLayout_->setContentsMargins(surfacePadding, surfacePadding, surfacePadding, surfacePadding);
         scroll_->setWidget(page);
+        page->setAutoFillBackground(false); // after setWidget, which turns it on
         outer->addWidget(scroll_);
     }
     contentLayout_->setSpacing(0);
@@ -441,11 +440,7 @@ void ActionSurfaceView::placePanel()
 {
     if (!panel_)
         return;
-    const QSize hint = panel_->sizeHint();
-    const QSize size(std::min(width(), std::max(hint.width(), 480)), std::min(height(), std::max(hint.height(), 360)));
-    QRect frame(QPoint(0, 0), size);
-    frame.moveCenter(rect().center());
-    panel_->setGeometry(frame);
+    panel_->setGeometry(rect());
 }
 
 EmailIntentPanel* ActionSurfaceView::emailIntentPanel() const

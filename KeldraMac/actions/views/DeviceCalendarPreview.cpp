@@ -1,6 +1,8 @@
 #include "actions/views/DeviceCalendarPreview.h"
 
 #include "actions/views/PastEventBanner.h"
+#include "core/Timestamp.h"
+#include "platform/DateFormatter.h"
 #include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
@@ -145,13 +147,14 @@ QString DeviceCalendarPreview::whenText(const DeviceCalendarEvent& event, const 
 {
     const QTimeZone zone = event.timeZone.isValid() ? event.timeZone : event.start.timeZone();
     const QDateTime start = event.start.toTimeZone(zone);
-    const QDateTime end = event.end.toTimeZone(zone);
     QString zoneName = zone.displayName(QTimeZone::StandardTime, QTimeZone::ShortName, locale);
     if (zoneName.isEmpty())
         zoneName = QString::fromUtf8(zone.id());
+    // Qt's short time keeps the seconds in some locales (C's is HH:mm:ss); the locale's own short style does not.
     return locale.toString(start.date(), QLocale::LongFormat) + QLatin1Char('\n')
-        + locale.toString(start.time(), QLocale::ShortFormat) + QStringLiteral(" \u2013 ")
-        + locale.toString(end.time(), QLocale::ShortFormat) + QStringLiteral(" (") + zoneName + QLatin1Char(')');
+        + date_formatter::shortTime(timestamp::fromQDateTime(event.start), zone, locale) + QStringLiteral(" \u2013 ")
+        + date_formatter::shortTime(timestamp::fromQDateTime(event.end), zone, locale) + QStringLiteral(" (") + zoneName
+        + QLatin1Char(')');
 }
 
 QString DeviceCalendarPreview::peopleText(const std::vector<ActionContact>& attendees)

@@ -107,9 +107,8 @@ void EmailPictureView::setPicture(EmailPicture picture)
     const bool moved = picture.url != picture_.url;
     picture_ = std::move(picture);
     if (moved) {
+        // A running fetch is for the old address; a picture already shown stays as it is.
         stopLoading();
-        const auto cached = EmailPictureCache::shared().entry(picture_.url);
-        setPhase(cached ? Phase::loaded(cached->image, cached->size) : Phase::loading());
         if (isVisible())
             startLoading();
     }

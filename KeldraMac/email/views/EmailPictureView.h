@@ -40,7 +40,7 @@ public:
     ~EmailPictureView() override;
 
     const EmailPicture& picture() const { return picture_; }
-    // A new address shows its own picture: from the cache, else after a fetch.
+    // A picture already shown keeps its image; otherwise the new address is fetched.
     void setPicture(EmailPicture picture);
     const Phase& phase() const { return phase_; }
     // A loaded picture that is a link and has a press action.

@@ -124,7 +124,6 @@ MacMemoryTranscriptTab::MacMemoryTranscriptTab(MemoryDetailViewModel& model, Mem
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scrollArea_);
     content->setObjectName(QStringLiteral("memory-transcript-content"));
-    content->setAutoFillBackground(false);
     content_ = new QVBoxLayout(content);
     content_->setSpacing(12);
     content_->addWidget(makeBanners(content));
@@ -132,6 +131,7 @@ MacMemoryTranscriptTab::MacMemoryTranscriptTab(MemoryDetailViewModel& model, Mem
     content_->addWidget(makeCard(content));
     content_->addStretch(1);
     scrollArea_->setWidget(content);
+    content->setAutoFillBackground(false); // after setWidget, which turns it on
     scrollArea_->viewport()->setAutoFillBackground(false);
     column->addWidget(scrollArea_, 1);
     setIsAskAIMinimized(false);

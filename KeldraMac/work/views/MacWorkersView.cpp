@@ -400,7 +400,6 @@ QWidget* MacWorkersView::makeList(const std::vector<PipelineJob>& jobs)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* cards = new QWidget(scroll);
-    cards->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(cards);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
@@ -408,6 +407,7 @@ QWidget* MacWorkersView::makeList(const std::vector<PipelineJob>& jobs)
         column->addWidget(makeCard(job, cards));
     column->addStretch();
     scroll->setWidget(cards);
+    cards->setAutoFillBackground(false); // after setWidget, which turns it on
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
