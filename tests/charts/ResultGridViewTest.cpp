@@ -4,6 +4,7 @@
 #include "charts/views/ResultGridTable.h"
 
 #include "support/RecordingPasteboard.h"
+#include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 
@@ -300,6 +301,42 @@ TEST(ResultGridSheetTest, ChoosesResultsAndStartsEachGridAfresh)
     two.setResults({resultRow("third")});
     EXPECT_EQ(two.grid(), nullptr);
     EXPECT_EQ(two.selectedModel(), std::nullopt);
+}
+
+// The cell's row refreshes its results often with the same rows: the grid and what the user made
+// in it stay, down to the focus of a filter value being typed; other rows give a new grid.
+TEST(ResultGridSheetTest, ARefreshWithTheSameResultKeepsTheGrid)
+{
+    test::RecordingPasteboard pasteboard;
+    ResultGridSheet sheet("cell-1", {resultRow("first"), resultRow("second", 4)}, std::nullopt, pasteboard);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    ResultGrid* grid = sheet.grid();
+    grid->toggleSort("sales");
+    grid->addFilter();
+    auto* chip = grid->findChild<ResultGridFilterChip*>("filterChip");
+    ASSERT_NE(chip, nullptr);
+    chip->valueField()->setFocus();
+    chip->valueField()->setText("2024");
+    emit chip->valueField()->textEdited("2024");
+    const std::optional<ResultGridModel::Sort> sort = grid->sort();
+    const std::vector<ResultGridModel::Filter> filters = grid->filters();
+
+    sheet.setResults({resultRow("first"), resultRow("second", 4)});
+    ASSERT_NE(sheet.grid(), nullptr);
+    EXPECT_EQ(sheet.grid(), grid);
+    EXPECT_EQ(sheet.grid()->sort(), sort);
+    EXPECT_EQ(sheet.grid()->filters(), filters);
+    auto* kept = sheet.grid()->findChild<ResultGridFilterChip*>("filterChip");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->valueField()->text(), "2024");
+    EXPECT_EQ(QApplication::focusWidget(), kept->valueField());
+
+    sheet.setResults({resultRow("first", 7), resultRow("second", 4)});
+    ASSERT_NE(sheet.grid(), nullptr);
+    EXPECT_EQ(sheet.grid()->model().rowCount, 7);
+    EXPECT_EQ(sheet.grid()->sort(), std::nullopt);
+    EXPECT_TRUE(sheet.grid()->filters().empty());
 }
 
 // The pickers show no title, yet assistive technology reads each by its title: on Linux a combo box
