@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -337,6 +338,40 @@ TEST(ResultGridSheetTest, ARefreshWithTheSameResultKeepsTheGrid)
     EXPECT_EQ(sheet.grid()->model().rowCount, 7);
     EXPECT_EQ(sheet.grid()->sort(), std::nullopt);
     EXPECT_TRUE(sheet.grid()->filters().empty());
+}
+
+// The table scrolls on both axes, with a bar only on an axis with something to scroll.
+TEST(ResultGridSheetTest, ScrollBarsShowOnlyWhereTheResultOverflows)
+{
+    test::RecordingPasteboard pasteboard;
+    // Seven columns of 150 are wider than the smallest sheet.
+    NotebookResultRow wide = resultRow("wide");
+    wide.schema = QStringLiteral(R"([{"name": "a"}, {"name": "b"}, {"name": "c"}, {"name": "d"}, {"name": "e"},
+        {"name": "f"}, {"name": "g"}])");
+    wide.previewRows = QStringLiteral(R"([{"a": "1"}])");
+    struct Case {
+        const char* name;
+        NotebookResultRow result;
+        QSize size;
+        bool vertical;
+        bool horizontal;
+    };
+    const Case cases[] = {
+        {"four rows of three columns fit", resultRow("weekly"), {900, 640}, false, false},
+        {"too low for the rows", resultRow("weekly"), {900, 180}, true, false},
+        {"too narrow for the columns", wide, {760, 640}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultGridSheet sheet("cell-1", {c.result}, std::nullopt, pasteboard);
+        sheet.setMinimumSize(0, 0);
+        sheet.resize(c.size);
+        sheet.show();
+        ResultGridTable* table = sheet.grid()->table();
+        ASSERT_TRUE(test::waitUntil([&] { return table->isVisible() && table->viewport()->height() > 0; }));
+        EXPECT_EQ(table->verticalScrollBar()->isVisibleTo(&sheet), c.vertical);
+        EXPECT_EQ(table->horizontalScrollBar()->isVisibleTo(&sheet), c.horizontal);
+    }
 }
 
 // The pickers show no title, yet assistive technology reads each by its title: on Linux a combo box
