@@ -4,6 +4,7 @@
 #include "charts/views/ResultGridTable.h"
 
 #include "support/RecordingPasteboard.h"
+#include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "ui/Appearance.h"
 
@@ -18,6 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -300,6 +302,76 @@ TEST(ResultGridSheetTest, ChoosesResultsAndStartsEachGridAfresh)
     two.setResults({resultRow("third")});
     EXPECT_EQ(two.grid(), nullptr);
     EXPECT_EQ(two.selectedModel(), std::nullopt);
+}
+
+// The cell's row refreshes its results often with the same rows: the grid and what the user made
+// in it stay, down to the focus of a filter value being typed; other rows give a new grid.
+TEST(ResultGridSheetTest, ARefreshWithTheSameResultKeepsTheGrid)
+{
+    test::RecordingPasteboard pasteboard;
+    ResultGridSheet sheet("cell-1", {resultRow("first"), resultRow("second", 4)}, std::nullopt, pasteboard);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    ResultGrid* grid = sheet.grid();
+    grid->toggleSort("sales");
+    grid->addFilter();
+    auto* chip = grid->findChild<ResultGridFilterChip*>("filterChip");
+    ASSERT_NE(chip, nullptr);
+    chip->valueField()->setFocus();
+    chip->valueField()->setText("2024");
+    emit chip->valueField()->textEdited("2024");
+    const std::optional<ResultGridModel::Sort> sort = grid->sort();
+    const std::vector<ResultGridModel::Filter> filters = grid->filters();
+
+    sheet.setResults({resultRow("first"), resultRow("second", 4)});
+    ASSERT_NE(sheet.grid(), nullptr);
+    EXPECT_EQ(sheet.grid(), grid);
+    EXPECT_EQ(sheet.grid()->sort(), sort);
+    EXPECT_EQ(sheet.grid()->filters(), filters);
+    auto* kept = sheet.grid()->findChild<ResultGridFilterChip*>("filterChip");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->valueField()->text(), "2024");
+    EXPECT_EQ(QApplication::focusWidget(), kept->valueField());
+
+    sheet.setResults({resultRow("first", 7), resultRow("second", 4)});
+    ASSERT_NE(sheet.grid(), nullptr);
+    EXPECT_EQ(sheet.grid()->model().rowCount, 7);
+    EXPECT_EQ(sheet.grid()->sort(), std::nullopt);
+    EXPECT_TRUE(sheet.grid()->filters().empty());
+}
+
+// The table scrolls on both axes, with a bar only on an axis with something to scroll.
+TEST(ResultGridSheetTest, ScrollBarsShowOnlyWhereTheResultOverflows)
+{
+    test::RecordingPasteboard pasteboard;
+    // Seven columns of 150 are wider than the smallest sheet.
+    NotebookResultRow wide = resultRow("wide");
+    wide.schema = QStringLiteral(R"([{"name": "a"}, {"name": "b"}, {"name": "c"}, {"name": "d"}, {"name": "e"},
+        {"name": "f"}, {"name": "g"}])");
+    wide.previewRows = QStringLiteral(R"([{"a": "1"}])");
+    struct Case {
+        const char* name;
+        NotebookResultRow result;
+        QSize size;
+        bool vertical;
+        bool horizontal;
+    };
+    const Case cases[] = {
+        {"four rows of three columns fit", resultRow("weekly"), {900, 640}, false, false},
+        {"too low for the rows", resultRow("weekly"), {900, 180}, true, false},
+        {"too narrow for the columns", wide, {760, 640}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultGridSheet sheet("cell-1", {c.result}, std::nullopt, pasteboard);
+        sheet.setMinimumSize(0, 0);
+        sheet.resize(c.size);
+        sheet.show();
+        ResultGridTable* table = sheet.grid()->table();
+        ASSERT_TRUE(test::waitUntil([&] { return table->isVisible() && table->viewport()->height() > 0; }));
+        EXPECT_EQ(table->verticalScrollBar()->isVisibleTo(&sheet), c.vertical);
+        EXPECT_EQ(table->horizontalScrollBar()->isVisibleTo(&sheet), c.horizontal);
+    }
 }
 
 // The pickers show no title, yet assistive technology reads each by its title: on Linux a combo box

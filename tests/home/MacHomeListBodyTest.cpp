@@ -350,9 +350,12 @@ TEST_F(MacHomeListBodyTest, ANewListUpdatesOnlyTheChangedRowsAndTheRowsReadIt)
 }
 
 // The list's stack: 8 points above the first card, 8 between cards, and nothing below the last,
-// which a list scrolled to its end shows against the lower edge.
+// which a list scrolled to its end shows against the lower edge. A scroll bar shows only once the
+// cards overflow.
 TEST_F(MacHomeListBodyTest, CardsStandEightApartAndTheListEndsWithTheLastOne)
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_FALSE(body->listView()->verticalScrollBar()->isVisibleTo(body.get())) << "three cards fit";
     std::vector<ThreadTrack> many;
     for (int i = 0; i < 12; ++i)
         many.push_back(track(QStringLiteral("T%1").arg(i), ThreadListSection::other, QStringLiteral("Thread %1").arg(i)));
@@ -367,6 +370,7 @@ TEST_F(MacHomeListBodyTest, CardsStandEightApartAndTheListEndsWithTheLastOne)
 
     list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
     ASSERT_GT(list.verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(list.verticalScrollBar()->isVisibleTo(body.get()));
     EXPECT_EQ(card(last).bottom(), list.viewport()->height() - 1);
 }
 

@@ -211,9 +211,14 @@ TEST_F(MacMemoriesListViewTest, MemoriesAreListedInRecencySectionsUnderAPinnedHe
     EXPECT_TRUE(identifiers[5].startsWith("memories-section-year-")) << identifiers[5].toStdString();
     EXPECT_EQ(identifiers[6], "memory-row-m-old");
 
+    // Seven rows fit in the tall pane: no scroll bar until the pane is too low for them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_FALSE(list.listView()->verticalScrollBar()->isVisibleTo(&list));
+
     // Scrolled past its header, a section keeps it pinned at the top; at the end the last one is.
     list.resize(420, 260);
     QApplication::processEvents();
+    EXPECT_TRUE(list.listView()->verticalScrollBar()->isVisibleTo(&list));
     EXPECT_FALSE(list.pinnedHeader()->header()->isVisible());
     list.listView()->verticalScrollBar()->setValue(20);
     ASSERT_TRUE(list.pinnedHeader()->header()->isVisible());

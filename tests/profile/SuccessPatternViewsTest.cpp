@@ -17,6 +17,8 @@
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -413,6 +415,11 @@ TEST_F(SuccessPatternViewsTest, ALinkOpensAFreshSheetOnItsPatternAndAThreadClose
     EXPECT_EQ(backend.server().requests("GET", patternsPath).size(), listsBefore + 1) << "a fresh model loads again";
     EXPECT_TRUE(isShown(named<QLabel>(*sheet, "success-pattern-gone")));
     EXPECT_EQ(named<QLabel>(*sheet, "success-pattern-gone")->text(), SuccessPatternFocusView::goneText);
+    // The one line fits: no scroll bar stands beside it.
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisibleTo(sheet));
     named(*sheet, "success-pattern-focus-done")->click();
     EXPECT_FALSE(links->opened());
 

@@ -165,7 +165,7 @@ void ResultGridSheet::refresh()
     const std::optional<ResultGridModel> model = selectedModel();
     refreshChooser();
     refreshActions(model);
-    showContent(model);
+    showContent(selectedResult(), model);
 }
 
 void ResultGridSheet::refreshChooser()
@@ -198,9 +198,15 @@ void ResultGridSheet::refreshActions(const std::optional<ResultGridModel>& model
         chart_->setToolTip(Labels::plainToolTip(QStringLiteral("Add a chart cell below this one that draws ") + model->ref));
 }
 
-void ResultGridSheet::showContent(const std::optional<ResultGridModel>& model)
+void ResultGridSheet::showContent(const NotebookResultRow* result, const std::optional<ResultGridModel>& model)
 {
-    // Another ref is another grid: its sort, filters and selection start afresh.
+    // The cell's row is refreshed often with the same results; a grid is rebuilt only for another
+    // result, so the sort, filters, selection and focus made on this one stay.
+    std::optional<NotebookResultRow> showing = result ? std::optional(*result) : std::nullopt;
+    if (shown_ && showing == shownResult_)
+        return;
+    shownResult_ = std::move(showing);
+    // Another result is another grid: its sort, filters and selection start afresh.
     if (shown_) {
         content_->removeWidget(shown_);
         shown_->hide();

@@ -49,7 +49,7 @@ private:
     void refresh();
     void refreshChooser();
     void refreshActions(const std::optional<ResultGridModel>& model);
-    void showContent(const std::optional<ResultGridModel>& model);
+    void showContent(const NotebookResultRow* result, const std::optional<ResultGridModel>& model);
     const NotebookResultRow* selectedResult() const;
     void chartThis();
 
@@ -59,6 +59,8 @@ private:
     Pasteboard& pasteboard_;
     QString selectedRef_;
     std::optional<QString> chartSpec_;
+    // The result the grid was built from; none while the empty state shows.
+    std::optional<NotebookResultRow> shownResult_;
 
     QLabel* refLabel_ = nullptr;
     QComboBox* picker_ = nullptr;

@@ -117,7 +117,6 @@ MacHomeListBody::MacHomeListBody(Inputs inputs, QWidget* parent)
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setMouseTracking(true);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     applyColors();
     connect(&Appearance::shared(), &Appearance::changed, this, &MacHomeListBody::applyColors);
