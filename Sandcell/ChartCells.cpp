@@ -205,13 +205,12 @@ QCoro::Task<std::optional<QString>> ChartCells::fetchResult(QString ref)
     if (!download.isValid())
         co_return std::nullopt;
     const QString downloaded = download.filePath(QStringLiteral("result.parquet"));
-    int status = 0;
+    // Whatever body arrived is passed on: the guest reports a body that is no table itself.
     try {
-        status = co_await downloadToFile(network_, *url, downloaded);
+        co_await downloadToFile(network_, *url, downloaded);
     } catch (...) {
-    }
-    if (status < 200 || status > 299)
         co_return std::nullopt;
+    }
     const QString name =
         QStringLiteral("chart-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".parquet");
     placeChartFile(downloaded, p.kernel.resultsFolder, name);

@@ -19,6 +19,7 @@ using Channel = KernelChannel;
 using Code = Channel::ChannelError::Code;
 
 constexpr auto channelRetryPause = std::chrono::milliseconds(100);
+constexpr auto channelHelloWait = std::chrono::seconds(2);
 constexpr auto channelInterruptPoll = std::chrono::milliseconds(20);
 
 Channel::Status replyStatus(const JSONValue& reply)
@@ -112,12 +113,8 @@ QCoro::Task<std::pair<std::shared_ptr<KernelChannel>, qint64>> KernelChannel::co
         qint64 version = 0;
         if (channel) {
             channel->start(nullptr);
-            // A sandbox's bridge takes its connections only once its kernel is up, which under
-            // load takes many seconds: a connection given up on sooner only queues the next one
-            // behind it. A bridge that ends closes the connection, which ends the wait.
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::system_clock::now());
             try {
-                version = co_await channel->hello(std::max(left, std::chrono::milliseconds(1)));
+                version = co_await channel->hello(channelHelloWait);
             } catch (const std::system_error&) {
             }
             if (version > 0) {

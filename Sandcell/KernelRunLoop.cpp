@@ -280,7 +280,7 @@ QCoro::Task<void> KernelRunLoop::endSession(const QString& reason)
     co_await state_.endSession(std::move(ending));
 }
 
-QCoro::Task<void> KernelRunLoop::endForShutdown(const QString& reason, std::stop_token stop)
+QCoro::Task<void> KernelRunLoop::endForShutdown(const QString& reason, std::stop_token)
 {
     QString ending = reason;
     state_.retire();
@@ -289,8 +289,7 @@ QCoro::Task<void> KernelRunLoop::endForShutdown(const QString& reason, std::stop
         RunClaim claim = *state_.current;
         co_await finish(std::move(claim), QStringLiteral("interrupted"));
     }
-    if (!stop.stop_requested())
-        co_await state_.endSession(std::move(ending));
+    co_await state_.endSession(std::move(ending));
 }
 
 } // namespace sandcell

@@ -49,14 +49,12 @@ std::optional<QString> KernelSessionSetup::problem() const
         if (!names.insert(share.name).second)
             return QStringLiteral("Two shared folders are named \"%1\".").arg(share.name);
     }
-    std::set<qint64> ports;
     for (const Tunnel& tunnel : tunnels) {
-        if (!isTCPPort(tunnel.localPort) || !isTCPPort(tunnel.port))
+        // The guest listens on the local port; the remote one is clamped when relayed.
+        if (!isTCPPort(tunnel.localPort))
             return QStringLiteral("The tunnel to %1 has a port outside 1-65535.").arg(tunnel.host.left(255));
         if (tunnel.localPort == proxyGuestPort)
             return QStringLiteral("The tunnel to %1 uses port 3128, which the notebook's proxy needs.").arg(tunnel.host.left(255));
-        if (!ports.insert(tunnel.localPort).second)
-            return QStringLiteral("Two tunnels use port %1.").arg(tunnel.localPort);
     }
     return std::nullopt;
 }

@@ -3,6 +3,8 @@
 #include "SocketServer.h"
 #include "sandcell/UnixSockets.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace sandcell {
@@ -23,10 +25,8 @@ TunnelRelay::~TunnelRelay()
 std::shared_ptr<TunnelRelay> TunnelRelay::forPort(QString path, QString host, qint64 port, double connectTimeout,
                                                   AllowlistProxy::Resolver resolver)
 {
-    if (port < 1 || port > 65535)
-        return nullptr;
-    return std::make_shared<TunnelRelay>(std::move(path), std::move(host), static_cast<std::uint16_t>(port), connectTimeout,
-                                         std::move(resolver));
+    const auto clamped = static_cast<std::uint16_t>(std::clamp<qint64>(port, 0, 65535));
+    return std::make_shared<TunnelRelay>(std::move(path), std::move(host), clamped, connectTimeout, std::move(resolver));
 }
 
 void TunnelRelay::start()

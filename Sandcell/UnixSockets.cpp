@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -106,12 +107,17 @@ int UnixSockets::connect(const QString& path)
     sockaddr_un address;
     if (!unixSocketAddress(path, address))
         closeAndThrow(fd, ENAMETOOLONG, ENAMETOOLONG);
+    // A listener whose queue is full fails the connect (EAGAIN) rather than holding the caller,
+    // which is often the main thread retrying a bridge that has not taken its connections yet.
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     int result;
     do {
         result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (result != 0 && errno == EINTR);
     if (result != 0)
         closeAndThrow(fd, errno, ECONNREFUSED);
+    ::fcntl(fd, F_SETFL, flags);
     return fd;
 }
 

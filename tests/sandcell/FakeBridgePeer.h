@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -52,12 +54,21 @@ public:
             ::close(peer_);
         peer_ = -1;
     }
+    // Hands the taken connection to the test, which then closes it.
+    int takeConnection() { return std::exchange(peer_, -1); }
+    // Takes and closes every connection waiting, freeing the listener's queue.
+    void drain()
+    {
+        while (connectionWaiting())
+            ::close(::accept(listening_, nullptr, nullptr));
+    }
     // One line the client sent, without its line feed; empty at the end.
-    QByteArray readLine()
+    QByteArray readLine() { return readLineFrom(peer_); }
+    static QByteArray readLineFrom(int fd)
     {
         QByteArray line;
         char byte;
-        while (::read(peer_, &byte, 1) == 1 && byte != '\n')
+        while (::read(fd, &byte, 1) == 1 && byte != '\n')
             line.append(byte);
         return line;
     }

@@ -6,7 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <cstring>
 #include <thread>
+#include <vector>
+
+#include <sys/un.h>
 
 using namespace sandcell;
 using keldra::test::runTask;
@@ -246,19 +253,76 @@ TEST(KernelChannelConnect, RetriesABridgeWithoutAGoodHandshakeUntilTheDeadline)
     EXPECT_GE(attempts, 3);
 }
 
-// A sandbox's bridge takes its connection only once its kernel is up, seconds later on a loaded
-// machine. The client waits on the one connection it made: connections given up on would wait
-// in the listener before a newer one.
-TEST(KernelChannelConnect, WaitsOnItsOneConnectionUntilTheBridgeTakesIt)
+// A bridge that takes a connection but never says hello holds each attempt only for the
+// handshake's own wait, so several attempts fit in the deadline and a later one is answered.
+TEST(KernelChannelConnect, GivesUpAHelloWithoutAnswerAndConnectsAgain)
 {
     test::FakeBridgePeer peer;
-    auto connecting = Channel::connect(peer.path(), 30, std::chrono::milliseconds(100), nullptr);
-    keldra::test::waitUntil([] { return false; }, std::chrono::seconds(3));
-    peer.accept();
-    EXPECT_EQ(peer.readLine(), R"({"type":"hello"})");
-    ASSERT_FALSE(peer.connectionWaiting());
-    peer.write(R"({"type":"hello","protocol":1})" "\n");
-    const auto [channel, version] = runTask(std::move(connecting));
+    std::thread bridge([&] {
+        std::vector<int> silent;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            peer.accept();
+            silent.push_back(peer.takeConnection());
+            EXPECT_EQ(test::FakeBridgePeer::readLineFrom(silent.back()), R"({"type":"hello"})");
+        }
+        peer.accept();
+        EXPECT_EQ(peer.readLine(), R"({"type":"hello"})");
+        try {
+            peer.write(R"({"type":"hello","protocol":1})" "\n");
+        } catch (const std::system_error&) {
+            ADD_FAILURE() << "the client had given up";
+        }
+        for (const int fd : silent)
+            ::close(fd);
+    });
+    int version = 0;
+    const int error = test::errorOf([&] { version = runTask(Channel::connect(peer.path(), 10, std::chrono::milliseconds(100), nullptr)).second; });
+    // Lets a bridge still waiting for its attempts end.
+    for (int attempt = 0; error != 0 && attempt < 4; ++attempt)
+        ::close(UnixSockets::connect(peer.path()));
+    bridge.join();
+    EXPECT_EQ(error, 0);
     EXPECT_EQ(version, 1);
-    EXPECT_FALSE(peer.connectionWaiting());
+}
+
+// A listener whose queue is full (a bridge whose kernel is not up yet) fails the attempt rather
+// than holding the caller, so the connect still ends at its deadline.
+TEST(KernelChannelConnect, EndsAtTheDeadlineWhileTheListenerQueueIsFull)
+{
+    test::FakeBridgePeer peer;
+    std::vector<int> queued;
+    for (;;) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, peer.path().toUtf8().constData(), sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    // Frees the queue if a connect hangs on it, so that a fault fails the test instead of hanging it.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    bool freed = false;
+    std::thread watchdog([&] {
+        std::unique_lock held(lock);
+        if (!ended.wait_for(held, std::chrono::seconds(30), [&] { return done; })) {
+            freed = true;
+            peer.drain();
+        }
+    });
+    const int error = test::errorOf([&] { runTask(Channel::connect(peer.path(), 0.5, std::chrono::milliseconds(100), nullptr)); });
+    {
+        const std::lock_guard held(lock);
+        done = true;
+    }
+    ended.notify_one();
+    watchdog.join();
+    EXPECT_FALSE(freed);
+    for (const int fd : queued)
+        ::close(fd);
+    EXPECT_EQ(error, ETIMEDOUT);
 }

@@ -58,7 +58,8 @@ TEST_F(KernelHostTest, AStartSetsUpTheSessionsSurroundingsAndReportsIt)
     current = installRuntime(QStringLiteral("7"));
     machines.bootTime = std::chrono::seconds(2);
     KernelSessionSetup setup;
-    setup.tunnels = {{5432, QStringLiteral("db.local"), 5432}, {8080, QStringLiteral("web.local"), 80}};
+    // A remote port past the TCP range is relayed to the last port rather than refused.
+    setup.tunnels = {{5432, QStringLiteral("db.local"), 5432}, {8080, QStringLiteral("web.local"), 70000}};
     setup.pipCache = root.filePath(QStringLiteral("pip-cache"));
 
     const KernelSessionInfo info = start(QStringLiteral("nb1"), setup);

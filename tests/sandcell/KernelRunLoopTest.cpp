@@ -8,6 +8,7 @@
 #include <sandcell/KernelRunLoop.h>
 
 #include <QDir>
+#include <stop_token>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -220,8 +221,11 @@ TEST_F(KernelRunLoopTest, ShutdownFinishesTheRunOnceAndEndsTheSession)
     startLoop();
     ASSERT_TRUE(waitUntil([&] { return api->reports.size() == 1; }, loopTaskLimit));
     letItStart();
-    runTask(loop->endForShutdown(QStringLiteral("quit"), {}));
-    runTask(loop->endForShutdown(QStringLiteral("quit"), {}));
+    // The quit's time limit may already have passed: the session is ended all the same.
+    std::stop_source quitLimit;
+    quitLimit.request_stop();
+    runTask(loop->endForShutdown(QStringLiteral("quit"), quitLimit.get_token()));
+    runTask(loop->endForShutdown(QStringLiteral("quit"), quitLimit.get_token()));
     EXPECT_EQ(api->finishes, (std::vector<std::pair<QString, QString>>{{"first", "interrupted"}}));
     EXPECT_EQ(api->ended, (std::vector<std::pair<QString, QString>>{{"asset-1/session-1", "quit"}}));
 

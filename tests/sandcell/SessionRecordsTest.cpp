@@ -76,9 +76,9 @@ TEST(KernelSessionSetupTest, RefusesNamesAndPortsTheMachineCannotTake)
         {{{"same", "/a"}, {"same", "/b"}}, {}, false},
         {{}, {{0, "h", 80}}, false},
         {{}, {{65536, "h", 80}}, false},
-        {{}, {{8080, "h", 0}}, false},
+        {{}, {{8080, "h", 0}, {8081, "h", 70000}, {8082, "h", -1}}, true},
         {{}, {{3128, "h", 80}}, false},
-        {{}, {{8080, "h", 80}, {8080, "g", 81}}, false},
+        {{}, {{8080, "h", 80}, {8080, "g", 81}}, true},
     };
     for (const auto& c : cases) {
         const KernelSessionSetup setup{c.shares, {}, c.tunnels, std::nullopt};

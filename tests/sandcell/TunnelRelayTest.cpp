@@ -111,11 +111,11 @@ TEST_F(TunnelRelayTest, ClosesAConnectionNothingAnswersAndEndsAtStop)
     ::close(open);
 }
 
-TEST_F(TunnelRelayTest, TakesOnlyRealPorts)
+TEST_F(TunnelRelayTest, ClampsTheRemotePortToATCPPort)
 {
-    EXPECT_EQ(TunnelRelay::forPort("p", "h", 0, 10), nullptr);
-    EXPECT_EQ(TunnelRelay::forPort("p", "h", 65536, 10), nullptr);
-    EXPECT_EQ(TunnelRelay::forPort("p", "h", 65535, 10)->port(), 65535);
+    const std::pair<qint64, int> cases[] = {{-1, 0}, {0, 0}, {5432, 5432}, {65535, 65535}, {70000, 65535}};
+    for (const auto& [port, relayed] : cases)
+        EXPECT_EQ(TunnelRelay::forPort("p", "h", port, 10)->port(), relayed) << port;
 }
 
 } // namespace

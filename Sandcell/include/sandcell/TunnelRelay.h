@@ -23,7 +23,7 @@ public:
     TunnelRelay(const TunnelRelay&) = delete;
     TunnelRelay& operator=(const TunnelRelay&) = delete;
 
-    // A relay for a setup's tunnel; none for a port outside 1-65535.
+    // A relay for a setup's tunnel, its port clamped to 0-65535.
     static std::shared_ptr<TunnelRelay> forPort(QString path, QString host, qint64 port, double connectTimeout,
                                                 AllowlistProxy::Resolver resolver = {});
 
