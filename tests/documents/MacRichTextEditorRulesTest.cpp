@@ -63,6 +63,7 @@ TEST(MacRichTextEditorRulesTest, TypingRulesContinueEndAndStartBlocks)
         {"typed bullet", "", "* star", "- star"},
         {"typed quote", "", "> q", "> q"},
         {"typed rule", "", "---\nafter", "---\nafter"},
+        {"text typed right after a typed rule", "", "---after", "---\nafter"},
         {"no shortcut after other text", "text ", "# not", "text # not"},
     };
     for (const Case& c : cases) {
