@@ -134,6 +134,19 @@ TEST(MacRichTextEditorRulesTest, CommandsThroughTheRouterFormatTheActiveEditor)
     }
 }
 
+// Text typed right after a rule shares the rule's paragraph: clearing formats keeps it.
+TEST(MacRichTextEditorRulesTest, ClearingFormatsKeepsTextTypedAfterARule)
+{
+    MacEditorCommandRouter router(true);
+    RulesFixture fixture(QString(), &router);
+    QTest::keyClicks(&fixture.editor, QStringLiteral("---after"));
+    fixture.editor.selectAll();
+    router.apply(MarkdownFormat::clearFormatting);
+    EXPECT_EQ(fixture.editor.markdownText(), QStringLiteral("after"));
+    EXPECT_TRUE(router.undo());
+    EXPECT_EQ(fixture.editor.markdownText(), QStringLiteral("---\nafter"));
+}
+
 TEST(MacRichTextEditorRulesTest, TheRouterReachesOnlyTheLastActiveEditor)
 {
     MacEditorCommandRouter router(true);
