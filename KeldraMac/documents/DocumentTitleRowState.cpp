@@ -89,10 +89,9 @@ SaveState saveState(bool editing, bool renaming, int queuedSaves, bool hasProble
 {
     if (!editing)
         return SaveState::none;
-    // A failed attempt is told at once: its retries keep saves queued for a minute and more.
-    if (hasProblem)
-        return SaveState::notSaved;
-    return renaming || queuedSaves > 0 ? SaveState::saving : SaveState::none;
+    if (renaming || queuedSaves > 0)
+        return SaveState::saving;
+    return hasProblem ? SaveState::notSaved : SaveState::none;
 }
 
 } // namespace keldra::document_title_row

@@ -134,8 +134,11 @@ QString blockMarkdown(const QTextBlock& block)
     }
     case RichBlockType::blockquote:
         return QStringLiteral("> ") + inlinePart;
-    case RichBlockType::horizontalRule:
-        return QStringLiteral("---");
+    case RichBlockType::horizontalRule: {
+        // Text typed after the rule's character would otherwise never be written out.
+        const QString after = inlineMarkdown(block, 0, RichBlockType::body);
+        return after.isEmpty() ? QStringLiteral("---") : QStringLiteral("---\n") + after;
+    }
     case RichBlockType::codeBlock:
     case RichBlockType::table:
         return withoutObjects(text);

@@ -99,8 +99,8 @@ TEST(DocumentTitleRowStateTest, LabelsAndSaveStates)
     EXPECT_EQ(saveState(false, true, 2, true), SaveState::none) << "only while editing";
     EXPECT_EQ(saveState(true, true, 0, false), SaveState::saving);
     EXPECT_EQ(saveState(true, false, 1, false), SaveState::saving);
-    EXPECT_EQ(saveState(true, false, 1, true), SaveState::notSaved) << "from the first failed attempt, retries queued";
-    EXPECT_EQ(saveState(true, true, 0, true), SaveState::notSaved);
+    EXPECT_EQ(saveState(true, false, 1, true), SaveState::saving) << "a failed save being retried";
+    EXPECT_EQ(saveState(true, true, 0, true), SaveState::saving) << "a rename after a failed save";
     EXPECT_EQ(saveState(true, false, 0, true), SaveState::notSaved);
     EXPECT_EQ(saveState(true, false, 0, false), SaveState::none);
 }

@@ -15,10 +15,12 @@
 #include "core/JsonCoder.h"
 #include "api/models/AssetKindDefinition.h"
 #include "documents/views/MacDocumentChatPaneView.h"
+#include "ui/Appearance.h"
 #include "ui/MotionPreference.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
@@ -242,6 +244,37 @@ TEST_F(MacDocumentChatPaneViewTest, ADocumentOfNoTaskStartsEmptyAndTakesNotesAnd
     EXPECT_EQ(tab().chatComposeDraft(), "typed since");
     tab().chatViewModel().stopStreaming(false);
 
+}
+
+// The empty conversation lies on the pane's own colour, its second line in the muted ink.
+TEST_F(MacDocumentChatPaneViewTest, TheEmptyStateLooksTheSameInBothAppearances)
+{
+    struct Case {
+        bool dark;
+        QColor pane;
+        QColor subtitle;
+    };
+    const std::vector<Case> cases{
+        {false, QColor(0xFB, 0xF6, 0xF4), QColor(0x73, 0x73, 0x73)},
+        {true, QColor(0x24, 0x20, 0x1D), QColor(0xA3, 0x9B, 0x95)},
+    };
+    Pane& pane = openChat("asset-demo-notes");
+    QWidget* list = pane.messageList();
+    auto* subtitle = pane.findChild<QLabel*>(QStringLiteral("document-chat-empty-subtitle"));
+    ASSERT_TRUE(subtitle && subtitle->isVisible());
+    for (const Case& c : cases) {
+        Appearance::shared().setOverride(c.dark);
+        SCOPED_TRACE(c.dark ? "dark" : "light");
+        QApplication::processEvents();
+        EXPECT_EQ(subtitle->palette().color(QPalette::WindowText), c.subtitle);
+        // Below the empty state, where nothing of the list is drawn: what the window shows there.
+        QWidget* window = pane.window();
+        const QPoint spot = list->mapTo(window, QPoint(4, list->height() - 4));
+        const QImage shown = window->grab().toImage();
+        const qreal ratio = shown.devicePixelRatio();
+        EXPECT_EQ(shown.pixelColor(QPoint(int(spot.x() * ratio), int(spot.y() * ratio))), c.pane);
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 // The user's scroll of the conversation beside the document takes the focus off its compose field.

@@ -63,6 +63,7 @@ TEST(MacRichTextEditorRulesTest, TypingRulesContinueEndAndStartBlocks)
         {"typed bullet", "", "* star", "- star"},
         {"typed quote", "", "> q", "> q"},
         {"typed rule", "", "---\nafter", "---\nafter"},
+        {"text typed right after a typed rule", "", "---after", "---\nafter"},
         {"no shortcut after other text", "text ", "# not", "text # not"},
     };
     for (const Case& c : cases) {
@@ -131,6 +132,19 @@ TEST(MacRichTextEditorRulesTest, CommandsThroughTheRouterFormatTheActiveEditor)
         EXPECT_TRUE(router.undo());
         EXPECT_EQ(fixture.editor.markdownText().toStdString(), c.markdown) << c.name;
     }
+}
+
+// Text typed right after a rule shares the rule's paragraph: clearing formats keeps it.
+TEST(MacRichTextEditorRulesTest, ClearingFormatsKeepsTextTypedAfterARule)
+{
+    MacEditorCommandRouter router(true);
+    RulesFixture fixture(QString(), &router);
+    QTest::keyClicks(&fixture.editor, QStringLiteral("---after"));
+    fixture.editor.selectAll();
+    router.apply(MarkdownFormat::clearFormatting);
+    EXPECT_EQ(fixture.editor.markdownText(), QStringLiteral("after"));
+    EXPECT_TRUE(router.undo());
+    EXPECT_EQ(fixture.editor.markdownText(), QStringLiteral("---\nafter"));
 }
 
 TEST(MacRichTextEditorRulesTest, TheRouterReachesOnlyTheLastActiveEditor)

@@ -205,7 +205,7 @@ QWidget* MacDocumentChatPaneView::makeEmptyState(QWidget* parent)
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     QLabel* subtitle = PaletteWidgets::text(QStringLiteral("document-chat-empty-subtitle"), Fonts::system(12),
-                                            Palette::secondaryText, state);
+                                            Palette::mutedInk, state);
     subtitle->setText(tr("Request edits, summaries, or ask questions about the content"));
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);

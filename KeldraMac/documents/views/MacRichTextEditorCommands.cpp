@@ -239,8 +239,9 @@ void MacRichTextEditor::clearFormatting()
             int position = start;
             for (QTextBlock block = first; block.isValid(); block = block.next()) {
                 const Line paragraph = line(block.position());
+                // A rule gives nothing of itself, only the text typed after it.
                 QString content = paragraph.blockType == RichBlockType::horizontalRule
-                    ? QString()
+                    ? QString(paragraph.text).remove(QChar::ObjectReplacementCharacter)
                     : paragraph.text.mid(paragraph.marker.size());
                 cursor.setPosition(block.position());
                 cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
