@@ -148,7 +148,7 @@ QStringList noticeButtonsInOrder(const NoticeBar& bar)
     return names;
 }
 
-TEST(NoticeBarTest, BorderlessConflictAnswersComeBeforeDismissAndTheMessageIsPlain)
+TEST(NoticeBarTest, BorderedConflictAnswersComeBeforeABorderlessDismissAndTheMessageIsPlain)
 {
     RecordingNotebook notebook;
     const NoticeBar plain({QStringLiteral("R&D <b>moved</b>"), std::nullopt}, notebook.editor, {});
@@ -159,7 +159,7 @@ TEST(NoticeBarTest, BorderlessConflictAnswersComeBeforeDismissAndTheMessageIsPla
 
     const NoticeBar conflict({QStringLiteral("Changed"), QStringLiteral("c1")}, notebook.editor, {});
     EXPECT_EQ(noticeButtonsInOrder(conflict),
-              (QStringList{"discardMyEdit(borderless)", "saveMineOverIt(borderless)", "dismissNotice(borderless)"}));
+              (QStringList{"discardMyEdit", "saveMineOverIt", "dismissNotice(borderless)"}));
 }
 
 TEST(NotebookOutlineTest, ListsHeadingsByLevel)
