@@ -82,6 +82,14 @@ protected:
         return {};
     }
 
+    static QLabel* label(const NotebookBuildBanner& banner, const char* name)
+    {
+        for (QLabel* found : banner.findChildren<QLabel*>(name))
+            if (found->isVisibleTo(&banner))
+                return found;
+        return nullptr;
+    }
+
     static QPushButton* button(const NotebookBuildBanner& banner, const char* name)
     {
         for (QPushButton* found : banner.findChildren<QPushButton*>(name))
@@ -181,6 +189,43 @@ TEST_F(NotebookBuildBannerTest, AFailedStartAgainSaysSoAndCanBeTriedAgain)
     button(banner, "build-banner-start-again")->click();
     EXPECT_FALSE(banner.failed());
     ASSERT_TRUE(waitUntil([&] { return banner.build() && banner.build()->state == WorkSummary::BuildState::waiting; }));
+}
+
+// Each item of the stopped row follows the one before it by the row's spacing, the failure too;
+// the free width stays after the button.
+TEST_F(NotebookBuildBannerTest, TheStoppedRowKeepsItsItemsTogether)
+{
+    const auto gapAfter = [](const QWidget& before, const QWidget& after) {
+        return after.geometry().left() - before.geometry().right() - 1;
+    };
+    const std::vector<std::pair<std::string, std::string>> states{
+        {"nb-1", R"({"notebookBuild":{"state":"stopped","reason":"Out of memory."}})"},
+        {"nb-2", R"({"notebookBuild":{"state":"expired"}})"},
+    };
+    for (const auto& [id, summary] : states) {
+        SCOPED_TRACE(id);
+        notebook(id, summary);
+        NotebookBuildBanner& banner = show(QString::fromStdString(id));
+        ASSERT_TRUE(waitUntil([&] { return button(banner, "build-banner-start-again") != nullptr; }));
+        settle();
+        const QLabel* reason = label(banner, "build-banner-text");
+        QPushButton* again = button(banner, "build-banner-start-again");
+        ASSERT_TRUE(reason);
+        EXPECT_LE(reason->width(), reason->fontMetrics().horizontalAdvance(reason->text()) + 1);
+        EXPECT_EQ(gapAfter(*reason, *again), 8);
+        EXPECT_GT(again->parentWidget()->width() - again->geometry().right(), 100);
+
+        backend.server().failNext("POST", "/api/private/mobile/notebooks/" + id + "/build/again",
+                                  scriptedReply(500, R"({"message":"down"})"));
+        again->click();
+        ASSERT_TRUE(waitUntil([&] { return banner.failed() && button(banner, "build-banner-start-again"); }));
+        settle();
+        const QLabel* shownReason = label(banner, "build-banner-text");
+        const QLabel* failed = label(banner, "build-banner-failed");
+        ASSERT_TRUE(shownReason && failed);
+        EXPECT_EQ(gapAfter(*shownReason, *failed), 8);
+        EXPECT_EQ(gapAfter(*failed, *button(banner, "build-banner-start-again")), 8);
+    }
 }
 
 TEST_F(NotebookBuildBannerTest, SignOutEndsTheObservationAndKeepsWhatItShows)

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -147,7 +148,7 @@ QStringList noticeButtonsInOrder(const NoticeBar& bar)
     return names;
 }
 
-TEST(NoticeBarTest, BorderlessConflictAnswersComeBeforeDismissAndTheMessageIsPlain)
+TEST(NoticeBarTest, BorderedConflictAnswersComeBeforeABorderlessDismissAndTheMessageIsPlain)
 {
     RecordingNotebook notebook;
     const NoticeBar plain({QStringLiteral("R&D <b>moved</b>"), std::nullopt}, notebook.editor, {});
@@ -158,7 +159,7 @@ TEST(NoticeBarTest, BorderlessConflictAnswersComeBeforeDismissAndTheMessageIsPla
 
     const NoticeBar conflict({QStringLiteral("Changed"), QStringLiteral("c1")}, notebook.editor, {});
     EXPECT_EQ(noticeButtonsInOrder(conflict),
-              (QStringList{"discardMyEdit(borderless)", "saveMineOverIt(borderless)", "dismissNotice(borderless)"}));
+              (QStringList{"discardMyEdit", "saveMineOverIt", "dismissNotice(borderless)"}));
 }
 
 TEST(NotebookOutlineTest, ListsHeadingsByLevel)
@@ -860,6 +861,33 @@ TEST(NotebookStackTest, TheCellToolbarStraddlesTheRowsTopEdge)
     QTest::mouseMove(below, below->rect().center());
     EXPECT_FALSE(row->hovering());
     EXPECT_FALSE(toolbar->isVisible());
+}
+
+// A menu item chosen over the row takes the pointer's leave; once the menu has gone, the toolbar
+// follows where the pointer really is.
+TEST(NotebookStackTest, TheCellToolbarGoesWithThePointerAfterAMenuChoice)
+{
+    StackFixture fixture;
+    NotebookCellRowView* row = fixture.stack->row(QStringLiteral("c3"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseMove(row, row->rect().center());
+    ASSERT_TRUE(row->hovering());
+    QContextMenuEvent open(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
+    QApplication::sendEvent(row, &open);
+    QMenu* menu = row->contextMenu();
+    ASSERT_TRUE(test::waitUntil([&] { return menu->isVisible(); }));
+    QAction* item = menuItem(menu, "Move Down");
+    ASSERT_NE(item, nullptr);
+    const QPoint onItem = menu->actionGeometry(item).center();
+    QTest::mouseMove(menu, onItem);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, onItem);
+    ASSERT_TRUE(test::waitUntil([&] { return !menu->isVisible(); }));
+    QTest::mouseMove(row, row->rect().center() + QPoint(4, 0));
+    EXPECT_TRUE(test::waitUntil([&] { return row->hovering(); }));
+    QWidget* below = fixture.stack->row(QStringLiteral("c5"));
+    QTest::mouseMove(below, below->rect().center());
+    EXPECT_TRUE(test::waitUntil([&] { return !row->hovering(); }));
+    EXPECT_FALSE(row->toolbar()->isVisible());
 }
 
 TEST(NotebookStackTest, Screenshots)

@@ -40,6 +40,29 @@ QPushButton* bannerButton(const QString& title, const QString& objectName, QWidg
     return button;
 }
 
+// The reason asks for the width of its text on one line, so what follows it in the row follows the
+// text; short of room it gives way and wraps.
+class ReasonLabel final : public LineLimitedLabel {
+public:
+    explicit ReasonLabel(QWidget* parent)
+        : LineLimitedLabel(2, parent)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        const int width = fontMetrics().boundingRect(QRect(), 0, fullText()).width() + margins.left() +
+                          margins.right() + 2 * margin();
+        return {width, heightForWidth(width)};
+    }
+
+    QSize minimumSizeHint() const override { return {0, heightForWidth(sizeHint().width())}; }
+};
+
 } // namespace
 
 const QString NotebookBuildBanner::failedText = QStringLiteral("Could not start again.");
@@ -248,12 +271,12 @@ void NotebookBuildBanner::renderStopped(QBoxLayout& row, const WorkSummary::Note
 {
     row.addWidget(PaletteWidgets::symbol(QStringLiteral("pause.circle"), 12, Palette::secondaryLabel, content_), 0,
                   Qt::AlignVCenter);
-    auto* reason = new LineLimitedLabel(2, content_);
+    auto* reason = new ReasonLabel(content_);
     reason->setObjectName(QStringLiteral("build-banner-text"));
     reason->setFont(Fonts::system(12));
     PaletteWidgets::followTextColour(*reason, Palette::secondaryLabel);
     reason->setFullText(stoppedText(build));
-    row.addWidget(reason, 1, Qt::AlignVCenter);
+    row.addWidget(reason, 0, Qt::AlignVCenter);
     if (failed_) {
         QLabel* failed = PaletteWidgets::text(QStringLiteral("build-banner-failed"), Fonts::system(12), Palette::red, content_);
         failed->setText(*failed_);
@@ -263,6 +286,7 @@ void NotebookBuildBanner::renderStopped(QBoxLayout& row, const WorkSummary::Note
     again->setEnabled(!starting_);
     connect(again, &QPushButton::clicked, this, &NotebookBuildBanner::startAgain);
     row.addWidget(again, 0, Qt::AlignVCenter);
+    row.addStretch(1);
 }
 
 } // namespace keldra

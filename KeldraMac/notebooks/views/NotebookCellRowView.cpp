@@ -22,6 +22,7 @@
 #include "ui/Symbols.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -32,6 +33,28 @@
 namespace keldra {
 
 namespace {
+
+// Calls back on each pointer move anywhere in the program for as long as it lives.
+class PointerMoves final : public QObject {
+public:
+    PointerMoves(std::function<void()> moved, QObject* parent)
+        : QObject(parent)
+        , moved_(std::move(moved))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            moved_();
+        return false;
+    }
+
+private:
+    std::function<void()> moved_;
+};
 
 // Draws the symbol now and again whenever the appearance changes.
 void keepSymbolIcon(QAbstractButton* button, const QString& symbol, int pointSize, const std::function<QColor()>& colour)
@@ -188,7 +211,7 @@ QWidget* NotebookCellRowView::blockView(const QString& blockId) const
 
 QString NotebookCellRowView::foldedText(int hidden)
 {
-    return QStringLiteral("%1 cell%2 folded").arg(hidden).arg(hidden == 1 ? QString() : QStringLiteral("s"));
+    return tr("%1 cell%2 folded").arg(hidden).arg(hidden == 1 ? QString() : QStringLiteral("s"));
 }
 
 void NotebookCellRowView::send(NotebookCommand command)
@@ -238,30 +261,30 @@ void NotebookCellRowView::buildToolbar()
     auto* tools = new QHBoxLayout(toolbar_);
     tools->setContentsMargins(2, 2, 2, 2);
     tools->setSpacing(0);
-    doneTool_ = addTool(QStringLiteral("checkmark"), QStringLiteral("Done editing (Esc)"), QStringLiteral("doneEditing"),
+    doneTool_ = addTool(QStringLiteral("checkmark"), tr("Done editing (Esc)"), QStringLiteral("doneEditing"),
                         [this] { if (onCommand_) onCommand_(NotebookCommand::leave); });
-    editTool_ = addTool(QStringLiteral("pencil"), QStringLiteral("Edit this cell (Enter)"), QStringLiteral("editCell"),
+    editTool_ = addTool(QStringLiteral("pencil"), tr("Edit this cell (Enter)"), QStringLiteral("editCell"),
                         [this] { selectAndEdit(); });
-    addTool(QStringLiteral("arrow.up"), ShortcutText::hint(QStringLiteral("Move up"), Qt::CTRL | Qt::Key_Up), QStringLiteral("moveCellUp"),
+    addTool(QStringLiteral("arrow.up"), ShortcutText::hint(tr("Move up"), Qt::CTRL | Qt::Key_Up), QStringLiteral("moveCellUp"),
             [this] { send(NotebookCommand::moveUp); });
-    addTool(QStringLiteral("arrow.down"), ShortcutText::hint(QStringLiteral("Move down"), Qt::CTRL | Qt::Key_Down), QStringLiteral("moveCellDown"),
+    addTool(QStringLiteral("arrow.down"), ShortcutText::hint(tr("Move down"), Qt::CTRL | Qt::Key_Down), QStringLiteral("moveCellDown"),
             [this] { send(NotebookCommand::moveDown); });
-    copyTool_ = addTool(QStringLiteral("doc.on.doc"), QStringLiteral("Copy this cell"), QStringLiteral("copyCell"),
+    copyTool_ = addTool(QStringLiteral("doc.on.doc"), tr("Copy this cell"), QStringLiteral("copyCell"),
                         [this] { copySource(); });
     if (onAsk_)
-        addTool(QStringLiteral("bubble.left"), QStringLiteral("Ask about this cell"), QStringLiteral("askAboutCell"),
+        addTool(QStringLiteral("bubble.left"), tr("Ask about this cell"), QStringLiteral("askAboutCell"),
                 [this] { onAsk_(shown_.cell.source); });
-    addTool(QStringLiteral("trash"), QStringLiteral("Delete this cell (D D)"), QStringLiteral("deleteCell"),
+    addTool(QStringLiteral("trash"), tr("Delete this cell (D D)"), QStringLiteral("deleteCell"),
             [this] { send(NotebookCommand::deleteCell); });
     if (actions_) {
         const NotebookActions actions = *actions_;
-        runTool_ = new NotebookRunButton(actions.runGate, PlatformWords::local(QStringLiteral("Run this cell on this Mac")), [this, actions] {
+        runTool_ = new NotebookRunButton(actions.runGate, PlatformWords::local(tr("Run this cell on this Mac")), [this, actions] {
             if (const CodeCellBlock* code = codeBlock(); code && actions.run)
                 actions.run(code->cellId);
         }, actions.fixRunGate ? actions.fixRunGate : std::function<void()>([] {}), QString(), toolbar_);
         runTool_->setFixedSize(24, 22);
         keepSymbolIcon(runTool_, QStringLiteral("play.fill"), 11, Palette::secondaryLabel);
-        runTool_->setAccessibleName(QStringLiteral("Run this cell"));
+        runTool_->setAccessibleName(tr("Run this cell"));
         toolbar_->layout()->addWidget(runTool_);
     }
     refreshToolbar();
@@ -335,8 +358,8 @@ void NotebookCellRowView::rebuildGutter()
     const QString symbol = folded ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down");
     fold->setProperty("symbol", symbol);
     keepSymbolIcon(fold, symbol, 10, Palette::tertiaryLabel);
-    fold->setToolTip(folded ? QStringLiteral("Unfold this section") : QStringLiteral("Fold this section"));
-    fold->setAccessibleName(folded ? QStringLiteral("Unfold section") : QStringLiteral("Fold section"));
+    fold->setToolTip(folded ? tr("Unfold this section") : tr("Fold this section"));
+    fold->setAccessibleName(folded ? tr("Unfold section") : tr("Fold section"));
     const QString id = shown_.cell.id;
     connect(fold, &QToolButton::clicked, this, [this, id] { editor_.toggleFold(id); });
     gutter_->setFixedHeight(22);
@@ -447,7 +470,7 @@ bool NotebookCellRowView::updateRenderedContent()
 QWidget* NotebookCellRowView::makeHiddenButton()
 {
     QToolButton* button = cellRowTextButton(QStringLiteral("showHiddenCell"),
-                                            QStringLiteral("%1 hidden").arg(kindLabel(shown_.cell)),
+                                            tr("%1 hidden").arg(kindLabel(shown_.cell)),
                                             QStringLiteral("eye.slash"), this);
     const QString id = shown_.cell.id;
     connect(button, &QToolButton::clicked, this, [this, id] {
@@ -461,8 +484,8 @@ QWidget* NotebookCellRowView::makeEmptyText()
 {
     QLabel* label = PaletteWidgets::text(QStringLiteral("emptyCell"), Fonts::system(12), Palette::tertiaryLabel, this);
     label->setText(shown_.cell.kind == QLatin1String("markdown")
-                       ? QStringLiteral("Empty text cell")
-                       : QStringLiteral("Empty %1 cell").arg(shown_.cell.kind));
+                       ? tr("Empty text cell")
+                       : tr("Empty %1 cell").arg(shown_.cell.kind));
     label->setMinimumHeight(24);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -491,8 +514,11 @@ void NotebookCellRowView::rebuildBadge()
 
 QMenu* NotebookCellRowView::contextMenu()
 {
-    if (!menu_)
+    if (!menu_) {
         menu_ = new QMenu(this);
+        // Queued, so the pointer's place is judged once the menu has let it go.
+        connect(menu_, &QMenu::aboutToHide, this, &NotebookCellRowView::menuClosed, Qt::QueuedConnection);
+    }
     menu_->clear();
     fillMenu(*menu_);
     return menu_;
@@ -504,16 +530,16 @@ void NotebookCellRowView::fillMenu(QMenu& menu)
         connect(menu.addAction(title), &QAction::triggered, this, [this, command] { send(command); });
     };
     if (!shown_.editing)
-        connect(menu.addAction(QStringLiteral("Edit")), &QAction::triggered, this, [this] { selectAndEdit(); });
-    addCommand(QStringLiteral("Insert Cell Above"), NotebookCommand::insertAbove);
-    addCommand(QStringLiteral("Insert Cell Below"), NotebookCommand::insertBelow);
+        connect(menu.addAction(tr("Edit")), &QAction::triggered, this, [this] { selectAndEdit(); });
+    addCommand(tr("Insert Cell Above"), NotebookCommand::insertAbove);
+    addCommand(tr("Insert Cell Below"), NotebookCommand::insertBelow);
     menu.addSeparator();
-    addCommand(QStringLiteral("Move Up"), NotebookCommand::moveUp);
-    addCommand(QStringLiteral("Move Down"), NotebookCommand::moveDown);
+    addCommand(tr("Move Up"), NotebookCommand::moveUp);
+    addCommand(tr("Move Down"), NotebookCommand::moveDown);
     menu.addSeparator();
     addCollapseItem(menu);
     menu.addSeparator();
-    QAction* remove = menu.addAction(QStringLiteral("Delete Cell"));
+    QAction* remove = menu.addAction(tr("Delete Cell"));
     remove->setObjectName(QStringLiteral("deleteCellItem"));
     remove->setIcon(Symbols::icon(QStringLiteral("trash"), 12, Palette::red()));
     connect(remove, &QAction::triggered, this, [this] { send(NotebookCommand::deleteCell); });
@@ -529,7 +555,7 @@ void NotebookCellRowView::addCollapseItem(QMenu& menu)
         return;
     const bool showing = shown_.cell.outputCollapsed();
     const QString kind = kindLabel(shown_.cell).toLower();
-    QAction* item = menu.addAction(showing ? QStringLiteral("Show %1").arg(kind) : QStringLiteral("Collapse %1").arg(kind));
+    QAction* item = menu.addAction(showing ? tr("Show %1").arg(kind) : tr("Collapse %1").arg(kind));
     const QString id = shown_.cell.id;
     connect(item, &QAction::triggered, this, [this, id, showing] {
         if (actions_ && actions_->collapse)
@@ -548,8 +574,8 @@ void NotebookCellRowView::copySource()
 
 void NotebookCellRowView::refreshAccessibleName()
 {
-    setAccessibleName(QStringLiteral("%1 cell%2").arg(shown_.cell.kind,
-                                                      shown_.selected ? QStringLiteral(", selected") : QString()));
+    setAccessibleName(tr("%1 cell%2").arg(shown_.cell.kind,
+                                                      shown_.selected ? tr(", selected") : QString()));
 }
 
 // Clicks on the rendered content reach the row as well as the content's own controls.
@@ -599,6 +625,8 @@ void NotebookCellRowView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void NotebookCellRowView::enterEvent(QEnterEvent* event)
 {
+    // Enter and leave arrive again, so the pointer needs no watching.
+    watchPointer(false);
     hovering_ = true;
     refreshToolbar();
     QWidget::enterEvent(event);
@@ -622,6 +650,30 @@ void NotebookCellRowView::pointerLeft()
     hovering_ = false;
     copied_ = false;
     refreshToolbar();
+}
+
+// The open menu took the pointer's leave, and no later leave comes for the row: judge by where the
+// pointer is, and while it is still over the row, by each of its moves until it goes.
+void NotebookCellRowView::menuClosed()
+{
+    pointerLeft();
+    watchPointer(hovering_);
+}
+
+void NotebookCellRowView::watchPointer(bool watch)
+{
+    if (watch == (pointerWatch_ != nullptr))
+        return;
+    if (!watch) {
+        pointerWatch_->deleteLater();
+        pointerWatch_ = nullptr;
+        return;
+    }
+    pointerWatch_ = new PointerMoves([this] {
+        pointerLeft();
+        if (!hovering_)
+            watchPointer(false);
+    }, this);
 }
 
 void NotebookCellRowView::contextMenuEvent(QContextMenuEvent* event)

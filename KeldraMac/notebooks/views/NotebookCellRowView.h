@@ -101,6 +101,8 @@ private:
     void refreshToolbar();
     void placeToolbar();
     void pointerLeft();
+    void menuClosed();
+    void watchPointer(bool watch);
     void rebuildGutter();
     void rebuildContent();
     void rebuildBadge();
@@ -125,6 +127,7 @@ private:
     std::optional<NotebookActions> actions_;
     Pasteboard& pasteboard_;
     bool hovering_ = false;
+    QObject* pointerWatch_ = nullptr;
     bool copied_ = false;
     RoundedFill* bar_ = nullptr;
     QWidget* gutter_ = nullptr;

@@ -24,7 +24,6 @@ QPushButton* noticeButton(const QString& title, const QString& objectName, QWidg
 {
     auto* button = new QPushButton(title, parent);
     button->setObjectName(objectName);
-    button->setFlat(true);
     button->setFont(Fonts::system(11));
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -48,6 +47,7 @@ NoticeBar::NoticeBar(NotebookEditor::Notice notice, NotebookEditor& editor, std:
     if (notice.conflictCellId)
         addConflictButtons(*layout, *notice.conflictCellId);
     QPushButton* dismiss = noticeButton(QStringLiteral("Dismiss"), QStringLiteral("dismissNotice"), this);
+    dismiss->setFlat(true);
     connect(dismiss, &QPushButton::clicked, this, [this] { editor_.setNotice(std::nullopt); });
     layout->addWidget(dismiss);
 }
