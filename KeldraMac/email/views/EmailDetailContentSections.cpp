@@ -147,11 +147,25 @@ QWidget* EmailDetailContent::loadedConversation()
     for (const EmailConversationMessage& message : model_.conversation()) {
         if (message.ref == model_.ref())
             continue;
-        column->addWidget(new EmailConversationRow(message, message.isMatch, holder));
+        column->addWidget(keptOrNewRow(message, holder));
     }
     if (model_.laterCursor())
         column->addWidget(pageButton(QStringLiteral("Later messages"), model_.laterCursor(), false));
     return holder;
+}
+
+QWidget* EmailDetailContent::keptOrNewRow(const EmailConversationMessage& message, QWidget* holder)
+{
+    for (QPointer<QWidget>& kept : keptRows_) {
+        auto* row = qobject_cast<EmailConversationRow*>(kept.data());
+        if (row && row->message() == message) {
+            kept = nullptr;
+            row->setParent(holder);
+            row->show();
+            return row;
+        }
+    }
+    return new EmailConversationRow(message, message.isMatch, holder);
 }
 
 QWidget* EmailDetailContent::unavailablePage()
