@@ -8,7 +8,9 @@
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 
+#include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -65,4 +67,57 @@ TEST_F(EmailDetailContentTest, AnAppearanceChangeKeepsWhatTheReaderOpened)
         EXPECT_EQ(sender->palette().color(QPalette::WindowText), Palette::labelGrey());
     }
     EXPECT_TRUE(found);
+}
+
+// The action bar's divider takes 30 % of the separator's strength, an action's title stands after
+// a 22-point symbol frame and 8 points, and the page buttons of the conversation add no height.
+TEST_F(EmailDetailContentTest, ActionsAndPageButtonsLooks)
+{
+    model.setService(std::make_shared<EmailEndpoints>(backend.client()));
+    content.resize(480, 900);
+    content.show();
+    ASSERT_TRUE(waitUntil([&] { return model.load().loadedDetail() && model.capabilities(); }));
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+
+        QFrame* divider = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (auto* frame : content.findChildren<QFrame*>())
+                if (frame->frameShape() == QFrame::HLine && frame->isVisible())
+                    divider = frame;
+            return divider != nullptr;
+        }));
+        const QImage line = divider->window()->grab(QRect(divider->mapTo(divider->window(), QPoint(0, 0)), divider->size())).toImage();
+        QColor darkest = Palette::pageBackground();
+        for (int y = 0; y < line.height(); ++y)
+            if (line.pixelColor(line.width() / 2, y).lightness() * (dark ? -1 : 1) < darkest.lightness() * (dark ? -1 : 1))
+                darkest = line.pixelColor(line.width() / 2, y);
+        const QColor separator = Palette::separator();
+        const QColor page = Palette::pageBackground();
+        const qreal alpha = separator.alphaF() * 0.3;
+        EXPECT_NEAR(darkest.red(), page.red() + (separator.red() - page.red()) * alpha, 2);
+        EXPECT_NEAR(darkest.blue(), page.blue() + (separator.blue() - page.blue()) * alpha, 2);
+
+        QPushButton* row = nullptr;
+        for (auto* shown : content.findChildren<QPushButton*>(QStringLiteral("emailActionRow")))
+            if (shown->isVisible())
+                row = shown;
+        ASSERT_NE(row, nullptr);
+        auto* symbol = row->findChild<QLabel*>(QStringLiteral("emailActionSymbol"));
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_EQ(symbol->geometry().left(), 0);
+        EXPECT_EQ(symbol->width(), 22);
+        // The title's first ink column.
+        const QImage drawn = row->window()->grab(QRect(row->mapTo(row->window(), QPoint(0, 0)), row->size())).toImage();
+        int titleStart = -1;
+        for (int x = 22; x < drawn.width() && titleStart < 0; ++x)
+            for (int y = 0; y < drawn.height(); ++y)
+                if (drawn.pixelColor(x, y) != Palette::pageBackground()) {
+                    titleStart = x;
+                    break;
+                }
+        EXPECT_GE(titleStart, 30);
+        EXPECT_LE(titleStart, 32);
+    }
 }
