@@ -177,6 +177,11 @@ TEST_F(EmailScreenJourneyTest, AThreadStartedFromAnEmailOpensWhenTheBackendHasRe
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         EXPECT_FALSE(isBlank(takeScreenshot(*sheet, QStringLiteral("email-thread-sheet") + (dark ? "-dark" : "-light"))));
+        // The form takes the new colours and keeps what was typed.
+        EXPECT_EQ(sheet->findChild<QPlainTextEdit*>(QStringLiteral("emailThreadIntent"))->toPlainText(), "Book the room");
+        for (auto* label : sheet->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("Keldra keeps this version")))
+                EXPECT_EQ(label->palette().color(QPalette::WindowText), Palette::faintInk()) << (dark ? "dark" : "light");
     }
     Appearance::shared().setOverride(std::nullopt);
     sheetButton("Save")->click();
