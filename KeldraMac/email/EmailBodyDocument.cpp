@@ -177,14 +177,17 @@ QTextCharFormat baseFormat(const EmailBlock& block, bool compact)
 }
 
 void writeBlock(QTextCursor& cursor, const EmailDocument& document, const EmailBlock& block, bool compact,
-                bool firstInDocument, bool firstRow, const EmailBodyDocument::Marks& marks)
+                bool firstInDocument, const EmailBodyDocument::Marks& marks)
 {
     const QTextCharFormat base = baseFormat(block, compact);
+    // The text's first line draws at the top of its view whatever its margin: the view's holder
+    // gives the padding above it.
+    const QTextBlockFormat format = blockFormat(block, compact, firstInDocument);
     if (firstInDocument) {
-        cursor.setBlockFormat(blockFormat(block, compact, firstRow));
+        cursor.setBlockFormat(format);
         cursor.setBlockCharFormat(base);
     } else {
-        cursor.insertBlock(blockFormat(block, compact, firstRow), base);
+        cursor.insertBlock(format, base);
     }
     const int blockStart = cursor.position();
     for (const EmailInline& run : block.inlines) {
@@ -216,7 +219,7 @@ std::vector<qsizetype> EmailBodyDocument::build(QTextDocument& text, const Email
         if (row.block < 0 || row.block >= qsizetype(document.blocks.size()))
             continue;
         const EmailBlock& block = document.blocks[std::size_t(row.block)];
-        writeBlock(cursor, document, block, compact, first, row.number == 0, marks);
+        writeBlock(cursor, document, block, compact, first, marks);
         ids.push_back(block.id);
         first = false;
     }

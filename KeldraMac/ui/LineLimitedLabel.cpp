@@ -79,7 +79,12 @@ QString LineLimitedLabel::fitted(const QString& text, const QFont& font, int wid
 {
     if (width <= 0 || lines <= 0)
         return text;
-    QTextLayout layout(text, font);
+    // The layout breaks a line only at a Unicode line separator; a line feed must end a drawn line too.
+    QString laidOut = text;
+    for (QChar& character : laidOut)
+        if (Ellipsis::isLineBreak(character))
+            character = QChar::LineSeparator;
+    QTextLayout layout(laidOut, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -98,7 +103,7 @@ QString LineLimitedLabel::fitted(const QString& text, const QFont& font, int wid
     if (rest < 0)
         return text;
     const QFontMetricsF metrics(font);
-    shown << Ellipsis::elided(Ellipsis::oneLine(text.mid(rest)), width,
+    shown << Ellipsis::elided(Ellipsis::oneLine(text.mid(rest)).trimmed(), width,
                               [&metrics](const QString& line) { return metrics.horizontalAdvance(line); });
     return shown.join(u'\n');
 }

@@ -1,11 +1,16 @@
 #include "email/views/EmailBodyView.h"
 #include "email/views/EmailTextView.h"
 
+#include "email/EmailBodyDocument.h"
+
 #include "support/RunTask.h"
+#include "ui/Appearance.h"
+#include "ui/Palette.h"
 #include "ui/RevealClip.h"
 #include "ui/MotionPreference.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLayout>
@@ -13,6 +18,10 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -201,3 +210,64 @@ TEST(EmailBodyViewTest, ABlocksMenuCopiesItsTextItsLinksOnceAndOpensGmail)
 }
 
 } // namespace
+
+// Where the opened history sits and how it is drawn: the first quoted line stands its block's
+// padding below the region's header, each quote bar spans its block's lines, and the header is a
+// capsule.
+TEST(EmailBodyViewTest, OpenedHistoryLooks)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        auto view = laidOutView(plainBody);
+        for (const EmailRegion& region : view->document()->regions)
+            if (view->isCollapsed(region))
+                view->toggleRegion(region.id);
+        view->show();
+        auto* header = view->findChild<QPushButton*>(QStringLiteral("emailRegionHeader"));
+        ASSERT_NE(header, nullptr);
+        const std::vector<EmailBodyView::Row> rows = view->rows();
+        const auto region = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row.kind == EmailBodyView::Row::Kind::region; });
+        ASSERT_TRUE(region != rows.end() && region + 1 != rows.end());
+        const EmailBlock& opening = view->document()->blocks[std::size_t((region + 1)->index)];
+        ASSERT_TRUE(waitUntil([&] { return header->isVisible() && header->height() > 0; }));
+        view->layout()->activate();
+        const int headerBottom = header->mapTo(view.get(), QPoint(0, header->height())).y();
+        EmailTextView* after = nullptr;
+        for (auto* text : view->findChildren<EmailTextView*>()) {
+            const int top = text->mapTo(view.get(), QPoint(0, 0)).y();
+            if (top >= headerBottom && (!after || top < after->mapTo(view.get(), QPoint(0, 0)).y()))
+                after = text;
+        }
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->mapTo(view.get(), QPoint(0, 0)).y() + after->cursorRect(QTextCursor(after->document())).top() - headerBottom,
+                  int(EmailBodyDocument::topPadding(opening, false)));
+
+        const QImage drawn = after->viewport()->grab().toImage();
+        const QAbstractTextDocumentLayout* layout = after->document()->documentLayout();
+        int barred = 0;
+        for (QTextBlock block = after->document()->begin(); block.isValid(); block = block.next()) {
+            if (block.blockFormat().intProperty(EmailBodyDocument::quoteDepthProperty) <= 0)
+                continue;
+            ++barred;
+            const QRectF bounds = layout->blockBoundingRect(block);
+            for (int y = int(std::ceil(bounds.top())); y < int(bounds.bottom()); ++y)
+                EXPECT_EQ(drawn.pixelColor(0, y), Palette::faintestInk()) << "y " << y;
+        }
+        EXPECT_GT(barred, 0);
+
+        // Drawn by its holder: the button fills what it grabs alone with its own background.
+        const QImage capsule = header->parentWidget()->grab(header->geometry()).toImage();
+        const qreal radius = capsule.height() / 2.0;
+        for (int y = 0; y < capsule.height(); ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const qreal distance = std::hypot(x + 0.5 - radius, y + 0.5 - radius);
+                if (distance > radius + 0.25)
+                    EXPECT_NE(capsule.pixelColor(x, y), Palette::mutedSurface()) << x << "," << y;
+                else if (distance < radius - 1)
+                    EXPECT_EQ(capsule.pixelColor(x, y), Palette::mutedSurface()) << x << "," << y;
+            }
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}

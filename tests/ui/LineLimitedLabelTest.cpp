@@ -57,5 +57,42 @@ TEST(LineLimitedLabelTest, ANewFontOrTextIsMeasuredAgain)
     EXPECT_EQ(label.heightForWidth(200), freshHeight(QStringLiteral("Short"), large, 200, 2));
 }
 
+// A line break ends a drawn line as the width does, so a text of short lines shows no more than
+// the limit either.
+TEST(LineLimitedLabelTest, LineBreaksCountAsDrawnLines)
+{
+    struct Case {
+        QString text;
+        QString firstLine;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("Short"), QStringLiteral("Short")},
+        {QStringLiteral("a\nb\nc"), QStringLiteral("a")},
+        {QStringLiteral("a\n\nb"), QStringLiteral("a")},
+        {QStringLiteral("Friday works.\n\n> Can we move the pricing review to Friday?"), QStringLiteral("Friday works.")},
+        {QStringLiteral("one\ntwo\nthree\nfour\nfive"), QStringLiteral("one")},
+        {longTitle, {}},
+        {longTitle + QStringLiteral("\n") + longTitle, {}},
+    };
+    const QFont font = Fonts::system(13);
+    const QFontMetrics metrics(font);
+    const int twoLines = metrics.boundingRect(QRect(0, 0, 200, QWIDGETSIZE_MAX), Qt::TextWordWrap, QStringLiteral("x\nx")).height();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString shown = LineLimitedLabel::fitted(c.text, font, 200, 2);
+        const QStringList lines = shown.split(u'\n');
+        EXPECT_LE(lines.size(), 2);
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), 200) << line.toStdString();
+        if (!c.firstLine.isEmpty())
+            EXPECT_EQ(lines.front(), c.firstLine);
+
+        LineLimitedLabel label(2);
+        label.setFont(font);
+        label.setFullText(c.text);
+        EXPECT_LE(label.heightForWidth(200), twoLines);
+    }
+}
+
 } // namespace
 } // namespace keldra

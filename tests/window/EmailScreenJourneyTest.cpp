@@ -12,6 +12,7 @@
 #include "search/EmailRecents.h"
 #include "support/ManualSleep.h"
 #include "ui/Appearance.h"
+#include "ui/Palette.h"
 #include "window/views/MacDetailPaneView.h"
 #include "window/views/MacMainView.h"
 
@@ -141,6 +142,13 @@ TEST_F(EmailScreenJourneyTest, CopiesShortenedEmailsAndUnreadableOnesSayWhy)
     ASSERT_NE(emailScreen(), nullptr);
     EXPECT_EQ(emailScreen()->model(), nullptr);
     EXPECT_TRUE(labels().contains(QStringLiteral("This email can't be opened")));
+    // The page follows a change of appearance.
+    for (const bool dark : {true, false}) {
+        Appearance::shared().setOverride(dark);
+        auto* title = emailScreen()->findChild<QLabel*>(QStringLiteral("email-unopenable-title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->palette().color(QPalette::WindowText), Palette::primaryText()) << (dark ? "dark" : "light");
+    }
 }
 
 TEST_F(EmailScreenJourneyTest, AThreadStartedFromAnEmailOpensWhenTheBackendHasReadIt)
@@ -169,6 +177,11 @@ TEST_F(EmailScreenJourneyTest, AThreadStartedFromAnEmailOpensWhenTheBackendHasRe
     for (const bool dark : {false, true}) {
         Appearance::shared().setOverride(dark);
         EXPECT_FALSE(isBlank(takeScreenshot(*sheet, QStringLiteral("email-thread-sheet") + (dark ? "-dark" : "-light"))));
+        // The form takes the new colours and keeps what was typed.
+        EXPECT_EQ(sheet->findChild<QPlainTextEdit*>(QStringLiteral("emailThreadIntent"))->toPlainText(), "Book the room");
+        for (auto* label : sheet->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("Keldra keeps this version")))
+                EXPECT_EQ(label->palette().color(QPalette::WindowText), Palette::faintInk()) << (dark ? "dark" : "light");
     }
     Appearance::shared().setOverride(std::nullopt);
     sheetButton("Save")->click();

@@ -60,6 +60,7 @@ public:
     void setSource(QString text, std::optional<EmailFormat> format);
     void setHighlights(std::vector<EmailHighlight> highlights);
 
+    const Source& source() const { return source_; }
     const std::shared_ptr<const EmailDocument>& document() const { return document_; }
     bool isLaidOut() const { return builtFor_ && *builtFor_ == source_; }
     const std::set<qsizetype>& toggled() const { return toggled_; }

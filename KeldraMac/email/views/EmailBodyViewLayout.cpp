@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace keldra {
@@ -72,6 +73,8 @@ QWidget* EmailBodyView::formatted()
             return;
         auto* text = new EmailTextView(column);
         const std::vector<qsizetype> ids = EmailBodyDocument::build(*text->document(), document, segment, compact_, marks);
+        if (const EmailBodyDocument::Row& opening = segment.front(); opening.number != 0)
+            rowsLayout->addSpacing(int(EmailBodyDocument::topPadding(document.blocks[std::size_t(opening.block)], compact_)));
         text->onAnchor = [this](const QString& anchor) { openLink(anchor); };
         text->onMenu = [this, text, ids](int position, QWidget* parent) -> QMenu* {
             const int number = text->document()->findBlock(position).blockNumber();
@@ -142,9 +145,12 @@ QWidget* EmailBodyView::regionHeader(const EmailRegion& region, bool collapsed)
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(Symbols::icon(collapsed ? QStringLiteral("ellipsis") : QStringLiteral("chevron.up"), 12, Palette::accent()));
     button->setFont(Fonts::system(compact_ ? 11 : 12, QFont::DemiBold));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 11px;"
+    // A capsule: the corners take half the height of the padded title or symbol.
+    const int height = std::max(button->fontMetrics().height(), 12) + 2 * 6;
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: %3px;"
                                          " padding: 6px 10px; }")
-                              .arg(colourName(Palette::accent()), colourName(Palette::mutedSurface())));
+                              .arg(colourName(Palette::accent()), colourName(Palette::mutedSurface()))
+                              .arg(height / 2));
     button->setAccessibleName(collapsed ? region.hiddenSummary() : kind + QStringLiteral(", shown"));
     button->setAccessibleDescription(collapsed ? QStringLiteral("Shows them here.") : QStringLiteral("Hides them."));
     const qsizetype id = region.id;

@@ -4,6 +4,7 @@
 #include "email/EmailLabels.h"
 #include "email/views/EmailBodyView.h"
 #include "email/views/EmailDetailParts.h"
+#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/LineLimitedLabel.h"
@@ -41,8 +42,11 @@ QWidget* conversationHeader(const EmailConversationMessage& message, QWidget* pa
         badge->setObjectName(QStringLiteral("emailThisEmailBadge"));
         badge->setWordWrap(false);
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-        badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 7px; padding: 2px 6px; }")
-                                 .arg(Palette::accent().name()));
+        // A capsule: the corners take half the height of the text and its padding.
+        const int height = badge->fontMetrics().height() + 2 * 2;
+        badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px; padding: 2px 6px; }")
+                                 .arg(Palette::accent().name())
+                                 .arg(height / 2));
         row->addWidget(badge, 0, Qt::AlignBaseline);
     }
     row->addStretch(1);
@@ -66,10 +70,34 @@ EmailConversationRow::EmailConversationRow(EmailConversationMessage message, boo
     setObjectName(QStringLiteral("emailConversationRow"));
     layout_->setContentsMargins(16, 8, 16, 8);
     layout_->setSpacing(4);
+    layout_->addWidget(header());
+    renderBody();
+    connect(&Appearance::shared(), &Appearance::changed, this, &EmailConversationRow::restyle);
+}
+
+QWidget* EmailConversationRow::header()
+{
     auto* header = conversationHeader(message_, this);
     connect(static_cast<QPushButton*>(header), &QPushButton::clicked, this, [this] { setExpanded(!expanded_); });
-    layout_->addWidget(header);
-    renderBody();
+    header_ = header;
+    return header;
+}
+
+// In place, so that an expanded message keeps what the reader opened in it; its body restyles itself.
+void EmailConversationRow::restyle()
+{
+    QWidget* old = header_;
+    delete layout_->replaceWidget(old, header());
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+    if (!expanded_ || !message_.body) {
+        renderBody();
+        return;
+    }
+    if (auto* shortened = body_->findChild<QLabel*>(QStringLiteral("emailConversationShortened")))
+        Labels::setTextColor(*shortened, Palette::faintInk());
+    update();
 }
 
 void EmailConversationRow::setExpanded(bool expanded)
@@ -98,8 +126,11 @@ void EmailConversationRow::renderBody()
         column->addWidget(EmailDetailParts::text(QStringLiteral("No text to show."), Fonts::system(13), Palette::faintInk(), body));
     } else if (expanded_) {
         column->addWidget(new EmailBodyView(*message_.body, message_.format, {}, std::nullopt, true, body));
-        if (message_.truncated)
-            column->addWidget(EmailDetailParts::text(QStringLiteral("Shortened."), Fonts::system(11), Palette::faintInk(), body));
+        if (message_.truncated) {
+            QLabel* shortened = EmailDetailParts::text(QStringLiteral("Shortened."), Fonts::system(11), Palette::faintInk(), body);
+            shortened->setObjectName(QStringLiteral("emailConversationShortened"));
+            column->addWidget(shortened);
+        }
     } else {
         auto* preview = new LineLimitedLabel(2, body);
         preview->setObjectName(QStringLiteral("emailConversationPreview"));

@@ -17,6 +17,7 @@ class EmailConversationRow : public QWidget {
 public:
     EmailConversationRow(EmailConversationMessage message, bool expanded, QWidget* parent = nullptr);
 
+    const EmailConversationMessage& message() const { return message_; }
     bool expanded() const { return expanded_; }
     void setExpanded(bool expanded);
 
@@ -24,11 +25,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QWidget* header();
+    void restyle();
     void renderBody();
 
     EmailConversationMessage message_;
     bool expanded_;
     QVBoxLayout* layout_;
+    QWidget* header_ = nullptr;
     QWidget* body_ = nullptr;
 };
 

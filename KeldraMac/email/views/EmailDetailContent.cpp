@@ -8,6 +8,7 @@
 #include "email/EmailLabels.h"
 #include "email/EmailLinkSafety.h"
 #include "email/views/EmailBodyView.h"
+#include "email/views/EmailConversationRow.h"
 #include "email/views/EmailDetailParts.h"
 #include "email/views/EmailThreadActionSheet.h"
 #include "search/EmailRecents.h"
@@ -55,7 +56,7 @@ EmailDetailContent::EmailDetailContent(EmailDetailViewModel& model, Actions acti
     });
     connect(&model_, &EmailDetailViewModel::threadActionChanged, this, &EmailDetailContent::presentThreadAction);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &EmailDetailContent::reportTitleScroll);
-    connect(&Appearance::shared(), &Appearance::changed, this, &EmailDetailContent::rebuild);
+    connect(&Appearance::shared(), &Appearance::changed, this, &EmailDetailContent::restyle);
     rebuild();
 }
 
@@ -196,11 +197,44 @@ void EmailDetailContent::rebuild()
     page_ = page;
 }
 
+void EmailDetailContent::restyle()
+{
+    const int scrolled = verticalScrollBar()->value();
+    if (bodyView_) {
+        keptBody_ = bodyView_;
+        keptBody_->setParent(nullptr);
+    }
+    if (conversationHolder_) {
+        for (auto* row : conversationHolder_->findChildren<EmailConversationRow*>()) {
+            row->setParent(nullptr);
+            keptRows_.emplace_back(row);
+        }
+    }
+    rebuild();
+    delete keptBody_;
+    for (const QPointer<QWidget>& row : keptRows_)
+        delete row;
+    keptRows_.clear();
+    page_->adjustSize();
+    verticalScrollBar()->setValue(scrolled);
+}
+
+EmailBodyView* EmailDetailContent::keptOrNewBody(const EmailDetail& detail)
+{
+    if (keptBody_ && keptBody_->source() == EmailBodyView::Source{detail.body, detail.format}) {
+        EmailBodyView* body = keptBody_;
+        keptBody_ = nullptr;
+        body->show();
+        return body;
+    }
+    return new EmailBodyView(detail.body, detail.format, model_.drawnHighlights(detail), detail.externalUrl, false);
+}
+
 void EmailDetailContent::loadedLayout(const EmailDetail& detail, QVBoxLayout& stack)
 {
     header(detail, stack);
     notices(detail, stack);
-    auto* body = new EmailBodyView(detail.body, detail.format, model_.drawnHighlights(detail), detail.externalUrl, false);
+    EmailBodyView* body = keptOrNewBody(detail);
     body->setOpenURL(openURL_);
     bodyView_ = body;
     stack.addWidget(padded(body, 16, 12, 16, 12));

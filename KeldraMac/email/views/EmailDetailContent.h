@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -55,6 +56,9 @@ protected:
 
 private:
     void rebuild();
+    void restyle();
+    EmailBodyView* keptOrNewBody(const EmailDetail& detail);
+    QWidget* keptOrNewRow(const EmailConversationMessage& message, QWidget* holder);
     void loadedLayout(const EmailDetail& detail, QVBoxLayout& stack);
     void header(const EmailDetail& detail, QVBoxLayout& stack);
     void notices(const EmailDetail& detail, QVBoxLayout& stack);
@@ -86,6 +90,10 @@ private:
     QPointer<QWidget> actionsHolder_;
     QPointer<QWidget> conversationHolder_;
     QPointer<EmailThreadActionSheet> sheet_;
+    // Across a new page for another appearance: the body and the conversation's messages, which
+    // restyle themselves, so what the reader opened in them stays open.
+    QPointer<EmailBodyView> keptBody_;
+    std::vector<QPointer<QWidget>> keptRows_;
 };
 
 } // namespace keldra

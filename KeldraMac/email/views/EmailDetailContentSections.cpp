@@ -39,7 +39,8 @@ QWidget* divider(QWidget* parent)
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     QColor colour = Palette::separator();
-    colour.setAlphaF(0.3f);
+    // 30 % of the separator's own strength, which is itself translucent.
+    colour.setAlphaF(colour.alphaF() * 0.3f);
     line->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
     return line;
 }
@@ -140,18 +141,32 @@ QWidget* EmailDetailContent::loadedConversation()
             run([this, cursor, earlier] { return model_.loadMoreConversation(cursor, earlier); });
         }, holder);
         button->setEnabled(!model_.isLoadingMoreConversation());
-        return padded(button, 16, 4, 16, 4);
+        return padded(button, 16, 0, 16, 0);
     };
     if (model_.earlierCursor())
         column->addWidget(pageButton(QStringLiteral("Earlier messages"), model_.earlierCursor(), true));
     for (const EmailConversationMessage& message : model_.conversation()) {
         if (message.ref == model_.ref())
             continue;
-        column->addWidget(new EmailConversationRow(message, message.isMatch, holder));
+        column->addWidget(keptOrNewRow(message, holder));
     }
     if (model_.laterCursor())
         column->addWidget(pageButton(QStringLiteral("Later messages"), model_.laterCursor(), false));
     return holder;
+}
+
+QWidget* EmailDetailContent::keptOrNewRow(const EmailConversationMessage& message, QWidget* holder)
+{
+    for (QPointer<QWidget>& kept : keptRows_) {
+        auto* row = qobject_cast<EmailConversationRow*>(kept.data());
+        if (row && row->message() == message) {
+            kept = nullptr;
+            row->setParent(holder);
+            row->show();
+            return row;
+        }
+    }
+    return new EmailConversationRow(message, message.isMatch, holder);
 }
 
 QWidget* EmailDetailContent::unavailablePage()

@@ -35,8 +35,8 @@ QLabel* text(const QString& content, const QFont& font, const QColor& colour, QW
 
 namespace {
 
-QPushButton* accentButton(const QString& title, const QFont& font, int verticalPadding, std::function<void()> action,
-                          QWidget* parent)
+QPushButton* accentButton(const QString& title, const QFont& font, int verticalPadding, int leadingPadding,
+                          std::function<void()> action, QWidget* parent)
 {
     auto* button = new QPushButton(Labels::menuText(title), parent);
     button->setAccessibleName(title);
@@ -45,10 +45,11 @@ QPushButton* accentButton(const QString& title, const QFont& font, int verticalP
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: %3px 0; text-align: left; }"
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: %3px 0 %3px %4px; text-align: left; }"
                                          " QPushButton:disabled { color: %2; }")
                               .arg(cssColour(Palette::accent()), cssColour(Palette::faintInk()))
-                              .arg(verticalPadding));
+                              .arg(verticalPadding)
+                              .arg(leadingPadding));
     QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
     return button;
 }
@@ -57,16 +58,27 @@ QPushButton* accentButton(const QString& title, const QFont& font, int verticalP
 
 QPushButton* actionRow(const QString& symbol, const QString& title, std::function<void()> action, QWidget* parent)
 {
-    QPushButton* button = accentButton(title, Fonts::system(15, QFont::Medium), 4, std::move(action), parent);
+    // The symbol stands centred in a frame of its own width before the title, 8 points apart.
+    constexpr int symbolFrame = 22;
+    constexpr int spacing = 8;
+    QPushButton* button = accentButton(title, Fonts::system(15, QFont::Medium), 4, symbolFrame + spacing, std::move(action), parent);
     button->setObjectName(QStringLiteral("emailActionRow"));
-    button->setIcon(Symbols::icon(symbol, 16, Palette::accent()));
-    button->setIconSize(QSize(16, 16));
+    auto* row = new QHBoxLayout(button);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* mark = new QLabel(button);
+    mark->setObjectName(QStringLiteral("emailActionSymbol"));
+    mark->setFixedWidth(symbolFrame);
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setPixmap(Symbols::pixmap(symbol, 16, Palette::accent(), button->devicePixelRatioF()));
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(mark, 0, Qt::AlignVCenter);
+    row->addStretch(1);
     return button;
 }
 
 QPushButton* textButton(const QString& title, const QFont& font, std::function<void()> action, QWidget* parent)
 {
-    QPushButton* button = accentButton(title, font, 0, std::move(action), parent);
+    QPushButton* button = accentButton(title, font, 0, 0, std::move(action), parent);
     button->setObjectName(QStringLiteral("emailTextButton"));
     return button;
 }

@@ -107,8 +107,9 @@ void EmailTextView::paintQuoteBars()
         if (depth <= 0)
             continue;
         const QRectF bounds = layout->blockBoundingRect(block);
-        const qreal top = bounds.top() + block.blockFormat().topMargin() - scrolled;
-        const qreal height = bounds.height() - block.blockFormat().topMargin() - block.blockFormat().bottomMargin();
+        // The block's rectangle holds its lines only; its margins lie outside it.
+        const qreal top = bounds.top() - scrolled;
+        const qreal height = bounds.height();
         for (int level = 0; level < depth; ++level)
             painter.fillRect(QRectF(level * 10, top, 2, height), Palette::faintestInk());
     }

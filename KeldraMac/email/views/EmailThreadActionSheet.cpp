@@ -2,17 +2,20 @@
 
 #include "core/Detached.h"
 #include "email/views/EmailDetailParts.h"
+#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -36,6 +39,7 @@ EmailThreadActionSheet::EmailThreadActionSheet(EmailDetailViewModel& model,
     , frame_(new QVBoxLayout(this))
     , cancel_(new QPushButton(this))
     , confirm_(new QPushButton(this))
+    , scroll_(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("emailThreadActionSheet"));
     setMinimumSize(460, 520);
@@ -43,6 +47,11 @@ EmailThreadActionSheet::EmailThreadActionSheet(EmailDetailViewModel& model,
                                                                          : QStringLiteral("Add to a Thread"));
     frame_->setContentsMargins(20, 20, 20, 20);
     frame_->setSpacing(16);
+    // The form scrolls when its rows do not fit the sheet, rather than being squeezed.
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frame_->addWidget(scroll_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cancel_);
     buttons->addStretch(1);
@@ -68,6 +77,8 @@ EmailThreadActionSheet::EmailThreadActionSheet(EmailDetailViewModel& model,
     if (model_.threadAction() == EmailThreadActionKind::add)
         choices_ = EmailDetailViewModel::threadChoices(model_.database(), threadQuery_);
     render();
+    // Typed words live in the model and the search, so a new form for the new colours keeps them.
+    connect(&Appearance::shared(), &Appearance::changed, this, &EmailThreadActionSheet::render);
 }
 
 QString EmailThreadActionSheet::statusText(EmailOperationProgress progress,
@@ -98,12 +109,11 @@ void EmailThreadActionSheet::setThreadQuery(const QString& query)
 
 void EmailThreadActionSheet::render()
 {
-    if (content_) {
-        content_->hide();
-        frame_->removeWidget(content_);
-        content_->deleteLater();
+    if (QWidget* old = scroll_->takeWidget()) {
+        old->hide();
+        old->deleteLater();
     }
-    content_ = new QWidget(this);
+    content_ = new QWidget;
     auto* form = new QVBoxLayout(content_);
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(16);
@@ -114,7 +124,7 @@ void EmailThreadActionSheet::render()
     else
         renderForm(*form);
     form->addStretch(1);
-    frame_->insertWidget(0, content_, 1);
+    scroll_->setWidget(content_);
     updateButtons();
 }
 

@@ -11,6 +11,7 @@
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace keldra {
@@ -46,6 +47,7 @@ private:
     QWidget* choicesHolder_ = nullptr;
     QPushButton* cancel_;
     QPushButton* confirm_;
+    QScrollArea* scroll_;
     EmailThreadActionState::State shownState_ = EmailThreadActionState::State::editing;
 };
 

@@ -9,7 +9,9 @@
 #include "email/views/EmailDetailContent.h"
 #include "email/views/EmailDetailParts.h"
 #include "sync/ShapeSyncManager.h"
+#include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -87,16 +89,22 @@ void MacEmailDetailView::failurePage()
     layout->setSpacing(8);
     layout->addStretch(1);
     auto* icon = new QLabel(this);
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle"), 24, Palette::accent(), devicePixelRatioF()));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel* title = EmailDetailParts::text(QStringLiteral("This email can't be opened"),
                                            Fonts::named(QStringLiteral("Charter-Bold"), 16), Palette::primaryText(), this);
     title->setObjectName(QStringLiteral("email-unopenable-title"));
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    layout->addWidget(EmailDetailParts::text(QStringLiteral("Its reference is not one Keldra recognises."), Fonts::system(13),
-                                             Palette::mutedInk(), this),
-                      0, Qt::AlignHCenter);
+    QLabel* message = EmailDetailParts::text(QStringLiteral("Its reference is not one Keldra recognises."), Fonts::system(13),
+                                             Palette::mutedInk(), this);
+    layout->addWidget(message, 0, Qt::AlignHCenter);
     layout->addStretch(1);
+    const auto restyle = [this, icon, title, message] {
+        icon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle"), 24, Palette::accent(), devicePixelRatioF()));
+        Labels::setTextColor(*title, Palette::primaryText());
+        Labels::setTextColor(*message, Palette::mutedInk());
+    };
+    restyle();
+    connect(&Appearance::shared(), &Appearance::changed, icon, restyle);
 }
 
 } // namespace keldra
