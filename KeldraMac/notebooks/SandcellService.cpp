@@ -469,8 +469,7 @@ std::optional<QString> SandcellService::prepareWorkFolder(QString notebookId, QS
         }
         return folder;
     } catch (const FileSystemError& error) {
-        if (workFolders_.remove(notebookId) > 0)
-            emit workFoldersChanged();
+        // A folder prepared before still exists: it stays revealable, takes drops and is listed.
         setNotice(notebookId, QStringLiteral("The notebook's work folder couldn't be set up: ") + error.userMessage());
         return std::nullopt;
     }
