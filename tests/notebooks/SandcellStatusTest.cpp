@@ -179,6 +179,8 @@ TEST_F(SandcellStatusTest, ItemsSitAfterTheirWords)
     EXPECT_EQ(notice->width(), words());
     EXPECT_EQ(gapToOk(), 8);
 
+    EXPECT_LE(ok->width(), ok->fontMetrics().horizontalAdvance(ok->text()) + 2) << "OK is its title alone";
+
     settle(status->sizeHint().width() + 300);
     EXPECT_EQ(notice->text(), notice->fullText());
     EXPECT_EQ(notice->width(), words()) << "the free width stays after the row's items";

@@ -246,6 +246,9 @@ QPushButton* SandcellStatus::addButton(const QString& objectName, const QString&
     button->setObjectName(objectName);
     button->setFont(Fonts::system(11));
     button->setFlat(flat);
+    // A borderless button is its title alone, so what stands before it is 8 points from the words.
+    if (flat)
+        button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 }"));
     button->setCursor(Qt::PointingHandCursor);
     Labels::setTextColor(*button, flat ? statusInk(false) : Palette::primaryText());
     items_->addWidget(button);
