@@ -258,7 +258,7 @@ NotebookPythonState SandcellService::pythonState(const QString& notebookId) cons
 
 bool SandcellService::hasOpenNotebooks() const
 {
-    return !loops_.empty() || !closing_.isEmpty() || !starting_.isEmpty() || !handedOver_.isEmpty()
+    return !loops_.empty() || !starting_.isEmpty() || !handedOver_.isEmpty()
         || (host_ && !host_->running().empty());
 }
 
@@ -266,7 +266,7 @@ bool SandcellService::hasOpenNotebooks() const
 QCoro::Task<void> SandcellService::shutdown(std::chrono::milliseconds limit)
 {
     shuttingDown_ = true;
-    const QList<LoopEntry> taken = loops_.values() + std::exchange(closing_, {});
+    const QList<LoopEntry> taken = loops_.values();
     const QList<HandedOverRun> waiting = handedOver_.values();
     loops_.clear();
     handedOver_.clear();
@@ -469,8 +469,7 @@ std::optional<QString> SandcellService::prepareWorkFolder(QString notebookId, QS
         }
         return folder;
     } catch (const FileSystemError& error) {
-        if (workFolders_.remove(notebookId) > 0)
-            emit workFoldersChanged();
+        // A folder prepared before still exists: it stays revealable, takes drops and is listed.
         setNotice(notebookId, QStringLiteral("The notebook's work folder couldn't be set up: ") + error.userMessage());
         return std::nullopt;
     }

@@ -228,8 +228,6 @@ private:
     // Takes the notebook's loop entry, its run task stopped.
     std::optional<LoopEntry> takeLoop(const QString& notebookId);
     void endLoopSession(const std::optional<LoopEntry>& entry, const QString& reason);
-    // The loop's task ended; a closed notebook's loop then ends its session.
-    void loopStopped(const std::shared_ptr<sandcell::NotebookRunLoop>& loop);
     void stopQuietly(const QString& notebookId);
     QCoro::Task<void> restartWhileBuilding(Bound bound, QString notebookId);
     void forgetSession(const QString& notebookId, sandcell::SessionEndReason reason);
@@ -261,8 +259,6 @@ private:
     std::shared_ptr<sandcell::KernelHost> host_;
     QHash<QString, LoopEntry> loops_;
     QHash<QString, HandedOverRun> handedOver_;
-    // Loops of closed notebooks, finishing the run under way before their sessions end.
-    QList<LoopEntry> closing_;
     // Notebooks whose runs are queued or running, as their views last said.
     QSet<QString> activeRuns_;
     bool shuttingDown_ = false;

@@ -54,8 +54,8 @@ void SandcellService::closeNotebook(QString notebookId)
     if (building_.contains(notebookId))
         return;
     open_.remove(notebookId);
-    if (const std::optional<LoopEntry> entry = takeLoop(notebookId))
-        closing_.append(*entry);
+    // The loop's session stays open with the machine; it ends when the host stops the machine.
+    takeLoop(notebookId);
     endHandedOver(notebookId);
 }
 
@@ -140,13 +140,12 @@ void SandcellService::sessionEnded(const QString& notebookId, sandcell::SessionE
     using Reason = sandcell::SessionEndReason;
     forgetSession(notebookId, reason);
     endLoopSession(takeLoop(notebookId), sandcell::wireText(reason));
-    // After a crash a waiting run gets a fresh kernel; after a restart or a reset the caller starts
-    // one, and after any other end no run can go on.
-    if (reason == Reason::crash && activeRuns_.contains(notebookId))
-        startSession(notebookId);
-    if (reason == Reason::crash)
-        passHandedOver(notebookId);
-    else if (reason != Reason::restart && reason != Reason::reset)
+    // A claimed run lost with the session goes on in the next one: a restart or a reset starts it at
+    // once, a build after a crash a little later. After any other end, Python starts again only when
+    // the user runs something, so the run ends here instead of waiting.
+    const bool restartsForBuild = reason == Reason::crash && building_.contains(notebookId)
+                                  && !quietStops_.contains(notebookId);
+    if (reason != Reason::restart && reason != Reason::reset && !restartsForBuild)
         endHandedOver(notebookId);
     if (quietStops_.remove(notebookId))
         return;
@@ -188,17 +187,6 @@ void SandcellService::endLoopSession(const std::optional<LoopEntry>& entry, cons
     if (!entry)
         return;
     detach([loop = entry->loop, reason]() { return loop->endSession(reason); }, QStringLiteral("SandcellService"));
-}
-
-// The notebook was let go: its session ends as an idle one does.
-void SandcellService::loopStopped(const std::shared_ptr<sandcell::NotebookRunLoop>& loop)
-{
-    const auto closed = std::find_if(closing_.begin(), closing_.end(),
-                                     [&loop](const LoopEntry& entry) { return entry.loop == loop; });
-    if (closed == closing_.end())
-        return;
-    endLoopSession(*closed, sandcell::wireText(sandcell::SessionEndReason::idle));
-    closing_.erase(closed);
 }
 
 void SandcellService::setHostBusy(QString notebookId, bool busy)

@@ -220,7 +220,6 @@ void SandcellService::installLoop(const SessionStart& start, const sandcell::Ker
         this,
         [this, loop = entry.loop, stop = entry.task->get_token()](Bound bound) -> QCoro::Task<void> {
             co_await bound(runLoopUntilStopped(loop, stop));
-            loopStopped(loop);
         },
         QStringLiteral("SandcellService"));
     if (building_.contains(id))

@@ -13,8 +13,11 @@
 #include "api/models/AssetDetailResponse.h"
 
 #include <QAccessible>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +172,23 @@ TEST(DocumentTitleRowTest, AKindShowsItsChipItsEditButtonAndOnlyTheItemsThatAppl
     EXPECT_FALSE(gmail->isEnabled()) << "an empty draft cannot go to Gmail";
     row.setMailText(QStringLiteral("H"));
     EXPECT_TRUE(gmail->isEnabled());
+}
+
+TEST(DocumentTitleRowTest, TheMenuShowsItsEntriesTips)
+{
+    DocumentTitleRow::Actions actions;
+    actions.fillMenu = [](QMenu& menu) { menu.addAction(QStringLiteral("Reset"))->setToolTip(QStringLiteral("Rebuilds it")); };
+    DocumentTitleRow row(nullptr, QStringLiteral("a1"), QStringLiteral("T1"), std::move(actions));
+    auto* menu = row.findChild<QMenu*>(QStringLiteral("document-menu"));
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(100, 100));
+    ASSERT_TRUE(test::waitUntil([&] { return menu->isVisible(); }));
+    const QPoint at = menu->actionGeometry(menu->actions().constFirst()).center();
+    QHelpEvent help(QEvent::ToolTip, at, menu->mapToGlobal(at));
+    QCoreApplication::sendEvent(menu, &help);
+    EXPECT_EQ(QToolTip::text(), "Rebuilds it");
+    QToolTip::hideText();
+    menu->hide();
 }
 
 TEST(DocumentTitleRowTest, ANarrowRowShowsTheButtonsAsIcons)

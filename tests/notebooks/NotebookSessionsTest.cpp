@@ -410,55 +410,63 @@ TEST_F(NotebookSessionsTest, AStoppedMachineEndsItsLoopAndAnswersByReason)
     }
 }
 
-// A crash's lost loop hands its unstarted run over: the next session's loop gets it, and a crash
-// while runs wait starts that session. A handed-over run with no session to come ends
-// "interrupted", at quit too.
+// A crash starts Python again only for a notebook being built, five seconds later; that session's
+// loop gets the run the lost loop handed over. With no session to come (a crash while runs merely
+// wait, a closed notebook, quit) a handed-over run ends "interrupted".
 TEST_F(NotebookSessionsTest, ARunHandedOverAtACrashGoesToTheNextSessionOrEndsInterrupted)
 {
     const sandcell::RunClaim held = heldRun();
+    service.setBuilding({"nb-1"});
     open();
     ASSERT_EQ(loops.size(), 1u);
     service.runsChanged("nb-1", true);
-    // Handed over while the lost loop is still in service: its session's end passes it on.
+    // Handed over while the lost loop is still in service: its session's end decides.
     loops[0]->parameters.onRunHandedOver(held);
-    EXPECT_TRUE(loops[0]->adopted.empty());
     service.sessionEnded("nb-1", Reason::crash);
+    EXPECT_EQ(loops.size(), 1u);
+    EXPECT_FALSE(runs().run(held.runId.toStdString())->finished) << "kept for the build's next session";
+    sleep.advance(std::chrono::seconds(5));
     ASSERT_TRUE(waitUntil([&] { return loops.size() == 2; }));
     EXPECT_EQ(loops[1]->adopted, std::vector<QString>{held.runId});
     EXPECT_EQ(loops[0]->endReasons, std::vector<QString>{"crash"});
     finishHeld(held);
+    service.setBuilding({});
 
-    // Runs still waiting: the crash starts the next session all the same; once none waits, it does not.
+    const sandcell::RunClaim waiting = heldRun();
+    loops[1]->parameters.onRunHandedOver(waiting);
     service.sessionEnded("nb-1", Reason::crash);
-    ASSERT_TRUE(waitUntil([&] { return loops.size() == 3; }));
-    service.runsChanged("nb-1", false);
-    service.sessionEnded("nb-1", Reason::crash);
+    EXPECT_TRUE(endedInterrupted(waiting));
+    EXPECT_EQ(service.notice("nb-1"), "Python stopped unexpectedly; variables were cleared.");
+    sleep.advance(std::chrono::seconds(5));
     EXPECT_TRUE(service.starting().isEmpty());
-    EXPECT_EQ(loops.size(), 3u);
+    EXPECT_EQ(loops.size(), 2u) << "runs that wait start Python when the user runs again";
+    EXPECT_EQ(loops[1]->adopted, std::vector<QString>{held.runId});
+    service.runsChanged("nb-1", true);
+    ASSERT_TRUE(waitUntil([&] { return loops.size() == 3; }));
 
     // Handed over once the notebook is closed: no session comes for it.
-    open();
-    ASSERT_TRUE(waitUntil([&] { return loops.size() == 4; }));
+    ASSERT_EQ(loops.size(), 3u);
     service.closeNotebook("nb-1");
-    ASSERT_TRUE(waitUntil([&] { return loops[3]->ended; }));
+    ASSERT_TRUE(waitUntil([&] { return loops[2]->ended; }));
     const sandcell::RunClaim closed = heldRun();
-    loops[3]->parameters.onRunHandedOver(closed);
+    loops[2]->parameters.onRunHandedOver(closed);
     EXPECT_TRUE(endedInterrupted(closed));
-    EXPECT_TRUE(loops[3]->adopted.empty());
+    EXPECT_TRUE(loops[2]->adopted.empty());
 
     // Waiting at quit.
     const sandcell::RunClaim atQuit = heldRun();
     open();
-    ASSERT_TRUE(waitUntil([&] { return loops.size() == 5; }));
-    loops[4]->parameters.onRunHandedOver(atQuit);
+    ASSERT_TRUE(waitUntil([&] { return loops.size() == 4; }));
+    loops[3]->parameters.onRunHandedOver(atQuit);
     runTask(service.shutdown(std::chrono::seconds(5)));
     EXPECT_TRUE(endedInterrupted(atQuit));
-    EXPECT_TRUE(loops[4]->adopted.empty());
+    EXPECT_TRUE(loops[3]->adopted.empty());
 }
 
-// A closed notebook's loop finishes the run under way, then its session ends as an idle one; at quit
-// a closed loop's session ends like an open one's.
-TEST_F(NotebookSessionsTest, AClosedNotebooksLoopEndsItsSession)
+// A closed notebook's loop finishes the run under way and leaves its session open with the machine:
+// no end reaches the backend, neither at closing nor at quit, and the record keeps the session for
+// the next launch's clean-up.
+TEST_F(NotebookSessionsTest, AClosedNotebooksLoopLeavesItsSessionOpen)
 {
     const auto queueRun = [&] {
         return runs().queue("nb-1", nlohmann::ordered_json::parse(
@@ -469,21 +477,10 @@ TEST_F(NotebookSessionsTest, AClosedNotebooksLoopEndsItsSession)
     service.runsChanged("nb-1", true);
     ASSERT_TRUE(waitUntil([&] { return runs().run(first)->finished; }));
     service.closeNotebook("nb-1");
-    EXPECT_TRUE(service.hasOpenNotebooks());
-    // The record is dropped once the backend has answered.
-    EXPECT_TRUE(waitUntil([&] {
-        return runs().endReasons() == std::vector<std::string>{"idle"} && TrackedSessionsAPI::openSessions(defaults).empty();
-    }));
-
-    open();
-    ASSERT_EQ(loops.size(), 2u);
-    const std::string second = queueRun();
-    loops[1]->nudge();
-    ASSERT_TRUE(waitUntil([&] { return runs().run(second)->finished; }));
-    service.closeNotebook("nb-1");
+    ASSERT_TRUE(waitUntil([&] { return loops[0]->ended; }));
     runTask(service.shutdown(std::chrono::seconds(5)));
-    EXPECT_EQ(runs().endReasons(), (std::vector<std::string>{"idle", "quit"}));
-    EXPECT_TRUE(TrackedSessionsAPI::openSessions(defaults).empty());
+    EXPECT_TRUE(runs().endReasons().empty());
+    EXPECT_EQ(TrackedSessionsAPI::openSessions(defaults).size(), 1u);
 }
 
 // At quit nothing is left running: a machine whose notebook has no loop any more is stopped, and a

@@ -206,6 +206,14 @@ TEST_F(NotebookWorkFolderTest, FailuresThrowAndLeaveFilesInPlace)
     EXPECT_TRUE(service.notice("nb-4")->startsWith("The notebook's work folder couldn't be set up: \u201Cwork\u201D"));
     EXPECT_EQ(service.prepareWorkFolder("nb-5", "Five"), visible("Five (nb-5)/"));
     EXPECT_EQ(service.workFolders().value("nb-5"), visible("Five (nb-5)/"));
+
+    // A later failure keeps the folder already known: it still exists and stays reachable.
+    ASSERT_TRUE(QFile::remove(runtimeWork("nb-5")));
+    writeFile(runtimeWork("nb-5"), "a file");
+    EXPECT_EQ(service.prepareWorkFolder("nb-5", "Five"), std::nullopt);
+    EXPECT_EQ(service.workFolders().value("nb-5"), visible("Five (nb-5)/"));
+    ASSERT_TRUE(service.notice("nb-5"));
+    EXPECT_TRUE(service.notice("nb-5")->startsWith("The notebook's work folder couldn't be set up: "));
     service.setWorkFolderLayout(NotebookWorkFolder::makeDefault());
 }
 

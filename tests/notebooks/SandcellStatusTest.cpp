@@ -6,10 +6,13 @@
 #include "SandcellViewFixture.h"
 #include "ui/LineLimitedLabel.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace keldra {
 namespace {
@@ -148,6 +151,45 @@ TEST_F(SandcellStatusTest, NoticeAndRestartOfferFollowTheState)
     // Not running: no offer, even though the setup differs.
     service.setRunningNotebooks({});
     EXPECT_FALSE(find<QWidget>("sandcell-setup-changed"));
+}
+
+// Where the items sit in a row placed at its own size, as the document's fact row places it, and in
+// a narrower one.
+TEST_F(SandcellStatusTest, ItemsSitAfterTheirWords)
+{
+    service.setSetup(Provisioner::Unsupported{QStringLiteral("No virtualisation.")});
+    show();
+    service.setNotice(QStringLiteral("nb"), QStringLiteral("The notebook's work folder couldn't be set up: not a folder"));
+    auto* state = find<QLabel>("sandcell-unsupported");
+    auto* notice = find<LineLimitedLabel>("sandcell-notice");
+    auto* ok = find<QPushButton>("sandcell-notice-ok");
+    ASSERT_TRUE(state && notice && ok);
+    const auto settle = [&](int width) {
+        status->resize(width, status->sizeHint().height());
+        QCoreApplication::sendPostedEvents();
+        status->layout()->activate();
+        ok->parentWidget()->layout()->activate();
+    };
+    const auto gapToOk = [&] { return ok->x() - notice->geometry().right() - 1; };
+    const auto words = [&] { return int(std::ceil(QFontMetricsF(notice->font()).horizontalAdvance(notice->fullText()))); };
+
+    settle(status->sizeHint().width());
+    EXPECT_GE(state->width(), state->fontMetrics().horizontalAdvance(state->text())) << "the state's words are whole";
+    EXPECT_EQ(notice->text(), notice->fullText()) << "a notice with room is not cut";
+    EXPECT_EQ(notice->width(), words());
+    EXPECT_EQ(gapToOk(), 8);
+
+    EXPECT_LE(ok->width(), ok->fontMetrics().horizontalAdvance(ok->text()) + 2) << "OK is its title alone";
+
+    settle(status->sizeHint().width() + 300);
+    EXPECT_EQ(notice->text(), notice->fullText());
+    EXPECT_EQ(notice->width(), words()) << "the free width stays after the row's items";
+    EXPECT_EQ(gapToOk(), 8);
+
+    settle(status->sizeHint().width() - 80);
+    EXPECT_TRUE(notice->text().endsWith(QChar(0x2026))) << notice->text().toStdString();
+    EXPECT_EQ(gapToOk(), 8);
+    EXPECT_GE(state->width(), state->fontMetrics().horizontalAdvance(state->text()));
 }
 
 TEST_F(SandcellStatusTest, ActionsReachTheRuntime)

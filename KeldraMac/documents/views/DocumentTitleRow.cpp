@@ -215,6 +215,8 @@ QWidget* DocumentTitleRow::buildActionStrip()
     menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     menu_ = new QMenu(menuButton_);
     menu_->setObjectName(QStringLiteral("document-menu"));
+    // Entries added by the document's kind explain themselves in their tool tips.
+    menu_->setToolTipsVisible(true);
     connect(menu_, &QMenu::aboutToShow, this, [this] {
         menu_->clear();
         if (actions_.fillMenu)

@@ -17,6 +17,7 @@
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -39,6 +40,26 @@ QColor statusInk(bool warning)
 {
     return warning ? Palette::accent() : Palette::mutedInk();
 }
+
+// The notice asks for the width of its words on one line, so that the row is sized from them and
+// "OK" follows right after; a narrower row cuts it at the tail, down to its minimum.
+class NoticeLabel : public LineLimitedLabel {
+public:
+    NoticeLabel(QWidget* parent) : LineLimitedLabel(1, parent)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        const int words = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(fullText())));
+        return {words + margins.left() + margins.right() + 2 * margin(),
+                fontMetrics().height() + margins.top() + margins.bottom() + 2 * margin()};
+    }
+};
 
 } // namespace
 
@@ -182,14 +203,14 @@ void SandcellStatus::addRunning()
 void SandcellStatus::addNotice(const QString& text)
 {
     items_->addWidget(PaletteWidgets::symbol(QStringLiteral("info.circle"), 12, Palette::mutedInk, row_));
-    auto* notice = new LineLimitedLabel(1, row_);
+    auto* notice = new NoticeLabel(row_);
     notice->setObjectName(QStringLiteral("sandcell-notice"));
     notice->setFont(statusFont());
     Labels::setTextColor(*notice, statusInk(false));
     notice->setMinimumWidth(120);
     notice->setFullText(text);
     notice->setToolTip(Labels::plainToolTip(text));
-    items_->addWidget(notice, 3);
+    items_->addWidget(notice);
     QPushButton* ok = addButton(QStringLiteral("sandcell-notice-ok"), QStringLiteral("OK"), true);
     connect(ok, &QPushButton::clicked, this, [this] { service_.dismissNotice(notebookId_); });
 }
@@ -225,6 +246,9 @@ QPushButton* SandcellStatus::addButton(const QString& objectName, const QString&
     button->setObjectName(objectName);
     button->setFont(Fonts::system(11));
     button->setFlat(flat);
+    // A borderless button is its title alone, so what stands before it is 8 points from the words.
+    if (flat)
+        button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 }"));
     button->setCursor(Qt::PointingHandCursor);
     Labels::setTextColor(*button, flat ? statusInk(false) : Palette::primaryText());
     items_->addWidget(button);
