@@ -38,8 +38,8 @@ QHBoxLayout* makeNameButtons(QDialog& dialog, const NameEditDialogNames& names)
     cancel->setAutoDefault(false);
     QPushButton* rename = Labels::plainButton(names.accept, QDialog::tr("Rename"), Fonts::system(13, QFont::DemiBold),
                                               &dialog);
-    // Rename is pressed: a Return in the field renames nothing.
-    rename->setAutoDefault(false);
+    // An alert's default: a Return in the field renames.
+    rename->setDefault(true);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(rename, &QPushButton::clicked, &dialog, &QDialog::accept);
     auto* row = new QHBoxLayout;

@@ -4,13 +4,11 @@
 #include "notebooks/views/NotebookRunGateExplanation.h"
 #include "recording/views/CaptureMissingInputsSheet.h"
 #include "support/RecordingPasteboard.h"
-#include "ui/NameEditDialog.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -51,16 +49,6 @@ TEST(DialogReturnKeyTest, ReturnPressesNoButtonOfTheseSheets)
         QStringList focused;
     };
     const Case cases[] = {
-        {"a rename",
-         [&] {
-             QDialog* dialog = makeNameEditDialog(&owner, {QStringLiteral("rename"), QStringLiteral("rename-field"),
-                                                           QStringLiteral("rename-accept")},
-                                                  QStringLiteral("Rename Thread"), new QLabel, QStringLiteral("Sync"),
-                                                  QStringLiteral("Subject"), [](const QString&) {});
-             dialog->open();
-             return dialog;
-         },
-         {QStringLiteral("rename-field"), QStringLiteral("rename-accept")}},
         {"the missing details of a recording",
          [&] {
              auto* dialog = new QDialog(&owner);

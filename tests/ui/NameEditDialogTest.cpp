@@ -65,11 +65,12 @@ TEST(NameEditDialogTest, OpensWithTheTitleSelectedInAFieldWideEnoughForIt)
     EXPECT_EQ(accessibleName(field), "Title");
     EXPECT_EQ(accessibleName(open.button(QStringLiteral("rename-accept"))), "Rename");
     EXPECT_EQ(accessibleName(open.button(QStringLiteral("rename-dialog-cancel"))), "Cancel");
+    EXPECT_TRUE(open.button(QStringLiteral("rename-accept")).isDefault());
     test::saveScreenshot(*open.dialog, QStringLiteral("rename-dialog"));
 }
 
-// Each way out of the dialog: the buttons and Escape, with an edit before.
-TEST(NameEditDialogTest, RenameAcceptsEscapeAndCancelReject)
+// Each way out of the dialog: the buttons and the keys, with an edit before.
+TEST(NameEditDialogTest, ReturnAndRenameAcceptEscapeAndCancelReject)
 {
     struct Case {
         const char* name;
@@ -77,6 +78,7 @@ TEST(NameEditDialogTest, RenameAcceptsEscapeAndCancelReject)
         int result;
     };
     const Case cases[] = {
+        {"Return in the field", [](OpenDialog& open) { open.press(open.field(), Qt::Key_Return); }, QDialog::Accepted},
         {"Rename", [](OpenDialog& open) { open.button(QStringLiteral("rename-accept")).click(); }, QDialog::Accepted},
         {"Escape", [](OpenDialog& open) { open.press(open.field(), Qt::Key_Escape); }, QDialog::Rejected},
         {"Cancel", [](OpenDialog& open) { open.button(QStringLiteral("rename-dialog-cancel")).click(); },

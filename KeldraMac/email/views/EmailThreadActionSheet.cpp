@@ -57,9 +57,9 @@ EmailThreadActionSheet::EmailThreadActionSheet(EmailDetailViewModel& model,
     buttons->addStretch(1);
     buttons->addWidget(confirm_);
     frame_->addLayout(buttons);
-    // Both are pressed, never a Return: the dialog would otherwise make one its default.
+    // The confirmation takes Return, as the sheet's confirmation action; no other button does.
     cancel_->setAutoDefault(false);
-    confirm_->setAutoDefault(false);
+    confirm_->setDefault(true);
     connect(cancel_, &QPushButton::clicked, this, [this] { model_.closeThreadAction(); });
     connect(confirm_, &QPushButton::clicked, this, [this] {
         detach(this, [this](Bound bound) -> QCoro::Task<void> {
