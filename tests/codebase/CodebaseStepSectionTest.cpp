@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QImage>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -121,6 +123,15 @@ TEST_F(CodebaseStepSectionTest, ConnectsAFolderAndShowsWhatStillBlocksIt)
               QStringLiteral("Choose \u201CUse This Codebase\u201D to let Codex read this folder for what you write."));
     EXPECT_TRUE(section.findChild<QLabel*>(QStringLiteral("codebase-hint")) == nullptr);
     shoot(section, QStringLiteral("codebase-step-authorization"));
+    // The action that unblocks the step is filled with the accent, beside its plain neighbour.
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        QPushButton* authorize = button(section, "codebase-authorize");
+        const QImage drawn = authorize->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, 2).name().toStdString(), dark ? "#d0652a" : "#b85520")
+            << (dark ? "dark" : "light");
+    }
+    Appearance::shared().setOverride(std::nullopt);
 
     // Allowed, Codex is the next need: none is found where it is looked for, so the user chooses it.
     button(section, "codebase-authorize")->click();
@@ -153,6 +164,36 @@ TEST_F(CodebaseStepSectionTest, ConnectsAFolderAndShowsWhatStillBlocksIt)
 }
 
 // A sign-out closes the window, with the plan's section and its open folder panel in it.
+TEST_F(CodebaseStepSectionTest, TheHintKeepsToOneLineWhileTheRowHasRoomForIt)
+{
+    CodebaseStepSection section(*controller, context());
+    section.resize(640, 360);
+    section.show();
+    QCoreApplication::processEvents();
+    auto* hint = section.findChild<QLabel*>(QStringLiteral("codebase-hint"));
+    ASSERT_TRUE(hint);
+    const QFontMetrics metrics(hint->font());
+    const int oneLine = metrics.horizontalAdvance(hint->text());
+    // Widths are given from the row's left edge: what lies around the row stays as it is.
+    const int menuEnd = section.width() - hint->parentWidget()->width()
+        + section.findChild<QToolButton*>(QStringLiteral("codebase-menu"))->geometry().right() + 1;
+    const struct {
+        const char* room;
+        int width;
+        bool oneLine;
+    } cases[] = {
+        {"200 spare", menuEnd + 8 + oneLine + 200, true},
+        {"too narrow", menuEnd + 8 + oneLine / 2, false},
+    };
+    for (const auto& c : cases) {
+        section.resize(c.width, 360);
+        QCoreApplication::processEvents();
+        const int drawn = hint->heightForWidth(hint->width());
+        EXPECT_EQ(drawn < 2 * metrics.lineSpacing(), c.oneLine) << c.room << " height " << drawn;
+        EXPECT_EQ(hint->x() - section.findChild<QToolButton*>(QStringLiteral("codebase-menu"))->geometry().right() - 1, 8) << c.room;
+    }
+}
+
 TEST_F(CodebaseStepSectionTest, AWindowClosedWhileItsFolderPanelRunsEndsThePanelAsCancelled)
 {
     auto* window = new QWidget;

@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -23,6 +25,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace keldra {
 namespace {
@@ -207,6 +211,74 @@ TEST_F(CodexActivityViewTest, TextsTakeTheirInksAndAWorkingChipSpins)
             EXPECT_EQ(c.label->palette().color(QPalette::WindowText).name().toStdString(), dark ? c.dark : c.light)
                 << c.role << (dark ? " dark" : " light");
         }
+    }
+    Appearance::shared().setOverride(std::nullopt);
+}
+
+TEST_F(CodexActivityViewTest, AnOpenAnswerKeepsEachBlockTogetherAndItsChevronFaint)
+{
+    const QString twoCitations = QStringLiteral(
+        R"({"status":"answered","answer":"It starts in main.c.","findings":[{"kind":"fact","detail":"main.c holds main.",)"
+        R"("citations":[{"path":"main.c","line":3},{"path":"boot.c","line":9}]}],)"
+        R"("options":[{"approach":"Keep as is","consequences":"No change needed."},{"approach":"Split it","consequences":"Two files."}],)"
+        R"("unknowns":[],"questionsForKeldra":[]})");
+    write([&](SQLite::Database& db) {
+        CodexActivityLog::store(db, InvestigationActivity{InvestigationAsked{investigation, QString(), QStringLiteral("Where?"), 1000}});
+        CodexActivityLog::store(db, ServiceMessageCodexReply{QStringLiteral("d"), QStringLiteral("a"), investigation,
+                                                             QStringLiteral("Reading main.c"), false, 2000});
+        CodexActivityLog::store(db, ServiceMessageCodexReply{QStringLiteral("d"), QStringLiteral("a"), investigation, twoCitations, false, 3000});
+        CodexActivityLog::store(db, InvestigationActivity{InvestigationFinished{investigation, QStringLiteral("answered"), std::nullopt, 3100}});
+    });
+    CodexActivityView view(sync);
+    view.resize(720, 720);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.groups().size() == 1; }));
+    QCoreApplication::processEvents();
+    view.findChild<QToolButton*>(QStringLiteral("codex-toggle"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return view.findChildren<QLabel*>(QStringLiteral("codex-citation")).size() == 2; }));
+    QCoreApplication::processEvents();
+
+    const auto named = [&](const char* name, int index = 0) { return view.findChildren<QLabel*>(QString::fromLatin1(name)).value(index); };
+    for (const char* name : {"codex-finding-kind", "codex-finding-detail", "codex-option-approach", "codex-option-consequences",
+                             "codex-progress-time", "codex-progress"})
+        ASSERT_TRUE(named(name)) << name;
+    const auto top = [&](QLabel* label) { return label->mapTo(&view, QPoint(0, 0)).y(); };
+    const auto gap = [&](QLabel* upper, QLabel* lower) { return top(lower) - (top(upper) + upper->height()); };
+    const auto baseline = [&](QLabel* label) { return top(label) + label->contentsMargins().top() + QFontMetrics(label->font()).ascent(); };
+    const struct {
+        const char* what;
+        int measured;
+        int expected;
+    } positions[] = {
+        {"citation under its finding", gap(named("codex-finding-detail"), named("codex-citation")), 3},
+        {"citation under citation", gap(named("codex-citation"), named("codex-citation", 1)), 3},
+        {"consequences under approach", gap(named("codex-option-approach"), named("codex-option-consequences")), 2},
+        {"second option's consequences", gap(named("codex-option-approach", 1), named("codex-option-consequences", 1)), 2},
+        {"finding kind on the detail's baseline", baseline(named("codex-finding-kind")) - baseline(named("codex-finding-detail")), 0},
+        {"progress time on its text's baseline", baseline(named("codex-progress-time")) - baseline(named("codex-progress")), 0},
+    };
+    for (const auto& p : positions)
+        EXPECT_EQ(p.measured, p.expected) << p.what;
+
+    // The chevron is the symbol drawn in the faint ink: its most covered pixel carries that colour, to within
+    // the rounding of a partly covered pixel.
+    const auto chevronInk = [&] {
+        const QImage image = view.findChild<QToolButton*>(QStringLiteral("codex-toggle"))
+                                 ->icon().pixmap(QSize(11, 11)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor found(Qt::transparent);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > found.alpha())
+                    found = image.pixelColor(x, y);
+        return found;
+    };
+    for (const bool dark : {false, true}) {
+        Appearance::shared().setOverride(dark);
+        const QColor drawn = chevronInk();
+        const QColor expected(dark ? "#8c847e" : "#a3a3a3");
+        EXPECT_TRUE(drawn.alpha() > 127 && std::abs(drawn.red() - expected.red()) <= 1 && std::abs(drawn.green() - expected.green()) <= 1
+                    && std::abs(drawn.blue() - expected.blue()) <= 1)
+            << (dark ? "dark " : "light ") << drawn.name().toStdString() << " alpha " << drawn.alpha();
     }
     Appearance::shared().setOverride(std::nullopt);
 }

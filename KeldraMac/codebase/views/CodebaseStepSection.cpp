@@ -197,10 +197,13 @@ QWidget* CodebaseStepSection::header(QWidget* parent)
         menu->addAction(tr("Don't Use a Codebase"), menu, [controller, key] { controller->clearChoice(key); });
     menuButton->setMenu(menu);
     line->addWidget(menuButton);
+    // The hint is last on its row: given the free width it keeps to one line and wraps only when the row is
+    // too narrow, where a wrapping label before a stretch would be held to its guessed wrapped width.
     if (!chosen && controller_.store().connections().empty())
         line->addWidget(note(QStringLiteral("codebase-hint"),
-                             tr("Optional. Let this %1 read the project's code.").arg(context_.kindName), row));
-    line->addStretch();
+                             tr("Optional. Let this %1 read the project's code.").arg(context_.kindName), row), 1);
+    else
+        line->addStretch();
     return row;
 }
 

@@ -9,15 +9,19 @@
 #include "storage/ValueObservation.h"
 #include "sync/ShapeSyncManager.h"
 #include "ui/AccessibleHeading.h"
+#include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/LayoutItems.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/ProgressSpinner.h"
+#include "ui/Symbols.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -27,6 +31,8 @@
 #include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace keldra {
 
@@ -51,6 +57,25 @@ QLabel* textLine(const QString& objectName, const QString& text, const QFont& fo
     QLabel* label = PaletteWidgets::paragraph(objectName, text, font, colour, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
+}
+
+// A smaller label at the top of a row lowered so that its first baseline meets the larger text's.
+void onBaselineOf(QLabel& label, const QFont& larger)
+{
+    label.setContentsMargins(0, std::max(0, QFontMetrics(larger).ascent() - QFontMetrics(label.font()).ascent()), 0, 0);
+}
+
+// The open/close chevron as a semibold symbol in the faint ink, redrawn when the appearance changes.
+void showChevron(QToolButton& button, bool open)
+{
+    const QString name = open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down");
+    const auto paint = [&button, name] {
+        button.setIcon(QIcon(Symbols::pixmap(name, QRectF(0, 0, 11, 11), Symbols::Weight::semibold, Palette::faintInk(),
+                                             button.devicePixelRatioF())));
+    };
+    button.setIconSize(QSize(11, 11));
+    paint();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, &button, paint);
 }
 
 // Closed groups show a few lines of each text only.
@@ -148,19 +173,28 @@ QWidget* answerView(const CodexAnswer& answer, bool open, QWidget* parent)
     if (!answer.findings.empty())
         column->addWidget(heading(QStringLiteral("Findings"), view));
     for (const CodexAnswer::Finding& finding : answer.findings) {
+        auto* block = new QVBoxLayout;
+        block->setSpacing(3);
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
-        row->addWidget(textLine(QString(), finding.kind, Fonts::system(10, QFont::DemiBold), &Palette::accent, view), 0, Qt::AlignTop);
-        row->addWidget(textLine(QString(), finding.detail, Fonts::system(12), &Palette::ink, view), 1);
-        column->addLayout(row);
+        const QFont detailFont = Fonts::system(12);
+        QLabel* kind = textLine(QStringLiteral("codex-finding-kind"), finding.kind, Fonts::system(10, QFont::DemiBold), &Palette::accent, view);
+        onBaselineOf(*kind, detailFont);
+        row->addWidget(kind, 0, Qt::AlignTop);
+        row->addWidget(textLine(QStringLiteral("codex-finding-detail"), finding.detail, detailFont, &Palette::ink, view), 1);
+        block->addLayout(row);
         for (const CodexAnswer::Citation& citation : finding.citations)
-            column->addWidget(textLine(QStringLiteral("codex-citation"), citation.label(), monospaced(11), &Palette::mutedInk, view));
+            block->addWidget(textLine(QStringLiteral("codex-citation"), citation.label(), monospaced(11), &Palette::mutedInk, view));
+        column->addLayout(block);
     }
     if (!answer.options.empty())
         column->addWidget(heading(QStringLiteral("Options"), view));
     for (const CodexAnswer::Option& option : answer.options) {
-        column->addWidget(textLine(QString(), option.approach, Fonts::system(12, QFont::Medium), &Palette::ink, view));
-        column->addWidget(textLine(QString(), option.consequences, Fonts::system(12), &Palette::mutedInk, view));
+        auto* block = new QVBoxLayout;
+        block->setSpacing(2);
+        block->addWidget(textLine(QStringLiteral("codex-option-approach"), option.approach, Fonts::system(12, QFont::Medium), &Palette::ink, view));
+        block->addWidget(textLine(QStringLiteral("codex-option-consequences"), option.consequences, Fonts::system(12), &Palette::mutedInk, view));
+        column->addLayout(block);
     }
     bullets(QStringLiteral("Could not determine"), answer.unknowns);
     bullets(QStringLiteral("Asks"), answer.questions);
@@ -364,7 +398,7 @@ QWidget* CodexActivityView::groupRow(const CodexQuestionGroup& group, QWidget* p
     toggle->setObjectName(QStringLiteral("codex-toggle"));
     toggle->setAutoRaise(true);
     toggle->setFixedSize(24, 24);
-    toggle->setText(open ? QStringLiteral("\u2303") : QStringLiteral("\u2304"));
+    showChevron(*toggle, open);
     toggle->setAccessibleName(open ? tr("Show less") : tr("Show all"));
     connect(toggle, &QToolButton::clicked, this, [this, id = group.id] { this->toggle(id); });
     line->addWidget(toggle, 0, Qt::AlignTop);
@@ -409,10 +443,11 @@ QWidget* CodexActivityView::groupContent(const CodexQuestionGroup& group, bool o
         for (const CodexReplyRecord& reply : group.progress) {
             auto* progress = new QHBoxLayout;
             progress->setSpacing(8);
-            progress->addWidget(textLine(QStringLiteral("codex-progress-time"), timeOfDay(reply.atMs), monospaced(11),
-                                               &Palette::faintInk, content), 0, Qt::AlignTop);
-            progress->addWidget(textLine(QStringLiteral("codex-progress"), reply.text, Fonts::system(12),
-                                               &Palette::mutedInk, content), 1);
+            const QFont textFont = Fonts::system(12);
+            QLabel* time = textLine(QStringLiteral("codex-progress-time"), timeOfDay(reply.atMs), monospaced(11), &Palette::faintInk, content);
+            onBaselineOf(*time, textFont);
+            progress->addWidget(time, 0, Qt::AlignTop);
+            progress->addWidget(textLine(QStringLiteral("codex-progress"), reply.text, textFont, &Palette::mutedInk, content), 1);
             column->addLayout(progress);
         }
     }
