@@ -221,7 +221,6 @@ constexpr KeptText keptTexts[] = {
     {"providers/PushRegistration.cpp", "Mac", "the device name registered for pushes without a host name: sent"},
     {"speech/views/MacModelsSettingsView.cpp", "Apple Speech (On-Device)", "a row of a table, mapped where the row is built"},
     {"speech/views/MacModelsSettingsView.cpp", "Metal-accelerated, fully on-device", "as above"},
-    {"codebase/views/CodexActivityView.cpp", "\u2303", "a toggle's up chevron, paired with \u2304: no key"},
 };
 
 // The texts of one source that name the other platform and reach the screen as written.
