@@ -56,6 +56,13 @@ PacketBuildSessionsView::PacketBuildSessionsView(std::vector<PacketBuildSession>
     redraw();
 }
 
+void PacketBuildSessionsView::setInputs(std::vector<PacketBuildSession> sessions, std::optional<PacketProgress> progress)
+{
+    sessions_ = std::move(sessions);
+    progress_ = progress;
+    redraw();
+}
+
 void PacketBuildSessionsView::redraw()
 {
     packet_views::clear(*layout_);
