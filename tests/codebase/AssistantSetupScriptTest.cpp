@@ -3,6 +3,7 @@
 #include "codebase/views/AssistantTerminalSetupView.h"
 #include "core/ServerEnvironment.h"
 #include "support/RunTask.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PlanButtons.h"
 #include "support/ScreenshotLightAndDark.h"
@@ -244,10 +245,15 @@ TEST_F(SetupScriptRunTest, TheSetupViewSavesAnOwnerOnlyScriptAndTellsWhatHappene
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("The script could not be saved. ")));
     EXPECT_TRUE(status->text().endsWith(QStringLiteral(" The commands above still work: copy them into a terminal.")));
     save->click();
-    ASSERT_TRUE(test::waitUntil([&] { return status->text().contains(QStringLiteral("Setup script saved")); }));
+    ASSERT_TRUE(test::waitUntil([&] { return status->text() == QStringLiteral("Setup script saved"); }));
+    auto* detail = view.findChild<QLabel*>(QStringLiteral("assistant-setup-status-detail"));
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(status->font().weight(), QFont::DemiBold);
+    EXPECT_EQ(detail->font().weight(), QFont::Normal);
+    EXPECT_EQ(detail->y() - status->geometry().bottom() - 1, 2) << "2 points below the title";
     save->click();
     ASSERT_TRUE(test::waitUntil([&] { return answers.empty() && save->isEnabled(); }));
-    EXPECT_TRUE(status->text().contains(script::fileName(Host::codex))) << "a cancelled save keeps the last outcome";
+    EXPECT_TRUE(detail->text().contains(script::fileName(Host::codex))) << "a cancelled save keeps the last outcome";
 
     // The review folds out as a disclosure, read as a button that says whether it is open.
     auto* review = view.findChild<QToolButton*>(QStringLiteral("assistant-setup-review"));
@@ -264,6 +270,9 @@ TEST_F(SetupScriptRunTest, TheSetupViewSavesAnOwnerOnlyScriptAndTellsWhatHappene
     ASSERT_TRUE(test::waitUntil([&] { return box->isVisible() && box->height() > 16; }));
     const QRect scriptArea = view.findChild<QLabel*>(QStringLiteral("assistant-setup-script"))->geometry();
     EXPECT_EQ(scriptArea.topLeft(), QPoint(8, 8));
+    // Sized as every other 11-point text, not in typographic points.
+    EXPECT_DOUBLE_EQ(view.findChild<QLabel*>(QStringLiteral("assistant-setup-script"))->font().pointSizeF(),
+                     Fonts::system(11).pointSizeF());
     EXPECT_EQ(box->width() - scriptArea.right() - 1, 8);
     const QImage card = box->grab().toImage();
     const QColor edge = card.pixelColor(card.width() / 2, 1);

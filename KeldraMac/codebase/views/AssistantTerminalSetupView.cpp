@@ -11,7 +11,6 @@
 #include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -72,10 +71,20 @@ AssistantTerminalSetupView::AssistantTerminalSetupView(AssistantGuide guide, QSt
     else
         column->addWidget(line(QStringLiteral("assistant-setup-unbuildable"),
                                tr("A setup script can't be made for these commands. Copy them into a terminal instead."), this));
-    status_ = line(QStringLiteral("assistant-setup-status"), QString(), this);
-    status_->setTextFormat(Qt::RichText);
-    status_->hide();
-    column->addWidget(status_);
+    // The outcome, then what to do next 2 points below it, read out as one.
+    statusBlock_ = new QWidget(this);
+    auto* status = new QVBoxLayout(statusBlock_);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->setSpacing(2);
+    status_ = line(QStringLiteral("assistant-setup-status"), QString(), statusBlock_);
+    statusDetail_ = line(QStringLiteral("assistant-setup-status-detail"), QString(), statusBlock_);
+    // Plain: a file name or a failure's words are never markup.
+    for (QLabel* label : {status_, statusDetail_}) {
+        label->setTextFormat(Qt::PlainText);
+        status->addWidget(label);
+    }
+    statusBlock_->hide();
+    column->addWidget(statusBlock_);
 }
 
 QString AssistantTerminalSetupView::subtitle() const
@@ -100,14 +109,12 @@ QWidget* AssistantTerminalSetupView::review(const QString& script)
     inner->setSpacing(4);
     inner->addWidget(line(QString(), tr("The saved script runs only the commands above, and removes itself when it finishes. "
                                         "It does not need your password."), content));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(11);
     // The script sits on a rounded card of its own, 8 points in from every side.
     auto* box = new RoundedFill(8, &Palette::quietFill, content);
     box->setObjectName(QStringLiteral("assistant-setup-script-box"));
     auto* padding = new QVBoxLayout(box);
     padding->setContentsMargins(8, 8, 8, 8);
-    QLabel* text = PaletteWidgets::text(QStringLiteral("assistant-setup-script"), mono, &Palette::label, box);
+    QLabel* text = PaletteWidgets::text(QStringLiteral("assistant-setup-script"), Fonts::monospaced(11), &Palette::label, box);
     text->setText(script);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setWordWrap(true);
@@ -139,15 +146,19 @@ void AssistantTerminalSetupView::showStatus(const Outcome& outcome)
 {
     if (outcome.kind == Outcome::Kind::cancelled)
         return;
-    if (outcome.kind == Outcome::Kind::failed) {
-        status_->setText((outcome.text + tr(" The commands above still work: copy them into a terminal.")).toHtmlEscaped());
+    const bool saved = outcome.kind == Outcome::Kind::saved;
+    status_->setFont(Fonts::system(12, saved ? QFont::DemiBold : QFont::Normal));
+    if (saved) {
+        status_->setText(tr("Setup script saved"));
+        statusDetail_->setText(tr("Run \u201c%1\u201d from your file manager or a terminal to continue. It removes itself after it runs.")
+                                   .arg(outcome.text.section(QLatin1Char('/'), -1)));
     } else {
-        const QString name = outcome.text.section(QLatin1Char('/'), -1);
-        status_->setText(QStringLiteral("<b>") + tr("Setup script saved") + QStringLiteral("</b><br>")
-                         + tr("Run \u201c%1\u201d from your file manager or a terminal to continue. It removes itself after it runs.")
-                               .arg(name.toHtmlEscaped()));
+        status_->setText(outcome.text + tr(" The commands above still work: copy them into a terminal."));
+        statusDetail_->clear();
     }
-    status_->show();
+    statusDetail_->setVisible(saved);
+    statusBlock_->setAccessibleName(saved ? status_->text() + QLatin1Char(' ') + statusDetail_->text() : status_->text());
+    statusBlock_->show();
 }
 
 } // namespace keldra

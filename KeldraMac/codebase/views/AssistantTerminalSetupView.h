@@ -42,7 +42,9 @@ private:
     std::optional<QString> toolPath_;
     Save save_;
     PlanPrimaryButton* saveButton_ = nullptr;
+    QWidget* statusBlock_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* statusDetail_ = nullptr;
 };
 
 // A disclosure of the assistant guides: the title beside an arrow that opens and closes `content`,
