@@ -1,6 +1,7 @@
 #include "codebase/AssistantGuide.h"
 #include "codebase/AssistantSetupScript.h"
 #include "codebase/views/AssistantTerminalSetupView.h"
+#include "core/Defaults.h"
 #include "core/ServerEnvironment.h"
 #include "support/RunTask.h"
 #include "ui/Fonts.h"
@@ -284,7 +285,35 @@ TEST_F(SetupScriptRunTest, TheSetupViewSavesAnOwnerOnlyScriptAndTellsWhatHappene
     unsafe.commands = {QStringLiteral("codex $(whoami)")};
     AssistantTerminalSetupView refusedView(unsafe, alpha(), tool());
     EXPECT_FALSE(refusedView.findChild<QPushButton*>(QStringLiteral("assistant-setup-save"))->isEnabled());
-    EXPECT_TRUE(refusedView.findChild<QLabel*>(QStringLiteral("assistant-setup-unbuildable")));
+    EXPECT_TRUE(refusedView.findChild<QLabel*>(QStringLiteral("assistant-setup-unbuildable"))->isVisibleTo(&refusedView));
+    EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("assistant-setup-unbuildable"))->isVisibleTo(&view));
+}
+
+TEST_F(SetupScriptRunTest, TheSetupViewFollowsTheReleaseHostWhenItDrawsAndSaves)
+{
+    using Outcome = assistant_terminal_hand_off::Outcome;
+    const QString first = QStringLiteral("https://releases-one.keldra.test");
+    const QString second = QStringLiteral("https://releases-two.keldra.test");
+    Defaults::shared().setString(script::releaseHostKey, first);
+    AssistantTerminalSetupView view(AssistantGuide::make(Host::codex, alpha()), alpha(), std::nullopt);
+    QString saved;
+    view.setSave([&](QString text, QString) -> QCoro::Task<Outcome> {
+        saved = text;
+        co_return Outcome{};
+    });
+    view.resize(620, 900);
+    view.show();
+    auto* shown = view.findChild<QLabel*>(QStringLiteral("assistant-setup-script"));
+    EXPECT_TRUE(shown->text().contains(first));
+    Defaults::shared().setString(script::releaseHostKey, second);
+    view.update();
+    EXPECT_TRUE(test::waitUntil([&] { return shown->text().contains(second); })) << "drawn from the host as it is now";
+    const QString third = QStringLiteral("https://releases-three.keldra.test");
+    Defaults::shared().setString(script::releaseHostKey, third);
+    view.findChild<QPushButton*>(QStringLiteral("assistant-setup-save"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !saved.isEmpty(); }));
+    EXPECT_TRUE(saved.contains(third)) << "saved as built when pressed";
+    Defaults::shared().remove(script::releaseHostKey);
 }
 
 } // namespace
