@@ -20,7 +20,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QProcess>
+#include <QApplication>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +290,26 @@ TEST_F(SetupScriptRunTest, TheSetupViewSavesAnOwnerOnlyScriptAndTellsWhatHappene
     EXPECT_FALSE(refusedView.findChild<QPushButton*>(QStringLiteral("assistant-setup-save"))->isEnabled());
     EXPECT_TRUE(refusedView.findChild<QLabel*>(QStringLiteral("assistant-setup-unbuildable"))->isVisibleTo(&refusedView));
     EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("assistant-setup-unbuildable"))->isVisibleTo(&view));
+}
+
+TEST_F(SetupScriptRunTest, TheSavePanelSaysHowToRunTheScriptAndCancelsAsNone)
+{
+    using Outcome = assistant_terminal_hand_off::Outcome;
+    QString caption;
+    // The panel runs its own event loop; answer it once it is up.
+    QTimer answer;
+    answer.setInterval(1);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            caption = panel->windowTitle();
+            panel->reject();
+        }
+    });
+    answer.start();
+    const Outcome outcome = test::runTask(
+        assistant_terminal_hand_off::saveAndReveal(QStringLiteral("#!/bin/sh\n"), script::fileName(Host::codex), nullptr));
+    EXPECT_EQ(outcome.kind, Outcome::Kind::cancelled);
+    EXPECT_EQ(caption, QStringLiteral("Save the script, then run it from your file manager or a terminal."));
 }
 
 TEST_F(SetupScriptRunTest, TheSetupViewFollowsTheReleaseHostWhenItDrawsAndSaves)
