@@ -24,6 +24,8 @@ constexpr Mapping mappings[] = {
     {"your Mac", "your computer"},
     {"The Mac", "The computer"},
     {"no Mac", "no computer"},
+    // A saved script is run from the file manager or a terminal, whichever the user has.
+    {"double-click it in Finder to run it in Terminal", "run it from your file manager or a terminal"},
     {"in Finder", "in Files"},
     {"Finder", "Files"},
     {"the Keychain", "the keyring"},

@@ -62,6 +62,14 @@ QFont system(qreal pointSize, QFont::Weight weight)
     return font;
 }
 
+QFont monospaced(qreal pointSize, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(pointsForPixels(pointSize));
+    font.setWeight(weight);
+    return font;
+}
+
 QFont named(const QString& postScriptName, qreal pointSize)
 {
     const Style style = styleOf(postScriptName);

@@ -1,8 +1,10 @@
 #include "codebase/AssistantGuide.h"
 #include "codebase/AssistantSetupScript.h"
 #include "codebase/views/AssistantTerminalSetupView.h"
+#include "core/Defaults.h"
 #include "core/ServerEnvironment.h"
 #include "support/RunTask.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PlanButtons.h"
 #include "support/ScreenshotLightAndDark.h"
@@ -18,7 +20,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QProcess>
+#include <QApplication>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -244,10 +249,15 @@ TEST_F(SetupScriptRunTest, TheSetupViewSavesAnOwnerOnlyScriptAndTellsWhatHappene
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("The script could not be saved. ")));
     EXPECT_TRUE(status->text().endsWith(QStringLiteral(" The commands above still work: copy them into a terminal.")));
     save->click();
-    ASSERT_TRUE(test::waitUntil([&] { return status->text().contains(QStringLiteral("Setup script saved")); }));
+    ASSERT_TRUE(test::waitUntil([&] { return status->text() == QStringLiteral("Setup script saved"); }));
+    auto* detail = view.findChild<QLabel*>(QStringLiteral("assistant-setup-status-detail"));
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(status->font().weight(), QFont::DemiBold);
+    EXPECT_EQ(detail->font().weight(), QFont::Normal);
+    EXPECT_EQ(detail->y() - status->geometry().bottom() - 1, 2) << "2 points below the title";
     save->click();
     ASSERT_TRUE(test::waitUntil([&] { return answers.empty() && save->isEnabled(); }));
-    EXPECT_TRUE(status->text().contains(script::fileName(Host::codex))) << "a cancelled save keeps the last outcome";
+    EXPECT_TRUE(detail->text().contains(script::fileName(Host::codex))) << "a cancelled save keeps the last outcome";
 
     // The review folds out as a disclosure, read as a button that says whether it is open.
     auto* review = view.findChild<QToolButton*>(QStringLiteral("assistant-setup-review"));
@@ -264,6 +274,9 @@ TEST_F(SetupScriptRunTest, TheSetupViewSavesAnOwnerOnlyScriptAndTellsWhatHappene
     ASSERT_TRUE(test::waitUntil([&] { return box->isVisible() && box->height() > 16; }));
     const QRect scriptArea = view.findChild<QLabel*>(QStringLiteral("assistant-setup-script"))->geometry();
     EXPECT_EQ(scriptArea.topLeft(), QPoint(8, 8));
+    // Sized as every other 11-point text, not in typographic points.
+    EXPECT_DOUBLE_EQ(view.findChild<QLabel*>(QStringLiteral("assistant-setup-script"))->font().pointSizeF(),
+                     Fonts::system(11).pointSizeF());
     EXPECT_EQ(box->width() - scriptArea.right() - 1, 8);
     const QImage card = box->grab().toImage();
     const QColor edge = card.pixelColor(card.width() / 2, 1);
@@ -275,7 +288,55 @@ TEST_F(SetupScriptRunTest, TheSetupViewSavesAnOwnerOnlyScriptAndTellsWhatHappene
     unsafe.commands = {QStringLiteral("codex $(whoami)")};
     AssistantTerminalSetupView refusedView(unsafe, alpha(), tool());
     EXPECT_FALSE(refusedView.findChild<QPushButton*>(QStringLiteral("assistant-setup-save"))->isEnabled());
-    EXPECT_TRUE(refusedView.findChild<QLabel*>(QStringLiteral("assistant-setup-unbuildable")));
+    EXPECT_TRUE(refusedView.findChild<QLabel*>(QStringLiteral("assistant-setup-unbuildable"))->isVisibleTo(&refusedView));
+    EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("assistant-setup-unbuildable"))->isVisibleTo(&view));
+}
+
+TEST_F(SetupScriptRunTest, TheSavePanelSaysHowToRunTheScriptAndCancelsAsNone)
+{
+    using Outcome = assistant_terminal_hand_off::Outcome;
+    QString caption;
+    // The panel runs its own event loop; answer it once it is up.
+    QTimer answer;
+    answer.setInterval(1);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            caption = panel->windowTitle();
+            panel->reject();
+        }
+    });
+    answer.start();
+    const Outcome outcome = test::runTask(
+        assistant_terminal_hand_off::saveAndReveal(QStringLiteral("#!/bin/sh\n"), script::fileName(Host::codex), nullptr));
+    EXPECT_EQ(outcome.kind, Outcome::Kind::cancelled);
+    EXPECT_EQ(caption, QStringLiteral("Save the script, then run it from your file manager or a terminal."));
+}
+
+TEST_F(SetupScriptRunTest, TheSetupViewFollowsTheReleaseHostWhenItDrawsAndSaves)
+{
+    using Outcome = assistant_terminal_hand_off::Outcome;
+    const QString first = QStringLiteral("https://releases-one.keldra.test");
+    const QString second = QStringLiteral("https://releases-two.keldra.test");
+    Defaults::shared().setString(script::releaseHostKey, first);
+    AssistantTerminalSetupView view(AssistantGuide::make(Host::codex, alpha()), alpha(), std::nullopt);
+    QString saved;
+    view.setSave([&](QString text, QString) -> QCoro::Task<Outcome> {
+        saved = text;
+        co_return Outcome{};
+    });
+    view.resize(620, 900);
+    view.show();
+    auto* shown = view.findChild<QLabel*>(QStringLiteral("assistant-setup-script"));
+    EXPECT_TRUE(shown->text().contains(first));
+    Defaults::shared().setString(script::releaseHostKey, second);
+    view.update();
+    EXPECT_TRUE(test::waitUntil([&] { return shown->text().contains(second); })) << "drawn from the host as it is now";
+    const QString third = QStringLiteral("https://releases-three.keldra.test");
+    Defaults::shared().setString(script::releaseHostKey, third);
+    view.findChild<QPushButton*>(QStringLiteral("assistant-setup-save"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !saved.isEmpty(); }));
+    EXPECT_TRUE(saved.contains(third)) << "saved as built when pressed";
+    Defaults::shared().remove(script::releaseHostKey);
 }
 
 } // namespace

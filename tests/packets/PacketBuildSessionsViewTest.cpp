@@ -98,6 +98,24 @@ TEST(PacketBuildSessionsViewTest, CellsFallBackToADashAndOnlyWebAddressesLink)
     test::screenshotsLightAndDark(view, QStringLiteral("packet-build-sessions"));
 }
 
+TEST(PacketBuildSessionsViewTest, ALongFolderLosesItsStartWithinTheCell)
+{
+    test::TestClock clock;
+    PacketBuildSession deep = session("deep");
+    deep.folder = QStringLiteral("/home/demo/src/clients/keldra/worktrees/threads-drafts-first-cut/%1/checkout-alpha")
+                      .arg(QString(40, u'x'));
+    PacketBuildSessionsView view({deep}, std::nullopt, clock);
+    view.show();
+    auto* folder = view.findChild<QLabel*>(QStringLiteral("packet-build-folder"));
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->text().startsWith(u'\u2026')) << folder->text().toStdString();
+    EXPECT_TRUE(folder->text().endsWith(QStringLiteral("/checkout-alpha"))) << folder->text().toStdString();
+    EXPECT_LE(folder->fontMetrics().horizontalAdvance(folder->text()), 260);
+    EXPECT_LE(folder->width(), 260);
+    EXPECT_EQ(folder->toolTip(), *deep.folder);
+    EXPECT_EQ(folder->accessibleName(), *deep.folder) << "read out whole";
+}
+
 TEST(PacketBuildSessionsViewTest, CopyingMovesTheMarkToTheLastRowCopied)
 {
     test::TestClock clock;

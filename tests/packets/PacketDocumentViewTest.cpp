@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,43 @@ TEST_F(PacketDocumentViewTest, TheHandOffStartsUnfoldedFoldsOnceABuildStartedAnd
     EXPECT_EQ(texts(shown, "packet-archived-text"),
               (std::vector<QString>{"Archived: a read-only record of what was built."}));
     EXPECT_TRUE(shown.findChild<PacketPullRequestsSection*>());
+}
+
+TEST_F(PacketDocumentViewTest, CopiedMarksOutliveTheHandOffsRebuilds)
+{
+    PacketDocument document = packet(PacketState::planned);
+    PacketDocumentView& shown = show(document);
+    shown.select(PacketTab::handoff());
+    PacketHandoffView* handoff = shown.handoff();
+    ASSERT_TRUE(handoff);
+    auto* start = shown.findChild<PacketHandoffStart*>();
+    ASSERT_TRUE(start);
+    start->copy(QStringLiteral("Run"), QStringLiteral("claude"));
+    shown.setDocument(packet(PacketState::planned, {{"tasks.md", "- [ ] T-1\n", "h", "keldra"}}));
+    ASSERT_TRUE(shown.findChild<PacketHandoffStart*>());
+    EXPECT_EQ(shown.findChild<PacketHandoffStart*>()->copied(), "Run") << "a newer packet keeps the 2 s mark";
+
+    PacketBuildSession session;
+    session.id = QStringLiteral("s1");
+    session.sessionLabel = QStringLiteral("codex-resume-0199aa");
+    document.packet.sessions = std::vector{session};
+    shown.setDocument(document);
+    const auto copyTitles = [&] {
+        std::vector<QString> titles;
+        for (QPushButton* button : shown.findChildren<QPushButton*>(QStringLiteral("packet-build-copy")))
+            if (button->isVisibleTo(&shown))
+                titles.push_back(button->text());
+        return titles;
+    };
+    auto* copy = shown.findChild<QPushButton*>(QStringLiteral("packet-build-copy"));
+    ASSERT_TRUE(copy);
+    copy->click();
+    ASSERT_TRUE(test::waitUntil([&] { return copyTitles() == std::vector<QString>{"Copied"}; }));
+    handoff->setShowsStart(true);
+    EXPECT_EQ(copyTitles(), (std::vector<QString>{"Copied"})) << "opening the start keeps the mark";
+    document.packet.sessions->front().branch = QStringLiteral("threads/drafts");
+    shown.setDocument(document);
+    EXPECT_EQ(copyTitles(), (std::vector<QString>{"Copied"})) << "a newer packet keeps the mark";
 }
 
 } // namespace packet_document_view_test

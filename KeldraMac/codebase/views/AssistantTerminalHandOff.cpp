@@ -1,10 +1,12 @@
 #include "codebase/views/AssistantTerminalHandOff.h"
 
+#include "core/PlatformWords.h"
 #include "platform/FileViewer.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -15,6 +17,27 @@ namespace {
 Outcome failed(const QString& reason)
 {
     return {Outcome::Kind::failed, QStringLiteral("The script could not be saved. ") + reason};
+}
+
+// Qt's file panel has no line for a message: it is the panel's caption, as the program's other
+// panels have it. The panel lives on the heap: the settings window may be closed while it runs.
+std::optional<QString> runSavePanel(QWidget* parent, const QString& start)
+{
+    QPointer<QFileDialog> panel = new QFileDialog(
+        parent, PlatformWords::local(QStringLiteral("Save the script, then double-click it in Finder to run it in Terminal.")));
+    panel->setObjectName(QStringLiteral("assistant-setup-save-panel"));
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
+    panel->selectFile(start);
+    const bool accepted = panel->exec() == QDialog::Accepted;
+    if (!panel)
+        return std::nullopt;
+    const QStringList chosen = panel->selectedFiles();
+    delete panel.data();
+    if (!accepted || chosen.isEmpty())
+        return std::nullopt;
+    return chosen.constFirst();
 }
 
 } // namespace
@@ -46,9 +69,10 @@ QCoro::Task<Outcome> saveAndReveal(QString script, QString suggestedName, QWidge
         }
     }
     const QString start = QDir(folder).filePath(suggestedName);
-    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save setup script"), start);
-    if (path.isEmpty())
+    const std::optional<QString> chosen = runSavePanel(parent, start);
+    if (!chosen)
         co_return Outcome{};
+    const QString path = *chosen;
     const Outcome outcome = write(path, script);
     if (outcome.kind == Outcome::Kind::saved)
         FileViewer::revealItems({path});

@@ -32,17 +32,29 @@ public:
     void setSave(Save save) { save_ = std::move(save); }
     QString subtitle() const;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    // Built afresh from the guide, server, tool and release host as they are now.
+    std::optional<QString> script() const;
+    void followScript(const std::optional<QString>& script);
+    void save();
     QCoro::Task<void> saveScript(QString script);
     void showStatus(const assistant_terminal_hand_off::Outcome& outcome);
-    QWidget* review(const QString& script);
+    QWidget* review();
 
     AssistantGuide guide_;
     QString server_;
     std::optional<QString> toolPath_;
     Save save_;
     PlanPrimaryButton* saveButton_ = nullptr;
+    QWidget* review_ = nullptr;
+    QLabel* scriptText_ = nullptr;
+    QLabel* unbuildable_ = nullptr;
+    QWidget* statusBlock_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* statusDetail_ = nullptr;
 };
 
 // A disclosure of the assistant guides: the title beside an arrow that opens and closes `content`,

@@ -4,9 +4,9 @@
 #include "logging/views/DebugStyle.h"
 #include "ui/Appearance.h"
 #include "ui/DisclosureToggle.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextDocument>
@@ -29,11 +29,7 @@ constexpr char previewKeys[][9] = {"title", "name", "subject", "filename", "summ
 
 QFont treeFont(bool semibold)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(11);
-    if (semibold)
-        font.setWeight(QFont::DemiBold);
-    return font;
+    return Fonts::monospaced(11, semibold ? QFont::DemiBold : QFont::Normal);
 }
 
 // Spaces and line breaks of the text stay as they are.

@@ -9,6 +9,7 @@
 #include "ui/RoundedFill.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@ namespace keldra {
 namespace {
 
 const QString emDash = QStringLiteral("\u2014");
+constexpr int folderWidth = 260;
 
 QLabel* dash(QWidget* parent)
 {
@@ -53,6 +55,13 @@ PacketBuildSessionsView::PacketBuildSessionsView(std::vector<PacketBuildSession>
     tick->setInterval(std::chrono::minutes(1));
     connect(tick, &QTimer::timeout, this, &PacketBuildSessionsView::redraw);
     tick->start();
+    redraw();
+}
+
+void PacketBuildSessionsView::setInputs(std::vector<PacketBuildSession> sessions, std::optional<PacketProgress> progress)
+{
+    sessions_ = std::move(sessions);
+    progress_ = progress;
     redraw();
 }
 
@@ -115,8 +124,13 @@ void PacketBuildSessionsView::addRow(QGridLayout& grid, int row, const PacketBui
 {
     QWidget* table = grid.parentWidget();
     QLabel* folder = monospacedCell("packet-build-folder", session.folder, table);
-    folder->setToolTip(session.folder.value_or(QString()));
-    folder->setMaximumWidth(260);
+    if (session.folder) {
+        // Folders share their start; the end tells sessions apart, so a long one loses its start.
+        folder->setText(QFontMetrics(folder->font()).elidedText(*session.folder, Qt::ElideLeft, folderWidth));
+        folder->setToolTip(*session.folder);
+        folder->setAccessibleName(*session.folder);
+    }
+    folder->setMaximumWidth(folderWidth);
     grid.addWidget(folder, row, 0, Qt::AlignLeft);
     grid.addWidget(monospacedCell("packet-build-branch", session.branch, table), row, 1, Qt::AlignLeft);
     // Only web addresses become links; anything else the backend sent reads as missing.

@@ -24,6 +24,8 @@ public:
     PacketBuildSessionsView(std::vector<PacketBuildSession> sessions, std::optional<PacketProgress> progress,
                             const Clock& clock, QWidget* parent = nullptr);
 
+    // New sessions or progress for the same place: the copied mark stays.
+    void setInputs(std::vector<PacketBuildSession> sessions, std::optional<PacketProgress> progress);
     void redraw();
     // Puts the session's label on the clipboard and marks its row as copied.
     void copyLabel(const PacketBuildSession& session);

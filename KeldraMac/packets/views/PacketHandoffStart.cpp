@@ -40,6 +40,15 @@ PacketHandoffStart::PacketHandoffStart(PacketDocument document, std::optional<QS
     rebuild();
 }
 
+void PacketHandoffStart::setInputs(PacketDocument document, std::optional<QString> checkoutFolder,
+                                   std::optional<PacketRootInfo> root)
+{
+    document_ = std::move(document);
+    checkoutFolder_ = std::move(checkoutFolder);
+    root_ = std::move(root);
+    rebuild();
+}
+
 PacketAgent PacketHandoffStart::chosenAgent()
 {
     return Defaults::shared().string(agentKey) == QStringLiteral("codex") ? PacketAgent::codex : PacketAgent::claude;

@@ -26,6 +26,10 @@ public:
     PacketHandoffStart(PacketDocument document, std::optional<QString> checkoutFolder,
                        std::optional<PacketRootInfo> root, bool folded, QWidget* parent = nullptr);
 
+    // A newer packet for the same place: a copied mark stays until its time is up.
+    void setInputs(PacketDocument document, std::optional<QString> checkoutFolder, std::optional<PacketRootInfo> root);
+    bool folded() const { return folded_; }
+
     // Anything stored but "codex" is Claude Code.
     static PacketAgent chosenAgent();
     void choose(PacketAgent agent);

@@ -96,9 +96,15 @@ void PacketHandoffView::refreshPullRequests()
 
 void PacketHandoffView::rebuild()
 {
-    // The pull-request section keeps its form, and the focus in it, across rebuilds.
-    const QPointer<QWidget> focused = pullRequests_ ? setWidgetAside(*pullRequests_, *this) : nullptr;
+    // The kept parts keep their forms, copied marks and the focus in them across rebuilds.
+    QPointer<QWidget> focused;
+    for (QWidget* kept : {static_cast<QWidget*>(pullRequests_), static_cast<QWidget*>(sessions_),
+                          static_cast<QWidget*>(start_)})
+        if (kept)
+            if (QWidget* had = setWidgetAside(*kept, *this))
+                focused = had;
     fill();
+    discardUnplaced();
     // Shown at once, not when the event loop next runs, so a packet shows whole as it is set.
     for (int i = 0; i < column_->count(); ++i)
         if (QWidget* widget = column_->itemAt(i)->widget())
@@ -118,19 +124,19 @@ void PacketHandoffView::fill()
         column_->addWidget(makeBuiltSummary(built->heading, built->summary, parent));
         column_->addWidget(takePullRequests(parent));
         if (!sessions.empty())
-            column_->addWidget(new PacketBuildSessionsView(sessions, std::nullopt, clock_, parent));
+            column_->addWidget(takeSessions(sessions, std::nullopt, parent));
         return;
     }
     const auto& build = std::get<PacketHandoff::Build>(handoff->value);
     const bool started = !sessions.empty() || !document_.packet.pullRequests.value_or(std::vector<PacketPullRequest>{}).empty();
     if (!started) {
-        column_->addWidget(new PacketHandoffStart(document_, checkoutFolder_, root_, false, parent));
+        column_->addWidget(takeStart(false, parent));
         column_->addWidget(takePullRequests(parent));
         return;
     }
     column_->addWidget(takePullRequests(parent));
     if (!sessions.empty())
-        column_->addWidget(new PacketBuildSessionsView(sessions, build.progress, clock_, parent));
+        column_->addWidget(takeSessions(sessions, build.progress, parent));
     column_->addWidget(makeFoldedStart(parent));
 }
 
@@ -147,6 +153,47 @@ QWidget* PacketHandoffView::takePullRequests(QWidget* parent)
     return pullRequests_;
 }
 
+QWidget* PacketHandoffView::takeSessions(const std::vector<PacketBuildSession>& sessions,
+                                         std::optional<PacketProgress> progress, QWidget* parent)
+{
+    if (sessions_)
+        sessions_->setInputs(sessions, progress);
+    else
+        sessions_ = new PacketBuildSessionsView(sessions, progress, clock_, parent);
+    sessions_->setParent(parent);
+    sessions_->show();
+    return sessions_;
+}
+
+QWidget* PacketHandoffView::takeStart(bool folded, QWidget* parent)
+{
+    // The unfolded start and the one in the folded group are different forms.
+    if (start_ && start_->folded() != folded) {
+        discardWidget(start_);
+        start_ = nullptr;
+    }
+    if (start_)
+        start_->setInputs(document_, checkoutFolder_, root_);
+    else
+        start_ = new PacketHandoffStart(document_, checkoutFolder_, root_, folded, parent);
+    start_->setParent(parent);
+    start_->show();
+    return start_;
+}
+
+// A kept part the new form has no place for goes; it would start afresh if it came back.
+void PacketHandoffView::discardUnplaced()
+{
+    if (sessions_ && sessions_->parentWidget() == this) {
+        discardWidget(sessions_);
+        sessions_ = nullptr;
+    }
+    if (start_ && start_->parentWidget() == this) {
+        discardWidget(start_);
+        start_ = nullptr;
+    }
+}
+
 QWidget* PacketHandoffView::makeFoldedStart(QWidget* parent)
 {
     auto* group = new QWidget(parent);
@@ -156,7 +203,7 @@ QWidget* PacketHandoffView::makeFoldedStart(QWidget* parent)
                                       showsStart_, [this](bool open) { setShowsStart(open); }, group);
     layout->addWidget(fold, 0, Qt::AlignLeft);
     if (showsStart_)
-        layout->addWidget(new PacketHandoffStart(document_, checkoutFolder_, root_, true, group));
+        layout->addWidget(takeStart(true, group));
     return group;
 }
 

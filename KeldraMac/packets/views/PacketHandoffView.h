@@ -15,10 +15,13 @@ class QVBoxLayout;
 namespace keldra {
 
 class Clock;
+class PacketBuildSessionsView;
+class PacketHandoffStart;
 
 // A packet document's "Hand-off" tab: how to start the build until one has started, then the pull
 // requests and build sessions with the start folded away, and what was built once it is done. The
-// pull-request section and the folded group keep their state across newer packets.
+// pull-request section, the build sessions, the start and the folded group keep their state (a
+// copied mark, the focus) across rebuilds.
 class PacketHandoffView : public QWidget {
     Q_OBJECT
 
@@ -44,6 +47,10 @@ private:
     void fill();
     void refreshPullRequests();
     QWidget* takePullRequests(QWidget* parent);
+    QWidget* takeSessions(const std::vector<PacketBuildSession>& sessions, std::optional<PacketProgress> progress,
+                          QWidget* parent);
+    QWidget* takeStart(bool folded, QWidget* parent);
+    void discardUnplaced();
     QWidget* makeFoldedStart(QWidget* parent);
     QWidget* makeBuiltSummary(const QString& heading, const std::vector<QString>& summary, QWidget* parent);
 
@@ -56,6 +63,8 @@ private:
     bool showsStart_ = false;
     QVBoxLayout* column_;
     QPointer<PacketPullRequestsSection> pullRequests_;
+    QPointer<PacketBuildSessionsView> sessions_;
+    QPointer<PacketHandoffStart> start_;
 };
 
 } // namespace keldra
