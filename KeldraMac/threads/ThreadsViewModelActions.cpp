@@ -70,18 +70,6 @@ void queueWrite(const std::shared_ptr<AppDatabase>& database, ThreadUpdate updat
         tag);
 }
 
-// Runs at once on the main thread, before the operation goes on, so that a list observation fetched
-// after the change already reads it. A failed write is ignored, as a queued one is.
-void writeNow(const std::shared_ptr<AppDatabase>& database, const ThreadUpdate& update)
-{
-    if (!database)
-        return;
-    try {
-        database->dbQueue()->write([&update](SQLite::Database& db) { update.run(db); });
-    } catch (const std::exception&) {
-    }
-}
-
 QString nowText()
 {
     return timestamp::formatInternetDateTime(Clock::system().now());
@@ -258,7 +246,7 @@ void ThreadsViewModel::toggleFavorite(QString threadId)
     const auto toggle = [&favorite](ThreadTrack& track) { favorite = track.isFavorite = !track.isFavorite; };
     if (!changeTrack(*this, threadId, toggle))
         return;
-    writeNow(database_, {"UPDATE thread SET isFavorite = ? WHERE id = ?", {favorite, threadId}});
+    queueWrite(database_, {"UPDATE thread SET isFavorite = ? WHERE id = ?", {favorite, threadId}});
     sendIgnoringReply(apiClient_, [threadId, favorite](const ThreadEndpoints& endpoints) -> QCoro::Task<void> {
         co_await endpoints.setThreadFavorite(threadId, favorite);
     });
@@ -277,7 +265,7 @@ void ThreadsViewModel::setWorkspace(std::optional<QString> workspaceId, QString 
 {
     if (!changeTrack(*this, threadId, [&workspaceId](ThreadTrack& track) { track.workspaceId = workspaceId; }))
         return;
-    writeNow(database_, {"UPDATE thread SET workspaceId = ? WHERE id = ?", {optionalText(workspaceId), threadId}});
+    queueWrite(database_, {"UPDATE thread SET workspaceId = ? WHERE id = ?", {optionalText(workspaceId), threadId}});
     sendIgnoringReply(apiClient_, [threadId, workspaceId](const ThreadEndpoints& endpoints) -> QCoro::Task<void> {
         co_await endpoints.moveThread(threadId, workspaceId);
     });

@@ -47,9 +47,10 @@ protected:
         model.setThreads(std::move(tracks));
     }
 
-    // One column of a Thread's row as the table holds it now, queued writes or not; no value for NULL.
-    std::optional<QString> storedNow(const QString& id, const char* name)
+    // One column of a Thread's row once every queued write has run; no value for NULL.
+    std::optional<QString> column(const QString& id, const char* name)
     {
+        runTask(database->dbQueue()->writeAsync([](SQLite::Database&) {}));
         return database->dbQueue()->read([&](SQLite::Database& db) -> std::optional<QString> {
             SQLite::Statement query(db, std::string("SELECT ") + name + " FROM thread WHERE id = ?");
             query.bind(1, id.toStdString());
@@ -57,13 +58,6 @@ protected:
                 return std::nullopt;
             return QString::fromStdString(query.getColumn(0).getString());
         });
-    }
-
-    // One column of a Thread's row once every queued write has run; no value for NULL.
-    std::optional<QString> column(const QString& id, const char* name)
-    {
-        runTask(database->dbQueue()->writeAsync([](SQLite::Database&) {}));
-        return storedNow(id, name);
     }
 
     // Every request from now on ends as a cancelled transfer before it is sent.
