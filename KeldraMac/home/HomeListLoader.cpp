@@ -48,6 +48,7 @@ void HomeListLoader::start()
 void HomeListLoader::stop()
 {
     running_ = false;
+    ++homeRun_;
     homeIdentity_.reset();
     disconnect(databaseWatch_);
 }
@@ -100,8 +101,10 @@ void HomeListLoader::restartHomeLoad()
 
 QCoro::Task<void> HomeListLoader::homeLoad(HomeLoad identity, Bound bound)
 {
+    const quint64 run = ++homeRun_;
     const AppDependencies* deps = env_.deps ? env_.deps() : nullptr;
-    if (!deps)
+    // Signed out there is nothing to load, and a request would only meet a refusal.
+    if (!deps || !identity.account)
         co_return;
     HomeViewModel& home = HomeViewModel::shared(env_.appState);
     ThreadsViewModel& threads = ThreadsViewModel::shared(env_.appState);
@@ -113,21 +116,15 @@ QCoro::Task<void> HomeListLoader::homeLoad(HomeLoad identity, Bound bound)
     const std::optional<QString>& loaded = env_.account.homeLoadedAccount();
     const bool accountChanged = loaded && loaded != key;
     co_await bound(home.load(identity.request > 0 || accountChanged));
-    // A run that a newer one replaced, or whose screen went away, still finishes; one whose account
-    // is no longer the active one stops, or it would record its account and profile over that one.
-    const auto sameAccount = [&] { return activeKey() == key; };
-    if (!sameAccount())
+    const auto stillCurrent = [&] { return run == homeRun_ && activeKey() == key; };
+    if (!stillCurrent())
         co_return;
     env_.account.setHomeLoadedAccount(key);
     if (loadRequestID_ > 0) {
         co_await bound(threads.refresh());
-        if (!sameAccount())
+        if (!stillCurrent())
             co_return;
     }
-    // Signed out, a profile can only be the shared cache's, left by whoever signed in last: it is
-    // not made the current user.
-    if (!key)
-        co_return;
     if (const std::optional<BootstrapResponse::Profile>& profile = home.profile())
         co_await bound(env_.authState.updateAccount(userProfile(*profile)));
 }

@@ -24,16 +24,16 @@ public:
 
     // The screen is shown: every load starts.
     void start();
-    // The screen went away: nothing new starts; running loads finish their steps.
+    // The screen went away: the running loads end at their next step.
     void stop();
     // The refresh button and "Retry": counts one more request, which restarts the home load.
     void requestLoad();
 
     // The identity of the home load that the current state asks for.
     HomeLoad homeLoadIdentity() const;
-    // One run of the home load. It goes on through its steps when a newer run starts or the loader
-    // stops, and ends after an awaited step only once the active account is no longer the one it
-    // began for, so that a stale profile never lands in another account's entry.
+    // One run of the home load. It ends after any awaited step once a newer run has started, the
+    // loader has stopped or the active account is no longer the one it began for, so that a stale
+    // profile never lands in another account's entry.
     QCoro::Task<void> homeLoad(HomeLoad identity, Bound bound);
 
 signals:
@@ -49,6 +49,7 @@ private:
     MacViewEnvironment env_;
     int loadRequestID_ = 0;
     bool running_ = false;
+    quint64 homeRun_ = 0;
     std::optional<HomeLoad> homeIdentity_;
     QMetaObject::Connection databaseWatch_;
 };

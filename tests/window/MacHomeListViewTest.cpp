@@ -375,37 +375,6 @@ TEST_F(MacHomeListViewTest, AHomeLoadThatEndsForAnotherAccountLeavesThatAccountA
     EXPECT_EQ(app().account().homeLoadedAccount(), std::nullopt);
 }
 
-// Cancellation is cooperative: a run whose screen went away, or that a newer run replaced, goes on
-// with its steps for the same account: it records the account and refreshes the Thread list.
-TEST_F(MacHomeListViewTest, AReplacedHomeLoadStillFinishesItsSteps)
-{
-    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
-    const std::optional<QString> key = auth().accountList().activeKey;
-    HomeListLoader loader(model->viewEnvironment());
-    loader.requestLoad();
-    server->clearRequests();
-    server->failNext("GET", "/api/private/mobile/bootstrap", {.delay = std::chrono::milliseconds(300)});
-    QCoro::Task<void> replaced = loader.homeLoad(loader.homeLoadIdentity(), Bound(&loader));
-    QCoro::Task<void> newer = loader.homeLoad(loader.homeLoadIdentity(), Bound(&loader));
-    loader.stop();
-    runTask(std::move(replaced));
-    runTask(std::move(newer));
-
-    EXPECT_EQ(app().account().homeLoadedAccount(), key);
-    EXPECT_EQ(server->requests("GET", "/api/private/mobile/threads").size(), 2u) << "each run refreshed the list";
-}
-
-// With no active account the run still loads the home model and records that none is loaded.
-TEST_F(MacHomeListViewTest, AHomeLoadWithNoAccountRecordsNoneAsLoaded)
-{
-    ASSERT_FALSE(auth().accountList().activeAccount());
-    app().account().setHomeLoadedAccount(QStringLiteral("gone"));
-    HomeListLoader loader(model->viewEnvironment());
-    runTask(loader.homeLoad(loader.homeLoadIdentity(), Bound(&loader)));
-    EXPECT_EQ(app().account().homeLoadedAccount(), std::nullopt);
-    EXPECT_EQ(HomeViewModel::shared(app()).apiClient(), model->deps()->apiClient());
-}
-
 // The signed-in account's Threads arrive through sync into the local table and from there into the
 // list; the archived ones come from the backend; a click opens one in the active tab.
 TEST_F(MacHomeListViewTest, ListsTheSyncedThreadsAndTheArchivedOnesAndOpensOne)
