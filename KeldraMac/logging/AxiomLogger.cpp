@@ -167,8 +167,10 @@ void AxiomLogger::append(LogEntry entry)
 {
     buffer_.push_back(std::move(entry));
     persistBuffer();
-    // Also above the threshold: a failed batch back in the buffer goes again with the next entry.
-    if (buffer_.size() >= std::size_t(maxBufferSize))
+    // Only the entry that crosses the threshold: above it the buffer holds a failed batch, and
+    // sending it again with every further entry would hit a failing ingest once per log line.
+    // The periodic flush retries it.
+    if (buffer_.size() == std::size_t(maxBufferSize))
         detach(this, [this](Bound) { return flush(); }, QStringLiteral("axiom flush"));
 }
 
