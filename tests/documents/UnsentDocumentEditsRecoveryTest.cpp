@@ -289,6 +289,9 @@ TEST_P(PartDuringStartTest, ACellIsSavedOnceOverTheStartsRevision)
         editor->reconcile({row});
     }
     ASSERT_TRUE(waitUntil([&] { return !database->drafts()->read(key); })) << "nothing left for the next start";
+    // A left editor's save may still be reading its answer: one more answered request lets it end
+    // before the client goes.
+    runTask(DocumentEndpoints(*client).asset(QStringLiteral("asset-demo-brief")));
 }
 
 TEST_P(PartDuringStartTest, HeaderFieldsGoOnceAndOnlyWhatStillDiffers)
