@@ -1,12 +1,12 @@
 #include "codebase/views/AssistantTerminalHandOff.h"
 
+#include "codebase/views/FileDialogRun.h"
 #include "core/PlatformWords.h"
 #include "platform/FileViewer.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -23,21 +23,14 @@ Outcome failed(const QString& reason)
 // panels have it. The panel lives on the heap: the settings window may be closed while it runs.
 std::optional<QString> runSavePanel(QWidget* parent, const QString& start)
 {
-    QPointer<QFileDialog> panel = new QFileDialog(
+    auto* panel = new QFileDialog(
         parent, PlatformWords::local(QStringLiteral("Save the script, then double-click it in Finder to run it in Terminal.")));
     panel->setObjectName(QStringLiteral("assistant-setup-save-panel"));
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setFileMode(QFileDialog::AnyFile);
     panel->setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
     panel->selectFile(start);
-    const bool accepted = panel->exec() == QDialog::Accepted;
-    if (!panel)
-        return std::nullopt;
-    const QStringList chosen = panel->selectedFiles();
-    delete panel.data();
-    if (!accepted || chosen.isEmpty())
-        return std::nullopt;
-    return chosen.constFirst();
+    return runFileDialog(panel);
 }
 
 } // namespace

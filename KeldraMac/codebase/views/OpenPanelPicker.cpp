@@ -1,8 +1,9 @@
 #include "codebase/views/OpenPanelPicker.h"
 
+#include "codebase/views/FileDialogRun.h"
+
 #include <QDir>
 #include <QFileDialog>
-#include <QPointer>
 
 namespace keldra {
 
@@ -12,7 +13,7 @@ namespace {
 // replaces it), and deletes it then; that ends the panel as cancelled.
 std::optional<QString> runOpenPanel(QWidget* parent, const QString& message, bool folders)
 {
-    QPointer<QFileDialog> panel = new QFileDialog(parent, message);
+    auto* panel = new QFileDialog(parent, message);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setFileMode(folders ? QFileDialog::Directory : QFileDialog::ExistingFile);
     panel->setOption(QFileDialog::ShowDirsOnly, folders);
@@ -20,14 +21,7 @@ std::optional<QString> runOpenPanel(QWidget* parent, const QString& message, boo
     panel->setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
     // Else it opens on the folder the program was started from.
     panel->setDirectory(QDir::homePath());
-    const bool accepted = panel->exec() == QDialog::Accepted;
-    if (!panel)
-        return std::nullopt;
-    const QStringList chosen = panel->selectedFiles();
-    delete panel.data();
-    if (!accepted || chosen.isEmpty())
-        return std::nullopt;
-    return chosen.constFirst();
+    return runFileDialog(panel);
 }
 
 } // namespace
