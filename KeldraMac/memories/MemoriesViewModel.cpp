@@ -245,6 +245,7 @@ void MemoriesViewModel::startObserving()
         setTotalCount(0);
     }
     observedDatabase_ = database_;
+    ownCommit_ = 0;
     printMemories(QStringLiteral("startObserving() — value observation of the transcript table starts"));
     observation_ = std::make_shared<Observation>(*database_, clock_);
     detach([model = QPointer(this), observation = observation_] { return follow(model, observation); },
@@ -272,6 +273,8 @@ QCoro::Task<void> MemoriesViewModel::follow(QPointer<MemoriesViewModel> model, s
             exited();
             co_return;
         }
+        if (observation->values.commitsSeen() < model->ownCommit_)
+            continue;
         const Timestamp now = observation->clock.now();
         QFuture<std::vector<MemoryItem>> converting = QtConcurrent::run([rows, now] {
             return visibleMemoryItems(*rows, now);
@@ -295,6 +298,12 @@ void MemoriesViewModel::applyResult(std::vector<MemoryItem> items, qsizetype row
     setMemories(std::move(items));
     setTotalCount(visible);
     setLoading(false);
+}
+
+void MemoriesViewModel::noteOwnWrite()
+{
+    if (database_ && database_ == observedDatabase_)
+        ownCommit_ = std::max(ownCommit_, database_->dbQueue()->lastWriteCommit());
 }
 
 void MemoriesViewModel::stopObserving()
@@ -335,6 +344,7 @@ void MemoriesViewModel::toggleFavorite(QString id)
     emit changed();
     if (database_)
         writeTranscriptFavorite(*database_, id, isFavorite);
+    noteOwnWrite();
     std::shared_ptr<APIClient> client = apiClient_;
     if (!client)
         return;
@@ -359,6 +369,7 @@ void MemoriesViewModel::rename(QString id, QString title)
     std::optional<QString> oldName;
     if (database_)
         oldName = replaceTranscriptName(*database_, id, title);
+    noteOwnWrite();
     std::shared_ptr<APIClient> client = apiClient_;
     if (!client)
         return;
@@ -407,6 +418,7 @@ void MemoriesViewModel::revertRename(const QString& id, const QString& failedTit
 {
     if (database_)
         restoreTranscriptName(*database_, id, failedTitle, oldName);
+    noteOwnWrite();
     MemoryItem* memory = findMemory(id);
     if (!memory || memory->title != failedTitle)
         return;

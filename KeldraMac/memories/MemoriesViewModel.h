@@ -103,6 +103,7 @@ private:
 
     static QCoro::Task<void> follow(QPointer<MemoriesViewModel> model, std::shared_ptr<Observation> observation);
     void applyResult(std::vector<MemoryItem> items, qsizetype rowCount);
+    void noteOwnWrite();
     void setTotalCount(qint64 count);
     void setIsLoadingMore(bool isLoadingMore);
     void setError(std::optional<QString> error);
@@ -122,6 +123,9 @@ private:
     std::shared_ptr<AppDatabase> database_;
     std::shared_ptr<Observation> observation_;
     std::shared_ptr<AppDatabase> observedDatabase_;
+    // The commit of this model's last write to the observed rows: a value read before it would
+    // take back what the list already shows, so it waits for the value that follows.
+    std::uint64_t ownCommit_ = 0;
     // Per memory, the titles still to send, the one being sent first.
     std::map<QString, std::deque<PendingRename>> pendingRenames_;
 };

@@ -140,9 +140,10 @@ void DatabaseObservation::disposeInBackground(std::function<void()> destroy)
 
 DatabaseObservation::Value DatabaseObservation::takeResult()
 {
-    Value value = std::move(results_.front());
+    Result result = std::move(results_.front());
     results_.pop_front();
-    return value;
+    takenCommitsSeen_ = result.commitsSeen;
+    return std::move(result.value);
 }
 
 void DatabaseObservation::notifyChange()
@@ -233,7 +234,7 @@ void DatabaseObservation::fetched()
     if (equal_)
         last_ = outcome->value;
     if (!duplicate) {
-        results_.push_back(outcome->value);
+        results_.push_back({outcome->value, outcome->commitsSeen});
         emit updated();
     }
     // A notice that arrived while the fetch waited for a reader may be for a commit it already saw.

@@ -65,6 +65,8 @@ public:
 
     bool hasResult() const { return !results_.empty(); }
     Value takeResult();
+    // The commits the read of the result last taken saw (the first N published).
+    std::uint64_t takenCommitsSeen() const { return takenCommitsSeen_; }
     // Finished: cancelled, failed (error() is set) or its pool closed (error() is a closed error).
     bool isFinished() const { return finished_; }
     std::exception_ptr error() const { return error_; }
@@ -141,7 +143,12 @@ private:
     std::optional<std::set<std::string>> region_;
     // The previous result, kept only to tell duplicates apart.
     Value last_;
-    std::deque<Value> results_;
+    struct Result {
+        Value value;
+        std::uint64_t commitsSeen = 0;
+    };
+    std::deque<Result> results_;
+    std::uint64_t takenCommitsSeen_ = 0;
 };
 
 } // namespace keldra

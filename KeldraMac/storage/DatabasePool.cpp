@@ -17,6 +17,13 @@ namespace keldra {
 
 namespace {
 
+// The calling thread's last write: which pool, and the commit it published (0 for none).
+struct LastWrite {
+    const DatabasePool* pool = nullptr;
+    std::uint64_t commit = 0;
+};
+thread_local LastWrite lastWrite;
+
 const int connectionFlags = SQLite::OPEN_NOMUTEX;
 
 bool isInternalTable(const char* table)
@@ -124,6 +131,7 @@ void DatabasePool::writeBody(const Body& body)
 void DatabasePool::performWrite(const Body& body)
 {
     std::lock_guard lock(writerMutex_);
+    lastWrite = {this, 0};
     if (!writer_)
         throw DatabaseError(DatabaseError::Kind::closed);
     changedTables_.clear();
@@ -139,9 +147,14 @@ void DatabasePool::performWrite(const Body& body)
     }
     // Published while the writer is still held, so observations hear of commits in commit order.
     if (!changedTables_.empty()) {
-        ++publishedCommits_;
+        lastWrite.commit = ++publishedCommits_;
         publish(changedTables_);
     }
+}
+
+std::uint64_t DatabasePool::lastWriteCommit() const
+{
+    return lastWrite.pool == this ? lastWrite.commit : 0;
 }
 
 std::unique_ptr<SQLite::Database> DatabasePool::acquireReader()

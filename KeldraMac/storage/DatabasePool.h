@@ -110,6 +110,11 @@ public:
     // shared read counts once.
     std::uint64_t observationReads() const { return observationReads_.load(); }
 
+    // The number of the commit the calling thread's last write on this pool published; 0 when that
+    // write changed nothing (or failed, or was on another pool). An observed value whose
+    // commitsSeen() reaches it shows that write.
+    std::uint64_t lastWriteCommit() const;
+
 private:
     friend class DatabaseObservation;
     class Reader;

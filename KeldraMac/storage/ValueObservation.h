@@ -59,6 +59,9 @@ public:
     }
 
     void cancel() { core_->cancel(); }
+    // The commits the value next() handed over last was read after: it shows a write whose
+    // DatabasePool::lastWriteCommit() is at most this. A newer value follows any commit it missed.
+    std::uint64_t commitsSeen() const { return core_->takenCommitsSeen(); }
     bool isRefreshing() const { return core_->isRefreshing(); }
     // A value waits that next() would hand over at once.
     bool hasValue() const { return core_->hasResult(); }

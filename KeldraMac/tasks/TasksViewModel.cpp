@@ -121,6 +121,7 @@ void TasksViewModel::startObserving()
     if (!database_ || observation_)
         return;
     observation_ = std::make_shared<Observation>(*database_);
+    ownCommit_ = 0;
     detach(this, [this, observation = observation_](Bound) { return follow(observation); }, tasksTag);
     if (tasks_.empty())
         setLoading(true);
@@ -135,6 +136,8 @@ QCoro::Task<void> TasksViewModel::follow(std::shared_ptr<Observation> observatio
         std::shared_ptr<const std::vector<TaskItem>> items = co_await bound(std::move(next));
         if (!items || observation->cancelled)
             co_return;
+        if (observation->values.commitsSeen() < ownCommit_)
+            continue;
         applyResult(*items);
     }
 }
@@ -176,6 +179,7 @@ void TasksViewModel::writeColumn(const char* column, const std::optional<QString
             update.bind(2, id.toStdString());
             update.exec();
         });
+        ownCommit_ = std::max(ownCommit_, database_->dbQueue()->lastWriteCommit());
     } catch (const std::exception&) {
     }
 }
@@ -191,6 +195,7 @@ void TasksViewModel::writeFlag(const char* column, bool value, const QString& id
             update.bind(2, id.toStdString());
             update.exec();
         });
+        ownCommit_ = std::max(ownCommit_, database_->dbQueue()->lastWriteCommit());
     } catch (const std::exception&) {
     }
 }

@@ -108,6 +108,9 @@ private:
     std::shared_ptr<APIClient> apiClient_;
     std::shared_ptr<AppDatabase> database_;
     std::shared_ptr<Observation> observation_;
+    // The commit of this model's last write to the observed rows: a value read before it would
+    // take back what the list already shows, so it waits for the value that follows.
+    std::uint64_t ownCommit_ = 0;
     std::set<QString> recentlyCompletedIds_;
     Sleep sleep_;
 };

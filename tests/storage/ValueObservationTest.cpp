@@ -207,6 +207,31 @@ TEST_F(ValueObservationTest, ResultsArriveInOrderOnTheMainThreadWhileFetchesRunO
     EXPECT_FALSE(fetchedOnMainThread);
 }
 
+// A value read before this thread's write says so, and the value after the write shows it: a list
+// that changed a row itself keeps what it shows until a value that has its write arrives.
+TEST_F(ValueObservationTest, AValueTellsWhetherItWasReadAfterThisThreadsWrite)
+{
+    insert("a");
+    EXPECT_EQ(pool_->lastWriteCommit(), 1u);
+    Probe::hold = true;
+    Probe::holding = false;
+    ValueObservation<Names> observation(pool_, probedItemNames);
+    ASSERT_TRUE(test::waitUntil([] { return Probe::holding.load(); }));
+    insert("b");
+    const std::uint64_t written = pool_->lastWriteCommit();
+    Probe::hold = false;
+
+    EXPECT_EQ(next(observation), Names{"a"});
+    EXPECT_LT(observation.commitsSeen(), written);
+    EXPECT_EQ(next(observation), (Names{"a", "b"}));
+    EXPECT_GE(observation.commitsSeen(), written);
+
+    pool_->write([](SQLite::Database& db) { db.exec("UPDATE item SET name = name WHERE id = 99"); });
+    EXPECT_EQ(pool_->lastWriteCommit(), 0u) << "a write that changed nothing published no commit";
+    const auto other = DatabasePool::open(dir_.filePath(QStringLiteral("other.sqlite")));
+    EXPECT_EQ(other->lastWriteCommit(), 0u) << "another pool's write";
+}
+
 TEST_F(ValueObservationTest, ACommitMadeWhileTheFetchWaitsForAReaderCausesNoSecondFetch)
 {
     // Every reader is held, so the first fetch waits in the queue while a commit lands.
