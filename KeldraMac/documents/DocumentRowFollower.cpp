@@ -272,7 +272,12 @@ void DocumentRowFollower::applyAssetRow(const AssetRecord& row)
     if (editable
         && (restored || outcome == EditedText::AbsorbOutcome::merged || outcome == EditedText::AbsorbOutcome::conflict)) {
         stage(text.local);
-        journal(text.local, text.base);
+        // A merge that ends at the server's text (another's save of what was typed here, the start's
+        // say) leaves nothing to keep: an entry rewritten here would outlive every save.
+        if (!restored && text.local == text.base && journal_)
+            journal_->settle(DraftJournal::documentKey(assetId_), text.local);
+        else
+            journal(text.local, text.base);
     }
     // The restored text shows where it was typed: in the editor.
     if (restored || headersTyped)

@@ -206,6 +206,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScreenDuringStartTest,
                                            ScreenDuringStart{"ReadAnsweredNothingMoreTyped", std::nullopt, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The kept words reach the backend another way while the start's read is on its way (another
+// device saved the same text, or the sync echoed the start's save before its answer): the screen
+// takes them as the server's text and the entry goes, with nothing left for a later start.
+TEST_F(UnsentDocumentEditsRecoveryTest, KeptWordsTheServerHoldsMeanwhileLeaveNoEntry)
+{
+    const QString key = DraftJournal::documentKey(QStringLiteral("asset-demo-brief"));
+    const DocumentEndpoints documents(*client);
+    const QString base = runTask(documents.asset(QStringLiteral("asset-demo-brief"))).content.value_or(QString());
+    const QString typed = base + QStringLiteral("\nTyped before the crash");
+    database->drafts()->write(key, {typed, base});
+    server->failNext("GET", assetPath("asset-demo-brief"), {.delay = std::chrono::seconds(20)});
+    bool done = false;
+    detach([this, &done]() -> QCoro::Task<void> {
+        co_await UnsentDocumentEditsRecovery::recover(database, client);
+        done = true;
+    }, QStringLiteral("test"));
+    open("asset-demo-brief");
+    ASSERT_TRUE(waitUntil([&] { return tab().asset().has_value() && !tab().isLoading(); }, syncWait));
+
+    serverWrites("asset-demo-brief", typed);
+    ASSERT_TRUE(waitUntil([&] { return tab().text().base == typed; }, syncWait));
+    ASSERT_FALSE(done) << "the server's text arrived while the start was still reading";
+    ASSERT_TRUE(waitUntil([&] { return done; }, syncWait));
+    EXPECT_TRUE(server->requests("PUT", assetPath("asset-demo-brief")).empty());
+    EXPECT_EQ(tab().text().local, typed);
+    ASSERT_TRUE(waitUntil([&] { return database->drafts()->isIdle(); }));
+    EXPECT_EQ(test::RestartedJournal(database->drafts()->folder()).read(key), std::nullopt);
+}
+
 struct PartDuringStart {
     const char* name;
     bool typesMore;
