@@ -38,15 +38,17 @@ QCoro::Task<void> APIClient::delete_(QString path) const
 
 QCoro::Task<void> APIClient::deleteUnread(QString path) const
 {
-    auto sending = transport_->sendEndpoint(makeEndpoint(HTTPMethod::delete_, std::move(path), std::nullopt, {}),
-                                            QStringLiteral("EmptyResponse"), nullptr);
+    const std::shared_ptr<APITransport> transport = sharedTransport();
+    auto sending = transport->sendEndpoint(makeEndpoint(HTTPMethod::delete_, std::move(path), std::nullopt, {}),
+                                           QStringLiteral("EmptyResponse"), nullptr);
     co_await std::move(sending);
 }
 
 QCoro::Task<ConditionalReply> APIClient::getConditional(QString path, std::optional<QString> etag) const
 {
-    co_return co_await transport_->sendConditional(makeEndpoint(HTTPMethod::get, std::move(path), std::nullopt, {}),
-                                                   std::move(etag));
+    const std::shared_ptr<APITransport> transport = sharedTransport();
+    auto reading = transport->sendConditional(makeEndpoint(HTTPMethod::get, std::move(path), std::nullopt, {}), std::move(etag));
+    co_return co_await std::move(reading);
 }
 
 QString APIClient::pathSegment(const QString& identifier)

@@ -29,6 +29,8 @@ public:
     APIClient ownedBy(QObject* owner) const;
 
     APITransport& transport() const { return *transport_; }
+    // For a request that must hold its transport until answered: its sender may go before.
+    std::shared_ptr<APITransport> sharedTransport() const { return transport_; }
     RequestBuilder& requestBuilder() const { return *requestBuilder_; }
 
     // Request helpers: reads retry once after a transient network failure, changes never.
@@ -114,7 +116,10 @@ private:
         std::optional<Reply> result;
         APITransport::Decode decode = [&result](const json::Json& j) { result.emplace(json::JsonCoder<Reply>::decode(j)); };
         QString replyTypeName = typeName<Reply>();
-        auto sending = transport_->sendEndpoint(std::move(endpoint), std::move(replyTypeName), std::move(decode));
+        // Held by the request itself: the screen or model that sent it, and its client, may go
+        // before the answer comes.
+        const std::shared_ptr<APITransport> transport = sharedTransport();
+        auto sending = transport->sendEndpoint(std::move(endpoint), std::move(replyTypeName), std::move(decode));
         co_await std::move(sending);
         co_return std::move(*result);
     }

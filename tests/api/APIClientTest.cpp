@@ -118,4 +118,18 @@ TEST_F(APIClientTest, PlainDeleteNeedsAWellFormedReply)
     EXPECT_EQ(apiErrorKind([&] { runTask(client().delete_(path)); }), APIError::Kind::decodingError);
 }
 
+// A screen or model that goes while its save is on its way takes the last copy of its client with
+// it: the request still ends on a transport that exists.
+TEST_F(APIClientTest, ARequestOutlivesTheClientThatSentIt)
+{
+    backend.server().failNext("GET", "/api/private/mobile/thing",
+                              {.delay = std::chrono::milliseconds(300), .status = 200, .body = "{}"});
+    auto transport = std::make_shared<APITransport>(backend.transport().sharedRequestBuilder(), backend.tokens);
+    auto client = std::make_unique<APIClient>(transport, backend.transport().sharedRequestBuilder());
+    QCoro::Task<APIClient::EmptyResponse> reading = client->get<APIClient::EmptyResponse>(QStringLiteral("/api/private/mobile/thing"));
+    client.reset();
+    transport.reset();
+    EXPECT_NO_THROW(runTask(std::move(reading)));
+}
+
 } // namespace

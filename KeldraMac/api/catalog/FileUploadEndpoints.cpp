@@ -33,7 +33,8 @@ QCoro::Task<FileUploadResponse> FileUploadEndpoints::uploadForChat(QString userI
         endpoint.owner = QPointer<QObject>(owner);
         request.owner = QPointer<QObject>(owner);
     }
-    auto sending = client_.transport().send<FileUploadResponse>(std::move(request), std::move(endpoint));
+    const std::shared_ptr<APITransport> transport = client_.sharedTransport();
+    auto sending = transport->send<FileUploadResponse>(std::move(request), std::move(endpoint));
     co_return co_await std::move(sending);
 }
 

@@ -122,7 +122,9 @@ QCoro::Task<AssetGenerationAcknowledgment> GenerationEndpoints::generateAsset(As
         request.model = chat_model_choice::chosenId();
     GenerationOutcome outcome(request.codebase.has_value());
     Endpoint endpoint = generationEndpoint(std::move(request));
-    const StreamReply reply = co_await client_.transport().sendStreaming(std::move(endpoint));
+    const std::shared_ptr<APITransport> transport = client_.sharedTransport();
+    auto streaming = transport->sendStreaming(std::move(endpoint));
+    const StreamReply reply = co_await std::move(streaming);
 
     // The backend acts on every data line on its own, the last one even without its line feed.
     GenerationLines lines(outcome);

@@ -69,7 +69,9 @@ QCoro::Task<StreamReply> PushEndpoints::openPushStream(const QString& deviceToke
     endpoint.retryPolicy = RetryPolicy::none();
     endpoint.owner = std::move(owner);
     endpoint.longLived = true;
-    co_return co_await client_.transport().sendStreaming(std::move(endpoint));
+    const std::shared_ptr<APITransport> transport = client_.sharedTransport();
+    auto streaming = transport->sendStreaming(std::move(endpoint));
+    co_return co_await std::move(streaming);
 }
 
 } // namespace keldra
