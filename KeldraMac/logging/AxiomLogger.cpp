@@ -167,10 +167,8 @@ void AxiomLogger::append(LogEntry entry)
 {
     buffer_.push_back(std::move(entry));
     persistBuffer();
-    // Only the entry that crosses the threshold: above it the buffer holds a failed batch, and
-    // sending it again with every further entry would hit a failing ingest once per log line.
-    // The periodic flush retries it.
-    if (buffer_.size() == std::size_t(maxBufferSize))
+    // Also above the threshold: a failed batch back in the buffer goes again with the next entry.
+    if (buffer_.size() >= std::size_t(maxBufferSize))
         detach(this, [this](Bound) { return flush(); }, QStringLiteral("axiom flush"));
 }
 
@@ -219,7 +217,10 @@ QCoro::Task<void> AxiomLogger::flush()
     std::vector<LogEntry> batch = std::move(buffer_);
     buffer_.clear();
     persistBuffer();
-    if (!co_await send(batch))
+    // A logger that goes while the batch is on its way (a quit, say) ends the flush there.
+    const Bound bound(this);
+    auto sending = send(batch);
+    if (!co_await bound(std::move(sending)))
         requeue(std::move(batch));
 }
 

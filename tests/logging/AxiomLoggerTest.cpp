@@ -228,20 +228,35 @@ TEST_F(AxiomLoggerTest, TheFiftiethEntryStartsAFlushAndTheFortyNinthDoesNot)
     EXPECT_EQ(ingestedMessages().back(), "last 0");
 }
 
-// A failed batch back in the buffer waits for the next flush: the entries after it do not send it
-// again one by one.
-TEST_F(AxiomLoggerTest, EntriesAfterAFailedBatchDoNotResendIt)
+// A failed batch back in the buffer keeps it at 50 or more: the next entry starts a flush again.
+TEST_F(AxiomLoggerTest, AnEntryAfterAFailedBatchSendsItAgain)
 {
     auto logger = makeLogger(configured());
     server->failNext("POST", ingestPath, Fault{.status = 503});
     logMessages(*logger, 50);
     ASSERT_TRUE(test::waitUntil([&] { return server->requests("POST", ingestPath).size() == 1 && logger->buffer().size() == 50; }));
-    logMessages(*logger, 30, QStringLiteral("after "));
-    settle(*logger);
-    EXPECT_EQ(server->requests("POST", ingestPath).size(), 1u);
-    EXPECT_EQ(logger->buffer().size(), 80u);
-    runTask(logger->flush());
-    EXPECT_EQ(ingestedMessages().size(), 80u);
+    EXPECT_TRUE(ingestedMessages().empty());
+    logMessages(*logger, 1, QStringLiteral("after "));
+    ASSERT_TRUE(test::waitUntil([&] { return ingestedMessages().size() == 51; }));
+    EXPECT_EQ(ingestedMessages().front(), "entry 0");
+    EXPECT_EQ(ingestedMessages().back(), "after 0");
+    EXPECT_TRUE(logger->buffer().empty());
+}
+
+// A logger that goes while its batch is on its way (a quit) ends that flush; the next logger ships
+// what it is given.
+TEST_F(AxiomLoggerTest, ALoggerGoneWhileItsBatchIsOnItsWayEndsThatFlush)
+{
+    auto logger = makeLogger(configured());
+    server->failNext("POST", ingestPath, Fault{.delay = std::chrono::milliseconds(200), .status = 503});
+    logMessages(*logger, 50);
+    ASSERT_TRUE(test::waitUntil([&] { return server->requests("POST", ingestPath).size() == 1; }));
+    logger.reset();
+
+    auto next = makeLogger(configured());
+    logMessages(*next, 50, QStringLiteral("next "));
+    ASSERT_TRUE(test::waitUntil([&] { return ingestedMessages().size() == 50; }));
+    EXPECT_EQ(ingestedMessages().front(), "next 0");
 }
 
 // Which answers put a batch back in front and which drop it; a stall past the time-out and a
