@@ -352,5 +352,30 @@ TEST_F(PacketDocumentOverStandInTest, TheDesignSavesAndAStaleHashReadsAsAConflic
     EXPECT_EQ(shownDesign().content, "Mine.");
 }
 
+// Whether an archived packet's file may be edited is the file's own flag; the backend refuses the
+// save, and the draft stays with the refusal's words.
+TEST_F(PacketDocumentOverStandInTest, AnArchivedPacketsEditableFileOpensAndItsRefusedSaveKeepsTheDraft)
+{
+    PacketSectionsView& sections = design(devserver::archivedPacketAssetId);
+    ASSERT_TRUE(sections.structure().editable);
+    ASSERT_TRUE(sections.canEdit());
+    sections.beginEditing({PacketEditorTarget::Start{}}, QStringLiteral("Mine."));
+    sections.save();
+    ASSERT_TRUE(waitUntil([&] { return sections.notice().has_value(); }));
+    EXPECT_EQ(sections.notice(), QStringLiteral("This packet is archived, so it can't be changed."));
+    EXPECT_TRUE(sections.isEditing());
+    EXPECT_EQ(sections.draft(), "Mine.");
+
+    // A tick is shown at once and undone when the backend refuses it.
+    std::vector<bool> seen;
+    QObject::connect(&host->model(), &PacketReaderModel::taskOverridesChanged,
+                     [&] { seen.push_back(host->model().taskOverrides().contains(QStringLiteral("T-3"))); });
+    auto editing = std::make_shared<APIPacketFetcher>(backend.sharedClient());
+    const std::optional<QString> message = test::runTask(
+        host->model().setTask(editing, QString::fromLatin1(devserver::archivedPacketAssetId), QStringLiteral("T-3"), true));
+    EXPECT_EQ(message, QStringLiteral("Couldn't update task T-3. Try again."));
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
 } // namespace packet_document_host_test
 } // namespace keldra
