@@ -181,7 +181,7 @@ QCoro::Task<void> TaskPlanViewModel::waitForPlanAsset(int attempts, std::chrono:
     }
     printGeneration(QStringLiteral("Plan asset not found after %1 attempts for task %2").arg(attempts).arg(taskId_));
     if (!co_await bound(loadPlanFromAPI()))
-        setError(QStringLiteral("Plan completed but not yet available. Try again."));
+        setError(QStringLiteral("Plan completed but not yet available. Pull to refresh."));
 }
 
 QCoro::Task<void> TaskPlanViewModel::generateSamplePlan(std::stop_token stop)

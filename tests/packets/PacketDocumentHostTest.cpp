@@ -3,17 +3,23 @@
 
 #include "packets/views/PacketDocumentHost.h"
 
+#include "api/catalog/PacketEndpoints.h"
 #include "core/Defaults.h"
+#include "devserver/PacketRoutes.h"
 
+#include "packets/APIPacketFetcher.h"
 #include "packets/PacketAutoPush.h"
 #include "packets/PacketDocumentModel.h"
+#include "packets/PacketReaderModel.h"
 #include "packets/PacketFetching.h"
+#include "packets/editing/PacketSectionsView.h"
 #include "packets/views/PacketHandoffStart.h"
 #include "packets/views/PacketPullRequestSearchBar.h"
 #include "packets/views/PacketDocumentView.h"
 #include "packets/views/PacketTasksView.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
+#include "support/TestBackend.h"
 #include "support/TestClock.h"
 
 #include <QAbstractButton>
@@ -26,6 +32,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace keldra {
 namespace packet_document_host_test {
@@ -279,6 +287,94 @@ TEST_F(PacketDocumentHostTest, TheStartInstructionsFollowTheChosenAgentAndThePac
     EXPECT_EQ(commands().front(), "$keldra-apply threads-drafts");
     EXPECT_TRUE(shown.findChild<QLabel*>(QStringLiteral("packet-step-note")));
     Defaults::shared().setString(PacketHandoffStart::agentKey, QStringLiteral("claude"));
+}
+
+// A document host over the stand-in's seeded packets, showing the design.
+class PacketDocumentOverStandInTest : public ::testing::Test {
+protected:
+    PacketDocumentOverStandInTest() { backend.server().seedDemoShapes("demo-user"); }
+
+    PacketSectionsView& design(const char* assetID)
+    {
+        PacketDocumentHost::Services services;
+        services.fetcher = std::make_shared<APIPacketFetcher>(backend.sharedClient());
+        host = std::make_unique<PacketDocumentHost>(QString::fromLatin1(assetID), QStringLiteral("r1"), new QLabel("classic"),
+                                                    std::move(services), clock);
+        host->resize(900, 640);
+        host->show();
+        EXPECT_TRUE(waitUntil([&] { return host->documentView() != nullptr; }));
+        host->documentView()->select(PacketTab::part(PacketPart::design));
+        PacketSectionsView* sections = host->documentView()->sections();
+        EXPECT_NE(sections, nullptr);
+        return *sections;
+    }
+
+    const PacketFile& shownDesign() const
+    {
+        const std::vector<PacketFile>& files = host->documentView()->document().files;
+        return *std::find_if(files.begin(), files.end(), [](const PacketFile& file) { return file.path == "design.md"; });
+    }
+
+    test::TestBackend backend;
+    test::TestClock clock;
+    std::unique_ptr<PacketDocumentHost> host;
+};
+
+TEST_F(PacketDocumentOverStandInTest, TheDesignSavesAndAStaleHashReadsAsAConflict)
+{
+    PacketSectionsView& sections = design(devserver::handedOffPacketAssetId);
+    ASSERT_TRUE(sections.canEdit());
+    const QString before = shownDesign().content;
+    sections.beginEditing({PacketEditorTarget::End{}}, before + QStringLiteral("\n## Risks\n\nNone.\n"));
+    sections.save();
+    ASSERT_TRUE(waitUntil([&] { return !sections.isEditing(); }));
+    // The document shows the saved packet with the same view, which offers what the file still lacks.
+    EXPECT_EQ(host->documentView()->sections(), &sections);
+    EXPECT_TRUE(shownDesign().content.endsWith(QStringLiteral("None.\n")));
+    EXPECT_EQ(sections.structure().missingHeadings, std::optional(std::vector<QString>{}));
+    const QString current = shownDesign().contentHash;
+
+    // Another writer changes the file between reading it and saving it.
+    sections.beginEditing({PacketEditorTarget::Start{}}, QStringLiteral("Mine."));
+    PacketEndpoints other(*backend.sharedClient());
+    test::runTask(other.saveFile(QString::fromLatin1(devserver::handedOffPacketAssetId), QStringLiteral("design.md"),
+                                 QStringLiteral("Theirs."), current));
+    sections.save();
+    ASSERT_TRUE(waitUntil([&] { return sections.notice().has_value(); }));
+    EXPECT_TRUE(sections.isEditing());
+    EXPECT_EQ(sections.draft(), "Mine.");
+    // What saving would replace is on screen beside the draft, with the same view.
+    EXPECT_EQ(shownDesign().content, "Theirs.");
+    EXPECT_EQ(sections.baseHash(), shownDesign().contentHash);
+    EXPECT_EQ(host->documentView()->sections(), &sections);
+    sections.save();
+    ASSERT_TRUE(waitUntil([&] { return !sections.isEditing(); }));
+    EXPECT_EQ(shownDesign().content, "Mine.");
+}
+
+// Whether an archived packet's file may be edited is the file's own flag; the backend refuses the
+// save, and the draft stays with the refusal's words.
+TEST_F(PacketDocumentOverStandInTest, AnArchivedPacketsEditableFileOpensAndItsRefusedSaveKeepsTheDraft)
+{
+    PacketSectionsView& sections = design(devserver::archivedPacketAssetId);
+    ASSERT_TRUE(sections.structure().editable);
+    ASSERT_TRUE(sections.canEdit());
+    sections.beginEditing({PacketEditorTarget::Start{}}, QStringLiteral("Mine."));
+    sections.save();
+    ASSERT_TRUE(waitUntil([&] { return sections.notice().has_value(); }));
+    EXPECT_EQ(sections.notice(), QStringLiteral("This packet is archived, so it can't be changed."));
+    EXPECT_TRUE(sections.isEditing());
+    EXPECT_EQ(sections.draft(), "Mine.");
+
+    // A tick is shown at once and undone when the backend refuses it.
+    std::vector<bool> seen;
+    QObject::connect(&host->model(), &PacketReaderModel::taskOverridesChanged,
+                     [&] { seen.push_back(host->model().taskOverrides().contains(QStringLiteral("T-3"))); });
+    auto editing = std::make_shared<APIPacketFetcher>(backend.sharedClient());
+    const std::optional<QString> message = test::runTask(
+        host->model().setTask(editing, QString::fromLatin1(devserver::archivedPacketAssetId), QStringLiteral("T-3"), true));
+    EXPECT_EQ(message, QStringLiteral("Couldn't update task T-3. Try again."));
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
 } // namespace packet_document_host_test

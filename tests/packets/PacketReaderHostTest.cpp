@@ -7,7 +7,6 @@
 #include "devserver/PacketRoutes.h"
 #include "packets/APIPacketFetcher.h"
 #include "packets/PacketReaderModel.h"
-#include "packets/editing/PacketSectionsView.h"
 #include "packets/views/PacketPullRequestsSection.h"
 #include "packets/views/PacketReaderHost.h"
 #include "packets/views/PacketReaderView.h"
@@ -18,6 +17,7 @@
 
 #include "sandcell/NextTimeout.h"
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -217,62 +217,23 @@ TEST_F(PacketReaderHostTest, AFetcherThatCannotEditGivesAReadOnlySection)
     EXPECT_EQ(shown.reader()->pullRequests()->findChild<QWidget*>(QStringLiteral("packet-pr-add")), nullptr);
 }
 
-TEST_F(PacketReaderHostTest, TheDesignSavesThroughTheReaderAndAStaleHashReadsAsAConflict)
+// The backend client also writes packet files, but the reader lends that to nobody: the design is
+// one document-style text with no Edit, as the packet's own document is where files are edited.
+TEST_F(PacketReaderHostTest, AFetcherThatWritesFilesStillGivesAReaderThatOnlyReadsThem)
 {
     test::TestBackend backend;
     backend.server().seedDemoShapes("demo-user");
     PacketReaderHost& shown =
         host(std::make_shared<APIPacketFetcher>(backend.sharedClient()), QString::fromLatin1(devserver::handedOffPacketAssetId));
     ASSERT_TRUE(waitUntil([&] { return shown.reader() != nullptr; }));
-    PacketSectionsView* sections = shown.reader()->sections();
-    ASSERT_NE(sections, nullptr);
-    ASSERT_TRUE(sections->canEdit());
-    const QString before = shown.reader()->document().files[1].content;
-    sections->beginEditing({PacketEditorTarget::End{}}, before + QStringLiteral("\n## Risks\n\nNone.\n"));
-    sections->save();
-    ASSERT_TRUE(waitUntil([&] { return !sections->isEditing(); }));
-    // The reader shows the saved packet with the same view, which offers what the file still lacks.
-    EXPECT_EQ(shown.reader()->sections(), sections);
-    EXPECT_TRUE(shown.reader()->document().files[1].content.endsWith(QStringLiteral("None.\n")));
-    EXPECT_EQ(sections->structure().missingHeadings, std::optional(std::vector<QString>{}));
-    const QString current = shown.reader()->document().files[1].contentHash;
-
-    // Another writer changes the file between reading it and saving it.
-    sections->beginEditing({PacketEditorTarget::Start{}}, QStringLiteral("Mine."));
-    PacketEndpoints other(*backend.sharedClient());
-    test::runTask(other.saveFile(QString::fromLatin1(devserver::handedOffPacketAssetId), QStringLiteral("design.md"),
-                                 QStringLiteral("Theirs."), current));
-    sections->save();
-    ASSERT_TRUE(waitUntil([&] { return sections->notice().has_value(); }));
-    EXPECT_TRUE(sections->isEditing());
-    EXPECT_EQ(sections->draft(), "Mine.");
-    EXPECT_NE(sections->baseHash(), current);
-    // What saving would replace is on screen beside the draft, with the same view.
-    EXPECT_EQ(shown.reader()->document().files[1].content, "Theirs.");
-    EXPECT_EQ(sections->baseHash(), shown.reader()->document().files[1].contentHash);
-    EXPECT_EQ(shown.reader()->sections(), sections);
-    sections->save();
-    ASSERT_TRUE(waitUntil([&] { return !sections->isEditing(); }));
-    EXPECT_EQ(shown.reader()->document().files[1].content, "Mine.");
-}
-
-TEST_F(PacketReaderHostTest, AnArchivedPacketsFilesAreReadOnlyAndATickThatFailsIsUndone)
-{
-    test::TestBackend backend;
-    backend.server().seedDemoShapes("demo-user");
-    PacketReaderHost& shown =
-        host(std::make_shared<APIPacketFetcher>(backend.sharedClient()), QString::fromLatin1(devserver::archivedPacketAssetId));
-    ASSERT_TRUE(waitUntil([&] { return shown.reader() != nullptr; }));
-    ASSERT_NE(shown.reader()->sections(), nullptr);
-    EXPECT_FALSE(shown.reader()->sections()->canEdit());
-    std::vector<bool> seen;
-    QObject::connect(&shown.model(), &PacketReaderModel::taskOverridesChanged,
-                     [&] { seen.push_back(shown.model().taskOverrides().contains(QStringLiteral("T-3"))); });
-    auto editing = std::make_shared<APIPacketFetcher>(backend.sharedClient());
-    const std::optional<QString> message = test::runTask(
-        shown.model().setTask(editing, QString::fromLatin1(devserver::archivedPacketAssetId), QStringLiteral("T-3"), true));
-    EXPECT_EQ(message, QStringLiteral("Couldn't update task T-3. Try again."));
-    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    ASSERT_TRUE(shown.reader()->document().structure.has_value()) << "the design has sections to split into";
+    EXPECT_EQ(shown.reader()->currentTab(), PacketTab::part(PacketPart::design));
+    EXPECT_EQ(shown.reader()->body()->objectName(), "packet-part-text");
+    for (const char* name : {"packet-sections", "packet-edit-file"})
+        EXPECT_EQ(shown.reader()->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    const QList<QWidget*> headings =
+        shown.reader()->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^packet-heading-")));
+    EXPECT_TRUE(headings.isEmpty()) << "a section title opens no editor";
 }
 
 TEST(PacketReaderModelTest, ALoadStartedBeforeASaveDoesNotBringTheOldPacketBack)

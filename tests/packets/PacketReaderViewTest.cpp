@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -240,6 +242,53 @@ TEST_F(PacketReaderViewTest, ABuiltPacketAlwaysShowsItsPullRequestsAndSessions)
     EXPECT_EQ(text(*view.pullRequests(), "packet-pr-empty"), "No pull requests linked yet.");
     EXPECT_TRUE(view.pullRequests()->findChild<QLabel*>(QStringLiteral("packet-pr-empty"))->isVisibleTo(&view));
     EXPECT_EQ(text(view, "packet-build-branch"), "No branch reported");
+}
+
+// In a pane narrower than the packet's name, its tabs and its commands: the name gives up its middle,
+// a command keeps to two lines, the tabs keep their titles and scroll sideways with no bar, and
+// the state's words sit padded 10 by 4 on their capsule.
+TEST_F(PacketReaderViewTest, ANarrowPaneKeepsTheHeaderTabsAndCommandsInTheirPlaces)
+{
+    PacketDocument document = packet(PacketState::handedOff,
+                                     {file("proposal.md", "Why."), file("design.md", "How."), file("requirements.md", "What."),
+                                      file("tasks.md", "- [ ] T-1 Do")});
+    const QString name = QStringLiteral("2026-12-checkout-rework-phase-two-of-the-threads-drafts");
+    document.packet.name = name;
+    PacketReaderView& view = reader(document);
+    view.resize(320, 900);
+    view.select(PacketTab::handoff());
+    test::endAnimations(view);
+    QApplication::processEvents();
+
+    auto* shownName = view.findChild<QLabel*>(QStringLiteral("packet-name"));
+    auto* command = view.findChild<QLabel*>(QStringLiteral("packet-command-text"));
+    auto* tabScroll = view.findChild<QScrollArea*>(QStringLiteral("packet-tab-scroll"));
+    auto* tabs = view.findChild<MacPillTabBarBase*>(QStringLiteral("packet-tabs"));
+    auto* state = view.findChild<QLabel*>(QStringLiteral("packet-state"));
+    ASSERT_TRUE(shownName && command && tabs && state);
+    const auto lines = [](QLabel& label) { return double(label.height()) / QFontMetricsF(label.font()).lineSpacing(); };
+    const QWidget* pill = state->parentWidget();
+    struct Look {
+        const char* what;
+        bool holds;
+    };
+    const Look looks[] = {
+        {"the name ends as it ends", shownName->text().endsWith(QStringLiteral("drafts"))},
+        {"the name starts as it starts", shownName->text().startsWith(QStringLiteral("2026"))},
+        {"the name gives up its middle", shownName->text().contains(QChar(0x2026)) && shownName->text() != name},
+        {"the name keeps to one line", lines(*shownName) < 2},
+        {"the command keeps to two lines", command->text().count(u'\n') == 1 && lines(*command) < 3},
+        {"the command is cut with an ellipsis", command->text().endsWith(QChar(0x2026))},
+        {"the tabs scroll", tabScroll && tabScroll->horizontalScrollBar()->maximum() > 0},
+        {"with no bar", tabScroll && tabScroll->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                            && tabScroll->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff},
+        {"the tabs keep their titles", !tabs->isCompact() && tabs->width() == tabs->labelledWidth()},
+        {"the whole bar is as tall as the row", tabScroll && tabScroll->height() == tabs->height()},
+        {"the state's words sit 10 in and 4 down", state->pos() == QPoint(10, 4)},
+        {"the capsule is the words padded 10 by 4", pill->size() == state->size() + QSize(20, 8)},
+    };
+    for (const Look& look : looks)
+        EXPECT_TRUE(look.holds) << look.what;
 }
 
 TEST_F(PacketReaderViewTest, CopyPutsTheCommandOnTheClipboard)

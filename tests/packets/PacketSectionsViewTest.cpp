@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +176,52 @@ TEST(PacketSectionsViewTest, ASectionTitleOpensTheWholeFileAtItsHeading)
     EXPECT_TRUE(view.draft().isEmpty());
     EXPECT_EQ(view.editor(), nullptr);
     EXPECT_TRUE(recorder.sent.empty());
+}
+
+// In a pane shorter than the file, the sections scroll within the view under its Edit bar, and the
+// editor takes the rest of the pane's height, 16 above its bottom edge.
+TEST(PacketSectionsViewTest, ALongFileScrollsInTheViewAndTheEditorFillsThePane)
+{
+    SaveRecorder recorder;
+    PacketFileStructure structure = designFile();
+    structure.sections[0].body = QStringLiteral("A line of the design.\n\n").repeated(60);
+    PacketSectionsView view(structure, designText(), recorder.actions());
+    view.resize(600, 400);
+    view.show();
+    QApplication::processEvents();
+    auto* scroll = named<QScrollArea>(view, QStringLiteral("packet-sections-scroll"));
+    auto* edit = named(view, QStringLiteral("packet-edit-file"));
+    ASSERT_NE(edit, nullptr);
+    struct Look {
+        const char* what;
+        bool holds;
+    };
+    const Look reading[] = {
+        {"the sections scroll", scroll && scroll->verticalScrollBar()->maximum() > 0},
+        {"within the pane", scroll && scroll->geometry().bottom() < view.height()},
+        {"under the Edit bar", scroll && scroll->mapTo(&view, QPoint()).y() > edit->mapTo(&view, QPoint()).y()},
+    };
+    for (const Look& look : reading)
+        EXPECT_TRUE(look.holds) << look.what;
+
+    view.beginEditing({PacketEditorTarget::Start{}}, std::nullopt);
+    QApplication::processEvents();
+    QWidget* editor = named(view, QStringLiteral("packet-file-editor"));
+    ASSERT_NE(editor, nullptr);
+    const QRect placed(editor->mapTo(&view, QPoint()), editor->size());
+    const Look editing[] = {
+        {"the editor ends 16 above the pane's bottom", placed.bottom() + 1 == view.height() - 16},
+        {"and is 24 in from either side", placed.left() == 24 && placed.right() + 1 == view.width() - 24},
+    };
+    for (const Look& look : editing)
+        EXPECT_TRUE(look.holds) << look.what;
+    EXPECT_EQ(named(view, QStringLiteral("packet-sections-scroll")), nullptr);
+
+    // A taller pane gives the editor the height it gains.
+    const int before = editor->height();
+    view.resize(600, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->height(), before + 300);
 }
 
 TEST(PacketSectionsViewTest, AConflictKeepsTheDraftAndTheNextSaveReplacesTheCurrentText)

@@ -207,7 +207,7 @@ TEST_F(TaskPlanViewModelTest, DoneBeforeThePlanRowIsWordedUntilTheRowArrives)
     advanceRun(4);
     syncFromStandIn("t1");
     ASSERT_TRUE(waitUntil([&] { return !model->isGenerating(); }));
-    EXPECT_EQ(model->error(), "Plan completed but not yet available. Try again.");
+    EXPECT_EQ(model->error(), "Plan completed but not yet available. Pull to refresh.");
     EXPECT_FALSE(model->plan());
 
     advanceRun(1);

@@ -158,7 +158,7 @@ PacketSectionsView* PacketSectionsView::forFile(QPointer<PacketSectionsView>& cu
     const auto file = std::find_if(document.files.begin(), document.files.end(),
                                    [&](const PacketFile& candidate) { return candidate.path == structure.path; });
     std::optional<PacketFile> shown = file == document.files.end() ? std::nullopt : std::optional(*file);
-    if (!structure.editable || document.packet.state == PacketState::archived)
+    if (!structure.editable)
         editing.reset();
     if (current && current->structure().path == structure.path) {
         current->setInputs(structure, std::move(shown), std::move(editing));
@@ -330,8 +330,6 @@ void PacketSectionsView::openEditor()
                                      .focusOnAppear = true, .placeholder = tr("Write the %1\u2026").arg(kind)},
                                     editorBlock_);
     editor_->setFrameShape(QFrame::NoFrame);
-    // The reader scrolls the page; the editor keeps room enough to work in.
-    editor_->setMinimumHeight(360);
     connect(editor_, &MacRichTextEditor::markdownChanged, this, [this](const QString& markdown) { draft_ = markdown; });
     block->addWidget(editor_, 1);
     content_->addWidget(padded(editorBlock_, 24, 16), 1);
@@ -437,7 +435,14 @@ QWidget* PacketSectionsView::makeOffer()
 
 QWidget* PacketSectionsView::makeSections()
 {
-    auto* inner = new QWidget;
+    // The file scrolls within the view, under the header bar, the notice and the offer.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("packet-sections-scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* inner = new QWidget(scroll);
     auto* stack = new QVBoxLayout(inner);
     stack->setContentsMargins(24, 16, 24, 16);
     stack->setSpacing(16);
@@ -467,7 +472,8 @@ QWidget* PacketSectionsView::makeSections()
         stack->addWidget(block);
     }
     stack->addStretch(1);
-    return inner;
+    scroll->setWidget(inner);
+    return scroll;
 }
 
 } // namespace keldra

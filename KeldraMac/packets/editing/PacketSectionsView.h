@@ -49,7 +49,7 @@ public:
     ~PacketSectionsView() override;
 
     // The sections of the document's file for the structure: current, given the new inputs, while
-    // it shows that file, else a new view that replaces it. An archived packet is not edited.
+    // it shows that file, else a new view that replaces it. Editing goes only to an editable file.
     static PacketSectionsView* forFile(QPointer<PacketSectionsView>& current, const PacketDocument& document,
                                        const PacketFileStructure& structure, std::optional<PacketEditingActions> editing);
 

@@ -2,6 +2,7 @@
 
 #include "packets/editing/PacketViewParts.h"
 #include "ui/Fonts.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
@@ -37,8 +38,12 @@ PacketCommandRow::PacketCommandRow(PacketAgent agent, QString command, QWidget* 
     RoundedFill* box = packet_views::card(10, 12, this);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    QLabel* text = packet_views::label(QStringLiteral("packet-command-text"), command_, packet_views::monospaced(14),
-                                       Palette::bodyInk, box, true);
+    auto* text = new LineLimitedLabel(2, box);
+    text->setObjectName(QStringLiteral("packet-command-text"));
+    text->setFont(packet_views::monospaced(14));
+    PaletteWidgets::followTextColour(*text, Palette::bodyInk);
+    text->setFullText(command_);
+    text->setAccessibleName(command_);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(text, 1);
     copyButton_ = PaletteWidgets::textButton(QStringLiteral("packet-command-copy"), tr("Copy"), Fonts::system(13, QFont::Medium),

@@ -123,8 +123,8 @@ void PacketReaderHost::showPhase()
 
 QWidget* PacketReaderHost::makePacketView(const PacketDocument& document)
 {
+    // The reader is read-mostly: it edits pull requests and nothing else of the packet.
     reader_ = new PacketReaderView(document, onEditDesign_, [this] { return load(); }, pullRequestEdit(), clock_, this);
-    followEditing(reader_, [this](std::optional<PacketEditingActions> editing) { reader_->setEditing(std::move(editing)); });
     return reader_;
 }
 

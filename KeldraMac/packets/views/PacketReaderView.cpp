@@ -3,7 +3,6 @@
 #include "core/Clock.h"
 #include "core/Detached.h"
 #include "packets/PacketAgentCommands.h"
-#include "packets/editing/PacketSectionsView.h"
 #include "packets/views/PacketBuildRows.h"
 #include "packets/views/PacketCommandRow.h"
 #include "packets/editing/PacketViewParts.h"
@@ -15,6 +14,7 @@
 #include "ui/LayoutItems.h"
 #include "ui/MacPillTabBar.h"
 #include "ui/MarkdownText.h"
+#include "ui/MiddleElidedLabel.h"
 #include "ui/Motion.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -27,6 +27,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <limits>
 
 namespace keldra {
 
@@ -112,9 +114,15 @@ PacketReaderView::PacketReaderView(PacketDocument document, std::function<void()
     header_ = new QVBoxLayout;
     header_->setContentsMargins(0, 0, 0, 0);
     content->addLayout(header_);
-    tabRow_ = new QHBoxLayout;
-    tabRow_->setContentsMargins(0, 0, 0, 0);
-    content->addLayout(tabRow_);
+    // The tabs keep their titles in a narrow pane and scroll sideways instead, with no scroll bar.
+    tabScroll_ = new QScrollArea(inner);
+    tabScroll_->setObjectName(QStringLiteral("packet-tab-scroll"));
+    tabScroll_->setFrameShape(QFrame::NoFrame);
+    tabScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tabScroll_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    tabScroll_->viewport()->setAutoFillBackground(false);
+    content->addWidget(tabScroll_);
     body_ = new QVBoxLayout;
     body_->setContentsMargins(0, 0, 0, 0);
     content->addLayout(body_);
@@ -128,7 +136,7 @@ PacketReaderView::PacketReaderView(PacketDocument document, std::function<void()
     connect(refreshAction_, &QAction::triggered, this, &PacketReaderView::refresh);
     addAction(refreshAction_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    // The pill's fill is written into its style: a new appearance draws it again.
+    // Symbols are drawn in the palette's colours of the moment: a new appearance draws them again.
     connect(&Appearance::shared(), &Appearance::changed, this, [this] { rebuild(); });
     rebuild();
 }
@@ -138,12 +146,6 @@ void PacketReaderView::setDocument(PacketDocument document)
     if (document == document_)
         return;
     document_ = std::move(document);
-    rebuild();
-}
-
-void PacketReaderView::setEditing(std::optional<PacketEditingActions> editing)
-{
-    editing_ = std::move(editing);
     rebuild();
 }
 
@@ -203,15 +205,15 @@ void PacketReaderView::rebuild()
     header->show();
     const std::vector<PacketTab> tabs = packet_document::tabs(document_);
     if (!tabBar_ || tabs != tabs_) {
-        packet_views::clear(*tabRow_);
         tabs_ = tabs;
         tabBar_ = new MacPillTabBar<PacketTab>(tabs, currentTab(), packetTabTitle, packetTabSymbol,
                                                [this](const PacketTab& tab) { select(tab); });
         tabBar_->setObjectName(QStringLiteral("packet-tabs"));
         tabBar_->setMetrics({.titleSize = 14, .verticalPadding = 8});
-        tabRow_->addWidget(tabBar_);
-        tabRow_->addStretch(1);
-        tabBar_->show();
+        // Always the titled row: the scroll view gives it the width it lacks.
+        tabBar_->setFixedSize(tabBar_->sizeHint());
+        tabScroll_->setFixedHeight(tabBar_->height());
+        tabScroll_->setWidget(tabBar_);
     }
     pillsOf(tabBar_).setSelection(currentTab());
     showBody();
@@ -221,19 +223,12 @@ void PacketReaderView::showBody()
 {
     // The pull-request section keeps its form and message across documents, and the focus in them.
     QPointer<QWidget> focused = pullRequests_ ? setWidgetAside(*pullRequests_, *this) : nullptr;
-    // So does the file being edited, for as long as the same file shows.
-    if (sections_) {
-        if (QWidget* editing = setWidgetAside(*sections_, *this))
-            focused = editing;
-    }
     packet_views::clear(*body_);
     QWidget* body = makeBody();
     body_->addWidget(body);
     body->show();
     shownBody_ = body;
     fade::set(body, motion::running(this, "tab") ? bodyOpacity_ : 1);
-    if (sections_ && sections_ != body)
-        delete sections_;
     restoreFocus(focused);
 }
 
@@ -244,13 +239,17 @@ QWidget* PacketReaderView::makeHeader()
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
     const QString word = packet_state::label(document_.packet.state, 0, 0);
-    QLabel* pill = packet_views::label(QStringLiteral("packet-state"), word, Fonts::system(12, QFont::DemiBold),
-                                       Palette::accent, header);
-    pill->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; padding: 4px 10px; }")
-                            .arg(Palette::mutedSurface().name(QColor::HexArgb)));
+    auto* pill = new RoundedFill(std::numeric_limits<qreal>::max(), &Palette::mutedSurface, header);
+    pill->setObjectName(QStringLiteral("packet-state-pill"));
+    auto* pillPadding = new QHBoxLayout(pill);
+    pillPadding->setContentsMargins(10, 4, 10, 4);
+    pillPadding->addWidget(packet_views::label(QStringLiteral("packet-state"), word, Fonts::system(12, QFont::DemiBold),
+                                               Palette::accent, pill));
     title->addWidget(pill);
-    QLabel* name = packet_views::label(QStringLiteral("packet-name"), document_.packet.name, packet_views::monospaced(13),
-                                       Palette::secondaryText, header);
+    auto* name = new MiddleElidedLabel(document_.packet.name, header);
+    name->setObjectName(QStringLiteral("packet-name"));
+    name->setFont(packet_views::monospaced(13));
+    PaletteWidgets::followTextColour(*name, Palette::secondaryText);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->addWidget(name, 1);
     if (onEditDesign_ && document_.packet.state != PacketState::archived) {
@@ -285,9 +284,6 @@ QWidget* PacketReaderView::makeBody()
 
 QWidget* PacketReaderView::makePartBody(PacketPart part)
 {
-    if (part == PacketPart::proposal || part == PacketPart::design)
-        if (const std::optional<PacketFileStructure> structure = packet_document::structure(document_, part))
-            return PacketSectionsView::forFile(sections_, document_, *structure, editing_);
     const std::optional<QString> text = packet_document::content(document_, part);
     if (text && !text->isEmpty()) {
         auto* markdown = new MarkdownText({.content = *text, .useSerif = true, .lineSpacing = 6, .componentSpacing = 14,
@@ -381,11 +377,6 @@ PacketPullRequestsSection* PacketReaderView::takePullRequests(QWidget* parent)
     pullRequests_->setParent(parent);
     pullRequests_->show();
     return pullRequests_;
-}
-
-PacketSectionsView* PacketReaderView::sections() const
-{
-    return sections_;
 }
 
 } // namespace keldra

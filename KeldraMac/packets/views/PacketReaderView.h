@@ -1,7 +1,6 @@
 #pragma once
 
 #include "api/models/PacketDocument.h"
-#include "packets/PacketEditingActions.h"
 #include "packets/PacketPresentation.h"
 #include "packets/views/PacketPullRequestsSection.h"
 
@@ -17,13 +16,13 @@ class QAction;
 class QHBoxLayout;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace keldra {
 
 class Clock;
 class MacPillTabBarBase;
-class PacketSectionsView;
 
 // One fetched packet: its state, name and progress, a tab per part and the hand-off, and the
 // current tab's body. The chosen tab and the folded start commands last while the view shows newer
@@ -40,8 +39,6 @@ public:
 
     const PacketDocument& document() const { return document_; }
     void setDocument(PacketDocument document);
-    // What the proposal and design views may write; none keeps them read-only.
-    void setEditing(std::optional<PacketEditingActions> editing);
 
     const std::optional<PacketTab>& selected() const { return selected_; }
     PacketTab currentTab() const;
@@ -57,8 +54,6 @@ public:
     MacPillTabBarBase* tabBar() const { return tabBar_; }
     // The current tab's body, as shown.
     QWidget* body() const { return shownBody_; }
-    // The current file's sections while a proposal or design with a structure shows.
-    PacketSectionsView* sections() const;
 
 private:
     void rebuild();
@@ -85,12 +80,11 @@ private:
     QProgressBar* busyBar_;
     QVBoxLayout* header_;
     QHBoxLayout* tabRow_;
+    QScrollArea* tabScroll_;
     QVBoxLayout* body_;
     std::vector<PacketTab> tabs_;
     MacPillTabBarBase* tabBar_ = nullptr;
     PacketPullRequestsSection* pullRequests_ = nullptr;
-    std::optional<PacketEditingActions> editing_;
-    QPointer<PacketSectionsView> sections_;
     QPointer<QWidget> shownBody_;
     // Where the fade of a chosen tab's body stands.
     qreal bodyOpacity_ = 1;
