@@ -158,22 +158,9 @@ QCoro::Task<void> DailyDigestDetailModel::play(APIDailyDigest digest)
     emit changed();
 }
 
-void DailyDigestDetailModel::listenNow()
+void DailyDigestDetailModel::setListen(bool listen)
 {
-    if (state_ != LoadState::loaded || !digest_) {
-        listen_ = true;
-        didAutoplay_ = false;
-        return;
-    }
-    if (!player_.tracks().empty()) {
-        if (!player_.isPlaying())
-            player_.togglePlayPause();
-        return;
-    }
-    if (preparing_)
-        return;
-    detach(this, [this, digest = *digest_](Bound bound) -> QCoro::Task<void> { co_await bound(play(digest)); },
-           QStringLiteral("Home"));
+    listen_ = listen;
 }
 
 QCoro::Task<std::vector<DailyDigestTrack>> DailyDigestDetailModel::gatherBriefings(std::vector<BriefingThread> threads)

@@ -59,9 +59,9 @@ public:
     // Takes its texts by value: the change it emits rebuilds the rows that may own the callers' ones.
     void openThread(QString ref, QString id, QString name);
     QCoro::Task<void> play(APIDailyDigest digest);
-    // A listen request for a screen already built: the shown digest plays (a paused queue resumes);
-    // before a digest has loaded, the load starts it as a listening screen's does.
-    void listenNow();
+    // The flag settled again when a built screen comes on screen: a later load that brings a digest
+    // starts listening, unless this screen already did.
+    void setListen(bool listen);
 
     // The player section's words for the digest.
     QString listenLabel(const APIDailyDigest& digest) const;

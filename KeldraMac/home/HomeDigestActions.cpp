@@ -11,19 +11,11 @@ std::optional<QString>& pendingDigestListenDate()
     return date;
 }
 
-DigestListenRequests& DigestListenRequests::shared()
-{
-    static DigestListenRequests requests;
-    return requests;
-}
-
 void openDigest(AppState& state, const QString& date, bool listen)
 {
     pendingDigestListenDate() = listen ? std::optional(date) : std::nullopt;
     state.showInActiveTab(MacSection::read, QStringLiteral("digest:") + date, QStringLiteral("Daily digest"),
         MacViewHint::default_);
-    if (pendingDigestListenDate())
-        emit DigestListenRequests::shared().left();
 }
 
 void recordTodayDigest(AccountState& account, const std::optional<APIDailyDigest>& digest)

@@ -16,18 +16,6 @@ class AppState;
 // list's open action, taken by the digest screen. Main thread only.
 std::optional<QString>& pendingDigestListenDate();
 
-// Tells the digest screens that a listen date was left: one already on screen shows no more and
-// would otherwise never take it. Main thread only.
-class DigestListenRequests : public QObject {
-    Q_OBJECT
-
-public:
-    static DigestListenRequests& shared();
-
-signals:
-    void left();
-};
-
 // The home list's open action for a digest: shows it in the active tab, listening when asked.
 void openDigest(AppState& state, const QString& date, bool listen);
 

@@ -127,28 +127,26 @@ TEST_F(DailyDigestDetailModelTest, ADayWithoutDigestDisablesBothStepsAndListensO
     EXPECT_EQ(played.size(), 1u) << "listening starts once";
 }
 
-// A second listen link for a digest already on screen: it plays, or a paused queue resumes.
-TEST_F(DailyDigestDetailModelTest, AListenRequestForABuiltScreenStartsOrResumesListening)
+// A built screen told to listen again plays nothing at once; a later load plays only while the
+// screen has not played yet.
+TEST_F(DailyDigestDetailModelTest, AListenFlagSetOnABuiltScreenWaitsForALoadAndPlaysOnce)
 {
     backend.server().scriptDigest({.audio = devserver::DigestAudio::signedParts});
     const auto model = makeModel(std::nullopt);
     load(*model, std::nullopt);
     ASSERT_EQ(model->state(), State::loaded);
-    EXPECT_TRUE(played.empty());
-    model->listenNow();
-    ASSERT_TRUE(waitUntil([&] { return played.size() == 1 && player.isPlaying(); }));
-    player.togglePlayPause();
-    model->listenNow();
-    EXPECT_TRUE(player.isPlaying());
-    EXPECT_EQ(played.size(), 1u) << "the paused part resumes, nothing starts over";
-
-    // Before a digest has loaded, the load starts listening.
-    const auto early = makeModel(std::nullopt);
-    early->listenNow();
-    player.stop();
-    played.clear();
-    load(*early, std::nullopt);
+    model->setListen(true);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(played.empty()) << "no load, no listening";
+    load(*model, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return played.size() == 1; }));
+
+    player.stop();
+    load(*model, std::nullopt);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(played.size(), 1u) << "once played, a screen does not start again";
 }
 
 TEST_F(DailyDigestDetailModelTest, WithoutOwnAudioItPlaysTheReadyBriefingsOfTheOwedThreads)

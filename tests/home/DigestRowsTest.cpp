@@ -221,6 +221,43 @@ TEST_F(DigestRowsTest, ARowsTextsDrawInTheirOwnInks)
     Appearance::shared().setOverride(std::nullopt);
 }
 
+// Between the text column and what ends the row stand the row's spacing, a spacer of at least 8
+// and the spacing again; a long title wraps before that gap.
+TEST_F(DigestRowsTest, AFlexibleSpacerKeepsTheEndElementClearOfTheText)
+{
+    struct Case {
+        const char* name;
+        std::optional<DigestRow::Badge> badge;
+        std::optional<QString> trailing;
+        bool action;
+        const char* end;
+        int gap;
+    };
+    const std::vector<Case> cases{
+        {"badge", DigestRow::Badge{QStringLiteral("Today"), DigestRow::Badge::Tone::today}, std::nullopt, false, "digest-badge", 32},
+        {"trailing", std::nullopt, QStringLiteral("9 days"), false, "digest-trailing", 32},
+        {"nothing at the end", std::nullopt, std::nullopt, false, nullptr, 20},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        DigestRow row;
+        row.title = QString(QStringLiteral("Reply with the revised figures ")).repeated(6).trimmed();
+        row.badge = each.badge;
+        row.trailing = each.trailing;
+        DigestRowView view(row, now, calendar);
+        view.resize(420, 300);
+        view.show();
+        QCoreApplication::processEvents();
+        const auto* title = view.findChild<QLabel*>(QStringLiteral("digest-row-title"));
+        ASSERT_NE(title, nullptr);
+        ASSERT_GT(title->height(), title->fontMetrics().lineSpacing()) << "the title wraps";
+        const int textEnd = title->mapTo(&view, QPoint(title->width(), 0)).x();
+        const int end = each.end ? view.findChild<QWidget*>(QString::fromLatin1(each.end))->mapTo(&view, QPoint(0, 0)).x()
+                                 : view.width() - 16;
+        EXPECT_EQ(end - textEnd, each.gap);
+    }
+}
+
 // Each change's dot hangs on a rail whose line runs down to the next dot; the last change has none.
 TEST_F(DigestRowsTest, TheChangeTimelineJoinsItsDotsWithALine)
 {

@@ -232,19 +232,25 @@ TEST_F(MacHomeLandingViewTest, ADigestTabListensOnlyWhenItsDateWasLeftToListenTo
     EXPECT_EQ(pendingDigestListenDate(), std::nullopt);
 }
 
-// A listen link for the digest already on screen: no view comes on screen again, yet it listens.
-TEST_F(MacHomeLandingViewTest, AListenRequestForTheDigestOnScreenStartsIt)
+// A listen link for the digest already on screen waits until that digest next comes on screen.
+TEST_F(MacHomeLandingViewTest, AListenRequestForTheDigestOnScreenWaitsForItsNextAppearance)
 {
     openDigest(state, QStringLiteral("2024-03-05"), false);
     MacDigestDetailView shown(env, QStringLiteral("2024-03-05"), QStringLiteral("T1"));
     shown.show();
     ASSERT_NE(shown.screen(), nullptr);
-    EXPECT_FALSE(shown.screen()->model().listen());
-    MacDigestDetailView hidden(env, QStringLiteral("2024-03-05"), QStringLiteral("T2"));
     openDigest(state, QStringLiteral("2024-03-05"), true);
+    EXPECT_FALSE(shown.screen()->model().listen());
+    EXPECT_EQ(pendingDigestListenDate(), "2024-03-05");
+
+    shown.hide();
+    shown.show();
+    EXPECT_TRUE(shown.listen());
     EXPECT_TRUE(shown.screen()->model().listen());
     EXPECT_EQ(pendingDigestListenDate(), std::nullopt);
-    EXPECT_EQ(hidden.screen(), nullptr) << "a digest tab not on screen builds nothing";
+    shown.hide();
+    shown.show();
+    EXPECT_FALSE(shown.screen()->model().listen()) << "settled again at each appearance";
 }
 
 } // namespace

@@ -149,6 +149,10 @@ DigestRowView::DigestRowView(DigestRow row, Timestamp now, const UserCalendar& c
         column->addWidget(DigestNewsView::changeTimeline(row_.changes, row_.changesUnread, now, calendar, this));
     }
     layout->addLayout(column, 1);
+    // The flexible spacer of at least 8 with the row's spacing on both sides: Qt puts none between
+    // the column and a spacer item, and the layout's own after it, before whatever ends the row.
+    const int spacerMinimum = 8;
+    layout->addSpacing(layout->spacing() + spacerMinimum);
     if (QWidget* trailing = endText(row_, this))
         layout->addWidget(trailing, 0, end);
     if (row_.action) {

@@ -21,7 +21,6 @@ MacDigestDetailView::MacDigestDetailView(const MacViewEnvironment& env, QString 
     setObjectName(QStringLiteral("digest-tab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&DigestListenRequests::shared(), &DigestListenRequests::left, this, &MacDigestDetailView::listenOnScreen);
 }
 
 bool MacDigestDetailView::takeListenRequest() const
@@ -33,19 +32,13 @@ bool MacDigestDetailView::takeListenRequest() const
     return true;
 }
 
-void MacDigestDetailView::listenOnScreen()
-{
-    if (screen_ && isVisible() && takeListenRequest())
-        screen_->model().listenNow();
-}
-
 void MacDigestDetailView::showEvent(QShowEvent* event)
 {
-    const bool listen = takeListenRequest();
-    if (screen_ && listen)
-        screen_->model().listenNow();
-    if (!screen_) {
-        listen_ = listen;
+    // Settled again at each appearance; a screen already built keeps the flag for its next load.
+    listen_ = takeListenRequest();
+    if (screen_) {
+        screen_->model().setListen(listen_);
+    } else {
         AppState* state = &env_.appState;
         screen_ = new DailyDigestDetailView(
             env_.apiClient(), date_, listen_,

@@ -31,7 +31,6 @@ protected:
 private:
     // Takes the pending listen date when it is this view's.
     bool takeListenRequest() const;
-    void listenOnScreen();
 
     MacViewEnvironment env_;
     QString date_;
