@@ -194,7 +194,7 @@ void APITransport::decodeBody(const QByteArray& body, bool withholdPreview, cons
     } catch (const DecodingError& error) {
         printLine(lcApi, QtWarningMsg,
                   QStringLiteral("[APITransport] Failed to decode ") + replyTypeName + QStringLiteral(": ")
-                  + error.description());
+                  + error.descriptionWithInput());
         const QString preview = withholdPreview
             ? QStringLiteral("(withheld, %1 bytes)").arg(body.size())
             : utf8Text(body.left(decodePreviewBytes)).value_or(QStringLiteral("<non-utf8>"));

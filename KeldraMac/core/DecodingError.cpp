@@ -8,16 +8,23 @@ DecodingError::DecodingError(Kind kind, QString codingPath, QString debugDescrip
 {
 }
 
-QString DecodingError::description() const
+QString DecodingError::descriptionLead() const
 {
     static const char* const names[] = {"typeMismatch", "valueNotFound", "keyNotFound", "dataCorrupted"};
     QString text = QString::fromLatin1(names[int(kind_)]);
     if (!codingPath_.isEmpty())
         text += QStringLiteral(" at \"%1\"").arg(codingPath_);
-    text += QStringLiteral(": ") + debugDescription_;
-    if (!quotedInput_.isEmpty())
-        text += QStringLiteral("(value withheld)");
-    return text;
+    return text + QStringLiteral(": ") + debugDescription_;
+}
+
+QString DecodingError::description() const
+{
+    return quotedInput_.isEmpty() ? descriptionLead() : descriptionLead() + QStringLiteral("(value withheld)");
+}
+
+QString DecodingError::descriptionWithInput() const
+{
+    return descriptionLead() + quotedInput_;
 }
 
 DecodingError DecodingError::nested(const QString& key) const

@@ -22,6 +22,9 @@ public:
     // For logs: "keyNotFound at \"items.0\": No value associated with key \"id\".", with any quoted
     // input replaced by "(value withheld)".
     QString description() const;
+    // As description(), with the quoted input where it stands: for this machine's console only.
+    QString descriptionWithInput() const;
+    const QString& quotedInput() const { return quotedInput_; }
     // The same error found one level deeper, under this key.
     DecodingError nested(const QString& key) const;
     QString userMessage() const override;
@@ -32,6 +35,9 @@ public:
                                        const QString& quotedInput = {});
 
 private:
+    // The description up to where a quoted input would follow.
+    QString descriptionLead() const;
+
     Kind kind_;
     QString codingPath_;
     QString debugDescription_;

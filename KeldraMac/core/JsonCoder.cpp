@@ -49,8 +49,8 @@ Timestamp decodeDate(const QString& text)
         return *date;
     if (auto date = timestamp::parseInternetDateTime(text, false))
         return *date;
-    // Not quoted input: the lines that report a failed date name the text it rejected.
-    throw DecodingError::dataCorrupted({}, QStringLiteral("Cannot decode date: ") + text);
+    // Quoted input: the console names the rejected text, the remote log never receives it.
+    throw DecodingError::dataCorrupted({}, QStringLiteral("Cannot decode date: "), text);
 }
 
 double JsonCoder<double>::decode(const Json& j)

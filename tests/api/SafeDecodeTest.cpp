@@ -138,4 +138,23 @@ TEST(SafeDecodeTest, ReportsReachTheRemoteLog)
     EXPECT_EQ(remote->entries.value(0), QStringLiteral("SafeDecode|[SafeDecode] X — Field \"y\" is not an array, returning []"));
 }
 
+// The console names a rejected date; its remote copy gives only the size, as input may carry
+// people's words.
+TEST(SafeDecodeTest, ARejectedDateReachesTheRemoteLogWithoutItsText)
+{
+    auto remote = std::make_shared<RecordingRemoteLog>();
+    RemoteLog::install(remote);
+    OutputCapture output;
+    EXPECT_FALSE(decode(R"({"head":{"id":"a"},"when":"Dana's birthday","items":[]})").when);
+    RemoteLog::install(nullptr);
+    ASSERT_EQ(reports(output).size(), 1);
+    EXPECT_TRUE(reports(output)[0].endsWith(QStringLiteral("Cannot decode date: Dana's birthday")));
+    EXPECT_TRUE(waitUntil([&] {
+        std::lock_guard lock(remote->mutex);
+        return remote->entries.size() == 1;
+    }));
+    EXPECT_EQ(remote->entries.value(0), QStringLiteral("SafeDecode|[SafeDecode] Reply — Field \"when\" failed to decode as Date: "
+                                                       "dataCorrupted at \"when\": Cannot decode date: (withheld, 15 bytes)"));
+}
+
 } // namespace

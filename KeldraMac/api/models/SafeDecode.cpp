@@ -44,6 +44,17 @@ void SafeDecode::reportWithPreview(const QString& line, const char* label, const
     logRemotely(lead + QStringLiteral("(withheld, %1 bytes)").arg(data.size()));
 }
 
+void SafeDecode::reportFailure(const QString& lead, const DecodingError& error)
+{
+    const QString& input = error.quotedInput();
+    printLine(lcApi, QtWarningMsg, lead + error.descriptionWithInput());
+    if (input.isEmpty())
+        logRemotely(lead + error.description());
+    else
+        logRemotely(lead + error.descriptionWithInput().chopped(input.size())
+                    + QStringLiteral("(withheld, %1 bytes)").arg(input.toUtf8().size()));
+}
+
 bool SafeDecode::isListOfObjects(const json::Json& value)
 {
     return value.is_array() && std::all_of(value.begin(), value.end(), [](const json::Json& e) { return e.is_object(); });

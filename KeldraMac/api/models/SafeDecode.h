@@ -25,6 +25,9 @@ struct SafeDecode {
     // only the data's size, since plans quote people's names and mail addresses.
     static void reportWithPreview(const QString& line, const char* label, const QByteArray& data,
                                   qsizetype previewBytes);
+    // As report(), for a line ending in a decoding error: the console names an input the error
+    // quotes (a rejected date, say), the remote copy only its size.
+    static void reportFailure(const QString& lead, const DecodingError& error);
     // The first bytes of data as text; none when they are not valid UTF-8.
     static std::optional<QString> utf8Preview(const QByteArray& data, qsizetype bytes);
 
@@ -86,8 +89,9 @@ struct SafeDecode {
         try {
             return json::required<T>(container, key);
         } catch (const DecodingError& error) {
-            report(QStringLiteral("[SafeDecode] %1 — REQUIRED field \"%2\" failed to decode as %3: %4")
-                       .arg(QLatin1String(owner), QLatin1String(key), typeName<T>(), error.description()));
+            reportFailure(QStringLiteral("[SafeDecode] %1 — REQUIRED field \"%2\" failed to decode as %3: ")
+                              .arg(QLatin1String(owner), QLatin1String(key), typeName<T>()),
+                          error);
             throw;
         }
     }
@@ -102,9 +106,9 @@ struct SafeDecode {
         try {
             return json::JsonCoder<T>::decode(*it);
         } catch (const DecodingError& error) {
-            report(QStringLiteral("[SafeDecode] %1 — Field \"%2\" failed to decode as %3: %4")
-                       .arg(QLatin1String(owner), QLatin1String(key), typeName<T>(),
-                            error.nested(QString::fromUtf8(key)).description()));
+            reportFailure(QStringLiteral("[SafeDecode] %1 — Field \"%2\" failed to decode as %3: ")
+                              .arg(QLatin1String(owner), QLatin1String(key), typeName<T>()),
+                          error.nested(QString::fromUtf8(key)));
             return std::nullopt;
         }
     }
