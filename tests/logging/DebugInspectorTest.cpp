@@ -8,6 +8,7 @@
 #include "logging/views/JSONTreeNode.h"
 #include "ui/Appearance.h"
 #include "ui/DisclosureToggle.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "logging/views/MacDebugElectricView.h"
 #include "logging/views/MacDebugInspectorView.h"
@@ -334,6 +335,7 @@ TEST_F(DebugInspectorTest, TheElectricPageListsShapesAndClearsItsLog)
     for (const QLabel* value : page.findChildren<QLabel*>(QStringLiteral("debug-electric.value"))) {
         values.append(value->text());
         EXPECT_EQ(value->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        EXPECT_EQ(value->font().pointSizeF(), Fonts::monospaced(11).pointSizeF()) << "sized as the other texts";
     }
     EXPECT_EQ(values, (QStringList{QStringLiteral("never"), QStringLiteral("\u2014"), QStringLiteral("0"),
                                    QStringLiteral("0_0"), QStringLiteral("\u2014"), QStringLiteral("\u2014")}));

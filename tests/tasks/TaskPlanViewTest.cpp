@@ -529,6 +529,7 @@ TEST_F(TaskPlanViewTest, APlanWithoutActionsSaysSoWithoutACount)
     auto* none = view.findChild<QLabel*>(QStringLiteral("plan-no-actions"));
     ASSERT_TRUE(none);
     EXPECT_EQ(none->text(), "No suggested actions yet.");
+    EXPECT_EQ(none->font().pointSizeF(), Fonts::system(13).pointSizeF()) << "13 as the other texts, not 13 points";
     EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("plan-skeleton-action")));
 }
 

@@ -6,7 +6,6 @@
 #include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
 
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -35,11 +34,7 @@ QColor valueColour()
 
 QFont monospaced(int pointSize, bool semibold)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(pointSize);
-    if (semibold)
-        font.setWeight(QFont::DemiBold);
-    return font;
+    return Fonts::monospaced(pointSize, semibold ? QFont::DemiBold : QFont::Normal);
 }
 
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)

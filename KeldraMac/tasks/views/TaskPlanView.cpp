@@ -65,10 +65,7 @@ QLabel* textLabel(const QString& objectName, const QString& text, const QFont& f
 
 QLabel* textLabel(const QString& text, int pointSize, bool bold, const QColor& colour, QWidget* parent)
 {
-    QFont font = parent->font();
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return textLabel(QString(), text, font, colour, parent);
+    return textLabel(QString(), text, Fonts::system(pointSize, bold ? QFont::Bold : QFont::Normal), colour, parent);
 }
 
 // A step's row while the plan is written: its type tile and its title, greyed.
