@@ -393,6 +393,12 @@ std::shared_ptr<std::stop_source> ImportCoordinator::startTask(const QString& id
     return stop;
 }
 
+void ImportCoordinator::stopTask(const QString& id)
+{
+    if (const auto found = tasks_.find(id); found != tasks_.end())
+        found->second.stop->request_stop();
+}
+
 void ImportCoordinator::cancelTask(const QString& id)
 {
     if (const auto found = tasks_.find(id); found != tasks_.end()) {

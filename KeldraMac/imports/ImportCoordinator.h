@@ -210,7 +210,9 @@ private:
     void dropLocal(const QString& id);
     void unpresent(const QString& id);
     std::shared_ptr<std::stop_source> startTask(const QString& id);
+    // Stops the id's task and forgets it; stopTask leaves its entry.
     void cancelTask(const QString& id);
+    void stopTask(const QString& id);
     void endLease(const QString& id);
     void stageFile(QString path, QString id, std::optional<ImportKind> kind);
     QCoro::Task<void> runStaging(QString path, QString id, std::optional<ImportKind> kind, std::stop_token stop);
@@ -234,8 +236,6 @@ private:
     };
     QCoro::Task<std::optional<DetailAnswer>> fetchDetail(QString id);
     bool anythingInProgress() const;
-    // Whether an interrupted upload has the id.
-    bool recorded(const QString& id) const;
 };
 
 // The sentence for an upload step that failed without the backend's own word.

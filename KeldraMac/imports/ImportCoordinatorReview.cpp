@@ -366,6 +366,8 @@ void ImportCoordinator::remove(QString id)
     if (!found || !found->isLocalOnly())
         return;
     completions_.erase(id);
+    // The stopped task keeps its entry; the next task of the id replaces it.
+    stopTask(id);
     dropLocal(id);
     unpresent(id);
     if (presentedIds_.isEmpty())
@@ -377,34 +379,25 @@ void ImportCoordinator::sheetDidClose()
     const QStringList presented = presentedIds_;
     for (const QString& id : presented) {
         completions_.erase(id);
-        if (const std::optional<ImportItem> found = item(id); found && found->isLocalOnly())
+        if (const std::optional<ImportItem> found = item(id); found && found->isLocalOnly()) {
+            cancelTask(id);
             dropLocal(id);
+        }
     }
     setPresentedIds({});
     setSelectedId(std::nullopt);
 }
 
 // A local import goes with its staged copy, unless an upload record still names that copy (a failed
-// upload): then the copy stays and the upload is offered as interrupted.
+// upload): deleting it would lose the file the record resumes from. The next binding of the
+// account offers that upload as interrupted.
 void ImportCoordinator::dropLocal(const QString& id)
 {
-    cancelTask(id);
     const std::vector<ImportUploadRecord> stored = records_ ? records_->load() : std::vector<ImportUploadRecord>{};
-    const auto record = std::find_if(stored.begin(), stored.end(), [&](const ImportUploadRecord& held) { return held.id == id; });
-    if (record == stored.end()) {
-        if (stager_)
-            stager_->remove(id);
-    } else if (!recorded(id)) {
-        interruptedUploads_.push_back(*record);
-        emit interruptedUploadsChanged();
-    }
+    const bool named = std::any_of(stored.begin(), stored.end(), [&](const ImportUploadRecord& held) { return held.id == id; });
+    if (!named && stager_)
+        stager_->remove(id);
     removeItems(id);
-}
-
-bool ImportCoordinator::recorded(const QString& id) const
-{
-    return std::any_of(interruptedUploads_.begin(), interruptedUploads_.end(),
-                       [&](const ImportUploadRecord& record) { return record.id == id; });
 }
 
 void ImportCoordinator::removeItems(const QString& id)

@@ -187,10 +187,18 @@ TEST_F(ImportFlowTest, AFailedTransferKeepsItsRecordAndCopyThroughTheSheetClosin
     EXPECT_EQ(records().size(), 1u);
     EXPECT_FALSE(localWork.blockingReason().has_value()) << "the lease ended with the upload";
 
-    // Closing the sheet forgets the failed item but not the copy its record names: the upload is
-    // offered as interrupted and resumes from the copy.
+    // Closing the sheet forgets the failed item but not the copy its record names. Keldra did not
+    // quit, so the upload is not offered as stopped by a quit until the account is bound again;
+    // then it resumes from the copy.
     imports.sheetDidClose();
     EXPECT_FALSE(imports.item(id));
+    EXPECT_TRUE(QFileInfo(folderOf(id)).isDir());
+    EXPECT_TRUE(imports.interruptedUploads().empty());
+    EXPECT_EQ(imports.inProgressCount(), 0);
+    imports.deactivate();
+    imports.setAccount(QStringLiteral("flow-account"));
+    // The binding's reload, answered during the resumed upload, would merge its draft early.
+    runTask(imports.refresh());
     EXPECT_TRUE(QFileInfo(folderOf(id)).isDir());
     ASSERT_EQ(imports.interruptedUploads().size(), 1u);
     imports.resumeUpload(id);

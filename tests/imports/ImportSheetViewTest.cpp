@@ -24,6 +24,7 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/LineLimitedLabel.h"
+#include "ui/MenuPicker.h"
 #include "ui/Palette.h"
 #include "ui/ProgressSpinner.h"
 #include "ui/SelectableText.h"
@@ -34,9 +35,10 @@
 #include <QDialog>
 #include <QApplication>
 #include <QBoxLayout>
-#include <QComboBox>
+#include <QMenu>
 #include <QDropEvent>
 #include <QFile>
+#include <QGraphicsEffect>
 #include <QMimeData>
 #include <QLineEdit>
 #include <QListWidget>
@@ -65,6 +67,15 @@ using Stage = ImportItem::Stage;
 namespace {
 
 using namespace std::chrono_literals;
+
+QPushButton* buttonTitled(QWidget& root, const char* title)
+{
+    for (QPushButton* button : root.findChildren<QPushButton*>()) {
+        if (button->text() == QLatin1String(title))
+            return button;
+    }
+    return nullptr;
+}
 
 // The sheet as the main window hosts it, on a coordinator bound to an account of the stand-in.
 class ImportSheetViewTest : public ::testing::Test {
@@ -131,6 +142,22 @@ protected:
         return nullptr;
     }
 
+    // The next import list the backend answers, and the coordinator reading it.
+    void listOnServer(const std::vector<ImportDraft>& drafts)
+    {
+        json::Json items = json::Json::array();
+        for (const ImportDraft& draft : drafts) {
+            json::Json item;
+            to_json(item, draft);
+            items.push_back(item);
+        }
+        devserver::Fault page;
+        page.status = 200;
+        page.body = json::Json{{"items", items}}.dump();
+        backend.server().failNext("GET", "/api/private/mobile/imports", page);
+        runTask(imports.refresh());
+    }
+
     std::atomic<std::int64_t> serverOffset{0};
     QTemporaryDir dir;
     QTemporaryDir files;
@@ -193,6 +220,21 @@ TEST(ImportMetadataFieldsTest, ThePillsAndTheTitleFieldWearTheirColours)
         EXPECT_EQ(field.pixelColor(title->width() / 2, 0).rgb(), Palette::border().rgb()) << appearance;
         EXPECT_EQ(field.pixelColor(title->width() - 20, title->height() / 2).rgb(), Palette::cardBackground().rgb())
             << appearance;
+
+        // The workspace menu is borderless accent text with its mark: no fill and no edge of its own.
+        auto* workspace = fields.findChild<MenuPicker*>(QStringLiteral("import-workspace"));
+        ASSERT_NE(workspace, nullptr);
+        EXPECT_EQ(workspace->choice(), QStringLiteral("None"));
+        EXPECT_EQ(workspace->palette().color(QPalette::ButtonText).rgb(), Palette::accent().rgb()) << appearance;
+        EXPECT_EQ(workspace->markColour().rgb(), Palette::accent().rgb()) << appearance;
+        const QImage whole = fields.grab().toImage();
+        const QPoint at = workspace->mapTo(&fields, QPoint(0, 0));
+        const QRgb behind = whole.pixelColor(at.x() - 8, at.y() + workspace->height() / 2).rgb();
+        const int right = workspace->width() - 1;
+        const int bottom = workspace->height() - 1;
+        for (const QPoint edge : {QPoint(0, 0), QPoint(right / 2, 0), QPoint(right, bottom / 2), QPoint(right / 2, bottom),
+                                  QPoint(0, bottom / 2), QPoint(right, bottom)})
+            EXPECT_EQ(whole.pixelColor(at + edge).rgb(), behind) << appearance << " at " << edge.x() << ',' << edge.y();
     }
     Appearance::shared().setOverride(std::nullopt);
 }
@@ -461,9 +503,8 @@ TEST_F(ImportSheetViewTest, AnAnsweredSaveKeepsTheTypedTitleTheScrollAndTheRecor
     ASSERT_TRUE(waitUntil([&] { return page->verticalScrollBar()->maximum() > 0; }));
     QCoreApplication::processEvents();
 
-    auto* workspaceMenu = control<QComboBox>(dialog, "import-workspace");
-    workspaceMenu->setFocus();
-    QTest::keyClick(workspaceMenu, Qt::Key_Down);
+    auto* workspaceMenu = control<MenuPicker>(dialog, "import-workspace");
+    workspaceMenu->menu()->actions().at(1)->trigger();
     ASSERT_EQ(backend.server().requests("PATCH", path).size(), 0u) << "the save is on its way";
     const QPointer<QLineEdit> title = control<QLineEdit>(dialog, "import-title");
     title->setFocus();
@@ -479,7 +520,7 @@ TEST_F(ImportSheetViewTest, AnAnsweredSaveKeepsTheTypedTitleTheScrollAndTheRecor
     EXPECT_EQ(shown->text(), QStringLiteral("Standup notes"));
     EXPECT_EQ(dialog.focusWidget(), shown);
     EXPECT_EQ(control<QScrollArea>(dialog, "import-review")->verticalScrollBar()->value(), scrolled);
-    EXPECT_EQ(control<QComboBox>(dialog, "import-workspace")->currentText(), QStringLiteral("Product launch"));
+    EXPECT_EQ(control<MenuPicker>(dialog, "import-workspace")->choice(), QStringLiteral("Product launch"));
     EXPECT_EQ(players.count(), 1) << "the recording plays on in its player";
     EXPECT_EQ(backend.server().requests("GET", path + "/audio").size(), 1u);
 
@@ -589,6 +630,53 @@ TEST_F(ImportSheetViewTest, TheReviewShowsThePreparedNotesOrTranscript)
             EXPECT_EQ(lines->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(),
                       qsizetype(prepared.lines.size()));
         }
+    }
+}
+
+// Every new version of the draft shows: a detail fetched again for the same import replaces the
+// notes, and a failure whose message changes says the new message.
+TEST_F(ImportSheetViewTest, TheReviewFollowsEveryNewVersionOfTheDraft)
+{
+    const QString id = importFile(QStringLiteral("Plan.md"), "# Plan\nShip on Friday.\n");
+    auto sheet = makeSheet();
+    control(*sheet, "import-prepare")->click();
+    ASSERT_TRUE(waitUntil([&] { return control<QWidget>(*sheet, "import-preparing") != nullptr; }));
+    serverOffset += 5000;
+    sleeps.advance(2s);
+    ASSERT_TRUE(waitUntil([&] { return control<QWidget>(*sheet, "import-review-notes") != nullptr; }));
+    const auto shownTexts = [&](const char* part) {
+        QStringList texts;
+        if (QWidget* shown = control<QWidget>(*sheet, part)) {
+            for (const QLabel* label : shown->findChildren<QLabel*>())
+                texts << label->text();
+            for (const SelectableText* reading : shown->findChildren<SelectableText*>())
+                texts << reading->text();
+        }
+        return texts;
+    };
+
+    ImportDraft draft = *imports.item(id)->draft;
+    json::Json detail;
+    to_json(detail, draft);
+    detail["content"] = json::Json{{"kind", "notes"}, {"text", "Ship on Monday."}};
+    devserver::Fault again;
+    again.status = 200;
+    again.body = detail.dump();
+    backend.server().failNext("GET", "/api/private/mobile/imports/" + id.toStdString(), again);
+    runTask(imports.loadDetail(id));
+    ASSERT_EQ(imports.details().at(id).content->text, QStringLiteral("Ship on Monday."));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownTexts("import-review-notes").contains(QStringLiteral("Ship on Monday."))) << "the new notes";
+
+    draft.state = ImportDraftState::failed;
+    for (const char* message : {"The file could not be read.", "The backend ran out of time."}) {
+        SCOPED_TRACE(message);
+        draft.error = ImportDraftError{QStringLiteral("internal"), QStringLiteral("failed"), QLatin1String(message)};
+        listOnServer({draft});
+        ASSERT_EQ(imports.item(id)->draft->error->message, QLatin1String(message));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shownTexts("import-failed").contains(QLatin1String(message)))
+            << shownTexts("import-failed").join(u'|').toStdString();
     }
 }
 
@@ -752,7 +840,7 @@ TEST_F(ImportSheetViewTest, TheActivityListsStoppedUploadsAndDraftsReadyFirst)
     EXPECT_TRUE(inks.contains(Palette::ink().rgb()));
     EXPECT_TRUE(inks.contains(Palette::mutedInk().rgb()));
     Appearance::shared().setOverride(std::nullopt);
-    row->findChild<QPushButton*>(QStringLiteral("import-row-show"))->click();
+    buttonTitled(*row, "Show")->click();
     EXPECT_FALSE(imports.activityOpen());
     EXPECT_EQ(imports.presentedIds(), QStringList{id});
 }
@@ -780,8 +868,8 @@ TEST_F(ImportSheetViewTest, TheActivityRowsFitThePopoverWidth)
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "one row needs no scrolling";
     EXPECT_EQ(popover.width(), 380);
-    for (const char* name : {"import-row-resume-upload", "import-row-discard-upload"}) {
-        auto* action = popover.findChild<QPushButton*>(QLatin1String(name));
+    for (const char* name : {"Resume Upload", "Discard"}) {
+        QPushButton* action = buttonTitled(popover, name);
         ASSERT_NE(action, nullptr) << name;
         const QRect shown(action->mapTo(&popover, QPoint(0, 0)), action->size());
         EXPECT_TRUE(popover.rect().contains(shown)) << name;
@@ -790,6 +878,122 @@ TEST_F(ImportSheetViewTest, TheActivityRowsFitThePopoverWidth)
     ASSERT_NE(titleLabel, nullptr);
     EXPECT_EQ(titleLabel->fullText(), title);
     EXPECT_TRUE(titleLabel->text().endsWith(QChar(0x2026)));
+}
+
+// The activity's looks, the popover's rows in every state next to one that prepares with a long
+// stage text: each row's actions end 12 inside the popover's 380 points, and only the actions the
+// list of actions names carry identifiers. The button is the tray alone, even under the pointer,
+// and its badge reaches past its corner, 2 right and 1 up.
+TEST_F(ImportSheetViewTest, TheActivityLooks)
+{
+    const QString stopped = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ImportUploadRecordStore(*imports.importRoot())
+        .upsert({stopped, ImportKind::notes, QStringLiteral("plan.md"), stopped + QStringLiteral("/source.md"), 3,
+                 QString(64, u'0'), QStringLiteral("Plan"), std::nullopt});
+    imports.deactivate();
+    imports.setAccount(QStringLiteral("sheet-account"));
+    runTask(imports.refresh());
+    const struct {
+        const char* id;
+        ImportDraftState state;
+        std::optional<QString> phase;
+        std::optional<qint64> progress;
+        QStringList identifiers;
+    } rows[] = {
+        {"ready", ImportDraftState::ready, std::nullopt, std::nullopt, {QStringLiteral("import-row-review"), QString()}},
+        {"reading", ImportDraftState::preparing, QStringLiteral("parsing"), 42, {QString(), QString()}},
+        {"transcribing", ImportDraftState::preparing, QStringLiteral("transcribing"), 7, {QString(), QString()}},
+        {"uploading", ImportDraftState::uploading, QStringLiteral("uploading"), 63, {QString(), QString()}},
+        {"failed", ImportDraftState::failed, std::nullopt, std::nullopt,
+         {QStringLiteral("import-row-retry"), QStringLiteral("import-row-discard")}},
+        {"published", ImportDraftState::published, std::nullopt, std::nullopt, {QStringLiteral("import-row-open")}},
+    };
+    std::vector<ImportDraft> drafts;
+    for (const auto& row : rows) {
+        ImportDraft draft;
+        draft.id = QLatin1String(row.id);
+        draft.kind = ImportKind::audio;
+        draft.state = row.state;
+        draft.phase = row.phase;
+        draft.progressPct = row.progress;
+        draft.title = QStringLiteral("Weekly planning with the whole team");
+        draft.updatedAt = QStringLiteral("2026-01-01T00:00:00Z");
+        drafts.push_back(draft);
+    }
+    listOnServer(drafts);
+    ASSERT_EQ(imports.activityEntries().size(), drafts.size());
+
+    Appearance::shared().setOverride(true);
+    // Held as the memories header holds it: in a row just as tall as the button.
+    QWidget window;
+    window.resize(200, 80);
+    auto* trailing = new QWidget(&window);
+    auto* row = new QHBoxLayout(trailing);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* button = new ImportsActivityButton(imports, trailing);
+    row->addWidget(button);
+    trailing->setGeometry(100, 30, 28, 28);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QRect face(button->mapTo(&window, QPoint(0, 0)), button->size());
+    EXPECT_EQ(face.size(), QSize(28, 28));
+    ASSERT_NE(button->badge(), nullptr);
+    const QRect badge(button->badge()->mapTo(&window, QPoint(0, 0)), button->badge()->size());
+    EXPECT_EQ(badge.x() + badge.width(), face.x() + face.width() + 2);
+    EXPECT_EQ(badge.y(), face.y() - 1);
+    EXPECT_EQ(badge.height(), 12);
+    button->setAttribute(Qt::WA_UnderMouse, true);
+    const QImage drawn = window.grab().toImage();
+    // The capsule's edge rows are smoothed: near the accent, not on it.
+    const auto accented = [&](QPoint at) {
+        const QColor seen = drawn.pixelColor(at);
+        const QColor accent = Palette::accent();
+        return std::abs(seen.red() - accent.red()) < 24 && std::abs(seen.green() - accent.green()) < 24
+            && std::abs(seen.blue() - accent.blue()) < 24;
+    };
+    EXPECT_TRUE(accented(QPoint(face.x() + face.width(), badge.center().y()))) << "the badge past the button's right edge";
+    EXPECT_TRUE(accented(QPoint(badge.x() + badge.width() / 2, face.y() - 1))) << "the badge above the button's top edge";
+    const QRgb page = drawn.pixelColor(face.x() - 4, face.y() + 14).rgb();
+    for (const QPoint corner : {QPoint(1, 1), QPoint(1, 26), QPoint(26, 26), QPoint(14, 26)})
+        EXPECT_EQ(drawn.pixelColor(face.topLeft() + corner).rgb(), page) << "no face under the pointer";
+    button->setAttribute(Qt::WA_UnderMouse, false);
+
+    button->click();
+    ASSERT_TRUE(waitUntil([&] { return button->popover() != nullptr; }));
+    QWidget& popover = *button->popover();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(popover.width(), 380);
+    screenshotsLightAndDark(popover, QStringLiteral("imports-activity-in-progress"));
+    const auto titles = [](const QWidget& holder) {
+        std::vector<QPushButton*> buttons;
+        for (QPushButton* action : holder.findChildren<QPushButton*>())
+            buttons.push_back(action);
+        std::sort(buttons.begin(), buttons.end(), [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
+        return buttons;
+    };
+    const auto expectInside = [&](QWidget& holder, const QStringList& identifiers) {
+        const std::vector<QPushButton*> actions = titles(holder);
+        ASSERT_EQ(actions.size(), std::size_t(identifiers.size()));
+        for (std::size_t i = 0; i < actions.size(); ++i) {
+            SCOPED_TRACE(actions[i]->text().toStdString());
+            EXPECT_EQ(actions[i]->objectName(), identifiers[qsizetype(i)]);
+            const QRect shown(actions[i]->mapTo(&popover, QPoint(0, 0)), actions[i]->size());
+            EXPECT_GE(shown.x(), 0);
+            EXPECT_LE(shown.x() + shown.width(), 368);
+        }
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.id);
+        QWidget* shown = popover.findChild<QWidget*>(QStringLiteral("import-row-") + QLatin1String(c.id));
+        ASSERT_NE(shown, nullptr);
+        expectInside(*shown, c.identifiers);
+    }
+    QWidget* upload = popover.findChild<QWidget*>(QStringLiteral("import-row-upload-") + stopped);
+    ASSERT_NE(upload, nullptr);
+    expectInside(*upload, {QStringLiteral("import-row-resume-upload"), QString()});
+    EXPECT_FALSE(popover.findChild<QScrollArea*>()->horizontalScrollBar()->maximum() > 0);
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 // The popover is a window that screen readers list, its rows read whole, and the window's
@@ -988,6 +1192,9 @@ TEST_F(ImportSheetViewTest, TheComponentsShowTheirKindsAndColours)
             EXPECT_EQ(drawn.pixelColor(120, 60).rgb(), fill.rgb()) << appearance;
             EXPECT_EQ(drawn.pixelColor(120, 0).rgb(), Palette::border().rgb()) << "hairline, " << appearance;
             EXPECT_NE(drawn.pixelColor(2, 2).rgb(), drawn.pixelColor(120, 0).rgb()) << "rounded, " << appearance;
+            // Its shadow: radius 8, 2 down.
+            ASSERT_NE(card->graphicsEffect(), nullptr);
+            EXPECT_EQ(card->graphicsEffect()->boundingRect(), QRectF(-8, -6, 256, 136));
             delete card;
         }
 
@@ -1034,8 +1241,19 @@ TEST_F(ImportSheetViewTest, DroppedFilesAreImportedOnceEach)
     EXPECT_TRUE(drops.overlay()->isVisible());
     screenshotsLightAndDark(screen, QStringLiteral("import-drop-highlight"));
 
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // A file manager proposes a move with Shift held; the files are still only copied.
+    QDragMoveEvent move(QPoint(20, 20), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    move.setDropAction(Qt::MoveAction);
+    move.ignore();
+    QCoreApplication::sendEvent(&screen, &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    drop.setDropAction(Qt::MoveAction);
     QCoreApplication::sendEvent(&screen, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
     EXPECT_FALSE(drops.overlay()->isVisible());
     ASSERT_TRUE(waitUntil([&] { return !imports.items().empty(); }));
     EXPECT_EQ(imports.items().size(), 1u);

@@ -88,6 +88,9 @@ TEST_F(ImportStagerTest, StagesACopyWithDigestKindsAndPreview)
     EXPECT_EQ(notes.kinds, std::vector{ImportKind::notes});
     EXPECT_EQ(notes.preview.kind, ImportPreview::Kind::text);
     EXPECT_EQ(notes.preview.text, QStringLiteral("# Plan\nShip it"));
+    // One mark is removed; a second is the file's own text.
+    const auto twice = stage(source(QStringLiteral("Twice.md"), "\xEF\xBB\xBF\xEF\xBB\xBF# Plan"), newId());
+    EXPECT_EQ(twice.preview.text, QChar(0xFEFF) + QStringLiteral("# Plan"));
     EXPECT_EQ(notes.byteCount, 17);
 
     const auto subtitles = stage(source(QStringLiteral("call.vtt"), "WEBVTT\n\n00:01.000 --> 00:02.500\nAna: Hi\n"), newId());

@@ -179,7 +179,7 @@ VantleImportCard::VantleImportCard(Fill background, QWidget* parent)
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
     new CachedDropShadow({.kind = QStringLiteral("import-card"),
-                          .blurRadius = 16,
+                          .blurRadius = 8,
                           .offset = QPointF(0, 2),
                           .colour = QColor::fromRgbF(20 / 255.0, 10 / 255.0, 0, 0.04),
                           .outline = [](QPainter& painter, const QRectF& rect) {

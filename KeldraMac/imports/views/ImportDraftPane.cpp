@@ -206,7 +206,7 @@ void ImportDraftPane::redrawReview(const ImportDraft& before)
     };
     QWidget* content = reviewLayout_->parentWidget();
     replace(header_, reviewHeader(content));
-    if (coordinator_.details().contains(draft_.id) != contentLoaded_ || draft_.kind != before.kind)
+    if (shownDetail() != shownDetail_ || draft_.kind != before.kind)
         replace(contentCard_, contentCard(content));
     if (draft_.title != before.title)
         fields_->setTitle(draft_.title);
@@ -260,13 +260,18 @@ void ImportDraftPane::showRecording(QFrame& card, const QUrl& address)
     components::cardLayout(card)->addWidget(new ImportAudioPlayer(address, coordinator_.makeAudioPlayer, &card));
 }
 
+std::optional<ImportDraftDetail> ImportDraftPane::shownDetail() const
+{
+    const auto detail = coordinator_.details().find(draft_.id);
+    return detail != coordinator_.details().end() ? std::optional(detail->second) : std::nullopt;
+}
+
 QWidget* ImportDraftPane::contentCard(QWidget* parent)
 {
     QFrame* card = components::card(false, QString(), parent);
     QBoxLayout* inside = components::cardLayout(*card);
-    const auto detail = coordinator_.details().find(draft_.id);
-    contentLoaded_ = detail != coordinator_.details().end();
-    const std::optional<ImportContent> prepared = contentLoaded_ ? detail->second.content : std::nullopt;
+    shownDetail_ = shownDetail();
+    const std::optional<ImportContent> prepared = shownDetail_ ? shownDetail_->content : std::nullopt;
     if (!prepared) {
         card->setObjectName(QStringLiteral("import-review-loading"));
         inside->addWidget(PaletteWidgets::spinner(Palette::secondaryText, 16, card), 0, Qt::AlignHCenter);

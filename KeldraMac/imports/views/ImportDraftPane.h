@@ -44,6 +44,7 @@ private:
     void addRecording(QBoxLayout& layout);
     void showRecording(QFrame& card, const QUrl& address);
     QWidget* reviewHeader(QWidget* parent) const;
+    std::optional<ImportDraftDetail> shownDetail() const;
     QWidget* contentCard(QWidget* parent);
     void redrawReview(const ImportDraft& before);
     void addFailed(QBoxLayout& layout);
@@ -60,7 +61,8 @@ private:
     QBoxLayout* reviewLayout_ = nullptr;
     QWidget* header_ = nullptr;
     QWidget* contentCard_ = nullptr;
-    bool contentLoaded_ = false;
+    // The prepared content the card shows; another one replaces the card.
+    std::optional<ImportDraftDetail> shownDetail_;
     ImportMetadataFields* fields_ = nullptr;
     // Asked once per pane: a new version of the draft plays on where it was.
     std::optional<QUrl> audioURL_;

@@ -92,12 +92,17 @@ bool ImportFileDropModifier::eventFilter(QObject* watched, QEvent* event)
     if (watched != content_)
         return false;
     switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        // Files are copied in, whatever the source proposes (a file manager proposes a move with
+        // Shift held); a drag without files is left to the content, which refuses it.
+        auto* drag = static_cast<QDragMoveEvent*>(event);
         if (droppedFiles(*drag->mimeData()).isEmpty())
             return false;
-        drag->acceptProposedAction();
-        setTargeted(true);
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        if (event->type() == QEvent::DragEnter)
+            setTargeted(true);
         return true;
     }
     case QEvent::DragLeave:
@@ -109,7 +114,8 @@ bool ImportFileDropModifier::eventFilter(QObject* watched, QEvent* event)
         const QList<QUrl> files = droppedFiles(*drop->mimeData());
         if (files.isEmpty())
             return false;
-        drop->acceptProposedAction();
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
         coordinator_.importFiles(files, std::nullopt);
         return true;
     }

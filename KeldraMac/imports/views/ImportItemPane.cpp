@@ -19,23 +19,22 @@
 
 namespace keldra {
 
+// Everything of an import and its prepared content that the pane shows.
+struct ImportItemPane::Shown {
+    ImportItem::Stage stage;
+    QString sourceName;
+    QString title;
+    std::optional<ImportKind> kind;
+    std::optional<ImportRefusal> refusal;
+    std::optional<StagedImportFile> staged;
+    std::optional<ImportDraft> draft;
+    std::optional<ImportDraftDetail> detail;
+    bool operator==(const Shown&) const = default;
+};
+
 namespace {
 
 using Kind = ImportItem::Stage::Kind;
-
-// What the content shows: a change of any part rebuilds it, a change elsewhere leaves it.
-QString contentKey(const ImportItem& item, bool detailLoaded)
-{
-    QStringList parts{QString::number(int(item.stage.kind)), item.stage.message,
-                      item.kind ? rawValue(*item.kind) : QString(), item.refusal ? item.refusal->message : QString(),
-                      item.staged ? QStringLiteral("staged") : QString()};
-    if (item.draft) {
-        parts << rawValue(item.draft->state) << item.draft->title << rawValue(item.draft->kind)
-              << QString::number(item.draft->progressPct.value_or(-1)) << item.draft->phase.value_or(QString())
-              << item.draft->workspaceId.value_or(QString()) << (detailLoaded ? QStringLiteral("detail") : QString());
-    }
-    return parts.join(u'\n');
-}
 
 // The name of the control inside `part` that has the window's focus; empty when it is elsewhere.
 QString focusedName(const QWidget* part)
@@ -79,14 +78,28 @@ ImportItemPane::ImportItemPane(ImportCoordinator& coordinator, QString id, std::
     refresh();
 }
 
+ImportItemPane::~ImportItemPane() = default;
+
+// What the content shows: a change of any part rebuilds or redraws it, a change elsewhere leaves it.
+// A preview's title and workspace are its own form's edits and stay out, so typing rebuilds nothing.
+ImportItemPane::Shown ImportItemPane::shown(const ImportItem& item) const
+{
+    Shown shown{item.stage, item.sourceName, {}, item.kind, item.refusal, item.staged, item.draft, std::nullopt};
+    if (item.stage.kind == Kind::uploading)
+        shown.title = item.title;
+    if (const auto detail = coordinator_.details().find(item.id); detail != coordinator_.details().end())
+        shown.detail = detail->second;
+    return shown;
+}
+
 void ImportItemPane::refresh()
 {
     const std::optional<ImportItem> item = coordinator_.item(id_);
     if (!item)
         return;
-    const QString key = contentKey(*item, coordinator_.details().contains(id_));
-    if (key != contentKey_) {
-        contentKey_ = key;
+    Shown now = shown(*item);
+    if (!shown_ || now != *shown_) {
+        shown_ = std::make_unique<Shown>(std::move(now));
         // A newer version of the draft is shown in place; what is typed and played there stays.
         if (draftPane_ && item->stage.kind == Kind::server && item->draft)
             draftPane_->redraw(*item->draft);

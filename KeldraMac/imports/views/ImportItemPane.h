@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QHBoxLayout;
@@ -27,9 +28,14 @@ public:
     ImportItemPane(ImportCoordinator& coordinator, QString id, std::vector<WorkspaceItem> workspaces,
                    QWidget* parent = nullptr);
 
+    ~ImportItemPane() override;
+
     const QString& id() const { return id_; }
 
 private:
+    struct Shown;
+
+    Shown shown(const ImportItem& item) const;
     void refresh();
     void rebuildContent(const ImportItem& item);
     void rebuildFooter(const ImportItem& item);
@@ -46,7 +52,7 @@ private:
     ImportDraftPane* draftPane_ = nullptr;
     QWidget* footer_ = nullptr;
     QHBoxLayout* footerLayout_ = nullptr;
-    QString contentKey_;
+    std::unique_ptr<Shown> shown_;
     QString footerKey_;
 };
 

@@ -3,16 +3,21 @@
 #include "imports/views/ImportComponents.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/Labels.h"
+#include "ui/MenuPicker.h"
 #include "ui/Palette.h"
 
-#include <QComboBox>
+#include <QActionGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace keldra {
 
@@ -90,7 +95,8 @@ ImportMetadataFields::ImportMetadataFields(const QString& title, std::optional<Q
                                            const std::vector<WorkspaceItem>& workspaces, QWidget* parent)
     : QWidget(parent)
     , title_(new TitleField(title, this))
-    , workspace_(new QComboBox(this))
+    , workspace_(new MenuPicker(this))
+    , workspaces_(new QActionGroup(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -120,8 +126,6 @@ ImportMetadataFields::ImportMetadataFields(const QString& title, std::optional<Q
     row->addWidget(import_components::sectionLabel(QStringLiteral("Workspace"), this));
     row->addStretch(1);
     workspace_->setObjectName(QStringLiteral("import-workspace"));
-    workspace_->setAccessibleName(QStringLiteral("Workspace"));
-    workspace_->setFrame(false);
     workspace_->setFont(Fonts::system(13, QFont::Medium));
     const auto tintMenu = [menu = workspace_] {
         QPalette colours = menu->palette();
@@ -130,14 +134,26 @@ ImportMetadataFields::ImportMetadataFields(const QString& title, std::optional<Q
         menu->setPalette(colours);
     };
     tintMenu();
+    workspace_->setMarkColour(&Palette::accent);
     connect(&Appearance::shared(), &Appearance::changed, workspace_, tintMenu);
-    workspace_->addItem(QStringLiteral("None"));
+    auto* choices = new QMenu(workspace_);
+    const auto addChoice = [&](const QString& name, const QVariant& id) {
+        // The name as written on the picker's face; the menu doubles its "&".
+        QAction* choice = choices->addAction(Labels::menuText(name));
+        choice->setIconText(name);
+        choice->setCheckable(true);
+        choice->setData(id);
+        workspaces_->addAction(choice);
+    };
+    addChoice(QStringLiteral("None"), QVariant());
     for (const WorkspaceItem& workspace : workspaces)
-        workspace_->addItem(workspace.name, workspace.id);
+        addChoice(workspace.name, workspace.id);
+    workspace_->setMenu(choices);
     showChoices(workspaceId, kind);
-    connect(workspace_, &QComboBox::activated, this, [this](int index) {
-        const QVariant id = workspace_->itemData(index);
-        emit workspaceChosen(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
+    connect(workspaces_, &QActionGroup::triggered, this, [this](QAction* choice) {
+        const std::optional<QString> id = choice->data().isValid() ? std::optional(choice->data().toString()) : std::nullopt;
+        showChoices(id, std::nullopt);
+        emit workspaceChosen(id);
     });
     row->addWidget(workspace_);
     layout->addLayout(row);
@@ -154,12 +170,19 @@ void ImportMetadataFields::setTitle(const QString& title)
         title_->setText(title);
 }
 
-void ImportMetadataFields::showChoices(const std::optional<QString>& workspaceId, ImportKind kind)
+void ImportMetadataFields::showChoices(const std::optional<QString>& workspaceId, std::optional<ImportKind> kind)
 {
-    const int chosen = workspaceId ? workspace_->findData(*workspaceId) : 0;
-    workspace_->setCurrentIndex(std::max(chosen, 0));
+    const QList<QAction*> choices = workspaces_->actions();
+    const auto chosen = std::find_if(choices.begin(), choices.end(), [&](const QAction* choice) {
+        return workspaceId ? choice->data().toString() == *workspaceId && choice->data().isValid() : !choice->data().isValid();
+    });
+    QAction* shown = chosen != choices.end() ? *chosen : choices.front();
+    shown->setChecked(true);
+    workspace_->setChoice(QStringLiteral("Workspace"), shown->iconText());
+    if (!kind)
+        return;
     for (VantlePill* pill : findChildren<VantlePill*>()) {
-        const bool chosen = pill->objectName() == QStringLiteral("import-kind-") + rawValue(kind);
+        const bool chosen = pill->objectName() == QStringLiteral("import-kind-") + rawValue(*kind);
         const QSignalBlocker quiet(pill);
         pill->setChecked(chosen);
         pill->setProperty("selected", chosen);

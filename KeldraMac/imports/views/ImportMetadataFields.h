@@ -8,10 +8,12 @@
 #include <optional>
 #include <vector>
 
-class QComboBox;
+class QActionGroup;
 class QLineEdit;
 
 namespace keldra {
+
+class MenuPicker;
 
 // Title, kind and workspace of an import, shared by the preview form and the review page. It shows
 // what it is given and reports each edit; its owner stores them.
@@ -25,8 +27,8 @@ public:
 
     QString title() const;
     void setTitle(const QString& title);
-    // Shows a workspace and kind chosen elsewhere, reporting nothing.
-    void showChoices(const std::optional<QString>& workspaceId, ImportKind kind);
+    // Shows a workspace and kind chosen elsewhere, reporting nothing; no kind leaves the pills.
+    void showChoices(const std::optional<QString>& workspaceId, std::optional<ImportKind> kind);
 
 signals:
     void titleEdited(QString title);
@@ -36,7 +38,9 @@ signals:
 
 private:
     QLineEdit* title_;
-    QComboBox* workspace_;
+    // A borderless accent menu: "None", then every workspace.
+    MenuPicker* workspace_;
+    QActionGroup* workspaces_;
 };
 
 // The pill title of a kind: "Recording", "Notes", "Transcription".

@@ -78,10 +78,9 @@ QWidget* statusLine(const ImportDraft& draft, QWidget* parent)
             bar->setFixedWidth(80);
             row->addWidget(bar);
         }
-        QLabel* stage = PaletteWidgets::text(QString(), font, Palette::mutedInk, line);
-        stage->setText(importStageText(draft));
-        row->addWidget(stage);
-        row->addStretch(1);
+        // One line that shortens: the bar and the stage text must leave the row's actions inside the
+        // popover's width.
+        row->addWidget(rowLine(importStageText(draft), font, Palette::mutedInk, line), 1);
         return line;
     }
     case ImportDraftState::ready: {
@@ -273,7 +272,7 @@ void ImportsActivityView::addUploadRow(const ImportUploadRecord& record)
     QPushButton* resume = smallButton(QStringLiteral("Resume Upload"), QStringLiteral("import-row-resume-upload"), row);
     connect(resume, &QPushButton::clicked, row, [&imports, id] { imports.resumeUpload(id); });
     layout->addWidget(resume);
-    QPushButton* discard = smallButton(QStringLiteral("Discard"), QStringLiteral("import-row-discard-upload"), row);
+    QPushButton* discard = smallButton(QStringLiteral("Discard"), QString(), row);
     connect(discard, &QPushButton::clicked, row, [&imports, id] { imports.discardUpload(id); });
     layout->addWidget(discard);
     static_cast<QVBoxLayout*>(list->layout())->addWidget(row);
@@ -308,12 +307,12 @@ void ImportsActivityView::addDraftRow(const ImportDraft& draft)
     switch (draft.state) {
     case ImportDraftState::uploading:
     case ImportDraftState::preparing:
-        add(QStringLiteral("Show"), QStringLiteral("import-row-show"), [&imports, id] { imports.openDraft(id); });
-        add(QStringLiteral("Discard"), QStringLiteral("import-row-discard"), [&imports, id] { imports.discard(id); });
+        add(QStringLiteral("Show"), QString(), [&imports, id] { imports.openDraft(id); });
+        add(QStringLiteral("Discard"), QString(), [&imports, id] { imports.discard(id); });
         break;
     case ImportDraftState::ready:
         add(QStringLiteral("Review"), QStringLiteral("import-row-review"), [&imports, id] { imports.openDraft(id); });
-        add(QStringLiteral("Discard"), QStringLiteral("import-row-discard"), [&imports, id] { imports.discard(id); });
+        add(QStringLiteral("Discard"), QString(), [&imports, id] { imports.discard(id); });
         break;
     case ImportDraftState::failed:
         add(QStringLiteral("Retry"), QStringLiteral("import-row-retry"), [&imports, id] { imports.retry(id); });
