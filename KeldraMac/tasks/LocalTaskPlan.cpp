@@ -68,7 +68,7 @@ TaskPlanHeader planHeader(const QString& taskId, const QString& title, const std
         printPlan(QStringLiteral("content empty for task %1; using summary fallback").arg(taskId));
         return header;
     }
-    const auto fields = SafeDecode::decode<PlanContentFields>(content->toUtf8(), QStringLiteral("TaskPlanVM.content"));
+    const auto fields = SafeDecode::decode<ContentFields>(content->toUtf8(), QStringLiteral("TaskPlanVM.content"));
     if (!fields)
         return header;
     if (fields->context && !fields->context->isEmpty())
@@ -80,7 +80,7 @@ TaskPlanHeader planHeader(const QString& taskId, const QString& title, const std
 
 } // namespace
 
-void from_json(const json::Json& j, PlanContentFields& fields)
+void from_json(const json::Json& j, ContentFields& fields)
 {
     SafeDecode::requireObject(j);
     fields.context = json::optional<QString>(j, "context");

@@ -15,15 +15,15 @@ namespace keldra {
 
 // The header texts of a plan row's content column. A key may be missing or null; one that holds
 // anything but a string makes the whole object unreadable.
-struct PlanContentFields {
+struct ContentFields {
     std::optional<QString> context;
     std::optional<QString> importance;
     std::optional<QString> costOfInaction;
 
-    bool operator==(const PlanContentFields&) const = default;
+    bool operator==(const ContentFields&) const = default;
 };
 
-void from_json(const json::Json& j, PlanContentFields& fields);
+void from_json(const json::Json& j, ContentFields& fields);
 
 // The plan a task's plan row holds: its body from the data column (an object, or a string holding
 // one), its header from content, title and summary. Never fails: each part that cannot be read is

@@ -95,6 +95,10 @@ TEST(LocalTaskPlanTest, HeaderFallsBackToTheSummary)
         EXPECT_EQ(decodeData("{}", c.content).header, c.header);
         EXPECT_EQ(lines(output, "[TaskPlanVM] decodePlan — content empty for task t1; using summary fallback").size(),
                   c.contentEmptyLine ? 1 : 0);
+        // An unreadable content names the type as the report of it is read.
+        const bool unreadable = c.content && (c.content->isEmpty() || c.content->contains(QLatin1String(":5")));
+        EXPECT_EQ(lines(output, "[SafeDecode] TaskPlanVM.content — Failed to decode ContentFields: ").size(), unreadable ? 1 : 0)
+            << qPrintable(output.lines().join(u'\n'));
     }
 }
 
