@@ -127,18 +127,21 @@ void TasksViewModel::startObserving()
         setLoading(true);
 }
 
-// An error of the observation ends the loop and leaves the list and the observation as they are.
+// An error of the observation ends the loop silently and leaves the list and the observation as
+// they are.
 QCoro::Task<void> TasksViewModel::follow(std::shared_ptr<Observation> observation)
 {
     const Bound bound(this);
     while (true) {
-        auto next = observation->values.next();
-        std::shared_ptr<const std::vector<TaskItem>> items = co_await bound(std::move(next));
-        if (!items || observation->cancelled)
+        std::optional<std::shared_ptr<const std::vector<TaskItem>>> items;
+        std::exception_ptr failure;
+        auto next = keepingFailure(observation->values.next(), items, failure);
+        co_await bound(std::move(next));
+        if (failure || !items || !*items || observation->cancelled)
             co_return;
         if (observation->values.commitsSeen() < ownCommit_)
             continue;
-        applyResult(*items);
+        applyResult(**items);
     }
 }
 

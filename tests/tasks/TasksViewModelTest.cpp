@@ -5,12 +5,14 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "support/ManualSleep.h"
+#include "support/OutputCapture.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <set>
@@ -135,6 +137,22 @@ TEST_F(TasksViewModelTest, ListsLiveRowsNewestFirstAndSkipsEqualResults)
     model.cancelObservation();
     model.startObserving();
     EXPECT_FALSE(model.isLoading()) << "a restarted observation shows the old list";
+}
+
+// A database that closes under the list (an account's end) ends the observation without a word;
+// the list stays as it was.
+TEST_F(TasksViewModelTest, AnObservationThatFailsEndsSilently)
+{
+    insertTask("a", "2025-01-01 09:00:00");
+    observe(1);
+    test::OutputCapture output;
+    database->dbQueue()->close();
+    // The closed notice and the resumption it queues.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(output.linesStartingWith(QStringLiteral("[TasksViewModel]")).isEmpty())
+        << qPrintable(output.lines().join(u'\n'));
+    EXPECT_EQ(ids(), std::vector<QString>{"a"});
 }
 
 // The owner hands the client and the database over at every showing; each hand-over notifies, also
