@@ -21,6 +21,7 @@
 #include "support/ScreenshotLightAndDark.h"
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
+#include "ui/LineLimitedLabel.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -120,7 +121,7 @@ protected:
         return host->findChild<QAbstractButton*>(QStringLiteral("packet-refresh"));
     }
 
-    QLabel* status() const { return host->findChild<QLabel*>(QStringLiteral("packet-sync-status")); }
+    LineLimitedLabel* status() const { return host->findChild<LineLimitedLabel*>(QStringLiteral("packet-sync-status")); }
 
     QTemporaryDir folder;
     test::TestClock clock;
@@ -137,7 +138,7 @@ TEST_F(PacketDocumentHostTest, WithAutoPushOnTheRefreshPushesAndThePacketIsReadA
     ASSERT_TRUE(waitUntil([&] { return pusher->pushes == 1 && fetcher->reads == 2; }));
     ASSERT_TRUE(status());
     ASSERT_TRUE(waitUntil([&] { return status()->isVisibleTo(&shown); }));
-    EXPECT_EQ(status()->text(), "Synced from this computer just now");
+    EXPECT_EQ(status()->fullText(), "Synced from this computer just now");
     ASSERT_TRUE(refreshButton());
     EXPECT_EQ(refreshButton()->toolTip(), "Send this computer's changes and read the packet again");
     EXPECT_EQ(refreshButton()->accessibleName(), refreshButton()->toolTip());
@@ -147,9 +148,19 @@ TEST_F(PacketDocumentHostTest, WithAutoPushOnTheRefreshPushesAndThePacketIsReadA
 
     pusher->answer = PacketPushOutcome{PacketPushOutcome::NotSignedIn{}};
     refreshButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return status() && status()->text() == "Sign the keldra CLI in to sync"; }));
+    ASSERT_TRUE(waitUntil([&] { return status() && status()->fullText() == "Sign the keldra CLI in to sync"; }));
     QApplication::processEvents();
     test::screenshotsLightAndDark(shown, QStringLiteral("packet-document-sync-status"));
+
+    // A long failure in a narrow pane stays on its one line and ends in an ellipsis.
+    pusher->answer = PacketPushOutcome{PacketPushOutcome::Failed{QString(QStringLiteral("disk full ")).repeated(12)}};
+    shown.resize(480, 640);
+    refreshButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return status()->fullText().contains(QStringLiteral("disk full")); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(status()->text().endsWith(u'\u2026')) << qPrintable(status()->text());
+    EXPECT_FALSE(status()->text().contains(u'\n'));
+    EXPECT_LE(status()->fontMetrics().horizontalAdvance(status()->text()), status()->contentsRect().width());
 
     shown.hide();
     EXPECT_FALSE(shown.autoPush().isOn()) << "off once the document leaves the screen";

@@ -10,6 +10,7 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/LayoutItems.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/MacPillTabBar.h"
 #include "ui/MacRefreshButton.h"
 #include "ui/Palette.h"
@@ -196,8 +197,10 @@ QWidget* PacketDocumentView::makeStatusRow()
         bar->setPalette(tint);
         layout->addWidget(bar, 0, Qt::AlignVCenter);
     }
-    layout->addStretch(1);
-    layout->addWidget(makeSyncStatus(row));
+    // The status takes the free width while it shows, its text against the name; without it the
+    // spacer does.
+    layout->addStretch();
+    layout->addWidget(makeSyncStatus(row), 1);
     QLabel* name = packet_views::label(QStringLiteral("packet-name"), document_.packet.name, packet_views::monospaced(12),
                                        Palette::mutedInk, row);
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -208,12 +211,15 @@ QWidget* PacketDocumentView::makeStatusRow()
 
 QWidget* PacketDocumentView::makeSyncStatus(QWidget* parent)
 {
-    QLabel* status = packet_views::label(QStringLiteral("packet-sync-status"), QString(), Fonts::system(11),
-                                         Palette::faintInk, parent);
+    // One line: a long failure ends in an ellipsis, the whole of it in the tooltip.
+    auto* status = new LineLimitedLabel(1, parent);
+    status->setObjectName(QStringLiteral("packet-sync-status"));
+    status->setFont(Fonts::system(11));
+    status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const auto show = [this, status] {
         const std::optional<PacketPushOutcome>& outcome = autoPush_.outcome();
-        status->setText(outcome ? outcome->statusText(autoPush_.now()) : QString());
-        status->setAccessibleName(status->text());
+        status->setFullText(outcome ? outcome->statusText(autoPush_.now()) : QString());
+        status->setAccessibleName(status->fullText());
         status->setStyleSheet(QStringLiteral("color: %1;").arg(
             (!outcome || outcome->isSynced() ? Palette::faintInk() : Palette::accent()).name(QColor::HexArgb)));
         status->setVisible(outcome.has_value());
