@@ -1,7 +1,10 @@
 #include "api/catalog/EmailEndpoints.h"
+#include "api/models/AssetKindDefinition.h"
+#include "app/AccountState.h"
+#include "audio/FakeAudioHardware.h"
 #include "email/EmailLabels.h"
+#include "launcher/LauncherAppState.h"
 #include "launcher/LauncherController.h"
-#include "launcher/LauncherHosting.h"
 #include "launcher/views/LauncherCreateTile.h"
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherFilterRow.h"
@@ -9,20 +12,25 @@
 #include "launcher/views/LauncherImportView.h"
 #include "launcher/views/LauncherModeMenuLayer.h"
 #include "launcher/views/LauncherPanel.h"
+#include "launcher/views/LauncherRowStagger.h"
 #include "launcher/views/LauncherSearchRows.h"
 #include "launcher/views/LauncherSearchView.h"
+#include "recording/views/MacMicrophoneMenu.h"
 #include "search/EmailSearchController.h"
 #include "search/HotKeyCenter.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
 #include "support/EndAnimations.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "support/SplitRemoteLog.h"
 #include "support/TestBackend.h"
-#include "storage/AppDatabase.h"
-#include "storage/DatabasePool.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/MotionPreference.h"
 #include "ui/Palette.h"
+#include "ui/Symbols.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -539,11 +547,8 @@ TEST_F(LauncherPanelTest, CtrlAndADigitGoOnWhereThereAreNoScopes)
 
 TEST_F(LauncherPanelTest, TypingFindsAnItemAndReturnOpensIt)
 {
-    struct Host : LauncherHosting {
+    struct Host : LauncherAppState {
         QStringList opened;
-        void showMainWindow() override {}
-        void endMainWindowSheets() override {}
-        void chooseImport(ImportMenuChoice) override {}
         QString openTab(MacSection, std::optional<QString> itemId, QString, MacViewHint) override
         {
             opened << itemId.value_or(QString());
@@ -555,7 +560,7 @@ TEST_F(LauncherPanelTest, TypingFindsAnItemAndReturnOpensIt)
         void showSettings(std::optional<MacSettingsSection>) override {}
         QString makeTrackingId() override { return {}; }
     } host;
-    launcher.host = &host;
+    launcher.appState = &host;
     launcher.present(LauncherMode::search);
     QTest::keyClicks(field(), QStringLiteral("hiring"));
     auto* search = qobject_cast<LauncherSearchView*>(panel().content());

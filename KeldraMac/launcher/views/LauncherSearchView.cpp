@@ -4,6 +4,7 @@
 #include "api/catalog/EmailEndpoints.h"
 #include "core/Detached.h"
 #include "launcher/LauncherController.h"
+#include "launcher/LauncherAppState.h"
 #include "launcher/LauncherHosting.h"
 #include "launcher/views/LauncherFilterRow.h"
 #include "launcher/views/LauncherHighlight.h"
@@ -530,10 +531,10 @@ void LauncherSearchView::open(const MacSearchRow& row)
 void LauncherSearchView::openShortcutSettings()
 {
     launcher_.dismiss(LauncherDismissReason::action);
-    if (launcher_.host) {
+    if (launcher_.host)
         launcher_.host->showMainWindow();
-        launcher_.host->showSettings(MacSettingsSection::shortcuts);
-    }
+    if (launcher_.appState)
+        launcher_.appState->showSettings(MacSettingsSection::shortcuts);
 }
 
 bool LauncherSearchView::handleKey(QKeyEvent& event)
