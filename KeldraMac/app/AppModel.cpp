@@ -96,6 +96,7 @@ AppModel::AppModel(Stores stores, QObject* parent)
         return shortcuts_->status(GlobalShortcutSlot::search).kind != GlobalShortcutStatus::Kind::none;
     };
     launcher_->host = this;
+    launcher_->appState = this;
     connectImports();
     connectShortcuts();
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

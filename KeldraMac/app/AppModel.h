@@ -2,6 +2,7 @@
 
 #include "app/AppDependencies.h"
 #include "auth/AuthState.h"
+#include "launcher/LauncherAppState.h"
 #include "launcher/LauncherHosting.h"
 
 #include <QObject>
@@ -38,7 +39,7 @@ struct MacViewEnvironment;
 // the global shortcuts and the launcher), and after start() the composition root of services.
 // Creating it only wires the objects together: nothing is created on disk, registered or
 // requested from the network until start(). Main thread only; never destroyed in the program.
-class AppModel : public QObject, public LauncherHosting {
+class AppModel : public QObject, public LauncherHosting, public LauncherAppState {
     Q_OBJECT
     Q_PROPERTY(bool hasStarted READ hasStarted NOTIFY hasStartedChanged)
     Q_PROPERTY(bool suppressInitialWindow READ suppressInitialWindow WRITE setSuppressInitialWindow NOTIFY
@@ -97,7 +98,7 @@ public:
     void setSuppressInitialWindow(bool suppress);
     bool hasStarted() const { return hasStarted_; }
 
-    // Launcher host operations.
+    // Launcher host and application state operations.
     void showMainWindow() override;
     void endMainWindowSheets() override;
     // Runs the file choice on the next turn of the event loop, after the launcher has closed.

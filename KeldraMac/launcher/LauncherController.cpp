@@ -4,6 +4,7 @@
 #include "core/Detached.h"
 #include "core/NewChatItem.h"
 #include "core/Overloaded.h"
+#include "launcher/LauncherAppState.h"
 #include "launcher/LauncherHosting.h"
 #include "launcher/LauncherPresenting.h"
 
@@ -71,11 +72,12 @@ void LauncherController::dismiss(LauncherDismissReason reason)
 void LauncherController::handOff()
 {
     dismiss(LauncherDismissReason::action);
-    if (!host)
-        return;
-    host->showMainWindow();
-    host->showSettings(std::nullopt);
-    host->endMainWindowSheets();
+    if (host)
+        host->showMainWindow();
+    if (appState)
+        appState->showSettings(std::nullopt);
+    if (host)
+        host->endMainWindowSheets();
 }
 
 void LauncherController::perform(const LauncherAction& action)
@@ -91,9 +93,15 @@ void LauncherController::carryOut(const LauncherAction& action)
         startPlan(plan->deliverable, plan->title);
         return;
     }
-    if (!host)
+    // Only an import needs the host; the rest reach the application state without it.
+    if (const auto* import = std::get_if<ImportFile>(&action)) {
+        if (host)
+            host->chooseImport(import->choice);
         return;
-    LauncherHosting& to = *host;
+    }
+    if (!appState)
+        return;
+    LauncherAppState& to = *appState;
     std::visit(Overloaded{
                    [&](const OpenTab& tab) { to.openTab(tab.section, tab.itemId, tab.title, MacViewHint::default_); },
                    [&](const OpenPlan& plan) { to.openTab(MacSection::tasks, plan.taskId, plan.title, MacViewHint::plan); },
@@ -107,7 +115,7 @@ void LauncherController::carryOut(const LauncherAction& action)
                    },
                    [&](const NewDocument& document) { to.newDocument(document.type); },
                    [&](const PlanTask&) {},
-                   [&](const ImportFile& import) { to.chooseImport(import.choice); },
+                   [&](const ImportFile&) {},
                    [&](const SignIn&) {},
                    [&](const OpenEmailSettings&) { to.showSettings(MacSettingsSection::email); },
                    [&](const NewTextNote&) {

@@ -16,13 +16,14 @@
 namespace keldra {
 
 class Defaults;
+class LauncherAppState;
 class LauncherHosting;
 class LauncherPresenting;
 
 // The launcher's state and the one way out of it: every way in ends in present(), every way of
 // closing in dismiss(), every choice in perform(), which closes the launcher, brings the main window
-// forward and hands the work to the host. Counters only grow; a view that must act once watches
-// one. Main thread only.
+// forward and hands the work to the application state. Counters only grow; a view that must act
+// once watches one. Main thread only.
 class LauncherController : public QObject {
     Q_OBJECT
 
@@ -37,7 +38,10 @@ public:
     std::function<QCoro::Task<bool>(LauncherDeliverable, QString)> planTask;
     Defaults* hintDefaults = nullptr;
     std::function<bool()> hasSearchShortcut;
+    // The main window's side; may be gone, and then only the main window stays where it is.
     LauncherHosting* host = nullptr;
+    // Where every action but an import lands.
+    LauncherAppState* appState = nullptr;
     LauncherPresenting* presenter = nullptr;
     // Installed by the search view while it shows: Tab (+1) and Shift+Tab (-1), Ctrl+1 to Ctrl+9.
     std::function<void(int)> onScopeKey;

@@ -1,4 +1,5 @@
 #include "core/Defaults.h"
+#include "launcher/LauncherAppState.h"
 #include "launcher/LauncherController.h"
 #include "launcher/LauncherHosting.h"
 #include "launcher/LauncherPresenting.h"
@@ -16,7 +17,7 @@ using namespace keldra::test;
 namespace {
 
 // Records every call in the order the controller makes them.
-struct RecordingHost : LauncherHosting {
+struct RecordingHost : LauncherHosting, LauncherAppState {
     QStringList calls;
 
     void showMainWindow() override { calls << QStringLiteral("showMainWindow"); }
@@ -65,6 +66,7 @@ protected:
     LauncherControllerTest()
     {
         launcher.host = &host;
+        launcher.appState = &host;
         launcher.presenter = &presenter;
         launcher.hintDefaults = &defaults;
         launcher.hasSearchShortcut = [this] { return hasShortcut; };
@@ -149,6 +151,38 @@ TEST_F(LauncherControllerTest, EveryActionLeavesThroughThePreludeToItsHostCall)
     // The new chat's item is an upper-case UUID after "new-".
     EXPECT_EQ(host.lastItem, host.lastItem.toUpper().replace(QStringLiteral("NEW-"), QStringLiteral("new-")));
     EXPECT_EQ(host.lastItem.size(), 40);
+}
+
+// With the host gone only what needs it is left out: the main window stays where it is and an
+// import has nowhere to go; the settings close and every other action still reaches the state.
+TEST_F(LauncherControllerTest, WithoutAHostEveryActionButAnImportStillReachesTheState)
+{
+    using namespace launcher_action;
+    launcher.host = nullptr;
+    const struct {
+        LauncherAction action;
+        QStringList effect;
+    } cases[] = {
+        {OpenTab{MacSection::read, QStringLiteral("t1"), QStringLiteral("Plan")},
+         {QStringLiteral("openTab %1 t1 Plan default").arg(int(MacSection::read))}},
+        {StartRecording{MemoryType::standup}, {QStringLiteral("record standup")}},
+        {NewDocument{std::nullopt}, {QStringLiteral("document -")}},
+        {ImportFile{ImportMenuChoice::transcript}, {}},
+        {SignIn{}, {}},
+        {OpenEmailSettings{}, {QStringLiteral("settings %1").arg(int(MacSettingsSection::email))}},
+        {NewTextNote{}, {QStringLiteral("openTab %1 TRACK Untitled note default").arg(int(MacSection::memories))}},
+        {StartChat{QString()},
+         {QStringLiteral("openTab %1 - New Chat default").arg(int(MacSection::home)),
+          QStringLiteral("replace tab1 new- New Chat ")}},
+    };
+    for (const auto& c : cases) {
+        host.calls.clear();
+        launcher.present(LauncherMode::search);
+        launcher.perform(c.action);
+        EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+        EXPECT_EQ(host.calls, QStringList{QStringLiteral("closeSettings")} + c.effect)
+            << c.effect.join(u',').toStdString();
+    }
 }
 
 QCoro::Task<bool> answer(bool planned)

@@ -1,7 +1,10 @@
 #include "api/catalog/EmailEndpoints.h"
+#include "api/models/AssetKindDefinition.h"
+#include "app/AccountState.h"
+#include "audio/FakeAudioHardware.h"
 #include "email/EmailLabels.h"
+#include "launcher/LauncherAppState.h"
 #include "launcher/LauncherController.h"
-#include "launcher/LauncherHosting.h"
 #include "launcher/views/LauncherCreateTile.h"
 #include "launcher/views/LauncherCreateView.h"
 #include "launcher/views/LauncherFilterRow.h"
@@ -9,20 +12,25 @@
 #include "launcher/views/LauncherImportView.h"
 #include "launcher/views/LauncherModeMenuLayer.h"
 #include "launcher/views/LauncherPanel.h"
+#include "launcher/views/LauncherRowStagger.h"
 #include "launcher/views/LauncherSearchRows.h"
 #include "launcher/views/LauncherSearchView.h"
+#include "recording/views/MacMicrophoneMenu.h"
 #include "search/EmailSearchController.h"
 #include "search/HotKeyCenter.h"
+#include "storage/AppDatabase.h"
+#include "storage/DatabasePool.h"
 #include "support/EndAnimations.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
 #include "support/SplitRemoteLog.h"
 #include "support/TestBackend.h"
-#include "storage/AppDatabase.h"
-#include "storage/DatabasePool.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/MotionPreference.h"
 #include "ui/Palette.h"
+#include "ui/Symbols.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -539,11 +547,8 @@ TEST_F(LauncherPanelTest, CtrlAndADigitGoOnWhereThereAreNoScopes)
 
 TEST_F(LauncherPanelTest, TypingFindsAnItemAndReturnOpensIt)
 {
-    struct Host : LauncherHosting {
+    struct Host : LauncherAppState {
         QStringList opened;
-        void showMainWindow() override {}
-        void endMainWindowSheets() override {}
-        void chooseImport(ImportMenuChoice) override {}
         QString openTab(MacSection, std::optional<QString> itemId, QString, MacViewHint) override
         {
             opened << itemId.value_or(QString());
@@ -555,7 +560,7 @@ TEST_F(LauncherPanelTest, TypingFindsAnItemAndReturnOpensIt)
         void showSettings(std::optional<MacSettingsSection>) override {}
         QString makeTrackingId() override { return {}; }
     } host;
-    launcher.host = &host;
+    launcher.appState = &host;
     launcher.present(LauncherMode::search);
     QTest::keyClicks(field(), QStringLiteral("hiring"));
     auto* search = qobject_cast<LauncherSearchView*>(panel().content());
@@ -680,9 +685,11 @@ TEST_F(LauncherPanelTest, EachModeTheSignInRowAndNoResultsInLightAndDark)
     }
 }
 
-// The task stage's button titles by value: "Plan it" in the strong ink once there is a line to
-// plan, the blank document's button in the secondary ink.
-TEST_F(LauncherPanelTest, TheTaskButtonsTitlesAreStrongWhenEmphasisedAndSecondaryOtherwise)
+// The task stage's looks, by value and place, in both appearances: each button a key cap (11 pt
+// medium, secondary ink, on the key-chip fill at 70 %, never read) then its title, "Plan it" in the
+// strong ink once there is a line to plan, the blank document's in the secondary ink; the back chip
+// a semibold chevron, the deliverable's symbol and its name, 4 apart, padded 8 and 4, in its tint.
+TEST_F(LauncherPanelTest, TheTaskStagesButtonsAndBackChipInLightAndDark)
 {
     const LauncherDeliverable email{TaskActionType::email};
     const struct {
@@ -700,13 +707,78 @@ TEST_F(LauncherPanelTest, TheTaskButtonsTitlesAreStrongWhenEmphasisedAndSecondar
         auto* create = qobject_cast<LauncherCreateView*>(panel().content());
         ASSERT_NE(create, nullptr);
         ASSERT_EQ(create->stage(), email);
-        auto* plan = panel().findChild<QPushButton*>(QStringLiteral("launcher-task-plan"));
-        auto* blank = panel().findChild<QPushButton*>(QStringLiteral("launcher-task-blank"));
-        ASSERT_TRUE(plan && blank);
-        plan->ensurePolished();
-        blank->ensurePolished();
-        EXPECT_EQ(hex(plan->palette().color(QPalette::ButtonText)), look.strong);
-        EXPECT_EQ(hex(blank->palette().color(QPalette::ButtonText)), look.secondary);
+        endAnimations(panel());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QImage shot = takeScreenshot(panel(), QStringLiteral("launcher-task-buttons") +
+                                                        (look.dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+        const qreal ratio = shot.devicePixelRatio();
+        const auto pixel = [&](QWidget* widget, QPoint at) {
+            const QPoint onPanel = widget->mapTo(&panel(), at);
+            return shot.pixelColor(int(onPanel.x() * ratio), int(onPanel.y() * ratio));
+        };
+        const struct {
+            const char* name;
+            const char* title;
+            const char* key;
+            const char* ink;
+        } buttons[] = {{"launcher-task-plan", "Plan it", "⏎", look.strong},
+                       {"launcher-task-blank", "Blank email", "Ctrl+⏎", look.secondary}};
+        for (const auto& b : buttons) {
+            SCOPED_TRACE(b.name);
+            auto* button = panel().findChild<QAbstractButton*>(QString::fromLatin1(b.name));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->accessibleName(), QString::fromUtf8(b.title));
+            QLabel* title = button->findChild<QLabel*>(QStringLiteral("launcher-task-button-title"));
+            QLabel* cap = button->findChild<QLabel*>(QStringLiteral("launcher-key-cap"));
+            ASSERT_TRUE(title && cap);
+            cap->ensurePolished();
+            EXPECT_EQ(title->text(), QString::fromUtf8(b.title));
+            EXPECT_EQ(hex(title->palette().color(QPalette::WindowText)), b.ink);
+            EXPECT_EQ(cap->text(), QString::fromUtf8(b.key));
+            EXPECT_EQ(cap->font(), Fonts::system(11, QFont::Medium));
+            EXPECT_EQ(hex(cap->palette().color(QPalette::WindowText)), look.secondary);
+            EXPECT_TRUE(accessibility::isHidden(cap));
+            // The cap, then 6 on, the title.
+            EXPECT_LT(cap->mapTo(button, QPoint()).x(), title->mapTo(button, QPoint()).x());
+            EXPECT_EQ(title->mapTo(button, QPoint()).x() - (cap->mapTo(button, QPoint()).x() + cap->width()), 6);
+            // Inside the cap's left padding: the key-chip fill at 70 % over the card beside it.
+            const QColor card = pixel(button, QPoint(-4, button->height() / 2));
+            const QColor fill = Palette::quietFill();
+            const QColor expected = QColor::fromRgbF(0.7f * fill.redF() + 0.3f * card.redF(),
+                                                     0.7f * fill.greenF() + 0.3f * card.greenF(),
+                                                     0.7f * fill.blueF() + 0.3f * card.blueF());
+            const QColor inCap = pixel(cap, QPoint(2, cap->height() / 2));
+            EXPECT_NEAR(inCap.red(), expected.red(), 2);
+            EXPECT_NEAR(inCap.green(), expected.green(), 2);
+            EXPECT_NEAR(inCap.blue(), expected.blue(), 2);
+        }
+
+        auto* back = panel().findChild<QAbstractButton*>(QStringLiteral("launcher-task-back"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->accessibleName(), QStringLiteral("Back to Create New"));
+        EXPECT_EQ(back->toolTip(), QStringLiteral("Back to Create New"));
+        QList<QLabel*> parts = back->findChildren<QLabel*>();
+        ASSERT_EQ(parts.size(), 3);
+        std::sort(parts.begin(), parts.end(), [back](QLabel* a, QLabel* b) {
+            return a->mapTo(back, QPoint()).x() < b->mapTo(back, QPoint()).x();
+        });
+        const QColor tint = launcher_deliverable::tint(email);
+        const qreal pixels = parts[0]->devicePixelRatioF();
+        EXPECT_EQ(parts[0]->size(), QSize(10, 10));
+        EXPECT_EQ(parts[0]->pixmap().toImage(),
+                  Symbols::pixmap(QStringLiteral("chevron.left"), QRectF(0, 0, 10, 10), Symbols::Weight::semibold, tint, pixels)
+                      .toImage());
+        EXPECT_EQ(parts[1]->size(), QSize(11, 11));
+        EXPECT_EQ(parts[1]->pixmap().toImage(),
+                  Symbols::pixmap(launcher_deliverable::symbol(email), 11, tint, pixels).toImage());
+        EXPECT_EQ(parts[2]->text(), launcher_deliverable::displayName(email));
+        EXPECT_EQ(parts[2]->font(), Fonts::system(12, QFont::Medium));
+        EXPECT_EQ(hex(parts[2]->palette().color(QPalette::WindowText)), hex(tint));
+        EXPECT_EQ(parts[0]->mapTo(back, QPoint()).x(), 8);
+        for (int i = 1; i < 3; ++i)
+            EXPECT_EQ(parts[i]->mapTo(back, QPoint()).x() - (parts[i - 1]->mapTo(back, QPoint()).x() + parts[i - 1]->width()), 4) << i;
+        EXPECT_EQ(back->width(), parts[2]->mapTo(back, QPoint()).x() + parts[2]->width() + 8);
+        EXPECT_EQ(back->height(), std::max(11, parts[2]->sizeHint().height()) + 8);
         launcher.dismiss(LauncherDismissReason::cancel);
     }
 }
@@ -1158,6 +1230,48 @@ TEST(LauncherFilterRowTest, EachScopeOffersItsOwnRefinements)
     }
 }
 
+// The menus list what the catalogue holds, not how much of it: a new catalogue of the same size
+// that counts its types otherwise and names a workspace anew shows in the menus at once.
+TEST(LauncherFilterRowTest, TheMenusFollowANewCatalogueOfTheSameSize)
+{
+    const auto document = [](const char* id, const char* type, const char* workspace) {
+        MacBrowseItem item(MacSearchResult::Kind::document, QString::fromLatin1(id), QString::fromLatin1(id), QString(),
+                           QString(), Timestamp{});
+        item.documentType = QString::fromLatin1(type);
+        item.workspaceId = QString::fromLatin1(workspace);
+        return item;
+    };
+    MacBrowseCatalog before;
+    before.items = {document("d1", "memo", "w1"), document("d2", "memo", "w2"), document("d3", "prd", "w2")};
+    before.workspaces = {{QStringLiteral("w1"), QStringLiteral("Design")}, {QStringLiteral("w2"), QStringLiteral("Sales")}};
+    MacBrowseCatalog after = before;
+    after.items[2].documentType = QStringLiteral("memo");
+    after.workspaces[QStringLiteral("w1")] = QStringLiteral("Research");
+    MacSearchModel model;
+    model.setCatalog(before);
+    model.setScope(MacSearchScope::documents);
+    LauncherFilterRow row(model);
+    row.render();
+    const auto menu = [&row](const char* name) {
+        QStringList items;
+        for (QPushButton* chip : row.findChildren<QPushButton*>(QStringLiteral("launcher-filter-menu"))) {
+            if (chip->accessibleName() != QLatin1String(name))
+                continue;
+            for (const QAction* action : chip->menu()->actions())
+                items << action->text();
+        }
+        return items;
+    };
+    const QString memo = AssetKindDefinition::labelFor(QStringLiteral("memo"));
+    const QString prd = AssetKindDefinition::labelFor(QStringLiteral("prd"));
+    EXPECT_EQ(menu("Document type"), (QStringList{QStringLiteral("All types"), memo + QStringLiteral(" (2)"), prd + QStringLiteral(" (1)")}));
+    EXPECT_EQ(menu("Workspace"), (QStringList{QStringLiteral("All workspaces"), QStringLiteral("Sales (2)"), QStringLiteral("Design (1)")}));
+    model.setCatalog(after);
+    row.render();
+    EXPECT_EQ(menu("Document type"), (QStringList{QStringLiteral("All types"), memo + QStringLiteral(" (3)")}));
+    EXPECT_EQ(menu("Workspace"), (QStringList{QStringLiteral("All workspaces"), QStringLiteral("Sales (2)"), QStringLiteral("Research (1)")}));
+}
+
 TEST(LauncherFilterRowTest, AChipOrAChoiceChangesOneFieldOfTheFilters)
 {
     MacSearchModel model;
@@ -1503,3 +1617,214 @@ TEST(LauncherSearchEmailsTest, TheEmailControlsInLightAndDark)
 }
 
 } // namespace
+
+namespace {
+
+// The tabs and settings the launcher's actions reach, without a host for the main window.
+struct StateOnly : LauncherAppState {
+    QStringList opened;
+    std::vector<std::optional<MacSettingsSection>> settings;
+    QString openTab(MacSection, std::optional<QString> itemId, QString, MacViewHint) override
+    {
+        opened << itemId.value_or(QString());
+        return {};
+    }
+    void replaceTabItem(QString, std::optional<QString>, QString, std::optional<QString>) override {}
+    void startRecording(std::optional<MemoryType>) override {}
+    void newDocument(std::optional<TaskActionType>) override {}
+    void showSettings(std::optional<MacSettingsSection> section) override { settings.push_back(section); }
+    QString makeTrackingId() override { return {}; }
+};
+
+// The names assistive technology reads under an element, of the elements it is told are shown.
+QStringList readNames(QAccessibleInterface* element)
+{
+    QStringList names;
+    if (!element || element->state().invisible)
+        return names;
+    names << element->text(QAccessible::Name);
+    for (int i = 0; i < element->childCount(); ++i)
+        names << readNames(element->child(i));
+    return names;
+}
+
+} // namespace
+
+// The selection is the model's place among the selectable rows: results that arrive within one
+// search leave it at its place, so the row lit and the one Return opens are the row standing there.
+TEST_F(LauncherPanelTest, ResultsArrivingWithinASearchKeepTheSelectionsPlace)
+{
+    StateOnly state;
+    launcher.appState = &state;
+    launcher.present(LauncherMode::search);
+    auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(field(), QStringLiteral("plan"));
+    ASSERT_TRUE(waitUntil([&] { return search->model().selectableRows().size() == 2; }));
+    press(Qt::Key_Down);
+    ASSERT_EQ(search->selection(), 1);
+    ASSERT_EQ(search->model().selectedRow()->id(), MacSearchRow{catalog().items[1]}.id());
+    // A thread that also matches arrives ahead of the lit memory.
+    MacBrowseCatalog more = catalog();
+    more.items.emplace_back(MacSearchResult::Kind::thread, QStringLiteral("t2"), QStringLiteral("Plan review"), QString(),
+                            QString(), Timestamp{});
+    search->model().setCatalog(std::make_shared<const MacBrowseCatalog>(std::move(more)));
+    search->model().refreshLocalSections();
+    ASSERT_EQ(search->model().selectableRows().size(), 3u);
+    EXPECT_EQ(search->selection(), 1);
+    const std::optional<MacSearchRow> standing = search->model().selectedRow();
+    ASSERT_TRUE(standing);
+    EXPECT_EQ(standing->id(), MacSearchRow{search->model().selectableRows()[1]}.id());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(search->list());
+    ASSERT_NE(list, nullptr);
+    QStringList lit;
+    for (int i = 0; i < list->childCount(); ++i) {
+        if (list->child(i)->state().selected)
+            lit << list->child(i)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(lit, QStringList{QStringLiteral("Thread, Plan review")});
+    press(Qt::Key_Return);
+    EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+    EXPECT_EQ(state.opened, QStringList{QStringLiteral("t2")});
+}
+
+// Each showing is an opening: a search view kept from the last one plays its rows' entrance again.
+TEST_F(LauncherPanelTest, AKeptSearchViewPlaysItsEntranceAtEachShowing)
+{
+    MotionPreference::shared().setOverride(false);
+    const auto restore = qScopeGuard([] { MotionPreference::shared().setOverride(std::nullopt); });
+    launcher.present(LauncherMode::search);
+    QPointer<LauncherSearchView> search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->stagger().isOpening());
+    endAnimations(panel());
+    ASSERT_FALSE(search->stagger().isOpening());
+    // A row seen once the opening is over shows at once.
+    EXPECT_EQ(search->stagger().look(QStringLiteral("row"), 0).opacity, 1);
+    launcher.dismiss(LauncherDismissReason::cancel);
+    for (auto& step : orderOuts)
+        step();
+    orderOuts.clear();
+    launcher.present(LauncherMode::search);
+    ASSERT_EQ(panel().content(), search.data()) << "the untouched view starts over in place";
+    EXPECT_TRUE(search->stagger().isOpening());
+    EXPECT_LT(search->stagger().look(QStringLiteral("row"), 0).opacity, 1) << "the row enters again";
+}
+
+// The hint bar hands the user to the Shortcuts settings also when the host is gone: the launcher
+// closes and the application state opens the page. Its chevron is 10 pt semibold.
+TEST_F(LauncherPanelTest, TheHintBarOpensTheShortcutsSettingsEvenWithoutAHost)
+{
+    StateOnly state;
+    launcher.appState = &state;
+    launcher.present(LauncherMode::search);
+    ASSERT_TRUE(launcher.showsShortcutHint());
+    endAnimations(panel());
+    for (const bool dark : {false, true}) {
+        // The card is made again in the other appearance.
+        Appearance::shared().setOverride(dark);
+        auto* hint = panel().findChild<QAbstractButton*>(QStringLiteral("launcher-shortcut-hint"));
+        ASSERT_NE(hint, nullptr);
+        auto* chevron = hint->findChild<QLabel*>(QStringLiteral("launcher-shortcut-hint-chevron"));
+        ASSERT_NE(chevron, nullptr);
+        EXPECT_EQ(chevron->size(), QSize(10, 10));
+        const qreal ratio = chevron->devicePixelRatioF();
+        const auto drawn = [&](Symbols::Weight weight) {
+            return Symbols::pixmap(QStringLiteral("chevron.right"), QRectF(0, 0, 10, 10), weight, Palette::mutedInk(), ratio).toImage();
+        };
+        EXPECT_EQ(chevron->pixmap().toImage(), drawn(Symbols::Weight::semibold)) << dark;
+        EXPECT_NE(chevron->pixmap().toImage(), drawn(Symbols::Weight::regular)) << dark;
+    }
+    panel().findChild<QAbstractButton*>(QStringLiteral("launcher-shortcut-hint"))->click();
+    EXPECT_EQ(launcher.mode(), LauncherMode::hidden);
+    EXPECT_EQ(state.settings, (std::vector<std::optional<MacSettingsSection>>{MacSettingsSection::shortcuts}));
+}
+
+// The results list stands 8 below the divider, and the selected row's highlight is the row's own
+// height: the looks of the list by place and size, in both appearances.
+TEST_F(LauncherPanelTest, TheResultsListIsPaddedAndItsHighlightIsTheRowsHeight)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        launcher.present(LauncherMode::search);
+        auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+        ASSERT_NE(search, nullptr);
+        endAnimations(panel());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QListView* list = search->list();
+        auto* area = search->findChild<QWidget*>(QStringLiteral("launcher-search-area"));
+        ASSERT_TRUE(list->isVisible() && area);
+        // The "New chat" row comes first and is selected.
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        EXPECT_EQ(first.height(), 38);
+        EXPECT_EQ(list->viewport()->mapTo(area, first.topLeft()).y(), 8);
+        EXPECT_EQ(area->height(), search->resultsHeight());
+        const QImage shot = takeScreenshot(panel(), dark ? QStringLiteral("launcher-search-list-dark")
+                                                         : QStringLiteral("launcher-search-list-light"));
+        const qreal ratio = shot.devicePixelRatio();
+        // Down the row's right part, where it shows nothing but the wash.
+        const QPoint centre = list->viewport()->mapTo(&panel(), QPoint(first.right() - 40, first.center().y()));
+        const int x = int(centre.x() * ratio);
+        const QColor wash = shot.pixelColor(x, int(centre.y() * ratio));
+        int top = int(centre.y() * ratio);
+        while (top > 0 && shot.pixelColor(x, top - 1) == wash)
+            --top;
+        int bottom = int(centre.y() * ratio);
+        while (bottom + 1 < shot.height() && shot.pixelColor(x, bottom + 1) == wash)
+            ++bottom;
+        const QPoint rowTop = list->viewport()->mapTo(&panel(), first.topLeft());
+        EXPECT_EQ(top, int(rowTop.y() * ratio));
+        EXPECT_EQ(bottom - top + 1, int(38 * ratio));
+        launcher.dismiss(LauncherDismissReason::cancel);
+        for (auto& step : orderOuts)
+            step();
+        orderOuts.clear();
+    }
+}
+
+// Key caps are drawn, not read: in no mode or stage does assistive technology read one.
+TEST_F(LauncherPanelTest, NoKeyCapIsReadInAnyMode)
+{
+    const QStringList caps{QStringLiteral("esc"), QStringLiteral("⏎"), QStringLiteral("Ctrl+⏎")};
+    const auto readCaps = [&] {
+        endAnimations(panel());
+        QStringList read;
+        for (const QString& name : readNames(QAccessible::queryAccessibleInterface(&panel()))) {
+            if (caps.contains(name))
+                read << name;
+        }
+        return read;
+    };
+    for (const LauncherMode mode : {LauncherMode::search, LauncherMode::create, LauncherMode::importFile}) {
+        launcher.present(mode);
+        EXPECT_EQ(readCaps(), QStringList()) << int(mode);
+    }
+    launcher.present(LauncherMode::create);
+    auto* create = qobject_cast<LauncherCreateView*>(panel().content());
+    ASSERT_NE(create, nullptr);
+    create->open(LauncherCreateItem::make({}).back());
+    ASSERT_TRUE(create->stage());
+    EXPECT_EQ(readCaps(), QStringList()) << "task stage";
+}
+
+// The microphone menu beside the Voice section's title is written in the secondary ink, in both
+// appearances, not in the buttons' ink.
+TEST_F(LauncherPanelTest, TheVoiceSectionsMicrophoneMenuIsInTheSecondaryInk)
+{
+    FakeAudioHardware hardware;
+    hardware.addMicrophone(1, QStringLiteral("desk"), QStringLiteral("Desk Mic"));
+    AccountState account;
+    LauncherServices services;
+    services.account = &account;
+    services.audio = &hardware;
+    for (const auto& [dark, ink] : {std::pair{false, "#737373"}, std::pair{true, "#a39b95"}}) {
+        Appearance::shared().setOverride(dark);
+        LauncherCreateView create(launcher, services);
+        auto* microphone = create.findChild<MacMicrophoneMenu*>(QStringLiteral("launcher-microphone"));
+        ASSERT_NE(microphone, nullptr);
+        microphone->ensurePolished();
+        EXPECT_EQ(hex(microphone->palette().color(QPalette::ButtonText)), ink) << dark;
+        EXPECT_EQ(microphone->icon().pixmap(11, 11).toImage(), Symbols::icon(QStringLiteral("mic.fill"), 11, Palette::mutedInk()).pixmap(11, 11).toImage()) << dark;
+    }
+}

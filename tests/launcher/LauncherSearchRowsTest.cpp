@@ -5,6 +5,8 @@
 #include "ui/Palette.h"
 
 #include <QAccessible>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QListView>
 
 #include <gtest/gtest.h>
@@ -134,6 +136,42 @@ TEST(LauncherSearchRowsTest, SectionTitlesReadAsHeadingsAndTheSelectedRowAsSelec
     rows.setSelection(0);
     EXPECT_TRUE(read->child(0)->state().selected);
     EXPECT_FALSE(read->child(2)->state().selected);
+}
+
+// An email row as the list draws it, 600 wide.
+QImage drawnEmail(const QString& subject, const QString& snippet)
+{
+    EmailSearchItem email;
+    email.ref = EmailRef{QStringLiteral("acc"), QStringLiteral("m1")};
+    email.from = QStringLiteral("Sam <sam@example.com>");
+    email.subject = subject;
+    email.snippet = snippet;
+    LauncherSearchRows rows;
+    rows.setSections({MacSearchSection{QStringLiteral("emails"), std::nullopt, std::nullopt, std::nullopt,
+                                       {MacSearchRow{MacSearchEmailRow{email, false}}}}});
+    LauncherSearchRowDelegate delegate(nullptr, nullptr);
+    const QModelIndex index = rows.index(0);
+    QImage image(600, index.data(Qt::SizeHintRole).toSize().height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    delegate.paint(&painter, option, index);
+    painter.end();
+    return image;
+}
+
+// An email row shows its subject and snippet as they are: only an empty subject reads
+// "(no subject)", and a snippet keeps its runs of spaces.
+TEST(LauncherSearchRowsTest, AnEmailsSubjectAndSnippetShowAsTheyAre)
+{
+    Appearance::shared().setOverride(false);
+    EXPECT_NE(drawnEmail(QStringLiteral("   "), QStringLiteral("x")), drawnEmail(QString(), QStringLiteral("x")))
+        << "a subject of spaces is no empty subject";
+    EXPECT_EQ(drawnEmail(QString(), QStringLiteral("x")), drawnEmail(QStringLiteral("(no subject)"), QStringLiteral("x")));
+    EXPECT_NE(drawnEmail(QStringLiteral("Hi"), QStringLiteral("a      b")), drawnEmail(QStringLiteral("Hi"), QStringLiteral("a b")))
+        << "the snippet is shown unchanged";
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 } // namespace

@@ -12,12 +12,14 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PlainButton.h"
 #include "ui/Symbols.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -25,21 +27,36 @@ namespace keldra {
 
 namespace {
 
-QPushButton* keyCapButton(const QString& objectName, const QString& key, const QString& title, QWidget* parent)
+const QString keyTitleName = QStringLiteral("launcher-task-button-title");
+
+// A key-cap row: the key's cap, then the title; the whole row takes the click and is read as the title.
+PlainButton* keyCapButton(const QString& objectName, const QString& key, const QString& title, QWidget* parent)
 {
-    QPushButton* button = Labels::plainButton(objectName, key + QStringLiteral("  ") + title, Fonts::system(13), parent);
+    auto* button = new PlainButton(parent);
+    button->setObjectName(objectName);
     button->setAccessibleName(title);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
+    auto* face = new QWidget(button);
+    auto* row = new QHBoxLayout(face);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(launcher_parts::keyCap(key, Palette::mutedInk(), face), 0, Qt::AlignVCenter);
+    QLabel* shown = Labels::plainText(keyTitleName, Fonts::system(13), face);
+    shown->setText(title);
+    row->addWidget(shown, 0, Qt::AlignVCenter);
+    button->setContent(face);
     return button;
 }
 
-void emphasise(QPushButton& button, bool emphasised)
+QLabel* titleOf(PlainButton& button)
 {
-    button.setFont(Fonts::system(13, emphasised ? QFont::DemiBold : QFont::Normal));
-    button.setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; text-align: left; }"
-                                        "QPushButton:disabled { color: %2; }")
-                             .arg((emphasised ? Palette::deepInk() : Palette::mutedInk()).name(), Palette::faintInk().name()));
+    return button.findChild<QLabel*>(keyTitleName);
+}
+
+void emphasise(PlainButton& button, bool emphasised)
+{
+    QLabel* title = titleOf(button);
+    title->setFont(Fonts::system(13, emphasised ? QFont::DemiBold : QFont::Normal));
+    Labels::setTextColor(*title, emphasised ? Palette::deepInk() : Palette::mutedInk());
 }
 
 bool isBlankLine(const QString& text)
@@ -63,7 +80,7 @@ LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherSer
     , tileHighlight_(new LauncherHighlight(12, grid_))
     , noMatch_(launcher_parts::noMatchLine(tiles_))
     , task_(new QWidget(this))
-    , back_(Labels::plainButton(QStringLiteral("launcher-task-back"), QString(), Fonts::system(12, QFont::Medium), task_))
+    , back_(new PlainButton(task_))
     , taskField_(launcher_parts::field(QStringLiteral("launcher-task-field"), QStringLiteral("What needs doing?"), QString(), task_))
     , failure_(Labels::plainText(QStringLiteral("launcher-task-failure"), Fonts::system(12), task_))
     , plan_(keyCapButton(QStringLiteral("launcher-task-plan"), QStringLiteral("⏎"), QStringLiteral("Plan it"), task_))
@@ -94,9 +111,10 @@ LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherSer
     tilesColumn->addWidget(list_);
     tilesColumn->addWidget(noMatch_);
 
+    back_->setObjectName(QStringLiteral("launcher-task-back"));
     back_->setToolTip(QStringLiteral("Back to Create New"));
     back_->setAccessibleName(QStringLiteral("Back to Create New"));
-    back_->setCursor(Qt::PointingHandCursor);
+    back_->setContent(backFace());
     Labels::setTextColor(*failure_, Palette::red());
     failure_->setText(QStringLiteral("⚠ Couldn't start the plan. Your line is still here."));
     auto* buttons = new QHBoxLayout;
@@ -140,9 +158,9 @@ LauncherCreateView::LauncherCreateView(LauncherController& launcher, LauncherSer
         renderTask();
     });
     connect(taskField_, &QLineEdit::returnPressed, this, &LauncherCreateView::submitPlan);
-    connect(back_, &QPushButton::clicked, this, &LauncherCreateView::backToTiles);
-    connect(plan_, &QPushButton::clicked, this, &LauncherCreateView::submitPlan);
-    connect(blank_, &QPushButton::clicked, this, &LauncherCreateView::createBlank);
+    connect(back_, &QAbstractButton::clicked, this, &LauncherCreateView::backToTiles);
+    connect(plan_, &QAbstractButton::clicked, this, &LauncherCreateView::submitPlan);
+    connect(blank_, &QAbstractButton::clicked, this, &LauncherCreateView::createBlank);
     connect(&launcher_, &LauncherController::presentationChanged, this, &LauncherCreateView::syncStage);
     renderTiles();
     syncStage();
@@ -246,6 +264,8 @@ QWidget* LauncherCreateView::microphoneMenu()
         AudioDevice::inputDevices(*services_.audio), account->preferredRecordingDeviceUID(),
         QStringLiteral("launcher-microphone"),
         [account](const AudioDevice& device) { account->setPreferredRecordingDeviceUID(device.uid); }, *services_.audio);
+    // Quiet beside the section's title, in the secondary ink.
+    microphone->setInk(&Palette::mutedInk);
     connect(account, &AccountState::preferredRecordingDeviceUIDChanged, microphone, [this, microphone, account] {
         microphone->setValues(AudioDevice::inputDevices(*services_.audio), account->preferredRecordingDeviceUID());
     });
@@ -303,19 +323,46 @@ void LauncherCreateView::showSelection(const LauncherAnimation* animation)
     list_->ensureWidgetVisible(selected, 0, 0);
 }
 
+QWidget* LauncherCreateView::backFace()
+{
+    // The chevron, the deliverable's symbol and its name on a capsule of its tint.
+    auto* face = new QFrame;
+    face->setObjectName(QStringLiteral("launcher-task-back-face"));
+    auto* row = new QHBoxLayout(face);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(4);
+    backChevron_ = new QLabel(face);
+    backChevron_->setFixedSize(10, 10);
+    backSymbol_ = new QLabel(face);
+    backSymbol_->setFixedSize(11, 11);
+    backName_ = Labels::plainText(QStringLiteral("launcher-task-back-name"), Fonts::system(12, QFont::Medium), face);
+    for (QLabel* part : {backChevron_, backSymbol_, backName_})
+        row->addWidget(part, 0, Qt::AlignVCenter);
+    return face;
+}
+
+void LauncherCreateView::showBackChip(const LauncherDeliverable& deliverable)
+{
+    const QColor tint = launcher_deliverable::tint(deliverable);
+    const qreal ratio = backChevron_->devicePixelRatioF();
+    backChevron_->setPixmap(
+        Symbols::pixmap(QStringLiteral("chevron.left"), QRectF(0, 0, 10, 10), Symbols::Weight::semibold, tint, ratio));
+    backSymbol_->setPixmap(Symbols::pixmap(launcher_deliverable::symbol(deliverable), 11, tint, ratio));
+    backName_->setText(launcher_deliverable::displayName(deliverable));
+    Labels::setTextColor(*backName_, tint);
+    QWidget* face = back_->content();
+    face->adjustSize();
+    QColor wash = tint;
+    wash.setAlphaF(0.1);
+    face->setStyleSheet(QStringLiteral("QFrame#launcher-task-back-face { border: none; border-radius: %1px; background: %2; }")
+                            .arg(QString::number(face->sizeHint().height() / 2), wash.name(QColor::HexArgb)));
+}
+
 void LauncherCreateView::renderTask()
 {
     const LauncherDeliverable deliverable = *stage_;
     const QString name = launcher_deliverable::displayName(deliverable);
-    const QColor tint = launcher_deliverable::tint(deliverable);
-    back_->setText(QStringLiteral("‹ ") + name);
-    back_->setIcon(Symbols::icon(launcher_deliverable::symbol(deliverable), 11, tint));
-    QColor wash = tint;
-    wash.setAlphaF(0.1);
-    back_->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 4px 8px; color: %1; background: %2; }")
-                             .arg(tint.name(), wash.name(QColor::HexArgb)));
-    // The chip shows its whole name; the field takes what is left.
-    back_->setMinimumWidth(back_->fontMetrics().horizontalAdvance(back_->text()) + 44);
+    showBackChip(deliverable);
     taskField_->setAccessibleName(name + QStringLiteral(", What needs doing?"));
     const QString draft = launcher_.taskDraft(deliverable).value_or(QString());
     if (taskField_->text() != draft)
@@ -325,7 +372,7 @@ void LauncherCreateView::renderTask()
     plan_->setEnabled(!blank);
     emphasise(*plan_, !blank);
     const QString blankTitle = QStringLiteral("Blank ") + name.toLower();
-    blank_->setText(QStringLiteral("Ctrl+⏎  ") + blankTitle);
+    titleOf(*blank_)->setText(blankTitle);
     blank_->setAccessibleName(blankTitle);
     emphasise(*blank_, false);
 }

@@ -8,13 +8,13 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace keldra {
 
 class LauncherController;
+class PlainButton;
 class LauncherCreateTile;
 class LauncherHighlight;
 class LauncherRowStagger;
@@ -61,6 +61,8 @@ private:
     void renderTiles();
     void showSelection(const LauncherAnimation* animation);
     void renderTask();
+    QWidget* backFace();
+    void showBackChip(const LauncherDeliverable& deliverable);
     QWidget* section(LauncherCreateGroup group, const std::vector<LauncherCreateItem>& items, int firstIndex);
     QWidget* microphoneMenu();
     std::optional<LauncherAction> planAction() const;
@@ -81,11 +83,14 @@ private:
     std::vector<LauncherCreateTile*> tileButtons_;
     QLabel* noMatch_;
     QWidget* task_;
-    QPushButton* back_;
+    PlainButton* back_;
+    QLabel* backChevron_ = nullptr;
+    QLabel* backSymbol_ = nullptr;
+    QLabel* backName_ = nullptr;
     QLineEdit* taskField_;
     QLabel* failure_;
-    QPushButton* plan_;
-    QPushButton* blank_;
+    PlainButton* plan_;
+    PlainButton* blank_;
     int shownCount_ = -1;
     // Stage changes after the first are animated.
     bool built_ = false;

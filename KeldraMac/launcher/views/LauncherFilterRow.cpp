@@ -134,8 +134,12 @@ LauncherFilterRow::EmailControls LauncherFilterRow::emailControls() const
 
 LauncherFilterRow::Shown LauncherFilterRow::shown() const
 {
-    const bool emailScope = model_.scope() == MacSearchScope::emails;
-    return {model_.scope(), model_.filters(), model_.catalog().items.size(), emailScope ? emailControls() : EmailControls{}};
+    Shown shown{model_.scope(), model_.filters(), {}, model_.workspaceOptions(), {}};
+    if (shown.scope == MacSearchScope::emails)
+        shown.email = emailControls();
+    if (mac_search_scope::filterKinds(shown.scope).contains(MacBrowseFilterKind::documentType))
+        shown.documentTypes = mac_browse::documentTypeCounts(model_.catalog().items);
+    return shown;
 }
 
 void LauncherFilterRow::render()
@@ -146,10 +150,10 @@ void LauncherFilterRow::render()
         return;
     shown_ = std::move(now);
     launcher_parts::clear(*row_);
-    if (std::get<MacSearchScope>(*shown_) == MacSearchScope::emails)
-        renderEmailControls(std::get<EmailControls>(*shown_));
+    if (shown_->scope == MacSearchScope::emails)
+        renderEmailControls(shown_->email);
     else
-        renderFilters();
+        renderFilters(*shown_);
     row_->addStretch();
     setVisible(row_->count() > 1);
 }
@@ -188,18 +192,13 @@ void LauncherFilterRow::renderEmailControls(const EmailControls& controls)
     }
 }
 
-void LauncherFilterRow::renderFilters()
+void LauncherFilterRow::renderFilters(const Shown& shown)
 {
-    const MacSearchFilters& filters = model_.filters();
-    const std::set<MacBrowseFilterKind>& kinds = mac_search_scope::filterKinds(model_.scope());
+    const MacSearchFilters& filters = shown.filters;
+    const std::set<MacBrowseFilterKind>& kinds = mac_search_scope::filterKinds(shown.scope);
     using Kind = MacBrowseFilterKind;
     if (kinds.contains(Kind::documentType)) {
-        std::vector<MacBrowseItem> documents;
-        for (const MacBrowseItem& item : model_.catalog().items) {
-            if (item.kind() == MacSearchResult::Kind::document)
-                documents.push_back(item);
-        }
-        const std::vector<std::pair<QString, int>> counts = mac_browse::documentTypeCounts(documents);
+        const std::vector<std::pair<QString, int>>& counts = shown.documentTypes;
         std::vector<std::pair<QString, bool>> items{{QStringLiteral("All types"), !filters.documentType}};
         for (const auto& [type, count] : counts)
             items.emplace_back(QStringLiteral("%1 (%2)").arg(documentTypeName(type), QString::number(count)), filters.documentType == type);
@@ -227,7 +226,7 @@ void LauncherFilterRow::renderFilters()
         addMenu(QStringLiteral("Recency"), recencyTitle(filters.recency), filters.recency != MacRecencyWindow::any, items,
                 [this](int i) { edit([i](MacSearchFilters& f) { f.recency = windows[size_t(i)]; }); });
     }
-    const std::vector<MacSearchModel::WorkspaceOption> workspaces = model_.workspaceOptions();
+    const std::vector<MacSearchModel::WorkspaceOption>& workspaces = shown.workspaces;
     if (kinds.contains(Kind::workspace) && !workspaces.empty()) {
         std::vector<std::pair<QString, bool>> items{{QStringLiteral("All workspaces"), !filters.workspaceId}};
         QString title = QStringLiteral("Workspace");

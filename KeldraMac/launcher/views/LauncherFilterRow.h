@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <set>
-#include <tuple>
 
 class QHBoxLayout;
 
@@ -48,12 +47,23 @@ public:
     static std::optional<QString> accountsTitle(const std::vector<EmailAccountState>& known, const std::set<QString>& selected);
 
 private:
-    using Shown = std::tuple<MacSearchScope, MacSearchFilters, size_t, EmailControls>;
+    // What the chips show; equal values show the same row.
+    struct Shown {
+        MacSearchScope scope = MacSearchScope::all;
+        MacSearchFilters filters;
+        // The document types offered, each with its count; empty where the scope offers none.
+        std::vector<std::pair<QString, int>> documentTypes;
+        std::vector<MacSearchModel::WorkspaceOption> workspaces;
+        EmailControls email;
 
-    // What the chips show: the scope, the filters, the catalogue's size and the e-mail controls.
+        bool operator==(const Shown&) const = default;
+    };
+
+    // Read from the model on each render: a new catalogue of the same size may count other types
+    // or name other workspaces.
     Shown shown() const;
     EmailControls emailControls() const;
-    void renderFilters();
+    void renderFilters(const Shown& shown);
     void renderEmailControls(const EmailControls& controls);
     void addToggle(const QString& title, bool on, std::function<void()> flip);
     void addMenu(const QString& accessibleName, const QString& title, bool active,

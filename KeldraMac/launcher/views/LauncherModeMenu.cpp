@@ -2,6 +2,7 @@
 
 #include "launcher/LauncherController.h"
 #include "launcher/views/LauncherModeMenuLayer.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/LayoutItems.h"
@@ -137,15 +138,16 @@ QLineEdit* field(const QString& objectName, const QString& placeholder, const QS
     return edit;
 }
 
-QLabel* keyCap(const QString& key, QWidget* parent)
+QLabel* keyCap(const QString& key, const QColor& ink, QWidget* parent)
 {
     QLabel* cap = Labels::keptText(QStringLiteral("launcher-key-cap"), Fonts::system(11, QFont::Medium), parent);
     cap->setText(key);
     QColor fill = Palette::quietFill();
     fill.setAlphaF(0.7);
     cap->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 4px; padding: 2px 6px; color: %2; }")
-                           .arg(fill.name(QColor::HexArgb), Palette::faintInk().name()));
-    cap->setAccessibleName(QString());
+                           .arg(fill.name(QColor::HexArgb), ink.name()));
+    // What the key does is said by the control it belongs to.
+    accessibility::setHidden(cap, true);
     cap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     cap->setAlignment(Qt::AlignCenter);
     return cap;
@@ -172,7 +174,7 @@ QWidget* headerRow(QWidget* parent, QWidget* leading, QLineEdit* field, std::ini
     layout->addWidget(field, 1);
     for (QWidget* widget : trailing)
         layout->addWidget(widget);
-    layout->addWidget(keyCap(QStringLiteral("esc"), row));
+    layout->addWidget(keyCap(QStringLiteral("esc"), Palette::faintInk(), row));
     return row;
 }
 

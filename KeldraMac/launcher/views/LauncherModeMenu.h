@@ -73,8 +73,8 @@ namespace launcher_parts {
 
 // The header field of a mode: serif, no frame.
 QLineEdit* field(const QString& objectName, const QString& placeholder, const QString& accessibleName, QWidget* parent);
-// A small drawn key ("esc", "⏎").
-QLabel* keyCap(const QString& key, QWidget* parent);
+// A small drawn key ("esc", "⏎") in the ink, hidden from assistive technology.
+QLabel* keyCap(const QString& key, const QColor& ink, QWidget* parent);
 QWidget* divider(QWidget* parent);
 // A mode's 56-point head: the leading control, the field taking the rest, any extra controls, "esc".
 QWidget* headerRow(QWidget* parent, QWidget* leading, QLineEdit* field, std::initializer_list<QWidget*> trailing = {});

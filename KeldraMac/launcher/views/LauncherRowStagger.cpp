@@ -83,6 +83,14 @@ LauncherRowStagger::LauncherRowStagger(QObject* parent)
         appeared_.clear();
         emit stepped();
     });
+    restart();
+}
+
+void LauncherRowStagger::restart()
+{
+    clock_->stop();
+    appeared_.clear();
+    lastEnd_ = -1;
     if (!MotionPreference::shared().reduceMotion())
         clock_->start();
 }

@@ -35,6 +35,8 @@ public:
 
     explicit LauncherRowStagger(QObject* parent);
 
+    // Opens again: the elements that appear from now on enter as at the first opening.
+    void restart();
     bool isOpening() const;
     // The element's look now; the first call for a key is the element's appearance.
     Look look(const QString& key, int index);

@@ -89,7 +89,8 @@ void drawText(QPainter& painter, const QRect& rect, const QString& text, const Q
 {
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(rect, flags | Qt::TextSingleLine, QFontMetrics(font).elidedText(text.simplified(), Qt::ElideRight, rect.width()));
+    // The text as it is, on one line: a line break reads as a space, a run of spaces stays.
+    painter.drawText(rect, flags | Qt::TextSingleLine, QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
 }
 
 void drawTile(QPainter& painter, const QRect& tile, const LauncherKindTile& kind)
@@ -190,7 +191,7 @@ void paintEmail(QPainter& painter, const QRect& rect, const MacSearchEmailRow& r
         drawText(painter, QRect(rect.right() - 12 - dateWidth, rect.top() + 5, dateWidth, 17), date, dateFont,
                  Palette::faintInk(), Qt::AlignRight | Qt::AlignVCenter);
     const QString subject = email.incomplete.value_or(false) ? QStringLiteral("Details couldn't be loaded")
-                            : email.subject.trimmed().isEmpty() ? QStringLiteral("(no subject)")
+                            : email.subject.isEmpty() ? QStringLiteral("(no subject)")
                                                                 : email.subject;
     drawText(painter, QRect(left, rect.top() + 22, width, 20), subject, Fonts::named(QStringLiteral("Charter-Bold"), 14),
              Palette::ink());
@@ -610,7 +611,7 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     // The wash may lie across this line and the next while it slides: each draws its own part.
     if (const auto wash = rows->highlight(); wash && line.selectable >= 0) {
         const qreal top = option.rect.top() + wash->first - rows->lineTop(index.row());
-        const QRectF shape(rect.left(), top + 1, rect.width(), wash->second - 2);
+        const QRectF shape(rect.left(), top, rect.width(), wash->second);
         if (shape.intersects(option.rect)) {
             QColor fill = Palette::accent();
             fill.setAlphaF(0.12);

@@ -4,6 +4,7 @@
 #include "api/catalog/EmailEndpoints.h"
 #include "core/Detached.h"
 #include "launcher/LauncherController.h"
+#include "launcher/LauncherAppState.h"
 #include "launcher/LauncherHosting.h"
 #include "launcher/views/LauncherFilterRow.h"
 #include "launcher/views/LauncherHighlight.h"
@@ -19,6 +20,7 @@
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
 #include "ui/AccessibilityHiding.h"
+#include "ui/Appearance.h"
 #include "ui/ButtonAccessible.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
@@ -47,6 +49,7 @@ namespace {
 
 const QString tag = QStringLiteral("LauncherSearch");
 constexpr int scopeRowHeight = 40;
+constexpr int listPadding = 8;
 
 QString scopeTitle(MacSearchScope scope)
 {
@@ -80,6 +83,20 @@ void logEvent(const MacSearchEvent& event)
         break;
     }
     log->logFields(RemoteLog::Level::info, name, QStringLiteral("Search"), fields);
+}
+
+// A semibold symbol in the secondary ink, drawn again when the appearance changes.
+QLabel* semiboldSymbol(const QString& name, int pointSize, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setFixedSize(pointSize, pointSize);
+    const auto paint = [label, name, pointSize] {
+        label->setPixmap(Symbols::pixmap(name, QRectF(0, 0, pointSize, pointSize), Symbols::Weight::semibold,
+                                         Palette::mutedInk(), label->devicePixelRatioF()));
+    };
+    paint();
+    QObject::connect(&Appearance::shared(), &Appearance::changed, label, paint);
+    return label;
 }
 
 QWidget* keyLegend(QWidget* parent)
@@ -194,7 +211,8 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     list_->setMouseTracking(true);
     list_->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // The rows lie 8 below the divider and end 8 above what follows, as resultsHeight() counts.
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; padding: %1px 0px; }").arg(listPadding));
 
     results_->setObjectName(QStringLiteral("launcher-search-area"));
     auto* area = new QVBoxLayout(results_);
@@ -221,7 +239,9 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     hintText->setForegroundRole(QPalette::WindowText);
     hintLine->addWidget(hintText);
     hintLine->addStretch(1);
-    hintLine->addWidget(PaletteWidgets::symbol(QStringLiteral("chevron.right"), 10, &Palette::mutedInk, hintContent));
+    QLabel* chevron = semiboldSymbol(QStringLiteral("chevron.right"), 10, hintContent);
+    chevron->setObjectName(QStringLiteral("launcher-shortcut-hint-chevron"));
+    hintLine->addWidget(chevron);
     hint_->setContent(hintContent);
 
     auto* layout = new QVBoxLayout(this);
@@ -319,11 +339,13 @@ bool LauncherSearchView::canStartOver() const
     // A view that nothing changed since it appeared shows what a new one would once it has read
     // again what a new one reads; one the user typed in, scoped, refined or moved in is made anew.
     return account_ == launcher_.account() && !typedIn_ && model_.scope() == MacSearchScope::all &&
-           model_.filters() == MacSearchFilters::none() && selection_ == 0 && list_->verticalScrollBar()->value() == 0;
+           model_.filters() == MacSearchFilters::none() && model_.selection() == 0 && list_->verticalScrollBar()->value() == 0;
 }
 
 void LauncherSearchView::startOver()
 {
+    // Each showing is an opening: the rows enter again.
+    stagger_->restart();
     appear();
 }
 
@@ -368,25 +390,26 @@ bool LauncherSearchView::showsNoResults() const
 
 int LauncherSearchView::selection() const
 {
-    return selection_;
+    return model_.selection();
 }
 
 void LauncherSearchView::render()
 {
-    // A new search (query, scope or filters) starts at the top. Within one, the selection stays on
-    // its row while results arrive around it, so Return opens the row that is lit.
-    const Search search{model_.query(), model_.scope(), model_.filters()};
-    const bool sameSearch = std::exchange(search_, search) == search;
-    const QString previous = sameSearch && rows_->selectableRow(selection_) ? rows_->selectableRow(selection_)->id() : QString();
-    // New lines end a slide between the old ones.
+    // New lines end a slide between the old ones; most renders change none of them.
     LauncherMotion::run(*list_, "launcher-selection", nullptr, [](qreal) {});
-    rows_->setSections(model_.sections(), model_.scope());
-    selection_ = 0;
-    for (int i = 0; i < rows_->selectableCount(); ++i) {
-        if (rows_->selectableRow(i)->id() == previous)
-            selection_ = i;
+    std::vector<MacSearchSection> sections = model_.sections();
+    if (sections != shownSections_ || model_.scope() != rows_->scope()) {
+        shownSections_ = std::move(sections);
+        rows_->setSections(shownSections_, model_.scope());
     }
-    rows_->setSelection(selection_);
+    // The model owns the selection: the list shows it and scrolls to it when it moves.
+    const int selection = model_.selection();
+    rows_->setSelection(selection);
+    if (std::exchange(shownSelection_, selection) != selection) {
+        const int line = rows_->lineOfSelectable(selection);
+        if (line >= 0)
+            list_->scrollTo(rows_->index(line));
+    }
     clear_->setVisible(!field_->text().isEmpty());
     const bool empty = showsNoResults();
     noResultsLine_->setText(QStringLiteral("No results for \"") + model_.query().trimmed() + QLatin1Char('"'));
@@ -408,7 +431,7 @@ int LauncherSearchView::resultsHeight() const
         return std::min(ceiling, launcher_.lastRecentsListHeight.value_or(286));
     if (showsNoResults())
         return std::min(ceiling, 96);
-    return std::min(ceiling, rows_->rowCount() == 0 ? 0 : rows_->totalHeight() + 16);
+    return std::min(ceiling, rows_->rowCount() == 0 ? 0 : rows_->totalHeight() + 2 * listPadding);
 }
 
 void LauncherSearchView::fitResults()
@@ -497,12 +520,11 @@ void LauncherSearchView::showScope()
 
 void LauncherSearchView::moveSelection(int step)
 {
-    const int count = rows_->selectableCount();
-    if (count == 0)
+    if (rows_->selectableCount() == 0)
         return;
-    const int from = rows_->lineOfSelectable(selection_);
-    selection_ = ((selection_ + step) % count + count) % count;
-    rows_->setSelection(selection_);
+    const int from = rows_->lineOfSelectable(model_.selection());
+    // The model's change renders the list: the highlight stands on the new row and it scrolls there.
+    model_.moveSelection(step);
     const LauncherAnimation* slide = LauncherMotion::chosen(LauncherMotion::selectionSpring());
     if (slide)
         rows_->slideFrom(from, 0);
@@ -510,14 +532,11 @@ void LauncherSearchView::moveSelection(int step)
         rows_->slideFrom(from, progress);
         list_->viewport()->update();
     });
-    const int line = rows_->lineOfSelectable(selection_);
-    if (line >= 0)
-        list_->scrollTo(rows_->index(line));
 }
 
 void LauncherSearchView::openSelected()
 {
-    if (const std::optional<MacSearchRow> row = rows_->selectableRow(selection_))
+    if (const std::optional<MacSearchRow> row = model_.selectedRow())
         open(*row);
 }
 
@@ -530,10 +549,10 @@ void LauncherSearchView::open(const MacSearchRow& row)
 void LauncherSearchView::openShortcutSettings()
 {
     launcher_.dismiss(LauncherDismissReason::action);
-    if (launcher_.host) {
+    if (launcher_.host)
         launcher_.host->showMainWindow();
-        launcher_.host->showSettings(MacSettingsSection::shortcuts);
-    }
+    if (launcher_.appState)
+        launcher_.appState->showSettings(MacSettingsSection::shortcuts);
 }
 
 bool LauncherSearchView::handleKey(QKeyEvent& event)

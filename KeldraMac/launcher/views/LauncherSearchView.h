@@ -5,7 +5,6 @@
 #include "search/MacSearchModel.h"
 
 #include <optional>
-#include <tuple>
 
 class QLabel;
 class QLineEdit;
@@ -90,10 +89,9 @@ private:
     PlainButton* hint_;
     QWidget* hintDivider_;
     std::vector<MacSearchScope> shownScopes_;
-    // What the rows shown were searched for; the selection goes back to the top when it changes.
-    using Search = std::tuple<QString, MacSearchScope, MacSearchFilters>;
-    std::optional<Search> search_;
-    int selection_ = 0;
+    // The model's sections and selection the list shows.
+    std::vector<MacSearchSection> shownSections_;
+    int shownSelection_ = 0;
     bool catalogReady_ = false;
     // The height the results area is going to; none before the first render.
     int resultsTarget_ = -1;

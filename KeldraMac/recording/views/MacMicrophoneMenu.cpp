@@ -2,7 +2,6 @@
 
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
-#include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
 
@@ -30,7 +29,6 @@ MacMicrophoneMenu::MacMicrophoneMenu(std::vector<AudioDevice> devices, std::opti
     setFont(Fonts::system(12, QFont::Medium));
     setIconSize(QSize(11, 11));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     setMenu(new QMenu(this));
     connect(&Appearance::shared(), &Appearance::changed, this, &MacMicrophoneMenu::render);
     render();
@@ -40,6 +38,12 @@ void MacMicrophoneMenu::setValues(std::vector<AudioDevice> devices, std::optiona
 {
     devices_ = std::move(devices);
     selectedUID_ = std::move(selectedUID);
+    render();
+}
+
+void MacMicrophoneMenu::setInk(QColor (*ink)())
+{
+    ink_ = ink;
     render();
 }
 
@@ -68,10 +72,14 @@ void MacMicrophoneMenu::render()
     const QString name = effective ? effective->name : tr("Microphone");
     setText(QString(name).replace(QLatin1Char('&'), QLatin1String("&&")));
     setAccessibleName(tr("Microphone: ") + (effective ? effective->name : tr("none")));
-    setIcon(Symbols::icon(QStringLiteral("mic.fill"), 11, Palette::controlGlyph()));
-    // The style sheet keeps the palette the button was polished with; the name takes the button
-    // text of the appearance shown.
-    Labels::setTextColor(*this, QApplication::palette().color(QPalette::ButtonText));
+    setIcon(Symbols::icon(QStringLiteral("mic.fill"), 11, ink_ ? ink_() : Palette::controlGlyph()));
+    // In the style sheet, which a later polish keeps: the ink read for the appearance shown, dimmed
+    // as the style dims a disabled button's.
+    const QColor ink = ink_ ? ink_() : QApplication::palette().color(QPalette::ButtonText);
+    setStyleSheet(QStringLiteral("QToolButton { color: %1; } QToolButton:disabled { color: %2; }"
+                                 "QToolButton::menu-indicator { image: none; width: 0px; }")
+                      .arg(ink.name(QColor::HexArgb),
+                           QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText).name(QColor::HexArgb)));
     setEnabled(!devices_.empty());
     fillMenu(effective);
     adjustSize();

@@ -25,6 +25,9 @@ public:
                       QWidget* parent = nullptr);
 
     void setValues(std::vector<AudioDevice> devices, std::optional<QString> selectedUID);
+    // The label's symbol and name in a palette ink of the caller's, followed across appearances;
+    // without one they take the button text of the appearance shown.
+    void setInk(QColor (*ink)());
 
     // The chosen device while it is listed, else the system's default input, else the first device.
     static std::optional<AudioDevice> effectiveDevice(const std::vector<AudioDevice>& devices,
@@ -40,6 +43,7 @@ private:
     std::optional<QString> selectedUID_;
     std::function<void(AudioDevice)> onSelect_;
     AudioHardware& hardware_;
+    QColor (*ink_)() = nullptr;
 };
 
 } // namespace keldra
