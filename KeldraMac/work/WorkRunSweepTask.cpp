@@ -25,6 +25,12 @@ void WorkRunSweepTask::start()
            QStringLiteral("Work"));
 }
 
+void WorkRunSweepTask::startAfresh()
+{
+    throttle_ = {};
+    start();
+}
+
 void WorkRunSweepTask::stop()
 {
     if (running_)

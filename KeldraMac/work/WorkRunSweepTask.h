@@ -16,7 +16,8 @@ class Clock;
 // The Work screen's notebook runs sweep. Each pass looks whether runs are active, sweeps when the
 // throttle allows and the services are there, awaiting the request, and then ends, or pauses a
 // minute while runs are active and looks again. The screen starts it when shown and afresh when
-// whether runs are active changes, and stops it when hidden; the throttle outlives the restarts.
+// whether runs are active changes, and stops it when hidden; the throttle outlives the restarts
+// but not the screen being shown again.
 class WorkRunSweepTask : public QObject {
     Q_OBJECT
 
@@ -36,6 +37,8 @@ public:
 
     // Stops a running task and starts a new one, whose first pass looks at once.
     void start();
+    // As start, with the throttle as new: the first pass sweeps whenever the last sweep was.
+    void startAfresh();
     void stop();
 
     const WorkRunSweepThrottle& throttle() const { return throttle_; }

@@ -9,13 +9,16 @@
 #include "window/views/MacDetailToolbarView.h"
 #include "work/SharedWorkList.h"
 #include "work/WorkListViewModel.h"
+#include "work/MacWorkMenuState.h"
 #include "work/views/MacWorkBreadcrumb.h"
+#include "work/views/MacWorkMenuDialogs.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 
 #include <nlohmann/json.hpp>
 
@@ -376,6 +379,37 @@ TEST_F(MacDetailToolbarViewTest, APlanTabWhoseEntryResolvesShowsTheWorkBreadcrum
     EXPECT_EQ(bar.breadcrumb(), nullptr);
     SharedWorkList::of(app()).model()->setSnapshot({{entry}});
     EXPECT_NE(bar.breadcrumb(), nullptr);
+}
+
+// A work action changes the local rows, and so the entry, before it fails: the breadcrumb that
+// started it is the one still there to say so.
+TEST_F(MacDetailToolbarViewTest, AFailureFromTheBreadcrumbsMenuShowsAfterTheEntryChanged)
+{
+    MacDetailToolbarView& bar = show();
+    WorkAsset plan{"plan-1", "taskplan", "Offsite plan", QString("task-plan-1"), std::nullopt, std::nullopt};
+    const auto group = [](const WorkAsset& root) {
+        return WorkListItem{WorkRow{"task:task-plan-1", WorkRow::Kind::taskGroup, root, {}, std::nullopt,
+                                    WorkTask{"task-plan-1", "Task", "todo"}, QStringLiteral("task-plan-1")}};
+    };
+    open(MacSection::tasks, "task-plan-1", "Plan", MacViewHint::plan);
+    SharedWorkList::of(app()).model()->setSnapshot({{group(plan)}});
+    ASSERT_NE(bar.breadcrumb(), nullptr);
+    MacWorkBreadcrumb* breadcrumb = bar.breadcrumb();
+    const QString sentence = QStringLiteral("Couldn't archive \u201cOffsite plan\u201d. Check your connection and try again.");
+    breadcrumb->menuState().run([&]() -> QCoro::Task<std::optional<QString>> {
+        // The local write the action makes first; the server's refusal comes after.
+        WorkAsset archived = plan;
+        archived.title = QStringLiteral("Offsite plan (archived)");
+        SharedWorkList::of(app()).model()->setSnapshot({{group(archived)}});
+        co_return sentence;
+    });
+    ASSERT_TRUE(waitUntil([&] {
+        return bar.breadcrumb() && bar.breadcrumb()->dialogs().errorDialog()
+            && bar.breadcrumb()->dialogs().errorDialog()->isVisible();
+    }));
+    EXPECT_EQ(bar.breadcrumb()->dialogs().errorDialog()->text(),
+              QStringLiteral("Couldn't update your work\n\n") + sentence);
+    EXPECT_EQ(bar.breadcrumb()->title(), QStringLiteral("Offsite plan (archived)")) << "the path is the new one";
 }
 
 } // namespace

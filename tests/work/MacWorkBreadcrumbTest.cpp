@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Navigation.h"
+#include "core/PlainTextFromMarkdown.h"
 #include "support/Screenshot.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "ui/AccessibilityHiding.h"
@@ -170,6 +171,50 @@ TEST(MacWorkBreadcrumbTest, TheCurrentSegmentsTitleIsStrongAndTheOthersMuted)
         EXPECT_EQ(titleInk(bar.planButton(), QStringLiteral("Offsite plan")), look.other);
     }
     Appearance::shared().setOverride(std::nullopt);
+}
+
+// Short of room, the origin gives way first, then the plan; the document keeps its title longest.
+TEST(MacWorkBreadcrumbTest, TheOriginGivesWayFirstThenThePlan)
+{
+    AppState appState;
+    WorkListItem item = planGroup();
+    item.row.threadSubject = QStringLiteral("Quarterly planning with the whole leadership team");
+    item.row.root.title = QStringLiteral("Prepare the quarterly budget review");
+    item.row.children[0].title = QStringLiteral("Reply to Dana about the budget review");
+    MacWorkBreadcrumb bar(appState, item, QStringLiteral("memo"), appState.activeTabId().value_or(QString()));
+    bar.show();
+    const auto title = [](const QPushButton* segment) {
+        for (const QLabel* label : segment->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                return label;
+        return static_cast<const QLabel*>(nullptr);
+    };
+    // The tooltip holds the whole title.
+    const auto whole = [&](const QPushButton* segment) {
+        return title(segment)->text() == plainTextFromMarkdown(segment->toolTip());
+    };
+    const int full = bar.sizeHint().width();
+    const int least = bar.minimumSizeHint().width();
+    const int documentRoom = bar.menuButton()->sizeHint().width() - bar.menuButton()->minimumSizeHint().width();
+    const struct {
+        const char* what;
+        int width;
+        bool origin;
+        bool plan;
+        bool document;
+    } looks[] = {
+        {"room for all", full, true, true, true},
+        {"60 short: the origin is cut", full - 60, false, true, true},
+        {"room for the document alone: the plan is cut too", least + documentRoom + 4, false, false, true},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.what);
+        bar.resize(look.width, 28);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(whole(bar.originButton()), look.origin) << title(bar.originButton())->text().toStdString();
+        EXPECT_EQ(whole(bar.planButton()), look.plan) << title(bar.planButton())->text().toStdString();
+        EXPECT_EQ(whole(bar.menuButton()), look.document) << title(bar.menuButton())->text().toStdString();
+    }
 }
 
 TEST(WorkDocumentRowTest, AClosedDocumentShowsItsMarkInPlaceOfItsStatus)

@@ -2,10 +2,13 @@
 
 #include "WorkFixtures.h"
 
+#include "support/RunTask.h"
+
 #include "app/AppState.h"
 #include "core/Clock.h"
 #include "ui/AccessibilityHiding.h"
 #include "ui/Binding.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/FavoriteStarButton.h"
 #include "ui/Palette.h"
 #include "work/views/MacWorkCard.h"
@@ -18,6 +21,7 @@
 #include "work/views/WorkStatusLine.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -231,19 +235,85 @@ TEST(MacWorkCardTest, TheSymbolsOfTheWorkViewsExist)
         EXPECT_TRUE(Symbols::exists(QString::fromLatin1(name))) << name;
 }
 
-TEST(MacWorkCardTest, ADocumentsKindFollowsItsTitle)
+// A card kept on screen reads the age of its item as it is when drawn, on screen and when spoken.
+TEST(MacWorkCardTest, TheAgeIsTheOneAtEachDrawing)
+{
+    WorkListItem item = taskItem(0);
+    item.lastChange = Clock::system().now() - std::chrono::seconds(5);
+    const auto card = cardOf(item, false);
+    card->show();
+    auto* time = card->row()->findChild<QLabel*>(QStringLiteral("work-row-time"));
+    ASSERT_NE(time, nullptr);
+    card->grab();
+    const QString first = time->text();
+    ASSERT_TRUE(test::waitUntil([&] {
+        card->grab();
+        return time->text() != first;
+    })) << "still " << first.toStdString();
+    EXPECT_TRUE(card->row()->accessibleName().endsWith(QStringLiteral(", ") + time->text()))
+        << card->row()->accessibleName().toStdString();
+}
+
+// Where the parts of a card stand, in a card wide enough for a short document title.
+TEST(MacWorkCardTest, ThePartsOfACardStandWhereTheirTableSays)
 {
     const auto card = cardOf(taskItem(1), true);
     card->resize(420, card->sizeHint().height());
     card->show();
     QCoreApplication::processEvents();
     const MacWorkChildRow* row = card->documentRows()[0];
-    const auto* title = row->findChild<QLabel*>(QStringLiteral("work-child-title"));
+    const auto* title = qobject_cast<const LineLimitedLabel*>(row->titleLabel());
     const auto* kind = row->findChild<QLabel*>(QStringLiteral("work-child-kind"));
     ASSERT_TRUE(title && kind);
-    // Right after the title's words, not at the far end of the row.
-    EXPECT_LE(kind->x() - title->x(), title->fontMetrics().horizontalAdvance(title->text()) + 2 + 6);
-    EXPECT_FALSE(title->text().endsWith(QStringLiteral("…"))) << "a short title shows whole";
+    const int words = title->fontMetrics().horizontalAdvance(title->fullText());
+    struct Look {
+        const char* what;
+        int measured;
+        int expected;
+    };
+    const Look looks[] = {
+        {"a document's title starts after its 22-wide symbol and 6", title->x(), 22 + 6},
+        {"a short document title takes the width of its words", title->width(), words + 2},
+        {"the kind follows the title by 6", kind->x() - (title->x() + title->width()), 6},
+    };
+    for (const Look& look : looks)
+        EXPECT_EQ(look.measured, look.expected) << look.what;
+    EXPECT_EQ(title->text(), title->fullText()) << "a short title shows whole";
+}
+
+// Only the head row and the document rows take clicks: the padding and the gaps between the lines
+// open nothing and show no menu.
+TEST(MacWorkCardTest, ClicksBesideTheRowsOpenNothing)
+{
+    std::vector<WorkTarget> opened;
+    const auto card = std::make_unique<MacWorkCard>(
+        nullptr, taskItem(2), false, true, [] {}, std::function<void()>{},
+        [&opened](const WorkTarget& target) { opened.push_back(target); },
+        [](QMenu& menu, const WorkTarget&) { menu.addAction(QStringLiteral("Open in New Tab")); });
+    card->resize(360, card->sizeHint().height());
+    int menus = 0;
+    QObject::connect(card.get(), &MacWorkCard::menuShown, [&menus](QMenu* menu) {
+        ++menus;
+        menu->close();
+    });
+    card->show();
+    QCoreApplication::processEvents();
+    const QRect first = card->documentRows()[0]->geometry();
+    const QPoint firstInCard = card->documentRows()[0]->mapTo(card.get(), QPoint());
+    const QPoint gap(firstInCard.x() + first.width() / 2, firstInCard.y() + first.height() + 3);
+    ASSERT_EQ(card->childAt(gap) ? card->childAt(gap)->objectName() : QString(),
+              QStringLiteral("work-card-documents"))
+        << "the point lies between the two documents";
+    for (const QPoint at : {QPoint(4, 4), QPoint(card->width() - 4, card->height() - 4), gap}) {
+        QWidget* under = card->childAt(at);
+        QWidget* target = under ? under : card.get();
+        const QPoint local = under ? under->mapFrom(card.get(), at) : at;
+        QTest::mouseClick(target, Qt::LeftButton, {}, local);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, local, target->mapToGlobal(local));
+        QCoreApplication::sendEvent(target, &menu);
+    }
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(menus, 0);
 }
 
 TEST(MacWorkCardTest, TheHeadRowOpensTheRowAndADocumentRowItsDocument)

@@ -28,6 +28,8 @@
 #include "work/WorkListViewModel.h"
 #include "work/WorkTabState.h"
 #include "work/views/MacWorkCard.h"
+#include "work/views/MacWorkChildRow.h"
+#include "work/views/MacWorkRow.h"
 #include "work/views/MacWorkDocumentsDisclosure.h"
 #include "work/views/MacWorkListView.h"
 #include "work/views/MacWorkMenuDialogs.h"
@@ -213,7 +215,7 @@ TEST_F(MacWorkListViewTest, OpeningACardMovesTheHighlightAndACollapsedCardStaysC
     view->show();
     ASSERT_TRUE(waitUntil([&] { return view->card(QStringLiteral("notes")) != nullptr; }));
     MacWorkCard* card = view->card(QStringLiteral("notes"));
-    QTest::mouseClick(card, Qt::LeftButton);
+    QTest::mouseClick(card->row(), Qt::LeftButton);
     ASSERT_TRUE(appState.activeTab());
     EXPECT_EQ(appState.activeTab()->section, MacSection::write);
     EXPECT_EQ(appState.activeTab()->itemId, QStringLiteral("notes"));
@@ -324,6 +326,97 @@ TEST_F(MacWorkListViewTest, ALongTitleKeepsToOneLineWithinTheCard)
     EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
     EXPECT_LT(title->height(), title->fontMetrics().height() * 2);
     EXPECT_LE(title->mapTo(card, QPoint(0, title->height())).y(), kind->mapTo(card, QPoint(0, 0)).y());
+}
+
+// The open document of a card is drawn semibold, and follows the tab from one document of the
+// card to another while the card stays the highlighted one.
+TEST_F(MacWorkListViewTest, TheOpenDocumentFollowsTheTabWithinACard)
+{
+    showATaskWithTwoDocuments();
+    const auto titleWeight = [&](const char* document) {
+        MacWorkCard* card = view->card(QStringLiteral("task:t1"));
+        if (!card)
+            return -1;
+        for (const MacWorkChildRow* row : card->documentRows())
+            if (row->assetId() == QLatin1String(document))
+                return int(row->titleLabel()->font().weight());
+        return -1;
+    };
+    for (const std::pair<const char*, const char*> documents : {std::pair{"doc-a", "doc-b"}, std::pair{"doc-b", "doc-a"}}) {
+        const char* open = documents.first;
+        appState.open(MacSection::write, QString::fromLatin1(open), QStringLiteral("Doc"), MacViewHint::default_);
+        ASSERT_TRUE(waitUntil([&] { return titleWeight(open) == QFont::DemiBold; })) << open;
+        EXPECT_EQ(titleWeight(documents.second), QFont::Normal) << documents.second;
+    }
+}
+
+// The empty state shows what its own rules give, not what a state with the same words showed
+// before: a search that finds nothing under quiet, then under archived.
+TEST_F(MacWorkListViewTest, TheEmptyStateDrawsTheSymbolOfItsScope)
+{
+    test::insertAsset(*database, "left-alone", "memo", nullptr, "2026-04-01 08:00:00.000");
+    model().start(database);
+    ASSERT_TRUE(waitUntil([&] { return model().snapshot().items.size() == 4; }));
+    const auto emptyPicture = [](const MacWorkListView& list) {
+        auto* text = list.findChild<QWidget*>(QStringLiteral("work-empty-state"));
+        return text ? text->grab().toImage() : QImage();
+    };
+    const auto showing = [&](std::unique_ptr<MacWorkListView>& list, WorkScope scope) {
+        if (!list) {
+            list = std::make_unique<MacWorkListView>(env);
+            list->resize(380, 700);
+            list->show();
+        }
+        appState.activeTabSession()->state<WorkTabState>().setScope(scope);
+        list->setSearchText(QStringLiteral("zzzq"));
+        EXPECT_TRUE(waitUntil([&] { return !emptyPicture(*list).isNull(); }));
+        return emptyPicture(*list);
+    };
+    ASSERT_NE(appState.activeTabSession(), nullptr);
+    const QImage quiet = showing(view, WorkScope::quiet);
+    const QImage archived = showing(view, WorkScope::archived);
+    std::unique_ptr<MacWorkListView> fresh;
+    EXPECT_EQ(archived, showing(fresh, WorkScope::archived)) << "the same as a list that showed nothing before";
+    EXPECT_NE(archived, quiet) << "archivebox, not tray";
+}
+
+// The cards stand 8 from the list's sides and top; the last one ends with the list.
+TEST_F(MacWorkListViewTest, TheCardsStandWhereTheirTableSays)
+{
+    for (int index = 0; index < 8; ++index) {
+        const std::string recent = "recent-" + std::to_string(index);
+        test::insertAsset(*database, recent.c_str(), "memo", nullptr, "2026-06-14 08:00:00.000");
+    }
+    model().start(database);
+    ASSERT_TRUE(waitUntil([&] { return model().snapshot().items.size() == 11; }));
+    view = std::make_unique<MacWorkListView>(env);
+    view->resize(380, 500);
+    view->show();
+    QScrollBar* scroll = view->column()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return scroll->maximum() > 0 && view->column()->row(view->column()->keys().first()); }));
+    QWidget* viewport = view->column()->viewport();
+    QWidget* first = view->column()->row(view->column()->keys().first());
+    const int firstTop = first->mapTo(viewport, QPoint()).y();
+    const int firstLeft = first->mapTo(viewport, QPoint()).x();
+    const int rightGap = viewport->width() - (firstLeft + first->width());
+    scroll->setValue(scroll->maximum());
+    ASSERT_TRUE(waitUntil([&] { return view->column()->row(view->column()->keys().last()) != nullptr; }));
+    QCoreApplication::processEvents();
+    QWidget* last = view->column()->row(view->column()->keys().last());
+    const int lastBottom = last->mapTo(viewport, QPoint(0, last->height())).y();
+    struct Look {
+        const char* what;
+        int measured;
+        int expected;
+    };
+    const Look looks[] = {
+        {"8 above the first entry", firstTop, 8},
+        {"8 left of the entries", firstLeft, 8},
+        {"8 right of the entries", rightGap, 8},
+        {"nothing under the last card", viewport->height() - lastBottom, 0},
+    };
+    for (const Look& look : looks)
+        EXPECT_EQ(look.measured, look.expected) << look.what;
 }
 
 TEST_F(MacWorkListViewTest, TheAlertAndTheArchiveQuestionShowOutsideWordsAsWritten)
@@ -475,6 +568,19 @@ TEST_F(MacWorkListViewSweepTest, ASlowSweepIsNeverJoinedByAnother)
     EXPECT_EQ(slow.mostHeldAtOnce(), 1);
     slow.answerHeld();
     ASSERT_TRUE(waitUntil([&] { return !view->sweepTask().isSweeping(); }));
+}
+
+// The Work section shown again sweeps at once, however short the time since the last sweep.
+TEST_F(MacWorkListViewSweepTest, ShownAgainItSweepsAtOnce)
+{
+    load();
+    showSweeping();
+    ASSERT_TRUE(waitUntil([&] { return sweepsReceived() == 1u && !view->sweepTask().isSweeping(); }));
+    pass(10s);
+    view->hide();
+    view->show();
+    EXPECT_EQ(lastSweep(), clock.now());
+    ASSERT_TRUE(waitUntil([&] { return sweepsReceived() == 2u && !view->sweepTask().isSweeping(); }));
 }
 
 TEST(MacWorkMenuItemsTest, TheMenuShowsTheOfferedItemsAndOpensWhereItSays)

@@ -4,6 +4,7 @@
 #include "core/ServerDate.h"
 #include "storage/DatabaseMigrator.h"
 #include "work/WorkInput.h"
+#include "work/WorkRole.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace keldra {
 namespace {
@@ -304,6 +306,98 @@ TEST(WorkInputTest, AnUpgradedFileReadsTheSameNewestReplies)
     EXPECT_EQ(last.value(QStringLiteral("older")).processingStatus, QStringLiteral("deleted"));
     EXPECT_EQ(last.value(QStringLiteral("new")).processingStatus, QStringLiteral("first"));
     EXPECT_EQ(last.value(QStringLiteral("mine")).processingStatus, QStringLiteral("zeta"));
+}
+
+// Ids and statuses as the plain statements give them: the work kinds bound as sorted arguments,
+// the tasks by a subquery and the newest reply by one grouped statement.
+struct PlainReads {
+    std::vector<QString> assets;
+    std::vector<QString> tasks;
+    std::map<QString, QString> replies;
+};
+
+PlainReads plainReads(SQLite::Database& db)
+{
+    QStringList kinds(workAssetTypeIDs().begin(), workAssetTypeIDs().end());
+    kinds.sort();
+    const std::string condition = "deletedAt IS NULL AND lower(assetType) IN ("
+        + QStringList(QList<QString>(kinds.size(), QStringLiteral("?"))).join(QStringLiteral(", ")).toStdString() + ")";
+    const auto column = [&](const std::string& sql, const auto& take) {
+        SQLite::Statement select(db, sql);
+        for (int index = 0; index < kinds.size(); ++index)
+            select.bind(index + 1, kinds[index].toStdString());
+        while (select.executeStep())
+            take(select);
+    };
+    const auto text = [](SQLite::Statement& select, int index) {
+        return QString::fromStdString(select.getColumn(index).getString());
+    };
+    PlainReads reads;
+    column("SELECT id FROM asset WHERE " + condition, [&](SQLite::Statement& select) { reads.assets.push_back(text(select, 0)); });
+    column("SELECT id FROM task\nWHERE deletedAt IS NULL AND id IN (SELECT taskId FROM asset WHERE taskId IS NOT NULL AND "
+               + condition + ")",
+           [&](SQLite::Statement& select) { reads.tasks.push_back(text(select, 0)); });
+    column("SELECT conversationId, processingStatus, progress, updatedAt, MAX(createdAt) AS newest FROM message\nWHERE "
+           "deletedAt IS NULL AND sender <> 'user' AND conversationId IN (SELECT id FROM asset WHERE "
+               + condition + ")\nGROUP BY conversationId",
+           [&](SQLite::Statement& select) { reads.replies[text(select, 0)] = text(select, 1); });
+    std::sort(reads.assets.begin(), reads.assets.end());
+    std::sort(reads.tasks.begin(), reads.tasks.end());
+    return reads;
+}
+
+// The reads give what the plain statements give, over kinds near the work kinds, deleted rows,
+// the user's messages and replies of assets that are not work.
+TEST(WorkInputTest, TheReadsGiveWhatThePlainStatementsGive)
+{
+    const auto database = test::freshWorkDatabase();
+    insertTask(*database, "t-work");
+    insertTask(*database, "t-evidence");
+    insertTask(*database, "t-deleted");
+    execute(*database, "UPDATE task SET deletedAt = '2026-06-01' WHERE id = 't-deleted'");
+    insertAsset(*database, "memo", "memo", "t-work");
+    insertAsset(*database, "plan", "TaskPlan", "t-work");
+    insertAsset(*database, "report", "REPORT", "t-deleted");
+    insertAsset(*database, "gone", "email", "t-evidence");
+    execute(*database, "UPDATE asset SET deletedAt = '2026-06-01' WHERE id = 'gone'");
+    for (const char* kind : {"note", "document", "import", "work-snapshot", "memos", " memo", "MÉMO"})
+        insertAsset(*database, kind, kind, "t-evidence");
+    const char* insert = "INSERT INTO message (id, type, sender, date, conversationId, processingStatus, createdAt, updatedAt, "
+                         "deletedAt) VALUES (?, 'text', ?, 'x', ?, ?, ?, '2026-06-20 00:00:00.000', ?)";
+    const struct {
+        const char* id;
+        const char* sender;
+        const char* conversation;
+        const char* status;
+        const char* createdAt;
+        const char* deletedAt;
+    } messages[] = {
+        {"m1", "assistant", "memo", "older", "2026-06-10 00:00:00.000", nullptr},
+        {"m2", "assistant", "memo", "newest", "2026-06-12 00:00:00.000", nullptr},
+        {"m3", "user", "memo", "mine", "2026-06-13 00:00:00.000", nullptr},
+        {"m4", "assistant", "memo", "deleted", "2026-06-14 00:00:00.000", "2026-06-15 00:00:00.000"},
+        {"p1", "assistant", "plan", "of-the-plan", "2026-06-11 00:00:00.000", nullptr},
+        {"n1", "assistant", "note", "not-work", "2026-06-11 00:00:00.000", nullptr},
+        {"g1", "assistant", "gone", "deleted-asset", "2026-06-11 00:00:00.000", nullptr},
+        {"u1", "user", "report", "only-mine", "2026-06-11 00:00:00.000", nullptr},
+    };
+    for (const auto& message : messages)
+        execute(*database, insert,
+                {message.id, message.sender, message.conversation, message.status, message.createdAt, message.deletedAt});
+
+    const WorkInput input = readInput(*database);
+    const PlainReads plain = database->dbQueue()->read([](SQLite::Database& db) { return plainReads(db); });
+    EXPECT_EQ(assetIds(input), plain.assets);
+    std::vector<QString> taskIds;
+    for (const WorkTask& task : input.tasks)
+        taskIds.push_back(task.id);
+    std::sort(taskIds.begin(), taskIds.end());
+    EXPECT_EQ(taskIds, plain.tasks);
+    std::map<QString, QString> replies;
+    for (auto entry = input.messages.begin(); entry != input.messages.end(); ++entry)
+        replies[entry.key()] = entry.value().processingStatus.value_or(QString());
+    EXPECT_EQ(replies, plain.replies);
+    EXPECT_EQ(plain.replies, (std::map<QString, QString>{{"memo", "newest"}, {"plan", "of-the-plan"}}));
 }
 
 TEST(WorkInputTest, TheFloorRowAndMarksMakeTheSeenMarks)

@@ -1,6 +1,7 @@
 #include "WorkDevice.h"
 
 #include "core/Defaults.h"
+#include "core/Graphemes.h"
 #include "core/JsonCoder.h"
 
 #include <QSysInfo>
@@ -30,14 +31,19 @@ WorkDevice WorkDevice::current(Defaults& defaults)
 {
     if (auto stored = storedDevice(defaults))
         return *stored;
-    QString label = QSysInfo::machineHostName().left(80);
-    if (label.isEmpty())
-        label = QStringLiteral("Mac");
-    WorkDevice device{QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), label};
+    WorkDevice device{QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(),
+                      labelFor(QSysInfo::machineHostName())};
     json::Json j;
     to_json(j, device);
     defaults.setString(deviceKey, QString::fromUtf8(json::serialize(j)));
     return device;
+}
+
+QString WorkDevice::labelFor(const QString& hostName)
+{
+    // Cut between characters, never inside an emoji sequence or a letter with its marks.
+    const QString label = leadingCharacters(hostName, 80);
+    return label.isEmpty() ? QStringLiteral("Mac") : label;
 }
 
 void to_json(json::Json& j, const WorkDevice& device)

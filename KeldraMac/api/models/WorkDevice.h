@@ -16,6 +16,8 @@ struct WorkDevice {
     // The stored record under "macWorkDevice", made once per installation: a lower-case UUID and
     // the host name cut to 80 characters ("Mac" without one). Never rewritten once it reads.
     static WorkDevice current(Defaults& defaults);
+    // The label a host name gives: its first 80 characters as a reader counts them, "Mac" for none.
+    static QString labelFor(const QString& hostName);
 
     bool operator==(const WorkDevice&) const = default;
 };

@@ -434,14 +434,18 @@ void DocumentTitleRow::watchWorkList()
     renderBreadcrumb();
 }
 
-// The breadcrumb stays while it stands for the same work item, so that its menus keep their state.
+// The breadcrumb stays while the document belongs to a work item and only shows the item's new
+// path, so that its menu state, and the confirmation or error of an action that changed the item,
+// live on.
 void DocumentTitleRow::renderBreadcrumb()
 {
     std::optional<WorkListItem> origin;
     if (appState_ && SharedWorkList::of(*appState_).model())
         origin = PlanContainers(*appState_).planContainerItemForDocument(assetId_);
-    if (breadcrumb_ && origin && breadcrumb_->item() == *origin)
+    if (breadcrumb_ && origin) {
+        breadcrumb_->setPath(*origin, assetId_);
         return;
+    }
     delete breadcrumb_;
     breadcrumb_ = nullptr;
     if (!origin)

@@ -286,18 +286,21 @@ void MacDetailToolbarView::render()
     renderRight(drawnTab_);
 }
 
-// The breadcrumb stays while it stands for the same tab and entry, so that its menu state lives on.
+// The breadcrumb stays while it stands for the same tab and only shows the entry's new path, so
+// that its menu state, and the confirmation or error of an action that changed the entry, live on.
 void MacDetailToolbarView::renderLeft(const std::optional<MacTab>& tab)
 {
     const std::optional<WorkListItem> plan =
         tab && tab->section == MacSection::tasks ? PlanContainers(env_.appState).planContainerItem(tab) : std::nullopt;
-    const bool keepsBreadcrumb = plan && breadcrumb_ && breadcrumb_->tabId() == tab->id && breadcrumb_->item() == *plan;
+    const bool keepsBreadcrumb = plan && breadcrumb_ && breadcrumb_->tabId() == tab->id;
     if (!keepsBreadcrumb) {
         delete breadcrumb_;
         breadcrumb_ = nullptr;
     }
     if (plan) {
-        if (!breadcrumb_) {
+        if (breadcrumb_) {
+            breadcrumb_->setPath(*plan, std::nullopt);
+        } else {
             breadcrumb_ = new MacWorkBreadcrumb(env_.appState, *plan, std::nullopt, tab->id,
                                                 [this] { return workActions(env_); }, this);
             row_->insertWidget(0, breadcrumb_, 0, Qt::AlignVCenter);

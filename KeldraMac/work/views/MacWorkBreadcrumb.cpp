@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace keldra {
 
 namespace {
@@ -115,32 +117,64 @@ MacWorkBreadcrumb::MacWorkBreadcrumb(AppState& appState, WorkListItem item, std:
     }))
 {
     setObjectName(QStringLiteral("work-breadcrumb"));
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(6);
+    buildPath();
+    connect(&Appearance::shared(), &Appearance::changed, this, &MacWorkBreadcrumb::applyColors);
+}
+
+MacWorkBreadcrumb::~MacWorkBreadcrumb() = default;
+
+void MacWorkBreadcrumb::setPath(WorkListItem item, std::optional<QString> documentId)
+{
+    if (item == item_ && documentId == documentId_)
+        return;
+    item_ = std::move(item);
+    documentId_ = std::move(documentId);
+    path_ = WorkPathModel(item_, documentId_);
+    // The segments may be the sender of what changed the path (a click that opened the plan):
+    // they leave the bar now and go once that is over.
+    while (QLayoutItem* entry = row_->takeAt(0)) {
+        if (QWidget* segment = entry->widget()) {
+            segment->hide();
+            segment->setParent(nullptr);
+            segment->deleteLater();
+        }
+        delete entry;
+    }
+    tints_.clear();
+    chevrons_.clear();
+    origin_ = plan_ = menuButton_ = nullptr;
+    buildPath();
+    updateGeometry();
+}
+
+void MacWorkBreadcrumb::buildPath()
+{
     setAccessibleName(path_.accessibilityLabel());
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
     origin_ = makeOrigin();
-    row->addWidget(origin_, 0, Qt::AlignVCenter);
-    row->addWidget(chevron(), 0, Qt::AlignVCenter);
+    row_->addWidget(origin_, 0, Qt::AlignVCenter);
+    row_->addWidget(chevron(), 0, Qt::AlignVCenter);
     const bool showsDocument = path_.document.has_value();
     plan_ = makeSegment(showsDocument ? QStringLiteral("work-breadcrumb-plan") : QStringLiteral("work-breadcrumb-menu"),
                         path_.planTitle, !showsDocument, !showsDocument, path_.planStatus, path_.isArchived);
     plan_->setAccessibleDescription(showsDocument ? QStringLiteral("Shows the plan in this tab")
                                                   : QStringLiteral("Shows the plan's documents"));
-    row->addWidget(plan_, 0, Qt::AlignVCenter);
+    row_->addWidget(plan_, 0, Qt::AlignVCenter);
     if (showsDocument) {
-        row->addWidget(chevron(), 0, Qt::AlignVCenter);
+        row_->addWidget(chevron(), 0, Qt::AlignVCenter);
         menuButton_ = makeSegment(QStringLiteral("work-breadcrumb-menu"), path_.document->displayTitle(), true, true,
                                   path_.documentStatus, false);
         menuButton_->setAccessibleDescription(QStringLiteral("Shows the plan's documents"));
-        row->addWidget(menuButton_, 0, Qt::AlignVCenter);
+        row_->addWidget(menuButton_, 0, Qt::AlignVCenter);
         connect(plan_, &QPushButton::clicked, this, &MacWorkBreadcrumb::openPlan);
     } else {
         menuButton_ = plan_;
     }
-    row->addStretch(1);
+    row_->addStretch(1);
     connect(menuButton_, &QPushButton::clicked, this, [this] {
-        popup(*menuButton_, [this](QMenu& menu) { fillDocumentsMenu(menu); },
+        popup([this](QMenu& menu) { fillDocumentsMenu(menu); },
               menuButton_->mapToGlobal(QPoint(0, menuButton_->height())));
     });
     for (QPushButton* segment : {plan_, showsDocument ? menuButton_ : nullptr}) {
@@ -149,13 +183,11 @@ MacWorkBreadcrumb::MacWorkBreadcrumb(AppState& appState, WorkListItem item, std:
         const bool forDocument = segment != plan_;
         segment->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(segment, &QWidget::customContextMenuRequested, this, [this, segment, forDocument](const QPoint& at) {
-            popup(*segment, [this, forDocument](QMenu& menu) { fillWorkMenu(menu, forDocument); }, segment->mapToGlobal(at));
+            popup([this, forDocument](QMenu& menu) { fillWorkMenu(menu, forDocument); }, segment->mapToGlobal(at));
         });
     }
-    connect(&Appearance::shared(), &Appearance::changed, this, &MacWorkBreadcrumb::applyColors);
+    fitSegments();
 }
-
-MacWorkBreadcrumb::~MacWorkBreadcrumb() = default;
 
 QString MacWorkBreadcrumb::title() const
 {
@@ -229,7 +261,59 @@ QPushButton* MacWorkBreadcrumb::makeSegment(const QString& objectName, const QSt
 
 QLabel* MacWorkBreadcrumb::chevron()
 {
-    return symbolLabel(QStringLiteral("chevron.right"), chevronSize, &Palette::faintInk, this);
+    QLabel* label = symbolLabel(QStringLiteral("chevron.right"), chevronSize, &Palette::faintInk, this);
+    chevrons_.push_back(label);
+    return label;
+}
+
+std::vector<QPushButton*> MacWorkBreadcrumb::segmentsByPriority() const
+{
+    std::vector<QPushButton*> segments;
+    if (menuButton_ != plan_)
+        segments.push_back(menuButton_);
+    segments.push_back(plan_);
+    segments.push_back(origin_);
+    return segments;
+}
+
+int MacWorkBreadcrumb::chevronsWidth() const
+{
+    int width = 0;
+    for (const QLabel* chevron : chevrons_)
+        width += chevron->sizeHint().width();
+    // A gap on each side of every chevron.
+    return width + 2 * int(chevrons_.size()) * row_->spacing();
+}
+
+QSize MacWorkBreadcrumb::sizeHint() const
+{
+    // The segments' own widths, not the ones they were cut to, so that a wider bar gives them back.
+    int width = chevronsWidth();
+    for (const QPushButton* segment : segmentsByPriority())
+        width += segment->sizeHint().width();
+    return {width, QWidget::sizeHint().height()};
+}
+
+void MacWorkBreadcrumb::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitSegments();
+}
+
+void MacWorkBreadcrumb::fitSegments()
+{
+    // Each segment keeps at least its least width; the room above that goes to the document first,
+    // then the plan, and the origin last, so that the origin gives way first.
+    const std::vector<QPushButton*> segments = segmentsByPriority();
+    int spare = width() - chevronsWidth();
+    for (const QPushButton* segment : segments)
+        spare -= segment->minimumSizeHint().width();
+    for (QPushButton* segment : segments) {
+        const int least = segment->minimumSizeHint().width();
+        const int given = std::clamp(spare, 0, std::max(0, segment->sizeHint().width() - least));
+        segment->setMaximumWidth(least + given);
+        spare -= given;
+    }
 }
 
 QLabel* MacWorkBreadcrumb::symbolLabel(const QString& name, int size, Tint::Color color, QWidget* parent)
@@ -321,10 +405,11 @@ void MacWorkBreadcrumb::fillWorkMenu(QMenu& menu, bool forDocument)
     MacWorkMenuItems::fill(menu, target, *menuState_, {appState_.data(), MacContainerOrigin::tab(tabId_), actions_});
 }
 
-void MacWorkBreadcrumb::popup(QPushButton& anchor, const std::function<void(QMenu&)>& fill, const QPoint& at)
+void MacWorkBreadcrumb::popup(const std::function<void(QMenu&)>& fill, const QPoint& at)
 {
     // Shown without blocking: the menu deletes itself once it closes.
-    auto* menu = new QMenu(&anchor);
+    // Held by the bar, not the segment: a new path must not close a menu that is open.
+    auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     fill(*menu);
     if (menu->isEmpty()) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -31,6 +32,11 @@ public:
     MacWorkBreadcrumb(AppState& appState, WorkListItem item, std::optional<QString> documentId, QString tabId,
                       MacWorkMenuItems::Actions actions = {}, QWidget* parent = nullptr);
     ~MacWorkBreadcrumb() override;
+
+    // Shows another path in the same bar: its menu state, and the confirmations and errors it
+    // presents, stay.
+    void setPath(WorkListItem item, std::optional<QString> documentId);
+    QSize sizeHint() const override;
 
     const WorkListItem& item() const { return item_; }
     const std::optional<QString>& documentId() const { return documentId_; }
@@ -54,7 +60,16 @@ signals:
     // A menu filled and about to show; tests read it here.
     void menuShown(QMenu* menu);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void buildPath();
+    // The segments in the order they keep their room: the document, the plan, the origin.
+    std::vector<QPushButton*> segmentsByPriority() const;
+    // What the bar takes besides its segments: the chevrons and the gaps.
+    int chevronsWidth() const;
+    void fitSegments();
     QPushButton* makeOrigin();
     QPushButton* makeSegment(const QString& objectName, const QString& title, bool current, bool isMenu,
                              const WorkStatusResult& status, bool archived);
@@ -73,7 +88,7 @@ private:
     void openOrigin();
     void openPlan();
     void choose(const WorkAsset& member);
-    void popup(QPushButton& anchor, const std::function<void(QMenu&)>& fill, const QPoint& at);
+    void popup(const std::function<void(QMenu&)>& fill, const QPoint& at);
     void applyColors();
 
     QPointer<AppState> appState_;
@@ -84,6 +99,8 @@ private:
     MacWorkMenuItems::Actions actions_;
     MacWorkMenuState* menuState_;
     MacWorkMenuDialogs* dialogs_;
+    QHBoxLayout* row_ = nullptr;
+    std::vector<QLabel*> chevrons_;
     QPushButton* origin_ = nullptr;
     QPushButton* plan_ = nullptr;
     QPushButton* menuButton_ = nullptr;

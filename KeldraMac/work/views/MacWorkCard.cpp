@@ -14,9 +14,7 @@
 #include "work/views/MacWorkDocumentsDisclosure.h"
 #include "work/views/MacWorkRow.h"
 
-#include <QContextMenuEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -130,19 +128,6 @@ void MacWorkCard::paintEvent(QPaintEvent*)
         return;
     painter.setPen(QPen(Palette::softBorder(), 1));
     painter.drawPath(shape);
-}
-
-void MacWorkCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    // The padding around the head row opens the row and gives its menu as well.
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onOpen_)
-        onOpen_(WorkTarget{item_, std::nullopt});
-    QWidget::mouseReleaseEvent(event);
-}
-
-void MacWorkCard::contextMenuEvent(QContextMenuEvent* event)
-{
-    showMenu(WorkTarget{item_, std::nullopt}, event->globalPos());
 }
 
 void MacWorkCard::showMenu(const WorkTarget& target, const QPoint& at)

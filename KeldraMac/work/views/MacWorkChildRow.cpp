@@ -41,18 +41,19 @@ MacWorkChildRow::MacWorkChildRow(const WorkAsset& asset, const WorkStatusResult&
     title->setObjectName(QStringLiteral("work-child-title"));
     title->setFont(Fonts::system(12, isOpen ? QFont::DemiBold : QFont::Normal));
     title->setFullText(plainTextFromMarkdown(asset.displayTitle()));
-    // The title takes its own width where there is room, and is cut to the room the kind and the
-    // status leave; it never widens the card.
+    // The title asks for no width, so it never widens the card; its stretch hands it the free room,
+    // up to its own width, before the spacer gets any, and it is cut to what the kind and the status
+    // leave.
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->setMaximumWidth(QFontMetrics(title->font()).horizontalAdvance(title->fullText()) + 2);
     PaletteWidgets::followTextColour(*title, isSelected ? &Palette::accentText : &Palette::primaryText);
     title_ = title;
-    row->addWidget(title);
+    row->addWidget(title, 1);
     QLabel* kind = PaletteWidgets::text(QStringLiteral("work-child-kind"), Fonts::system(10), &Palette::secondaryText, this);
     kind->setText(asset.kindLabel());
     row->addWidget(kind);
-    // The kind follows the title; the room left stands before the status.
-    row->addStretch(1);
+    // The kind follows the title; the room the title leaves stands before the status.
+    row->addStretch(0);
     // A document's status is short; its title gives way to it.
     auto* statusLine = new WorkStatusLine(status, this);
     statusLine->setMinimumWidth(MacWorkRow::wordsWidth(*statusLine));

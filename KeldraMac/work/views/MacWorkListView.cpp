@@ -34,10 +34,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <variant>
 
 namespace keldra {
@@ -73,6 +75,15 @@ protected:
 private:
     MacListEmptyState state_;
 };
+
+// The open document when it is one of the item's: only then does the card draw it otherwise.
+std::optional<QString> shownDocument(const WorkListItem& item, const std::optional<QString>& openId)
+{
+    const std::vector<WorkAsset>& children = item.row.children;
+    if (openId && std::any_of(children.begin(), children.end(), [&](const WorkAsset& child) { return child.id == *openId; }))
+        return openId;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -167,7 +178,8 @@ QWidget* MacWorkListView::makeListBlock()
     column_ = new LazyColumn([this](const QString& key, QWidget* parent) { return makeEntry(key, parent); }, block);
     column_->setObjectName(QStringLiteral("work-list"));
     column_->setSpacing(8);
-    column_->setColumnMargins(QMargins(8, 8, 8, 8));
+    // No margin under the last card: the list ends flush with the pane.
+    column_->setColumnMargins(QMargins(8, 8, 8, 0));
     layout->addWidget(column_, 1);
     pinnedHeaders_ = new MacPinnedHeaders(this);
     pinned_ = new MacPinnedGroupHeader({}, *pinnedHeaders_, column_->viewport());
@@ -302,6 +314,7 @@ void MacWorkListView::rebuild()
     std::vector<MacPinnedGroupHeader::Group> groups;
     headerKeys_.clear();
     const std::vector<WorkListSection> sections = visibleSections();
+    const std::optional<QString> openId = MacWorkCard::openDocumentId(env_.appState);
     for (const WorkListSection& section : sections) {
         if (currentScope == WorkScope::all) {
             const QString key = QStringLiteral("section:%1:%2").arg(int(section.section)).arg(section.items.size());
@@ -312,7 +325,7 @@ void MacWorkListView::rebuild()
             headerKeys_[key] = group;
         }
         for (const WorkListItem& item : section.items) {
-            ShownRow row{item, isSelected(item), !collapsedRows_.contains(item.row.id), 0};
+            ShownRow row{item, isSelected(item), !collapsedRows_.contains(item.row.id), shownDocument(item, openId), 0};
             const auto before = shownRows_.find(item.row.id);
             row.generation = before != shownRows_.end() && before->second.showsAlike(row) ? before->second.generation
                                                                                           : ++generation_;
@@ -327,7 +340,10 @@ void MacWorkListView::rebuild()
         filter.scope = currentScope;
         const auto count = counts.find(currentScope);
         const WorkListEmptyState state = WorkListEmptyState::of(filter, count == counts.end() ? 0 : count->second);
-        const QString key = QStringLiteral("empty:") + state.title + state.message;
+        // Everything the empty state draws is in its key, so that a state that looks otherwise is made anew.
+        const QString key = QStringLiteral("empty:%1:%2:%3:%4")
+                                .arg(state.symbol, state.title, state.message)
+                                .arg(state.offersCreateNew);
         entries[key] = std::make_shared<Entry>(Entry{Entry::Empty{state}});
         keys << key;
     }
@@ -407,7 +423,12 @@ QWidget* MacWorkListView::makeEmptyState(QWidget* parent)
 void MacWorkListView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    sweep_->start();
+    // Shown again (the Work section chosen again), the screen sweeps as a new one would; a window
+    // coming back from the taskbar keeps the minute.
+    if (event->spontaneous())
+        sweep_->start();
+    else
+        sweep_->startAfresh();
 }
 
 void MacWorkListView::hideEvent(QHideEvent* event)

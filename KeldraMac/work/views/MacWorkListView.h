@@ -114,11 +114,14 @@ private:
         WorkListItem item;
         bool isSelected = false;
         bool isExpanded = true;
+        // The one of its documents the active tab shows, drawn semibold.
+        std::optional<QString> openDocument;
         int generation = 0;
 
         bool showsAlike(const ShownRow& other) const
         {
-            return item == other.item && isSelected == other.isSelected && isExpanded == other.isExpanded;
+            return item == other.item && isSelected == other.isSelected && isExpanded == other.isExpanded
+                && openDocument == other.openDocument;
         }
         QString key() const;
     };

@@ -63,6 +63,34 @@ private:
     QString kind_;
 };
 
+// How long ago the item changed, worked out again each time it is drawn: a card kept while its
+// item stays the same must not stop at the age it was made with, nor read another age than its
+// neighbours. Tells the row when the words change.
+class WorkRowTime : public QLabel {
+public:
+    WorkRowTime(Timestamp lastChange, std::function<void(const QString&)> changed, QWidget* parent)
+        : QLabel(parent), lastChange_(lastChange), changed_(std::move(changed))
+    {
+        setTextFormat(Qt::PlainText);
+        setText(MacWorkRow::relativeTime(lastChange_, Clock::system().now()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QString ago = MacWorkRow::relativeTime(lastChange_, Clock::system().now());
+        if (ago != text()) {
+            setText(ago);
+            changed_(ago);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    Timestamp lastChange_;
+    std::function<void(const QString&)> changed_;
+};
+
 QHBoxLayout* workRowLine(int spacing)
 {
     auto* line = new QHBoxLayout;
@@ -88,8 +116,7 @@ MacWorkRow::MacWorkRow(const WorkListItem& item, bool isSelected, std::function<
     // Reached by Tab; a click leaves focus alone, as the card it rebuilds would hand it on.
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
-    const QString ago = relativeTime(item.lastChange, Clock::system().now());
-    setAccessibleName(accessibleLabel(item, ago));
+    setAccessibleName(accessibleLabel(item, relativeTime(item.lastChange, Clock::system().now())));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -114,7 +141,7 @@ MacWorkRow::MacWorkRow(const WorkListItem& item, bool isSelected, std::function<
     if (item.status.secondary)
         column->addWidget(workRowText(QStringLiteral("work-secondary"), *item.status.secondary, Fonts::system(11),
                                       &Palette::secondaryText, this));
-    column->addWidget(makeBottomLine(item, ago));
+    column->addWidget(makeBottomLine(item));
     row->addLayout(column, 1);
 }
 
@@ -153,7 +180,7 @@ QWidget* MacWorkRow::makeTitleLine(const WorkListItem& item, bool isSelected, st
     return titleLine;
 }
 
-QWidget* MacWorkRow::makeBottomLine(const WorkListItem& item, const QString& relativeTime)
+QWidget* MacWorkRow::makeBottomLine(const WorkListItem& item)
 {
     auto* bottom = new QWidget(this);
     QHBoxLayout* line = workRowLine(6);
@@ -170,8 +197,13 @@ QWidget* MacWorkRow::makeBottomLine(const WorkListItem& item, const QString& rel
                                       Fonts::system(10, QFont::Medium), &Palette::mutedInk, chip));
     line->addWidget(chip);
     line->addStretch(1);
-    line->addWidget(workRowText(QStringLiteral("work-row-time"), relativeTime, Fonts::system(11), &Palette::secondaryText,
-                                bottom));
+    // The spoken label ends with the same age as the one drawn.
+    auto* time = new WorkRowTime(
+        item.lastChange, [this, item](const QString& ago) { setAccessibleName(accessibleLabel(item, ago)); }, bottom);
+    time->setObjectName(QStringLiteral("work-row-time"));
+    time->setFont(Fonts::system(11));
+    PaletteWidgets::followTextColour(*time, &Palette::secondaryText);
+    line->addWidget(time);
     return bottom;
 }
 

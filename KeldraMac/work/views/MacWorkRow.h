@@ -41,7 +41,7 @@ protected:
 private:
     QWidget* makeBadge(const WorkAsset& root);
     QWidget* makeTitleLine(const WorkListItem& item, bool isSelected, std::function<void()> onToggleFavorite);
-    QWidget* makeBottomLine(const WorkListItem& item, const QString& relativeTime);
+    QWidget* makeBottomLine(const WorkListItem& item);
 
     FavoriteStarButton* star_ = nullptr;
 };
