@@ -28,6 +28,7 @@
 #include "work/OpenWork.h"
 #include "work/WorkListViewModel.h"
 #include "work/views/MacWorkCard.h"
+#include "work/views/MacWorkRow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -351,12 +352,16 @@ TEST(MacMemoryActiveWorkSectionTest, ArchivedWorkIsFadedAndCardsOpenTheirItem)
     EXPECT_EQ(cards[0]->graphicsEffect(), nullptr);
     ASSERT_NE(qobject_cast<QGraphicsOpacityEffect*>(cards[1]->graphicsEffect()), nullptr);
     EXPECT_DOUBLE_EQ(qobject_cast<QGraphicsOpacityEffect*>(cards[1]->graphicsEffect())->opacity(), 0.65);
+    // The card's head row acts; its padding does not.
+    MacWorkRow* head = cards[1]->row();
     QMouseEvent released(QEvent::MouseButtonRelease, QPointF(4, 4), cards[1]->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
                          Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(cards[1], &released);
+    EXPECT_TRUE(openedRows.empty());
+    head->click();
     EXPECT_EQ(openedRows, (std::vector<QString>{"w-old"}));
-    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(4, 4), cards[1]->mapToGlobal(QPoint(4, 4)));
-    QApplication::sendEvent(cards[1], &menuAsked);
+    QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(4, 4), head->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(head, &menuAsked);
     EXPECT_EQ(menuRows, (std::vector<QString>{"w-old"}));
 }
 
