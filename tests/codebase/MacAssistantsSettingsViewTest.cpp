@@ -2,6 +2,7 @@
 #include "codebase/views/MacAssistantsSettingsView.h"
 #include "core/Defaults.h"
 #include "support/EqualDigitsChecks.h"
+#include "support/Screenshot.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "ui/AccessibilityHiding.h"
 #include "ui/AssistantCopyButton.h"
@@ -174,6 +175,20 @@ TEST_F(MacAssistantsSettingsViewTest, EachStepIsOneElementOnOneBaseline)
             return label.y() + label.contentsRect().top() + label.fontMetrics().ascent();
         };
         EXPECT_EQ(baseline(*number), baseline(*text));
+        // Drawn: the lowest ink of "1." and of the text's first letters ("In", no descender) meet.
+        const QImage face = test::takeScreenshot(*steps[i], QStringLiteral("assistant-guide-step-") + QString::number(i + 1));
+        const QColor fill = face.pixelColor(face.width() - 1, 0);
+        const auto lowestInk = [&](int left, int right) {
+            int lowest = -1;
+            for (int y = 0; y < text->fontMetrics().height(); ++y)
+                for (int x = left; x < right; ++x)
+                    if (std::abs(face.pixelColor(x, y).lightness() - fill.lightness()) > 60)
+                        lowest = y;
+            return lowest;
+        };
+        if (guide.steps[i].startsWith(u'I')) {
+            EXPECT_EQ(lowestInk(number->x(), number->geometry().right()), lowestInk(text->x(), text->x() + 8));
+        }
     }
 }
 

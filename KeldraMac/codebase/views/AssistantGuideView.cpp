@@ -80,7 +80,10 @@ void AssistantGuideView::addSteps(QVBoxLayout& column)
                                                    Fonts::system(12, QFont::DemiBold), &Palette::label, row);
         mark->setText(QString::number(i + 1) + u'.');
         QLabel* text = paragraph(QString(), guide_.steps[i], 13, &Palette::label, row);
-        // On the text's first baseline: the smaller number drops by the difference of the ascents.
+        // On the text's first baseline: both are drawn from their tops, and the smaller number
+        // drops by the difference of the ascents.
+        mark->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         mark->setContentsMargins(0, std::max(0, text->fontMetrics().ascent() - mark->fontMetrics().ascent()), 0, 0);
         line->addWidget(mark, 0, Qt::AlignTop);
         line->addWidget(text, 1);
