@@ -238,9 +238,56 @@ TEST_F(ConnectSettingsPanesTest, TheEmailPaneShowsConnectionsGmailAndTheInboxDep
     screenshotsLightAndDark(*shown, QStringLiteral("settings-email"));
 }
 
-// The banner's looks: one fill behind the symbol, the message and the button, which follows the
-// message 8 apart.
-TEST_F(ConnectSettingsPanesTest, TheConnectBannerIsOneFillWithTheButtonAfterTheMessage)
+// The connect error banner: the button follows the message 8 apart, and the message takes the
+// row's width only when its words need it, wrapping there.
+TEST_F(ConnectSettingsPanesTest, TheConnectBannersButtonFollowsTheMessage)
+{
+    struct Case {
+        const char* name;
+        bool signedIn;
+        int width;
+        const char* message;
+        bool fillsTheRow;
+    };
+    const Case cases[] = {
+        {"short", false, 520, "Not signed in.", false},
+        {"wrapped", true, 300, "Connection failed: Could not open browser.", true},
+    };
+    // No browser: the workspace cannot open the connect address.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        MacViewEnvironment env = model->viewEnvironment();
+        if (!each.signedIn)
+            env.deps = {};
+        shown = std::make_unique<MacConnectedAppsCard>(env);
+        shown->resize(each.width, 300);
+        shown->show();
+        ASSERT_TRUE(waitUntil([&] { return named<QPushButton>("connect-linear") != nullptr; }));
+        named<QPushButton>("connect-linear")->click();
+        ASSERT_TRUE(waitUntil([&] { return named<QLabel>("connect-error-message") != nullptr; }));
+        QApplication::processEvents();
+        QLabel* message = named<QLabel>("connect-error-message");
+        EXPECT_EQ(message->text(), QLatin1String(each.message));
+        QWidget* banner = named<QWidget>("connect-error-banner");
+        QPushButton* close = nullptr;
+        for (QPushButton* button : banner->findChildren<QPushButton*>())
+            close = button;
+        ASSERT_TRUE(close);
+        EXPECT_EQ(close->x(), message->geometry().right() + 1 + 8);
+        const int rowEnd = banner->width() - 8;
+        if (each.fillsTheRow) {
+            EXPECT_EQ(close->geometry().right() + 1, rowEnd);
+            EXPECT_GT(message->height(), message->fontMetrics().lineSpacing()) << "wrapped";
+        } else {
+            EXPECT_EQ(message->width(), message->fontMetrics().horizontalAdvance(message->text()) + 1);
+            EXPECT_LT(close->geometry().right() + 1, rowEnd);
+        }
+    }
+}
+
+// The banner's looks: one fill behind the symbol, the message and the button.
+TEST_F(ConnectSettingsPanesTest, TheConnectBannerIsOneFill)
 {
     MacViewEnvironment signedOut = model->viewEnvironment();
     signedOut.deps = {};
@@ -249,17 +296,6 @@ TEST_F(ConnectSettingsPanesTest, TheConnectBannerIsOneFillWithTheButtonAfterTheM
     shown->show();
     ASSERT_TRUE(waitUntil([&] { return named<QPushButton>("connect-linear") != nullptr; }));
     named<QPushButton>("connect-linear")->click();
-    ASSERT_TRUE(waitUntil([&] { return named<QLabel>("connect-error-message") != nullptr; }));
-    QLabel* message = named<QLabel>("connect-error-message");
-    EXPECT_EQ(message->text(), QStringLiteral("Not signed in."));
-    QWidget* banner = named<QWidget>("connect-error-banner");
-    QPushButton* close = nullptr;
-    for (QPushButton* button : banner->findChildren<QPushButton*>())
-        close = button;
-    ASSERT_TRUE(close);
-    // Only as wide as its words: the free width of the row lies after the button.
-    EXPECT_EQ(message->width(), message->sizeHint().width());
-    EXPECT_EQ(close->x(), message->geometry().right() + 1 + 8);
     struct Look {
         bool dark;
         const char* fill;
@@ -269,8 +305,8 @@ TEST_F(ConnectSettingsPanesTest, TheConnectBannerIsOneFillWithTheButtonAfterTheM
         Appearance::shared().setOverride(look.dark);
         ASSERT_TRUE(waitUntil([&] { return named<QLabel>("connect-error-message") != nullptr; }));
         QApplication::processEvents();
-        message = named<QLabel>("connect-error-message");
-        banner = named<QWidget>("connect-error-banner");
+        QLabel* message = named<QLabel>("connect-error-message");
+        QWidget* banner = named<QWidget>("connect-error-banner");
         const QImage face = takeScreenshot(*shown, QStringLiteral("connect-error-banner-") + QString::number(int(look.dark)));
         const QPoint aboveMessage = banner->mapTo(shown.get(), QPoint(banner->width() / 2, 2));
         const QPoint onMessage = message->mapTo(shown.get(), QPoint(message->width() / 2, 0));

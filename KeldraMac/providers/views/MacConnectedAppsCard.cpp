@@ -143,7 +143,9 @@ void MacConnectedAppsCard::render()
         row->addWidget(PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle"), 12, &Palette::accent, banner));
         QLabel* message = cardText(*connectError_, Fonts::system(12), Palette::mutedInk(), banner);
         message->setObjectName(QStringLiteral("connect-error-message"));
-        row->addWidget(message);
+        // As wide as its words on one line where the row has room, wrapping only where it has not.
+        message->setMaximumWidth(message->fontMetrics().horizontalAdvance(*connectError_) + 1);
+        row->addWidget(message, 1);
         auto* close = new QPushButton(banner);
         close->setFlat(true);
         close->setIcon(Symbols::icon(QStringLiteral("xmark"), 10, Palette::faintInk()));
@@ -155,7 +157,7 @@ void MacConnectedAppsCard::render()
         });
         row->addWidget(close);
         // The button follows the message; the free width stays after both.
-        row->addStretch(1);
+        row->addStretch();
         content.addWidget(banner);
     }
     for (const AppInfo& app : apps) {
