@@ -51,8 +51,8 @@ QString AssistantCopyButton::caption() const
 QSize AssistantCopyButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    // Wide enough for either caption, so that the row does not shift when it turns to "Copied".
-    const int captionWidth = std::max(metrics.horizontalAdvance(title_), metrics.horizontalAdvance(QStringLiteral("Copied")));
+    // As wide as the caption it shows: it grows or shrinks when it turns to "Copied" and back.
+    const int captionWidth = metrics.horizontalAdvance(caption());
     return {copyPadding.left() + copySymbolSize + copySymbolSpacing + captionWidth + copyPadding.right(),
             copyPadding.top() + std::max(copySymbolSize, metrics.height()) + copyPadding.bottom()};
 }
@@ -75,7 +75,7 @@ void AssistantCopyButton::paintEvent(QPaintEvent*)
     painter.setFont(font());
     const QRect captionRect(symbolRect.right() + 1 + copySymbolSpacing, inner.top(), inner.right() - symbolRect.right() - copySymbolSpacing,
                             inner.height());
-    painter.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter, caption());
+    painter.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, caption());
 }
 
 void AssistantCopyButton::hideEvent(QHideEvent* event)
@@ -99,6 +99,7 @@ void AssistantCopyButton::setCopied(bool copied)
     copied_ = copied;
     // Assistive tools hear the change of the description as the announcement.
     setAccessibleDescription(copied ? QStringLiteral("Copied") : QString());
+    updateGeometry();
     update();
 }
 

@@ -2,10 +2,13 @@
 #include "codebase/views/MacAssistantsSettingsView.h"
 #include "core/Defaults.h"
 #include "support/EqualDigitsChecks.h"
+#include "support/Screenshot.h"
 #include "support/ScreenshotLightAndDark.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/AssistantCopyButton.h"
 #include "ui/MacSettingsCard.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -131,6 +134,87 @@ TEST_F(MacAssistantsSettingsViewTest, AGuideShowsThePartsItHas)
             EXPECT_TRUE(copied.contains(*guide.connectorURL)) << name;
         }
     }
+}
+
+
+// Every element of the tree under the interface that assistive tools read: shown, with its name.
+void collectReadNames(QAccessibleInterface* node, QStringList& names)
+{
+    if (!node || node->state().invisible)
+        return;
+    if (const QString name = node->text(QAccessible::Name); !name.isEmpty())
+        names << name;
+    for (int index = 0; index < node->childCount(); ++index)
+        collectReadNames(node->child(index), names);
+}
+
+// A step reads once, as "Step n: …", and its number stands on the text's first baseline.
+TEST_F(MacAssistantsSettingsViewTest, EachStepIsOneElementOnOneBaseline)
+{
+    accessibility::install();
+    const AssistantGuide guide = AssistantGuide::make(AssistantHost::claude, AssistantGuide::productionServer());
+    ASSERT_FALSE(guide.steps.isEmpty());
+    AssistantGuideView view(guide, std::nullopt);
+    view.resize(480, 900);
+    view.show();
+    QStringList names;
+    collectReadNames(QAccessible::queryAccessibleInterface(&view), names);
+    const QList<QWidget*> steps = view.findChildren<QWidget*>(QStringLiteral("assistant-guide-step"));
+    ASSERT_EQ(steps.size(), guide.steps.size());
+    for (int i = 0; i < guide.steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(names.filter(guide.steps[i]).join(QStringLiteral(" | ")).toStdString(),
+                  QStringLiteral("Step %1: %2").arg(i + 1).arg(guide.steps[i]).toStdString());
+        auto* number = steps[i]->findChild<QLabel*>(QStringLiteral("assistant-guide-step-number"));
+        QLabel* text = nullptr;
+        for (QLabel* label : steps[i]->findChildren<QLabel*>())
+            if (label != number)
+                text = label;
+        ASSERT_TRUE(number && text);
+        const auto baseline = [](const QLabel& label) {
+            return label.y() + label.contentsRect().top() + label.fontMetrics().ascent();
+        };
+        EXPECT_EQ(baseline(*number), baseline(*text));
+        // Drawn: the lowest ink of "1." and of the text's first letters ("In", no descender) meet.
+        const QImage face = test::takeScreenshot(*steps[i], QStringLiteral("assistant-guide-step-") + QString::number(i + 1));
+        const QColor fill = face.pixelColor(face.width() - 1, 0);
+        const auto lowestInk = [&](int left, int right) {
+            int lowest = -1;
+            for (int y = 0; y < text->fontMetrics().height(); ++y)
+                for (int x = left; x < right; ++x)
+                    if (std::abs(face.pixelColor(x, y).lightness() - fill.lightness()) > 60)
+                        lowest = y;
+            return lowest;
+        };
+        if (guide.steps[i].startsWith(u'I')) {
+            EXPECT_EQ(lowestInk(number->x(), number->geometry().right()), lowestInk(text->x(), text->x() + 8));
+        }
+    }
+}
+
+// The chips' looks: each as high as its title line with 8 above and below, bordered or not, the
+// chevron of the other chip in its own 9-point box.
+TEST_F(MacAssistantsSettingsViewTest, ChipsAreAsHighAsTheirTitles)
+{
+    MacAssistantsSettingsView pane(std::nullopt);
+    pane.resize(640, 900);
+    pane.show();
+    struct Look {
+        const char* raw;
+        int iconSide;
+    };
+    for (const Look& look : {Look{"claude", 0}, Look{"codex", 0}, Look{"other", 9}}) {
+        SCOPED_TRACE(look.raw);
+        QPushButton* button = chip(pane, QLatin1String(look.raw));
+        ASSERT_TRUE(button);
+        const QSize title = QFontMetrics(button->font()).size(Qt::TextShowMnemonic, button->text());
+        EXPECT_EQ(button->height(), 8 + title.height() + 8);
+        if (look.iconSide) {
+            EXPECT_EQ(button->iconSize(), QSize(look.iconSide, look.iconSide));
+        }
+    }
+    EXPECT_LE(chip(pane, QStringLiteral("other"))->height(), chip(pane, QStringLiteral("claude"))->height())
+        << "the 12-point chip is no taller than a 13-point one";
 }
 
 } // namespace

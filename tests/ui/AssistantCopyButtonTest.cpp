@@ -2,6 +2,8 @@
 #include "ui/AssistantCopyButton.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
@@ -74,6 +76,33 @@ TEST(AssistantCopyButtonTest, ScreenshotsAtRestAndCopied)
     copied->click();
     EXPECT_GE(copied->width(), copied->sizeHint().width());
     test::screenshotsLightAndDark(row, QStringLiteral("copy-button"));
+}
+
+
+// The button's looks: as wide as the symbol, the gap of 4 and the caption it shows, padded 8 on
+// each side, at rest and copied alike.
+TEST(AssistantCopyButtonTest, ItIsAsWideAsTheCaptionItShows)
+{
+    struct Look {
+        const char* title;
+        bool copied;
+        const char* caption;
+    };
+    for (const Look& look : {Look{"Copy", false, "Copy"}, Look{"Copy", true, "Copied"},
+                             Look{"Copy commands", false, "Copy commands"}, Look{"Copy commands", true, "Copied"}}) {
+        SCOPED_TRACE(std::string(look.title) + (look.copied ? " copied" : " at rest"));
+        QWidget row;
+        auto* layout = new QHBoxLayout(&row);
+        auto* button = new AssistantCopyButton(QStringLiteral("a"), QStringLiteral("command"), QLatin1String(look.title));
+        layout->addWidget(button);
+        layout->addStretch();
+        row.resize(300, 40);
+        row.show();
+        if (look.copied)
+            button->click();
+        QApplication::processEvents();
+        EXPECT_EQ(button->width(), 8 + 11 + 4 + QFontMetrics(button->font()).horizontalAdvance(QLatin1String(look.caption)) + 8);
+    }
 }
 
 } // namespace

@@ -14,8 +14,12 @@
 #include "support/OpenedLinks.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/ScriptedReply.h"
+#include "support/Screenshot.h"
+#include "ui/Appearance.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/MacToggleRow.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
@@ -68,6 +72,67 @@ TEST_F(ConnectSettingsPanesTest, TheCalendarsPaneSwitchesACalendarAndOpensTheCon
     ASSERT_TRUE(waitUntil([&] { return !browser.urls.empty(); }));
     EXPECT_EQ(browser.urls.back().host(), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(static_cast<MacCalendarsSettingsView&>(*shown).isConnecting());
+}
+
+// Leaving the section ends nothing: the wait's reloads still bring the new account into the model
+// that the home screen shows.
+TEST_F(ConnectSettingsPanesTest, TheConnectWaitGoesOnAfterThePaneCloses)
+{
+    CalendarSettingsModel& calendars = app().account().calendarSettings();
+    show<MacCalendarsSettingsView>({640, 900});
+    ASSERT_TRUE(waitUntil([&] { return calendars.isLoaded() && !calendars.accounts().empty(); }));
+    named<QPushButton>("calendar-connect")->click();
+    ASSERT_TRUE(waitUntil([&] { return !browser.urls.empty(); }));
+    shown.reset();
+    server->failNext("GET", "/api/private/mobile/calendars",
+                     scriptedReply(200, R"({"accounts":[{"providerId":"google-later","email":"later@example.com",)"
+                                        R"("calendars":[]}]})"),
+                     1000);
+    EXPECT_TRUE(waitUntil([&] {
+        return !calendars.accounts().empty() && calendars.accounts().front().providerId == QStringLiteral("google-later");
+    }));
+}
+
+// An account's looks: its divider, its row and each calendar row stand 4 apart.
+TEST_F(ConnectSettingsPanesTest, AnAccountsRowsStandFourApart)
+{
+    CalendarSettingsModel& calendars = app().account().calendarSettings();
+    show<MacCalendarsSettingsView>({640, 900});
+    ASSERT_TRUE(waitUntil([&] { return named<MacSwitch>("calendar-toggle-holidays") != nullptr; }));
+    ASSERT_EQ(calendars.accounts().size(), 1u);
+    QApplication::processEvents();
+    auto* email = shown->findChild<LineLimitedLabel*>();
+    ASSERT_TRUE(email);
+    QWidget* card = email->parentWidget();
+    QToolButton* options = nullptr;
+    for (QToolButton* button : card->findChildren<QToolButton*>())
+        if (button->accessibleName().startsWith(QStringLiteral("Options for ")))
+            options = button;
+    ASSERT_TRUE(options);
+    const int accountTop = std::min(email->y(), options->y());
+    const int accountBottom = std::max(email->geometry().bottom(), options->geometry().bottom());
+    // The divider is the thin line just above the account row.
+    const QWidget* divider = nullptr;
+    for (QWidget* child : card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->height() <= 1 && child->isVisible() && child->y() < accountTop
+            && (!divider || child->y() > divider->y()))
+            divider = child;
+    ASSERT_TRUE(divider);
+    std::vector<QRect> calendarRows;
+    for (const char* id : {"calendar-toggle-primary", "calendar-toggle-holidays"})
+        calendarRows.push_back(named<MacSwitch>(id)->parentWidget()->geometry());
+    struct Look {
+        const char* between;
+        int bottom;
+        int top;
+    };
+    const Look looks[] = {
+        {"divider and account row", divider->geometry().bottom(), accountTop},
+        {"account row and first calendar", accountBottom, calendarRows[0].top()},
+        {"the two calendars", calendarRows[0].bottom(), calendarRows[1].top()},
+    };
+    for (const Look& look : looks)
+        EXPECT_EQ(look.top - look.bottom - 1, 4) << look.between;
 }
 
 TEST_F(ConnectSettingsPanesTest, ACalendarsNameShowsAsTheBackendWroteIt)
@@ -171,6 +236,84 @@ TEST_F(ConnectSettingsPanesTest, TheEmailPaneShowsConnectionsGmailAndTheInboxDep
     ASSERT_TRUE(waitUntil([&] { return !server->requests("PATCH", "/api/private/mobile/settings").empty(); }));
     EXPECT_EQ(app().account().inboxDepth().depth(), 4000);
     screenshotsLightAndDark(*shown, QStringLiteral("settings-email"));
+}
+
+// The connect error banner: the button follows the message 8 apart, and the message takes the
+// row's width only when its words need it, wrapping there.
+TEST_F(ConnectSettingsPanesTest, TheConnectBannersButtonFollowsTheMessage)
+{
+    struct Case {
+        const char* name;
+        bool signedIn;
+        int width;
+        const char* message;
+        bool fillsTheRow;
+    };
+    const Case cases[] = {
+        {"short", false, 520, "Not signed in.", false},
+        {"wrapped", true, 300, "Connection failed: Could not open browser.", true},
+    };
+    // No browser: the workspace cannot open the connect address.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        MacViewEnvironment env = model->viewEnvironment();
+        if (!each.signedIn)
+            env.deps = {};
+        shown = std::make_unique<MacConnectedAppsCard>(env);
+        shown->resize(each.width, 300);
+        shown->show();
+        ASSERT_TRUE(waitUntil([&] { return named<QPushButton>("connect-linear") != nullptr; }));
+        named<QPushButton>("connect-linear")->click();
+        ASSERT_TRUE(waitUntil([&] { return named<QLabel>("connect-error-message") != nullptr; }));
+        QApplication::processEvents();
+        QLabel* message = named<QLabel>("connect-error-message");
+        EXPECT_EQ(message->text(), QLatin1String(each.message));
+        QWidget* banner = named<QWidget>("connect-error-banner");
+        QPushButton* close = nullptr;
+        for (QPushButton* button : banner->findChildren<QPushButton*>())
+            close = button;
+        ASSERT_TRUE(close);
+        EXPECT_EQ(close->x(), message->geometry().right() + 1 + 8);
+        const int rowEnd = banner->width() - 8;
+        if (each.fillsTheRow) {
+            EXPECT_EQ(close->geometry().right() + 1, rowEnd);
+            EXPECT_GT(message->height(), message->fontMetrics().lineSpacing()) << "wrapped";
+        } else {
+            EXPECT_EQ(message->width(), message->fontMetrics().horizontalAdvance(message->text()) + 1);
+            EXPECT_LT(close->geometry().right() + 1, rowEnd);
+        }
+    }
+}
+
+// The banner's looks: one fill behind the symbol, the message and the button.
+TEST_F(ConnectSettingsPanesTest, TheConnectBannerIsOneFill)
+{
+    MacViewEnvironment signedOut = model->viewEnvironment();
+    signedOut.deps = {};
+    shown = std::make_unique<MacConnectedAppsCard>(signedOut);
+    shown->resize(520, 300);
+    shown->show();
+    ASSERT_TRUE(waitUntil([&] { return named<QPushButton>("connect-linear") != nullptr; }));
+    named<QPushButton>("connect-linear")->click();
+    struct Look {
+        bool dark;
+        const char* fill;
+    };
+    for (const Look& look : {Look{false, "#fff7ed"}, Look{true, "#372417"}}) {
+        SCOPED_TRACE(look.dark);
+        Appearance::shared().setOverride(look.dark);
+        ASSERT_TRUE(waitUntil([&] { return named<QLabel>("connect-error-message") != nullptr; }));
+        QApplication::processEvents();
+        QLabel* message = named<QLabel>("connect-error-message");
+        QWidget* banner = named<QWidget>("connect-error-banner");
+        const QImage face = takeScreenshot(*shown, QStringLiteral("connect-error-banner-") + QString::number(int(look.dark)));
+        const QPoint aboveMessage = banner->mapTo(shown.get(), QPoint(banner->width() / 2, 2));
+        const QPoint onMessage = message->mapTo(shown.get(), QPoint(message->width() / 2, 0));
+        EXPECT_EQ(hex(face.pixelColor(aboveMessage)), look.fill);
+        EXPECT_EQ(hex(face.pixelColor(onMessage)), look.fill) << "the message paints no fill of its own";
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST_F(ConnectSettingsPanesTest, TheExperimentalPaneSwitchesSuccessPatterns)

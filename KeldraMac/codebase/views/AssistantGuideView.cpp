@@ -2,6 +2,7 @@
 
 #include "codebase/views/AssistantTerminalSetupView.h"
 #include "codebase/views/AssistantValueRow.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace keldra {
 
@@ -76,9 +79,18 @@ void AssistantGuideView::addSteps(QVBoxLayout& column)
         QLabel* mark = PaletteWidgets::equalDigits(QStringLiteral("assistant-guide-step-number"),
                                                    Fonts::system(12, QFont::DemiBold), &Palette::label, row);
         mark->setText(QString::number(i + 1) + u'.');
+        QLabel* text = paragraph(QString(), guide_.steps[i], 13, &Palette::label, row);
+        // On the text's first baseline: both are drawn from their tops, and the smaller number
+        // drops by the difference of the ascents.
+        mark->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        mark->setContentsMargins(0, std::max(0, text->fontMetrics().ascent() - mark->fontMetrics().ascent()), 0, 0);
         line->addWidget(mark, 0, Qt::AlignTop);
-        line->addWidget(paragraph(QString(), guide_.steps[i], 13, &Palette::label, row), 1);
+        line->addWidget(text, 1);
         row->setAccessibleName(tr("Step %1: %2").arg(i + 1).arg(guide_.steps[i]));
+        // The row is read once, by its name; its parts are not read again on their own.
+        for (QWidget* part : {static_cast<QWidget*>(mark), static_cast<QWidget*>(text)})
+            accessibility::setHidden(part, true);
         steps->addWidget(row);
     }
     column.addLayout(steps);

@@ -23,6 +23,8 @@ namespace keldra {
 
 namespace {
 
+constexpr int chevronSize = 9;
+
 constexpr AssistantHost mainHosts[] = {AssistantHost::claude, AssistantHost::claudeCode, AssistantHost::chatgpt,
                                        AssistantHost::codex};
 
@@ -41,12 +43,17 @@ void styleChip(QPushButton& chip, AssistantHost host, bool chosen)
     chip.setChecked(chosen);
     const QString fill = chosen ? Palette::mutedSurface().name() : QStringLiteral("transparent");
     const QString border = chosen ? QStringLiteral("none") : QStringLiteral("1px solid ") + Palette::border().name();
-    chip.setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2; border-radius: 8px; padding: 8px 12px;"
-                                      " color: %3; }")
-                           .arg(fill, border, Palette::label().name()));
-    if (host == AssistantHost::other)
-        chip.setIcon(Symbols::icon(chosen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 9,
+    // The border lies over the padding's edge rather than around it: every chip keeps its size.
+    const QString padding = chosen ? QStringLiteral("8px 12px") : QStringLiteral("7px 11px");
+    chip.setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2; border-radius: 8px; padding: %3;"
+                                      " color: %4; }")
+                           .arg(fill, border, padding, Palette::label().name()));
+    if (host == AssistantHost::other) {
+        chip.setIcon(Symbols::icon(chosen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), chevronSize,
                                    Palette::label()));
+        // In its own size: the style's default icon box would make this chip the tallest.
+        chip.setIconSize(QSize(chevronSize, chevronSize));
+    }
 }
 
 } // namespace

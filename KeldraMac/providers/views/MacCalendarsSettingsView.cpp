@@ -36,6 +36,8 @@ namespace keldra {
 
 namespace {
 
+constexpr int accountSpacing = 4;
+
 QLabel* styledText(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
     QLabel* label = Labels::plainText(QString(), font, parent);
@@ -182,10 +184,10 @@ QWidget* MacCalendarsSettingsView::connectedCard()
         connectButton->setAccessibleName(connectButton->text());
         connect(connectButton, &QPushButton::clicked, this, [this] {
             connectError_.reset();
-            detach(this, [this](Bound bound) -> QCoro::Task<void> {
-                auto connecting = connectGoogle();
-                co_await bound(std::move(connecting));
-            }, QStringLiteral("Calendars"));
+            // Bound to the shared model, not to the pane: leaving the section does not end the wait,
+            // whose reloads bring the new account to every screen that shows the model.
+            detach(&model_, [flow = ConnectFlow{env_, model_, this}](Bound bound) { return connectGoogle(flow, bound); },
+                   QStringLiteral("Calendars"));
         });
         connectRow->addWidget(connectButton);
     }
@@ -200,9 +202,15 @@ QWidget* MacCalendarsSettingsView::connectedCard()
     return card;
 }
 
-void MacCalendarsSettingsView::addAccount(QVBoxLayout& layout, const CalendarAccountChoices& account)
+// An account's divider, row and calendars stand closer together than the card's items.
+void MacCalendarsSettingsView::addAccount(QVBoxLayout& cardLayout, const CalendarAccountChoices& account)
 {
-    QWidget* card = layout.parentWidget();
+    QWidget* card = cardLayout.parentWidget();
+    auto* group = new QVBoxLayout;
+    group->setContentsMargins(0, 0, 0, 0);
+    group->setSpacing(accountSpacing);
+    cardLayout.addLayout(group);
+    QVBoxLayout& layout = *group;
     layout.addWidget(PaletteWidgets::divider(&Palette::separator, card));
     auto* accountRow = new QHBoxLayout;
     accountRow->addWidget(dot(8, Palette::systemGreen(), card));
@@ -327,15 +335,23 @@ std::chrono::milliseconds MacCalendarsSettingsView::pauseBeforeCheck(int check)
     return check <= 4 ? std::chrono::milliseconds(800) : std::chrono::milliseconds(2500);
 }
 
-QCoro::Task<void> MacCalendarsSettingsView::connectGoogle()
+void MacCalendarsSettingsView::ConnectFlow::show(bool connecting, const std::optional<QString>& error) const
 {
-    const AppDependencies* deps = env_.deps ? env_.deps() : nullptr;
+    if (!pane)
+        return;
+    pane->isConnecting_ = connecting;
+    if (error)
+        pane->connectError_ = error;
+    pane->scheduleRender();
+}
+
+QCoro::Task<void> MacCalendarsSettingsView::connectGoogle(ConnectFlow flow, Bound bound)
+{
+    const AppDependencies* deps = flow.env.deps ? flow.env.deps() : nullptr;
     if (!deps) {
-        connectError_ = QStringLiteral("Not signed in.");
-        scheduleRender();
+        flow.show(false, QStringLiteral("Not signed in."));
         co_return;
     }
-    const Bound bound(this);
     std::optional<QString> token;
     std::exception_ptr failure;
     auto asking = keepingFailure(deps->tokenProvider()->validAccessToken(), token, failure);
@@ -349,10 +365,9 @@ QCoro::Task<void> MacCalendarsSettingsView::connectGoogle()
         }
     }
     if (!error) {
-        isConnecting_ = true;
-        scheduleRender();
+        flow.show(true, std::nullopt);
         std::set<QString> known;
-        for (const CalendarAccountChoices& account : model_.accounts())
+        for (const CalendarAccountChoices& account : flow.model.accounts())
             known.insert(account.providerId);
         try {
             IntegrationService::connect(IntegrationService::IntegrationProvider::google, *token);
@@ -361,32 +376,30 @@ QCoro::Task<void> MacCalendarsSettingsView::connectGoogle()
                 error = e.description();
         }
         if (!error) {
-            auto waiting = waitForNewAccount(std::move(known));
-            co_await bound(std::move(waiting));
+            auto waiting = waitForNewAccount(flow, std::move(known), bound);
+            const bool found = co_await bound(std::move(waiting));
+            if (!found)
+                error = QStringLiteral("Didn’t see a new calendar yet. Finish connecting in your browser; it will appear here on its own.");
         }
     }
-    isConnecting_ = false;
-    if (error)
-        connectError_ = error;
-    scheduleRender();
+    flow.show(false, error);
 }
 
-QCoro::Task<void> MacCalendarsSettingsView::waitForNewAccount(std::set<QString> known)
+QCoro::Task<bool> MacCalendarsSettingsView::waitForNewAccount(ConnectFlow flow, std::set<QString> known, Bound bound)
 {
-    const Bound bound(this);
     for (int check = 0; check < checks; ++check) {
         auto pausing = QCoro::sleepFor(pauseBeforeCheck(check));
         co_await bound(std::move(pausing));
-        if (const std::shared_ptr<APIClient> client = env_.apiClient()) {
-            auto loading = model_.load(*client);
+        if (const std::shared_ptr<APIClient> client = flow.env.apiClient()) {
+            auto loading = flow.model.load(*client);
             co_await bound(std::move(loading));
         }
-        for (const CalendarAccountChoices& account : model_.accounts()) {
+        for (const CalendarAccountChoices& account : flow.model.accounts()) {
             if (!known.contains(account.providerId))
-                co_return;
+                co_return true;
         }
     }
-    connectError_ = QStringLiteral("Didn’t see a new calendar yet. Finish connecting in your browser; it will appear here on its own.");
+    co_return false;
 }
 
 } // namespace keldra

@@ -3,6 +3,7 @@
 #include "app/MacViewEnvironment.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +14,7 @@ class QVBoxLayout;
 
 namespace keldra {
 
+class Bound;
 struct CalendarAccountChoices;
 class CalendarSettingsModel;
 class MacSettingsPage;
@@ -47,8 +49,19 @@ private:
     void addAccount(QVBoxLayout& layout, const CalendarAccountChoices& account);
     void confirmDisconnect(const CalendarAccountChoices& account);
     void reload();
-    QCoro::Task<void> connectGoogle();
-    QCoro::Task<void> waitForNewAccount(std::set<QString> known);
+
+    // What the connect flow needs while it runs on after the pane that started it is gone.
+    struct ConnectFlow {
+        MacViewEnvironment env;
+        CalendarSettingsModel& model;
+        QPointer<MacCalendarsSettingsView> pane;
+
+        // Shows the flow's state in the pane while it exists; a text stays until the next connect.
+        void show(bool connecting, const std::optional<QString>& error) const;
+    };
+    static QCoro::Task<void> connectGoogle(ConnectFlow flow, Bound bound);
+    // Answers whether a new account showed before the checks ran out.
+    static QCoro::Task<bool> waitForNewAccount(ConnectFlow flow, std::set<QString> known, Bound bound);
 
     MacViewEnvironment env_;
     CalendarSettingsModel& model_;

@@ -131,14 +131,21 @@ void MacConnectedAppsCard::render()
     QVBoxLayout& content = card_->content();
     if (connectError_) {
         auto* banner = new QWidget(card_);
+        banner->setObjectName(QStringLiteral("connect-error-banner"));
+        banner->setAttribute(Qt::WA_StyledBackground);
+        // Scoped to the banner: a bare rule would fill the message and the button once more.
         const bool dark = Appearance::shared().isDark();
-        banner->setStyleSheet(dark ? QStringLiteral("background: rgba(249,115,22,31); border-radius: 8px")
-                                   : QStringLiteral("background: #FFF7ED; border-radius: 8px"));
+        banner->setStyleSheet(QStringLiteral("#connect-error-banner { background: %1; border-radius: 8px }")
+                                  .arg(dark ? QStringLiteral("rgba(249,115,22,31)") : QStringLiteral("#FFF7ED")));
         auto* row = new QHBoxLayout(banner);
         row->setContentsMargins(8, 8, 8, 8);
         row->setSpacing(8);
         row->addWidget(PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle"), 12, &Palette::accent, banner));
-        row->addWidget(cardText(*connectError_, Fonts::system(12), Palette::mutedInk(), banner), 1);
+        QLabel* message = cardText(*connectError_, Fonts::system(12), Palette::mutedInk(), banner);
+        message->setObjectName(QStringLiteral("connect-error-message"));
+        // As wide as its words on one line where the row has room, wrapping only where it has not.
+        message->setMaximumWidth(message->fontMetrics().horizontalAdvance(*connectError_) + 1);
+        row->addWidget(message, 1);
         auto* close = new QPushButton(banner);
         close->setFlat(true);
         close->setIcon(Symbols::icon(QStringLiteral("xmark"), 10, Palette::faintInk()));
@@ -149,6 +156,8 @@ void MacConnectedAppsCard::render()
             scheduleRender();
         });
         row->addWidget(close);
+        // The button follows the message; the free width stays after both.
+        row->addStretch();
         content.addWidget(banner);
     }
     for (const AppInfo& app : apps) {
