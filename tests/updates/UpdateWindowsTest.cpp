@@ -130,6 +130,7 @@ TEST_F(UpdateWindowsTest, OnlyCancelUpdateGivesUpTheWaitingInstall)
     int installs = 0;
     updater.installWhenReady([&] { ++installs; });
     ASSERT_NE(windows.shown(), nullptr);
+    screenshotsLightAndDark(*windows.shown(), QStringLiteral("update-waiting"));
     button(QStringLiteral("Cancel Update"))->click();
     ASSERT_TRUE(waitUntil([&] { return readiness.phase().kind != UpdateReadiness::Phase::Kind::waiting; }));
     work.end(importing);
