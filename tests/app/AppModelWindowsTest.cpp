@@ -215,6 +215,12 @@ TEST_F(AppModelWindowsTest, WithoutAGlobalMenuBarTheWindowShowsItsMenus)
                                     "C&lose Tab|Ctrl+W", "N&ext Tab|Ctrl+Shift+]", "&Previous Tab|Ctrl+Shift+[",
                                     "&Quit Keldra|Ctrl+Q"}));
     EXPECT_FALSE(file->actions().at(1)->isEnabled()) << "importing waits for a signed-in user";
+
+    // The update command follows the program's About item.
+    QStringList help;
+    for (const QAction* action : bar->actions().last()->menu()->actions())
+        help << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    EXPECT_EQ(help, QStringList({"&About Keldra", "&Check for Updates…"}));
 }
 
 // The search shortcut pressed right after a start, before the saved account is back: the sign-in

@@ -19,6 +19,7 @@
 #include "support/TestClock.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +48,19 @@ QStringList childKeys(const JSONTreeNode& node)
     return keys;
 }
 
+std::string repeated(const char* text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+struct Look {
+    const char* what;
+    bool holds;
+};
+
 TEST(JSONTreeNodeTest, PreviewsTakeTheTextIdAndTheFirstTitleLikeText)
 {
     const std::vector<std::pair<Json, std::optional<QString>>> cases{
@@ -57,6 +71,12 @@ TEST(JSONTreeNodeTest, PreviewsTakeTheTextIdAndTheFirstTitleLikeText)
         {{{"id", 7}}, std::nullopt},
         {{{"other", "x"}}, std::nullopt},
         {{{"name", "a\nb"}, {"subject", "later"}}, QStringLiteral("name: \"a b\"")},
+        // Characters as a reader counts them: a letter with its accent, a flag of two code points.
+        {{{"title", repeated("e\xcc\x81", 40)}}, QStringLiteral("title: \"") + QString::fromUtf8(repeated("e\xcc\x81", 40)) + u'"'},
+        {{{"title", repeated("e\xcc\x81", 41)}},
+         QStringLiteral("title: \"") + QString::fromUtf8(repeated("e\xcc\x81", 40)) + QStringLiteral("\u2026\"")},
+        {{{"title", std::string(39, 'a') + "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7"}},
+         QStringLiteral("title: \"") + QString(39, u'a') + QString::fromUtf8("\xf0\x9f\x87\xab\xf0\x9f\x87\xb7\"")},
     };
     for (const auto& [object, expected] : cases)
         EXPECT_EQ(JSONTreeNode::preview(object), expected) << object.dump();
@@ -78,6 +98,37 @@ TEST(JSONTreeNodeTest, LeavesAndSummariesReadAsTheValueKind)
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(JSONTreeNode::summary(value), expected) << value.dump();
+}
+
+// A preview longer than its row stays on one line and ends in an ellipsis at the row's end,
+// 4 after the summary; the row does not widen to hold it.
+TEST(JSONTreeNodeTest, ALongPreviewIsCutAtTheEndOfItsRow)
+{
+    const Json value = {{"id", std::string(40, '7')}, {"title", std::string(40, 'w')}};
+    JSONTreeNode node(std::nullopt, value);
+    node.resize(320, 100);
+    node.show();
+    QApplication::processEvents();
+    auto* preview = node.findChild<QLabel*>(QStringLiteral("debug-json.preview"));
+    ASSERT_NE(preview, nullptr);
+    const QLabel* summary = nullptr;
+    for (const QLabel* label : node.findChildren<QLabel*>())
+        if (label != preview && label->text().contains(QStringLiteral("{2}")))
+            summary = label;
+    ASSERT_NE(summary, nullptr);
+    const QRect placed(preview->mapTo(&node, QPoint()), preview->size());
+    const Look looks[] = {
+        {"the preview ends in an ellipsis", preview->text().endsWith(u'\u2026')},
+        {"starting with the id", preview->text().startsWith(QStringLiteral("id: 777"))},
+        {"on one line", !preview->text().contains(u'\n')},
+        {"within the row", placed.right() < node.width()},
+        {"4 after the summary", placed.left() - (summary->mapTo(&node, QPoint()).x() + summary->width()) == 4},
+        {"the row keeps its width", node.minimumSizeHint().width() <= 320},
+    };
+    for (const Look& look : looks)
+        EXPECT_TRUE(look.holds) << look.what << ": " << preview->text().toStdString();
+    EXPECT_EQ(preview->toolTip(), JSONTreeNode::preview(value)) << "the whole preview stays in the tooltip";
+    test::screenshotsLightAndDark(node, QStringLiteral("debug-json-preview"));
 }
 
 // Children appear only when opened, objects' keys in code point order and arrays' by position,
@@ -345,6 +396,67 @@ TEST_F(DebugInspectorTest, TheElectricPageListsShapesAndClearsItsLog)
     EXPECT_TRUE(monitor.events().empty());
     EXPECT_TRUE(page.findChild<QLabel*>(QStringLiteral("debug-electric.no-events")));
     EXPECT_EQ(page.findChildren<QWidget*>(QStringLiteral("debug-electric.row")).size(), 1);
+}
+
+// Each shape's block is followed by a rule, with no gap between them; the log's head line sits 2
+// over its message and its entries 8 apart, under a rule below the log's header.
+TEST_F(DebugInspectorTest, TheElectricPageSpacesItsListsAsDrawn)
+{
+    test::TestClock clock;
+    ElectricSyncMonitor monitor(clock);
+    for (const QString id : {QStringLiteral("Asset"), QStringLiteral("Thread")}) {
+        monitor.shapeStarted(id, id, true, QStringLiteral("0_0"), std::nullopt, false);
+        monitor.shapeFailed(id, QStringLiteral("HTTP 503"), QStringLiteral("0_0"), 1);
+    }
+    Electric page(env, monitor);
+    page.resize(1000, 600);
+    page.show();
+    QApplication::processEvents();
+    const auto at = [&page](const QWidget* widget) { return QRect(widget->mapTo(&page, QPoint()), widget->size()); };
+    const auto blocks = page.findChildren<QWidget*>(QStringLiteral("debug-electric.row"));
+    ASSERT_EQ(blocks.size(), 2);
+    const QLayout* list = blocks[0]->parentWidget()->layout();
+    const QWidget* rule = list->itemAt(list->indexOf(blocks[0]) + 1)->widget();
+    ASSERT_NE(rule, nullptr);
+    const QRect first = at(blocks[0]);
+    const QRect second = at(blocks[1]);
+    const auto badge = blocks[0]->findChild<QLabel*>();
+    const QLabel* id = nullptr;
+    for (const QLabel* label : blocks[0]->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Asset"))
+            id = label;
+    ASSERT_NE(id, nullptr);
+
+    const auto entries = page.findChildren<QWidget*>(QStringLiteral("debug-electric.event"));
+    ASSERT_EQ(entries.size(), 2);
+    const auto lines = [&](const QWidget* entry) { return entry->findChildren<QLabel*>(); };
+    ASSERT_EQ(lines(entries[0]).size(), 2);
+    const QRect head = at(lines(entries[0])[0]);
+    const QRect message = at(lines(entries[0])[1]);
+    const QRect next = at(entries[1]);
+    const QWidget* events = entries[0]->parentWidget();
+    const auto* copy = page.findChild<QPushButton*>(QStringLiteral("debug-electric.copy"));
+    const QWidget* rightPane = copy->parentWidget();
+    const QWidget* headerRule = nullptr;
+    for (const QWidget* widget : rightPane->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (widget->height() == 1 && at(widget).top() > at(copy).bottom())
+            headerRule = widget;
+    ASSERT_NE(headerRule, nullptr) << "a rule under the log's header";
+    const QRect eventsScroll = at(events->parentWidget()->parentWidget());
+
+    const Look looks[] = {
+        {"a 1-high rule after the first block", rule->height() == 1 && at(rule).top() == first.bottom() + 1},
+        {"the next block right under the rule", second.top() == at(rule).bottom() + 1},
+        {"the blocks span the list", first.left() == at(blocks[0]->parentWidget()).left()},
+        {"the badge 8 before the id", at(id).left() - (at(badge).right() + 1) == 8},
+        {"the log right under its header's rule", eventsScroll.top() == at(headerRule).bottom() + 1},
+        {"the log padded 8", head.left() - at(events).left() == 8 && head.top() - at(events).top() == 8},
+        {"the message 2 under its head line", message.top() - (head.bottom() + 1) == 2},
+        {"the next entry 8 under the message", next.top() - (message.bottom() + 1) == 8},
+    };
+    for (const Look& look : looks)
+        EXPECT_TRUE(look.holds) << look.what;
+    test::screenshotsLightAndDark(page, QStringLiteral("debug-electric-spacing"));
 }
 
 } // namespace

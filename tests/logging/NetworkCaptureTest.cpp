@@ -5,6 +5,7 @@
 #include "support/ScreenshotLightAndDark.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,6 +129,24 @@ TEST(NetworkCaptureTest, TheViewListsSearchesSelectsAndClears)
     EXPECT_TRUE(headers->text().contains(QStringLiteral("<b>Retry-After:</b>&nbsp;5")));
     EXPECT_TRUE(texts().contains(QStringLiteral("None")));
     test::screenshotsLightAndDark(view, QStringLiteral("debug-network"));
+
+    // The URL stands 4 over its meta line, which stands 16 over the first section.
+    view.show();
+    QApplication::processEvents();
+    const auto top = [&view](const char* name) {
+        const QWidget* widget = view.findChild<QWidget*>(QLatin1String(name));
+        return widget ? widget->mapTo(&view, QPoint()).y() : -1;
+    };
+    const QWidget* url = view.findChild<QWidget*>(QStringLiteral("debug-network.url"));
+    const QWidget* meta = view.findChild<QWidget*>(QStringLiteral("debug-network.meta"));
+    ASSERT_TRUE(url && meta);
+    EXPECT_EQ(top("debug-network.meta") - (top("debug-network.url") + url->height()), 4);
+    const QLabel* error = nullptr;
+    for (const QLabel* label : view.findChild<QWidget*>(QStringLiteral("debug-network.detail"))->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("ERROR"))
+            error = label;
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->mapTo(&view, QPoint()).y() - (top("debug-network.meta") + meta->height()), 16);
 
     auto* search = view.findChild<QLineEdit*>(QStringLiteral("debug-network.search"));
     search->setText(QStringLiteral("CDN"));

@@ -1,13 +1,17 @@
 #include "updates/UpdateFixture.h"
 
+#include "launch/DirectUpdater.h"
+#include "launch/UpdateReadiness.h"
 #include "launch/views/UpdateWindows.h"
 #include "support/ScreenshotLightAndDark.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 
 namespace keldra::test {
 namespace {
@@ -89,6 +93,50 @@ TEST_F(UpdateWindowsTest, TheProgressWindowFollowsTheDownloadAndCancelsOnlyIt)
     windows.dismissProgress();
     EXPECT_FALSE(done->isVisible());
     EXPECT_EQ(cancels, 1) << "closing when done cancels nothing";
+}
+
+// Escape and closing the waiting alert leave the install held, so it goes ahead once the work
+// ends; only "Cancel Update" gives it up.
+TEST_F(UpdateWindowsTest, OnlyCancelUpdateGivesUpTheWaitingInstall)
+{
+    LocalWork work;
+    UpdateReadiness readiness(work);
+    DirectUpdater updater(readiness);
+    updater.log = [](RemoteLog::Level, const QString&, const QMap<QString, QString>&) {};
+    windows.installWaitingAlert(updater);
+    const std::vector<std::pair<const char*, std::function<void(QDialog&)>>> answers{
+        {"Escape", [](QDialog& alert) { QTest::keyClick(&alert, Qt::Key_Escape); }},
+        {"closing the window", [](QDialog& alert) { alert.close(); }},
+    };
+    for (const auto& [answer, give] : answers) {
+        auto importing = work.begin(LocalWork::Kind::importing);
+        int installs = 0;
+        updater.installWhenReady([&] { ++installs; });
+        auto* alert = qobject_cast<QMessageBox*>(windows.shown());
+        ASSERT_NE(alert, nullptr) << answer;
+        ASSERT_EQ(alert->buttons().size(), 2);
+        EXPECT_EQ(alert->buttons().at(0)->text(), QStringLiteral("Keep Waiting"));
+        EXPECT_EQ(alert->defaultButton(), button(QStringLiteral("Keep Waiting")));
+        give(*alert);
+        EXPECT_FALSE(updater.isWaitingAlertShown()) << answer;
+        QCoreApplication::processEvents();
+        ASSERT_NE(readiness.phase().kind, UpdateReadiness::Phase::Kind::canceled) << answer << " keeps waiting";
+        work.end(importing);
+        EXPECT_TRUE(waitUntil([&] { return installs == 1; })) << answer << " leaves the update to install";
+        EXPECT_FALSE(updater.hasPendingInstall());
+    }
+
+    auto importing = work.begin(LocalWork::Kind::importing);
+    int installs = 0;
+    updater.installWhenReady([&] { ++installs; });
+    ASSERT_NE(windows.shown(), nullptr);
+    screenshotsLightAndDark(*windows.shown(), QStringLiteral("update-waiting"));
+    button(QStringLiteral("Cancel Update"))->click();
+    ASSERT_TRUE(waitUntil([&] { return readiness.phase().kind != UpdateReadiness::Phase::Kind::waiting; }));
+    work.end(importing);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(installs, 0);
+    EXPECT_TRUE(updater.hasPendingInstall()) << "Install Update stays on offer";
 }
 
 } // namespace

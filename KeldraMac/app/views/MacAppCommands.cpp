@@ -252,10 +252,9 @@ void MacAppCommands::buildWindowMenu()
 void MacAppCommands::buildHelpMenu()
 {
     QMenu* menu = addMenu(QStringLiteral("&Help"));
-    new CheckForUpdatesMenuItem(*add(menu, QStringLiteral("Check for Updates…"), {}, [] {}), DirectUpdater::shared());
-    menu->addSeparator();
     add(menu, QStringLiteral("About Keldra"), {},
         [this] { app_.model().appState().navigation().openSettings(MacSettingsSection::about); });
+    new CheckForUpdatesMenuItem(*add(menu, QStringLiteral("Check for Updates…"), {}, [] {}), DirectUpdater::shared());
 }
 
 QList<QMenu*> MacAppCommands::menus() const

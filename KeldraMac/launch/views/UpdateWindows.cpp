@@ -20,6 +20,9 @@ namespace keldra {
 
 namespace {
 
+// Set on a window the program itself takes down, so that its closing is not read as an answer.
+constexpr char closedByProgram[] = "keldra-closed-by-program";
+
 QString versionText(const UpdateItem& item)
 {
     return QStringLiteral("Keldra ") + item.displayVersion + QStringLiteral(" (") + item.versionText + u')';
@@ -51,8 +54,10 @@ QDialog* UpdateWindows::shown() const
 
 void UpdateWindows::present(QDialog* window)
 {
-    if (shown_)
+    if (shown_) {
+        shown_->setProperty(closedByProgram, true);
         shown_->close();
+    }
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(window->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     window->setWindowTitle(QStringLiteral("Keldra"));
@@ -198,16 +203,20 @@ void UpdateWindows::installWaitingAlert(DirectUpdater& updater)
         QPushButton* keep = box->addButton(QStringLiteral("Keep Waiting"), QMessageBox::AcceptRole);
         QPushButton* cancel = box->addButton(QStringLiteral("Cancel Update"), QMessageBox::RejectRole);
         box->setDefaultButton(keep);
+        // Escape and closing the window keep waiting: only the button itself gives up the update.
+        box->setEscapeButton(keep);
         QObject::connect(box, &QMessageBox::finished, box, [box, cancel, answered = std::move(answered)] {
-            // A dismissal by the program has no clicked button and answers nothing.
-            if (box->clickedButton())
+            // A dismissal by the program answers nothing; a window the user closed keeps waiting.
+            if (!box->property(closedByProgram).toBool())
                 answered(box->clickedButton() == cancel);
         });
         present(box);
     };
     updater.waitingAlert.dismiss = [this] {
-        if (shown_)
+        if (shown_) {
+            shown_->setProperty(closedByProgram, true);
             shown_->done(0);
+        }
     };
 }
 

@@ -1,10 +1,12 @@
 #include "logging/views/JSONTreeNode.h"
 
+#include "core/Graphemes.h"
 #include "core/SpacesAndTabs.h"
 #include "logging/views/DebugStyle.h"
 #include "ui/Appearance.h"
 #include "ui/DisclosureToggle.h"
 #include "ui/Fonts.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 
 #include <QHBoxLayout>
@@ -82,7 +84,10 @@ JSONTreeNode::JSONTreeNode(std::optional<QString> key, const json::Json& value, 
     label_->setTextFormat(Qt::RichText);
     label_->setWordWrap(true);
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(label_, 1);
+    row->addWidget(label_);
+    preview_ = new LineLimitedLabel(1, this);
+    preview_->setObjectName(QStringLiteral("debug-json.preview"));
+    row->addWidget(preview_, 1);
     column->addLayout(row);
     childColumn_ = new QVBoxLayout(children_);
     childColumn_->setContentsMargins(childIndent, 0, 0, 0);
@@ -127,18 +132,24 @@ void JSONTreeNode::rebuildLabel()
         const QString text = summary(*value_);
         const qsizetype cut = text.indexOf(u' ');
         parts.append(span(cut < 0 ? text : text.left(cut), mutedText()));
-        if (cut >= 0)
-            parts.append(span(text.mid(cut + 1), dimText()));
+        preview_->setFullText(cut < 0 ? QString() : text.mid(cut + 1));
         label_->setWordWrap(false);
     } else {
+        preview_->setFullText(QString());
         if (key_)
             parts.append(span(*key_ + u':', Palette::ink(), true));
         parts.append(span(leafText(*value_), valueColour()));
         label_->setWordWrap(true);
     }
     label_->setText(parts.join(QStringLiteral("&nbsp;")));
+    preview_->setFont(treeFont(false));
+    preview_->setStyleSheet(QStringLiteral("color: %1").arg(dimText().name()));
+    preview_->setVisible(!preview_->fullText().isEmpty());
     // The group's toggle is named by what its row shows.
-    disclosure_->setAccessibleName(plainText(label_->text()).replace(QChar::Nbsp, u' '));
+    QString name = plainText(label_->text()).replace(QChar::Nbsp, u' ');
+    if (!preview_->fullText().isEmpty())
+        name += u' ' + preview_->fullText();
+    disclosure_->setAccessibleName(name);
 }
 
 // Children by key (objects) or position (arrays): a node already there keeps its open state.
@@ -185,9 +196,8 @@ std::optional<QString> JSONTreeNode::previewField(const char* key, const json::J
     text = trimmedSpacesAndTabs(text.replace(u'\n', u' '));
     if (text.isEmpty())
         return std::nullopt;
-    const QList<uint> characters = text.toUcs4();
-    if (characters.size() > previewLength)
-        return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), previewLength) + u'\u2026';
+    if (characterCount(text) > previewLength)
+        return leadingCharacters(text, previewLength) + u'\u2026';
     return text;
 }
 

@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace keldra {
 
 class DisclosureToggle;
+class LineLimitedLabel;
 
 // One value of a snapshot as a collapsible tree: objects and arrays fold open to their children,
 // anything else is one line. A discarded value stands for an absent one ("nil"). Only displays.
@@ -31,7 +32,8 @@ public:
 
     // The one-line preview of an object: its text id, then the first of its title-like texts.
     static std::optional<QString> preview(const json::Json& object);
-    // One text entry, line feeds as spaces, trimmed, cut after 40 characters; none otherwise.
+    // One text entry, line feeds as spaces, trimmed, cut after 40 characters as a reader counts
+    // them; none otherwise.
     static std::optional<QString> previewField(const char* key, const json::Json& object);
     static QString leafText(const json::Json& value);
     // The line a folded container shows: "{3}" or "[2]" and, for an object, its preview.
@@ -46,6 +48,8 @@ private:
     bool expanded_ = false;
     DisclosureToggle* disclosure_ = nullptr;
     QLabel* label_ = nullptr;
+    // An object's preview, on one line, cut at its end where the row runs out.
+    LineLimitedLabel* preview_ = nullptr;
     QWidget* children_ = nullptr;
     QVBoxLayout* childColumn_ = nullptr;
 };

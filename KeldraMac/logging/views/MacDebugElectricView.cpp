@@ -120,15 +120,20 @@ MacDebugElectricView::MacDebugElectricView(const MacViewEnvironment& env, Electr
     listScroll->setMinimumWidth(520);
     list_ = new QWidget(listScroll);
     listColumn_ = new QVBoxLayout(list_);
+    listColumn_->setContentsMargins(0, 0, 0, 0);
+    listColumn_->setSpacing(0);
     listScroll->setWidget(list_);
     auto* right = new QWidget(split);
     right->setMinimumWidth(320);
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(0);
     auto* eventsHeader = new QHBoxLayout;
     eventsHeader->setContentsMargins(8, 8, 8, 8);
-    eventsHeader->addWidget(textLabel(QStringLiteral("Errors and unreadable messages"), Fonts::system(12, QFont::DemiBold),
-                                      valueColour(), right));
+    QLabel* eventsTitle = textLabel(QStringLiteral("Errors and unreadable messages"), Fonts::system(12, QFont::DemiBold),
+                                    valueColour(), right);
+    eventsTitle->setWordWrap(false);
+    eventsHeader->addWidget(eventsTitle);
     eventsHeader->addStretch(1);
     auto* copy = new QPushButton(QStringLiteral("Copy"), right);
     copy->setObjectName(QStringLiteral("debug-electric.copy"));
@@ -137,10 +142,13 @@ MacDebugElectricView::MacDebugElectricView(const MacViewEnvironment& env, Electr
     eventsHeader->addWidget(copy);
     eventsHeader->addWidget(clear);
     rightColumn->addLayout(eventsHeader);
+    rightColumn->addWidget(PaletteWidgets::divider(&Palette::separator, right));
     auto* eventScroll = new QScrollArea(right);
     eventScroll->setWidgetResizable(true);
     events_ = new QWidget(eventScroll);
     eventColumn_ = new QVBoxLayout(events_);
+    eventColumn_->setContentsMargins(8, 8, 8, 8);
+    eventColumn_->setSpacing(8);
     eventScroll->setWidget(events_);
     rightColumn->addWidget(eventScroll, 1);
     column->addWidget(split, 1);
@@ -280,8 +288,10 @@ void MacDebugElectricView::render()
                          .arg((failing > 0 ? Palette::red() : mutedText()).name())
                          .arg(failing));
     discardLayoutItems(*listColumn_);
-    for (const Row& row : rows(monitor_.shapes(), saved_, filter_->text(), detailShapes_->isChecked()))
+    for (const Row& row : rows(monitor_.shapes(), saved_, filter_->text(), detailShapes_->isChecked())) {
         listColumn_->addWidget(rowBlock(row, list_));
+        listColumn_->addWidget(PaletteWidgets::divider(&Palette::separator, list_));
+    }
     listColumn_->addStretch(1);
     discardLayoutItems(*eventColumn_);
     if (monitor_.events().empty()) {
@@ -291,14 +301,25 @@ void MacDebugElectricView::render()
         eventColumn_->addWidget(none, 1);
         return;
     }
-    for (const ElectricSyncMonitor::Event& event : monitor_.events()) {
-        const bool quiet = event.kind == ElectricSyncMonitor::Event::Kind::mustRefetch;
-        const QString time = date_formatter::fromSkeleton(event.at, QStringLiteral("jms"), QTimeZone::systemTimeZone(), QLocale());
-        eventColumn_->addWidget(textLabel(time + QStringLiteral("  ") + toRaw(event.kind) + QStringLiteral("  ") + event.shape,
-                                          monospaced(10, true), quiet ? dimText() : Palette::red(), events_));
-        eventColumn_->addWidget(textLabel(event.message, monospaced(11), valueColour(), events_));
-    }
+    for (const ElectricSyncMonitor::Event& event : monitor_.events())
+        eventColumn_->addWidget(eventEntry(event, events_));
     eventColumn_->addStretch(1);
+}
+
+// The head line sits close over its message; the entries stand further apart.
+QWidget* MacDebugElectricView::eventEntry(const ElectricSyncMonitor::Event& event, QWidget* parent)
+{
+    auto* entry = new QWidget(parent);
+    entry->setObjectName(QStringLiteral("debug-electric.event"));
+    auto* lines = new QVBoxLayout(entry);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    const bool quiet = event.kind == ElectricSyncMonitor::Event::Kind::mustRefetch;
+    const QString time = date_formatter::fromSkeleton(event.at, QStringLiteral("jms"), QTimeZone::systemTimeZone(), QLocale());
+    lines->addWidget(textLabel(time + QStringLiteral("  ") + toRaw(event.kind) + QStringLiteral("  ") + event.shape,
+                               monospaced(10, true), quiet ? dimText() : Palette::red(), entry));
+    lines->addWidget(textLabel(event.message, monospaced(11), valueColour(), entry));
+    return entry;
 }
 
 QWidget* MacDebugElectricView::rowBlock(const Row& row, QWidget* parent) const
@@ -310,6 +331,7 @@ QWidget* MacDebugElectricView::rowBlock(const Row& row, QWidget* parent) const
     column->setSpacing(3);
     const auto [badgeText, badgeColour] = badge(row);
     auto* title = new QHBoxLayout;
+    title->setSpacing(8);
     auto* badgeLabel = textLabel(badgeText, Fonts::system(10, QFont::DemiBold), Qt::white, block);
     badgeLabel->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 7px; padding: 2px 6px;").arg(badgeColour.name()));
     title->addWidget(badgeLabel);

@@ -60,6 +60,7 @@ protected:
 private:
     void render();
     QWidget* rowBlock(const Row& row, QWidget* parent) const;
+    static QWidget* eventEntry(const ElectricSyncMonitor::Event& event, QWidget* parent);
 
     MacViewEnvironment env_;
     ElectricSyncMonitor& monitor_;

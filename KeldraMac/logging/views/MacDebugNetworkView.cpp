@@ -244,12 +244,19 @@ void MacDebugNetworkView::renderDetail()
         replaceScrollWidget(*detail_, page);
         return;
     }
-    column->addWidget(textLabel(selected->url.value_or(QStringLiteral("Unknown URL")), monospaced(13, true),
-                                valueColour(), page));
-    column->addWidget(textLabel(selected->method.value_or(QStringLiteral("?")) + QStringLiteral(" \u2022 ")
-                                    + statusText(*selected) + QStringLiteral(" \u2022 ")
-                                    + QString::asprintf("%.0f ms", selected->duration * 1000),
-                                Fonts::system(11), mutedText(), page));
+    // The request line: the URL close over its meta line, both apart from the sections.
+    auto* requestLine = new QVBoxLayout;
+    requestLine->setSpacing(4);
+    QLabel* url = textLabel(selected->url.value_or(QStringLiteral("Unknown URL")), monospaced(13, true), valueColour(), page);
+    url->setObjectName(QStringLiteral("debug-network.url"));
+    requestLine->addWidget(url);
+    QLabel* meta = textLabel(selected->method.value_or(QStringLiteral("?")) + QStringLiteral(" \u2022 ")
+                                 + statusText(*selected) + QStringLiteral(" \u2022 ")
+                                 + QString::asprintf("%.0f ms", selected->duration * 1000),
+                             Fonts::system(11), mutedText(), page);
+    meta->setObjectName(QStringLiteral("debug-network.meta"));
+    requestLine->addWidget(meta);
+    column->addLayout(requestLine);
     if (selected->errorDescription && !selected->errorDescription->isEmpty())
         addSection(column, QStringLiteral("Error"), textLabel(*selected->errorDescription, monospaced(12), Palette::red(), page));
     addSection(column, QStringLiteral("Request Headers"), headerList(selected->requestHeaders, page));
