@@ -120,6 +120,16 @@ bool ApplicationStyle::keepsScrollBar(const QStyleOptionComplex* option, const Q
            bar->activeSubControls == SC_None && !styleHint(SH_ScrollBar_Transient, option, widget);
 }
 
+int ApplicationStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                                QStyleHintReturn* returnData) const
+{
+    // Disabled text in its faint ink alone: the etched copy in the light colour showed white under
+    // it in the dark appearance.
+    if (hint == SH_EtchDisabledText)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 QImage ApplicationStyle::scrollBarPicture(const QStyleOptionSlider& bar, const QPainter& painter, qreal ratio,
                                           const QWidget* widget) const
 {

@@ -1,7 +1,10 @@
 #include "ui/ApplicationStyle.h"
 
+#include "ui/Appearance.h"
+
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProxyStyle>
@@ -181,6 +184,27 @@ TEST(ApplicationStyleTest, AScrollBarUnderThePointerIsDrawnByTheStyle)
         }
         EXPECT_EQ(counting->drawn, before + 2) << lit;
     }
+}
+
+// A disabled menu item in the dark appearance shows its faint ink alone, no light copy under it.
+TEST(ApplicationStyleTest, DisabledTextIsNotEtchedInTheLightColour)
+{
+    Appearance::shared().setOverride(true);
+    ApplicationStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    QMenu menu;
+    menu.setStyle(&style);
+    menu.addAction(QStringLiteral("Check for Updates\u2026"))->setEnabled(false);
+    menu.ensurePolished();
+    menu.resize(menu.sizeHint());
+    QImage image(menu.size(), QImage::Format_ARGB32);
+    menu.render(&image);
+    int lightest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            lightest = std::max(lightest, QColor(image.pixel(x, y)).lightness());
+    const QColor faint = menu.palette().color(QPalette::Disabled, QPalette::Text);
+    EXPECT_LE(lightest, faint.lightness() + 8);
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 } // namespace
