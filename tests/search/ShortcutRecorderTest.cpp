@@ -11,6 +11,8 @@
 #include "settings/LoginItemControlling.h"
 #include "settings/MenuBarVisibility.h"
 #include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/MacToggleRow.h"
 #include "ui/Motion.h"
 
 #include "support/MotionOverride.h"
@@ -238,6 +240,49 @@ TEST_F(ShortcutRecorderTest, TheCapsuleIsDrawnInTheInkOfItsState)
     Appearance::shared().setOverride(std::nullopt);
 }
 
+// The refusal line holds the symbol and the message at the trailing edge: the message wraps only
+// where the row is too narrow for it, and the symbol stands right before its words.
+TEST_F(ShortcutRecorderTest, TheRefusalReadsAtTheTrailingEdgeAfterItsSymbol)
+{
+    ShortcutRecorderModel recorder(GlobalShortcutSlot::search, *store);
+    ShortcutRecorderRow row(recorder);
+    row.show();
+    recorder.startRecording();
+    recorder.handleKey(0, 0, false);
+    auto* message = row.findChild<QLabel*>(QStringLiteral("shortcut-recorder-message"));
+    auto* line = row.findChild<QWidget*>(QStringLiteral("shortcut-recorder-refusal"));
+    ASSERT_TRUE(message && line);
+    QLabel* warning = nullptr;
+    for (QLabel* label : line->findChildren<QLabel*>())
+        if (label != message)
+            warning = label;
+    ASSERT_TRUE(warning);
+    const QFontMetrics metrics(message->font());
+    const int oneLine = metrics.horizontalAdvance(message->text());
+    struct Look {
+        const char* name;
+        int rowWidth;
+        bool wraps;
+    };
+    const std::vector<Look> looks{{"a row wider than the sentence", oneLine + 200, false},
+                                  {"a row narrower than the sentence", oneLine / 2, true}};
+    for (const Look& look : looks) {
+        row.resize(look.rowWidth, 200);
+        row.layout()->activate();
+        const QRect text = message->geometry();
+        const int textHeight = message->heightForWidth(text.width());
+        EXPECT_EQ(text.right(), line->width() - 1) << look.name << ": at the trailing edge";
+        EXPECT_EQ(warning->geometry().right() + 1 + 4, text.left()) << look.name << ": the symbol before the words";
+        if (look.wraps) {
+            EXPECT_EQ(warning->geometry().left(), 0) << look.name << ": the message takes the row's width";
+            EXPECT_GT(textHeight, metrics.lineSpacing()) << look.name;
+        } else {
+            EXPECT_LT(textHeight, 2 * metrics.lineSpacing()) << look.name << ": one line";
+            EXPECT_GE(text.width(), oneLine) << look.name;
+        }
+    }
+}
+
 // A refusal swings the capsule three times over 0.3 s and brings it to rest; where the desktop asks
 // for less motion it keeps still and the sentence alone tells.
 TEST_F(ShortcutRecorderTest, ARefusalShakesTheCapsuleUnlessMotionIsReduced)
@@ -290,9 +335,20 @@ TEST_F(ShortcutRecorderTest, TheShortcutsPageInLightAndDark)
     const auto* message = page.createRow()->findChild<QLabel*>(QStringLiteral("shortcut-recorder-message"));
     EXPECT_EQ(message->accessibleName(),
               QStringLiteral("The desktop wouldn't register Ctrl+Alt+N, so it may already be in use. Try another."));
-    EXPECT_TRUE(page.launchSwitch()->isChecked()) << "awaiting approval shows on";
-    EXPECT_EQ(page.launchSwitch()->accessibleName(), QStringLiteral("Launch Keldra at login"));
-    page.menuBarSwitch()->click();
+    EXPECT_TRUE(page.launchSwitch()->isOn()) << "awaiting approval shows on";
+    EXPECT_EQ(page.launchSwitch()->toggle().accessibleName(), QStringLiteral("Launch Keldra at login"));
+    // Both settings are switches, as on every settings page, at the trailing edge beside their two
+    // lines; the approval button is of the small control size.
+    EXPECT_TRUE(page.findChildren<QCheckBox*>().isEmpty());
+    for (MacToggleRow* row : {page.launchSwitch(), page.menuBarSwitch()}) {
+        const QRect knob = row->toggle().geometry();
+        EXPECT_EQ(knob.right(), row->width() - 1);
+        EXPECT_NEAR(knob.center().y(), row->height() / 2, 1);
+        EXPECT_GT(row->height(), knob.height()) << "the switch beside a title and a subtitle";
+    }
+    EXPECT_EQ(page.allowButton()->font().pointSizeF(), Fonts::system(11).pointSizeF());
+    EXPECT_TRUE(page.allowButton()->isVisibleTo(&page));
+    page.menuBarSwitch()->toggle().click();
     EXPECT_FALSE(menuBar.isVisible());
     const auto* command = page.findChild<QLabel*>(QStringLiteral("shortcuts-command"));
     EXPECT_TRUE(command->text().contains(QCoreApplication::applicationFilePath() + QStringLiteral(" --shortcut search")));
