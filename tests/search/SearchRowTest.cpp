@@ -81,7 +81,7 @@ TEST_F(SearchRowTest, TheTileTextAndTimeShareTheTopEdge)
         SearchRow row(QStringLiteral("text.bubble"), QStringLiteral("Launch plan"), look.subtitle, look.time);
         row.setNow([] { return noon; });
         row.resize(400, row.heightForWidth(400));
-        const SearchRow::Layout parts = row.layout();
+        const SearchRow::Parts parts = row.parts();
         EXPECT_EQ(parts.tile, look.tile) << look.name;
         EXPECT_EQ(parts.title.topLeft(), look.title) << look.name;
         if (!look.showsSubtitle) {

@@ -137,14 +137,15 @@ QSize SearchRow::sizeHint() const
     return {320, heightForWidth(std::max(width(), 320))};
 }
 
-SearchRow::Layout SearchRow::layout() const
+SearchRow::Parts SearchRow::parts() const
 {
     const QRect text = textRect(width());
     const int titleHeight = QFontMetrics(titleFont()).lineSpacing();
-    Layout parts{QRect(horizontalInset, verticalInset, tileSide, tileSide), QRect(text.left(), text.top(), text.width(), titleHeight),
-                 {}, {}};
+    Parts parts{QRect(horizontalInset, verticalInset, tileSide, tileSide),
+                QRect(text.left(), text.top(), text.width(), titleHeight), {}, {}};
     if (!subtitle_.isEmpty())
-        parts.subtitle = QRect(text.left(), text.top() + titleHeight + lineGap, text.width(), subtitleHeight(width()) - lineGap);
+        parts.subtitle = QRect(text.left(), text.top() + titleHeight + lineGap, text.width(),
+                               subtitleHeight(width()) - lineGap);
     if (const QString time = timeText(); !time.isEmpty()) {
         const QFontMetrics metrics(timeFont());
         const int timeWidth = metrics.horizontalAdvance(time);
@@ -157,7 +158,7 @@ void SearchRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Layout parts = layout();
+    const Parts parts = this->parts();
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::mutedSurface());
     painter.drawEllipse(parts.tile);

@@ -34,13 +34,13 @@ public:
     void setNow(Now now) { now_ = std::move(now); }
 
     // Where each part is drawn at the row's width: the stack's parts share its top edge.
-    struct Layout {
+    struct Parts {
         QRect tile;
         QRect title;
         QRect subtitle;  // empty without a subtitle
         QRect time;      // empty without a time
     };
-    Layout layout() const;
+    Parts parts() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
