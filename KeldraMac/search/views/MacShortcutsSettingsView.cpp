@@ -143,9 +143,8 @@ void MacShortcutsSettingsView::buildContent()
         1);
     allow_ = new QPushButton(QStringLiteral("Open Startup Settings"), approval_);
     allow_->setAccessibleName(allow_->text());
-    // The small control size.
+    // The small control size: the button's face at the small controls' 11 points.
     allow_->setFont(Fonts::system(11));
-    allow_->setAttribute(Qt::WA_MacSmallSize);
     connect(allow_, &QPushButton::clicked, this, [this] { launchAtLogin_->openLoginItemsSettings(); });
     approvalLine->addWidget(allow_);
     startup->content().addWidget(approval_);
