@@ -32,8 +32,13 @@ QString fromUnicode(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
+// Qt's C locale (LANG=C.UTF-8) is named "C", which ICU knows by no data of its own: its words came
+// from the default locale but its plural rules from the root, which has only "other" ("1 years").
+// ICU's own name for the POSIX locale keeps English words with English plurals.
 icu::Locale icuLocale(const QLocale& locale)
 {
+    if (locale.language() == QLocale::C)
+        return icu::Locale("en_US_POSIX");
     return icu::Locale(locale.name().toUtf8().constData());
 }
 

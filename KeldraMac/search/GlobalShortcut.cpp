@@ -50,16 +50,17 @@ QString GlobalShortcut::displayText() const { return modifierSymbols(modifiers) 
 
 QString GlobalShortcut::modifierSymbols(quint32 modifiers)
 {
-    // Command is Ctrl here, option Alt and control Super, named in this desktop's order.
+    // In the fixed order control, option, shift, command, each by the key it is here: control is
+    // Super, option Alt and command Ctrl.
     QString symbols;
-    if (modifiers & command)
-        symbols += QStringLiteral("Ctrl+");
+    if (modifiers & control)
+        symbols += QStringLiteral("Super+");
     if (modifiers & option)
         symbols += QStringLiteral("Alt+");
     if (modifiers & shift)
         symbols += QStringLiteral("Shift+");
-    if (modifiers & control)
-        symbols += QStringLiteral("Super+");
+    if (modifiers & command)
+        symbols += QStringLiteral("Ctrl+");
     return symbols;
 }
 

@@ -98,6 +98,7 @@ void LazyColumn::setKeys(QStringList keys)
             continue;
         rows_->removeWidget(slot.widget);
         discardWidget(slot.widget);
+        inView_.erase(key);
         if (slot.made)
             emit rowRemoved(key);
     }
@@ -235,8 +236,10 @@ void LazyColumn::relayout()
 
 void LazyColumn::makeVisibleRows()
 {
-    if (!column_->isVisible())
+    if (!column_->isVisible()) {
+        inView_.clear();
         return;
+    }
     // Made rows may be shorter than their placeholders and bring further ones into view.
     for (bool madeAny = true; madeAny;) {
         madeAny = false;
@@ -257,6 +260,28 @@ void LazyColumn::makeVisibleRows()
             }
         }
     }
+    noteRowsInView();
+}
+
+void LazyColumn::noteRowsInView()
+{
+    const int from = verticalScrollBar()->value();
+    const int to = from + viewport()->height();
+    QStringList arrived;
+    for (const QString& key : keys_) {
+        const Slot& slot = slots_[key];
+        if (!slot.made || !slot.widget)
+            continue;
+        const int top = slot.widget->mapTo(widget(), QPoint(0, 0)).y();
+        if (top < to && top + slot.widget->height() > from) {
+            if (inView_.insert(key).second)
+                arrived.append(key);
+        } else {
+            inView_.erase(key);
+        }
+    }
+    for (const QString& key : arrived)
+        emit rowCameIntoView(key);
 }
 
 QWidget* LazyColumn::placeholder()

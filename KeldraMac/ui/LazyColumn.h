@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 
 class QPropertyAnimation;
@@ -54,6 +55,8 @@ public:
 signals:
     void rowFrameChanged(QString key, QRect frame);
     void rowRemoved(QString key);
+    // A made row entered the visible part; it is told again after it left and came back.
+    void rowCameIntoView(QString key);
     void viewportWidthChanged(int width);
 
 protected:
@@ -69,6 +72,7 @@ private:
 
     void relayout();
     void makeVisibleRows();
+    void noteRowsInView();
     QWidget* placeholder();
     void settleScroll();
     std::optional<int> scrollValueFor(QWidget& target, Anchor anchor) const;
@@ -79,6 +83,7 @@ private:
     QPointer<QWidget> header_;
     QStringList keys_;
     std::map<QString, Slot> slots_;
+    std::set<QString> inView_;
     QPropertyAnimation* animation_ = nullptr;
     QPointer<QWidget> scrollTarget_;
     Anchor scrollAnchor_ = Anchor::nearest;

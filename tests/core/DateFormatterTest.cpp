@@ -134,6 +134,29 @@ TEST(DateFormatterTest, RelativeDurationsNameTheTwoLargestUnits)
               QStringLiteral("2 Stunden, 5 Minuten"));
 }
 
+// A count of one takes the singular word, also in the C locale a session under LANG=C.UTF-8 runs
+// in, which ICU knows by no data of its own.
+TEST(DateFormatterTest, ACountOfOneIsSingularInEveryEnglishLocale)
+{
+    using namespace std::chrono;
+    const std::pair<seconds, const char*> durations[] = {
+        {days(710), "1 year, 11 months"},
+        {days(1) + hours(1), "1 day, 1 hour"},
+        {minutes(1) + seconds(1), "1 minute, 1 second"},
+        {weeks(1), "1 week"},
+        {days(800), "2 years, 2 months"},
+    };
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        for (const auto& [offset, expected] : durations)
+            EXPECT_EQ(date_formatter::relativeDuration(offset, locale), QString::fromUtf8(expected))
+                << locale.name().toStdString() << " " << offset.count() << " s";
+        EXPECT_EQ(date_formatter::relativeNumeric(-days(1), locale), QStringLiteral("1 day ago"))
+            << locale.name().toStdString();
+        EXPECT_EQ(date_formatter::relativeNamed(-hours(1), locale), QStringLiteral("1 hour ago"))
+            << locale.name().toStdString();
+    }
+}
+
 TEST(DateFormatterTest, FormatsOnManyThreadsAtOnce)
 {
     std::atomic<int> wrong = 0;

@@ -4,10 +4,14 @@
 
 #include "people/views/MacPersonDetailView.h"
 
+#include "api/catalog/EmailEndpoints.h"
+#include "api/catalog/PersonEndpoints.h"
 #include "app/AppState.h"
 #include "people/ContactsStore.h"
 #include "people/PersonDetailViewModel.h"
 #include "people/PersonPageCache.h"
+#include "people/views/PersonPageContent.h"
+#include "ui/LineLimitedLabel.h"
 #include "search/views/SearchRow.h"
 #include "support/MouseEvents.h"
 #include "support/RunTask.h"
@@ -212,6 +216,73 @@ TEST_F(MacPersonDetailViewTest, AWaitingPagePreparesAgainWhenShownAfresh)
     view.show();
     EXPECT_EQ(view.model(), model);
     EXPECT_EQ(backend.server().requests("GET", pageInteractionsPath).size(), 1u);
+}
+
+// A failed next page leaves Retry at the end; the last rows coming into view again ask the model
+// once more, which loads the page this time.
+TEST_F(MacPersonDetailViewTest, AnEmailRowAsksForTheNextPageEachTimeItComesIntoView)
+{
+    auto view = shown(QStringLiteral("ann.lee@acme.io"));
+    ASSERT_TRUE(waitUntil([&] {
+        return settled(*view) && !view->findChildren<QPushButton*>(QStringLiteral("person-email-thread")).isEmpty();
+    }));
+    auto* scroller = view->findChild<QAbstractScrollArea*>(QStringLiteral("person-page"));
+    ASSERT_TRUE(scroller);
+    QScrollBar* bar = scroller->verticalScrollBar();
+    devserver::Fault broken;
+    broken.status = 500;
+    broken.body = R"({"error":"Internal error"})";
+    backend.server().failNext("POST", pageSearchPath, broken);
+    bool failed = false;
+    QObject::connect(view->model(), &PersonDetailViewModel::moreEmailsProblemChanged, view.get(),
+                     [&] { failed = failed || view->model()->moreEmailsProblem().has_value(); });
+    ASSERT_TRUE(waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return failed && !view->model()->isLoadingMoreEmails();
+    }));
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return view->model()->emails().size() == 45u && !view->model()->isLoadingMoreEmails();
+    })) << "back at the end, the rows ask again: " << view->model()->emails().size();
+    EXPECT_FALSE(view->model()->moreEmailsProblem());
+    EXPECT_EQ(backend.server().requests("POST", pageSearchPath).size(), 4u) << "the first page, the failed one, it again, the last";
+}
+
+// The identity reads as one element, the person's name and address once; a long name keeps to two
+// lines and a long address to one, ended with an ellipsis.
+TEST_F(MacPersonDetailViewTest, TheIdentityIsOneElementWithItsLinesLimited)
+{
+    const QString name = QStringLiteral("Maximiliana Wilhelmina Theodora Evangelina Konstantinopoulou-Vanderbilt "
+                                        "de la Fontaine-Brightwater of the Northern Reaches and the Western Isles");
+    const QString address = QStringLiteral("maximiliana.wilhelmina.theodora.evangelina@"
+                                           "konstantinopoulou-vanderbilt-de-la-fontaine.example.org");
+    Person person(address, name, {address, QStringLiteral("max@example.org")}, Person::KnownFrom::replied, 1);
+    PersonDetailViewModel model(std::move(person), std::make_shared<PersonEndpoints>(backend.client()),
+                                std::make_shared<EmailEndpoints>(backend.client()), cache);
+    PersonPageContent page(model, {});
+    page.resize(480, 600);
+    page.show();
+    QWidget* identity = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (identity = page.findChild<QWidget*>(QStringLiteral("person-identity"))); }));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(identity);
+    EXPECT_EQ(read->text(QAccessible::Name), name + QStringLiteral(", ") + address + QStringLiteral(", Also: max@example.org"));
+    for (int i = 0; i < read->childCount(); ++i)
+        EXPECT_TRUE(read->child(i)->state().invisible) << read->child(i)->text(QAccessible::Name).toStdString();
+
+    struct Look {
+        const char* objectName;
+        int lines;
+    };
+    for (const Look& look : {Look{"person-name", 2}, Look{"person-address", 1}}) {
+        auto* label = identity->findChild<LineLimitedLabel*>(QString::fromLatin1(look.objectName));
+        ASSERT_TRUE(label) << look.objectName;
+        const QFontMetrics metrics(label->font());
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral("…"))) << look.objectName << ": " << label->text().toStdString();
+        EXPECT_LE(label->height(), look.lines * metrics.lineSpacing() + 2) << look.objectName;
+        EXPECT_GT(label->height(), (look.lines - 1) * metrics.lineSpacing()) << look.objectName;
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "settings/LoginItemControlling.h"
 #include "settings/MenuBarVisibility.h"
 #include "ui/Appearance.h"
+#include "ui/Fonts.h"
+#include "ui/MacToggleRow.h"
 #include "ui/Motion.h"
 
 #include "support/MotionOverride.h"
@@ -80,10 +82,10 @@ TEST_F(ShortcutRecorderTest, KeysEndARecordingByWhatTheyMean)
     recorder.startRecording();
     EXPECT_EQ(recorder.displayText(), QStringLiteral("Type a shortcut…"));
     recorder.handleKey(0, cmd | shift, true);
-    EXPECT_EQ(recorder.displayText(), QStringLiteral("Ctrl+Shift+…"));
+    EXPECT_EQ(recorder.displayText(), QStringLiteral("Shift+Ctrl+…"));
     recorder.handleKey(40, cmd | opt, false);
     EXPECT_FALSE(recorder.isRecording());
-    EXPECT_EQ(recorder.displayText(), QStringLiteral("Ctrl+Alt+K"));
+    EXPECT_EQ(recorder.displayText(), QStringLiteral("Alt+Ctrl+K"));
     EXPECT_EQ(store->status(GlobalShortcutSlot::search).kind, GlobalShortcutStatus::Kind::set);
 
     struct Case {
@@ -94,10 +96,10 @@ TEST_F(ShortcutRecorderTest, KeysEndARecordingByWhatTheyMean)
         qint64 shakes;
     };
     const std::vector<Case> cases{
-        {"escape cancels", 53, 0, QStringLiteral("Ctrl+Alt+K"), 0},
-        {"a letter alone is refused", 40, 0, QStringLiteral("Ctrl+Alt+K"), 1},
-        {"shift alone is refused", 40, shift, QStringLiteral("Ctrl+Alt+K"), 2},
-        {"escape with modifiers is an attempt", 53, opt | cmd, QStringLiteral("Ctrl+Alt+K"), 3},
+        {"escape cancels", 53, 0, QStringLiteral("Alt+Ctrl+K"), 0},
+        {"a letter alone is refused", 40, 0, QStringLiteral("Alt+Ctrl+K"), 1},
+        {"shift alone is refused", 40, shift, QStringLiteral("Alt+Ctrl+K"), 2},
+        {"escape with modifiers is an attempt", 53, opt | cmd, QStringLiteral("Alt+Ctrl+K"), 3},
         {"delete alone clears", 51, 0, QStringLiteral("Record shortcut"), 3},
     };
     for (const Case& c : cases) {
@@ -121,7 +123,7 @@ TEST_F(ShortcutRecorderTest, RecordingSuspendsTheHotKeysAndTheOtherSlotsShortcut
     display.type({test::keyCtrl, test::keyAlt, test::keyK});
     EXPECT_FALSE(test::waitUntil([&] { return !presses.empty(); }, 300ms));
     recorder.handleKey(40, cmd | opt, false);
-    EXPECT_EQ(recorder.refusalMessage(), QStringLiteral("Ctrl+Alt+K is already used for search from anywhere."));
+    EXPECT_EQ(recorder.refusalMessage(), QStringLiteral("Alt+Ctrl+K is already used for search from anywhere."));
     EXPECT_EQ(store->status(GlobalShortcutSlot::search).kind, GlobalShortcutStatus::Kind::set);
     display.type({test::keyCtrl, test::keyAlt, test::keyK});
     EXPECT_TRUE(test::waitUntil([&] { return presses.size() == 1; }, 5s));
@@ -142,9 +144,9 @@ TEST_F(ShortcutRecorderTest, TheRowRecordsTheKeysTypedIntoTheProgram)
     EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Description), "Recording. Type a shortcut. " + hint);
     QTest::keyClick(&row, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(recorder.isRecording());
-    EXPECT_EQ(row.capsule()->text(), QStringLiteral("Ctrl+Alt+J"));
-    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Value), QStringLiteral("Ctrl+Alt+J"));
-    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Description), "Ctrl+Alt+J. " + hint);
+    EXPECT_EQ(row.capsule()->text(), QStringLiteral("Alt+Ctrl+J"));
+    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Value), QStringLiteral("Alt+Ctrl+J"));
+    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Description), "Alt+Ctrl+J. " + hint);
     auto* clear = row.findChild<QPushButton*>(QStringLiteral("shortcut-recorder-clear"));
     ASSERT_TRUE(clear);
     EXPECT_EQ(clear->accessibleName(), QStringLiteral("Clear Search from anywhere shortcut"));
@@ -238,6 +240,49 @@ TEST_F(ShortcutRecorderTest, TheCapsuleIsDrawnInTheInkOfItsState)
     Appearance::shared().setOverride(std::nullopt);
 }
 
+// The refusal line holds the symbol and the message at the trailing edge: the message wraps only
+// where the row is too narrow for it, and the symbol stands right before its words.
+TEST_F(ShortcutRecorderTest, TheRefusalReadsAtTheTrailingEdgeAfterItsSymbol)
+{
+    ShortcutRecorderModel recorder(GlobalShortcutSlot::search, *store);
+    ShortcutRecorderRow row(recorder);
+    row.show();
+    recorder.startRecording();
+    recorder.handleKey(0, 0, false);
+    auto* message = row.findChild<QLabel*>(QStringLiteral("shortcut-recorder-message"));
+    auto* line = row.findChild<QWidget*>(QStringLiteral("shortcut-recorder-refusal"));
+    ASSERT_TRUE(message && line);
+    QLabel* warning = nullptr;
+    for (QLabel* label : line->findChildren<QLabel*>())
+        if (label != message)
+            warning = label;
+    ASSERT_TRUE(warning);
+    const QFontMetrics metrics(message->font());
+    const int oneLine = metrics.horizontalAdvance(message->text());
+    struct Look {
+        const char* name;
+        int rowWidth;
+        bool wraps;
+    };
+    const std::vector<Look> looks{{"a row wider than the sentence", oneLine + 200, false},
+                                  {"a row narrower than the sentence", oneLine / 2, true}};
+    for (const Look& look : looks) {
+        row.resize(look.rowWidth, 200);
+        row.layout()->activate();
+        const QRect text = message->geometry();
+        const int textHeight = message->heightForWidth(text.width());
+        EXPECT_EQ(text.right(), line->width() - 1) << look.name << ": at the trailing edge";
+        EXPECT_EQ(warning->geometry().right() + 1 + 4, text.left()) << look.name << ": the symbol before the words";
+        if (look.wraps) {
+            EXPECT_EQ(warning->geometry().left(), 0) << look.name << ": the message takes the row's width";
+            EXPECT_GT(textHeight, metrics.lineSpacing()) << look.name;
+        } else {
+            EXPECT_LT(textHeight, 2 * metrics.lineSpacing()) << look.name << ": one line";
+            EXPECT_GE(text.width(), oneLine) << look.name;
+        }
+    }
+}
+
 // A refusal swings the capsule three times over 0.3 s and brings it to rest; where the desktop asks
 // for less motion it keeps still and the sentence alone tells.
 TEST_F(ShortcutRecorderTest, ARefusalShakesTheCapsuleUnlessMotionIsReduced)
@@ -285,14 +330,25 @@ TEST_F(ShortcutRecorderTest, TheShortcutsPageInLightAndDark)
                                   menuBar);
     page.resize(620, 640);
     page.show();
-    EXPECT_EQ(page.searchRow()->capsule()->text(), QStringLiteral("Ctrl+Alt+K"));
-    EXPECT_EQ(page.createRow()->capsule()->text(), QStringLiteral("Ctrl+Alt+N"));
+    EXPECT_EQ(page.searchRow()->capsule()->text(), QStringLiteral("Alt+Ctrl+K"));
+    EXPECT_EQ(page.createRow()->capsule()->text(), QStringLiteral("Alt+Ctrl+N"));
     const auto* message = page.createRow()->findChild<QLabel*>(QStringLiteral("shortcut-recorder-message"));
     EXPECT_EQ(message->accessibleName(),
-              QStringLiteral("The desktop wouldn't register Ctrl+Alt+N, so it may already be in use. Try another."));
-    EXPECT_TRUE(page.launchSwitch()->isChecked()) << "awaiting approval shows on";
-    EXPECT_EQ(page.launchSwitch()->accessibleName(), QStringLiteral("Launch Keldra at login"));
-    page.menuBarSwitch()->click();
+              QStringLiteral("The desktop wouldn't register Alt+Ctrl+N, so it may already be in use. Try another."));
+    EXPECT_TRUE(page.launchSwitch()->isOn()) << "awaiting approval shows on";
+    EXPECT_EQ(page.launchSwitch()->toggle().accessibleName(), QStringLiteral("Launch Keldra at login"));
+    // Both settings are switches, as on every settings page, at the trailing edge beside their two
+    // lines; the approval button is of the small control size.
+    EXPECT_TRUE(page.findChildren<QCheckBox*>().isEmpty());
+    for (MacToggleRow* row : {page.launchSwitch(), page.menuBarSwitch()}) {
+        const QRect knob = row->toggle().geometry();
+        EXPECT_EQ(knob.right(), row->width() - 1);
+        EXPECT_NEAR(knob.center().y(), row->height() / 2, 1);
+        EXPECT_GT(row->height(), knob.height()) << "the switch beside a title and a subtitle";
+    }
+    EXPECT_EQ(page.allowButton()->font().pointSizeF(), Fonts::system(11).pointSizeF());
+    EXPECT_TRUE(page.allowButton()->isVisibleTo(&page));
+    page.menuBarSwitch()->toggle().click();
     EXPECT_FALSE(menuBar.isVisible());
     const auto* command = page.findChild<QLabel*>(QStringLiteral("shortcuts-command"));
     EXPECT_TRUE(command->text().contains(QCoreApplication::applicationFilePath() + QStringLiteral(" --shortcut search")));

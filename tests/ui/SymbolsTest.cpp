@@ -4,6 +4,8 @@
 #include <QFontInfo>
 #include <QImage>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace keldra {
@@ -96,6 +98,35 @@ TEST(SymbolsTest, ChevronsPointWhereTheirNamesSay)
         EXPECT_EQ(tipsAtTheMiddle(image, true), c.up);
         EXPECT_EQ(tipsAtTheMiddle(image, false), c.down);
     }
+}
+
+// The warning mark of problem lines: an exclamation mark inside a ring, even on both sides, with
+// clear space between the ring, the stroke and its dot.
+TEST(SymbolsTest, TheCircledExclamationMarkIsAMarkInARing)
+{
+    ASSERT_TRUE(Symbols::exists("exclamationmark.circle"));
+    const QImage image = Symbols::pixmap("exclamationmark.circle", 64, QColor(0, 0, 0)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(64, 64));
+    const auto inked = [&image](int x, int y) { return qAlpha(image.pixel(x, y)) > 128; };
+    struct Point {
+        const char* name;
+        int x;
+        int y;
+        bool ink;
+    };
+    const std::vector<Point> points{
+        {"ring, left", 4, 32, true},     {"ring, right", 59, 32, true},   {"ring, top", 32, 4, true},
+        {"ring, bottom", 32, 59, true},  {"stroke", 32, 24, true},        {"dot", 32, 45, true},
+        {"inside the ring", 16, 32, false}, {"inside, right", 47, 32, false}, {"between stroke and dot", 32, 40, false},
+        {"outside the ring", 1, 1, false},
+    };
+    for (const Point& point : points)
+        EXPECT_EQ(inked(point.x, point.y), point.ink) << point.name;
+    int uneven = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 32; ++x)
+            uneven += inked(x, y) != inked(63 - x, y);
+    EXPECT_LT(uneven, 40) << "the mark mirrors onto itself";
 }
 
 TEST(SymbolsTest, AnUnknownNameDrawsNothing)

@@ -7,9 +7,11 @@
 #include "memories/ParticipantNames.h"
 #include "people/PersonDetailViewModel.h"
 #include "search/views/SearchRow.h"
+#include "ui/AccessibilityHiding.h"
 #include "ui/AccessibleHeading.h"
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 #include "ui/Symbols.h"
@@ -174,7 +176,21 @@ PersonPageContent::PersonPageContent(PersonDetailViewModel& model, Actions actio
                         &PersonDetailViewModel::isLoadingMoreEmailsChanged, &PersonDetailViewModel::threadLinksChanged,
                         &PersonDetailViewModel::moreEmailsProblemChanged})
         connect(&model_, signal, this, refresh);
+    connect(this, &LazyColumn::rowCameIntoView, this, &PersonPageContent::emailRowCameIntoView);
     setKeys(currentKeys());
+}
+
+void PersonPageContent::emailRowCameIntoView(const QString& key)
+{
+    if (!key.startsWith(emailPrefix))
+        return;
+    const QString id = key.mid(emailPrefix.size()).section(QLatin1Char('\n'), 0, 0);
+    const auto& emails = model_.emails();
+    const auto email = std::find_if(emails.begin(), emails.end(), [&id](const EmailSearchItem& e) { return e.id() == id; });
+    if (email == emails.end())
+        return;
+    // Not while the column is making rows: the next page changes the keys.
+    QTimer::singleShot(0, &model_, [this, item = *email] { model_.emailRowAppeared(item); });
 }
 
 void PersonPageContent::scheduleRefresh()
@@ -302,14 +318,18 @@ QWidget* PersonPageContent::identity(QWidget* parent) const
     top->addWidget(new InitialsDisc(participantInitials(person.displayName()), box));
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    QLabel* name = PaletteWidgets::text(QStringLiteral("person-name"), Fonts::named(QStringLiteral("Charter-Bold"), 22),
-                                        Palette::primaryText, box);
-    name->setText(person.displayName());
-    name->setWordWrap(true);
-    names->addWidget(name);
-    QLabel* address = PaletteWidgets::text(QStringLiteral("person-address"), Fonts::system(13), Palette::mutedInk, box);
-    address->setText(person.id);
-    names->addWidget(address);
+    const auto limited = [box](const QString& objectName, int lines, const QFont& font, PaletteWidgets::Role colour,
+                               const QString& text) {
+        auto* label = new LineLimitedLabel(lines, box);
+        label->setObjectName(objectName);
+        label->setFont(font);
+        PaletteWidgets::followTextColour(*label, colour);
+        label->setFullText(text);
+        return label;
+    };
+    names->addWidget(limited(QStringLiteral("person-name"), 2, Fonts::named(QStringLiteral("Charter-Bold"), 22),
+                             Palette::primaryText, person.displayName()));
+    names->addWidget(limited(QStringLiteral("person-address"), 1, Fonts::system(13), Palette::mutedInk, person.id));
     top->addLayout(names, 1);
     layout->addLayout(top);
     QString accessible = person.displayName() + QStringLiteral(", ") + person.id;
@@ -322,6 +342,9 @@ QWidget* PersonPageContent::identity(QWidget* parent) const
         accessible += QStringLiteral(", ") + also->text();
     }
     box->setAccessibleName(accessible);
+    // One element reads the person: its parts would say it all again.
+    for (QWidget* part : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        accessibility::setHidden(part, true);
     return box;
 }
 
@@ -351,8 +374,6 @@ QWidget* PersonPageContent::emailRow(const QString& emailId, QWidget* parent)
         line->addWidget(button, 0, Qt::AlignLeft);
         layout->addLayout(line);
     }
-    // Not while the column is making rows: the next page changes the keys.
-    QTimer::singleShot(0, &model_, [this, item] { model_.emailRowAppeared(item); });
     return box;
 }
 

@@ -12,8 +12,8 @@ namespace keldra {
 class PersonDetailViewModel;
 
 // The scrolling person page: who the person is, their Threads, memories and e-mails, each row
-// opening what it shows. It loads nothing itself beyond the retries it offers, and an e-mail row
-// made as it scrolls into view asks the model whether the next page is due.
+// opening what it shows. It loads nothing itself beyond the retries it offers, and an e-mail row,
+// each time it scrolls into view, asks the model whether the next page is due.
 class PersonPageContent : public LazyColumn {
     Q_OBJECT
 
@@ -36,6 +36,7 @@ private:
     QWidget* rowFor(const QString& key, QWidget* parent);
     QWidget* identity(QWidget* parent) const;
     QWidget* emailRow(const QString& emailId, QWidget* parent);
+    void emailRowCameIntoView(const QString& key);
     QWidget* retryLine(const QString& message, std::function<void()> retry, QWidget* parent);
     void retryInteractions();
 

@@ -8,9 +8,9 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/MacSettingsCard.h"
+#include "ui/MacToggleRow.h"
 #include "ui/Palette.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
@@ -50,26 +50,13 @@ QLabel* smallText(const QString& text, PaletteColor color, QWidget* parent)
     return label;
 }
 
-// A switch with its title and the line under it; the title names it for assistive technology.
-QCheckBox* switchRow(const QString& title, const QString& subtitle, QVBoxLayout& into, QWidget* parent)
+// A switch with its title and the line under it, as every settings page shows one.
+MacToggleRow* switchRow(const QString& title, const QString& subtitle, QVBoxLayout& into, QWidget* parent)
 {
-    auto* row = new QWidget(parent);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* titleLabel = new QLabel(title, row);
-    titleLabel->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 14));
-    tint(titleLabel, &Palette::ink);
-    texts->addWidget(titleLabel);
-    texts->addWidget(smallText(subtitle, &Palette::mutedInk, row));
-    line->addLayout(texts, 1);
-    auto* toggle = new QCheckBox(row);
-    toggle->setAccessibleName(title);
-    toggle->setAccessibleDescription(subtitle);
-    line->addWidget(toggle, 0, Qt::AlignVCenter);
+    auto* row = new MacToggleRow(title, subtitle, parent);
+    row->toggle().setAccessibleDescription(subtitle);
     into.addWidget(row);
-    return toggle;
+    return row;
 }
 
 } // namespace
@@ -89,10 +76,14 @@ MacShortcutsSettingsView::MacShortcutsSettingsView(GlobalShortcutStore& store,
     connect(launchAtLogin_.get(), &LaunchAtLoginModel::statusChanged, this, &MacShortcutsSettingsView::renderLaunchAtLogin);
     connect(launchAtLogin_.get(), &LaunchAtLoginModel::errorMessageChanged, this,
             &MacShortcutsSettingsView::renderLaunchAtLogin);
-    connect(launchSwitch_, &QCheckBox::clicked, this, [this](bool on) { launchAtLogin_->setEnabled(on); });
-    menuBarSwitch_->setChecked(menuBar_.isVisible());
-    connect(menuBarSwitch_, &QCheckBox::toggled, &menuBar_, &MenuBarVisibility::setVisible);
-    connect(&menuBar_, &MenuBarVisibility::isVisibleChanged, menuBarSwitch_, &QCheckBox::setChecked);
+    // The switch then shows what the service reports, also when the change failed.
+    connect(launchSwitch_, &MacToggleRow::toggled, this, [this](bool on) {
+        launchAtLogin_->setEnabled(on);
+        renderLaunchAtLogin();
+    });
+    menuBarSwitch_->setOn(menuBar_.isVisible());
+    connect(menuBarSwitch_, &MacToggleRow::toggled, &menuBar_, &MenuBarVisibility::setVisible);
+    connect(&menuBar_, &MenuBarVisibility::isVisibleChanged, menuBarSwitch_, &MacToggleRow::setOn);
     renderLaunchAtLogin();
 }
 
@@ -150,10 +141,12 @@ void MacShortcutsSettingsView::buildContent()
     approvalLine->addWidget(
         smallText(QStringLiteral("Allow Keldra in the desktop's startup settings to finish turning this on."), &Palette::accent, approval_),
         1);
-    auto* allow = new QPushButton(QStringLiteral("Open Startup Settings"), approval_);
-    allow->setAccessibleName(allow->text());
-    connect(allow, &QPushButton::clicked, this, [this] { launchAtLogin_->openLoginItemsSettings(); });
-    approvalLine->addWidget(allow);
+    allow_ = new QPushButton(QStringLiteral("Open Startup Settings"), approval_);
+    allow_->setAccessibleName(allow_->text());
+    // The small control size: the button's face at the small controls' 11 points.
+    allow_->setFont(Fonts::system(11));
+    connect(allow_, &QPushButton::clicked, this, [this] { launchAtLogin_->openLoginItemsSettings(); });
+    approvalLine->addWidget(allow_);
     startup->content().addWidget(approval_);
     launchError_ = smallText(QString(), &Palette::accent, startup);
     startup->content().addWidget(launchError_);
@@ -169,7 +162,7 @@ void MacShortcutsSettingsView::renderLaunchAtLogin()
 {
     using Status = LoginItemControlling::Status;
     const Status status = launchAtLogin_->status();
-    launchSwitch_->setChecked(status == Status::enabled || status == Status::requiresApproval);
+    launchSwitch_->setOn(status == Status::enabled || status == Status::requiresApproval);
     approval_->setVisible(status == Status::requiresApproval);
     launchError_->setVisible(launchAtLogin_->errorMessage().has_value());
     launchError_->setText(launchAtLogin_->errorMessage().value_or(QString()));

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class QCheckBox;
 class QLabel;
 class QPushButton;
 
@@ -12,6 +11,7 @@ namespace keldra {
 
 class GlobalShortcutStore;
 class LaunchAtLoginModel;
+class MacToggleRow;
 class MenuBarVisibility;
 class ShortcutRecorderModel;
 class ShortcutRecorderRow;
@@ -29,8 +29,9 @@ public:
 
     ShortcutRecorderRow* searchRow() const { return searchRow_; }
     ShortcutRecorderRow* createRow() const { return createRow_; }
-    QCheckBox* launchSwitch() const { return launchSwitch_; }
-    QCheckBox* menuBarSwitch() const { return menuBarSwitch_; }
+    MacToggleRow* launchSwitch() const { return launchSwitch_; }
+    MacToggleRow* menuBarSwitch() const { return menuBarSwitch_; }
+    QPushButton* allowButton() const { return allow_; }
     // "<this program's absolute path> --shortcut <name>".
     static QString shortcutCommand(const QString& name);
 
@@ -49,10 +50,11 @@ private:
     std::unique_ptr<ShortcutRecorderModel> createRecorder_;
     ShortcutRecorderRow* searchRow_ = nullptr;
     ShortcutRecorderRow* createRow_ = nullptr;
-    QCheckBox* launchSwitch_ = nullptr;
+    MacToggleRow* launchSwitch_ = nullptr;
     QWidget* approval_ = nullptr;
+    QPushButton* allow_ = nullptr;
     QLabel* launchError_ = nullptr;
-    QCheckBox* menuBarSwitch_ = nullptr;
+    MacToggleRow* menuBarSwitch_ = nullptr;
 };
 
 } // namespace keldra

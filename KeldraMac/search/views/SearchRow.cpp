@@ -137,41 +137,55 @@ QSize SearchRow::sizeHint() const
     return {320, heightForWidth(std::max(width(), 320))};
 }
 
+SearchRow::Parts SearchRow::parts() const
+{
+    const QRect text = textRect(width());
+    const int titleHeight = QFontMetrics(titleFont()).lineSpacing();
+    Parts parts{QRect(horizontalInset, verticalInset, tileSide, tileSide),
+                QRect(text.left(), text.top(), text.width(), titleHeight), {}, {}};
+    if (!subtitle_.isEmpty())
+        parts.subtitle = QRect(text.left(), text.top() + titleHeight + lineGap, text.width(),
+                               subtitleHeight(width()) - lineGap);
+    if (const QString time = timeText(); !time.isEmpty()) {
+        const QFontMetrics metrics(timeFont());
+        const int timeWidth = metrics.horizontalAdvance(time);
+        parts.time = QRect(width() - horizontalInset - timeWidth, verticalInset, timeWidth, metrics.height());
+    }
+    return parts;
+}
+
 void SearchRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRect tile(horizontalInset, verticalInset, tileSide, tileSide);
+    const Parts parts = this->parts();
     painter.setPen(Qt::NoPen);
     painter.setBrush(Palette::mutedSurface());
-    painter.drawEllipse(tile);
+    painter.drawEllipse(parts.tile);
     const int symbol = 13;
+    const QPoint centre = parts.tile.center();
     Symbols::icon(icon_, symbol, Palette::accent())
-        .paint(&painter, QRect(tile.center().x() - symbol / 2, tile.center().y() - symbol / 2, symbol, symbol));
+        .paint(&painter, QRect(centre.x() - symbol / 2, centre.y() - symbol / 2, symbol, symbol));
 
-    const QRect text = textRect(width());
     const QFontMetrics titleMetrics(titleFont());
     painter.setFont(titleFont());
     painter.setPen(Palette::ink());
-    painter.drawText(QPoint(text.left(), text.top() + titleMetrics.ascent()),
-                     titleMetrics.elidedText(title_.simplified(), Qt::ElideRight, text.width()));
-    if (!subtitle_.isEmpty()) {
+    painter.drawText(QPoint(parts.title.left(), parts.title.top() + titleMetrics.ascent()),
+                     titleMetrics.elidedText(title_.simplified(), Qt::ElideRight, parts.title.width()));
+    if (!parts.subtitle.isEmpty()) {
         painter.setFont(subtitleFont());
         painter.setPen(Palette::mutedInk());
         const QFontMetrics metrics(subtitleFont());
-        int top = text.top() + titleMetrics.lineSpacing() + lineGap;
-        for (const QString& line : wrappedLines(subtitle_, subtitleFont(), text.width(), subtitleLines)) {
-            painter.drawText(QPoint(text.left(), top + metrics.ascent()), line);
+        int top = parts.subtitle.top();
+        for (const QString& line : wrappedLines(subtitle_, subtitleFont(), parts.subtitle.width(), subtitleLines)) {
+            painter.drawText(QPoint(parts.subtitle.left(), top + metrics.ascent()), line);
             top += metrics.lineSpacing();
         }
     }
-    const QString time = timeText();
-    if (!time.isEmpty()) {
+    if (!parts.time.isEmpty()) {
         painter.setFont(timeFont());
         painter.setPen(Palette::faintInk());
-        const QFontMetrics metrics(timeFont());
-        painter.drawText(QPoint(width() - horizontalInset - metrics.horizontalAdvance(time),
-                                text.top() + titleMetrics.ascent()), time);
+        painter.drawText(QPoint(parts.time.left(), parts.time.top() + QFontMetrics(timeFont()).ascent()), timeText());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/Timestamp.h"
 
 #include <QAbstractButton>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -31,6 +32,15 @@ public:
     // The time from now shown at the right, in the locale's words; empty without a time.
     QString timeText() const;
     void setNow(Now now) { now_ = std::move(now); }
+
+    // Where each part is drawn at the row's width: the stack's parts share its top edge.
+    struct Parts {
+        QRect tile;
+        QRect title;
+        QRect subtitle;  // empty without a subtitle
+        QRect time;      // empty without a time
+    };
+    Parts parts() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

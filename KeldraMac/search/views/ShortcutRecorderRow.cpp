@@ -6,6 +6,7 @@
 #include "ui/AccessibilityHiding.h"
 #include "ui/Appearance.h"
 #include "ui/ButtonAccessible.h"
+#include "ui/FittingLabel.h"
 #include "ui/Fonts.h"
 #include "ui/Motion.h"
 #include "ui/Palette.h"
@@ -71,7 +72,7 @@ ShortcutRecorderRow::ShortcutRecorderRow(ShortcutRecorderModel& model, QWidget* 
       capsule_(new QPushButton(group_)),
       clear_(new QPushButton(group_)),
       refusal_(new QWidget(this)),
-      message_(new QLabel(refusal_))
+      message_(new FittingLabel(QStringLiteral("shortcut-recorder-message"), Fonts::system(11), refusal_))
 {
     setObjectName(QStringLiteral("shortcut-recorder"));
     title_->setFont(Fonts::named(QStringLiteral("Charter-Bold"), 14));
@@ -87,10 +88,7 @@ ShortcutRecorderRow::ShortcutRecorderRow(ShortcutRecorderModel& model, QWidget* 
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->setAccessibleName(tr("Clear %1 shortcut").arg(global_shortcut_slot::title(model.slot())));
     refusal_->setObjectName(QStringLiteral("shortcut-recorder-refusal"));
-    message_->setObjectName(QStringLiteral("shortcut-recorder-message"));
-    message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignRight);
-    message_->setFont(Fonts::system(11));
     PaletteWidgets::followTextColour(*message_, &Palette::accent);
     QLabel* warning = PaletteWidgets::symbol(QStringLiteral("exclamationmark.triangle.fill"), 11, &Palette::accent, refusal_);
     // The line reads as its message alone.
@@ -98,6 +96,8 @@ ShortcutRecorderRow::ShortcutRecorderRow(ShortcutRecorderModel& model, QWidget* 
     auto* refusalLayout = new QHBoxLayout(refusal_);
     refusalLayout->setContentsMargins(0, 0, 0, 0);
     refusalLayout->setSpacing(4);
+    // The message asks for its words' width on one line and wraps only at the row's width, so the
+    // stretch takes just what is left and the symbol stands right before the words.
     refusalLayout->addStretch();
     refusalLayout->addWidget(warning, 0, Qt::AlignTop);
     refusalLayout->addWidget(message_);
