@@ -50,17 +50,16 @@ QString GlobalShortcut::displayText() const { return modifierSymbols(modifiers) 
 
 QString GlobalShortcut::modifierSymbols(quint32 modifiers)
 {
-    // In the fixed order control, option, shift, command, each by the key it is here: control is
-    // Super, option Alt and command Ctrl.
+    // Command is Ctrl here, option Alt and control Super, named in this desktop's order.
     QString symbols;
-    if (modifiers & control)
-        symbols += QStringLiteral("Super+");
+    if (modifiers & command)
+        symbols += QStringLiteral("Ctrl+");
     if (modifiers & option)
         symbols += QStringLiteral("Alt+");
     if (modifiers & shift)
         symbols += QStringLiteral("Shift+");
-    if (modifiers & command)
-        symbols += QStringLiteral("Ctrl+");
+    if (modifiers & control)
+        symbols += QStringLiteral("Super+");
     return symbols;
 }
 

@@ -18,7 +18,7 @@ struct MenuBarShortcut {
     int keyCode = 0;
     unsigned modifiers = 0;
     QString keyName;          // "Space", "F5", "K"
-    QString modifierSymbols;  // "Alt+Ctrl+", as GlobalShortcut names the bits set
+    QString modifierSymbols;  // "Ctrl+Alt+", as GlobalShortcut names the bits set
 
     bool operator==(const MenuBarShortcut&) const = default;
 };

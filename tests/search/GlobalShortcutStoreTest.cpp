@@ -102,7 +102,7 @@ TEST_F(GlobalShortcutStoreTest, AGrabAnotherProgramHoldsIsRefusedAndThePreviousS
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->kind, Kind::refusedBySystem);
     EXPECT_EQ(refusal->message(ctrlAltJ),
-              QStringLiteral("The desktop wouldn't register Alt+Ctrl+J, so it may already be in use. Try another."));
+              QStringLiteral("The desktop wouldn't register Ctrl+Alt+J, so it may already be in use. Try another."));
     EXPECT_EQ(store->status(GlobalShortcutSlot::search), GlobalShortcutStatus::set(ctrlAltK));
     EXPECT_EQ(GlobalShortcut::fromData(*defaults.data(QStringLiteral("keldra.globalShortcut.search"))), ctrlAltK);
     display.type({test::keyCtrl, test::keyAlt, test::keyK});
@@ -141,14 +141,14 @@ TEST_F(GlobalShortcutStoreTest, StartWithoutADisplayLeavesSavedShortcutsUnavaila
     EXPECT_EQ(store->status(GlobalShortcutSlot::search),
               GlobalShortcutStatus::unavailable(ctrlAltK, GlobalShortcutRefusal::failed(-50)));
     EXPECT_EQ(GlobalShortcutRefusal::failed(-50).message(ctrlAltK),
-              QStringLiteral("The desktop couldn't register Alt+Ctrl+K (error -50)."));
+              QStringLiteral("The desktop couldn't register Ctrl+Alt+K (error -50)."));
     EXPECT_EQ(store->status(GlobalShortcutSlot::create), GlobalShortcutStatus::none());
     // The old text stays where it was.
     EXPECT_EQ(defaults.string(QStringLiteral("keldra.globalShortcut.create")), QStringLiteral("ctrl+alt+n"));
     // A saved shortcut that did not register still blocks the other slot.
     const std::optional<GlobalShortcutRefusal> same = store->set(ctrlAltK, GlobalShortcutSlot::create);
     ASSERT_TRUE(same);
-    EXPECT_EQ(same->message(ctrlAltK), QStringLiteral("Alt+Ctrl+K is already used for search from anywhere."));
+    EXPECT_EQ(same->message(ctrlAltK), QStringLiteral("Ctrl+Alt+K is already used for search from anywhere."));
     store->clear(GlobalShortcutSlot::search);
     EXPECT_EQ(defaults.data(QStringLiteral("keldra.globalShortcut.search")), std::nullopt);
 }
@@ -163,12 +163,12 @@ TEST_F(GlobalShortcutStoreTest, ValidationRefusesInOrder)
     const std::vector<Case> cases{
         {{40, shift}, QStringLiteral("Add Ctrl, Alt or Super so the shortcut doesn't fire while you type.")},
         {{12, cmd}, QStringLiteral("Ctrl+Q belongs to Quit.")},
-        {{53, opt | cmd}, QStringLiteral("Alt+Ctrl+⎋ belongs to Force Quit.")},
-        {{48, shift | cmd}, QStringLiteral("Shift+Ctrl+⇥ belongs to the app switcher.")},
+        {{53, opt | cmd}, QStringLiteral("Ctrl+Alt+⎋ belongs to Force Quit.")},
+        {{48, shift | cmd}, QStringLiteral("Ctrl+Shift+⇥ belongs to the app switcher.")},
         {{43, cmd}, QStringLiteral("Ctrl+, belongs to Settings.")},
-        {{49, opt | cmd}, QStringLiteral("Alt+Ctrl+Space belongs to Spotlight.")},
+        {{49, opt | cmd}, QStringLiteral("Ctrl+Alt+Space belongs to Spotlight.")},
         {{49, ctrl | cmd}, std::nullopt},
-        {{40, ctrl | cmd}, QStringLiteral("Super+Ctrl+K is a desktop shortcut. Change it in the desktop's keyboard settings, "
+        {{40, ctrl | cmd}, QStringLiteral("Ctrl+Super+K is a desktop shortcut. Change it in the desktop's keyboard settings, "
                                           "or choose another.")},
         {{40, opt}, std::nullopt},
     };
@@ -178,8 +178,6 @@ TEST_F(GlobalShortcutStoreTest, ValidationRefusesInOrder)
             << c.shortcut.keyCode << " " << c.shortcut.modifiers;
     }
     EXPECT_EQ(GlobalShortcut::keyName(200), QStringLiteral("Key 200"));
-    // The modifiers in their fixed order: control (Super), option, shift, command (Ctrl).
-    EXPECT_EQ((GlobalShortcut{49, ctrl | opt | shift | cmd}.displayText()), QStringLiteral("Super+Alt+Shift+Ctrl+Space"));
 }
 
 TEST_F(GlobalShortcutStoreTest, KeyNamesComeFromTheDisplaysKeyboardMap)

@@ -82,10 +82,10 @@ TEST_F(ShortcutRecorderTest, KeysEndARecordingByWhatTheyMean)
     recorder.startRecording();
     EXPECT_EQ(recorder.displayText(), QStringLiteral("Type a shortcut…"));
     recorder.handleKey(0, cmd | shift, true);
-    EXPECT_EQ(recorder.displayText(), QStringLiteral("Shift+Ctrl+…"));
+    EXPECT_EQ(recorder.displayText(), QStringLiteral("Ctrl+Shift+…"));
     recorder.handleKey(40, cmd | opt, false);
     EXPECT_FALSE(recorder.isRecording());
-    EXPECT_EQ(recorder.displayText(), QStringLiteral("Alt+Ctrl+K"));
+    EXPECT_EQ(recorder.displayText(), QStringLiteral("Ctrl+Alt+K"));
     EXPECT_EQ(store->status(GlobalShortcutSlot::search).kind, GlobalShortcutStatus::Kind::set);
 
     struct Case {
@@ -96,10 +96,10 @@ TEST_F(ShortcutRecorderTest, KeysEndARecordingByWhatTheyMean)
         qint64 shakes;
     };
     const std::vector<Case> cases{
-        {"escape cancels", 53, 0, QStringLiteral("Alt+Ctrl+K"), 0},
-        {"a letter alone is refused", 40, 0, QStringLiteral("Alt+Ctrl+K"), 1},
-        {"shift alone is refused", 40, shift, QStringLiteral("Alt+Ctrl+K"), 2},
-        {"escape with modifiers is an attempt", 53, opt | cmd, QStringLiteral("Alt+Ctrl+K"), 3},
+        {"escape cancels", 53, 0, QStringLiteral("Ctrl+Alt+K"), 0},
+        {"a letter alone is refused", 40, 0, QStringLiteral("Ctrl+Alt+K"), 1},
+        {"shift alone is refused", 40, shift, QStringLiteral("Ctrl+Alt+K"), 2},
+        {"escape with modifiers is an attempt", 53, opt | cmd, QStringLiteral("Ctrl+Alt+K"), 3},
         {"delete alone clears", 51, 0, QStringLiteral("Record shortcut"), 3},
     };
     for (const Case& c : cases) {
@@ -123,7 +123,7 @@ TEST_F(ShortcutRecorderTest, RecordingSuspendsTheHotKeysAndTheOtherSlotsShortcut
     display.type({test::keyCtrl, test::keyAlt, test::keyK});
     EXPECT_FALSE(test::waitUntil([&] { return !presses.empty(); }, 300ms));
     recorder.handleKey(40, cmd | opt, false);
-    EXPECT_EQ(recorder.refusalMessage(), QStringLiteral("Alt+Ctrl+K is already used for search from anywhere."));
+    EXPECT_EQ(recorder.refusalMessage(), QStringLiteral("Ctrl+Alt+K is already used for search from anywhere."));
     EXPECT_EQ(store->status(GlobalShortcutSlot::search).kind, GlobalShortcutStatus::Kind::set);
     display.type({test::keyCtrl, test::keyAlt, test::keyK});
     EXPECT_TRUE(test::waitUntil([&] { return presses.size() == 1; }, 5s));
@@ -144,9 +144,9 @@ TEST_F(ShortcutRecorderTest, TheRowRecordsTheKeysTypedIntoTheProgram)
     EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Description), "Recording. Type a shortcut. " + hint);
     QTest::keyClick(&row, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_FALSE(recorder.isRecording());
-    EXPECT_EQ(row.capsule()->text(), QStringLiteral("Alt+Ctrl+J"));
-    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Value), QStringLiteral("Alt+Ctrl+J"));
-    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Description), "Alt+Ctrl+J. " + hint);
+    EXPECT_EQ(row.capsule()->text(), QStringLiteral("Ctrl+Alt+J"));
+    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Value), QStringLiteral("Ctrl+Alt+J"));
+    EXPECT_EQ(accessibleText(row.capsule(), QAccessible::Description), "Ctrl+Alt+J. " + hint);
     auto* clear = row.findChild<QPushButton*>(QStringLiteral("shortcut-recorder-clear"));
     ASSERT_TRUE(clear);
     EXPECT_EQ(clear->accessibleName(), QStringLiteral("Clear Search from anywhere shortcut"));
@@ -330,11 +330,11 @@ TEST_F(ShortcutRecorderTest, TheShortcutsPageInLightAndDark)
                                   menuBar);
     page.resize(620, 640);
     page.show();
-    EXPECT_EQ(page.searchRow()->capsule()->text(), QStringLiteral("Alt+Ctrl+K"));
-    EXPECT_EQ(page.createRow()->capsule()->text(), QStringLiteral("Alt+Ctrl+N"));
+    EXPECT_EQ(page.searchRow()->capsule()->text(), QStringLiteral("Ctrl+Alt+K"));
+    EXPECT_EQ(page.createRow()->capsule()->text(), QStringLiteral("Ctrl+Alt+N"));
     const auto* message = page.createRow()->findChild<QLabel*>(QStringLiteral("shortcut-recorder-message"));
     EXPECT_EQ(message->accessibleName(),
-              QStringLiteral("The desktop wouldn't register Alt+Ctrl+N, so it may already be in use. Try another."));
+              QStringLiteral("The desktop wouldn't register Ctrl+Alt+N, so it may already be in use. Try another."));
     EXPECT_TRUE(page.launchSwitch()->isOn()) << "awaiting approval shows on";
     EXPECT_EQ(page.launchSwitch()->toggle().accessibleName(), QStringLiteral("Launch Keldra at login"));
     // Both settings are switches, as on every settings page, at the trailing edge beside their two
