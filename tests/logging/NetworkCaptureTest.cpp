@@ -122,11 +122,14 @@ TEST(NetworkCaptureTest, TheViewListsSearchesSelectsAndClears)
             all.append(label->text());
         return all;
     };
-    EXPECT_TRUE(texts().contains(QStringLiteral("GET \u2022 503 \u2022 42 ms")));
+    QStringList metaTexts;
+    for (const QLabel* part : view.findChild<QWidget*>(QStringLiteral("debug-network.meta"))->findChildren<QLabel*>())
+        metaTexts.append(part->text());
+    EXPECT_EQ(metaTexts, (QStringList{"GET", "\u2022", "503", "\u2022", "42 ms"}));
     EXPECT_TRUE(texts().contains(QStringLiteral("RESPONSE HEADERS")));
     const auto* headers = view.findChild<QLabel*>(QStringLiteral("debug-network.headers"));
     ASSERT_TRUE(headers);
-    EXPECT_TRUE(headers->text().contains(QStringLiteral("<b>Retry-After:</b>&nbsp;5")));
+    EXPECT_TRUE(headers->text().contains(QStringLiteral("<span style=\"font-weight:600\">Retry-After:</span>&nbsp;5")));
     EXPECT_TRUE(texts().contains(QStringLiteral("None")));
     test::screenshotsLightAndDark(view, QStringLiteral("debug-network"));
 
@@ -141,6 +144,9 @@ TEST(NetworkCaptureTest, TheViewListsSearchesSelectsAndClears)
     const QWidget* meta = view.findChild<QWidget*>(QStringLiteral("debug-network.meta"));
     ASSERT_TRUE(url && meta);
     EXPECT_EQ(top("debug-network.meta") - (top("debug-network.url") + url->height()), 4);
+    const QList<QLabel*> parts = meta->findChildren<QLabel*>();
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        EXPECT_EQ(parts[i]->x() - (parts[i - 1]->x() + parts[i - 1]->width()), 8) << i;
     const QLabel* error = nullptr;
     for (const QLabel* label : view.findChild<QWidget*>(QStringLiteral("debug-network.detail"))->findChildren<QLabel*>())
         if (label->text() == QStringLiteral("ERROR"))

@@ -69,7 +69,7 @@ QWidget* headerList(const std::optional<CapturedRequest::Headers>& headers, QWid
         return textLabel(QStringLiteral("None"), Fonts::system(12), mutedText(), parent);
     QStringList rows;
     for (const auto& [name, value] : *headers)
-        rows.append(QStringLiteral("<div style=\"margin-bottom:2px\"><b>%1:</b>&nbsp;%2</div>")
+        rows.append(QStringLiteral("<div style=\"margin-bottom:2px\"><span style=\"font-weight:600\">%1:</span>&nbsp;%2</div>")
                         .arg(name.toHtmlEscaped(), value.toHtmlEscaped()));
     QLabel* list = textLabel(QString(), monospaced(11), valueColour(), parent);
     list->setObjectName(QStringLiteral("debug-network.headers"));
@@ -250,11 +250,17 @@ void MacDebugNetworkView::renderDetail()
     QLabel* url = textLabel(selected->url.value_or(QStringLiteral("Unknown URL")), monospaced(13, true), valueColour(), page);
     url->setObjectName(QStringLiteral("debug-network.url"));
     requestLine->addWidget(url);
-    QLabel* meta = textLabel(selected->method.value_or(QStringLiteral("?")) + QStringLiteral(" \u2022 ")
-                                 + statusText(*selected) + QStringLiteral(" \u2022 ")
-                                 + QString::asprintf("%.0f ms", selected->duration * 1000),
-                             Fonts::system(11), mutedText(), page);
+    // Five texts 8 apart: the method, a dot, the status, a dot, the duration.
+    auto* meta = new QWidget(page);
     meta->setObjectName(QStringLiteral("debug-network.meta"));
+    auto* metaRow = new QHBoxLayout(meta);
+    metaRow->setContentsMargins(0, 0, 0, 0);
+    metaRow->setSpacing(8);
+    const QString dot = QStringLiteral("\u2022");
+    for (const QString& text : {selected->method.value_or(QStringLiteral("?")), dot, statusText(*selected), dot,
+                                QString::asprintf("%.0f ms", selected->duration * 1000)})
+        metaRow->addWidget(textLabel(text, Fonts::system(11), mutedText(), meta), 0, Qt::AlignVCenter);
+    metaRow->addStretch(1);
     requestLine->addWidget(meta);
     column->addLayout(requestLine);
     if (selected->errorDescription && !selected->errorDescription->isEmpty())
