@@ -251,6 +251,8 @@ private:
     std::optional<PlanStepEdits> lastStepSave_;
     std::vector<StanceOption> stanceOptions_;
     bool stanceLoading_ = false;
+    // Whether the embedded surface was ready when it last changed.
+    bool surfaceReady_ = false;
     std::optional<QString> pickedStance_;
     QString stanceText_;
     StepStance savedStance_;
@@ -258,10 +260,6 @@ private:
     bool investigationAllowed_ = false;
     std::optional<QString> writingAssetId_;
     bool wasStopped_ = false;
-    // The asset exists at the backend only once its generation is answered: a stop asked for
-    // before then is sent after it.
-    std::optional<QString> sendingAssetId_;
-    bool stopWhenSent_ = false;
     std::shared_ptr<PlanStepSave> saveTail_;
 
     TypingSaveTimer ownWords_;

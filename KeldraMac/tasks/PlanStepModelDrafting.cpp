@@ -171,24 +171,14 @@ QCoro::Task<void> PlanStepModel::sendGeneration(AssetGenerateRequest request)
     const APIClient client = deps_->apiClient->ownedBy(this);
     std::exception_ptr failure;
     std::optional<AssetGenerationAcknowledgment> acknowledged;
-    const QString assetId = request.assetId;
-    sendingAssetId_ = assetId;
-    stopWhenSent_ = false;
     auto generating = GenerationEndpoints(client).generateAsset(std::move(request));
     co_await Bound(this)(keepingFailure(std::move(generating), acknowledged, failure));
-    sendingAssetId_.reset();
-    const bool stopAsked = std::exchange(stopWhenSent_, false) && writingAssetId_ == assetId;
-    if (!failure) {
-        if (stopAsked)
-            stopWriting();
+    if (!failure)
         co_return;
-    }
     try {
         std::rethrow_exception(failure);
     } catch (const AssetGenerationError&) {
         // The row decides the outcome.
-        if (stopAsked)
-            stopWriting();
         co_return;
     } catch (...) {
     }
@@ -240,10 +230,6 @@ void PlanStepModel::stopWriting()
 {
     if (!writingAssetId_ || !deps_)
         return;
-    if (sendingAssetId_ == writingAssetId_) {
-        stopWhenSent_ = true;
-        return;
-    }
     detach(this, [this, assetId = *writingAssetId_](Bound bound) { return bound(sendCancel(assetId)); },
            QStringLiteral("PlanStepModel"));
 }
