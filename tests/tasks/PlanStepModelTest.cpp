@@ -569,8 +569,9 @@ TEST_F(PlanStepBackendTest, AnEmbeddedStepAsksForStancesAgainOnlyWhenItsSurfaceI
     EXPECT_TRUE(model.stanceOptions().empty());
     for (int change = 0; change < 3; ++change)
         emit surface->changed();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(requestCount("POST", stances), 1u) << "asked again while the surface stayed ready";
+    EXPECT_FALSE(model.stanceLoading()) << "asked again while the surface stayed ready";
+    ASSERT_TRUE(waitUntil([&] { return !model.stanceLoading(); }));
+    EXPECT_EQ(requestCount("POST", stances), 1u);
 
     test::runTask(surface->load());
     ASSERT_TRUE(waitUntil([&] { return !model.stanceOptions().empty(); }));
