@@ -200,6 +200,7 @@ private:
     void saveOwnWords();
     // Saves own words still inside their pause now; returns once every save so far has finished.
     QCoro::Task<void> finishSaves();
+    void openDraftAfterSaves(const QString& assetId);
     void flushOwnWordsOnQuit();
     QCoro::Task<void> sendOwnWordsAtQuit();
     // Own words sent by a request that the step's going does not cancel.

@@ -49,7 +49,7 @@ QString PlanStepModel::writeFailureText(const std::exception_ptr& error)
 void PlanStepModel::performPrimaryAction()
 {
     if (resolvedAssetId_) {
-        inputs_.onOpenDraft(*resolvedAssetId_);
+        openDraftAfterSaves(*resolvedAssetId_);
         return;
     }
     if (isExecutingAction_)
@@ -57,6 +57,21 @@ void PlanStepModel::performPrimaryAction()
     setExecuting(true);
     setLoadError(std::nullopt);
     detach(this, [this](Bound bound) { return bound(runPrimaryAction()); }, QStringLiteral("PlanStepModel"));
+}
+
+// Opening the draft takes the step away, and a save still under way with it: an edit made a moment
+// before reaches the backend first.
+void PlanStepModel::openDraftAfterSaves(const QString& assetId)
+{
+    const bool saving = ownWords_.isWaiting() || (saveTail_ && !saveTail_->isFinished());
+    if (!saving) {
+        inputs_.onOpenDraft(assetId);
+        return;
+    }
+    detach(this, [this, assetId](Bound bound) -> QCoro::Task<void> {
+        co_await bound(finishSaves());
+        inputs_.onOpenDraft(assetId);
+    }, QStringLiteral("PlanStepModel"));
 }
 
 QCoro::Task<void> PlanStepModel::runPrimaryAction()

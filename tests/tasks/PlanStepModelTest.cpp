@@ -374,6 +374,30 @@ TEST_F(PlanStepBackendTest, OwnWordsInsideTheirPauseAreSavedBeforeAWriteOrAQuit)
         << "the backend holds the words";
 }
 
+// Opening the draft takes the step away: an edit made just before still reaches the plan, before
+// the draft opens.
+TEST_F(PlanStepBackendTest, AnEditMadeJustBeforeOpeningTheDraftIsSaved)
+{
+    PlanStepModel::Inputs inputs = briefInputs();
+    inputs.existingAssetId = QStringLiteral("asset-demo-brief");
+    std::vector<std::size_t> patchesAtOpen;
+    inputs.onOpenDraft = [&](const QString&) {
+        patchesAtOpen.push_back(planPatches().size());
+        // The host shows the draft in the step's place.
+        QTimer::singleShot(0, [this] { models.clear(); });
+    };
+    models.push_back(std::make_unique<PlanStepModel>(inputs, PlanStepModel::Dependencies{client, manager}));
+    PlanStepModel& model = *models.back();
+    test::runTask(model.load());
+    ASSERT_EQ(model.primaryTitle(), QStringLiteral("Open"));
+    model.commitInstruction(QStringLiteral("Two pages"));
+    model.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return !patchesAtOpen.empty(); }));
+    EXPECT_EQ(patchesAtOpen, std::vector<std::size_t>{1u}) << "the draft opened before the edit was saved";
+    ASSERT_TRUE(waitUntil([&] { return models.empty(); }));
+    EXPECT_EQ(planPatches(), std::vector<std::string>{R"({"steps":{"act-demo-brief":{"instruction":"Two pages"}}})"});
+}
+
 TEST_F(PlanStepBackendTest, AFailedSaveIsKeptAndRetried)
 {
     PlanStepModel& model = loaded();

@@ -465,6 +465,8 @@ TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)
     focused->setFocus();
     EXPECT_EQ(button(*step, "step-primary")->text(), QStringLiteral("Open")) << "the plan knows the step's draft";
     QTest::keyClick(focused, Qt::Key_Return, Qt::ControlModifier);
+    // The own words typed above are saved first.
+    ASSERT_TRUE(waitUntil([&] { return !openedDrafts.empty(); }));
     EXPECT_EQ(openedDrafts, std::vector<QString>{QStringLiteral("asset-demo-brief")});
 
     // A click on a part of the step that takes no focus of its own, such as a label, makes it the
@@ -478,7 +480,7 @@ TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)
     QTest::mouseClick(label, Qt::LeftButton);
     ASSERT_TRUE(QApplication::focusWidget() == step || step->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(openedDrafts.size(), 2u);
+    EXPECT_TRUE(waitUntil([&] { return openedDrafts.size() == 2u; }));
 
     plan.setStep(QStringLiteral("act-demo-email"), false);
     EXPECT_FALSE(step->isShortcutScopedToStep());
