@@ -247,15 +247,18 @@ QCoro::Task<std::optional<ActionDraft>> ActionDrafts::draft(QString id, std::sha
     co_return found;
 }
 
-std::optional<ActionDraft> ActionDrafts::taskDraft(const QString& taskId, const std::shared_ptr<DatabasePool>& pool)
+QCoro::Task<std::optional<ActionDraft>> ActionDrafts::taskDraft(QString taskId, std::shared_ptr<DatabasePool> pool)
 {
     if (!pool)
-        return std::nullopt;
+        co_return std::nullopt;
+    std::optional<ActionDraft> found;
     try {
-        return pool->read([&taskId](SQLite::Database& db) { return fetchDraftForTask(db, taskId); });
+        auto reading = pool->readAsync([taskId](SQLite::Database& db) { return fetchDraftForTask(db, taskId); });
+        found = co_await std::move(reading);
     } catch (const std::exception&) {
-        return std::nullopt;
+        co_return std::nullopt;
     }
+    co_return found;
 }
 
 QCoro::Task<void> ActionDrafts::archive(QString id, std::shared_ptr<APIClient> client, std::shared_ptr<DatabasePool> pool)

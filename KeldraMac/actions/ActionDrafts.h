@@ -72,8 +72,8 @@ public:
 
     // The draft with this id; none without a pool or when the read fails.
     static QCoro::Task<std::optional<ActionDraft>> draft(QString id, std::shared_ptr<DatabasePool> pool);
-    // The draft of a task, read at once; none without a pool or when the read fails.
-    static std::optional<ActionDraft> taskDraft(const QString& taskId, const std::shared_ptr<DatabasePool>& pool);
+    // The draft of a task, read on a reader of the pool; none without a pool or when the read fails.
+    static QCoro::Task<std::optional<ActionDraft>> taskDraft(QString taskId, std::shared_ptr<DatabasePool> pool);
 
     static QCoro::Task<void> archive(QString id, std::shared_ptr<APIClient> client, std::shared_ptr<DatabasePool> pool);
     static QCoro::Task<void> unarchive(QString id, std::shared_ptr<APIClient> client, std::shared_ptr<DatabasePool> pool);

@@ -89,11 +89,16 @@ void PlanStepModel::setLoadError(std::optional<QString> error)
     notify();
 }
 
-// An embedded step whose surface has become ready fetches its stances.
+// An embedded step fetches its stances when its surface becomes ready, and asks again only when
+// it becomes ready anew: a failed proposal is not re-sent on every change of the surface.
 void PlanStepModel::surfaceChanged()
 {
-    if (effectivePhase() == Phase::writes)
-        detach(this, [this](Bound bound) { return bound(loadStances()); }, QStringLiteral("PlanStepModel"));
+    const bool ready = effectivePhase() == Phase::writes;
+    if (ready != surfaceReady_) {
+        surfaceReady_ = ready;
+        if (ready)
+            detach(this, [this](Bound bound) { return bound(loadStances()); }, QStringLiteral("PlanStepModel"));
+    }
     notify();
 }
 

@@ -200,6 +200,7 @@ private:
     void saveOwnWords();
     // Saves own words still inside their pause now; returns once every save so far has finished.
     QCoro::Task<void> finishSaves();
+    void openDraftAfterSaves(const QString& assetId);
     void flushOwnWordsOnQuit();
     QCoro::Task<void> sendOwnWordsAtQuit();
     // Own words sent by a request that the step's going does not cancel.
@@ -251,6 +252,8 @@ private:
     std::optional<PlanStepEdits> lastStepSave_;
     std::vector<StanceOption> stanceOptions_;
     bool stanceLoading_ = false;
+    // Whether the embedded surface was ready when it last changed.
+    bool surfaceReady_ = false;
     std::optional<QString> pickedStance_;
     QString stanceText_;
     StepStance savedStance_;
@@ -258,10 +261,6 @@ private:
     bool investigationAllowed_ = false;
     std::optional<QString> writingAssetId_;
     bool wasStopped_ = false;
-    // The asset exists at the backend only once its generation is answered: a stop asked for
-    // before then is sent after it.
-    std::optional<QString> sendingAssetId_;
-    bool stopWhenSent_ = false;
     std::shared_ptr<PlanStepSave> saveTail_;
 
     TypingSaveTimer ownWords_;

@@ -49,7 +49,7 @@ QString PlanStepModel::writeFailureText(const std::exception_ptr& error)
 void PlanStepModel::performPrimaryAction()
 {
     if (resolvedAssetId_) {
-        inputs_.onOpenDraft(*resolvedAssetId_);
+        openDraftAfterSaves(*resolvedAssetId_);
         return;
     }
     if (isExecutingAction_)
@@ -57,6 +57,21 @@ void PlanStepModel::performPrimaryAction()
     setExecuting(true);
     setLoadError(std::nullopt);
     detach(this, [this](Bound bound) { return bound(runPrimaryAction()); }, QStringLiteral("PlanStepModel"));
+}
+
+// Opening the draft takes the step away, and a save still under way with it: an edit made a moment
+// before reaches the backend first.
+void PlanStepModel::openDraftAfterSaves(const QString& assetId)
+{
+    const bool saving = ownWords_.isWaiting() || (saveTail_ && !saveTail_->isFinished());
+    if (!saving) {
+        inputs_.onOpenDraft(assetId);
+        return;
+    }
+    detach(this, [this, assetId](Bound bound) -> QCoro::Task<void> {
+        co_await bound(finishSaves());
+        inputs_.onOpenDraft(assetId);
+    }, QStringLiteral("PlanStepModel"));
 }
 
 QCoro::Task<void> PlanStepModel::runPrimaryAction()
@@ -171,24 +186,14 @@ QCoro::Task<void> PlanStepModel::sendGeneration(AssetGenerateRequest request)
     const APIClient client = deps_->apiClient->ownedBy(this);
     std::exception_ptr failure;
     std::optional<AssetGenerationAcknowledgment> acknowledged;
-    const QString assetId = request.assetId;
-    sendingAssetId_ = assetId;
-    stopWhenSent_ = false;
     auto generating = GenerationEndpoints(client).generateAsset(std::move(request));
     co_await Bound(this)(keepingFailure(std::move(generating), acknowledged, failure));
-    sendingAssetId_.reset();
-    const bool stopAsked = std::exchange(stopWhenSent_, false) && writingAssetId_ == assetId;
-    if (!failure) {
-        if (stopAsked)
-            stopWriting();
+    if (!failure)
         co_return;
-    }
     try {
         std::rethrow_exception(failure);
     } catch (const AssetGenerationError&) {
         // The row decides the outcome.
-        if (stopAsked)
-            stopWriting();
         co_return;
     } catch (...) {
     }
@@ -240,10 +245,6 @@ void PlanStepModel::stopWriting()
 {
     if (!writingAssetId_ || !deps_)
         return;
-    if (sendingAssetId_ == writingAssetId_) {
-        stopWhenSent_ = true;
-        return;
-    }
     detach(this, [this, assetId = *writingAssetId_](Bound bound) { return bound(sendCancel(assetId)); },
            QStringLiteral("PlanStepModel"));
 }

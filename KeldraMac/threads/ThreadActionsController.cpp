@@ -118,7 +118,8 @@ QCoro::Task<void> ThreadActionsController::startSuggestion(APIRecommendedAction 
             hooks_.openTab(MacSection::tasks, *taskId, action.title);
         co_return;
     }
-    if (const std::optional<ActionDraft> draft = ActionDrafts::taskDraft(*taskId, pool_)) {
+    auto reading = ActionDrafts::taskDraft(*taskId, pool_);
+    if (const std::optional<ActionDraft> draft = co_await bound(std::move(reading))) {
         if (hooks_.openTab)
             hooks_.openTab(MacSection::write, draft->id, draft->title.isEmpty() ? action.title : draft->title);
     } else if (hooks_.presentEmailIntent) {

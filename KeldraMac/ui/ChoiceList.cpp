@@ -10,6 +10,7 @@
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,6 +36,28 @@ QLabel* rowLabel(const QString& text, const QFont& font, const QColor& colour, Q
     label->setPalette(palette);
     return label;
 }
+
+// A row leaves the arrow keys to the view under it: exclusive buttons would otherwise move the
+// pick, and save it, on an arrow.
+class ChoiceRow : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            event->ignore();
+            return;
+        default:
+            QPushButton::keyPressEvent(event);
+        }
+    }
+};
 
 } // namespace
 
@@ -95,7 +118,7 @@ void ChoiceList::setState(std::vector<ChoiceOption> options, bool isLoading, std
 
 QPushButton* ChoiceList::row(const QString& title, const QString& summary, bool isSelected, const QString& name)
 {
-    auto* button = new QPushButton(rowsHolder_);
+    auto* button = new ChoiceRow(rowsHolder_);
     button->setObjectName(name);
     button->setFlat(true);
     // Exclusive, so that the checked row moves with the pick; read as a button that says whether it

@@ -10,7 +10,6 @@
 #include <QAbstractScrollArea>
 #include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
-#include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -159,11 +158,6 @@ InlineEditableText::InlineEditableText(const QString& text, const QString& place
         column->addWidget(problemLine(*options.problem, std::move(options.onRetry)));
     setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
-    auto* edit = new QAction(placeholder, this);
-    edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    edit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(edit, &QAction::triggered, this, &InlineEditableText::startEditing);
-    addAction(edit);
     watchAncestors();
 }
 
@@ -336,22 +330,10 @@ bool InlineEditableText::eventFilter(QObject* watched, QEvent* event)
     if (watched != fill_.data())
         followPlace(event->type());
     if (watched == editor_ && isEditing()) {
-        // Ctrl+Return ends the edit here rather than pressing the screen's default button.
-        if (event->type() == QEvent::ShortcutOverride) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier) {
-                event->accept();
-                return true;
-            }
-        }
+        // Only Esc and leaving end the edit; Ctrl+Return stays the screen's default action.
         if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape) {
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
                 finish(false);
-                return true;
-            }
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier) {
-                finish(true);
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {

@@ -14,9 +14,9 @@ class QPushButton;
 
 namespace keldra {
 
-// A plan text shown as ordinary text that turns into a growing editor in place: a click (or Ctrl+E)
-// starts editing; leaving the editor or Ctrl+Return ends it and hands over the trimmed draft when it
-// differs from the text beyond white space; Esc gives the edit up. Optionally shows the text through
+// A plan text shown as ordinary text that turns into a growing editor in place: a click starts
+// editing; leaving the editor ends it and hands over the trimmed draft when it differs from the text
+// beyond white space; Esc gives the edit up. Optionally shows the text through
 // a presentation, an add button that starts a new line, and a problem line with "Try Again".
 class InlineEditableText : public QWidget {
     Q_OBJECT

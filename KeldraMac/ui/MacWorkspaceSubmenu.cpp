@@ -47,7 +47,7 @@ QMenu* MacWorkspaceSubmenu::addTo(QMenu& menu) const
         return submenu;
     submenu->addSeparator();
     for (const WorkspaceItem& workspace : offered)
-        add(workspace.name, currentWorkspaceId == workspace.id, {.colour = workspaceColor(workspace.color), .side = 8, .gap = 10},
+        add(workspace.name, currentWorkspaceId == workspace.id, {.colour = workspaceColor(workspace.color), .side = 12, .gap = 6},
             workspace.id);
     return submenu;
 }

@@ -121,6 +121,8 @@ Palette::Palette()
         Color::adaptive(Color::fromHex(0xF5F5F4), 0xA8A29E, 0.12),
         Color(Color::fromHex(0x3D5A4E)),
         Color(Color::fromHex(0x344A40)),
+        Color::adaptive(Color::fromHex(0x171717), 0xF3EFEA),
+        Color::adaptive(Color::fromHex(0xFBF6F4), 0x241F1D),
     }}
 {
 }
@@ -308,6 +310,16 @@ QColor Palette::mutedInk()
 QColor Palette::rose()
 {
     return currentColor(Entry::rose);
+}
+
+QColor Palette::strongInk()
+{
+    return currentColor(Entry::strongInk);
+}
+
+QColor Palette::taskPanel()
+{
+    return currentColor(Entry::taskPanel);
 }
 
 QColor Palette::deepInk()

@@ -11,7 +11,7 @@ namespace keldra {
 // Built once on first use and never changed.
 class Palette {
 public:
-    static constexpr std::size_t count = 109;
+    static constexpr std::size_t count = 111;
 
     static const Palette& shared();
     const Color& operator[](std::size_t index) const;
@@ -93,6 +93,10 @@ public:
         static constexpr std::size_t amberInk = badgeText;
         static constexpr std::size_t blueWash = blueTint;
         static constexpr std::size_t deepViolet = 78;
+        // The task screens' strong ink and panel, a shade off primaryText and panelBackground in
+        // the dark.
+        static constexpr std::size_t strongInk = 109;
+        static constexpr std::size_t taskPanel = 110;
     };
 
     // Each named entry's colour in the current appearance.
@@ -163,6 +167,8 @@ public:
     static QColor softOrange();
     static QColor danger();
     static QColor rose();
+    static QColor strongInk();
+    static QColor taskPanel();
 
     // The notebook and block views' names for entries above.
     static QColor warmPanelBackground();  // panelBackground

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QPointer>
 #include <QShortcut>
 
 namespace keldra {
@@ -61,14 +62,22 @@ PlanPrimaryButton::PlanPrimaryButton(const QString& title, std::optional<QString
         for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
             auto* shortcut = new QShortcut(keys, this);
             shortcut->setContext(Qt::WindowShortcut);
-            connect(shortcut, &QShortcut::activated, this, [this] {
-                if (QWidget::isEnabled() && QWidget::isVisible())
-                    click();
-            });
+            connect(shortcut, &QShortcut::activated, this, &PlanPrimaryButton::pressByKeys);
         }
     }
     connect(&Appearance::shared(), &Appearance::changed, this, &PlanPrimaryButton::restyle);
     applyState();
+}
+
+void PlanPrimaryButton::pressByKeys()
+{
+    if (!QWidget::isEnabled() || !QWidget::isVisible())
+        return;
+    const QPointer<PlanPrimaryButton> self(this);
+    setFocus(Qt::ShortcutFocusReason);
+    // The edit handed over may have remade the buttons or ended the press's reason.
+    if (self && QWidget::isEnabled() && QWidget::isVisible())
+        click();
 }
 
 void PlanPrimaryButton::setBusy(bool busy)

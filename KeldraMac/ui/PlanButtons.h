@@ -45,6 +45,9 @@ public:
     bool allowsPress() const { return allowed_; }
     void setAllowsPress(bool allowed);
     void setTitle(const QString& title);
+    // Ctrl+Return's press: the focus comes here first, as with a click, so that a text being
+    // edited elsewhere is handed over before the action runs.
+    void pressByKeys();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,7 +1,6 @@
 #include "work/WorkListViewModel.h"
 
 #include "core/Clock.h"
-#include "core/Console.h"
 #include "core/Detached.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -147,10 +146,8 @@ QCoro::Task<void> WorkListViewModel::followInput(WorkListViewModel* model, std::
                 break;
             model->receive(*input);
         }
-    } catch (const std::exception& error) {
-        if (!observation->cancelled)
-            printLine(lcApp, QtInfoMsg, QStringLiteral("[WorkList] The work list stopped following the database: ")
-                                            + QString::fromUtf8(error.what()));
+    } catch (const std::exception&) {
+        // A failed read ends the following quietly; the list keeps its last value.
     }
     observation->cancel = {};
 }

@@ -210,7 +210,7 @@ TEST_F(ActionDraftsTest, OpenDraftsAreCountedPerThread)
 TEST_F(ActionDraftsTest, ATasksDraftIsItsPreferredOneUnlessItsPlanHasSeveralActions)
 {
     const auto draftOf = [&](const char* taskId) -> std::optional<QString> {
-        const auto draft = ActionDrafts::taskDraft(QString::fromUtf8(taskId), database->dbQueue());
+        const auto draft = runTask(ActionDrafts::taskDraft(QString::fromUtf8(taskId), database->dbQueue()));
         return draft ? std::optional(draft->id) : std::nullopt;
     };
     add({.id = "d-archived", .updatedAt = "2026-12-17 12:00:00.000", .draftState = "archived", .taskId = "task-1"});
@@ -220,7 +220,7 @@ TEST_F(ActionDraftsTest, ATasksDraftIsItsPreferredOneUnlessItsPlanHasSeveralActi
     EXPECT_EQ(draftOf("task-1"), QStringLiteral("d-open"));
     add({.id = "d-only-archived", .draftState = "archived", .taskId = "task-2"});
     EXPECT_EQ(draftOf("task-2"), std::nullopt);
-    EXPECT_EQ(ActionDrafts::taskDraft(QStringLiteral("task-1"), nullptr), std::nullopt);
+    EXPECT_EQ(runTask(ActionDrafts::taskDraft(QStringLiteral("task-1"), nullptr)), std::nullopt);
 
     const auto plan = [&](const std::string& actions) {
         exec("DELETE FROM asset WHERE id = 'plan-1'");

@@ -17,6 +17,7 @@
 #include "tasks/TaskDueText.h"
 #include "tasks/TaskTabState.h"
 #include "tasks/TasksViewModel.h"
+#include "ui/Appearance.h"
 #include "ui/Motion.h"
 #include "ui/MotionPreference.h"
 #include "ui/Palette.h"
@@ -163,17 +164,41 @@ TEST_F(MacTaskDetailViewTest, ShowsTheTaskAndEditsItThroughTheTabsList)
 // The screen's inks and fills, and its marks drawn as symbols rather than characters.
 TEST_F(MacTaskDetailViewTest, DrawsInTheTaskInksWithSymbols)
 {
+    // The looks by value, light and dark: a text's ink, or a colour its box's style draws with.
+    struct Look {
+        const char* name;
+        bool isInk;
+        QRgb light;
+        QRgb dark;
+    };
+    const Look looks[] = {
+        {"task-detail-title", true, 0x171717, 0xF3EFEA},
+        {"task-detail-priority", true, 0xF43F5E, 0xF43F5E},
+        {"task-detail-properties", false, 0xFBF6F4, 0x241F1D},
+        {"task-detail-properties", false, 0xE0D0C7, 0x3B3430},
+        {"task-detail-divider", false, 0xE0D0C7, 0x3B3430},
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        auto drawn = shown();
+        ASSERT_TRUE(waitUntil([&] { return !labelText(*drawn, "task-detail-title").isEmpty(); }));
+        for (const Look& look : looks) {
+            SCOPED_TRACE(look.name);
+            const QColor wanted = QColor::fromRgb(dark ? look.dark : look.light);
+            auto* widget = drawn->findChild<QWidget*>(QString::fromLatin1(look.name));
+            ASSERT_TRUE(widget);
+            if (look.isInk)
+                EXPECT_EQ(widget->palette().color(QPalette::WindowText).name(), wanted.name());
+            else
+                EXPECT_TRUE(widget->styleSheet().contains(wanted.name())) << widget->styleSheet().toStdString();
+        }
+    }
+    Appearance::shared().setOverride(std::nullopt);
+
     auto view = shown();
     ASSERT_TRUE(waitUntil([&] { return !labelText(*view, "task-detail-title").isEmpty(); }));
-    const auto ink = [&](const char* name) {
-        return view->findChild<QLabel*>(QString::fromLatin1(name))->palette().color(QPalette::WindowText);
-    };
-    EXPECT_EQ(ink("task-detail-title"), Palette::primaryText());
-    EXPECT_EQ(ink("task-detail-priority"), Palette::rose()) << "a high priority";
     const auto styleOf = [&](const char* name) { return view->findChild<QWidget*>(QString::fromLatin1(name))->styleSheet(); };
-    EXPECT_TRUE(styleOf("task-detail-properties").contains(Palette::panelBackground().name()));
-    EXPECT_TRUE(styleOf("task-detail-properties").contains(Palette::border().name()));
-    EXPECT_TRUE(styleOf("task-detail-divider").contains(Palette::border().name()));
 
     for (const char* name : {"task-detail-close", "task-detail-more", "task-detail-start"}) {
         SCOPED_TRACE(name);
@@ -240,14 +265,14 @@ TEST_F(MacTaskDetailViewTest, CompletingEasesTheBoxAndTheTitle)
 
     box()->click();
     EXPECT_TRUE(motion::running(box(), "done"));
-    EXPECT_EQ(titleColour(), Palette::primaryText()) << "the run starts from the open look";
+    EXPECT_EQ(titleColour(), Palette::strongInk()) << "the run starts from the open look";
     ASSERT_TRUE(waitUntil([&] { return !motion::running(box(), "done"); }));
     EXPECT_EQ(titleColour(), Palette::faintInk());
 
     MotionPreference::shared().setOverride(true);
     box()->click();
     EXPECT_FALSE(motion::running(box(), "done"));
-    EXPECT_EQ(titleColour(), Palette::primaryText());
+    EXPECT_EQ(titleColour(), Palette::strongInk());
     MotionPreference::shared().setOverride(std::nullopt);
 }
 

@@ -374,6 +374,30 @@ TEST_F(PlanStepBackendTest, OwnWordsInsideTheirPauseAreSavedBeforeAWriteOrAQuit)
         << "the backend holds the words";
 }
 
+// Opening the draft takes the step away: an edit made just before still reaches the plan, before
+// the draft opens.
+TEST_F(PlanStepBackendTest, AnEditMadeJustBeforeOpeningTheDraftIsSaved)
+{
+    PlanStepModel::Inputs inputs = briefInputs();
+    inputs.existingAssetId = QStringLiteral("asset-demo-brief");
+    std::vector<std::size_t> patchesAtOpen;
+    inputs.onOpenDraft = [&](const QString&) {
+        patchesAtOpen.push_back(planPatches().size());
+        // The host shows the draft in the step's place.
+        QTimer::singleShot(0, [this] { models.clear(); });
+    };
+    models.push_back(std::make_unique<PlanStepModel>(inputs, PlanStepModel::Dependencies{client, manager}));
+    PlanStepModel& model = *models.back();
+    test::runTask(model.load());
+    ASSERT_EQ(model.primaryTitle(), QStringLiteral("Open"));
+    model.commitInstruction(QStringLiteral("Two pages"));
+    model.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return !patchesAtOpen.empty(); }));
+    EXPECT_EQ(patchesAtOpen, std::vector<std::size_t>{1u}) << "the draft opened before the edit was saved";
+    ASSERT_TRUE(waitUntil([&] { return models.empty(); }));
+    EXPECT_EQ(planPatches(), std::vector<std::string>{R"({"steps":{"act-demo-brief":{"instruction":"Two pages"}}})"});
+}
+
 TEST_F(PlanStepBackendTest, AFailedSaveIsKeptAndRetried)
 {
     PlanStepModel& model = loaded();
@@ -457,16 +481,22 @@ TEST_F(PlanStepBackendTest, AStoppedWriteCanBeWrittenAgainAndAFailedStopSaysSo)
     EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(PlanStepBackendTest, AStopBeforeTheWriteIsAnsweredIsSentOnceItIs)
+// Stop sends the cancel at the tap, even while the write's own request is still unanswered.
+TEST_F(PlanStepBackendTest, AStopIsSentAtTheTapWhileTheWriteIsUnanswered)
 {
+    const std::string write = "/api/private/mobile/assets/generate";
     PlanStepModel& model = loaded();
-    server->failNext("POST", "/api/private/mobile/assets/generate", devserver::Fault{std::chrono::milliseconds(500)});
+    server->failNext("POST", write, devserver::Fault{std::chrono::minutes(2)});
     model.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return model.writingAssetId().has_value(); }));
+    const std::string cancel = "/api/private/mobile/assets/" + model.writingAssetId()->toStdString() + "/cancel";
     model.stopWriting();
-    ASSERT_TRUE(waitUntil([&] { return !model.isExecutingAction(); }, std::chrono::seconds(30)));
-    EXPECT_TRUE(model.wasStopped());
-    EXPECT_FALSE(model.loadError()) << "the asset the stop names exists by then";
-    EXPECT_EQ(requestCount("POST", "/api/private/mobile/assets/generate"), 1u);
+    // The write is held for minutes: only a cancel sent at the tap arrives within the wait.
+    ASSERT_TRUE(waitUntil([&] { return requestCount("POST", cancel) == 1; }));
+    // Not yet known to the backend, the asset can't be stopped; the write goes on.
+    ASSERT_TRUE(waitUntil([&] { return model.loadError().has_value(); }));
+    EXPECT_EQ(model.loadError(), QStringLiteral("Keldra couldn't stop it. Try again."));
+    EXPECT_TRUE(model.isExecutingAction());
 }
 
 TEST_F(PlanStepBackendTest, ARefusedWriteShowsTheBackendsWords)
@@ -542,6 +572,34 @@ TEST_F(PlanStepBackendTest, AStepInAnActionSurfaceFollowsItAndSavesAsTheTasksOwn
     EXPECT_EQ(server->requests("PATCH", "/api/private/mobile/tasks/task-demo-1/step").front().body,
               R"({"stance":{"option":"Direct"}})");
     EXPECT_TRUE(planPatches().empty()) << "an embedded step is no step of the plan";
+}
+
+// A failed proposal is asked for again only when the surface becomes ready anew, not on each of its
+// changes.
+TEST_F(PlanStepBackendTest, AnEmbeddedStepAsksForStancesAgainOnlyWhenItsSurfaceIsReadyAnew)
+{
+    const std::string stances = "/api/private/mobile/tasks/task-demo-1/operationalization/stances";
+    std::unique_ptr<PlanStepSurface> surface = ActionStepSurface::forPlanStep(
+        client, manager, QStringLiteral("task-demo-1"), QStringLiteral("act-demo-email"), QStringLiteral("Reply to Dana"));
+    PlanStepModel::Inputs inputs;
+    inputs.taskId = QStringLiteral("task-demo-1");
+    inputs.action = {QStringLiteral("task-demo-1"), TaskActionType::email, QStringLiteral("Reply to Dana"), std::nullopt,
+                     std::nullopt};
+    inputs.mini = surface.get();
+    PlanStepModel& model = loaded(inputs);
+    server->failNext("POST", stances, devserver::Fault{{}, 500});
+    test::runTask(surface->load());
+    ASSERT_TRUE(waitUntil([&] { return requestCount("POST", stances) == 1 && !model.stanceLoading(); }));
+    EXPECT_TRUE(model.stanceOptions().empty());
+    for (int change = 0; change < 3; ++change)
+        emit surface->changed();
+    EXPECT_FALSE(model.stanceLoading()) << "asked again while the surface stayed ready";
+    ASSERT_TRUE(waitUntil([&] { return !model.stanceLoading(); }));
+    EXPECT_EQ(requestCount("POST", stances), 1u);
+
+    test::runTask(surface->load());
+    ASSERT_TRUE(waitUntil([&] { return !model.stanceOptions().empty(); }));
+    EXPECT_EQ(requestCount("POST", stances), 2u);
 }
 
 TEST_F(PlanStepBackendTest, AStepGoneMidWriteStopsFollowingItsRow)

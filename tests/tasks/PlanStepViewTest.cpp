@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <nlohmann/json.hpp>
+
 namespace keldra {
 namespace {
 
@@ -183,19 +185,32 @@ TEST_F(PlanStepViewTest, TheCodebaseSectionShowsOnlyForAStepThatMayLookAtTheCode
     EXPECT_EQ(host.asked[0].kindName, QStringLiteral("design"));
 }
 
-TEST_F(PlanStepViewTest, AnEditorKeepsCtrlReturnAndCommitsTrimmed)
+// Inside an editor, Ctrl+Return still writes the step, from the words shown: as a click on Write
+// would, it ends the edit first. Ctrl+E is no key of the text's.
+TEST_F(PlanStepViewTest, CtrlReturnInAnEditorWritesFromTheWordsShown)
 {
+    const std::string plan = "/api/private/mobile/tasks/task-demo-1/plan";
+    const std::string write = "/api/private/mobile/assets/generate";
     auto view = shown(test::briefInputs());
     ASSERT_TRUE(waitUntil([&] { return button(*view, "step-primary") != nullptr; }));
     auto* instruction = view->findChild<InlineEditableText*>(QStringLiteral("step-instruction"));
+    instruction->setFocus();
+    QTest::keyClick(instruction, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_FALSE(instruction->isEditing()) << "Ctrl+E started an edit";
+
     instruction->startEditing();
     instruction->editor()->setPlainText(QStringLiteral("  A page with numbers \n"));
     QTest::keyClick(instruction->editor(), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_FALSE(view->model().isExecutingAction()) << "the editor took Ctrl+Return";
+    ASSERT_TRUE(waitUntil([&] { return !server->requests("POST", write).empty(); })) << "the editor kept Ctrl+Return";
+    // The committed text shows anew, outside the editor.
     EXPECT_EQ(view->model().editedInstruction(), QStringLiteral("A page with numbers"));
-    ASSERT_TRUE(waitUntil([&] { return !server->requests("PATCH", "/api/private/mobile/tasks/task-demo-1/plan").empty(); }));
-    EXPECT_EQ(server->requests("PATCH", "/api/private/mobile/tasks/task-demo-1/plan").front().body,
+    for (const InlineEditableText* text : view->findChildren<InlineEditableText*>(QStringLiteral("step-instruction")))
+        EXPECT_FALSE(text->isVisibleTo(view.get()) && text->isEditing());
+    ASSERT_EQ(server->requests("PATCH", plan).size(), 1u);
+    EXPECT_EQ(server->requests("PATCH", plan).front().body,
               R"({"steps":{"act-demo-brief":{"instruction":"A page with numbers"}}})");
+    EXPECT_EQ(nlohmann::json::parse(server->requests("POST", write).front().body)["prompt"]["instruction"],
+              "A page with numbers");
 }
 
 TEST(InlineEditableTextTest, OnlyAChangeBeyondWhiteSpaceIsCommitted)
@@ -450,6 +465,8 @@ TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)
     focused->setFocus();
     EXPECT_EQ(button(*step, "step-primary")->text(), QStringLiteral("Open")) << "the plan knows the step's draft";
     QTest::keyClick(focused, Qt::Key_Return, Qt::ControlModifier);
+    // The own words typed above are saved first.
+    ASSERT_TRUE(waitUntil([&] { return !openedDrafts.empty(); }));
     EXPECT_EQ(openedDrafts, std::vector<QString>{QStringLiteral("asset-demo-brief")});
 
     // A click on a part of the step that takes no focus of its own, such as a label, makes it the
@@ -463,7 +480,7 @@ TEST_F(PlanStepViewTest, AStepOfThePlanOpensUnderItsRowAndKeepsItsState)
     QTest::mouseClick(label, Qt::LeftButton);
     ASSERT_TRUE(QApplication::focusWidget() == step || step->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(openedDrafts.size(), 2u);
+    EXPECT_TRUE(waitUntil([&] { return openedDrafts.size() == 2u; }));
 
     plan.setStep(QStringLiteral("act-demo-email"), false);
     EXPECT_FALSE(step->isShortcutScopedToStep());

@@ -139,10 +139,13 @@ TEST_F(TaskPlanViewTest, ShowsTheSkeletonThenTheWrittenPlanRecommendedFirst)
     auto* why = view.findChild<InlineEditableText*>(QStringLiteral("plan-why"));
     ASSERT_TRUE(why);
     view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     why->startEditing();
     auto* editor = why->findChild<QPlainTextEdit*>();
     editor->setPlainText(QStringLiteral("Soon\n\n  Late otherwise  "));
-    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    // Leaving the editor ends the edit.
+    editor->clearFocus();
     ASSERT_TRUE(waitUntil([&] { return backend.server().requests("PATCH", "/api/private/mobile/tasks/t1/plan").size() == 2; }));
     const auto patches = backend.server().requests("PATCH", "/api/private/mobile/tasks/t1/plan");
     EXPECT_EQ(patches[0].body, R"({"header":{"importance":"Soon"}})");

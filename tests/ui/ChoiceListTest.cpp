@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,6 +25,26 @@ QPushButton* focusedRow()
     auto* row = qobject_cast<QPushButton*>(QApplication::focusWidget());
     return row && row->isVisible() ? row : nullptr;
 }
+
+// Records the keys that reach the window from the list inside it.
+class KeyCatcher : public QObject {
+public:
+    explicit KeyCatcher(std::vector<int>& keys)
+        : keys_(keys)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys_.push_back(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+
+private:
+    std::vector<int>& keys_;
+};
 
 // A list of the two stances in a window of its own, recording the picks it reports.
 class ChoiceListTest : public ::testing::Test {
@@ -64,6 +85,29 @@ TEST_F(ChoiceListTest, ThePickedRowKeepsTheFocusWhenTheRowsAreMadeAgain)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(focusedRow());
     EXPECT_EQ(focusedRow()->accessibleName(), "Collaborative");
+}
+
+// The list takes no keys of its own: an arrow on the picked row neither moves nor saves the pick,
+// and reaches the view under the list.
+TEST_F(ChoiceListTest, ArrowKeysPassToTheViewUnderTheList)
+{
+    std::vector<int> reached;
+    KeyCatcher catcher(reached);
+    window.installEventFilter(&catcher);
+    show(QStringLiteral("direct"));
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+    QPushButton* direct = list->findChildren<QPushButton*>(QStringLiteral("stance-option")).at(0);
+    direct->setFocus();
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}) {
+        SCOPED_TRACE(key);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        EXPECT_EQ(QApplication::focusWidget(), direct);
+        EXPECT_TRUE(direct->isChecked());
+    }
+    EXPECT_TRUE(picks.empty());
+    EXPECT_EQ(reached, (std::vector<int>{Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}));
 }
 
 // Assistive tools see the choices as buttons, the chosen one selected, and their toggle picks as a

@@ -31,13 +31,15 @@ TEST(PaletteTest, EntriesKeepTheirLightAndDarkValues)
         {64, Color::fromHex(0xF43F5E), Color::fromHex(0xF43F5E)},
         {17, Color::fromHex(0xFBF6F4), Color::fromHex(0x24201D)},
         {34, Color::fromHex(0x171717), Color::fromHex(0xF3EEEA)},
+        {109, Color::fromHex(0x171717), Color::fromHex(0xF3EFEA)},
+        {110, Color::fromHex(0xFBF6F4), Color::fromHex(0x241F1D)},
     };
     for (const Entry& entry : entries) {
         SCOPED_TRACE(entry.index);
         EXPECT_EQ(Palette::shared()[entry.index].light(), entry.light);
         EXPECT_EQ(Palette::shared()[entry.index].dark(), entry.dark);
     }
-    EXPECT_EQ(Palette::count, 109u) << "entries 0 to 108";
+    EXPECT_EQ(Palette::count, 111u) << "entries 0 to 110";
     EXPECT_THROW(Palette::shared()[Palette::count], std::out_of_range);
 }
 
@@ -113,6 +115,8 @@ TEST(PaletteTest, NamedColoursAreTheirEntriesInBothAppearances)
         {&Palette::tertiaryLabel, 8},
         {&Palette::systemGreen, 11},
         {&Palette::rose, 64},
+        {&Palette::strongInk, 109},
+        {&Palette::taskPanel, 110},
     };
     std::set<std::size_t> positions;
     for (const bool dark : {false, true}) {

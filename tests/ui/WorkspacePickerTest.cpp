@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace keldra {
@@ -174,8 +175,25 @@ TEST(WorkspacePickerTest, TheChosenEntryEndsInACheckMark)
     EXPECT_EQ(selected, QString("w2"));
 }
 
-// The menu in both appearances: every entry draws its text, and each workspace's entry its dot.
-void expectEntriesDrawn(QMenu& menu, const QString& name)
+// The span, in points, of a row's pixels in the dot's own colour: the dot's diameter.
+int dotSpan(const QImage& shot, const QRect& row, const QColor& dot)
+{
+    const qreal scale = shot.devicePixelRatio();
+    int left = shot.width(), right = -1;
+    for (int y = int(row.top() * scale); y <= int(row.bottom() * scale); ++y) {
+        for (int x = int(row.left() * scale); x <= int(row.right() * scale); ++x) {
+            if (shot.pixelColor(x, y).rgb() == dot.rgb()) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right < left ? 0 : qRound((right - left + 1) / scale);
+}
+
+// The menu in both appearances: every entry draws its text, and each workspace's entry its dot,
+// `dotSide` points across.
+void expectEntriesDrawn(QMenu& menu, const QString& name, int dotSide)
 {
     const std::map<QString, QColor> dots{{QStringLiteral("Launch"), QColor(0x16, 0xA3, 0x4A)},
                                          {QStringLiteral("Hiring"), QColor(0x5A, 0x7B, 0xCF)}};
@@ -196,6 +214,8 @@ void expectEntriesDrawn(QMenu& menu, const QString& name)
             EXPECT_GT(test::pixelsUnlike(shot, row, shot.pixelColor(row.topLeft())), 0) << entry;
             if (const auto dot = dots.find(title); dot != dots.end()) {
                 EXPECT_LT(test::pixelsUnlike(shot, row, dot->second), row.width() * row.height()) << entry << " shows its dot";
+                // The dot's own colour fills all but its rim, which blends into the row.
+                EXPECT_EQ(dotSpan(shot, row, dot->second), dotSide - 2) << entry;
             }
         }
     }
@@ -209,14 +229,14 @@ TEST(WorkspacePickerTest, MenuScreenshots)
     QMenu menu;
     dropdown.buildMenu(menu);
     menu.adjustSize();
-    expectEntriesDrawn(menu, QStringLiteral("workspace-dropdown-menu"));
+    expectEntriesDrawn(menu, QStringLiteral("workspace-dropdown-menu"), 8);
     MacWorkspaceSubmenu submenu{{coloured("w1", "Launch", "#16A34A"), coloured("w2", "Hiring", "#5A7BCF"),
                                  coloured("w3", "Product launch review", "#B85520")},
                                 QStringLiteral("w1"), {}};
     QMenu host;
     QMenu* added = submenu.addTo(host);
     added->adjustSize();
-    expectEntriesDrawn(*added, QStringLiteral("workspace-submenu"));
+    expectEntriesDrawn(*added, QStringLiteral("workspace-submenu"), 12);
     // The current workspace is the checked entry, its mark at the row's end; the others are not.
     QList<bool> checked;
     for (QAction* action : added->actions())

@@ -1,7 +1,10 @@
 #include "WorkDatabase.h"
 #include "WorkFixtures.h"
 
+#include "storage/ValueObservation.h"
+#include "support/OutputCapture.h"
 #include "support/RunTask.h"
+#include "work/WorkInput.h"
 #include "work/WorkListViewModel.h"
 
 #include <QCoroTimer>
@@ -90,6 +93,25 @@ TEST(WorkListViewModelTest, StoppedItFollowsAgainWhenStartedAndReleasedItEndsQui
     released.reset();
     insertAsset(*database, "after-release", "memo");
     ASSERT_TRUE(waitUntil([&] { return holds(fixture.model, "after-release"); }));
+}
+
+// A read that fails ends the following without a word; the list keeps what it had.
+TEST(WorkListViewModelTest, AFailedReadEndsTheFollowingSilently)
+{
+    const auto database = test::freshWorkDatabase();
+    insertAsset(*database, "memo", "memo");
+    test::OutputCapture output;
+    ModelFixture fixture;
+    fixture.model.start(database);
+    ASSERT_TRUE(waitUntil([&] { return holds(fixture.model, "memo"); }));
+    // The same read on the same pool fails with the model's.
+    ValueObservation<WorkInput> same(database->dbQueue(), &fetchWorkInput);
+    runTask(same.next());
+    database->dbQueue()->close();
+    EXPECT_ANY_THROW(runTask(same.next()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(output.linesStartingWith(QStringLiteral("[WorkList]")), QStringList());
+    EXPECT_TRUE(holds(fixture.model, "memo"));
 }
 
 TEST(WorkListViewModelTest, TheRuntimeAndTheClockRebuildWithoutTheDatabase)

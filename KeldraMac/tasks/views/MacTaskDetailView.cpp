@@ -307,7 +307,7 @@ QWidget* MacTaskDetailView::missing()
     auto* column = new QVBoxLayout(state);
     column->setSpacing(8);
     column->addWidget(symbol(QStringLiteral("checkmark.square"), 28, Palette::accent(), state), 0, Qt::AlignHCenter);
-    column->addWidget(text(tr("Task not found"), Fonts::named(QStringLiteral("Charter-Bold"), 15), Palette::primaryText(), state),
+    column->addWidget(text(tr("Task not found"), Fonts::named(QStringLiteral("Charter-Bold"), 15), Palette::strongInk(), state),
                       0, Qt::AlignHCenter);
     column->addWidget(text(tr("This task may have been deleted."), Fonts::system(13), Palette::faintInk(), state), 0,
                       Qt::AlignHCenter);
@@ -369,7 +369,7 @@ QWidget* MacTaskDetailView::titleRow(const TaskItem& task, QWidget* parent)
     line->addWidget(box, 0, Qt::AlignTop);
     QFont serif = Fonts::named(QStringLiteral("Charter-Bold"), 22);
     serif.setStrikeOut(task.isCompleted);
-    auto* title = text(plainTextFromMarkdown(task.title), serif, task.isCompleted ? Palette::faintInk() : Palette::primaryText(), row);
+    auto* title = text(plainTextFromMarkdown(task.title), serif, task.isCompleted ? Palette::faintInk() : Palette::strongInk(), row);
     title->setObjectName(QStringLiteral("task-detail-title"));
     title->setWordWrap(true);
     line->addWidget(title, 1);
@@ -381,7 +381,7 @@ QWidget* MacTaskDetailView::titleRow(const TaskItem& task, QWidget* parent)
         motion::animate(box, "done", motion::standard, Easing::easeInOut(), [box, title, from = *from, to](qreal progress) {
             const qreal done = motion::between(from, to, progress);
             box->setShownDone(done);
-            setTaskTitleColour(*title, motion::between(Palette::primaryText(), Palette::faintInk(), done));
+            setTaskTitleColour(*title, motion::between(Palette::strongInk(), Palette::faintInk(), done));
         });
     }
     return row;
@@ -392,7 +392,7 @@ QWidget* MacTaskDetailView::properties(const TaskItem& task, QWidget* parent)
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("task-detail-properties"));
     box->setStyleSheet(QStringLiteral("#task-detail-properties { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                           .arg(Palette::panelBackground().name(), Palette::border().name()));
+                           .arg(Palette::taskPanel().name(), Palette::border().name()));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);

@@ -2,6 +2,7 @@
 
 #include "actions/ActionDrafts.h"
 #include "app/AppState.h"
+#include "core/Detached.h"
 #include "tasks/TaskFlowRouter.h"
 #include "tasks/views/TaskFlowHost.h"
 #include "ui/LayoutItems.h"
@@ -43,29 +44,35 @@ void MacTaskFlowNavigation::showEvent(QShowEvent* event)
     if (checkStarted_)
         return;
     checkStarted_ = true;
-    QMetaObject::invokeMethod(this, [this] { check(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { detach(this, [this](Bound bound) { return bound(check()); }, QStringLiteral("MacTaskFlowNavigation")); },
+        Qt::QueuedConnection);
 }
 
-void MacTaskFlowNavigation::check()
+QCoro::Task<void> MacTaskFlowNavigation::check()
 {
-    if (openExistingDraft())
-        return;
+    auto opening = openExistingDraft();
+    if (co_await Bound(this)(std::move(opening)))
+        co_return;
     showFlow(viewHint_ == MacViewHint::plan);
 }
 
-bool MacTaskFlowNavigation::openExistingDraft() const
+// The draft is read off the main thread; whatever the read finds reaches the tab only through the
+// guarded re-pointing, which does nothing once the tab shows something else.
+QCoro::Task<bool> MacTaskFlowNavigation::openExistingDraft()
 {
     if (tabId_.isEmpty() || viewHint_ == MacViewHint::plan)
-        return false;
-    const std::shared_ptr<DatabasePool> pool = env_.databasePool();
+        co_return false;
+    std::shared_ptr<DatabasePool> pool = env_.databasePool();
     if (!pool)
-        return false;
-    const std::optional<ActionDraft> draft = ActionDrafts::taskDraft(taskId_, pool);
+        co_return false;
+    auto reading = ActionDrafts::taskDraft(taskId_, std::move(pool));
+    const std::optional<ActionDraft> draft = co_await Bound(this)(std::move(reading));
     if (!draft)
-        return false;
+        co_return false;
     const QString title = draft->title.isEmpty() ? QStringLiteral("Draft") : draft->title;
-    return env_.appState.retargetTab(tabId_, MacSection::tasks, taskId_, MacSection::write, draft->id, title,
-                                     MacViewHint::default_);
+    co_return env_.appState.retargetTab(tabId_, MacSection::tasks, taskId_, MacSection::write, draft->id, title,
+                                        MacViewHint::default_);
 }
 
 void MacTaskFlowNavigation::showFlow(bool hasExistingPlan)

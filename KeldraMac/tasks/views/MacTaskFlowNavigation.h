@@ -3,6 +3,7 @@
 #include "app/MacViewEnvironment.h"
 #include "core/MacViewHint.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QWidget>
 
@@ -36,7 +37,7 @@ public:
     TaskFlowHost* flow() const { return flow_; }
 
     // True when it re-pointed the tab at the task's draft.
-    bool openExistingDraft() const;
+    QCoro::Task<bool> openExistingDraft();
     // The tab's state, which keeps the plan steps the user opened; set before the view is shown.
     void setTabState(TaskTabState* state) { tabState_ = state; }
 
@@ -44,7 +45,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void check();
+    QCoro::Task<void> check();
     void showFlow(bool hasExistingPlan);
     void openDraft(const QString& draftId) const;
     void finish() const;

@@ -237,7 +237,7 @@ bool PlanStepView::event(QEvent* event)
 void PlanStepView::keyPressEvent(QKeyEvent* event)
 {
     if (PlanPrimaryButton* primary = scopedShortcut_ && isWriteKeys(event) ? pressablePrimary() : nullptr) {
-        primary->click();
+        primary->pressByKeys();
         return;
     }
     QWidget::keyPressEvent(event);

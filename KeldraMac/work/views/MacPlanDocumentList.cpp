@@ -14,7 +14,7 @@ namespace keldra {
 
 namespace {
 
-// The menus open into the plan container of the tab that shows the plan.
+// A document's menu opens into the plan container of the tab that shows the plan.
 MacContainerOrigin menuOrigin(const AppState& state)
 {
     return state.activeTabId() ? MacContainerOrigin::tab(*state.activeTabId()) : MacContainerOrigin::workList();
@@ -47,7 +47,7 @@ void MacPlanDocumentList::openDocument(AppState& appState, const WorkAsset& docu
 }
 
 // A document's menu acts on the task's entry in the work list, so it is empty until the list has one;
-// from a tab, opening goes into the tab's plan container.
+// from a tab, opening goes into the tab's plan container. Linked work is the Work list's own.
 MacPlanDocumentList::Hooks MacPlanDocumentList::hooks(AppState& appState, const QString& taskId,
                                                       MacWorkMenuState& menuState,
                                                       const MacWorkMenuItems::Actions& actions, const Clock& clock)
@@ -72,7 +72,7 @@ MacPlanDocumentList::Hooks MacPlanDocumentList::hooks(AppState& appState, const 
         MacWorkMenuItems::fill(menu, WorkTarget{*entry, document}, *menus, {state, menuOrigin(*state), actions});
     };
     hooks.linkedMenu = [state, menus, actions](QMenu& menu, const WorkListItem& item) {
-        MacWorkMenuItems::fill(menu, WorkTarget{item, std::nullopt}, *menus, {state, menuOrigin(*state), actions});
+        MacWorkMenuItems::fill(menu, WorkTarget{item, std::nullopt}, *menus, {state, MacContainerOrigin::workList(), actions});
     };
     return hooks;
 }
