@@ -215,6 +215,29 @@ TEST_F(MacAssistantsSettingsViewTest, ChipsAreAsHighAsTheirTitles)
     }
     EXPECT_LE(chip(pane, QStringLiteral("other"))->height(), chip(pane, QStringLiteral("claude"))->height())
         << "the 12-point chip is no taller than a 13-point one";
+
+    // The chevron follows the title: its place, marked in a colour of its own, is right of every
+    // other drawn pixel.
+    QPushButton* other = chip(pane, QStringLiteral("other"));
+    QPixmap marker(other->iconSize());
+    marker.fill(QColor(255, 0, 0));
+    other->setIcon(QIcon(marker));
+    QImage image(other->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    other->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int markLeft = image.width();
+    int titleRight = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 2; x < image.width() - 2; ++x) {
+            const QColor c = QColor::fromRgba(image.pixel(x, y));
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                markLeft = std::min(markLeft, x);
+            else if (c.alpha() > 128 && c.lightness() < 100)
+                titleRight = std::max(titleRight, x);
+        }
+    }
+    ASSERT_LT(markLeft, image.width());
+    EXPECT_GT(markLeft, titleRight);
 }
 
 } // namespace

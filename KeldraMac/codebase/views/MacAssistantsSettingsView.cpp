@@ -49,8 +49,10 @@ void styleChip(QPushButton& chip, AssistantHost host, bool chosen)
                                       " color: %4; }")
                            .arg(fill, border, padding, Palette::label().name()));
     if (host == AssistantHost::other) {
-        chip.setIcon(Symbols::icon(chosen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), chevronSize,
-                                   Palette::label()));
+        const QString chevron = chosen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
+        const qreal ratio = chip.devicePixelRatioF();
+        chip.setIcon(QIcon(Symbols::pixmap(chevron, QRectF(0, 0, chevronSize, chevronSize), Symbols::Weight::semibold,
+                                           Palette::label(), ratio)));
         // In its own size: the style's default icon box would make this chip the tallest.
         chip.setIconSize(QSize(chevronSize, chevronSize));
     }
