@@ -155,6 +155,23 @@ TEST(SafeDecodeTest, ARejectedDateReachesTheRemoteLogWithoutItsText)
     }));
     EXPECT_EQ(remote->entries.value(0), QStringLiteral("SafeDecode|[SafeDecode] Reply — Field \"when\" failed to decode as Date: "
                                                        "dataCorrupted at \"when\": Cannot decode date: (withheld, 15 bytes)"));
+
+    // A whole reply that fails on it: the console line and its preview name it, the remote copy
+    // ends where it would begin.
+    RemoteLog::install(remote);
+    output.clear();
+    EXPECT_FALSE(SafeDecode::decode<Timestamp>(QByteArray("\"Dana's birthday\""), QStringLiteral("Reply")));
+    RemoteLog::install(nullptr);
+    ASSERT_EQ(reports(output).size(), 1);
+    EXPECT_TRUE(reports(output)[0].contains(QStringLiteral("Cannot decode date: Dana's birthday\nJSON preview: ")))
+        << qPrintable(reports(output)[0]);
+    EXPECT_TRUE(waitUntil([&] {
+        std::lock_guard lock(remote->mutex);
+        return remote->entries.size() == 2;
+    }));
+    EXPECT_TRUE(remote->entries.value(1).endsWith(QStringLiteral("Cannot decode date: (withheld, 17 bytes)")))
+        << qPrintable(remote->entries.value(1));
+    EXPECT_FALSE(remote->entries.value(1).contains(QStringLiteral("Dana")));
 }
 
 } // namespace

@@ -55,6 +55,21 @@ void SafeDecode::reportFailure(const QString& lead, const DecodingError& error)
                     + QStringLiteral("(withheld, %1 bytes)").arg(input.toUtf8().size()));
 }
 
+void SafeDecode::reportFailureWithPreview(const QString& lead, const DecodingError& error, const char* label,
+                                          const QByteArray& data, qsizetype previewBytes)
+{
+    const QString& input = error.quotedInput();
+    if (input.isEmpty()) {
+        reportWithPreview(lead + error.description(), label, data, previewBytes);
+        return;
+    }
+    const QString line = lead + error.descriptionWithInput();
+    const QString printed = label ? line + QStringLiteral("\n") + QLatin1String(label) + QStringLiteral(": ")
+                                  : line + QStringLiteral(": ");
+    printLine(lcApi, QtWarningMsg, printed + utf8Preview(data, previewBytes).value_or(QStringLiteral("<non-utf8>")));
+    logRemotely(line.chopped(input.size()) + QStringLiteral("(withheld, %1 bytes)").arg(data.size()));
+}
+
 bool SafeDecode::isListOfObjects(const json::Json& value)
 {
     return value.is_array() && std::all_of(value.begin(), value.end(), [](const json::Json& e) { return e.is_object(); });

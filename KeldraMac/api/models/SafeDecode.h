@@ -28,6 +28,9 @@ struct SafeDecode {
     // As report(), for a line ending in a decoding error: the console names an input the error
     // quotes (a rejected date, say), the remote copy only its size.
     static void reportFailure(const QString& lead, const DecodingError& error);
+    // As reportWithPreview() for such a line: the remote copy ends where the quoted input begins.
+    static void reportFailureWithPreview(const QString& lead, const DecodingError& error, const char* label,
+                                         const QByteArray& data, qsizetype previewBytes);
     // The first bytes of data as text; none when they are not valid UTF-8.
     static std::optional<QString> utf8Preview(const QByteArray& data, qsizetype bytes);
 
@@ -41,7 +44,7 @@ struct SafeDecode {
         try {
             parsed = json::parse(data);
         } catch (const DecodingError& error) {
-            reportDecodeFailure<T>(context, error.description(), data);
+            reportDecodeFailure<T>(context, error, data);
             return std::nullopt;
         }
         return decodeParsed<T>(parsed, context, [&] { return data; });
@@ -142,10 +145,10 @@ struct SafeDecode {
     static bool isListOfObjects(const json::Json& value);
 
     template <class T>
-    static void reportDecodeFailure(const QString& context, const QString& description, const QByteArray& data)
+    static void reportDecodeFailure(const QString& context, const DecodingError& error, const QByteArray& data)
     {
-        reportWithPreview(QStringLiteral("[SafeDecode] %1 — Failed to decode %2: %3").arg(context, typeName<T>(), description),
-                          "JSON preview", data, 500);
+        reportFailureWithPreview(QStringLiteral("[SafeDecode] %1 — Failed to decode %2: ").arg(context, typeName<T>()), error,
+                                 "JSON preview", data, 500);
     }
 
     template <class T, class Preview>
@@ -154,7 +157,7 @@ struct SafeDecode {
         try {
             return json::JsonCoder<T>::decode(parsed);
         } catch (const DecodingError& error) {
-            reportDecodeFailure<T>(context, error.description(), preview());
+            reportDecodeFailure<T>(context, error, preview());
         }
         return std::nullopt;
     }
@@ -175,9 +178,9 @@ struct SafeDecode {
             try {
                 values.push_back(json::JsonCoder<T>::decode(parsed[index]));
             } catch (const DecodingError& error) {
-                reportWithPreview(QStringLiteral("[SafeDecode] %1 — Array[%2] failed to decode as %3: %4")
-                                      .arg(context, QString::number(index), typeName<T>(), error.description()),
-                                  "Element preview", json::serialize(parsed[index]), 300);
+                reportFailureWithPreview(QStringLiteral("[SafeDecode] %1 — Array[%2] failed to decode as %3: ")
+                                             .arg(context, QString::number(index), typeName<T>()),
+                                         error, "Element preview", json::serialize(parsed[index]), 300);
             }
         }
         return values;
