@@ -273,7 +273,8 @@ QCoro::Task<void> MemoriesViewModel::follow(QPointer<MemoriesViewModel> model, s
             exited();
             co_return;
         }
-        if (observation->values.commitsSeen() < model->ownCommit_)
+        const std::uint64_t seen = observation->values.commitsSeen();
+        if (seen < model->ownCommit_)
             continue;
         const Timestamp now = observation->clock.now();
         QFuture<std::vector<MemoryItem>> converting = QtConcurrent::run([rows, now] {
@@ -284,6 +285,9 @@ QCoro::Task<void> MemoriesViewModel::follow(QPointer<MemoriesViewModel> model, s
             exited();
             co_return;
         }
+        // A write of the list's own while the rows became items: the value after it shows it.
+        if (seen < model->ownCommit_)
+            continue;
         model->applyResult(std::move(items), static_cast<qsizetype>(rows->size()));
     }
 }
