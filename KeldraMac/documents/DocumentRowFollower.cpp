@@ -217,8 +217,10 @@ QCoro::Task<void> DocumentRowFollower::observe(std::shared_ptr<AppDatabase> data
         }
         if (!value)
             co_return;
-        if (*value)
+        if (*value) {
+            ++observedRows_;
             applyAssetRow(**value);
+        }
     }
 }
 
@@ -227,11 +229,14 @@ QCoro::Task<void> DocumentRowFollower::rereadAfterCatchUp(std::shared_ptr<AppDat
     std::optional<AssetRecord> row;
     std::exception_ptr failure;
     const Bound bound(this);
+    const quint64 observedBefore = observedRows_;
     co_await bound(keepingFailure(readDocumentRow(database, assetId_.toUtf8(), row), failure));
     // Marked only now: a row read before the detail arrived may still be on its way, and while
     // caught up it would show as an empty document rather than one still loading.
     state().setDetailCaughtUp(true);
-    if (row && !failure)
+    // A row the observation applied meanwhile may be newer than this read (a save's echo, a change
+    // from elsewhere): it stays, and the observation brings whatever this read saw after it.
+    if (row && !failure && observedRows_ == observedBefore)
         applyAssetRow(*row);
     else
         state().setIsLoading(false);

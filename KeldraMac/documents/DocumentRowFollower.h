@@ -106,6 +106,8 @@ private:
     std::optional<QString> repositoryIdentity_;
     std::shared_ptr<DraftJournal> journal_;
     bool journalRead_ = false;
+    // Rows the observation applied: a reread that one overtook is older than what shows.
+    quint64 observedRows_ = 0;
     // Held while this screen follows the document: the start's sender leaves its entry alone.
     std::shared_ptr<void> takenUp_;
     bool awaitingRelease_ = false;
