@@ -32,14 +32,20 @@ QString fromUnicode(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-// Qt's C locale (LANG=C.UTF-8) is named "C", which ICU knows by no data of its own: its words came
-// from the default locale but its plural rules from the root, which has only "other" ("1 years").
-// ICU's own name for the POSIX locale keeps English words with English plurals.
 icu::Locale icuLocale(const QLocale& locale)
+{
+    return icu::Locale(locale.name().toUtf8().constData());
+}
+
+// For texts that count: Qt's C locale (LANG=C.UTF-8) is named "C", which ICU knows by no data of
+// its own, so its words came from the default locale but its plural rules from the root, which
+// has only "other" ("1 years"). ICU's POSIX locale keeps English words with English plurals; the
+// C locale's dates and times keep their own patterns.
+icu::Locale countingLocale(const QLocale& locale)
 {
     if (locale.language() == QLocale::C)
         return icu::Locale("en_US_POSIX");
-    return icu::Locale(locale.name().toUtf8().constData());
+    return icuLocale(locale);
 }
 
 UDate icuDate(Timestamp instant)
@@ -170,7 +176,7 @@ QString relativeInLargestUnit(std::chrono::seconds offset, const QLocale& locale
         }
     }
     UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, style, UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::RelativeDateTimeFormatter formatter(countingLocale(locale), nullptr, style, UDISPCTX_CAPITALIZATION_NONE, status);
     if (U_FAILURE(status))
         return QString();
     icu::UnicodeString text;
@@ -238,7 +244,7 @@ QString relativeDuration(std::chrono::seconds offset, const QLocale& locale)
         // Each measure owns the unit it is made with.
         measures.emplace_back(icu::Formattable(int64_t(amount)), units[index].make(status), status);
     }
-    icu::MeasureFormat formatter(icuLocale(locale), UMEASFMT_WIDTH_WIDE, status);
+    icu::MeasureFormat formatter(countingLocale(locale), UMEASFMT_WIDTH_WIDE, status);
     icu::UnicodeString text;
     icu::FieldPosition position;
     if (U_SUCCESS(status))
