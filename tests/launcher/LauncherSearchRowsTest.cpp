@@ -171,6 +171,9 @@ TEST(LauncherSearchRowsTest, AnEmailsSubjectAndSnippetShowAsTheyAre)
     EXPECT_EQ(drawnEmail(QString(), QStringLiteral("x")), drawnEmail(QStringLiteral("(no subject)"), QStringLiteral("x")));
     EXPECT_NE(drawnEmail(QStringLiteral("Hi"), QStringLiteral("a      b")), drawnEmail(QStringLiteral("Hi"), QStringLiteral("a b")))
         << "the snippet is shown unchanged";
+    const QString words = QStringLiteral("word ").repeated(80).trimmed();
+    EXPECT_EQ(drawnEmail(QStringLiteral("Hi"), QString(words).replace(u' ', u'\n')), drawnEmail(QStringLiteral("Hi"), words))
+        << "a line break reads as a space, also where the line is cut";
     Appearance::shared().setOverride(std::nullopt);
 }
 

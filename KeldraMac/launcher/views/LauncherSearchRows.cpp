@@ -89,8 +89,11 @@ void drawText(QPainter& painter, const QRect& rect, const QString& text, const Q
 {
     painter.setFont(font);
     painter.setPen(color);
-    // The text as it is, on one line: a line break reads as a space, a run of spaces stays.
-    painter.drawText(rect, flags | Qt::TextSingleLine, QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+    // The text as it is, on one line: a line break reads as a space, a run of spaces stays. The
+    // breaks become spaces before the cut, which would measure them as nothing.
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    painter.drawText(rect, flags | Qt::TextSingleLine, QFontMetrics(font).elidedText(line, Qt::ElideRight, rect.width()));
 }
 
 void drawTile(QPainter& painter, const QRect& tile, const LauncherKindTile& kind)
