@@ -8,8 +8,8 @@
 #include "core/Clock.h"
 #include "ui/AccessibilityHiding.h"
 #include "ui/Binding.h"
-#include "ui/LineLimitedLabel.h"
 #include "ui/FavoriteStarButton.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/Palette.h"
 #include "work/views/MacWorkCard.h"
 #include "work/views/MacWorkChildRow.h"
@@ -223,6 +223,10 @@ TEST(MacWorkCardTest, LongWordsGiveWayWithinTheCardAndShortOnesShowWhole)
     EXPECT_GE(documentStatus->width(), MacWorkRow::wordsWidth(*documentStatus)) << "a document's status shows whole";
     const auto* rowStatus = card->row()->findChild<WorkStatusLine*>();
     EXPECT_GT(rowStatus->width(), rowStatus->dot()->width()) << "the row's words get room beside the dot";
+    const auto* words = rowStatus->findChild<LineLimitedLabel*>(QStringLiteral("work-status-words"));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->fullText(), item.status.words);
+    EXPECT_TRUE(words->text().endsWith(u'\u2026')) << "words that give way end in an ellipsis: " << words->text().toStdString();
 }
 
 // Every symbol the work views draw by name is one the program carries.

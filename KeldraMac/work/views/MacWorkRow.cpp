@@ -209,11 +209,11 @@ QWidget* MacWorkRow::makeBottomLine(const WorkListItem& item)
 
 int MacWorkRow::wordsWidth(const WorkStatusLine& line)
 {
-    const auto* words = line.findChild<QLabel*>(QStringLiteral("work-status-words"));
+    const auto* words = line.findChild<LineLimitedLabel*>(QStringLiteral("work-status-words"));
     if (!words)
         return 0;
-    return line.layout()->spacing() + line.dot()->sizeHint().width() + words->fontMetrics().horizontalAdvance(words->text())
-        + 2;
+    return line.layout()->spacing() + line.dot()->sizeHint().width()
+        + words->fontMetrics().horizontalAdvance(words->fullText()) + 2;
 }
 
 QString MacWorkRow::relativeTime(Timestamp lastChange, Timestamp now)

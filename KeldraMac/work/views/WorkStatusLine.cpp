@@ -4,6 +4,7 @@
 #include "ui/Appearance.h"
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
+#include "ui/LineLimitedLabel.h"
 #include "ui/StatusDot.h"
 
 #include <QHBoxLayout>
@@ -35,10 +36,11 @@ WorkStatusLine::WorkStatusLine(WorkStatusResult status, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     dot_ = dot(status_, 8, this);
-    words_ = Labels::plainText(QStringLiteral("work-status-words"), Fonts::system(11, QFont::Medium), this);
-    words_->setText(shownText());
-    words_->setMinimumWidth(0);
-    words_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One line, ended by an ellipsis when the card is narrower than the words.
+    words_ = new LineLimitedLabel(1, this);
+    words_->setObjectName(QStringLiteral("work-status-words"));
+    words_->setFont(Fonts::system(11, QFont::Medium));
+    words_->setFullText(shownText());
     accessibility::setHidden(words_, true);
     row->addWidget(dot_, 0, Qt::AlignVCenter);
     row->addWidget(words_, 1, Qt::AlignVCenter);

@@ -10,6 +10,8 @@ class QLabel;
 
 namespace keldra {
 
+class LineLimitedLabel;
+
 class StatusDot;
 
 // A status as a dot and its words in the status's colour; nothing, taking no room, for none. The
@@ -33,7 +35,7 @@ private:
 
     WorkStatusResult status_;
     StatusDot* dot_ = nullptr;
-    QLabel* words_ = nullptr;
+    LineLimitedLabel* words_ = nullptr;
 };
 
 } // namespace keldra
