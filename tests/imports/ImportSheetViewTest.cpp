@@ -667,6 +667,15 @@ TEST_F(ImportSheetViewTest, TheReviewFollowsEveryNewVersionOfTheDraft)
     ASSERT_EQ(imports.details().at(id).content->text, QStringLiteral("Ship on Monday."));
     QCoreApplication::processEvents();
     EXPECT_TRUE(shownTexts("import-review-notes").contains(QStringLiteral("Ship on Monday."))) << "the new notes";
+    // The same content fetched again with a saved title keeps the card as it is.
+    const QWidget* notes = control<QWidget>(*sheet, "import-review-notes");
+    json::Json saved = detail;
+    saved["title"] = "Plan, renamed";
+    again.body = saved.dump();
+    backend.server().failNext("GET", "/api/private/mobile/imports/" + id.toStdString(), again);
+    runTask(imports.loadDetail(id));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control<QWidget>(*sheet, "import-review-notes"), notes);
 
     draft.state = ImportDraftState::failed;
     for (const char* message : {"The file could not be read.", "The backend ran out of time."}) {

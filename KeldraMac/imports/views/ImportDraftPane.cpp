@@ -206,7 +206,12 @@ void ImportDraftPane::redrawReview(const ImportDraft& before)
     };
     QWidget* content = reviewLayout_->parentWidget();
     replace(header_, reviewHeader(content));
-    if (shownDetail() != shownDetail_ || draft_.kind != before.kind)
+    // Only the prepared content redraws the card: a detail fetched again after a save carries the
+    // same content, and the card keeps its open "Original text" and its scrolling.
+    const std::optional<ImportDraftDetail> detail = shownDetail();
+    const std::optional<ImportContent> prepared = detail ? detail->content : std::nullopt;
+    const std::optional<ImportContent> shown = shownDetail_ ? shownDetail_->content : std::nullopt;
+    if (prepared != shown || draft_.kind != before.kind)
         replace(contentCard_, contentCard(content));
     if (draft_.title != before.title)
         fields_->setTitle(draft_.title);
