@@ -5,6 +5,7 @@
 #include "ui/Palette.h"
 
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextTable>
 
 #include <algorithm>
@@ -22,6 +23,22 @@ QString trimmedOfBlanks(const QString& text)
     while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
         --end;
     return text.mid(start, end - start);
+}
+
+// The colours are resolved into the formats, so an appearance change has to set them again.
+void colourGrid(QTextTable& table)
+{
+    QTextTableFormat tableFormat = table.format();
+    tableFormat.setBorderBrush(Palette::faintHairline());
+    table.setFormat(tableFormat);
+    for (int r = 0; r < table.rows(); ++r) {
+        for (int c = 0; c < table.columns(); ++c) {
+            QTextTableCell cell = table.cellAt(r, c);
+            QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+            cellFormat.setBackground(r == 0 ? Palette::mutedSurface() : Palette::pageBackground());
+            cell.setFormat(cellFormat);
+        }
+    }
 }
 
 QString markdownRow(const QStringList& cells)
@@ -63,7 +80,8 @@ void insertGrid(QTextCursor& cursor, const std::vector<QStringList>& rows)
     QTextTableFormat tableFormat;
     tableFormat.setBorderCollapse(true);
     tableFormat.setBorder(1);
-    tableFormat.setBorderBrush(Palette::faintHairline());
+    // Qt's default style, outset, draws the top and left edge of every cell in a lighter colour.
+    tableFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     tableFormat.setCellPadding(8);
     tableFormat.setCellSpacing(0);
     tableFormat.setWidth(QTextLength(QTextLength::PercentageLength, 100));
@@ -86,13 +104,18 @@ void insertGrid(QTextCursor& cursor, const std::vector<QStringList>& rows)
             cellCursor.setBlockCharFormat(format.chars);
             const QString text = c < rows[r].size() ? rows[r][c] : QString();
             MarkdownRichText::insertInline(cellCursor, text.isEmpty() ? QStringLiteral(" ") : text, format.chars);
-            // The cell's format is its first paragraph's character format: set after it.
-            QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
-            cellFormat.setBackground(isHeader ? Palette::mutedSurface() : Palette::pageBackground());
-            cell.setFormat(cellFormat);
         }
     }
+    // The cell's format is its first paragraph's character format: set after the text.
+    colourGrid(*table);
     cursor.movePosition(QTextCursor::End);
+}
+
+void colourGrids(QTextDocument& document)
+{
+    for (QTextFrame* frame : document.rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            colourGrid(*table);
 }
 
 QStringList tableMarkdown(const QTextTable& table)

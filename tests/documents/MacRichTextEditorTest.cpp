@@ -9,11 +9,15 @@
 #include "ui/Appearance.h"
 #include "ui/Palette.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
+#include <QImage>
 #include <QMimeData>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextTable>
 
 #include <functional>
 
@@ -134,6 +138,71 @@ TEST(MacRichTextEditorTest, ReadOnlyEditorShowsGridsAndIgnoresShortcuts)
     editor->setMarkdownText(QStringLiteral("short"));
     EXPECT_EQ(editor->document()->toPlainText(), QStringLiteral("short"));
     EXPECT_LE(editor->textCursor().position(), 5);
+}
+
+// The colours met along a straight run of pixels strictly between two points.
+QSet<QRgb> coloursBetween(const QImage& image, QPoint from, QPoint to)
+{
+    QSet<QRgb> colours;
+    const bool across = from.y() == to.y();
+    const int first = (across ? from.x() : from.y()) + 1;
+    const int last = (across ? to.x() : to.y()) - 1;
+    for (int i = std::max(first, 0); i <= last; ++i)
+        colours.insert(image.pixel(across ? QPoint(i, from.y()) : QPoint(from.x(), i)) & RGB_MASK);
+    return colours;
+}
+
+// A read-only grid draws every cell's edges in the rule colour on the header and body fills, in
+// the appearance it was built in and in one it is switched to while shown.
+TEST(MacRichTextEditorTest, GridLinesAndCellsWearTheShownAppearance)
+{
+    struct Case {
+        const char* name;
+        bool builtDark;
+        bool shownDark;
+    };
+    const Case cases[] = {
+        {"light", false, false},
+        {"dark", true, true},
+        {"light, then dark", false, true},
+        {"dark, then light", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Appearance::shared().setOverride(c.builtDark);
+        Published published;
+        auto editor = makeEditor(QStringLiteral("| Area | Plan |\n|---|---|\n| a | 1 |\n| b | 2 |"), published, false);
+        Appearance::shared().setOverride(c.shownDark);
+        const QRgb rule = c.shownDark ? 0x342E2A : 0xE8DDD6;
+        const QRgb header = c.shownDark ? 0x2F2A26 : 0xF5F0EC;
+        const QRgb body = c.shownDark ? 0x1C1917 : 0xFFFFFF;
+
+        QTextTable* table = nullptr;
+        for (QTextFrame* frame : editor->document()->rootFrame()->childFrames())
+            if (!table)
+                table = qobject_cast<QTextTable*>(frame);
+        ASSERT_NE(table, nullptr);
+        const QPoint offset = editor->viewport()->pos();
+        const auto cell = [&](int row, int column) {
+            const QTextBlock block = table->cellAt(row, column).firstCursorPosition().block();
+            return editor->document()->documentLayout()->blockBoundingRect(block).toRect().translated(offset);
+        };
+        const QImage image = editor->grab().toImage();
+        const QRect head = cell(0, 0), first = cell(1, 0), next = cell(1, 1), below = cell(2, 0);
+
+        EXPECT_EQ(coloursBetween(image, {first.right(), first.center().y()}, {next.left(), first.center().y()}),
+                  (QSet<QRgb>{body, rule})) << "column line";
+        EXPECT_EQ(coloursBetween(image, {first.center().x(), first.bottom()}, {first.center().x(), below.top()}),
+                  (QSet<QRgb>{body, rule})) << "line between body rows";
+        EXPECT_EQ(coloursBetween(image, {head.center().x(), head.bottom()}, {head.center().x(), first.top()}),
+                  (QSet<QRgb>{header, rule, body})) << "line under the header";
+        EXPECT_TRUE(coloursBetween(image, {head.center().x(), head.top() - 12}, {head.center().x(), head.top()})
+                        .contains(rule)) << "top edge";
+        EXPECT_TRUE(coloursBetween(image, {first.left() - 12, first.center().y()}, {first.left(), first.center().y()})
+                        .contains(rule)) << "left edge";
+        EXPECT_TRUE(published.texts.isEmpty()) << "a change of colours is no change of the text";
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 TEST(MacRichTextEditorTest, PastedRichTextArrivesInTheEditorsStyles)

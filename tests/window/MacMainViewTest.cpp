@@ -4,6 +4,9 @@
 #include "app/AppModel.h"
 #include "app/AppState.h"
 #include "app/Navigation.h"
+#include "documents/views/MacDocumentDetailView.h"
+#include "documents/views/MacMarkdownToolbar.h"
+#include "documents/views/MacRichTextEditor.h"
 #include "imports/ImportCoordinator.h"
 #include "settings/views/MacSettingsOverlay.h"
 #include "support/Screenshot.h"
@@ -26,6 +29,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextCursor>
 #include <QVariantAnimation>
 
 namespace keldra::test {
@@ -264,6 +268,49 @@ TEST_F(MacMainViewTest, TheImportSheetAndNoticeFollowTheCoordinator)
     EXPECT_EQ(ok->text(), "OK");
     ok->click();
     EXPECT_EQ(imports.notice(), std::nullopt);
+}
+
+// A format chosen on the toolbar with a caret is for what is typed next, and a link inserted there
+// is selected to be typed over: the click must leave the keyboard in the editor.
+TEST_F(MacMainViewTest, AClickOnTheFormattingToolbarLeavesTheKeyboardInTheEditor)
+{
+    server->seedDemoShapes();
+    ASSERT_TRUE(signInThroughModel(QStringLiteral("demo-user")));
+    show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    app().openTab(MacSection::write, QStringLiteral("asset-demo-brief"), QStringLiteral("Brief"),
+                  MacViewHint::default_);
+    auto* screen = qobject_cast<MacDocumentDetailView*>(view->detailPane()->content());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->editor() && !screen->editor()->markdownText().isEmpty(); }));
+    screen->setEditing(true);
+    ASSERT_TRUE(waitUntil([&] { return screen->toolbar()->isVisible() && !screen->editor()->isReadOnly(); }));
+    MacRichTextEditor& editor = *screen->editor();
+    editor.setFocus();
+    editor.moveCursor(QTextCursor::End);
+    const QString before = editor.markdownText();
+
+    const auto clickFormat = [&](const char* name) {
+        auto* button = screen->toolbar()->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), &editor) << name;
+    };
+    clickFormat("format-bold");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xyz"));
+    EXPECT_EQ(editor.markdownText(), before + QStringLiteral("**xyz**"));
+    clickFormat("format-bold");
+    clickFormat("format-link");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("site"));
+    EXPECT_EQ(editor.markdownText(), before + QStringLiteral("**xyz**[site](url)"));
+
+    // When the editor goes with its tab, the window-wide keys still reach the window.
+    app().closeTab(app().activeTab()->id);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    const bool collapsed = app().navigation().sidebarCollapsed();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_NE(app().navigation().sidebarCollapsed(), collapsed);
 }
 
 TEST_F(MacMainViewTest, ScreenshotsOfEachSectionWithTwoTabs)

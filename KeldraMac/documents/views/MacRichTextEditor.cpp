@@ -3,6 +3,7 @@
 #include "documents/MacEditorCommandRouter.h"
 #include "documents/MacEditorCommandTarget.h"
 #include "documents/MarkdownRichText.h"
+#include "documents/MarkdownTables.h"
 #include "documents/ParagraphDirection.h"
 #include "documents/RichTextFormats.h"
 #include "documents/RichTextMarkdown.h"
@@ -21,6 +22,8 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVariant>
+
+#include <utility>
 
 namespace keldra {
 
@@ -98,7 +101,12 @@ MacRichTextEditor::MacRichTextEditor(const QString& markdown, Options options, Q
         colours.setColor(QPalette::Text, Palette::ink());
         colours.setColor(QPalette::PlaceholderText, Palette::faintestInk());
         setPalette(colours);
+        // Grids hold their colours in their formats; colouring again is no change of the text, and
+        // a grid's Markdown read back (in its own form) must not be published for it.
+        const bool wasUpdating = std::exchange(isUpdating_, true);
+        MarkdownTables::colourGrids(*document());
         highlighter_->rehighlight();
+        isUpdating_ = wasUpdating;
     };
     recolour();
     connect(&Appearance::shared(), &Appearance::changed, this, recolour);

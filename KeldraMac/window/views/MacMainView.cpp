@@ -31,6 +31,7 @@
 #include "work/MacWorkListFeed.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -68,7 +69,13 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
         CodebaseViews::installRemote(*remote, std::make_shared<APIPacketFetcher>(env.apiClient()));
     setObjectName(QStringLiteral("main-view"));
     setMinimumSize(800, 500);
-    setFocusPolicy(Qt::ClickFocus);
+    // The view takes no click focus: Qt would hand it every click on a control that takes none (a
+    // formatting button), taking the keyboard from the editor the control works on. The keyboard
+    // comes here instead when its holder goes.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now)
+            QMetaObject::invokeMethod(this, &MacMainView::keepKeyboardInside, Qt::QueuedConnection);
+    });
     InertWhileSettingsOpen::apply(env_.navigation, detailPane_);
 
     revealAnimation_->setDuration(sidebarMilliseconds);
@@ -105,7 +112,11 @@ MacMainView::MacMainView(const MacViewEnvironment& env, QWidget* parent)
     noticeChanged();
 }
 
-MacMainView::~MacMainView() = default;
+MacMainView::~MacMainView()
+{
+    // Focus moves while QWidget's destructor deletes the children, after this class is gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 MacSidebarView* MacMainView::sidebar() const
 {
@@ -367,7 +378,12 @@ void MacMainView::paintEvent(QPaintEvent*)
 void MacMainView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!window()->focusWidget())
+    keepKeyboardInside();
+}
+
+void MacMainView::keepKeyboardInside()
+{
+    if (isVisible() && !window()->focusWidget())
         setFocus(Qt::OtherFocusReason);
 }
 

@@ -62,6 +62,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void keepKeyboardInside();
     void restoreSplitWidth();
     void adoptServices();
     void sidebarCollapsedChanged();
