@@ -249,6 +249,8 @@ private:
     bool requirementsEdited_ = false;
     std::optional<PlanStepEdits> storedEdits_;
     std::optional<QString> stepSaveError_;
+    // Open was pressed while saves ran: the draft opens once they end.
+    bool openingDraft_ = false;
     std::optional<PlanStepEdits> lastStepSave_;
     std::vector<StanceOption> stanceOptions_;
     bool stanceLoading_ = false;

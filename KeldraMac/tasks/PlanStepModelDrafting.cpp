@@ -68,9 +68,14 @@ void PlanStepModel::openDraftAfterSaves(const QString& assetId)
         inputs_.onOpenDraft(assetId);
         return;
     }
+    // One wait, however often Open is pressed; a save that failed keeps the step and its edit.
+    if (std::exchange(openingDraft_, true))
+        return;
     detach(this, [this, assetId](Bound bound) -> QCoro::Task<void> {
         co_await bound(finishSaves());
-        inputs_.onOpenDraft(assetId);
+        openingDraft_ = false;
+        if (!stepSaveError_)
+            inputs_.onOpenDraft(assetId);
     }, QStringLiteral("PlanStepModel"));
 }
 

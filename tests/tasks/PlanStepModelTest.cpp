@@ -398,6 +398,32 @@ TEST_F(PlanStepBackendTest, AnEditMadeJustBeforeOpeningTheDraftIsSaved)
     EXPECT_EQ(planPatches(), std::vector<std::string>{R"({"steps":{"act-demo-brief":{"instruction":"Two pages"}}})"});
 }
 
+// Open pressed twice while the edit saves opens the draft once; a save that fails keeps the step,
+// its edit and its Try Again.
+TEST_F(PlanStepBackendTest, OpenWaitsOnceAndAFailedSaveKeepsTheStep)
+{
+    PlanStepModel::Inputs inputs = briefInputs();
+    inputs.existingAssetId = QStringLiteral("asset-demo-brief");
+    int opened = 0;
+    inputs.onOpenDraft = [&](const QString&) { ++opened; };
+    models.push_back(std::make_unique<PlanStepModel>(inputs, PlanStepModel::Dependencies{client, manager}));
+    PlanStepModel& model = *models.back();
+    test::runTask(model.load());
+    model.commitInstruction(QStringLiteral("Two pages"));
+    model.performPrimaryAction();
+    model.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return opened > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+
+    server->failNext("PATCH", "/api/private/mobile/tasks/task-demo-1/plan", devserver::Fault{{}, 500});
+    model.commitInstruction(QStringLiteral("Four pages"));
+    model.performPrimaryAction();
+    ASSERT_TRUE(waitUntil([&] { return model.stepSaveError().has_value(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1) << "the failed edit stays with its step";
+}
+
 TEST_F(PlanStepBackendTest, AFailedSaveIsKeptAndRetried)
 {
     PlanStepModel& model = loaded();
