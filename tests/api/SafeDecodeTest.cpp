@@ -169,7 +169,7 @@ TEST(SafeDecodeTest, ARejectedDateReachesTheRemoteLogWithoutItsText)
         std::lock_guard lock(remote->mutex);
         return remote->entries.size() == 2;
     }));
-    EXPECT_TRUE(remote->entries.value(1).endsWith(QStringLiteral("Cannot decode date: (withheld, 17 bytes)")))
+    EXPECT_TRUE(remote->entries.value(1).endsWith(QStringLiteral("Cannot decode date: (withheld, 15 bytes)")))
         << qPrintable(remote->entries.value(1));
     EXPECT_FALSE(remote->entries.value(1).contains(QStringLiteral("Dana")));
 }

@@ -67,7 +67,7 @@ void SafeDecode::reportFailureWithPreview(const QString& lead, const DecodingErr
     const QString printed = label ? line + QStringLiteral("\n") + QLatin1String(label) + QStringLiteral(": ")
                                   : line + QStringLiteral(": ");
     printLine(lcApi, QtWarningMsg, printed + utf8Preview(data, previewBytes).value_or(QStringLiteral("<non-utf8>")));
-    logRemotely(line.chopped(input.size()) + QStringLiteral("(withheld, %1 bytes)").arg(data.size()));
+    logRemotely(line.chopped(input.size()) + QStringLiteral("(withheld, %1 bytes)").arg(input.toUtf8().size()));
 }
 
 bool SafeDecode::isListOfObjects(const json::Json& value)
