@@ -185,6 +185,7 @@ void DocumentRowFollower::startFollowing(const std::shared_ptr<AppDatabase>& dat
 void DocumentRowFollower::startObservation(std::shared_ptr<AppDatabase> database)
 {
     stopObservation();
+    observedCommits_.reset();
     state().setIsLoading(!state().asset());
     state().setError(std::nullopt);
     const auto stop = std::make_shared<std::stop_source>();
@@ -218,7 +219,7 @@ QCoro::Task<void> DocumentRowFollower::observe(std::shared_ptr<AppDatabase> data
         if (!value)
             co_return;
         if (*value) {
-            ++observedRows_;
+            observedCommits_ = observation->commitsSeen();
             applyAssetRow(**value);
         }
     }
@@ -229,14 +230,17 @@ QCoro::Task<void> DocumentRowFollower::rereadAfterCatchUp(std::shared_ptr<AppDat
     std::optional<AssetRecord> row;
     std::exception_ptr failure;
     const Bound bound(this);
-    const quint64 observedBefore = observedRows_;
-    co_await bound(keepingFailure(readDocumentRow(database, assetId_.toUtf8(), row), failure));
+    // The read sees at least the commits published now.
+    const std::uint64_t readFrom = database->dbQueue()->publishedCommits();
+    auto reading = readDocumentRow(database, assetId_.toUtf8(), row);
+    co_await bound(keepingFailure(std::move(reading), failure));
     // Marked only now: a row read before the detail arrived may still be on its way, and while
     // caught up it would show as an empty document rather than one still loading.
     state().setDetailCaughtUp(true);
     // A row the observation applied meanwhile may be newer than this read (a save's echo, a change
     // from elsewhere): it stays, and the observation brings whatever this read saw after it.
-    if (row && !failure && observedRows_ == observedBefore)
+    const bool observedNewer = observedCommits_ && *observedCommits_ >= readFrom;
+    if (row && !failure && !observedNewer)
         applyAssetRow(*row);
     else
         state().setIsLoading(false);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <stop_token>
 
@@ -106,8 +107,8 @@ private:
     std::optional<QString> repositoryIdentity_;
     std::shared_ptr<DraftJournal> journal_;
     bool journalRead_ = false;
-    // Rows the observation applied: a reread that one overtook is older than what shows.
-    quint64 observedRows_ = 0;
+    // The commits the row the observation last applied saw: a reread begun before them is older.
+    std::optional<std::uint64_t> observedCommits_;
     // Held while this screen follows the document: the start's sender leaves its entry alone.
     std::shared_ptr<void> takenUp_;
     bool awaitingRelease_ = false;

@@ -114,6 +114,8 @@ public:
     // write changed nothing (or failed, or was on another pool). An observed value whose
     // commitsSeen() reaches it shows that write.
     std::uint64_t lastWriteCommit() const;
+    // How many commits have been published so far: a read begun after reading N sees the first N.
+    std::uint64_t publishedCommits() const { return publishedCommits_.load(); }
 
 private:
     friend class DatabaseObservation;
@@ -158,8 +160,6 @@ private:
     // No region (std::nullopt) means every table: used before the first fetch has run.
     void setObservedRegion(std::uint64_t id, std::optional<std::set<std::string>> region);
     QThreadPool& readerThreads() { return readerThreads_; }
-    // How many commits have been published so far: a read begun after reading N sees the first N.
-    std::uint64_t publishedCommits() const { return publishedCommits_.load(); }
 
     const QString path_;
 
