@@ -1820,10 +1820,8 @@ TEST_F(LauncherPanelTest, TheResultsListsPaddingScrollsWithItsRows)
         return QRect(list->viewport()->mapTo(area, body.topLeft()), body.size());
     };
 
-    // At rest the first line's body lies 8 below the area's top; a click above it opens nothing.
+    // At rest the first line's body lies 8 below the area's top.
     EXPECT_EQ(bodyInArea(0).top(), 8);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->viewport()->mapFrom(area, QPoint(40, 3)));
-    EXPECT_EQ(launcher.mode(), LauncherMode::search);
 
     // A few pixels past the padding, the line on the area's top edge is cut by it.
     bar->setValue(rows->padding + 5);
@@ -1836,6 +1834,10 @@ TEST_F(LauncherPanelTest, TheResultsListsPaddingScrollsWithItsRows)
     bar->setValue(bar->maximum());
     const int last = rows->rowCount() - 1;
     EXPECT_EQ(bodyInArea(last).bottom() + 1, area->height() - 8);
+    // A click in the padding under the last row opens nothing.
+    ASSERT_GE(rows->line(last).selectable, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->viewport()->mapFrom(area, QPoint(40, area->height() - 3)));
+    EXPECT_EQ(launcher.mode(), LauncherMode::search);
 
     // The keys still bring the selected row into view at either end.
     bar->setValue(0);
