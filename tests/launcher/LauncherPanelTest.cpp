@@ -1756,7 +1756,9 @@ TEST_F(LauncherPanelTest, TheResultsListIsPaddedAndItsHighlightIsTheRowsHeight)
         auto* area = search->findChild<QWidget*>(QStringLiteral("launcher-search-area"));
         ASSERT_TRUE(list->isVisible() && area);
         // The "New chat" row comes first and is selected.
-        const QRect first = list->visualRect(list->model()->index(0, 0));
+        const auto* rows = qobject_cast<const LauncherSearchRows*>(list->model());
+        ASSERT_NE(rows, nullptr);
+        const QRect first = rows->body(0, list->visualRect(rows->index(0)));
         EXPECT_EQ(first.height(), 38);
         EXPECT_EQ(list->viewport()->mapTo(area, first.topLeft()).y(), 8);
         EXPECT_EQ(area->height(), search->resultsHeight());
@@ -1781,6 +1783,72 @@ TEST_F(LauncherPanelTest, TheResultsListIsPaddedAndItsHighlightIsTheRowsHeight)
             step();
         orderOuts.clear();
     }
+}
+
+// A list taller than its ceiling scrolls its padding with its rows: the viewport and its scroll
+// bar fill the area, a row scrolled past the top is cut at the area's top edge, the last row ends
+// 8 above the area's bottom, and a click in the padding opens nothing.
+TEST_F(LauncherPanelTest, TheResultsListsPaddingScrollsWithItsRows)
+{
+    MacBrowseCatalog many;
+    for (const MacSearchResult::Kind kind : {MacSearchResult::Kind::thread, MacSearchResult::Kind::memory,
+                                             MacSearchResult::Kind::chat, MacSearchResult::Kind::task}) {
+        for (int i = 0; i < 6; ++i)
+            many.items.emplace_back(kind, QStringLiteral("%1-%2").arg(int(kind)).arg(i), QStringLiteral("Plan %1").arg(i),
+                                    QString(), QString(), Timestamp{});
+    }
+    launcher.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(std::move(many));
+    launcher.present(LauncherMode::search);
+    auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(search, nullptr);
+    QListView* list = search->list();
+    auto* area = search->findChild<QWidget*>(QStringLiteral("launcher-search-area"));
+    const auto* rows = qobject_cast<const LauncherSearchRows*>(list->model());
+    ASSERT_TRUE(area && rows);
+    QTest::keyClicks(field(), QStringLiteral("plan"));
+    ASSERT_TRUE(waitUntil([&] { return !search->model().isSearching() && rows->totalHeight() > search->resultsHeight(); }));
+    endAnimations(panel());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_TRUE(list->isVisible());
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the list is taller than its ceiling";
+    EXPECT_EQ(list->viewport()->mapTo(area, QPoint()).y(), 0);
+    EXPECT_EQ(list->viewport()->height(), area->height());
+    EXPECT_EQ(bar->height(), area->height());
+    const auto bodyInArea = [&](int line) {
+        const QRect body = rows->body(line, list->visualRect(rows->index(line)));
+        return QRect(list->viewport()->mapTo(area, body.topLeft()), body.size());
+    };
+
+    // At rest the first line's body lies 8 below the area's top.
+    EXPECT_EQ(bodyInArea(0).top(), 8);
+
+    // A few pixels past the padding, the line on the area's top edge is cut by it.
+    bar->setValue(rows->padding + 5);
+    const QPoint edge = list->viewport()->mapFrom(area, QPoint(40, 0));
+    const QModelIndex cut = list->indexAt(edge);
+    ASSERT_TRUE(cut.isValid()) << "no empty band at the top";
+    EXPECT_EQ(bodyInArea(cut.row()).top(), -5);
+
+    // At the end the last row ends 8 above the area's bottom.
+    bar->setValue(bar->maximum());
+    const int last = rows->rowCount() - 1;
+    EXPECT_EQ(bodyInArea(last).bottom() + 1, area->height() - 8);
+    // A click in the padding under the last row opens nothing.
+    ASSERT_GE(rows->line(last).selectable, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->viewport()->mapFrom(area, QPoint(40, area->height() - 3)));
+    EXPECT_EQ(launcher.mode(), LauncherMode::search);
+
+    // The keys still bring the selected row into view at either end.
+    bar->setValue(0);
+    while (search->selection() + 1 < rows->selectableCount())
+        press(Qt::Key_Down);
+    endAnimations(panel());
+    EXPECT_TRUE(area->rect().contains(bodyInArea(rows->lineOfSelectable(search->selection()))));
+    while (search->selection() > 0)
+        press(Qt::Key_Up);
+    endAnimations(panel());
+    EXPECT_TRUE(area->rect().contains(bodyInArea(rows->lineOfSelectable(0))));
 }
 
 // Key caps are drawn, not read: in no mode or stage does assistive technology read one.

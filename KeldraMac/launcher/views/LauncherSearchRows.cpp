@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QLinearGradient>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -40,6 +41,11 @@ QFont headerTitleFont()
     QFont font = Fonts::system(11, QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     return font;
+}
+
+int lineHeight(const LauncherSearchRows::Line& line)
+{
+    return line.row ? mac_search_section::rowHeight(*line.row) : LauncherSearchRows::headerHeight;
 }
 
 } // namespace
@@ -334,12 +340,17 @@ void LauncherSearchRows::setSections(const std::vector<MacSearchSection>& sectio
         for (const MacSearchRow& row : section.rows)
             lines_.push_back({std::nullopt, row, row.isSelectable() ? selectableCount_++ : -1, position++});
     }
-    int top = 0;
+    int top = padding;
     for (const Line& line : lines_) {
         tops_.push_back(top);
-        top += line.row ? mac_search_section::rowHeight(*line.row) : headerHeight;
+        top += lineHeight(line);
     }
     endResetModel();
+}
+
+QRect LauncherSearchRows::body(int line, const QRect& place) const
+{
+    return place.adjusted(0, line == 0 ? padding : 0, 0, line + 1 == int(lines_.size()) ? -padding : 0);
 }
 
 void LauncherSearchRows::slideFrom(int line, qreal progress)
@@ -353,7 +364,7 @@ std::optional<std::pair<qreal, qreal>> LauncherSearchRows::highlight() const
     const int to = lineOfSelectable(selection_);
     if (to < 0)
         return std::nullopt;
-    const auto height = [this](int line) { return qreal(mac_search_section::rowHeight(*lines_[size_t(line)].row)); };
+    const auto height = [this](int line) { return qreal(lineHeight(lines_[size_t(line)])); };
     if (slideFrom_ < 0 || slideFrom_ >= int(lines_.size()) || !lines_[size_t(slideFrom_)].row)
         return std::pair{qreal(tops_[size_t(to)]), height(to)};
     const auto at = [this](qreal a, qreal b) { return a + (b - a) * slideProgress_; };
@@ -391,10 +402,7 @@ std::optional<MacSearchRow> LauncherSearchRows::selectableRow(int selectable) co
 
 int LauncherSearchRows::totalHeight() const
 {
-    int height = 0;
-    for (const Line& line : lines_)
-        height += line.row ? mac_search_section::rowHeight(*line.row) : headerHeight;
-    return height;
+    return lines_.empty() ? 0 : tops_.back() + lineHeight(lines_.back()) + padding;
 }
 
 int LauncherSearchRows::rowCount(const QModelIndex& parent) const
@@ -415,7 +423,8 @@ QVariant LauncherSearchRows::data(const QModelIndex& index, int role) const
                                        : line.header->title.value_or(QString());
         return accessibleText(*line.row);
     case Qt::SizeHintRole:
-        return QSize(0, line.row ? mac_search_section::rowHeight(*line.row) : headerHeight);
+        // The first and the last line's places hold the column's padding.
+        return QSize(0, lineHeight(line) + (index.row() == 0 ? padding : 0) + (index.row() + 1 == rowCount() ? padding : 0));
     case selectedRole:
         return line.selectable >= 0 && line.selectable == selection_;
     default:
@@ -469,7 +478,8 @@ public:
     {
         if (!isValid())
             return {};
-        const QRect shown = list()->visualRect(linesOf(list())->index(index()));
+        const LauncherSearchRows* lines = linesOf(list());
+        const QRect shown = lines->body(index(), list()->visualRect(lines->index(index())));
         return {list()->viewport()->mapToGlobal(shown.topLeft()), shown.size()};
     }
     QAccessible::Role role() const override
@@ -576,9 +586,28 @@ bool LauncherSearchRowDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != viewport_)
         return QStyledItemDelegate::eventFilter(watched, event);
-    if (event->type() == QEvent::Paint)
+    switch (event->type()) {
+    case QEvent::Paint:
         zone_.reset();
-    return false;
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        // The column's padding lies in its first and last lines' places but is no part of their rows.
+        return inPadding(static_cast<QMouseEvent*>(event)->position().toPoint());
+    default:
+        return false;
+    }
+}
+
+bool LauncherSearchRowDelegate::inPadding(const QPoint& point) const
+{
+    const auto* list = qobject_cast<const QAbstractItemView*>(parent());
+    const LauncherSearchRows* rows = linesOf(list);
+    if (!rows)
+        return false;
+    const QModelIndex at = list->indexAt(point);
+    return at.isValid() && !rows->body(at.row(), list->visualRect(at)).contains(point);
 }
 
 const QTimeZone& LauncherSearchRowDelegate::zone() const
@@ -594,14 +623,15 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     if (!rows)
         return;
     const LauncherSearchRows::Line& line = rows->line(index.row());
-    const QRect rect = option.rect.adjusted(8, 0, -8, 0);
+    const QRect place = rows->body(index.row(), option.rect);
+    const QRect rect = place.adjusted(8, 0, -8, 0);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (line.header) {
         const MacSearchSection& header = *line.header;
         const QString shown = header.icon.value_or(QString()) + gap + header.title.value_or(QString()) + gap +
                               header.detail.value_or(QString());
-        paintOnce(*painter, option.rect.adjusted(16, 0, -16, 0), QStringLiteral("header") + gap + shown,
+        paintOnce(*painter, place.adjusted(16, 0, -16, 0), QStringLiteral("header") + gap + shown,
                   [&header](QPainter& onto, const QRect& area) { paintHeader(onto, area, header); });
         painter->restore();
         return;
@@ -613,13 +643,13 @@ void LauncherSearchRowDelegate::paint(QPainter* painter, const QStyleOptionViewI
     }
     // The wash may lie across this line and the next while it slides: each draws its own part.
     if (const auto wash = rows->highlight(); wash && line.selectable >= 0) {
-        const qreal top = option.rect.top() + wash->first - rows->lineTop(index.row());
+        const qreal top = place.top() + wash->first - rows->lineTop(index.row());
         const QRectF shape(rect.left(), top, rect.width(), wash->second);
-        if (shape.intersects(option.rect)) {
+        if (shape.intersects(place)) {
             QColor fill = Palette::accent();
             fill.setAlphaF(0.12);
             painter->save();
-            painter->setClipRect(option.rect);
+            painter->setClipRect(place);
             drawWash(*painter, shape, fill);
             painter->restore();
         }

@@ -31,7 +31,9 @@ struct LauncherKindTile {
 LauncherKindTile launcherKindTile(const MacBrowseItem& item);
 
 // The search list as one column: each section's title line, then its rows. Each line has its kind's
-// fixed height, so the list's height is known without measuring.
+// fixed height, so the list's height is known without measuring. The column is padded at its top
+// and bottom inside the scrolled content: the first line's and the last line's places hold the
+// padding too, and a line's body is its place without it.
 class LauncherSearchRows : public QAbstractListModel {
     Q_OBJECT
 
@@ -46,6 +48,7 @@ public:
     };
 
     static constexpr int headerHeight = 30;
+    static constexpr int padding = 8;
     static constexpr int selectedRole = Qt::UserRole + 1;
 
     using QAbstractListModel::QAbstractListModel;
@@ -63,13 +66,17 @@ public:
     void slideFrom(int line, qreal progress);
     // Where the wash is, in the list's coordinates (top and height); none without a selection.
     std::optional<std::pair<qreal, qreal>> highlight() const;
+    // Where a line's body starts, in the list's coordinates.
     int lineTop(int line) const { return tops_[size_t(line)]; }
+    // The part of a line's place (as the view lays it out) that its body fills.
+    QRect body(int line, const QRect& place) const;
     int selection() const { return selection_; }
     int selectableCount() const { return selectableCount_; }
     // The list line of the n-th selectable row; -1 outside them.
     int lineOfSelectable(int selectable) const;
     std::optional<MacSearchRow> selectableRow(int selectable) const;
     const Line& line(int index) const { return lines_[size_t(index)]; }
+    // The column's height with its padding; 0 without lines.
     int totalHeight() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -101,6 +108,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether a point of the list's viewport lies in the column's padding.
+    bool inPadding(const QPoint& point) const;
     // The system's time zone, read once for each paint of the list: each reading looks at the
     // system's files again.
     const QTimeZone& zone() const;

@@ -49,7 +49,6 @@ namespace {
 
 const QString tag = QStringLiteral("LauncherSearch");
 constexpr int scopeRowHeight = 40;
-constexpr int listPadding = 8;
 
 QString scopeTitle(MacSearchScope scope)
 {
@@ -211,8 +210,8 @@ LauncherSearchView::LauncherSearchView(LauncherController& launcher, LauncherSer
     list_->setMouseTracking(true);
     list_->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
-    // The rows lie 8 below the divider and end 8 above what follows, as resultsHeight() counts.
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; padding: %1px 0px; }").arg(listPadding));
+    // No padding here: it would shrink the viewport; the rows hold their padding, which scrolls with them.
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 
     results_->setObjectName(QStringLiteral("launcher-search-area"));
     auto* area = new QVBoxLayout(results_);
@@ -431,7 +430,7 @@ int LauncherSearchView::resultsHeight() const
         return std::min(ceiling, launcher_.lastRecentsListHeight.value_or(286));
     if (showsNoResults())
         return std::min(ceiling, 96);
-    return std::min(ceiling, rows_->rowCount() == 0 ? 0 : rows_->totalHeight() + 2 * listPadding);
+    return std::min(ceiling, rows_->rowCount() == 0 ? 0 : rows_->totalHeight());
 }
 
 void LauncherSearchView::fitResults()
