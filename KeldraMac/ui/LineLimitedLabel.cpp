@@ -2,10 +2,16 @@
 
 #include "ui/Ellipsis.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QStringList>
 #include <QTextLayout>
 
@@ -146,6 +152,58 @@ void LineLimitedLabel::changeEvent(QEvent* event)
         heightsByWidth_.clear();
         fit();
     }
+}
+
+bool LineLimitedLabel::copiesWhole(QKeyEvent* event) const
+{
+    return event == QKeySequence::Copy && isCut() && hasSelectedText();
+}
+
+bool LineLimitedLabel::event(QEvent* event)
+{
+    // Copy goes to the label before any window shortcut on the same keys.
+    if (event->type() == QEvent::ShortcutOverride && copiesWhole(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void LineLimitedLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (!copiesWhole(event)) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(fullText_);
+    event->accept();
+}
+
+void LineLimitedLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+    // The label has just offered its selection to the middle button; the whole text replaces it.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (isCut() && hasSelectedText() && clipboard->supportsSelection())
+        clipboard->setText(fullText_, QClipboard::Selection);
+}
+
+void LineLimitedLabel::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!isCut() || !(textInteractionFlags() & Qt::TextSelectableByMouse)) {
+        QLabel::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu(this);
+    QAction* copying = menu.addAction(tr("&Copy"));
+    copying->setShortcut(QKeySequence::Copy);
+    copying->setEnabled(hasSelectedText());
+    connect(copying, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(fullText_); });
+    menu.addSeparator();
+    QAction* all = menu.addAction(tr("Select All"));
+    all->setShortcut(QKeySequence::SelectAll);
+    connect(all, &QAction::triggered, this, [this] { setSelection(0, int(text().size())); });
+    menu.exec(event->globalPos());
 }
 
 void LineLimitedLabel::fit()

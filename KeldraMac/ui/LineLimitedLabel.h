@@ -8,7 +8,8 @@
 namespace keldra {
 
 // Plain, wrapped text that shows at most a number of lines at its width, the last one ended with
-// an ellipsis when more would follow. The whole text stays in fullText() and the tooltip.
+// an ellipsis when more would follow. The whole text stays in fullText() and the tooltip, and is what
+// a selectable label copies.
 class LineLimitedLabel : public QLabel {
     Q_OBJECT
 
@@ -26,10 +27,18 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // A cut text does not stand for itself (a command would not run): copying any of it gives the
+    // whole text.
+    bool isCut() const { return text() != fullText_; }
+    bool copiesWhole(QKeyEvent* event) const;
     void fit();
     int textHeight(int innerWidth) const;
 

@@ -301,6 +301,66 @@ TEST_F(PacketReaderViewTest, CopyPutsTheCommandOnTheClipboard)
     EXPECT_EQ(row.copyButton()->accessibleName(), "Copy the Codex command");
 }
 
+// A cut command is not one that runs: copying from the label gives the whole of it, as Copy does.
+TEST_F(PacketReaderViewTest, CopyingFromTheCommandTextGivesTheWholeCommand)
+{
+    const QString longCommand = QStringLiteral("/keldra:apply ") + QStringLiteral("checkout rework phase ").repeated(30);
+    const struct {
+        QString command;
+        int selectionLength;
+        QString copied;
+    } cases[] = {
+        {longCommand, 4, longCommand},
+        {longCommand, -1, longCommand},
+        // A command shown whole copies what is selected of it.
+        {QStringLiteral("$keldra-apply drafts"), 4, QStringLiteral("$kel")},
+    };
+    for (const auto& row : cases) {
+        PacketCommandRow commandRow(PacketAgent::claude, row.command);
+        commandRow.resize(260, 200);
+        commandRow.show();
+        auto* text = commandRow.findChild<QLabel*>(QStringLiteral("packet-command-text"));
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return text->width() > 0 && text->width() < 260; }));
+        QApplication::processEvents();
+        const bool cut = row.command == longCommand;
+        ASSERT_EQ(text->text().endsWith(QChar(0x2026)), cut) << text->text().toStdString();
+        QApplication::clipboard()->clear();
+        text->setFocus();
+        text->setSelection(0, row.selectionLength < 0 ? int(text->text().size()) : row.selectionLength);
+        ASSERT_TRUE(text->hasSelectedText());
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), row.copied.toStdString()) << row.selectionLength;
+    }
+}
+
+// The tab row has no scroll bar: in a narrow pane the tab shown selected is scrolled into view,
+// whether the packet opens on it or the user chooses it.
+TEST_F(PacketReaderViewTest, TheSelectedTabScrollsIntoViewInANarrowPane)
+{
+    PacketReaderView& view = reader(packet(PacketState::handedOff,
+                                           {file("proposal.md", "Why."), file("design.md", "How."),
+                                            file("requirements.md", "What."), file("tasks.md", "- [ ] T-1 Do")}));
+    view.resize(200, 600);
+    auto* tabScroll = view.findChild<QScrollArea*>(QStringLiteral("packet-tab-scroll"));
+    ASSERT_NE(tabScroll, nullptr);
+    const auto shown = [&] {
+        MacPillTabBarBase* tabs = view.tabBar();
+        if (!tabs->selectedIndex())
+            return false;
+        const QAbstractButton* pill = tabs->pillButton(*tabs->selectedIndex());
+        const QRect placed(pill->mapTo(tabScroll->viewport(), QPoint()), pill->size());
+        return tabScroll->viewport()->rect().contains(placed);
+    };
+    ASSERT_TRUE(waitUntil([&] { return tabScroll->horizontalScrollBar()->maximum() > 0; }));
+    EXPECT_TRUE(waitUntil(shown, std::chrono::seconds(3))) << "the opening tab";
+    for (const PacketTab& tab : {PacketTab::handoff(), PacketTab::part(PacketPart::proposal), PacketTab::handoff()}) {
+        view.select(tab);
+        test::endAnimations(view);
+        EXPECT_TRUE(waitUntil(shown, std::chrono::seconds(3))) << packetTabTitle(tab).toStdString();
+    }
+}
+
 TEST_F(PacketReaderViewTest, TheReadersTabsInLightAndDark)
 {
     PacketDocument document = packet(PacketState::handedOff,

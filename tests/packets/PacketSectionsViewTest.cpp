@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 namespace keldra {
 namespace {
@@ -215,13 +216,68 @@ TEST(PacketSectionsViewTest, ALongFileScrollsInTheViewAndTheEditorFillsThePane)
     };
     for (const Look& look : editing)
         EXPECT_TRUE(look.holds) << look.what;
-    EXPECT_EQ(named(view, QStringLiteral("packet-sections-scroll")), nullptr);
+    EXPECT_FALSE(named(view, QStringLiteral("packet-sections-scroll"))->isVisible());
 
     // A taller pane gives the editor the height it gains.
     const int before = editor->height();
     view.resize(600, 700);
     QApplication::processEvents();
     EXPECT_EQ(editor->height(), before + 300);
+}
+
+// Whatever the view shows anew around the file (a notice, the offer, an edit that ends), a long file
+// stays where the user had scrolled it.
+TEST(PacketSectionsViewTest, ALongFileKeepsItsScrollPlaceThroughEditsAndNotices)
+{
+    SaveRecorder recorder;
+    recorder.results = {PacketFileSave{PacketFileSave::Failed{QStringLiteral("Couldn't save. Try again.")}},
+                        PacketFileSave{PacketFileSave::Saved{}}};
+    PacketFileStructure structure = designFile();
+    structure.sections[0].body = QStringLiteral("A line of the design.\n\n").repeated(80);
+    PacketSectionsView view(structure, designText(), recorder.actions());
+    view.resize(600, 400);
+    view.show();
+    auto* scroll = named<QScrollArea>(view, QStringLiteral("packet-sections-scroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum() / 2);
+    const int kept = bar->value();
+    ASSERT_GT(kept, 0);
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } steps[] = {
+        {"an edit cancelled", [&] {
+             view.beginEditing({PacketEditorTarget::Start{}}, std::nullopt);
+             view.cancelEditing();
+         }},
+        {"new inputs", [&] { view.setInputs(structure, designText("hash-2"), recorder.actions()); }},
+        {"a failed save's notice", [&] {
+             view.beginEditing({PacketEditorTarget::Start{}}, std::nullopt);
+             view.save();
+             waitUntil([&] { return !view.isSaving(); });
+             view.cancelEditing();
+         }},
+        {"a save and its offer", [&] {
+             view.beginEditing({PacketEditorTarget::Start{}}, std::nullopt);
+             view.save();
+             waitUntil([&] { return !view.isEditing(); });
+         }},
+        {"the offer dismissed", [&] { view.dismissMissingHeadings(); }},
+    };
+    for (const auto& step : steps) {
+        step.run();
+        ASSERT_TRUE(waitUntil([&] {
+            auto* shown = named<QScrollArea>(view, QStringLiteral("packet-sections-scroll"));
+            return shown && shown->isVisible() && shown->verticalScrollBar()->maximum() >= kept
+                   && named(view, QStringLiteral("packet-section-context"));
+        })) << step.what;
+        QApplication::processEvents();
+        auto* shown = named<QScrollArea>(view, QStringLiteral("packet-sections-scroll"));
+        EXPECT_EQ(shown->verticalScrollBar()->value(), kept) << step.what;
+    }
+    EXPECT_EQ(recorder.sent.size(), 2u);
 }
 
 TEST(PacketSectionsViewTest, AConflictKeepsTheDraftAndTheNextSaveReplacesTheCurrentText)

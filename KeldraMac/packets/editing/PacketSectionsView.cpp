@@ -125,6 +125,8 @@ PacketSectionsView::PacketSectionsView(PacketFileStructure structure, std::optio
     layout->addLayout(offer_);
     content_ = column(0);
     layout->addLayout(content_, 1);
+    sections_ = makeSections();
+    content_->addWidget(sections_, 1);
 
     // Window-wide keys would reach another view's edit action; these answer within the file only.
     const auto addKey = [this](const QKeySequence& keys, std::function<void()> run) {
@@ -367,13 +369,13 @@ void PacketSectionsView::rebuild()
     packet_views::clear(*offer_);
     if (!headingsOnOffer().empty())
         offer_->addWidget(padded(makeOffer(), 24));
-    // The editor stays through saves and new inputs; the reading view follows the structure.
-    delete sections_;
-    sections_ = nullptr;
-    if (isEditing_)
-        return;
-    sections_ = makeSections();
-    content_->addWidget(sections_, 1);
+    // The editor stays through saves and new inputs; the reading view follows the structure. Its
+    // scroll area stays too, so a rebuild or an edit leaves the file where the user had scrolled it.
+    // Filled before it shows, since showing lays it out and an empty file would scroll to the top.
+    packet_views::clear(*sectionStack_);
+    if (!isEditing_)
+        fillSections();
+    sections_->setVisible(!isEditing_);
 }
 
 QWidget* PacketSectionsView::makeHeaderBar()
@@ -433,19 +435,27 @@ QWidget* PacketSectionsView::makeOffer()
     return box;
 }
 
-QWidget* PacketSectionsView::makeSections()
+QScrollArea* PacketSectionsView::makeSections()
 {
     // The file scrolls within the view, under the header bar, the notice and the offer.
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("packet-sections-scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* inner = new QWidget(scroll);
-    auto* stack = new QVBoxLayout(inner);
-    stack->setContentsMargins(24, 16, 24, 16);
-    stack->setSpacing(16);
+    sectionStack_ = new QVBoxLayout(inner);
+    sectionStack_->setContentsMargins(24, 16, 24, 16);
+    sectionStack_->setSpacing(16);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+void PacketSectionsView::fillSections()
+{
+    QWidget* inner = sections_->widget();
+    QVBoxLayout* stack = sectionStack_;
     if (!structure_.preamble.body.isEmpty())
         stack->addWidget(sectionText(QStringLiteral("packet-preamble"), structure_.preamble.body, inner));
     for (const PacketSection& section : structure_.sections) {
@@ -472,8 +482,10 @@ QWidget* PacketSectionsView::makeSections()
         stack->addWidget(block);
     }
     stack->addStretch(1);
-    scroll->setWidget(inner);
-    return scroll;
+    // Shown at once: until then the layout leaves them out, and the shorter file would give up its
+    // scroll place.
+    for (QWidget* child : inner->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->show();
 }
 
 } // namespace keldra

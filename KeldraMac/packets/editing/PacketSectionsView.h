@@ -13,6 +13,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace keldra {
@@ -88,7 +89,8 @@ private:
     void rebuild();
     QWidget* makeHeaderBar();
     QWidget* makeOffer();
-    QWidget* makeSections();
+    QScrollArea* makeSections();
+    void fillSections();
 
     PacketFileStructure structure_;
     std::optional<PacketFile> file_;
@@ -107,7 +109,8 @@ private:
     QLabel* noticeText_;
     QVBoxLayout* offer_;
     QVBoxLayout* content_;
-    QWidget* sections_ = nullptr;
+    QScrollArea* sections_;
+    QVBoxLayout* sectionStack_;
     QWidget* editorBlock_ = nullptr;
     MacRichTextEditor* editor_ = nullptr;
 };

@@ -20,7 +20,9 @@
 #include "ui/PaletteWidgets.h"
 #include "ui/RoundedFill.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -123,6 +125,7 @@ PacketReaderView::PacketReaderView(PacketDocument document, std::function<void()
     tabScroll_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     tabScroll_->viewport()->setAutoFillBackground(false);
     content->addWidget(tabScroll_);
+    tabScroll_->viewport()->installEventFilter(this);
     body_ = new QVBoxLayout;
     body_->setContentsMargins(0, 0, 0, 0);
     content->addLayout(body_);
@@ -163,6 +166,7 @@ void PacketReaderView::select(const PacketTab& tab)
     // Only what the tab changes is drawn anew: the raise moves to it as its body fades in, from the
     // click, ease-in-out over 0.2 s. A document shown meanwhile takes the fade where it stands.
     pillsOf(tabBar_).setSelection(currentTab(), motion::standard);
+    revealSelectedTab();
     showBody();
     motion::animate(this, "tab", motion::standard, Easing::easeInOut(), [this](qreal progress) {
         bodyOpacity_ = progress;
@@ -216,7 +220,26 @@ void PacketReaderView::rebuild()
         tabScroll_->setWidget(tabBar_);
     }
     pillsOf(tabBar_).setSelection(currentTab());
+    revealSelectedTab();
     showBody();
+}
+
+void PacketReaderView::revealSelectedTab()
+{
+    // The row has no scroll bar: in a narrow pane the chosen tab is brought into view. Asked after
+    // the pending layout, when the pills have their places and the row its width.
+    QMetaObject::invokeMethod(this, [this] {
+        if (const std::optional<std::size_t> index = tabBar_ ? tabBar_->selectedIndex() : std::nullopt)
+            tabScroll_->ensureWidgetVisible(tabBar_->pillButton(*index), 0, 0);
+    }, Qt::QueuedConnection);
+}
+
+bool PacketReaderView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A pane made narrower, or shown for the first time, would leave the chosen tab out of sight.
+    if (watched == tabScroll_->viewport() && event->type() == QEvent::Resize)
+        revealSelectedTab();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PacketReaderView::showBody()

@@ -55,8 +55,12 @@ public:
     // The current tab's body, as shown.
     QWidget* body() const { return shownBody_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
+    void revealSelectedTab();
     // The current tab's body in place of the one shown, at the opacity of a fade going on.
     void showBody();
     QWidget* makeHeader();
