@@ -75,6 +75,33 @@ void CalendarSettingsModel::setBackfillNote(std::optional<QString> note)
         emit backfillNoteChanged();
 }
 
+void CalendarSettingsModel::setIsConnecting(bool connecting)
+{
+    if (storeIfChanged(isConnecting_, connecting))
+        emit isConnectingChanged();
+}
+
+void CalendarSettingsModel::setConnectError(std::optional<QString> error)
+{
+    if (storeIfChanged(connectError_, std::move(error)))
+        emit connectErrorChanged();
+}
+
+std::uint64_t CalendarSettingsModel::beginConnect()
+{
+    setConnectError(std::nullopt);
+    return ++connectFlow_;
+}
+
+void CalendarSettingsModel::showConnect(std::uint64_t flow, bool connecting, std::optional<QString> error)
+{
+    if (!isCurrentConnect(flow))
+        return;
+    setIsConnecting(connecting);
+    if (error)
+        setConnectError(std::move(error));
+}
+
 QCoro::Task<void> CalendarSettingsModel::load(const APIClient& client)
 {
     const Bound bound(this);
@@ -234,6 +261,9 @@ void CalendarSettingsModel::reset()
     setErrorMessage(std::nullopt);
     setIsBackfilling(false);
     setBackfillNote(std::nullopt);
+    ++connectFlow_;
+    setIsConnecting(false);
+    setConnectError(std::nullopt);
 }
 
 } // namespace keldra

@@ -38,6 +38,17 @@ public:
     const std::optional<QString>& backfillNote() const { return backfillNote_; }
     void setBackfillNote(std::optional<QString> note);
 
+    // The calendars pane's connect flow lives here because its wait outlives the pane that began
+    // it: a pane built meanwhile shows the wait under way and the text it ends with. Each press of
+    // Connect begins a flow, clearing the last text; a later flow or a reset makes it stale, and a
+    // stale flow changes nothing.
+    bool isConnecting() const { return isConnecting_; }
+    const std::optional<QString>& connectError() const { return connectError_; }
+    std::uint64_t beginConnect();
+    bool isCurrentConnect(std::uint64_t flow) const { return flow == connectFlow_; }
+    // Sets whether the flow is under way and, when given, its failure text.
+    void showConnect(std::uint64_t flow, bool connecting, std::optional<QString> error);
+
     // Reads the accounts and the settings together; when either read fails only the error message
     // changes. The client must outlive each call. Every change below shows at once, takes the
     // backend's answer as the truth, and on failure puts the old value back with one sentence.
@@ -50,7 +61,8 @@ public:
     QCoro::Task<void> disconnect(QString providerId, const APIClient& client);
 
     // Back to the values of a new model, for another account; replies to requests made before it
-    // are dropped, so the backfill in flight ends here too. Only the fields that change notify.
+    // are dropped, so the backfill in flight ends here too, and the connect flow under way goes
+    // stale. Only the fields that change notify.
     void reset();
 
     static QString backfillNoteFor(const CalendarBackfillResponse& reply);
@@ -63,8 +75,12 @@ signals:
     void errorMessageChanged();
     void isBackfillingChanged();
     void backfillNoteChanged();
+    void isConnectingChanged();
+    void connectErrorChanged();
 
 private:
+    void setIsConnecting(bool connecting);
+    void setConnectError(std::optional<QString> error);
     // Changes one of the two switches through the settings PATCH.
     QCoro::Task<void> changeSetting(bool value, bool autoLinkSetting, const APIClient& client);
 
@@ -77,6 +93,9 @@ private:
     std::optional<QString> errorMessage_;
     bool isBackfilling_ = false;
     std::optional<QString> backfillNote_;
+    std::uint64_t connectFlow_ = 0;
+    bool isConnecting_ = false;
+    std::optional<QString> connectError_;
 };
 
 } // namespace keldra

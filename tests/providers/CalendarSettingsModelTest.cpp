@@ -170,6 +170,27 @@ TEST_F(CalendarSettingsModelTest, RepliesToAnEarlierAccountAreDropped)
     EXPECT_FALSE(model.isBackfilling());
 }
 
+// A connect flow shows only while it is the latest: a press of Connect takes over from the one
+// before and clears its text, and a reset for another account ends the one under way.
+TEST_F(CalendarSettingsModelTest, OnlyTheLatestConnectFlowShows)
+{
+    const QString gaveUp = QStringLiteral("Didn’t see a new calendar yet.");
+    const std::uint64_t first = model.beginConnect();
+    model.showConnect(first, false, gaveUp);
+    const std::uint64_t second = model.beginConnect();
+    EXPECT_EQ(model.connectError(), std::nullopt) << "a press clears the last text";
+    model.showConnect(first, true, std::nullopt);
+    EXPECT_FALSE(model.isConnecting()) << "the earlier flow no longer shows";
+    model.showConnect(second, true, std::nullopt);
+    EXPECT_TRUE(model.isConnecting());
+
+    model.reset();
+    EXPECT_FALSE(model.isConnecting());
+    EXPECT_FALSE(model.isCurrentConnect(second));
+    model.showConnect(second, false, gaveUp);
+    EXPECT_EQ(model.connectError(), std::nullopt) << "the earlier account's flow changes nothing";
+}
+
 TEST_F(CalendarSettingsModelTest, AFailedLoadKeepsWhatWasLoaded)
 {
     runTask(model.load(backend.client()));

@@ -139,5 +139,44 @@ TEST_F(UpdateWindowsTest, OnlyCancelUpdateGivesUpTheWaitingInstall)
     EXPECT_TRUE(updater.hasPendingInstall()) << "Install Update stays on offer";
 }
 
+// Another window taking the waiting alert's place is no answer: the install stays held and goes
+// ahead once the work ends, and the end of the wait leaves that window open. A second alert in the
+// place of the first carries the showing on, and the end of the wait closes it.
+TEST_F(UpdateWindowsTest, AWindowInTheWaitingAlertsPlaceKeepsTheInstallHeld)
+{
+    LocalWork work;
+    UpdateReadiness readiness(work);
+    DirectUpdater updater(readiness);
+    updater.log = [](RemoteLog::Level, const QString&, const QMap<QString, QString>&) {};
+    windows.installWaitingAlert(updater);
+    auto importing = work.begin(LocalWork::Kind::importing);
+    int installs = 0;
+    updater.installWhenReady([&] { ++installs; });
+    ASSERT_NE(qobject_cast<QMessageBox*>(windows.shown()), nullptr);
+    windows.showUpToDate();
+    const QPointer<QDialog> upToDate = windows.shown();
+    EXPECT_FALSE(updater.isWaitingAlertShown()) << "the alert is no longer shown";
+    QCoreApplication::processEvents();
+    ASSERT_NE(readiness.phase().kind, UpdateReadiness::Phase::Kind::canceled) << "nobody cancelled";
+    work.end(importing);
+    ASSERT_TRUE(waitUntil([&] { return installs == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(upToDate && upToDate->isVisible()) << "the end of the wait is not the other window's answer";
+    if (upToDate)
+        upToDate->close();
+
+    importing = work.begin(LocalWork::Kind::importing);
+    updater.installWhenReady([&] { ++installs; });
+    const QPointer<QDialog> first = windows.shown();
+    updater.installWhenReady([&] { ++installs; });
+    const QPointer<QDialog> second = windows.shown();
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(updater.isWaitingAlertShown()) << "the second alert shows";
+    work.end(importing);
+    ASSERT_TRUE(waitUntil([&] { return installs == 2; }));
+    EXPECT_FALSE(updater.isWaitingAlertShown());
+    EXPECT_TRUE(!second || !second->isVisible()) << "the wait's end takes the alert down";
+}
+
 } // namespace
 } // namespace keldra::test

@@ -30,6 +30,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <algorithm>
+
 namespace keldra::test {
 namespace {
 
@@ -71,7 +73,7 @@ TEST_F(ConnectSettingsPanesTest, TheCalendarsPaneSwitchesACalendarAndOpensTheCon
     named<QPushButton>("calendar-connect")->click();
     ASSERT_TRUE(waitUntil([&] { return !browser.urls.empty(); }));
     EXPECT_EQ(browser.urls.back().host(), QStringLiteral("127.0.0.1"));
-    EXPECT_TRUE(static_cast<MacCalendarsSettingsView&>(*shown).isConnecting());
+    EXPECT_TRUE(calendars.isConnecting());
 }
 
 // Leaving the section ends nothing: the wait's reloads still bring the new account into the model
@@ -91,6 +93,46 @@ TEST_F(ConnectSettingsPanesTest, TheConnectWaitGoesOnAfterThePaneCloses)
     EXPECT_TRUE(waitUntil([&] {
         return !calendars.accounts().empty() && calendars.accounts().front().providerId == QStringLiteral("google-later");
     }));
+}
+
+// The connect flow is the shared model's, not the pane's: a pane built again while the wait runs
+// shows the wait and offers no second consent page, and one built after a failure shows its text
+// until Connect is pressed again.
+TEST_F(ConnectSettingsPanesTest, APaneBuiltAgainShowsTheConnectFlow)
+{
+    const auto showsText = [&](const QString& text) {
+        const QList<QLabel*> labels = shown->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [&](QLabel* label) { return label->text() == text; });
+    };
+    const QString waiting = QStringLiteral("Finish in browser…");
+    CalendarSettingsModel& calendars = app().account().calendarSettings();
+    show<MacCalendarsSettingsView>({640, 900});
+    ASSERT_TRUE(waitUntil([&] { return calendars.isLoaded() && !calendars.accounts().empty(); }));
+    named<QPushButton>("calendar-connect")->click();
+    ASSERT_TRUE(waitUntil([&] { return !browser.urls.empty(); }));
+    shown.reset();
+    show<MacCalendarsSettingsView>({640, 900});
+    EXPECT_TRUE(showsText(waiting));
+    EXPECT_EQ(named<QPushButton>("calendar-connect"), nullptr) << "no second Connect while the wait runs";
+    server->failNext("GET", "/api/private/mobile/calendars",
+                     scriptedReply(200, R"({"accounts":[{"providerId":"google-later","email":"later@example.com",)"
+                                        R"("calendars":[]}]})"),
+                     1000);
+    ASSERT_TRUE(waitUntil([&] { return named<QPushButton>("calendar-connect") != nullptr; }));
+    EXPECT_FALSE(showsText(waiting));
+    EXPECT_EQ(browser.urls.size(), 1u);
+
+    // No browser: the workspace cannot open the connect address.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    named<QPushButton>("calendar-connect")->click();
+    const QString failure = QStringLiteral("Connection failed: Could not open browser.");
+    ASSERT_TRUE(waitUntil([&] { return showsText(failure); }));
+    shown.reset();
+    show<MacCalendarsSettingsView>({640, 900});
+    EXPECT_TRUE(showsText(failure)) << "the text stays until Connect is pressed again";
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+    named<QPushButton>("calendar-connect")->click();
+    EXPECT_TRUE(waitUntil([&] { return !showsText(failure) && browser.urls.size() == 2; }));
 }
 
 // An account's looks: its divider, its row and each calendar row stand 4 apart.

@@ -20,8 +20,9 @@ namespace keldra {
 
 namespace {
 
-// Set on a window the program itself takes down, so that its closing is not read as an answer.
-constexpr char closedByProgram[] = "keldra-closed-by-program";
+// Set on the waiting alert when the updater takes it down, so that its closing is not read as an
+// answer: the updater already knows the alert is gone.
+constexpr char dismissedByUpdater[] = "keldra-dismissed-by-updater";
 
 QString versionText(const UpdateItem& item)
 {
@@ -54,10 +55,8 @@ QDialog* UpdateWindows::shown() const
 
 void UpdateWindows::present(QDialog* window)
 {
-    if (shown_) {
-        shown_->setProperty(closedByProgram, true);
+    if (shown_)
         shown_->close();
-    }
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(window->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     window->setWindowTitle(QStringLiteral("Keldra"));
@@ -205,17 +204,23 @@ void UpdateWindows::installWaitingAlert(DirectUpdater& updater)
         box->setDefaultButton(keep);
         // Escape and closing the window keep waiting: only the button itself gives up the update.
         box->setEscapeButton(keep);
+        // Whatever else ends it (the user, or another window taking its place) tells the updater the
+        // alert is gone; only "Cancel Update" gives up the install.
         QObject::connect(box, &QMessageBox::finished, box, [box, cancel, answered = std::move(answered)] {
-            // A dismissal by the program answers nothing; a window the user closed keeps waiting.
-            if (!box->property(closedByProgram).toBool())
+            if (!box->property(dismissedByUpdater).toBool())
                 answered(box->clickedButton() == cancel);
         });
+        // An alert in the place of an earlier one carries its showing on.
+        if (waitingAlert_)
+            waitingAlert_->setProperty(dismissedByUpdater, true);
+        waitingAlert_ = box;
         present(box);
     };
+    // Only the alert itself: a window that has taken its place since is not the updater's to close.
     updater.waitingAlert.dismiss = [this] {
-        if (shown_) {
-            shown_->setProperty(closedByProgram, true);
-            shown_->done(0);
+        if (waitingAlert_) {
+            waitingAlert_->setProperty(dismissedByUpdater, true);
+            waitingAlert_->done(0);
         }
     };
 }

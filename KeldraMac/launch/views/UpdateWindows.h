@@ -45,6 +45,7 @@ private:
     QPointer<QDialog> progress_;
     QPointer<QLabel> progressText_;
     QPointer<QProgressBar> progressBar_;
+    QPointer<QMessageBox> waitingAlert_;
 };
 
 } // namespace keldra

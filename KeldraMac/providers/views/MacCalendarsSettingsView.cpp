@@ -105,7 +105,8 @@ MacCalendarsSettingsView::MacCalendarsSettingsView(MacViewEnvironment env, QWidg
     for (auto signal : {&CalendarSettingsModel::accountsChanged, &CalendarSettingsModel::autoLinkChanged,
                         &CalendarSettingsModel::otherEventsChanged, &CalendarSettingsModel::isLoadedChanged,
                         &CalendarSettingsModel::errorMessageChanged, &CalendarSettingsModel::isBackfillingChanged,
-                        &CalendarSettingsModel::backfillNoteChanged})
+                        &CalendarSettingsModel::backfillNoteChanged, &CalendarSettingsModel::isConnectingChanged,
+                        &CalendarSettingsModel::connectErrorChanged})
         connect(&model_, signal, this, &MacCalendarsSettingsView::scheduleRender);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacCalendarsSettingsView::scheduleRender);
     // Brings in an account connected in the browser meanwhile.
@@ -171,7 +172,7 @@ QWidget* MacCalendarsSettingsView::connectedCard()
     texts->addWidget(styledText(QStringLiteral("Connect a Google account's calendars"), Fonts::system(11),
                                 Palette::mutedInk(), card));
     connectRow->addLayout(texts, 1);
-    if (isConnecting_) {
+    if (model_.isConnecting()) {
         auto* waiting = new QHBoxLayout;
         waiting->setSpacing(6);
         waiting->addWidget(PaletteWidgets::spinner(&Palette::mutedInk, 16, card));
@@ -183,17 +184,17 @@ QWidget* MacCalendarsSettingsView::connectedCard()
         connectButton->setObjectName(QStringLiteral("calendar-connect"));
         connectButton->setAccessibleName(connectButton->text());
         connect(connectButton, &QPushButton::clicked, this, [this] {
-            connectError_.reset();
             // Bound to the shared model, not to the pane: leaving the section does not end the wait,
             // whose reloads bring the new account to every screen that shows the model.
-            detach(&model_, [flow = ConnectFlow{env_, model_, this}](Bound bound) { return connectGoogle(flow, bound); },
-                   QStringLiteral("Calendars"));
+            detach(&model_, [flow = ConnectFlow{env_, model_, model_.beginConnect()}](Bound bound) {
+                return connectGoogle(flow, bound);
+            }, QStringLiteral("Calendars"));
         });
         connectRow->addWidget(connectButton);
     }
     layout.addLayout(connectRow);
-    if (connectError_)
-        layout.addWidget(noteText(*connectError_, card));
+    if (model_.connectError())
+        layout.addWidget(noteText(*model_.connectError(), card));
     for (const CalendarAccountChoices& account : model_.accounts())
         addAccount(layout, account);
     if (model_.isLoaded() && model_.accounts().empty())
@@ -337,12 +338,12 @@ std::chrono::milliseconds MacCalendarsSettingsView::pauseBeforeCheck(int check)
 
 void MacCalendarsSettingsView::ConnectFlow::show(bool connecting, const std::optional<QString>& error) const
 {
-    if (!pane)
-        return;
-    pane->isConnecting_ = connecting;
-    if (error)
-        pane->connectError_ = error;
-    pane->scheduleRender();
+    model.showConnect(run, connecting, error);
+}
+
+bool MacCalendarsSettingsView::ConnectFlow::isStale() const
+{
+    return !model.isCurrentConnect(run);
 }
 
 QCoro::Task<void> MacCalendarsSettingsView::connectGoogle(ConnectFlow flow, Bound bound)
@@ -356,6 +357,9 @@ QCoro::Task<void> MacCalendarsSettingsView::connectGoogle(ConnectFlow flow, Boun
     std::exception_ptr failure;
     auto asking = keepingFailure(deps->tokenProvider()->validAccessToken(), token, failure);
     co_await bound(std::move(asking));
+    // Another press or another account since: that one's consent page, not this one's.
+    if (flow.isStale())
+        co_return;
     std::optional<QString> error;
     if (failure) {
         try {
@@ -390,6 +394,9 @@ QCoro::Task<bool> MacCalendarsSettingsView::waitForNewAccount(ConnectFlow flow, 
     for (int check = 0; check < checks; ++check) {
         auto pausing = QCoro::sleepFor(pauseBeforeCheck(check));
         co_await bound(std::move(pausing));
+        // A reset for another account or a later press ends this wait before it loads again.
+        if (flow.isStale())
+            co_return false;
         if (const std::shared_ptr<APIClient> client = flow.env.apiClient()) {
             auto loading = flow.model.load(*client);
             co_await bound(std::move(loading));

@@ -3,10 +3,10 @@
 #include "app/MacViewEnvironment.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <set>
 
@@ -21,16 +21,13 @@ class MacSettingsPage;
 
 // The "Calendars" settings pane: the connected Google accounts with their calendars, connecting
 // another through the browser, disconnecting one after a confirmation, the meeting switches and
-// linking past recordings. Every value lives in the account's calendar settings; the pane keeps
-// only the connect flow and redraws whenever the model changes.
+// linking past recordings. Every value lives in the account's calendar settings, the state of the
+// connect flow too, whose wait outlives the pane; the pane redraws whenever the model changes.
 class MacCalendarsSettingsView : public QWidget {
     Q_OBJECT
 
 public:
     explicit MacCalendarsSettingsView(MacViewEnvironment env, QWidget* parent = nullptr);
-
-    bool isConnecting() const { return isConnecting_; }
-    const std::optional<QString>& connectError() const { return connectError_; }
 
     // How long the wait for a connected account sleeps before its check of that number.
     static std::chrono::milliseconds pauseBeforeCheck(int check);
@@ -54,10 +51,12 @@ private:
     struct ConnectFlow {
         MacViewEnvironment env;
         CalendarSettingsModel& model;
-        QPointer<MacCalendarsSettingsView> pane;
+        std::uint64_t run;
 
-        // Shows the flow's state in the pane while it exists; a text stays until the next connect.
+        // Shows the flow's state in the model while it is the current one; a text stays until the
+        // next connect.
         void show(bool connecting, const std::optional<QString>& error) const;
+        bool isStale() const;
     };
     static QCoro::Task<void> connectGoogle(ConnectFlow flow, Bound bound);
     // Answers whether a new account showed before the checks ran out.
@@ -67,8 +66,6 @@ private:
     CalendarSettingsModel& model_;
     MacSettingsPage* page_;
     QWidget* content_;
-    bool isConnecting_ = false;
-    std::optional<QString> connectError_;
     bool renderPending_ = false;
 };
 
