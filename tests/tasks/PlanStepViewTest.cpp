@@ -2,6 +2,7 @@
 
 #include "tasks/views/PlanStepView.h"
 
+#include "devserver/AssetShapeData.h"
 #include "support/ScreenshotLightAndDark.h"
 #include "support/StepHostStub.h"
 #include "tasks/PlanStepFixture.h"
@@ -104,6 +105,11 @@ TEST_F(PlanStepViewTest, ASettledStepIsWrittenStoppedAndWrittenAgain)
     EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("step-type"))->isEnabled());
     test::screenshotsLightAndDark(*view, QStringLiteral("plan-step-writing"));
 
+    // Stopped once the backend has the asset: a stop sent before then is refused (another case).
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<QString> asset = view->model().writingAssetId();
+        return asset && devserver::liveShapeRow(log(), user, "Asset", asset->toStdString()).has_value();
+    }));
     button(*view, "step-stop")->click();
     ASSERT_TRUE(waitUntil([&] { return !view->model().isExecutingAction(); }, std::chrono::seconds(30)));
     auto* stopped = view->findChild<QLabel*>(QStringLiteral("step-stopped"));
