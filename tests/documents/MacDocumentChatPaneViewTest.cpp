@@ -192,7 +192,18 @@ TEST_F(MacDocumentChatPaneViewTest, TheSkillsMenuKeepsItsRowsInAShortPane)
     ASSERT_NE(window->layout(), nullptr);
     window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
     window->resize(window->width(), window->height() - pane.messageList()->height() + 10);
-    QApplication::processEvents();
+    // The rows' heights follow their widths over a few layout passes (and the skills' states,
+    // which arrive on their own): wait until each row has the height its width asks for.
+    const auto rowsSettled = [&] {
+        for (int row = 0; QAbstractButton* button = menu->menu()->rowButton(row); ++row) {
+            const auto* description = button->findChild<QLabel*>(QStringLiteral("slash-command-description"));
+            if (button->height() < button->heightForWidth(button->width())
+                || (description && description->height() < description->heightForWidth(description->width())))
+                return false;
+        }
+        return menu->menu()->rowButton(0) != nullptr;
+    };
+    EXPECT_TRUE(waitUntil(rowsSettled));
 
     ASSERT_NE(menu->menu()->rowButton(0), nullptr);
     for (int row = 0; QAbstractButton* button = menu->menu()->rowButton(row); ++row) {
