@@ -9,6 +9,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/MacMenuItemLabel.h"
+#include "ui/MiddleElidedLabel.h"
 #include "ui/Palette.h"
 #include "ui/StatusDot.h"
 #include "ui/Symbols.h"
@@ -34,29 +35,6 @@ namespace {
 constexpr int chevronSize = 9;
 constexpr int menuChevronSize = 8;
 constexpr int dotSize = 7;
-
-// One line that gives up its middle when space runs short; its tooltip keeps the whole title.
-class MiddleElidedLabel : public QLabel {
-public:
-    MiddleElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text))
-    {
-        setTextFormat(Qt::PlainText);
-        setText(full_);
-    }
-
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()}; }
-    QSize minimumSizeHint() const override { return {fontMetrics().horizontalAdvance(QStringLiteral("M…M")), QLabel::sizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, event->size().width()));
-    }
-
-private:
-    QString full_;
-};
 
 // A flat button drawn by the row of labels it holds; it may shrink to its labels' least widths.
 class SegmentButton : public QPushButton {
