@@ -239,8 +239,8 @@ TEST_F(TaskFlowJourneyTest, FinishingClosesTheTaskTabOrSendsTheLastTabHome)
                       MacSection::tasks, QStringLiteral("t-last"), QStringLiteral("Task"), MacViewHint::plan);
     ASSERT_TRUE(waitUntil([&] { return taskScreen() && taskScreen()->flow(); }));
     taskScreen()->flow()->flow().done();
-    ASSERT_TRUE(waitUntil([&] { return app().tabs().front().section != MacSection::tasks; }));
-    EXPECT_EQ(app().tabs().front().section, MacSection::read);
+    // The tab is home first; home's landing then opens the digest in the same tab.
+    ASSERT_TRUE(waitUntil([&] { return app().tabs().front().section == MacSection::read; }));
     EXPECT_EQ(app().tabs().front().title, "Daily digest");
 }
 
