@@ -115,6 +115,8 @@ TEST_F(ImportCoordinatorTest, RefreshMergesHeldDraftsAndListsTheRest)
     imports.importFiles({QUrl::fromLocalFile(dir.filePath(QStringLiteral("Board meeting.m4a")))}, std::nullopt);
     ASSERT_EQ(imports.items().size(), 1u);
     const QString local = imports.items()[0].id;
+    // The file is not there: its staging ends off-thread, and must end before the listing does.
+    ASSERT_TRUE(waitUntil([&] { return imports.item(local)->stage.kind != ImportItem::Stage::Kind::staging; }));
     const QString other = newId();
     scriptList(Json::array({draftJson(local, "preparing"), draftJson(interrupted, "uploading"), draftJson(other, "ready")}));
     runTask(imports.refresh());
