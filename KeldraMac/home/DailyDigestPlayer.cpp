@@ -65,15 +65,17 @@ void DailyDigestPlayer::playCurrent()
     if (!track)
         return;
     const quint64 source = ++source_;
-    player_.reset();
     resetNumbers();
     isPlaying_ = true;
     emit changed();
-    // A file: or other local address never reaches the player; such a track never advances.
-    if (isPlayableAudioAddress(track->url))
-        start(track->url, source);
+    // A file: or other local address never reaches the player: it holds nothing for such a track,
+    // which never advances.
+    const QUrl url = isPlayableAudioAddress(track->url) ? track->url : QUrl();
+    if (player_ || !url.isEmpty())
+        start(url, source);
 }
 
+// One platform player serves the whole queue: a later track only swaps its item.
 void DailyDigestPlayer::start(QUrl url, quint64 source)
 {
     MediaPlayer::Observer observer;
@@ -84,16 +86,19 @@ void DailyDigestPlayer::start(QUrl url, quint64 source)
     observer.timeControlStatusChanged = [](MediaPlayer::TimeControlStatus) {};
     observer.failedToPlayToEnd = [] {};
     observer.playbackStalled = [] {};
-    // Deferred: the end arrives from inside the platform player, which next() replaces.
+    // Deferred: the end arrives from inside the platform player, whose item next() replaces.
     observer.playedToEnd = [this, source] {
         QTimer::singleShot(0, this, [this, source] {
             if (source == source_)
                 next();
         });
     };
-    player_ = makePlayer_(url, std::move(observer));
+    if (player_)
+        player_->replaceItem(url, std::move(observer));
+    else
+        player_ = makePlayer_(url, std::move(observer));
     ticker_->start();
-    if (isPlaying_)
+    if (!url.isEmpty())
         player_->play();
 }
 

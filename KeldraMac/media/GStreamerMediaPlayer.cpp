@@ -4,6 +4,7 @@
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <cmath>
@@ -85,6 +86,22 @@ std::optional<MediaPlayer::ItemError> GStreamerMediaPlayer::itemError() const
     return ItemError{QStringLiteral("QMediaPlayer"), static_cast<int>(player_->error())};
 }
 
+void GStreamerMediaPlayer::replaceItem(const QUrl& url, Observer observer)
+{
+    ++item_;
+    ticker_->stop();
+    {
+        // The old item's stop and its unloading are no events of the new one.
+        const QSignalBlocker blocker(player_);
+        player_->stop();
+        player_->setSource(url);
+    }
+    observer_ = std::move(observer);
+    ready_ = false;
+    failed_ = false;
+    ended_ = false;
+}
+
 void GStreamerMediaPlayer::mediaStatusChanged()
 {
     switch (player_->mediaStatus()) {
@@ -118,7 +135,10 @@ void GStreamerMediaPlayer::playbackStateChanged()
         ticker_->stop();
         // The backend stops at the end before it tells of the end or of an error: decide once both
         // have arrived.
-        QTimer::singleShot(0, this, &GStreamerMediaPlayer::settleStop);
+        QTimer::singleShot(0, this, [this, item = item_] {
+            if (item == item_)
+                settleStop();
+        });
         return;
     }
     reportTimeControlStatus();

@@ -25,6 +25,7 @@ public:
     void setDefaultRate(float rate) override;
     void setRate(float rate) override;
     std::optional<ItemError> itemError() const override;
+    void replaceItem(const QUrl& url, Observer observer) override;
 
 private:
     explicit GStreamerMediaPlayer(Observer observer);
@@ -45,6 +46,8 @@ private:
     bool ready_ = false;
     bool failed_ = false;
     bool ended_ = false;
+    // Counts the items, so that a stop settled after a replacement is not the new item's end.
+    quint64 item_ = 0;
 };
 
 } // namespace keldra

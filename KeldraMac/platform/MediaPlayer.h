@@ -9,7 +9,7 @@
 
 namespace keldra {
 
-// One platform player holding one item: the address it plays. Its events arrive on the main
+// One platform player holding one item at a time: the address it plays. Its events arrive on the main
 // thread, and none arrives once the player is destroyed. Times are seconds.
 class MediaPlayer {
 public:
@@ -47,6 +47,10 @@ public:
     // The rate of the playing item.
     virtual void setRate(float rate) = 0;
     virtual std::optional<ItemError> itemError() const = 0;
+    // Swaps the item for the one at this address, paused, as a new player would hold it; the
+    // observer takes the old one's place and no event of the old item reaches it. An empty address
+    // leaves the player holding nothing: it plays nothing and reports nothing.
+    virtual void replaceItem(const QUrl& url, Observer observer) = 0;
 };
 
 // Makes the player for one address; the observer's functions are called until it is destroyed.

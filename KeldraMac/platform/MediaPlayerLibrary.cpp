@@ -17,10 +17,7 @@ public:
     explicit UnavailableMediaPlayer(Observer observer)
         : observer_(std::move(observer))
     {
-        QTimer::singleShot(0, this, [this] {
-            if (observer_.itemStatusChanged)
-                observer_.itemStatusChanged(ItemStatus::failed, 0);
-        });
+        failItem(++item_);
     }
 
     void play() override { }
@@ -32,9 +29,26 @@ public:
     {
         return ItemError{QStringLiteral("MediaPlayerLibrary"), 1};
     }
+    void replaceItem(const QUrl& url, Observer observer) override
+    {
+        observer_ = std::move(observer);
+        const quint64 item = ++item_;
+        if (!url.isEmpty())
+            failItem(item);
+    }
 
 private:
+    void failItem(quint64 item)
+    {
+        QTimer::singleShot(0, this, [this, item] {
+            if (item == item_ && observer_.itemStatusChanged)
+                observer_.itemStatusChanged(ItemStatus::failed, 0);
+        });
+    }
+
     Observer observer_;
+    // Counts the items, so that only the newest fails.
+    quint64 item_ = 0;
 };
 
 } // namespace

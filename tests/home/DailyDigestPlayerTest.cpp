@@ -65,19 +65,23 @@ TEST_F(DailyDigestPlayerTest, PlaysTheQueueInOrderAndEmptiesAtTheEnd)
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(players.last().calls->pauses, 1);
     player.next();
-    ASSERT_TRUE(waitUntil([&] { return played.size() == 2 && player.hasPlatformPlayer(); }));
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.index(), 1);
     EXPECT_DOUBLE_EQ(player.progress(), 0);
+    EXPECT_EQ(players.last().calls->plays, 2);
 
     players.last().end();
     ASSERT_TRUE(waitUntil([&] { return player.index() == 2 && player.hasPlatformPlayer(); }));
     ASSERT_NE(player.current(), nullptr);
     EXPECT_EQ(player.current()->threadId, "t3");
+    // One platform player serves the queue; each later track only swaps its item.
+    EXPECT_EQ(players.count(), 1);
+    EXPECT_EQ(players.last().calls->replacements, (std::vector<QUrl>{track("two").url, track("three").url}));
     players.last().end();
     ASSERT_TRUE(waitUntil([&] { return player.tracks().empty(); }));
     EXPECT_FALSE(player.isPlaying());
     EXPECT_FALSE(player.hasPlatformPlayer());
+    EXPECT_FALSE(players.isAlive(0)) << "the stop releases the platform player";
     EXPECT_EQ(player.index(), 0);
 }
 
@@ -130,6 +134,15 @@ TEST_F(DailyDigestPlayerTest, EndsOfEarlierTracksAndUnplayableTracksDoNotAdvance
     EXPECT_EQ(played.size(), madeBefore) << "a file: address never reaches a player";
     EXPECT_TRUE(player.isPlaying());
     EXPECT_EQ(player.index(), 0);
+
+    // Nor after a track the player held: it then holds nothing, and the earlier item is silent.
+    start(player, {track("before"), local});
+    const int playsBefore = players.last().calls->plays;
+    player.next();
+    EXPECT_EQ(players.last().calls->replacements, std::vector<QUrl>{QUrl()});
+    EXPECT_EQ(players.last().calls->plays, playsBefore);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.index(), 1);
 }
 
 TEST_F(DailyDigestPlayerTest, SeeksWithinKnownDurationsAndCountsNaNAsZero)

@@ -20,6 +20,8 @@ public:
         std::vector<double> seeks;
         float defaultRate = 1;
         std::vector<float> rates;
+        // The addresses of the items that replaced the first.
+        std::vector<QUrl> replacements;
     };
 
     FakeMediaPlayer(QUrl url, Observer observer, std::shared_ptr<Calls> calls, std::shared_ptr<bool> alive)
@@ -42,6 +44,13 @@ public:
     void setDefaultRate(float rate) override { calls->defaultRate = rate; }
     void setRate(float rate) override { calls->rates.push_back(rate); }
     std::optional<ItemError> itemError() const override { return error; }
+    void replaceItem(const QUrl& item, Observer observer) override
+    {
+        url = item;
+        error.reset();
+        observer_ = std::move(observer);
+        calls->replacements.push_back(item);
+    }
 
     void ready(double duration) { observer_.itemStatusChanged(ItemStatus::readyToPlay, duration); }
     void fail()
@@ -55,7 +64,8 @@ public:
     void end() { observer_.playedToEnd(); }
     void stall() { observer_.playbackStalled(); }
 
-    const QUrl url;
+    // The address of the item it holds.
+    QUrl url;
     const std::shared_ptr<Calls> calls;
     std::optional<ItemError> error;
 

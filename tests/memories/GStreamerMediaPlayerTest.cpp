@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "support/SplitRemoteLog.h"
 #include "platform/MediaPlayerLibrary.h"
+#include "platform/MediaPlayer.h"
 #include "memories/MacMemoryAudioPlayer.h"
 #include "support/RunTask.h"
 #include "support/TestBackend.h"
@@ -151,6 +152,47 @@ TEST_F(GStreamerMediaPlayerTest, AnAddressStorageRefusesEndsUnavailableAfterTwoR
         std::chrono::seconds(30)));
     EXPECT_EQ(audioRequests(), 3);
     EXPECT_EQ(problems->messages, QStringList(3, QStringLiteral("Playback failed: item failed")));
+}
+
+// A player whose item is swapped mid-play plays the new item from its start to its end; nothing of
+// the old item, its stop included, reaches either observer afterwards.
+TEST_F(GStreamerMediaPlayerTest, AReplacedItemPlaysWholeAndTheOldOneIsSilent)
+{
+    const QUrl address(test::runTask(MemoryEndpoints(backend.client()).memoryAudio(memoryId)).url);
+    struct Heard {
+        bool ready = false;
+        double time = 0;
+        int ends = 0;
+        int failures = 0;
+    };
+    const auto observe = [](Heard& heard) {
+        MediaPlayer::Observer observer;
+        observer.itemStatusChanged = [&heard](MediaPlayer::ItemStatus status, double) {
+            heard.ready = heard.ready || status == MediaPlayer::ItemStatus::readyToPlay;
+            heard.failures += status == MediaPlayer::ItemStatus::failed ? 1 : 0;
+        };
+        observer.periodicTime = [&heard](double time) { heard.time = time; };
+        observer.playedToEnd = [&heard] { ++heard.ends; };
+        observer.failedToPlayToEnd = [&heard] { ++heard.failures; };
+        return observer;
+    };
+    Heard first;
+    Heard second;
+    std::unique_ptr<MediaPlayer> platform = MediaPlayerLibrary::installed().factory()(address, observe(first));
+    platform->play();
+    ASSERT_TRUE(test::waitUntil([&] { return first.time > 0.3; }, std::chrono::seconds(30)));
+
+    platform->replaceItem(address, observe(second));
+    const Heard firstAtSwap = first;
+    ASSERT_TRUE(test::waitUntil([&] { return second.ready; }, std::chrono::seconds(30)));
+    EXPECT_EQ(second.ends, 0) << "the old item's stop is not the new one's end";
+    platform->play();
+    ASSERT_TRUE(test::waitUntil([&] { return second.ends > 0 || second.failures > 0; }, std::chrono::seconds(30)));
+    EXPECT_EQ(second.ends, 1);
+    EXPECT_EQ(second.failures, 0);
+    EXPECT_GT(second.time, 1.0) << "it played from the start to the end";
+    EXPECT_EQ(first.ends, firstAtSwap.ends);
+    EXPECT_EQ(first.time, firstAtSwap.time);
 }
 
 } // namespace

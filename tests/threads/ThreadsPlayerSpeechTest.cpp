@@ -127,6 +127,7 @@ public:
         player_->setRate(rate);
     }
     std::optional<ItemError> itemError() const override { return player_->itemError(); }
+    void replaceItem(const QUrl& url, Observer observer) override { player_->replaceItem(url, std::move(observer)); }
 
 private:
     std::unique_ptr<MediaPlayer> player_;
