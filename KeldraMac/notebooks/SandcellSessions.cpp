@@ -218,7 +218,7 @@ void SandcellService::installLoop(const SessionStart& start, const sandcell::Ker
     passHandedOver(id);
     detach(
         this,
-        [this, loop = entry.loop, stop = entry.task->get_token()](Bound bound) -> QCoro::Task<void> {
+        [loop = entry.loop, stop = entry.task->get_token()](Bound bound) -> QCoro::Task<void> {
             co_await bound(runLoopUntilStopped(loop, stop));
         },
         QStringLiteral("SandcellService"));

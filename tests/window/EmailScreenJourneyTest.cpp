@@ -223,7 +223,7 @@ TEST(MacEmailDetailViewTest, ReadsTheReferenceAtItsFirstColonOnly)
     for (const auto& c : cases)
         EXPECT_EQ(MacEmailDetailView::emailRef(QString::fromUtf8(c.itemId)), c.ref) << c.itemId;
     // A colon that carries any mark or joiner is part of another character, not a separator.
-    for (const QString joined : {QStringLiteral("\u0301"), QStringLiteral("\u20DD"), QStringLiteral("\u0903"), QStringLiteral("\u200D")}) {
+    for (const QString& joined : {QStringLiteral("\u0301"), QStringLiteral("\u20DD"), QStringLiteral("\u0903"), QStringLiteral("\u200D")}) {
         const QString itemId = QStringLiteral("a:") + joined + QStringLiteral("b:c");
         EXPECT_EQ(MacEmailDetailView::emailRef(itemId), (EmailRef{QStringLiteral("a:") + joined + QStringLiteral("b"), "c"}))
             << itemId.toStdString();
