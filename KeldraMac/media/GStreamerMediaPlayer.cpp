@@ -91,9 +91,11 @@ void GStreamerMediaPlayer::replaceItem(const QUrl& url, Observer observer)
     ++item_;
     ticker_->stop();
     {
-        // The old item's stop and its unloading are no events of the new one.
+        // The old item's stop and its unloading are no events of the new one. The source is
+        // cleared first: the same address set again would keep the old item, loaded, at its end.
         const QSignalBlocker blocker(player_);
         player_->stop();
+        player_->setSource(QUrl());
         player_->setSource(url);
     }
     observer_ = std::move(observer);

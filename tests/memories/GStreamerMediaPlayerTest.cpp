@@ -154,8 +154,8 @@ TEST_F(GStreamerMediaPlayerTest, AnAddressStorageRefusesEndsUnavailableAfterTwoR
     EXPECT_EQ(problems->messages, QStringList(3, QStringLiteral("Playback failed: item failed")));
 }
 
-// A player whose item is swapped mid-play plays the new item from its start to its end; nothing of
-// the old item, its stop included, reaches either observer afterwards.
+// Swapped mid-play or after its end, for the same address too, a player's item plays the new one
+// from its start to its end; nothing of the old item, its stop included, reaches either observer.
 TEST_F(GStreamerMediaPlayerTest, AReplacedItemPlaysWholeAndTheOldOneIsSilent)
 {
     const QUrl address(test::runTask(MemoryEndpoints(backend.client()).memoryAudio(memoryId)).url);
@@ -176,23 +176,31 @@ TEST_F(GStreamerMediaPlayerTest, AReplacedItemPlaysWholeAndTheOldOneIsSilent)
         observer.failedToPlayToEnd = [&heard] { ++heard.failures; };
         return observer;
     };
+    const auto playsWhole = [&](MediaPlayer& platform, Heard& heard) {
+        ASSERT_TRUE(test::waitUntil([&] { return heard.ready; }, std::chrono::seconds(30)));
+        EXPECT_EQ(heard.ends, 0) << "the old item's stop is not the new one's end";
+        platform.play();
+        ASSERT_TRUE(test::waitUntil([&] { return heard.ends > 0 || heard.failures > 0; }, std::chrono::seconds(30)));
+        EXPECT_EQ(heard.ends, 1);
+        EXPECT_EQ(heard.failures, 0);
+        EXPECT_GT(heard.time, 1.0) << "it played from the start to the end";
+    };
     Heard first;
     Heard second;
+    Heard third;
     std::unique_ptr<MediaPlayer> platform = MediaPlayerLibrary::installed().factory()(address, observe(first));
     platform->play();
     ASSERT_TRUE(test::waitUntil([&] { return first.time > 0.3; }, std::chrono::seconds(30)));
 
     platform->replaceItem(address, observe(second));
     const Heard firstAtSwap = first;
-    ASSERT_TRUE(test::waitUntil([&] { return second.ready; }, std::chrono::seconds(30)));
-    EXPECT_EQ(second.ends, 0) << "the old item's stop is not the new one's end";
-    platform->play();
-    ASSERT_TRUE(test::waitUntil([&] { return second.ends > 0 || second.failures > 0; }, std::chrono::seconds(30)));
-    EXPECT_EQ(second.ends, 1);
-    EXPECT_EQ(second.failures, 0);
-    EXPECT_GT(second.time, 1.0) << "it played from the start to the end";
+    ASSERT_NO_FATAL_FAILURE(playsWhole(*platform, second));
     EXPECT_EQ(first.ends, firstAtSwap.ends);
     EXPECT_EQ(first.time, firstAtSwap.time);
+
+    platform->replaceItem(address, observe(third));
+    ASSERT_NO_FATAL_FAILURE(playsWhole(*platform, third));
+    EXPECT_EQ(second.ends, 1);
 }
 
 } // namespace
