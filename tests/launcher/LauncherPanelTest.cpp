@@ -78,6 +78,19 @@ MacBrowseCatalog catalog()
     return catalog;
 }
 
+// Six plans of each of four kinds: enough rows for a list taller than its ceiling.
+MacBrowseCatalog plansOfFourKinds()
+{
+    MacBrowseCatalog many;
+    for (const MacSearchResult::Kind kind : {MacSearchResult::Kind::thread, MacSearchResult::Kind::memory,
+                                             MacSearchResult::Kind::chat, MacSearchResult::Kind::task}) {
+        for (int i = 0; i < 6; ++i)
+            many.items.emplace_back(kind, QStringLiteral("%1-%2").arg(int(kind)).arg(i), QStringLiteral("Plan %1").arg(i),
+                                    QString(), QString(), Timestamp{});
+    }
+    return many;
+}
+
 // What Search hands the remote log under its category, installed for the life of one test.
 class SearchEventLog final : public SplitRemoteLog {
 public:
@@ -1790,14 +1803,7 @@ TEST_F(LauncherPanelTest, TheResultsListIsPaddedAndItsHighlightIsTheRowsHeight)
 // 8 above the area's bottom, and a click in the padding opens nothing.
 TEST_F(LauncherPanelTest, TheResultsListsPaddingScrollsWithItsRows)
 {
-    MacBrowseCatalog many;
-    for (const MacSearchResult::Kind kind : {MacSearchResult::Kind::thread, MacSearchResult::Kind::memory,
-                                             MacSearchResult::Kind::chat, MacSearchResult::Kind::task}) {
-        for (int i = 0; i < 6; ++i)
-            many.items.emplace_back(kind, QStringLiteral("%1-%2").arg(int(kind)).arg(i), QStringLiteral("Plan %1").arg(i),
-                                    QString(), QString(), Timestamp{});
-    }
-    launcher.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(std::move(many));
+    launcher.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(plansOfFourKinds());
     launcher.present(LauncherMode::search);
     auto* search = qobject_cast<LauncherSearchView*>(panel().content());
     ASSERT_NE(search, nullptr);
@@ -1849,6 +1855,51 @@ TEST_F(LauncherPanelTest, TheResultsListsPaddingScrollsWithItsRows)
         press(Qt::Key_Up);
     endAnimations(panel());
     EXPECT_TRUE(area->rect().contains(bodyInArea(rows->lineOfSelectable(0))));
+}
+
+// The keys scroll just far enough to show the selected row: the column's padding beyond the first
+// and the last row stays out of view, and so does the title above a section's first row.
+TEST_F(LauncherPanelTest, TheKeysScrollJustFarEnoughToShowTheSelectedRow)
+{
+    launcher.searchCatalogCache = std::make_shared<const MacBrowseCatalog>(plansOfFourKinds());
+    launcher.present(LauncherMode::search);
+    auto* search = qobject_cast<LauncherSearchView*>(panel().content());
+    ASSERT_NE(search, nullptr);
+    QListView* list = search->list();
+    const auto* rows = qobject_cast<const LauncherSearchRows*>(list->model());
+    ASSERT_NE(rows, nullptr);
+    endAnimations(panel());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0) << "the list is taller than its ceiling";
+    const auto bodyOf = [&](int line) { return rows->body(line, list->visualRect(rows->index(line))); };
+    const auto selected = [&] {
+        endAnimations(panel());
+        return bodyOf(rows->lineOfSelectable(search->selection()));
+    };
+
+    // Up from "New chat", the first line, wraps to the last row: its bottom meets the list's.
+    press(Qt::Key_Up);
+    EXPECT_EQ(search->selection() + 1, rows->selectableCount());
+    EXPECT_EQ(selected().bottom() + 1, list->viewport()->height());
+    // Down wraps back to "New chat": its top meets the list's.
+    press(Qt::Key_Down);
+    EXPECT_EQ(search->selection(), 0);
+    EXPECT_EQ(selected().top(), 0);
+
+    // Down past the list's foot and back up to the first row under a title: the row stands at the
+    // top, the title above it out of view.
+    QTest::keyClicks(field(), QStringLiteral("plan"));
+    ASSERT_TRUE(waitUntil([&] { return !search->model().isSearching(); }));
+    for (int i = 0; i < 8; ++i)
+        press(Qt::Key_Down);
+    ASSERT_GT(list->verticalScrollBar()->value(), 0);
+    while (search->selection() > 0)
+        press(Qt::Key_Up);
+    const int first = rows->lineOfSelectable(0);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(rows->line(first - 1).header) << "the first row opens a titled section";
+    EXPECT_EQ(selected().top(), 0);
+    EXPECT_EQ(bodyOf(first - 1).bottom() + 1, 0);
 }
 
 // Key caps are drawn, not read: in no mode or stage does assistive technology read one.

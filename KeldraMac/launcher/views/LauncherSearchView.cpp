@@ -41,6 +41,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace keldra {
@@ -407,7 +408,7 @@ void LauncherSearchView::render()
     if (std::exchange(shownSelection_, selection) != selection) {
         const int line = rows_->lineOfSelectable(selection);
         if (line >= 0)
-            list_->scrollTo(rows_->index(line));
+            scrollIntoView(line);
     }
     clear_->setVisible(!field_->text().isEmpty());
     const bool empty = showsNoResults();
@@ -421,6 +422,19 @@ void LauncherSearchView::render()
     hintDivider_->setVisible(launcher_.showsShortcutHint());
     fitResults();
     emit heightChanged();
+}
+
+// As little scrolling as shows the line's row: the column's padding in the first or the last line's
+// place is no part of the row, so it may stay out of view.
+void LauncherSearchView::scrollIntoView(int line)
+{
+    const QRect body = rows_->body(line, list_->visualRect(rows_->index(line)));
+    QScrollBar* bar = list_->verticalScrollBar();
+    const int height = list_->viewport()->height();
+    if (body.top() < 0)
+        bar->setValue(bar->value() + body.top());
+    else if (body.bottom() >= height)
+        bar->setValue(bar->value() + std::min(body.top(), body.bottom() + 1 - height));
 }
 
 int LauncherSearchView::resultsHeight() const

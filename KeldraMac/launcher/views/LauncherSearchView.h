@@ -57,6 +57,7 @@ private:
     void appear();
     void loadCatalog();
     void render();
+    void scrollIntoView(int line);
     void renderScopes();
     void showScope();
     void fitResults();
