@@ -46,6 +46,7 @@
 #include <QTextBlock>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -434,6 +435,36 @@ TEST_F(MacRecordingViewTest, CaptureInputsAndTheMissingInputsSheet)
     child(*view->missingInputsSheet(), "capture-missing-skip")->click();
     EXPECT_EQ(view->missingInputsSheet(), nullptr);
     EXPECT_TRUE(waitUntil([&] { return !view->recorder().isRecording(); })) << "finished without the inputs";
+}
+
+// The sheet's window follows the sheet: once the 1:1's counterpart is typed, the title asks for the
+// details, which takes a second line where it wraps, and the window grows to hold it and the row.
+TEST_F(MacRecordingViewTest, TheMissingInputsWindowHoldsItsSheetAsTheTitleChanges)
+{
+    const auto view = makeRunningView();
+    view->show();
+    view->model().setCaptureType(MemoryType::oneOnOne);
+    tick(std::chrono::seconds(6), *view);
+    child(*view, "recording-done")->click();
+    CaptureMissingInputsSheet* sheet = view->missingInputsSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* title = child<QLabel>(*sheet, "capture-missing-title");
+    auto* form = child<QWidget>(*sheet, "capture-inputs-form");
+    const auto holdsAll = [&] {
+        return title->height() >= title->heightForWidth(title->width()) && form->height() >= form->sizeHint().height()
+            && sheet->window()->rect().contains(sheet->geometry());
+    };
+    EXPECT_TRUE(waitUntil(holdsAll)) << "as it opens";
+    auto* name = sheet->findChild<QLineEdit*>();
+    ASSERT_NE(name, nullptr);
+    // Typed with the focus, the row stays.
+    ASSERT_TRUE(waitUntil([&] { return sheet->window()->isActiveWindow(); }));
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Dana"));
+    ASSERT_EQ(title->text(), QStringLiteral("A few details for your 1:1 notes"));
+    EXPECT_TRUE(waitUntil(holdsAll)) << "every line of the title and the row show";
+    child(*sheet, "capture-missing-skip")->click();
+    EXPECT_TRUE(waitUntil([&] { return !view->recorder().isRecording(); }));
 }
 
 // The silence watch runs while the session records; its keep counts silence afresh from now (never

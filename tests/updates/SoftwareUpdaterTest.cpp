@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace keldra::test {
 namespace {
 
@@ -129,6 +131,28 @@ TEST_F(SoftwareUpdaterTest, ACanceledDownloadLeavesEverythingAsItWas)
     EXPECT_FALSE(QFileInfo::exists(UpdateInstallation(installRoot.path()).versionFolder("200")));
     EXPECT_TRUE(QDir(downloads.path()).isEmpty());
     EXPECT_TRUE(updater->canCheckForUpdates()) << "a new check can start";
+}
+
+// While the update the user chose downloads, no check starts: its window would take the place of
+// the download's, and closing that one cancels the download.
+TEST_F(SoftwareUpdaterTest, NoCheckStartsWhileTheChosenUpdateDownloads)
+{
+    server->updates().publish(StandInUpdates::scriptRelease("200", "2.0"));
+    auto updater = makeUpdater();
+    updater->start();
+    std::vector<bool> couldCheck;
+    delegate.onProgress = [&] {
+        couldCheck.push_back(updater->canCheckForUpdates());
+        updater->checkForUpdates();
+    };
+    checkNow(*updater);
+    ASSERT_TRUE(waitUntil([&] { return bool(delegate.held); }));
+    ASSERT_FALSE(couldCheck.empty());
+    EXPECT_EQ(std::count(couldCheck.begin(), couldCheck.end(), true), 0) << "the menu item is off meanwhile";
+    EXPECT_EQ(delegate.cycles, 1);
+    EXPECT_EQ(delegate.downloading, std::vector<QString>{"200"});
+    EXPECT_EQ(server->updates().downloads("200"), 1);
+    EXPECT_TRUE(updater->canCheckForUpdates()) << "checks start again once the update is ready";
 }
 
 TEST_F(SoftwareUpdaterTest, EveryFaultyReleaseIsRefusedAndCurrentStays)

@@ -72,7 +72,12 @@ public:
         if (cancelDownload)
             cancel();
     }
-    void showDownloadProgress(qint64 received, qint64 total) override { progress.emplace_back(received, total); }
+    void showDownloadProgress(qint64 received, qint64 total) override
+    {
+        progress.emplace_back(received, total);
+        if (onProgress)
+            onProgress();
+    }
     void showExtracting() override { ++extracting; }
     void dismissProgress() override { ++progressDismissed; }
 
@@ -86,6 +91,7 @@ public:
     std::vector<double> scheduled;
     int notFound = 0, cycles = 0, notScheduled = 0, dismissed = 0, upToDate = 0;
     std::function<void()> held;
+    std::function<void()> onProgress;
 };
 
 // The stand-in's feed over https, its certificate trusted, and an installation of build 100 whose

@@ -61,6 +61,24 @@ TEST_F(UpdateWindowsTest, AFoundUpdateShowsItsReleaseNotesAsText)
     EXPECT_EQ(replies, (std::vector<bool>{false, true}));
 }
 
+// A found update shown again in the place of the first window leaves the answer to the new one,
+// so the update stays on show; any other window in its place is its "Later".
+TEST_F(UpdateWindowsTest, AFoundUpdateInTheFirstsPlaceGivesTheOnlyAnswer)
+{
+    std::vector<std::string> replies;
+    const auto replyAs = [&](const char* window) {
+        return [&replies, window](bool install) { replies.push_back(std::string(window) + (install ? "+" : "-")); };
+    };
+    windows.showUpdateFound(item200(), replyAs("first"));
+    windows.showUpdateFound(item200(), replyAs("second"));
+    EXPECT_TRUE(replies.empty()) << "nobody answered the first";
+    button(QStringLiteral("Install and Restart"))->click();
+    EXPECT_EQ(replies, std::vector<std::string>{"second+"});
+    windows.showUpdateFound(item200(), replyAs("third"));
+    windows.showUpToDate();
+    EXPECT_EQ(replies, (std::vector<std::string>{"second+", "third-"}));
+}
+
 // The download's window follows the bytes, cancels only while downloading, and closes when told.
 TEST_F(UpdateWindowsTest, TheProgressWindowFollowsTheDownloadAndCancelsOnlyIt)
 {

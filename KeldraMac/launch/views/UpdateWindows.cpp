@@ -23,6 +23,9 @@ namespace {
 // Set on the waiting alert when the updater takes it down, so that its closing is not read as an
 // answer: the updater already knows the alert is gone.
 constexpr char dismissedByUpdater[] = "keldra-dismissed-by-updater";
+// Set on a found update's window that a newer one replaces: the new window carries the showing on
+// and gives the answer.
+constexpr char replacedByUpdate[] = "keldra-replaced-by-update";
 
 QString versionText(const UpdateItem& item)
 {
@@ -111,8 +114,12 @@ void UpdateWindows::showUpdateFound(const UpdateItem& item, std::function<void(b
     QObject::connect(install, &QPushButton::clicked, window, &QDialog::accept);
     QObject::connect(later, &QPushButton::clicked, window, &QDialog::reject);
     layout->addLayout(buttons);
-    QObject::connect(window, &QDialog::finished, window,
-                     [reply = std::move(reply)](int result) { reply(result == QDialog::Accepted); });
+    QObject::connect(window, &QDialog::finished, window, [window, reply = std::move(reply)](int result) {
+        if (!window->property(replacedByUpdate).toBool())
+            reply(result == QDialog::Accepted);
+    });
+    if (shown_ && shown_->objectName() == window->objectName())
+        shown_->setProperty(replacedByUpdate, true);
     present(window);
 }
 

@@ -166,7 +166,7 @@ void SoftwareUpdater::finish(std::optional<UpdateError> error)
     if (error)
         delegate_.didAbort(*error);
     delegate_.didFinishCycle(error);
-    setCanCheck(true);
+    setCanCheck(!installing_);
     schedule();
 }
 
@@ -206,11 +206,25 @@ QCoro::Task<void> SoftwareUpdater::cycle(Bound owned, bool userInitiated)
         driver_.showUpdateFound(*found, [this, item = *found](bool installNow) {
             delegate_.didDismissUpdate();
             if (installNow)
-                detach(this, [this, item](Bound owned) { return prepare(owned, item, true); },
+                detach(this, [this, item](Bound owned) { return prepareChosen(owned, item); },
                        QStringLiteral("update install"));
         });
     }
     finish(std::nullopt);
+}
+
+QCoro::Task<void> SoftwareUpdater::prepareChosen(Bound owned, UpdateItem item)
+{
+    // A check started meanwhile would show its result in the place of the download's window, and
+    // closing that window cancels the download.
+    installing_ = true;
+    setCanCheck(false);
+    co_await owned(prepare(owned, item, true));
+    installing_ = false;
+    setCanCheck(true);
+    // A scheduled check that fell due meanwhile was skipped.
+    if (!scheduled_.isActive() && automaticallyChecksForUpdates())
+        schedule();
 }
 
 QCoro::Task<void> SoftwareUpdater::prepare(Bound owned, UpdateItem item, bool installNow)

@@ -122,6 +122,8 @@ private:
     // Shows its progress when the user waits on it.
     QCoro::Task<QString> download(UpdateItem item, bool shown);
     QCoro::Task<void> prepare(Bound owned, UpdateItem item, bool installNow);
+    // Prepares the update the user chose to install now; no check starts until it ends.
+    QCoro::Task<void> prepareChosen(Bound owned, UpdateItem item);
     // Checks and unpacks the downloaded archive on a worker; throws its UpdateError.
     static QCoro::Task<void> unpack(QString archive, UpdateItem item, QString folder, QByteArray publicKey);
     void install(const UpdateItem& item);
@@ -137,6 +139,7 @@ private:
     QTimer scheduled_;
     bool started_ = false;
     bool canCheck_ = false;
+    bool installing_ = false;
     std::optional<UpdateItem> pendingAtQuit_;
 };
 

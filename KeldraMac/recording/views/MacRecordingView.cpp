@@ -470,6 +470,8 @@ void MacRecordingView::askForMissingInputs()
         missingInputs_);
     auto* layout = new QVBoxLayout(missingInputs_);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The window follows the sheet: a title that wraps anew or a row that goes changes its height.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(sheet);
     // Closed any other way, the sheet only goes.
     connect(missingInputs_, &QDialog::rejected, this, &MacRecordingView::closeMissingInputs);
