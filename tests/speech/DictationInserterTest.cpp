@@ -1,5 +1,7 @@
 #include "speech/views/DictationInserter.h"
 
+#include <QColor>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -138,6 +140,53 @@ TEST(DictationInserterTest, ASelectionIsKeptAndWordsFollowIt)
     DictationInserter inserter(edit.get());
     inserter.commitFinal("three");
     EXPECT_EQ(edit->toPlainText(), "one three two");
+}
+
+// A caret whose typing format is not that of the character before it, as right after a list
+// item's marker: dictated words look as typed ones would, live, finished or kept.
+TEST(DictationInserterTest, WordsTakeTheEditorsTypingFormat)
+{
+    using Step = std::function<void(DictationInserter&)>;
+    const auto partial = [](QString w) -> Step { return [w](DictationInserter& i) { i.showPartial(w); }; };
+    const auto final = [](QString w) -> Step { return [w](DictationInserter& i) { i.commitFinal(w); }; };
+    const auto shown = [](DictationInserter& i) { i.commitShown(); };
+    const auto reset = [](DictationInserter& i) { i.resetPhrase(); };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        QString after;
+    } cases[] = {
+        {"live", {partial("one")}, "one"},
+        {"refined", {partial("one"), partial("one two")}, "one two"},
+        {"finished", {partial("one"), final("one two")}, "one two"},
+        {"kept", {partial("one"), partial("one two"), shown}, "one two"},
+        {"next phrase", {final("one"), reset, partial("two")}, "one two"},
+    };
+    QTextCharFormat marker;
+    marker.setForeground(QColor(0xC0, 0x50, 0x20));
+    QTextCharFormat typing;
+    typing.setForeground(QColor(0x1C, 0x1C, 0x1C));
+    const QString markerText = QStringLiteral("\u2022\t");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto edit = editor({});
+        QTextCursor cursor = edit->textCursor();
+        cursor.insertText(markerText, marker);
+        edit->setTextCursor(cursor);
+        edit->setCurrentCharFormat(typing);
+        DictationInserter inserter(edit.get());
+        for (const Step& step : c.steps)
+            step(inserter);
+        ASSERT_EQ(edit->toPlainText(), markerText + c.after);
+        QString otherwise;
+        for (int at = markerText.size(); at < edit->toPlainText().size(); ++at) {
+            QTextCursor reading(edit->document());
+            reading.setPosition(at + 1);
+            if (reading.charFormat().foreground().color() != typing.foreground().color())
+                otherwise += edit->toPlainText().at(at);
+        }
+        EXPECT_EQ(otherwise, QString());
+    }
 }
 
 TEST(DictationInserterTest, NothingIsWrittenIntoAReadOnlyOrMissingEditor)

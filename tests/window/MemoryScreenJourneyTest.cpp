@@ -1,6 +1,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/Screenshot.h"
 
+#include "actions/PotentialActionsModel.h"
 #include "app/AccountState.h"
 #include "app/AppModel.h"
 #include "app/MacTabSession.h"
@@ -111,6 +112,9 @@ TEST_F(MemoryScreenJourneyTest, ASeededMemoryOpensSwitchesTabsAndIsRenamedOverSy
                           std::chrono::seconds(30)));
     ASSERT_TRUE(screen->boundViewModel()->detail());
     EXPECT_EQ(screen->header()->titleText(), "Planning sync");
+    // The tab moved here from the note: what the meeting suggests is read once, into the model kept.
+    ASSERT_TRUE(waitUntil([&] { return screen->boundViewModel()->potentialActions()->loaded().has_value(); }));
+    EXPECT_EQ(server->requests("GET", "/api/private/mobile/memories/mem-demo-1/potential-actions").size(), 1u);
     EXPECT_NE(screen->askBar(), nullptr);
 
     const auto& tabs = *static_cast<MacPillTabBarBase*>(screen->header()->tabBar());

@@ -42,7 +42,6 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -329,18 +328,7 @@ MacMemoryDetailView::MacMemoryDetailView(const MacViewEnvironment& environment, 
         if (session_->lifecycle() != MacTabSession::Lifecycle::active)
             stopDictation();
     });
-    // The tab lets go of its model when it moves to another item; when that item is this memory
-    // (the screen came up before the tab moved), the screen binds and loads afresh once it has.
-    connect(tabState_, &MemoryTabState::viewModelChanged, this, [this] {
-        if (!appeared_ || tabState_->viewModel())
-            return;
-        // The tab names its new item only once it has reset what the previous one left.
-        QTimer::singleShot(0, this, [this] {
-            if (appeared_ && !tabState_->viewModel() && session_->itemId() == memoryId_
-                && session_->lifecycle() != MacTabSession::Lifecycle::disposed)
-                appear();
-        });
-    });
+    connect(session_.get(), &MacTabSession::itemIdChanged, this, &MacMemoryDetailView::bindOnceTabShowsThis);
     connect(tabState_, &MemoryTabState::selectedTabChanged, this, [this] {
         rebuildContent();
         refreshAskBar();
@@ -441,6 +429,18 @@ void MacMemoryDetailView::appear()
 {
     appeared_ = true;
     ++appearance_;
+    bindOnceTabShowsThis();
+}
+
+// A tab moving to this memory shows the screen before it lets go of what the previous item left
+// and names its new item. Binding waits for that: what it started would be dropped with the
+// previous item's state, and loaded a second time.
+void MacMemoryDetailView::bindOnceTabShowsThis()
+{
+    if (!appeared_ || boundAppearance_ == appearance_ || session_->itemId() != memoryId_
+        || session_->lifecycle() == MacTabSession::Lifecycle::disposed)
+        return;
+    boundAppearance_ = appearance_;
     detach(this, [this](Bound) { return bindAndLoad(); }, detailViewTag);
 }
 

@@ -89,6 +89,7 @@ protected:
 
 private:
     void appear();
+    void bindOnceTabShowsThis();
     void disappear();
     void watchModel(MemoryDetailViewModel& model);
     void retry();
@@ -118,6 +119,8 @@ private:
     std::shared_ptr<MemoryDetailViewModel> boundViewModel_;
     // Bumped on each appearance and disappearance: a load of an earlier appearance stops there.
     int appearance_ = 0;
+    // The appearance whose binding has started.
+    int boundAppearance_ = 0;
     bool appeared_ = false;
 
     QStackedWidget* pages_;

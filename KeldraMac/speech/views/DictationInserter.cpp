@@ -11,7 +11,7 @@ DictationInserter::DictationInserter(QTextEdit* textView) : textView_(textView)
 {
     if (!textView_)
         return;
-    anchor_ = selectionEnd();
+    anchorAtCaret();
     QTextDocument* document = textView_->document();
     watch_ = QObject::connect(document, &QTextDocument::contentsChange, document, [this] {
         if (!writing_)
@@ -34,9 +34,12 @@ QString DictationInserter::text() const
     return textView_ ? textView_->document()->toPlainText() : QString();
 }
 
-int DictationInserter::selectionEnd() const
+// The phrase starts at the end of the selection, and its words look as typing there would make
+// them: the editor's typing format, not that of the character before (a list's marker has its own).
+void DictationInserter::anchorAtCaret()
 {
-    return textView_->textCursor().selectionEnd();
+    anchor_ = std::min(static_cast<int>(text().size()), textView_->textCursor().selectionEnd());
+    typing_ = textView_->currentCharFormat();
 }
 
 // A space unless the anchor starts the text or follows white space or half of a surrogate pair.
@@ -61,7 +64,7 @@ void DictationInserter::resynchronise()
 {
     if (stillShown() || !textView_)
         return;
-    anchor_ = std::min(static_cast<int>(text().size()), selectionEnd());
+    anchorAtCaret();
     shown_.clear();
     liveUndoDepth_ = -1;
 }
@@ -90,7 +93,7 @@ void DictationInserter::replaceShown(const QString& with)
     QTextCursor cursor(document);
     cursor.setPosition(anchor_);
     cursor.beginEditBlock();
-    cursor.insertText(with);
+    cursor.insertText(with, typing_);
     cursor.endEditBlock();
     shown_ = with;
     liveUndoDepth_ = document->availableUndoSteps();
@@ -102,7 +105,7 @@ void DictationInserter::insertUndoable(const QString& words)
     QTextCursor cursor(textView_->document());
     cursor.setPosition(anchor_);
     cursor.beginEditBlock();
-    cursor.insertText(words);
+    cursor.insertText(words, typing_);
     cursor.endEditBlock();
     anchor_ += words.size();
 }
@@ -130,7 +133,7 @@ void DictationInserter::resetPhrase()
 {
     if (!textView_)
         return;
-    anchor_ = selectionEnd();
+    anchorAtCaret();
     shown_.clear();
     liveUndoDepth_ = -1;
 }

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
+#include <QTextCharFormat>
 
 class QTextEdit;
 
@@ -34,7 +35,7 @@ public:
 private:
     bool writable() const;
     QString text() const;
-    int selectionEnd() const;
+    void anchorAtCaret();
     QString separator() const;
     bool stillShown() const;
     void resynchronise();
@@ -46,6 +47,8 @@ private:
     QPointer<QTextEdit> textView_;
     int anchor_ = 0;
     QString shown_;
+    // The editor's typing format where the phrase started.
+    QTextCharFormat typing_;
     // The document's undo depth right after the live words went in; -1 when they left no step of
     // their own, or when anything else changed the text since.
     int liveUndoDepth_ = -1;
