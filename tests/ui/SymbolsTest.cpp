@@ -129,6 +129,28 @@ TEST(SymbolsTest, TheCircledExclamationMarkIsAMarkInARing)
     EXPECT_LT(uneven, 40) << "the mark mirrors onto itself";
 }
 
+// The warning triangles: a point at the top middle, nothing in the top corners (where a bubble
+// would be), the mark drawn in the outline and knocked out of the filled form.
+TEST(SymbolsTest, TheWarningTrianglesAreTrianglesWithTheirMark)
+{
+    const struct {
+        const char* name;
+        bool filled;
+    } cases[] = {{"exclamationmark.triangle", false}, {"exclamationmark.triangle.fill", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Symbols::exists(QLatin1String(c.name)));
+        const QImage image =
+            Symbols::pixmap(QLatin1String(c.name), 64, Qt::black).toImage().convertToFormat(QImage::Format_ARGB32);
+        const auto inked = [&image](int x, int y) { return qAlpha(image.pixel(x, y)) > 128; };
+        EXPECT_TRUE(tipsAtTheMiddle(image, true));
+        EXPECT_FALSE(inked(4, 4) || inked(59, 4)) << "top corners";
+        EXPECT_TRUE(inked(4, 52) && inked(59, 52)) << "bottom corners";
+        EXPECT_EQ(inked(32, 30), !c.filled) << "the mark's stroke";
+        EXPECT_EQ(inked(20, 48), c.filled) << "inside, beside the mark";
+    }
+}
+
 TEST(SymbolsTest, AnUnknownNameDrawsNothing)
 {
     EXPECT_FALSE(Symbols::exists("no.such.symbol"));
