@@ -1,6 +1,7 @@
 #include "memories/views/MacMemoryShareMenuItems.h"
 
 #include "memories/views/MacMemoryShareDialog.h"
+#include "support/WindowHoldsContent.h"
 #include "platform/Pasteboard.h"
 #include "storage/AppDatabase.h"
 #include "storage/DatabasePool.h"
@@ -239,6 +240,32 @@ TEST_F(MacMemoryShareMenuItemsTest, DialogScreenshots)
         EXPECT_FALSE(test::isBlank(test::takeScreenshot(dialog, dark ? "memory-share-dialog-dark" : "memory-share-dialog-light")));
     }
     Appearance::shared().setOverride(std::nullopt);
+}
+
+// The window follows its lines: a failed save adds its error under a title that wraps, and every
+// line of the title still shows.
+TEST_F(MacMemoryShareMenuItemsTest, TheDialogHoldsAWrappedTitleAndTheSaveError)
+{
+    write("m-long", "Quarterly planning with the design, research and platform teams about the spring launch",
+          std::nullopt, std::nullopt);
+    QWidget window;
+    window.show();
+    const std::optional<MacMemoryShareHelper::Content> content =
+        test::runTask(MacMemoryShareHelper::content(QStringLiteral("m-long"), database));
+    ASSERT_TRUE(content);
+    MacMemoryShareDialog dialog(*content, pasteboard, &window);
+    dialog.show();
+    const auto* title = dialog.findChild<QLabel*>(QStringLiteral("memory-share-title"));
+    ASSERT_TRUE(waitUntil([&] { return title->height() > title->fontMetrics().lineSpacing(); })) << "the title wraps";
+    EXPECT_EQ(test::squeezedInWindow(dialog).toStdString(), "") << "as it opens";
+
+    QTemporaryDir folder;
+    EXPECT_FALSE(dialog.saveMarkdown(folder.filePath(QStringLiteral("gone/Quarterly planning.md"))));
+    const auto* error = dialog.findChild<QLabel*>(QStringLiteral("memory-share-status"));
+    EXPECT_EQ(error->text(), QStringLiteral("Couldn't save the file."));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_TRUE(waitUntil([&] { return test::squeezedInWindow(dialog).isEmpty(); }))
+        << test::squeezedInWindow(dialog).toStdString() << " in " << dialog.width() << "x" << dialog.height();
 }
 
 TEST_F(MacMemoryShareMenuItemsTest, SuggestedFileNames)

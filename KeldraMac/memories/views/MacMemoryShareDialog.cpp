@@ -39,6 +39,8 @@ MacMemoryShareDialog::MacMemoryShareDialog(MacMemoryShareHelper::Content content
     setObjectName(QStringLiteral("memory-share-dialog"));
     setWindowTitle(tr("Share"));
     auto* layout = new QVBoxLayout(this);
+    // The window follows its lines: the save error comes under a title that may wrap.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     title_ = Labels::plainText(QStringLiteral("memory-share-title"), Fonts::system(15, QFont::DemiBold), this);
     title_->setText(content_.title);
     title_->setWordWrap(true);
