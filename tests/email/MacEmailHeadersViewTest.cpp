@@ -138,11 +138,19 @@ TEST_F(MacEmailHeadersViewTest, LeavingAFieldSavesAtOnceAndSavesNeverOverlap)
     answer = false;
     release();
     EXPECT_EQ(view->status(), HeadersStatus::failed);
-    EXPECT_TRUE(view->findChild<QLabel*>(QStringLiteral("email-headers-failure"))->isVisibleTo(view.get()));
+    auto* failure = view->findChild<QLabel*>(QStringLiteral("email-headers-failure"));
+    EXPECT_TRUE(failure->isVisibleTo(view.get()));
+    // "Retry" is its text alone, 6 after the message, at the row's trailing edge.
+    auto* retry = view->findChild<QPushButton*>(QStringLiteral("email-headers-retry"));
+    const QRect message(failure->mapTo(view.get(), QPoint()), failure->size());
+    const QRect button(retry->mapTo(view.get(), QPoint()), retry->size());
+    EXPECT_EQ(button.width(), retry->fontMetrics().horizontalAdvance(retry->text()));
+    EXPECT_EQ(button.left() - message.right() - 1, 6);
+    EXPECT_EQ(button.right(), field(*view, "subject")->mapTo(view.get(), QPoint(field(*view, "subject")->width() - 1, 0)).x());
 
     hold = false;
     answer = true;
-    view->findChild<QPushButton*>(QStringLiteral("email-headers-retry"))->click();
+    retry->click();
     ASSERT_TRUE(waitUntil([&] { return saves.size() == 2 && view->status() == HeadersStatus::idle; }));
     EXPECT_EQ(saves[1], R"({"subject":"New subject","to":"dana@example.com, ann@example.com"})");
 }

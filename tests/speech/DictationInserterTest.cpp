@@ -103,7 +103,8 @@ TEST(DictationInserterTest, UserEditsInsideTheShownWordsAreLeftAndANewPhraseStar
 }
 
 // Qt merges a keystroke right after an edit block into that block's undo step, so taking the live
-// words back by undo would take the keystroke with them.
+// words back by undo would take the keystroke with them. Undoing afterwards takes back the phrase,
+// then the keystroke, and never brings back live words.
 TEST(DictationInserterTest, TypingRightAfterTheLiveWordsIsKept)
 {
     using Step = std::function<void(DictationInserter&)>;
@@ -111,11 +112,12 @@ TEST(DictationInserterTest, TypingRightAfterTheLiveWordsIsKept)
         const char* name;
         Step next;
         QString after;
+        std::vector<QString> undone;
     } cases[] = {
-        {"refined", [](DictationInserter& i) { i.showPartial("hello world"); }, "note hello worldx"},
-        {"emptied", [](DictationInserter& i) { i.showPartial(""); }, "notex"},
-        {"final", [](DictationInserter& i) { i.commitFinal("hello world"); }, "note hello worldx"},
-        {"kept", [](DictationInserter& i) { i.commitShown(); }, "note hellox"},
+        {"refined", [](DictationInserter& i) { i.showPartial("hello world"); }, "note hello worldx", {}},
+        {"emptied", [](DictationInserter& i) { i.showPartial(""); }, "notex", {"note", ""}},
+        {"final", [](DictationInserter& i) { i.commitFinal("hello world"); }, "note hello worldx", {"notex", "note", ""}},
+        {"kept", [](DictationInserter& i) { i.commitShown(); }, "note hellox", {"notex", "note", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,6 +129,13 @@ TEST(DictationInserterTest, TypingRightAfterTheLiveWordsIsKept)
         ASSERT_EQ(edit->toPlainText(), "note hellox");
         c.next(inserter);
         EXPECT_EQ(edit->toPlainText(), c.after);
+        EXPECT_EQ(edit->textCursor().position(), c.after.indexOf('x') + 1) << "the caret stays after the keystroke";
+        for (const QString& undone : c.undone) {
+            edit->document()->undo();
+            EXPECT_EQ(edit->toPlainText(), undone);
+        }
+        if (!c.undone.empty())
+            EXPECT_FALSE(edit->document()->isUndoAvailable());
     }
 }
 

@@ -188,6 +188,48 @@ TEST(PlanDocumentListTest, ALinkedRowsSecondaryWordsFollowItsTitle)
     EXPECT_EQ(status->geometry().right(), row.width() - 1);
 }
 
+// On a narrow row the words after the title give way first; the title is cut only once they are gone.
+TEST(PlanDocumentListTest, OnANarrowRowTheTitleKeepsItsWidthFirst)
+{
+    AppState state;
+    WorkAsset asset = workAsset(QStringLiteral("w1"), QStringLiteral("work-item"), t1);
+    asset.title = QStringLiteral("Budget slides for the quarterly review with Dana");
+    const auto model = workListOf(state, {asset}, WorkSeen::empty());
+    std::vector<WorkListItem> linked = workItemsForTaskID(t1, model->snapshot().items);
+    ASSERT_EQ(linked.size(), 1u);
+    linked[0].status = {.status = WorkStatus::ready, .words = QStringLiteral("Ready"),
+                        .secondary = QStringLiteral("2 running")};
+    WorkLinkedRow linkedRow(linked[0]);
+    WorkDocumentRow documentRow(asset, {WorkStatus::ready, QStringLiteral("Ready to review")}, workNow());
+    const struct {
+        const char* name;
+        QWidget& row;
+        QLabel* title;
+        QLabel* after;
+    } rows[] = {
+        {"linked work", linkedRow, linkedRow.title(), linkedRow.secondary()},
+        {"document", documentRow, documentRow.title(), documentRow.detail()},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(r.after);
+        const int natural = r.row.sizeHint().width();
+        const int titleWidth = r.title->sizeHint().width();
+        const int afterWidth = r.after->sizeHint().width();
+        r.row.show();
+        r.row.resize(natural - afterWidth / 2, r.row.sizeHint().height());
+        ASSERT_TRUE(waitUntil([&] { return r.after->width() < afterWidth; }));
+        EXPECT_EQ(r.title->width(), titleWidth) << "the title keeps its width";
+        EXPECT_GT(r.after->width(), 1);
+        r.row.resize(natural - afterWidth - titleWidth / 2, r.row.height());
+        ASSERT_TRUE(waitUntil([&] { return r.title->width() < titleWidth; }));
+        EXPECT_LE(r.after->width(), 1) << "the words after the title went first";
+        r.row.resize(natural + 40, r.row.height());
+        ASSERT_TRUE(waitUntil([&] { return r.after->width() == afterWidth; })) << "a wide row shows them whole again";
+        EXPECT_EQ(r.title->width(), titleWidth);
+    }
+}
+
 TEST(PlanDocumentListTest, AStatusComesFromTheWorkListElseFromTheDocumentAlone)
 {
     AppState state;

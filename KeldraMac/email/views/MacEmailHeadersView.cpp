@@ -8,6 +8,7 @@
 #include "ui/Fonts.h"
 #include "ui/Labels.h"
 #include "ui/Palette.h"
+#include "ui/PaletteWidgets.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -379,14 +380,8 @@ void MacEmailHeadersView::buildEditing(QVBoxLayout& layout)
     failure->setText(tr("Couldn't save the headers."));
     Labels::setTextColor(*failure, Palette::red());
     failed->addWidget(failure);
-    auto* retry = new QPushButton(tr("Retry"), failedPart_);
-    retry->setObjectName(QStringLiteral("email-headers-retry"));
-    retry->setFlat(true);
-    retry->setCursor(Qt::PointingHandCursor);
-    retry->setFont(Fonts::system(11, QFont::DemiBold));
-    QPalette retryColors = retry->palette();
-    retryColors.setColor(QPalette::ButtonText, Palette::accent());
-    retry->setPalette(retryColors);
+    QPushButton* retry = PaletteWidgets::textButton(QStringLiteral("email-headers-retry"), tr("Retry"),
+                                                    Fonts::system(11, QFont::DemiBold), &Palette::accent, failedPart_);
     connect(retry, &QPushButton::clicked, this, [this] { detach([this] { return save(); }, QStringLiteral("EmailHeaders")); });
     failed->addWidget(retry);
     line->addWidget(failedPart_);

@@ -218,9 +218,7 @@ void NotebookStack::refreshHeader()
     if (cells_.empty()) {
         auto* add = new QPushButton(QStringLiteral("Add a cell"), header);
         add->setObjectName(QStringLiteral("addCell"));
-        add->setFlat(true);
-        add->setCursor(Qt::PointingHandCursor);
-        PaletteWidgets::followTextColour(*add, Palette::accent);
+        PaletteWidgets::drawAsText(*add, Palette::accent);
         connect(add, &QPushButton::clicked, this, [this] {
             editor_.perform(NotebookCommand::insertBelow, cells_, std::vector<NotebookCellRow>{});
         });

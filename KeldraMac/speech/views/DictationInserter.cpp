@@ -1,6 +1,5 @@
 #include "speech/views/DictationInserter.h"
 
-#include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -12,16 +11,6 @@ DictationInserter::DictationInserter(QTextEdit* textView) : textView_(textView)
     if (!textView_)
         return;
     anchorAtCaret();
-    QTextDocument* document = textView_->document();
-    watch_ = QObject::connect(document, &QTextDocument::contentsChange, document, [this] {
-        if (!writing_)
-            liveUndoDepth_ = -1;
-    });
-}
-
-DictationInserter::~DictationInserter()
-{
-    QObject::disconnect(watch_);
 }
 
 bool DictationInserter::writable() const
@@ -69,16 +58,49 @@ void DictationInserter::resynchronise()
     liveUndoDepth_ = -1;
 }
 
+// Takes back the live step, which may hold the user's typing that Qt merged into it; that typing
+// is written again as a step of its own, so that undo never brings back the live words.
+void DictationInserter::undoLiveStep()
+{
+    QTextDocument* document = textView_->document();
+    const QString before = text();
+    const QString wanted = before.left(anchor_) + before.mid(anchor_ + shown_.size());
+    const QTextCharFormat typed = charFormatAfter(anchor_ + shown_.size());
+    document->undo();
+    document->clearUndoRedoStacks(QTextDocument::RedoStack);
+    const QString now = text();
+    if (now == wanted)
+        return;
+    int head = 0;
+    while (head < now.size() && head < wanted.size() && now.at(head) == wanted.at(head))
+        ++head;
+    int tail = 0;
+    while (tail < now.size() - head && tail < wanted.size() - head
+           && now.at(now.size() - 1 - tail) == wanted.at(wanted.size() - 1 - tail))
+        ++tail;
+    QTextCursor cursor(document);
+    cursor.setPosition(head);
+    cursor.setPosition(now.size() - tail, QTextCursor::KeepAnchor);
+    cursor.beginEditBlock();
+    cursor.insertText(wanted.mid(head, wanted.size() - head - tail), typed);
+    cursor.endEditBlock();
+}
+
+QTextCharFormat DictationInserter::charFormatAfter(int position) const
+{
+    QTextCursor reading(textView_->document());
+    reading.setPosition(std::min(position + 1, static_cast<int>(text().size())));
+    return reading.charFormat();
+}
+
 void DictationInserter::replaceShown(const QString& with)
 {
     QTextDocument* document = textView_->document();
-    const QScopedValueRollback writing(writing_, true);
     if (!shown_.isEmpty()) {
         if (liveUndoDepth_ == document->availableUndoSteps()) {
-            document->undo();
-            document->clearUndoRedoStacks(QTextDocument::RedoStack);
+            undoLiveStep();
         } else {
-            // The user's edit came after the live words, or joined their step: only their own
+            // The user's edits came after the live words as steps of their own: only the words'
             // range is replaced, as an edit.
             QTextCursor cursor(document);
             cursor.setPosition(anchor_);

@@ -42,10 +42,8 @@ QWidget* removedNotice(std::function<void()> undo, QWidget* parent)
     line->addStretch();
     auto* button = new QPushButton(QStringLiteral("Undo"), notice);
     button->setObjectName(QStringLiteral("thread-new-email-undo"));
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
     button->setFont(Fonts::system(13, QFont::Medium));
-    PaletteWidgets::followTextColour(*button, Palette::accent);
+    PaletteWidgets::drawAsText(*button, Palette::accent);
     QObject::connect(button, &QPushButton::clicked, notice, std::move(undo));
     line->addWidget(button, 0, Qt::AlignVCenter);
     return notice;

@@ -9,6 +9,7 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "work/views/TitleFirstFit.h"
 #include "work/views/WorkStatusLine.h"
 
 #include <QHBoxLayout>
@@ -36,10 +37,10 @@ WorkDocumentRow::WorkDocumentRow(WorkAsset document, WorkStatusResult status, Ti
     setAccessibleName(spokenLabel(document_, status, ageText));
     QHBoxLayout* row = iconLine(*this, *icon_);
     title_->setText(plainTextFromMarkdown(document_.displayTitle()));
-    title_->setMinimumWidth(1);
     row->addWidget(title_);
     detail_->setText(document_.kindLabel() + QStringLiteral(" · ") + ageText);
     row->addWidget(detail_);
+    TitleFirstFit::install(*this, *title_, *detail_);
     // The kind and age follow the title; the room left stands between them and the mark.
     row->addSpacing(8);
     row->addStretch(1);

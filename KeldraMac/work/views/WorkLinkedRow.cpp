@@ -6,6 +6,7 @@
 #include "ui/Labels.h"
 #include "ui/Palette.h"
 #include "ui/Symbols.h"
+#include "work/views/TitleFirstFit.h"
 #include "work/views/WorkDocumentRow.h"
 #include "work/views/WorkStatusLine.h"
 
@@ -35,6 +36,7 @@ WorkLinkedRow::WorkLinkedRow(WorkListItem item, QWidget* parent)
         secondary_ = Labels::plainText(QStringLiteral("plan-linked-secondary"), Fonts::system(11), this);
         secondary_->setText(*item_.status.secondary);
         row->addWidget(secondary_);
+        TitleFirstFit::install(*this, *title_, *secondary_);
     }
     // The secondary words follow the title; the room left stands between them and the status.
     row->addSpacing(8);
