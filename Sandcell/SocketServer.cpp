@@ -116,14 +116,16 @@ void SocketServer::closeListening(int fd, const QString& path)
 
 namespace {
 
+using RelayClock = std::chrono::steady_clock;
+
 // One direction of a relay: what was read from one side and not yet written to the other. Each
 // direction reads again only once its chunk is out, and writes never block, so a peer that is
-// slow to read holds back only its own direction and can never stall the other one. Chunks of
-// 256 KiB carry a bulk transfer with a quarter of the wake-ups of 64 KiB ones.
+// slow to read holds back only its own direction and can never stall the other one (a blocking
+// write would wait on a peer that is itself waiting for the relay to read its answer).
 struct RelayDirection {
     int from;
     int to;
-    std::vector<char> buffer = std::vector<char>(262144);
+    std::vector<char> buffer = std::vector<char>(65536);
     std::size_t start = 0;
     std::size_t end = 0;
 
@@ -132,8 +134,9 @@ struct RelayDirection {
 
 constexpr short relayFailure = POLLERR | POLLHUP | POLLNVAL;
 
-// False when the relay must end.
-bool flushRelayDirection(RelayDirection& direction)
+// False when the relay must end. Bytes written are the tunnel's activity: a chunk read but not
+// yet passed on has not moved.
+bool flushRelayDirection(RelayDirection& direction, RelayClock::time_point& lastActivity)
 {
     while (direction.pending()) {
         const ssize_t sent = ::send(direction.to, direction.buffer.data() + direction.start, direction.end - direction.start,
@@ -143,6 +146,7 @@ bool flushRelayDirection(RelayDirection& direction)
         if (sent < 0)
             return errno == EAGAIN || errno == EWOULDBLOCK;
         direction.start += static_cast<std::size_t>(sent);
+        lastActivity = RelayClock::now();
     }
     return true;
 }
@@ -151,9 +155,8 @@ bool flushRelayDirection(RelayDirection& direction)
 
 void SocketRelay::run(int client, int upstream) const
 {
-    using Clock = std::chrono::steady_clock;
     std::array<RelayDirection, 2> directions{RelayDirection{client, upstream}, RelayDirection{upstream, client}};
-    Clock::time_point lastActivity = Clock::now();
+    RelayClock::time_point lastActivity = RelayClock::now();
     for (;;) {
         // sockets[0] is the client, sockets[1] upstream; direction i reads sockets[i] and writes the other.
         std::array<pollfd, 2> sockets{pollfd{client, 0, 0}, pollfd{upstream, 0, 0}};
@@ -169,14 +172,14 @@ void SocketRelay::run(int client, int upstream) const
         if (ready < 0 || stopped())
             return;
         if (ready == 0) {
-            if (idleSeconds && std::chrono::duration<double>(Clock::now() - lastActivity).count() > *idleSeconds)
+            if (idleSeconds && std::chrono::duration<double>(RelayClock::now() - lastActivity).count() > *idleSeconds)
                 return;
             continue;
         }
         for (std::size_t i = 0; i < directions.size(); ++i) {
             RelayDirection& direction = directions[i];
             if (direction.pending()) {
-                if ((sockets[1 - i].revents & (POLLOUT | relayFailure)) && !flushRelayDirection(direction))
+                if ((sockets[1 - i].revents & (POLLOUT | relayFailure)) && !flushRelayDirection(direction, lastActivity))
                     return;
                 continue;
             }
@@ -189,8 +192,7 @@ void SocketRelay::run(int client, int upstream) const
                 return;
             direction.start = 0;
             direction.end = static_cast<std::size_t>(count);
-            lastActivity = Clock::now();
-            if (!flushRelayDirection(direction))
+            if (!flushRelayDirection(direction, lastActivity))
                 return;
         }
     }

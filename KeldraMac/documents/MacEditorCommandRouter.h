@@ -22,7 +22,9 @@ public:
         if (target == target_)
             return;
         target_ = target;
+        watchHistory();
         emit targetChanged();
+        emit historyChanged();
     }
 
     bool isActive() const { return isActive_; }
@@ -32,6 +34,7 @@ public:
             return;
         isActive_ = isActive;
         emit isActiveChanged();
+        emit historyChanged();
     }
 
     // Hands the format to the editor; dropped while routing is off or when no editor is there.
@@ -95,8 +98,23 @@ public:
 signals:
     void targetChanged();
     void isActiveChanged();
+    // What canUndo or canRedo answers may have changed: the target, routing or the target's history.
+    void historyChanged();
 
 private:
+    void watchHistory()
+    {
+        disconnect(undoWatch_);
+        disconnect(redoWatch_);
+        QTextDocument* document = target_ ? target_->textView.data() : nullptr;
+        if (!document)
+            return;
+        undoWatch_ = connect(document, &QTextDocument::undoAvailable, this, &MacEditorCommandRouter::historyChanged);
+        redoWatch_ = connect(document, &QTextDocument::redoAvailable, this, &MacEditorCommandRouter::historyChanged);
+    }
+
+    QMetaObject::Connection undoWatch_;
+    QMetaObject::Connection redoWatch_;
     QPointer<MacEditorCommandTarget> target_;
     bool isActive_;
 };

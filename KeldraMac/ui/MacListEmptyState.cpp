@@ -66,17 +66,22 @@ void MacListEmptyState::paint(QPainter& painter, const QRect& rect) const
     // Lists paint their empty row at every repaint; its text would be laid out and shaped again
     // each time, so the face is kept per text, colours and size.
     const QString key = QStringLiteral("list-empty:") + symbol + u'\n' + title + u'\n' + subtitle + u'\n'
-        + QString::number(Palette::accent().rgba()) + u':' + QString::number(Palette::headingInk().rgba()) + u':'
+        + QString::number(symbolColor().rgba()) + u':' + QString::number(Palette::headingInk().rgba()) + u':'
         + QString::number(Palette::faintInk().rgba());
     drawKept(painter, rect.topLeft(), keptPixmap(key, rect.size(), ratio, [&](QPainter& face) {
                  paintFace(face, QRect(QPoint(), rect.size()), ratio);
              }));
 }
 
+QColor MacListEmptyState::symbolColor() const
+{
+    return symbolTone == SymbolTone::muted ? Palette::mutedInk() : Palette::accent();
+}
+
 void MacListEmptyState::paintFace(QPainter& painter, const QRect& rect, qreal ratio) const
 {
     int y = rect.top() + emptyStateMargin;
-    const QPixmap image = Symbols::pixmap(symbol, 28, Palette::accent(), ratio);
+    const QPixmap image = Symbols::pixmap(symbol, 28, symbolColor(), ratio);
     const QSize imageSize = image.deviceIndependentSize().toSize();
     painter.drawPixmap(rect.center().x() - imageSize.width() / 2, y, image);
     y += emptyStateSymbolBox + emptyStateSpacing;

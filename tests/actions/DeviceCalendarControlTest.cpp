@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace keldra {
@@ -394,6 +396,35 @@ TEST_F(DeviceCalendarControlTest, TheSheetShowsTheEventAsItWillBeWritten)
         EXPECT_EQ(adds, 1);
         EXPECT_EQ(cancels, 1);
     }
+}
+
+// The sheet's scroll indicator is there only for an event taller than the sheet, from the sheet's
+// first frame on.
+TEST_F(DeviceCalendarControlTest, TheSheetScrollsOnlyAnEventThatDoesNotFit)
+{
+    const auto scrollBar = [](const QWidget& sheet) {
+        return sheet.findChild<QScrollArea*>(QStringLiteral("device-calendar-preview-scroll"))->verticalScrollBar();
+    };
+    auto model = withWriter("act-ready");
+    QWidget page;
+    show(page, *model);
+    control(page)->addButton()->click();
+    QDialog* sheet = control(page)->sheet();
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(scrollBar(*sheet)->isVisible());
+
+    DeviceCalendarEvent event;
+    event.title = QStringLiteral("Budget review");
+    event.timeZone = QTimeZone("America/New_York");
+    event.start = QDateTime(QDate(2026, 3, 2), QTime(15, 0), QTimeZone::utc());
+    event.end = QDateTime(QDate(2026, 3, 2), QTime(16, 0), QTimeZone::utc());
+    event.notes = QStringLiteral("Bring the numbers.\n").repeated(60);
+    DeviceCalendarPreview tall(event, false, [] {}, [] {});
+    tall.resize(420, 480);
+    tall.show();
+    EXPECT_TRUE(scrollBar(tall)->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(scrollBar(tall)->isVisible());
 }
 
 TEST_F(DeviceCalendarControlTest, Screenshots)

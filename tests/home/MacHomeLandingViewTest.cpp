@@ -15,6 +15,7 @@
 #include "home/views/MacHomeLandingView.h"
 #include "support/RunTask.h"
 #include "support/ScreenshotLightAndDark.h"
+#include "threads/ThreadTabState.h"
 #include "threads/ThreadsViewModel.h"
 #include "ui/Palette.h"
 
@@ -99,6 +100,29 @@ TEST_F(MacHomeLandingViewTest, WaitsForTheLookupAndOpensTheDigestItFinds)
     view.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(shownItem(), std::nullopt);
+}
+
+// The first Thread is the first of the active tab's home scope: a change of scope switches between
+// the empty home and a wait for that Thread, and opens it at once once the lookup has ended.
+TEST_F(MacHomeLandingViewTest, TheActiveTabsScopeChoosesTheThreadToLandOn)
+{
+    ThreadsViewModel::shared(state).setThreads({{.id = "t1", .title = "First", .section = ListSection::action},
+                                                {.id = "t2", .title = "Second", .section = ListSection::other}});
+    auto view = land();
+    ASSERT_TRUE(view->isWaiting());
+    setActiveHomeThreadScope(state, MacThreadScope::resolved);
+    EXPECT_FALSE(view->isWaiting());
+    EXPECT_NE(view->emptyView(), nullptr);
+    setActiveHomeThreadScope(state, MacThreadScope::other);
+    EXPECT_EQ(view->emptyView(), nullptr);
+    EXPECT_TRUE(view->isWaiting());
+    EXPECT_EQ(view->landingKey(), "|false|t2");
+
+    setActiveHomeThreadScope(state, MacThreadScope::resolved);
+    state.account().setTodayDigestChecked(true);
+    EXPECT_EQ(shownItem(), std::nullopt);
+    setActiveHomeThreadScope(state, MacThreadScope::other);
+    EXPECT_EQ(shownItem(), "t2");
 }
 
 TEST_F(MacHomeLandingViewTest, WithNothingToLeadWithTheEmptyHomeOffersCaptureAndAChat)

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -405,6 +407,29 @@ TEST(PacketSectionsViewTest, TheProposalAloneGetsTheProposalPlaceholder)
         ASSERT_NE(view.editor(), nullptr);
         EXPECT_EQ(view.editor()->placeholderText(), QString::fromUtf8(words)) << path;
     }
+}
+
+// The toolbar comes before its editor, so its undo and redo must follow the editor's history.
+TEST(PacketSectionsViewTest, TheToolbarsUndoAndRedoFollowTheEditor)
+{
+    SaveRecorder recorder;
+    PacketSectionsView view(designFile(), designText(), recorder.actions());
+    view.beginEditing({PacketEditorTarget::Start{}}, QString());
+    ASSERT_NE(view.editor(), nullptr);
+    auto* undo = view.findChild<QToolButton*>(QStringLiteral("undo-edit"));
+    auto* redo = view.findChild<QToolButton*>(QStringLiteral("redo-edit"));
+    ASSERT_TRUE(undo && redo);
+    EXPECT_FALSE(undo->isEnabled());
+    const QString before = view.editor()->document()->toPlainText();
+    QTest::keyClicks(view.editor(), QStringLiteral("zq"));
+    ASSERT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    undo->click();
+    EXPECT_EQ(view.editor()->document()->toPlainText(), before);
+    EXPECT_FALSE(undo->isEnabled());
+    ASSERT_TRUE(redo->isEnabled());
+    redo->click();
+    EXPECT_NE(view.editor()->document()->toPlainText(), before);
 }
 
 } // namespace

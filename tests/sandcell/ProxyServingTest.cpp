@@ -173,6 +173,23 @@ TEST_F(ProxyServingTest, CutsTunnelsPastTheByteLimitForGood)
     ::close(later);
 }
 
+// The byte limit is weighed one relay chunk at a time, and a chunk is at most 64 KiB: bytes that
+// wait in the socket all at once are not taken in one read.
+TEST_F(ProxyServingTest, WeighsTheByteLimitInChunksOfAtMost64KiB)
+{
+    TCPPeer sink(TCPPeer::Mode::sink);
+    Proxy::Limits limits;
+    limits.maxBytes = 1000;
+    const auto proxy = startProxy({sink.address()}, limits);
+    const int fd = client(connectHead + QByteArray(150000, 'a'));
+    ASSERT_EQ(readFrom(fd, established.size()), established);
+    // The rest of the bytes is left unread, so the client may see a reset rather than an end.
+    ASSERT_TRUE(settles([&] { return decided().back() == refusedWith(std::nullopt, 0, "session byte limit reached"); }));
+    EXPECT_GT(proxy->totalBytes(), 0);
+    EXPECT_LE(proxy->totalBytes(), 65536);
+    ::close(fd);
+}
+
 TEST_F(ProxyServingTest, EndsIdleTunnelsAndEverythingAtStop)
 {
     TCPPeer echo;

@@ -371,5 +371,33 @@ TEST_F(NeighbourScreensTest, DocumentToolbarReachesOnlyTheDocumentEditorAndOnlyW
     detached.toolbar()->findChild<QToolButton*>("format-bold")->click();
 }
 
+// The screen's toolbar is made before its editor registers; undo and redo follow whatever the
+// editor can undo from then on, and routing being switched off.
+TEST_F(NeighbourScreensTest, DocumentToolbarFollowsTheHistoryOfAnEditorThatComesLater)
+{
+    MacDocumentDetailView view(defaults, "d1", "T4", session, true);
+    const auto button = [&view](const char* name) { return view.toolbar()->findChild<QToolButton*>(name); };
+    EXPECT_FALSE(button("undo-edit")->isEnabled());
+
+    QTextDocument text;
+    RecordingEditor editor;
+    editor.textView = &text;
+    MacEditorCommandRouter& commands = session->state<DocumentTabState>().editorCommands();
+    commands.registerTarget(&editor, true);
+    QTextCursor(&text).insertText(QStringLiteral("draft"));
+    ASSERT_TRUE(button("undo-edit")->isEnabled());
+    EXPECT_FALSE(button("redo-edit")->isEnabled());
+    button("undo-edit")->click();
+    EXPECT_EQ(text.toPlainText(), "");
+    EXPECT_FALSE(button("undo-edit")->isEnabled());
+    ASSERT_TRUE(button("redo-edit")->isEnabled());
+
+    commands.setIsActive(false);
+    EXPECT_FALSE(button("redo-edit")->isEnabled());
+    commands.setIsActive(true);
+    button("redo-edit")->click();
+    EXPECT_EQ(text.toPlainText(), "draft");
+}
+
 } // namespace
 } // namespace keldra

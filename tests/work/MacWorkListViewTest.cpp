@@ -16,6 +16,7 @@
 #include "support/TestBackend.h"
 #include "support/TestClock.h"
 #include "support/ScreenshotLightAndDark.h"
+#include "ui/Appearance.h"
 #include "ui/LazyColumn.h"
 #include "ui/MacPinnedGroupHeader.h"
 #include "ui/MacSectionHeader.h"
@@ -378,6 +379,37 @@ TEST_F(MacWorkListViewTest, TheEmptyStateDrawsTheSymbolOfItsScope)
     std::unique_ptr<MacWorkListView> fresh;
     EXPECT_EQ(archived, showing(fresh, WorkScope::archived)) << "the same as a list that showed nothing before";
     EXPECT_NE(archived, quiet) << "archivebox, not tray";
+}
+
+// The work list's empty symbol is in muted ink, in both appearances, not in the accent.
+TEST_F(MacWorkListViewTest, TheEmptyStateSymbolIsMuted)
+{
+    model().start(database);
+    ASSERT_TRUE(waitUntil([&] { return !model().snapshot().items.empty(); }));
+    const auto pixelsNear = [](const QImage& image, const QColor& colour) {
+        int count = 0;
+        for (int y = 0; y < std::min(image.height(), 80); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor seen = image.pixelColor(x, y);
+                count += std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green())
+                        + std::abs(seen.blue() - colour.blue()) <= 12;
+            }
+        return count;
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::shared().setOverride(dark);
+        MacWorkListView list(env);
+        list.resize(380, 700);
+        list.show();
+        list.setSearchText(QStringLiteral("zzzq"));
+        QWidget* text = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (text = list.findChild<QWidget*>(QStringLiteral("work-empty-state"))); }));
+        const QImage symbol = text->grab().toImage();
+        EXPECT_GT(pixelsNear(symbol, Palette::mutedInk()), 0);
+        EXPECT_EQ(pixelsNear(symbol, Palette::accent()), 0);
+    }
+    Appearance::shared().setOverride(std::nullopt);
 }
 
 // The cards stand 8 from the list's sides and top; the last one ends with the list.

@@ -9,6 +9,7 @@
 #include "ui/Palette.h"
 #include "ui/PaletteWidgets.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -62,6 +63,7 @@ DeviceCalendarPreview::DeviceCalendarPreview(DeviceCalendarEvent event, bool inP
     , event_(std::move(event))
     , cancel_(new QPushButton(QStringLiteral("Cancel"), this))
     , add_(new QPushButton(QStringLiteral("Add"), this))
+    , scroll_(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("device-calendar-preview"));
     cancel_->setObjectName(QStringLiteral("cancel-add-to-device-calendar"));
@@ -84,7 +86,7 @@ DeviceCalendarPreview::DeviceCalendarPreview(DeviceCalendarEvent event, bool inP
     bar->addStretch(1);
     bar->addWidget(add_);
 
-    auto* scroll = new QScrollArea(this);
+    QScrollArea* scroll = scroll_;
     scroll->setObjectName(QStringLiteral("device-calendar-preview-scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -98,6 +100,15 @@ DeviceCalendarPreview::DeviceCalendarPreview(DeviceCalendarEvent event, bool inP
     layout->addLayout(bar);
     layout->addWidget(PaletteWidgets::divider(&Palette::separator, this));
     layout->addWidget(scroll, 1);
+}
+
+// Sized while hidden, the scroll view first measures the wrapped text at its default width and
+// shows its scroll bar; once it has its real size Qt hides the bar only on a queued call, after the
+// first frame. That call is made now, so content that fits never shows a bar.
+void DeviceCalendarPreview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QCoreApplication::sendPostedEvents(scroll_, QEvent::MetaCall);
 }
 
 QWidget* DeviceCalendarPreview::makeBody(bool inPast)

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QPushButton;
+class QScrollArea;
 
 namespace keldra {
 
@@ -33,12 +34,16 @@ public:
     QPushButton* addButton() const { return add_; }
     QPushButton* cancelButton() const { return cancel_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* makeBody(bool inPast);
 
     const DeviceCalendarEvent event_;
     QPushButton* cancel_;
     QPushButton* add_;
+    QScrollArea* scroll_;
 };
 
 } // namespace keldra

@@ -169,6 +169,8 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
     const std::shared_ptr<MacEditorCommandRouter> router = documentRouter(session_);
     toolbar_ = new MacMarkdownToolbar([router](MarkdownFormat format) { router->apply(format); }, false,
                                       MacMarkdownToolbar::History::read(router), this);
+    connect(router.get(), &MacEditorCommandRouter::historyChanged, toolbar_,
+            [toolbar = toolbar_, router] { toolbar->setHistory(MacMarkdownToolbar::History::read(router)); });
     // Placed in the document page once that is made.
     toolbar_->hide();
     if (session_) {

@@ -176,11 +176,24 @@ void MacMarkdownToolbar::addHistoryButton(bool isUndo)
     button->setFocusPolicy(Qt::NoFocus);
     button->setEnabled(isUndo ? history_->canUndo : history_->canRedo);
     connect(button, &QToolButton::clicked, this, [this, isUndo] {
-        const auto& action = isUndo ? history_->undo : history_->redo;
+        // A copy: undoing takes a new snapshot, which replaces the one being called.
+        const std::function<void()> action = isUndo ? history_->undo : history_->redo;
         if (action)
             action();
     });
     layout()->addWidget(button);
+}
+
+void MacMarkdownToolbar::setHistory(History history)
+{
+    if (!history_)
+        return;
+    history_ = std::move(history);
+    for (QToolButton* button : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (const QVariant kind = button->property(historyKindProperty); kind.isValid())
+            button->setEnabled(kind.toBool() ? history_->canUndo : history_->canRedo);
+    }
+    applyColors();
 }
 
 void MacMarkdownToolbar::addHeadingMenu()

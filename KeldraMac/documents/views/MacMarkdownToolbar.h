@@ -34,6 +34,10 @@ public:
     MacMarkdownToolbar(std::function<void(MarkdownFormat)> onFormat, bool embedded, std::optional<History> history,
                        QWidget* parent = nullptr);
 
+    // A new snapshot for a toolbar built with a history, taken when the host's view changes; a
+    // toolbar built without one keeps none.
+    void setHistory(History history);
+
     static const std::vector<MarkdownFormat>& inlineFormats();
     static const std::vector<MarkdownFormat>& blockFormats();
     bool isEmbedded() const { return embedded_; }

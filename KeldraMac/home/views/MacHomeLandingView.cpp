@@ -2,7 +2,9 @@
 
 #include "app/AccountState.h"
 #include "app/AppState.h"
+#include "app/MacTabSession.h"
 #include "home/views/MacHomeEmptyView.h"
+#include "threads/ThreadTabState.h"
 #include "threads/ThreadsViewModel.h"
 
 #include <QTimer>
@@ -24,7 +26,11 @@ MacHomeLandingView::MacHomeLandingView(const MacViewEnvironment& env, QWidget* p
     connect(&env_.account, &AccountState::todayDigestDateChanged, this, &MacHomeLandingView::refresh);
     connect(&env_.account, &AccountState::todayDigestCheckedChanged, this, &MacHomeLandingView::refresh);
     connect(&ThreadsViewModel::shared(env_.appState), &ThreadsViewModel::threadsChanged, this, &MacHomeLandingView::refresh);
-    connect(&env_.appState, &AppState::activeTabIdChanged, this, &MacHomeLandingView::refresh);
+    connect(&env_.appState, &AppState::activeTabIdChanged, this, [this] {
+        watchActiveTab();
+        refresh();
+    });
+    watchActiveTab();
     // After the pane has placed the view: opening replaces the pane's content.
     QTimer::singleShot(0, this, &MacHomeLandingView::refresh);
 }
@@ -37,6 +43,15 @@ QString MacHomeLandingView::landingKey() const
     return env_.account.todayDigestDate().value_or(QString()) + QLatin1Char('|') +
            (env_.account.todayDigestChecked() ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char('|') +
            firstThread;
+}
+
+// The first Thread is the first of the active tab's home scope, so a change of scope is a change of it.
+void MacHomeLandingView::watchActiveTab()
+{
+    disconnect(scopeWatch_);
+    if (const auto session = env_.appState.activeTabSession())
+        scopeWatch_ = connect(&session->state<ThreadTabState>(), &ThreadTabState::homeThreadScopeChanged, this,
+                              &MacHomeLandingView::refresh);
 }
 
 bool MacHomeLandingView::isWaiting() const

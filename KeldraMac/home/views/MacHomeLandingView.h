@@ -30,11 +30,13 @@ public:
     void endWait();
 
 private:
+    void watchActiveTab();
     void refresh();
     void open();
 
     MacViewEnvironment env_;
     QTimer* wait_;
+    QMetaObject::Connection scopeWatch_;
     QString key_;
     bool running_ = false;
     MacHomeEmptyView* empty_ = nullptr;

@@ -406,7 +406,9 @@ QWidget* MacWorkListView::makeEmptyState(QWidget* parent)
     // stands the column's 8 plus 4 of its own under the message, 40 above the end.
     column->setContentsMargins(0, 0, 0, state.offersCreateNew ? emptyStateMargin : 0);
     column->setSpacing(emptyStateSpacing + createNewTopSpace);
-    column->addWidget(new WorkEmptyText({state.symbol, state.title, state.message, !state.offersCreateNew}, box));
+    column->addWidget(new WorkEmptyText({state.symbol, state.title, state.message, !state.offersCreateNew,
+                                         MacListEmptyState::SymbolTone::muted},
+                                        box));
     if (state.offersCreateNew) {
         QPushButton* create = Labels::plainButton(QStringLiteral("work-create-new"), QStringLiteral("Create New"),
                                                   Fonts::system(13), box);
