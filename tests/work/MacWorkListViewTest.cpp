@@ -343,7 +343,7 @@ TEST_F(MacWorkListViewTest, TheOpenDocumentFollowsTheTabWithinACard)
                 return int(row->titleLabel()->font().weight());
         return -1;
     };
-    for (const std::pair<const char*, const char*> documents : {std::pair{"doc-a", "doc-b"}, std::pair{"doc-b", "doc-a"}}) {
+    for (const std::pair<const char*, const char*>& documents : {std::pair{"doc-a", "doc-b"}, std::pair{"doc-b", "doc-a"}}) {
         const char* open = documents.first;
         appState.open(MacSection::write, QString::fromLatin1(open), QStringLiteral("Doc"), MacViewHint::default_);
         ASSERT_TRUE(waitUntil([&] { return titleWeight(open) == QFont::DemiBold; })) << open;
