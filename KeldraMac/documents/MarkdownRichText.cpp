@@ -210,7 +210,9 @@ QString normalizedLineEnds(const QString& text)
 
 void write(QTextDocument& document, const QString& markdown, bool tablesAsGrid)
 {
-    const QStringList lines = normalizedLineEnds(markdown).split(u'\n');
+    // A carriage return stays in its line, so "---" with one is no rule; the text cursor then
+    // ends the paragraph there, as the way back does.
+    const QStringList lines = markdown.split(u'\n');
     ParagraphWriter writer(document);
     writer.cursor().beginEditBlock();
     qsizetype index = 0;
