@@ -1,5 +1,6 @@
 #include "documents/MarkdownRichText.h"
 
+#include "core/SpacesAndTabs.h"
 #include "documents/MarkdownTables.h"
 #include "documents/RichTextFormats.h"
 
@@ -68,7 +69,7 @@ qsizetype writeCodeBlock(ParagraphWriter& writer, const QStringList& lines, qsiz
 {
     const RichTextFormat code = F::codeBlock();
     writer.begin(code);
-    writer.cursor().insertText(fence + lines[index].mid(3).trimmed(), code.chars);
+    writer.cursor().insertText(fence + trimmedSpacesAndTabs(lines[index].mid(3)), code.chars);
     qsizetype next = index + 1;
     for (; next < lines.size() && !lines[next].startsWith(fence); ++next) {
         writer.begin(code);

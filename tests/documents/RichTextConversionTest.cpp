@@ -88,6 +88,7 @@ TEST(RichTextConversionTest, ACarriageReturnStaysInItsLineAndEndsItsParagraph)
         {RichBlockType::body, QStringLiteral("next")}};
     EXPECT_EQ(blocks, expected);
     EXPECT_EQ(RichTextMarkdown::markdown(document), QStringLiteral("# Head\n\n---\n\nbody\nnext"));
+    EXPECT_EQ(roundTrip(QStringLiteral("```swift\r\nx")), QStringLiteral("```swift\n\nx\n```")) << "a fence's language too";
 }
 
 TEST(RichTextConversionTest, EveryParagraphSetSpacesItsLines)
