@@ -1,5 +1,6 @@
 #include "documents/MarkdownRichText.h"
 
+#include "core/SpacesAndTabs.h"
 #include "documents/MarkdownTables.h"
 #include "documents/RichTextFormats.h"
 
@@ -68,7 +69,7 @@ qsizetype writeCodeBlock(ParagraphWriter& writer, const QStringList& lines, qsiz
 {
     const RichTextFormat code = F::codeBlock();
     writer.begin(code);
-    writer.cursor().insertText(fence + lines[index].mid(3).trimmed(), code.chars);
+    writer.cursor().insertText(fence + trimmedSpacesAndTabs(lines[index].mid(3)), code.chars);
     qsizetype next = index + 1;
     for (; next < lines.size() && !lines[next].startsWith(fence); ++next) {
         writer.begin(code);
@@ -210,7 +211,9 @@ QString normalizedLineEnds(const QString& text)
 
 void write(QTextDocument& document, const QString& markdown, bool tablesAsGrid)
 {
-    const QStringList lines = normalizedLineEnds(markdown).split(u'\n');
+    // A carriage return stays in its line, so "---" with one is no rule; the text cursor then
+    // ends the paragraph there, as the way back does.
+    const QStringList lines = markdown.split(u'\n');
     ParagraphWriter writer(document);
     writer.cursor().beginEditBlock();
     qsizetype index = 0;

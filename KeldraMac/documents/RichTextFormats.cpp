@@ -81,11 +81,9 @@ bool isItalic(const QTextCharFormat& format)
     return format.fontItalic();
 }
 
-// Body paragraphs have no spacing after them in the editor: blank lines between paragraphs are
-// empty body paragraphs of their own.
 RichTextFormat body()
 {
-    return makeFormat(RichBlockType::body, serifFont(QStringLiteral("Charter-Roman"), 17), 6, 0, 0);
+    return makeFormat(RichBlockType::body, serifFont(QStringLiteral("Charter-Roman"), 17), 6, 0, 14);
 }
 
 RichTextFormat heading(RichBlockType type)

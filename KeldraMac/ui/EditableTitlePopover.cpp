@@ -71,9 +71,10 @@ EditableTitlePopover::EditableTitlePopover(QString title, QString placeholder, S
     label_->setTextFormat(Qt::PlainText);
     label_->setFont(popoverTitleFont());
     label_->setWordWrap(true);
-    label_->setCursor(Qt::PointingHandCursor);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(label_);
+    // The row around the title may give it more width than its text: only the text is the title.
+    setMouseTracking(true);
 
     connect(&Appearance::shared(), &Appearance::changed, this, &EditableTitlePopover::restyle);
     restyle();
@@ -170,11 +171,28 @@ void EditableTitlePopover::commit()
            QStringLiteral("EditableTitlePopover"));
 }
 
+QRect EditableTitlePopover::textBounds() const
+{
+    return label_->fontMetrics().boundingRect(label_->geometry(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                              title_);
+}
+
 void EditableTitlePopover::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        beginEditing();
-    QWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || !textBounds().contains(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    beginEditing();
+}
+
+void EditableTitlePopover::mouseMoveEvent(QMouseEvent* event)
+{
+    if (textBounds().contains(event->position().toPoint()))
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    QWidget::mouseMoveEvent(event);
 }
 
 void EditableTitlePopover::restyle()

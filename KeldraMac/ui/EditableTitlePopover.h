@@ -36,6 +36,8 @@ public:
     QString editedTitle() const;
     // The rename field, with the popover that holds it.
     QLineEdit* field();
+    // Where the title's text lies, in the view's coordinates: the part that a click renames.
+    QRect textBounds() const;
 
     void beginEditing();
     void cancelEditing();
@@ -44,6 +46,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void makePopover();

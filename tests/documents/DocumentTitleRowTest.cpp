@@ -4,6 +4,7 @@
 #include "documents/AssetKindColors.h"
 #include "documents/DocumentTitleRowState.h"
 #include "documents/views/DocumentTitleRow.h"
+#include "support/MouseEvents.h"
 #include "support/PageBackground.h"
 #include "support/RunTask.h"
 #include "support/Screenshot.h"
@@ -13,6 +14,7 @@
 #include "api/models/AssetDetailResponse.h"
 
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -172,6 +174,29 @@ TEST(DocumentTitleRowTest, AKindShowsItsChipItsEditButtonAndOnlyTheItemsThatAppl
     EXPECT_FALSE(gmail->isEnabled()) << "an empty draft cannot go to Gmail";
     row.setMailText(QStringLiteral("H"));
     EXPECT_TRUE(gmail->isEnabled());
+}
+
+// The title is as wide as its text: the free width before the strip is a spacer, not the title.
+TEST(DocumentTitleRowTest, OnlyTheTitlesTextOpensTheRename)
+{
+    DocumentTitleRow row(nullptr, QStringLiteral("a1"), QStringLiteral("T1"), {});
+    DocumentTitleRow::Fields brief;
+    brief.asset = documentOf("brief");
+    brief.editable = true;
+    row.resize(1000, 80);
+    row.show();
+    row.setFields(brief);
+    const auto* label = row.title().findChild<QLabel*>(QStringLiteral("editable-title"));
+    const int middle = label->mapTo(&row, label->rect().center()).y();
+    const int textEnd = label->mapTo(&row, QPoint(QFontMetrics(label->font()).horizontalAdvance(row.title().title()), 0)).x();
+    const int stripStart = row.findChild<QPushButton*>(QStringLiteral("document-edit-toggle"))->mapTo(&row, QPoint()).x();
+    ASSERT_GT(stripStart - textEnd, 40);
+
+    test::clickThrough(row, QPoint((textEnd + stripStart) / 2, middle));
+    EXPECT_FALSE(row.title().isEditing()) << "a click in the spacer";
+    test::clickThrough(row, QPoint(label->mapTo(&row, QPoint()).x() + 4, middle));
+    EXPECT_TRUE(row.title().isEditing()) << "a click on the title";
+    row.title().cancelEditing();
 }
 
 TEST(DocumentTitleRowTest, TheMenuShowsItsEntriesTips)

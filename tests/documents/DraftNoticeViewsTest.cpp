@@ -5,12 +5,15 @@
 #include "ui/Fonts.h"
 #include "ui/MotionPreference.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace keldra {
 namespace {
@@ -107,6 +110,35 @@ TEST_F(DraftSentHeaderFoldTest, WhatWasSentUnfoldsAndFoldsAgainOverAFifthOfASeco
     finishFold();
     EXPECT_TRUE(body->isHidden());
     EXPECT_EQ(body->maximumHeight(), QWIDGETSIZE_MAX);
+}
+
+// The leftmost column, within the rows of `part`, whose colour stands out from the header's tint.
+int inkLeft(QWidget& header, const QWidget& part)
+{
+    const QImage picture = header.grab().toImage();
+    const QRect band = part.geometry();
+    const QColor tint = picture.pixelColor(header.width() - 2, band.center().y());
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            const QColor colour = picture.pixelColor(x, y);
+            if (std::abs(colour.red() - tint.red()) + std::abs(colour.green() - tint.green())
+                    + std::abs(colour.blue() - tint.blue()) > 60)
+                return x;
+        }
+    return -1;
+}
+
+TEST_F(DraftSentHeaderFoldTest, TheLinkStandsAtTheLeadingEdgeFoldedAndUnfolded)
+{
+    header.layout()->activate();
+    const int edge = inkLeft(header, *header.findChild<QLabel*>(QStringLiteral("draft-sent-edited")));
+    ASSERT_GE(edge, 0);
+    for (int step = 0; step < 2; ++step) {
+        EXPECT_NEAR(inkLeft(header, *toggle), edge, 3) << toggle->text().toStdString();
+        toggle->click();
+        finishFold();
+        header.layout()->activate();
+    }
 }
 
 TEST_F(DraftSentHeaderFoldTest, AFoldTurnedBackHalfwayReturnsFromWhereItGot)

@@ -71,11 +71,50 @@ TEST(RichTextConversionTest, BlocksCarryTheirTypeAndMarkers)
     EXPECT_EQ(blocks, expected);
 }
 
-// Line ends written by other systems end lines like a line feed, so a CR LF text is read as if
-// it had plain line feeds (no blank paragraph per line, a rule still a rule).
-TEST(RichTextConversionTest, CarriageReturnsEndLines)
+// Lines are split at line feeds only: a carriage return is part of its line when its block is
+// chosen (a heading stays one, a rule line is body text) and then ends the paragraph, so a CR LF
+// pair comes back as a line and an empty one.
+TEST(RichTextConversionTest, ACarriageReturnStaysInItsLineAndEndsItsParagraph)
 {
-    EXPECT_EQ(roundTrip(QStringLiteral("# Head\r\n---\r\nbody\rnext")), QStringLiteral("# Head\n---\nbody\nnext"));
+    const QString markdown = QStringLiteral("# Head\r\n---\r\nbody\rnext");
+    QTextDocument document;
+    MarkdownRichText::write(document, markdown, false);
+    std::vector<std::pair<RichBlockType, QString>> blocks;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        blocks.emplace_back(F::blockType(block.blockFormat()), block.text());
+    const std::vector<std::pair<RichBlockType, QString>> expected{{RichBlockType::heading1, QStringLiteral("Head")},
+        {RichBlockType::heading1, QString()}, {RichBlockType::body, QStringLiteral("---")},
+        {RichBlockType::body, QString()}, {RichBlockType::body, QStringLiteral("body")},
+        {RichBlockType::body, QStringLiteral("next")}};
+    EXPECT_EQ(blocks, expected);
+    EXPECT_EQ(RichTextMarkdown::markdown(document), QStringLiteral("# Head\n\n---\n\nbody\nnext"));
+    EXPECT_EQ(roundTrip(QStringLiteral("```swift\r\nx")), QStringLiteral("```swift\n\nx\n```")) << "a fence's language too";
+}
+
+TEST(RichTextConversionTest, EveryParagraphSetSpacesItsLines)
+{
+    struct Case {
+        const char* name;
+        RichTextFormat format;
+        qreal lineSpacing;
+        qreal before;
+        qreal after;
+    };
+    const std::vector<Case> cases{{"body", F::body(), 6, 0, 14},
+        {"heading1", F::heading(RichBlockType::heading1), 4, 28, 10},
+        {"heading2", F::heading(RichBlockType::heading2), 4, 24, 8},
+        {"heading3", F::heading(RichBlockType::heading3), 4, 20, 6},
+        {"heading4", F::heading(RichBlockType::heading4), 4, 16, 4},
+        {"bulletList", F::listText(RichBlockType::bulletList), 4, 0, 4},
+        {"numberedList", F::listText(RichBlockType::numberedList), 4, 0, 4},
+        {"blockquote", F::blockquote(), 4, 12, 12}, {"codeBlock", F::codeBlock(), 3, 0, 2},
+        {"horizontalRule", F::horizontalRule(), 0, 20, 20}};
+    for (const Case& c : cases) {
+        const QTextBlockFormat& block = c.format.block;
+        EXPECT_EQ(block.lineHeight(), c.lineSpacing) << c.name;
+        EXPECT_EQ(block.topMargin(), c.before) << c.name;
+        EXPECT_EQ(block.bottomMargin(), c.after) << c.name;
+    }
 }
 
 TEST(RichTextConversionTest, TablesBecomeGridsWhileReadingAndComeBackAsRows)

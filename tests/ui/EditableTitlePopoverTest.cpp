@@ -1,9 +1,12 @@
 #include "ui/EditableTitlePopover.h"
 
+#include "support/MouseEvents.h"
 #include "support/RunTask.h"
 
 #include <sandcell/NextTimeout.h>
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -99,4 +102,28 @@ TEST(EditableTitlePopoverTest, QuickRenamesRunInOrderAndOnlyTheNewestWaits)
     rename(title, "Fourth");
     EXPECT_TRUE(waitUntil([&] { return saves.started.size() == 3; }));
     EXPECT_EQ(saves.started.back(), "Fourth");
+}
+
+// A row may give the title more width than its text; a click in that free space is not on the title.
+TEST(EditableTitlePopoverTest, OnlyAClickOnTheTextOpensThePopover)
+{
+    EditableTitlePopover title("Budget", "Untitled", {});
+    title.resize(900, title.sizeHint().height());
+    title.show();
+    const auto* label = title.findChild<QLabel*>(QStringLiteral("editable-title"));
+    const int textEnd = label->x() + QFontMetrics(label->font()).horizontalAdvance(title.title());
+    ASSERT_LT(textEnd + 40, title.width());
+    const int middle = label->geometry().center().y();
+    struct Case {
+        const char* where;
+        QPoint at;
+        bool opens;
+    };
+    for (const Case& c : {Case{"just past the text", {textEnd + 30, middle}, false},
+                          Case{"at the far end", {title.width() - 4, middle}, false},
+                          Case{"on the text", {textEnd / 2, middle}, true}}) {
+        test::click(title, c.at);
+        EXPECT_EQ(title.isEditing(), c.opens) << c.where;
+        title.cancelEditing();
+    }
 }

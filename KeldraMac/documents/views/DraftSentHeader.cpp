@@ -10,7 +10,6 @@
 #include "ui/PaletteWidgets.h"
 
 #include <QHBoxLayout>
-#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
@@ -19,7 +18,7 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <utility>
 
 namespace keldra {
 
@@ -141,10 +140,6 @@ void DraftSentHeader::restyle()
     if (toggle_) {
         toggle_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }")
                                    .arg(Palette::accent().name()));
-        // Wide enough for either label, so unfolding never cuts the text.
-        const QFontMetrics metrics(toggle_->font());
-        toggle_->setMinimumWidth(std::max(metrics.horizontalAdvance(tr("What was sent")),
-                                          metrics.horizontalAdvance(tr("Hide what was sent"))) + 4);
     }
     if (body_)
         body_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 8px; }")
