@@ -2,13 +2,17 @@
 
 #include "app/AccountDatabaseFollower.h"
 #include "auth/LocalWork.h"
+#include "core/Clock.h"
 #include "core/Detached.h"
 #include "core/Error.h"
+#include "documents/EditedText.h"
 #include "recording/NoteSyncing.h"
 #include "storage/AppDatabase.h"
 #include "storage/DraftJournal.h"
 
 #include <QDebug>
+
+#include <stdexcept>
 
 namespace keldra {
 
@@ -33,6 +37,48 @@ QCoro::Task<void> UnsentTextNoteRecovery::recover(std::shared_ptr<DraftJournal> 
                                  << describe(std::current_exception());
         }
     }
+    const QString notesPrefix = DraftJournal::memoryNotesKey(QString());
+    for (const QString& key : journal->keys(notesPrefix)) {
+        const QString memoryId = key.mid(notesPrefix.size());
+        // A note the backend does not know yet waits for its creation, above or at the next start.
+        if (journal->read(DraftJournal::textNoteCreationKey(memoryId)) || !journal->claim(key))
+            continue;
+        try {
+            co_await recoverNotes(journal, notes, memoryId);
+        } catch (...) {
+            // Left in the journal: the memory's screen takes it up when opened, or the next start.
+            // Also when the backend knows no such memory: a recording cut off is committed later.
+            qWarning().noquote() << "[UnsentTextNoteRecovery] A memory's notes were kept for later:"
+                                 << describe(std::current_exception());
+        }
+        journal->release(key);
+    }
+}
+
+// The notes typed before the crash, laid over what the backend holds as the memory's screen lays a
+// server text over its edits. A conflict waits for the screen, which shows it.
+QCoro::Task<void> UnsentTextNoteRecovery::recoverNotes(std::shared_ptr<DraftJournal> journal,
+                                                      std::shared_ptr<NoteSyncing> notes, QString memoryId)
+{
+    const QString key = DraftJournal::memoryNotesKey(memoryId);
+    const std::optional<DraftJournal::Draft> typed = journal->read(key);
+    if (!typed)
+        co_return;
+    auto reading = notes->memoryNotes(memoryId);
+    const QString server = (co_await std::move(reading)).value_or(QString());
+    EditedText edited;
+    edited.base = typed->base;
+    edited.local = typed->text;
+    if (edited.absorb(server, Clock::system().now()) == EditedText::AbsorbOutcome::conflict)
+        co_return;
+    if (edited.local != server) {
+        auto saving = notes->setMemoryNotes(memoryId, edited.local);
+        if (!(co_await std::move(saving)).success)
+            throw std::runtime_error("the backend did not take the notes");
+    }
+    // Only what was read goes: text a screen wrote since stays for it.
+    if (journal->read(key) == typed)
+        journal->remove(key);
 }
 
 QCoro::Task<void> UnsentTextNoteRecovery::recoverOne(std::shared_ptr<DraftJournal> journal,

@@ -12,7 +12,8 @@ class NoteSyncing;
 
 // Makes the text notes whose creation a crash cut off, with the notes typed in them: the account's
 // draft journal holds both until the backend does (the creation is idempotent, under the note's
-// own id). A note that cannot be made now is left for the next start. Main thread only.
+// own id). Then sends the notes typed in any other memory and not sent before the crash. What
+// cannot go now is left for the memory's screen or the next start. Main thread only.
 class UnsentTextNoteRecovery {
 public:
     static QCoro::Task<void> recover(std::shared_ptr<DraftJournal> journal, std::shared_ptr<NoteSyncing> notes);
@@ -22,6 +23,8 @@ public:
 private:
     static QCoro::Task<void> recoverOne(std::shared_ptr<DraftJournal> journal, std::shared_ptr<NoteSyncing> notes,
                                         QString memoryId);
+    static QCoro::Task<void> recoverNotes(std::shared_ptr<DraftJournal> journal, std::shared_ptr<NoteSyncing> notes,
+                                          QString memoryId);
 };
 
 } // namespace keldra

@@ -20,6 +20,14 @@ public:
         co_return co_await std::move(saving);
     }
 
+    QCoro::Task<std::optional<QString>> memoryNotes(QString id) override
+    {
+        const std::shared_ptr<APIClient> client = client_;
+        const MemoryEndpoints endpoints(*client);
+        auto reading = endpoints.memory(std::move(id));
+        co_return (co_await std::move(reading)).notes;
+    }
+
     QCoro::Task<void> createTextNote(QString id) override
     {
         const std::shared_ptr<APIClient> client = client_;

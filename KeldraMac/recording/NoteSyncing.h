@@ -9,6 +9,7 @@
 #include <qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 namespace keldra {
 
@@ -20,6 +21,8 @@ public:
     virtual ~NoteSyncing() = default;
 
     virtual QCoro::Task<MutationResponse> setMemoryNotes(QString id, QString notes) = 0;
+    // The notes the backend holds for the memory; none when it holds none.
+    virtual QCoro::Task<std::optional<QString>> memoryNotes(QString id) = 0;
     // Makes a text note that so far exists only here known to the backend, under its own id.
     virtual QCoro::Task<void> createTextNote(QString id) = 0;
     // Asks the backend to title a text note after its notes.

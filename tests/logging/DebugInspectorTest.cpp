@@ -404,7 +404,7 @@ TEST_F(DebugInspectorTest, TheElectricPageSpacesItsListsAsDrawn)
 {
     test::TestClock clock;
     ElectricSyncMonitor monitor(clock);
-    for (const QString id : {QStringLiteral("Asset"), QStringLiteral("Thread")}) {
+    for (const QString& id : {QStringLiteral("Asset"), QStringLiteral("Thread")}) {
         monitor.shapeStarted(id, id, true, QStringLiteral("0_0"), std::nullopt, false);
         monitor.shapeFailed(id, QStringLiteral("HTTP 503"), QStringLiteral("0_0"), 1);
     }

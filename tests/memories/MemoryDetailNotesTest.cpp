@@ -5,6 +5,7 @@
 #include "memories/MemoryDetailViewModel.h"
 
 #include "app/MacTabSession.h"
+#include "api/catalog/MemoryEndpoints.h"
 #include "app/QuitFlush.h"
 #include "core/Detached.h"
 #include "memories/MemoryTabState.h"
@@ -21,6 +22,7 @@
 #include "support/TestClock.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
@@ -240,6 +242,49 @@ TEST_F(MemoryDetailNotesTest, ANoteWhoseCreationACrashCutOffIsMadeWithItsNotesAt
     EXPECT_EQ(requestCount("POST", textNotesPath), 4U) << "two refused before the crash, one at each start";
     ASSERT_TRUE(waitUntil([&] { return restarted->isIdle(); }));
     EXPECT_TRUE(test::RestartedJournal(folder).keys(QString()).isEmpty());
+}
+
+// Notes typed in a memory and cut off by a crash go out at the next start, laid over what the
+// backend holds meanwhile; a conflict and an unreachable backend leave them for the screen.
+TEST_F(MemoryDetailNotesTest, NotesACrashCutOffAreSentAtTheNextStartOverTheBackendsOwn)
+{
+    struct Case {
+        const char* memory;
+        const char* base;
+        const char* typed;
+        const char* server;
+        std::vector<std::string> sent;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"mem-seed-0004", "", "Call Ann", "", {"", "Call Ann"}, false},
+        {"mem-seed-0001", "Agenda\nBudget\nDates", "Agenda today\nBudget\nDates", "Agenda\nBudget\nDates moved",
+         {"Agenda\nBudget\nDates moved", "Agenda today\nBudget\nDates moved"}, false},
+        {"mem-seed-0002", "Draft", "Mine", "Theirs", {"Theirs"}, true},
+        {"mem-seed-0003", "", "Same", "Same", {"Same"}, false},
+    };
+    QTemporaryDir folder;
+    const auto journal = std::make_shared<DraftJournal>(folder.path());
+    const MemoryEndpoints endpoints(backend.client());
+    // Each memory's notes as the backend holds them (the first PUT of each), then the typed entry.
+    for (const Case& c : cases) {
+        runTask(endpoints.setMemoryNotes(QString::fromLatin1(c.memory), QString::fromLatin1(c.server)));
+        journal->write(DraftJournal::memoryNotesKey(QString::fromLatin1(c.memory)),
+                       {QString::fromLatin1(c.typed), QString::fromLatin1(c.base)});
+    }
+    // The backend is down for the first memory at the first start: it waits for the next.
+    server().failNext("GET", "/api/private/mobile/memories/mem-seed-0004", scriptedReply(503, R"({"error":"busy"})"));
+    const auto notes = NoteSyncing::through(backend.sharedClient());
+    runTask(UnsentTextNoteRecovery::recover(journal, notes));
+    EXPECT_EQ(sentNotes("mem-seed-0004").size(), 1U);
+    runTask(UnsentTextNoteRecovery::recover(journal, notes));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.memory);
+        EXPECT_EQ(sentNotes(c.memory), c.sent);
+        EXPECT_EQ(journal->read(DraftJournal::memoryNotesKey(QString::fromLatin1(c.memory))).has_value(), c.kept);
+        EXPECT_FALSE(journal->isClaimed(DraftJournal::memoryNotesKey(QString::fromLatin1(c.memory))));
+    }
 }
 
 TEST_F(MemoryDetailNotesTest, CallersDuringACreationShareOneAttempt)

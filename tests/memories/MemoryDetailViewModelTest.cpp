@@ -439,6 +439,7 @@ public:
         co_await answer;
         throw std::runtime_error("the program ended first");
     }
+    QCoro::Task<std::optional<QString>> memoryNotes(QString) override { co_return std::nullopt; }
     QCoro::Task<void> createTextNote(QString) override { co_return; }
     QCoro::Task<TextNoteNaming> nameTextNote(QString) override { co_return TextNoteNaming{}; }
     QCoro::Task<ImproveNotesResult> improveNotes(QString, QString) override { co_return ImproveNotesResult{}; }
