@@ -123,6 +123,19 @@ TEST_F(MacHomeLandingViewTest, TheActiveTabsScopeChoosesTheThreadToLandOn)
     EXPECT_EQ(shownItem(), std::nullopt);
     setActiveHomeThreadScope(state, MacThreadScope::other);
     EXPECT_EQ(shownItem(), "t2");
+
+    // Another account's tabs come under the same tab id: a landing kept across it hears the new
+    // tab's scope.
+    state.account().setTodayDigestChecked(false);
+    auto again = land();
+    setActiveHomeThreadScope(state, MacThreadScope::resolved);
+    ASSERT_NE(again->emptyView(), nullptr);
+    state.resetForAccount();
+    setActiveHomeThreadScope(state, MacThreadScope::resolved);
+    ASSERT_NE(again->emptyView(), nullptr);
+    setActiveHomeThreadScope(state, MacThreadScope::other);
+    EXPECT_EQ(again->emptyView(), nullptr);
+    EXPECT_TRUE(again->isWaiting());
 }
 
 TEST_F(MacHomeLandingViewTest, WithNothingToLeadWithTheEmptyHomeOffersCaptureAndAChat)

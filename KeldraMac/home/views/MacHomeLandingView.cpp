@@ -26,10 +26,13 @@ MacHomeLandingView::MacHomeLandingView(const MacViewEnvironment& env, QWidget* p
     connect(&env_.account, &AccountState::todayDigestDateChanged, this, &MacHomeLandingView::refresh);
     connect(&env_.account, &AccountState::todayDigestCheckedChanged, this, &MacHomeLandingView::refresh);
     connect(&ThreadsViewModel::shared(env_.appState), &ThreadsViewModel::threadsChanged, this, &MacHomeLandingView::refresh);
-    connect(&env_.appState, &AppState::activeTabIdChanged, this, [this] {
-        watchActiveTab();
-        refresh();
-    });
+    // A new account's tabs replace the sessions under the same active tab id.
+    for (auto changed : {&AppState::activeTabIdChanged, &AppState::tabSessionsChanged}) {
+        connect(&env_.appState, changed, this, [this] {
+            watchActiveTab();
+            refresh();
+        });
+    }
     watchActiveTab();
     // After the pane has placed the view: opening replaces the pane's content.
     QTimer::singleShot(0, this, &MacHomeLandingView::refresh);
