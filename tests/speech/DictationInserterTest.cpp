@@ -139,6 +139,42 @@ TEST(DictationInserterTest, TypingRightAfterTheLiveWordsIsKept)
     }
 }
 
+// After the history was cleared (a merged server copy), edits of the user's own can bring the undo
+// depth back to the live step's: the next words replace the live ones and leave those edits be.
+TEST(DictationInserterTest, EditsAfterTheHistoryWasClearedAreLeftAlone)
+{
+    auto edit = editor("note");
+    DictationInserter inserter(edit.get());
+    inserter.showPartial("hello");
+    const int liveDepth = edit->document()->availableUndoSteps();
+    edit->document()->clearUndoRedoStacks();
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    for (const auto& [typed, format] : {std::pair{" Y", bold}, std::pair{" Z", italic}}) {
+        QTextCursor end(edit->document());
+        end.movePosition(QTextCursor::End);
+        end.beginEditBlock();
+        end.insertText(QString::fromLatin1(typed), format);
+        end.endEditBlock();
+    }
+    ASSERT_EQ(edit->document()->availableUndoSteps(), liveDepth);
+
+    inserter.showPartial("hello world");
+    EXPECT_EQ(edit->toPlainText(), "note hello world Y Z");
+    const auto formatOf = [&](char letter) {
+        QTextCursor reading(edit->document());
+        reading.setPosition(static_cast<int>(edit->toPlainText().indexOf(QLatin1Char(letter))) + 1);
+        return reading.charFormat();
+    };
+    EXPECT_EQ(formatOf('Y').fontWeight(), QFont::Bold) << "the edits keep their formats";
+    EXPECT_TRUE(formatOf('Z').fontItalic());
+    EXPECT_NE(formatOf('Z').fontWeight(), QFont::Bold);
+    inserter.commitShown();
+    EXPECT_EQ(edit->toPlainText(), "note hello world Y Z");
+}
+
 TEST(DictationInserterTest, ASelectionIsKeptAndWordsFollowIt)
 {
     auto edit = editor("one two");

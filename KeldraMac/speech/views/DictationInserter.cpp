@@ -1,5 +1,6 @@
 #include "speech/views/DictationInserter.h"
 
+#include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -11,6 +12,18 @@ DictationInserter::DictationInserter(QTextEdit* textView) : textView_(textView)
     if (!textView_)
         return;
     anchorAtCaret();
+    // A keystroke merged into the live step adds no level; any other edit does, or clears the
+    // history: then undo would take back something else, and the live step is no longer its latest.
+    QTextDocument* document = textView_->document();
+    watch_ = QObject::connect(document, &QTextDocument::undoCommandAdded, document, [this] {
+        if (!writing_)
+            liveUndoDepth_ = -1;
+    });
+}
+
+DictationInserter::~DictationInserter()
+{
+    QObject::disconnect(watch_);
 }
 
 bool DictationInserter::writable() const
@@ -96,6 +109,7 @@ QTextCharFormat DictationInserter::charFormatAfter(int position) const
 void DictationInserter::replaceShown(const QString& with)
 {
     QTextDocument* document = textView_->document();
+    const QScopedValueRollback writing(writing_, true);
     if (!shown_.isEmpty()) {
         if (liveUndoDepth_ == document->availableUndoSteps()) {
             undoLiveStep();

@@ -2,6 +2,7 @@
 
 #include "speech/DictationTextTarget.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <QTextCharFormat>
@@ -22,6 +23,7 @@ class DictationInserter final : public DictationTextTarget {
 public:
     // Anchors at the end of the editor's selection.
     explicit DictationInserter(QTextEdit* textView);
+    ~DictationInserter() override;
     DictationInserter(const DictationInserter&) = delete;
     DictationInserter& operator=(const DictationInserter&) = delete;
 
@@ -52,6 +54,8 @@ private:
     // The document's undo depth right after the live words went in; -1 when they left no step of
     // their own.
     int liveUndoDepth_ = -1;
+    bool writing_ = false;
+    QMetaObject::Connection watch_;
 };
 
 } // namespace keldra
