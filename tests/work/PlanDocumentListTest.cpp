@@ -213,20 +213,29 @@ TEST(PlanDocumentListTest, OnANarrowRowTheTitleKeepsItsWidthFirst)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         ASSERT_TRUE(r.after);
+        QWidget* status = r.row.findChild<WorkStatusLine*>();
+        ASSERT_TRUE(status);
         const int natural = r.row.sizeHint().width();
         const int titleWidth = r.title->sizeHint().width();
         const int afterWidth = r.after->sizeHint().width();
+        const int statusWidth = status->sizeHint().width();
         r.row.show();
         r.row.resize(natural - afterWidth / 2, r.row.sizeHint().height());
         ASSERT_TRUE(waitUntil([&] { return r.after->width() < afterWidth; }));
         EXPECT_EQ(r.title->width(), titleWidth) << "the title keeps its width";
         EXPECT_GT(r.after->width(), 1);
-        r.row.resize(natural - afterWidth - titleWidth / 2, r.row.height());
+        EXPECT_EQ(status->width(), statusWidth);
+        r.row.resize(natural - afterWidth - statusWidth / 2, r.row.height());
+        ASSERT_TRUE(waitUntil([&] { return status->width() < statusWidth; }));
+        EXPECT_EQ(r.after->width(), 0) << "the words after the title went first, whole";
+        EXPECT_EQ(r.title->width(), titleWidth) << "then the status gives way";
+        r.row.resize(natural - afterWidth - statusWidth - titleWidth / 2, r.row.height());
         ASSERT_TRUE(waitUntil([&] { return r.title->width() < titleWidth; }));
-        EXPECT_LE(r.after->width(), 1) << "the words after the title went first";
+        EXPECT_EQ(status->width(), 0);
         r.row.resize(natural + 40, r.row.height());
         ASSERT_TRUE(waitUntil([&] { return r.after->width() == afterWidth; })) << "a wide row shows them whole again";
         EXPECT_EQ(r.title->width(), titleWidth);
+        EXPECT_EQ(status->width(), statusWidth);
     }
 }
 

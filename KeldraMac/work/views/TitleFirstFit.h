@@ -2,28 +2,31 @@
 
 #include <QObject>
 
+#include <vector>
+
 class QLabel;
 class QWidget;
 
 namespace keldra {
 
-// Keeps a row's title at its full width while the words after it can give way: a box layout
-// shrinks every item alike, so those words are held to the width the title leaves them. Only
-// once they are gone does the title give way. Lives as long as the row.
+// Keeps a row's title at its full width while what follows it gives way: a box layout shrinks
+// every item alike, so the items after the title are held to the width the title leaves them,
+// the first of them given up first. Only once they are all gone does the title give way. Lives as
+// long as the row.
 class TitleFirstFit final : public QObject {
 public:
-    // `after` follows `title` in `row`'s box layout.
-    static void install(QWidget& row, QLabel& title, QLabel& after);
+    // `after` follow `title` in `row`'s box layout, in the order they give way.
+    static void install(QWidget& row, QLabel& title, std::vector<QWidget*> after);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TitleFirstFit(QWidget& row, QLabel& title, QLabel& after);
+    TitleFirstFit(QWidget& row, QLabel& title, std::vector<QWidget*> after);
     void fit();
 
     QWidget& row_;
     QLabel& title_;
-    QLabel& after_;
+    std::vector<QWidget*> after_;
 };
 
 } // namespace keldra

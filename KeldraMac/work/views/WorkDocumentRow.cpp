@@ -40,17 +40,19 @@ WorkDocumentRow::WorkDocumentRow(WorkAsset document, WorkStatusResult status, Ti
     row->addWidget(title_);
     detail_->setText(document_.kindLabel() + QStringLiteral(" · ") + ageText);
     row->addWidget(detail_);
-    TitleFirstFit::install(*this, *title_, *detail_);
     // The kind and age follow the title; the room left stands between them and the mark.
     row->addSpacing(8);
     row->addStretch(1);
+    QWidget* trailing = nullptr;
     if (const std::optional<QString> closed = closedMark(document_)) {
         mark_ = Labels::plainText(QStringLiteral("plan-document-mark"), Fonts::system(11, QFont::Medium), this);
         mark_->setText(*closed);
-        row->addWidget(mark_);
+        trailing = mark_;
     } else {
-        row->addWidget(new WorkStatusLine(status, this));
+        trailing = new WorkStatusLine(status, this);
     }
+    row->addWidget(trailing);
+    TitleFirstFit::install(*this, *title_, {detail_, trailing});
     connect(&Appearance::shared(), &Appearance::changed, this, &WorkDocumentRow::applyColors);
     applyColors();
 }

@@ -30,18 +30,21 @@ WorkLinkedRow::WorkLinkedRow(WorkListItem item, QWidget* parent)
     setAccessibleName(spokenLabel(item_));
     QHBoxLayout* row = WorkDocumentRow::iconLine(*this, *icon_);
     title_->setText(plainTextFromMarkdown(item_.row.title()));
-    title_->setMinimumWidth(1);
     row->addWidget(title_);
+    std::vector<QWidget*> after;
     if (item_.status.secondary) {
         secondary_ = Labels::plainText(QStringLiteral("plan-linked-secondary"), Fonts::system(11), this);
         secondary_->setText(*item_.status.secondary);
         row->addWidget(secondary_);
-        TitleFirstFit::install(*this, *title_, *secondary_);
+        after.push_back(secondary_);
     }
     // The secondary words follow the title; the room left stands between them and the status.
     row->addSpacing(8);
     row->addStretch(1);
-    row->addWidget(new WorkStatusLine(item_.status, this));
+    auto* status = new WorkStatusLine(item_.status, this);
+    row->addWidget(status);
+    after.push_back(status);
+    TitleFirstFit::install(*this, *title_, std::move(after));
     connect(&Appearance::shared(), &Appearance::changed, this, &WorkLinkedRow::applyColors);
     applyColors();
 }
