@@ -155,6 +155,29 @@ TEST_F(SoftwareUpdaterTest, NoCheckStartsWhileTheChosenUpdateDownloads)
     EXPECT_TRUE(updater->canCheckForUpdates()) << "checks start again once the update is ready";
 }
 
+// A check already under way when the user chooses to install from an earlier window ends with no
+// window or download of its own: its window would take the download's place.
+TEST_F(SoftwareUpdaterTest, ACheckUnderWayWhenTheUserChoosesToInstallEndsUnseen)
+{
+    server->updates().publish(StandInUpdates::scriptRelease("200", "2.0"));
+    auto updater = makeUpdater();
+    updater->start();
+    delegate.holdReply = true;
+    checkNow(*updater);
+    ASSERT_TRUE(delegate.heldReply) << "the first window stays up";
+    // The next check (a scheduled one) finds the update just as the user presses Install.
+    delegate.onFound = [&] {
+        if (auto install = std::exchange(delegate.heldReply, nullptr))
+            install(true);
+    };
+    checkNow(*updater);
+    ASSERT_TRUE(waitUntil([&] { return bool(delegate.held); }));
+    EXPECT_EQ(delegate.shown, std::vector<QString>{"200"}) << "no second window";
+    EXPECT_FALSE(delegate.heldReply);
+    EXPECT_EQ(delegate.downloading, std::vector<QString>{"200"});
+    EXPECT_EQ(server->updates().downloads("200"), 1);
+}
+
 TEST_F(SoftwareUpdaterTest, EveryFaultyReleaseIsRefusedAndCurrentStays)
 {
     struct Case {

@@ -40,7 +40,12 @@ inline UpdateItem item200()
 class RecordingUpdateDelegate : public SoftwareUpdaterDelegate, public UpdateUserDriver {
 public:
     std::set<QString> allowedChannels() override { return channels; }
-    void didFindValidUpdate(const UpdateItem& item) override { found.push_back(item.versionText); }
+    void didFindValidUpdate(const UpdateItem& item) override
+    {
+        found.push_back(item.versionText);
+        if (onFound)
+            onFound();
+    }
     void didNotFindUpdate() override { ++notFound; }
     void didAbort(const UpdateError& error) override
     {
@@ -62,7 +67,10 @@ public:
     void showUpdateFound(const UpdateItem& item, std::function<void(bool)> reply) override
     {
         notesShown.push_back(item.releaseNotes);
-        reply(installWhenShown);
+        if (holdReply)
+            heldReply = std::move(reply);
+        else
+            reply(installWhenShown);
     }
     void showUpToDate() override { ++upToDate; }
     void showUpdateError(const UpdateError& error) override { errorsShown.push_back(error.code()); }
@@ -83,6 +91,10 @@ public:
 
     std::set<QString> channels;
     bool installWhenShown = true;
+    // The window stays up: the test answers it through heldReply.
+    bool holdReply = false;
+    std::function<void(bool)> heldReply;
+    std::function<void()> onFound;
     bool cancelDownload = false;
     std::vector<QString> found, onQuit, shown, downloading, notesShown, problems;
     std::vector<std::pair<qint64, qint64>> progress;

@@ -193,12 +193,17 @@ QCoro::Task<void> SoftwareUpdater::cycle(Bound owned, bool userInitiated)
             throw UpdateError(UpdateError::noUpdateFound, QStringLiteral("Keldra is up to date."));
         }
         delegate_.didFindValidUpdate(*found);
-        if (!userInitiated && automaticallyDownloadsUpdates() && configuration_.installation)
+        if (!userInitiated && automaticallyDownloadsUpdates() && configuration_.installation && !installing_)
             co_await owned(prepare(owned, *found, false));
     } catch (const UpdateError& error) {
         if (userInitiated && error.code() != UpdateError::noUpdateFound)
             driver_.showUpdateError(error);
         finish(error);
+        co_return;
+    }
+    // The user chose an update meanwhile: this check's window would take its download's place.
+    if (installing_) {
+        finish(std::nullopt);
         co_return;
     }
     if (!pendingAtQuit_ || pendingAtQuit_->version != found->version) {
