@@ -176,8 +176,10 @@ QTextCharFormat runFormat(const QTextCharFormat& base, const InlineState& state)
         if (state.italic)
             format.setFontItalic(true);
     }
-    if (state.strike)
+    if (state.strike) {
         format.setFontStrikeOut(true);
+        format.setProperty(F::faintInkProperty, true);
+    }
     return format;
 }
 

@@ -26,9 +26,12 @@ namespace RichTextFormats {
 inline constexpr int blockTypeProperty = QTextFormat::UserProperty + 0x4b0;
 // Set on the characters of a list marker, which the highlighter paints in the accent colour.
 inline constexpr int markerProperty = QTextFormat::UserProperty + 0x4b1;
-// The object type of a horizontal rule's single character.
 // Set on link text, which is coloured and underlined whether or not its address is a URL.
 inline constexpr int linkProperty = QTextFormat::UserProperty + 0x4b2;
+// Set on struck text read from Markdown, which the highlighter paints in the faint ink. Striking
+// or unstriking text in the editor leaves its ink as it is.
+inline constexpr int faintInkProperty = QTextFormat::UserProperty + 0x4b3;
+// The object type of a horizontal rule's single character.
 inline constexpr int ruleObjectType = QTextFormat::UserObject + 0x4b0;
 
 QFont serifFont(const QString& postScriptName, qreal size);

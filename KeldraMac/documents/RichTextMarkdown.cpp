@@ -70,6 +70,15 @@ QString withoutObjects(QString text)
 QString inlineMarkdown(const QTextBlock& block, int from, RichBlockType type)
 {
     QString result;
+    // Neighbouring runs that differ in nothing Markdown writes (the faint ink of struck text read
+    // in, say) are written as one.
+    QString pending;
+    QTextCharFormat pendingFormat;
+    const auto flush = [&] {
+        if (!pending.isEmpty())
+            result += wrapped(pending, pendingFormat, type);
+        pending.clear();
+    };
     const int blockStart = block.position();
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
@@ -84,11 +93,17 @@ QString inlineMarkdown(const QTextBlock& block, int from, RichBlockType type)
         QString text = withoutObjects(fragment.text().mid(std::max(0, from - start)));
         if (text.isEmpty())
             continue;
-        if (format.isAnchor() && !format.anchorHref().isEmpty())
+        if (format.isAnchor() && !format.anchorHref().isEmpty()) {
+            flush();
             result += u'[' + text + QStringLiteral("](") + format.anchorHref() + u')';
-        else
-            result += wrapped(text, format, type);
+            continue;
+        }
+        if (!pending.isEmpty() && wrapped(QString(), format, type) != wrapped(QString(), pendingFormat, type))
+            flush();
+        pending += text;
+        pendingFormat = format;
     }
+    flush();
     return result;
 }
 

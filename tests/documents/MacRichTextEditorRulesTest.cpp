@@ -4,7 +4,9 @@
 #include "documents/views/MacRichTextEditor.h"
 
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +134,34 @@ TEST(MacRichTextEditorRulesTest, CommandsThroughTheRouterFormatTheActiveEditor)
         EXPECT_TRUE(router.undo());
         EXPECT_EQ(fixture.editor.markdownText().toStdString(), c.markdown) << c.name;
     }
+}
+
+// Struck text read from Markdown is drawn in the faint ink; the Strikethrough command changes no
+// ink, neither striking nor unstriking.
+TEST(MacRichTextEditorRulesTest, OnlyStruckTextReadFromMarkdownIsFaint)
+{
+    MacEditorCommandRouter router(true);
+    RulesFixture fixture(QStringLiteral("~~old~~ new"), &router);
+    const auto drawnInk = [&](int position) {
+        QCoreApplication::processEvents();
+        const QTextBlock block = fixture.editor.document()->findBlock(position);
+        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+            if (position - block.position() >= range.start && position - block.position() < range.start + range.length)
+                return range.format.foreground().color();
+        }
+        return QColor();
+    };
+    const QColor faint = drawnInk(1);
+    const QColor ink = drawnInk(5);
+    EXPECT_NE(faint, ink);
+    fixture.select(3, 7);
+    router.apply(MarkdownFormat::strikethrough);
+    EXPECT_EQ(fixture.editor.markdownText(), "~~old new~~") << "one run, whatever its inks";
+    EXPECT_EQ(drawnInk(5), ink) << "striking leaves the ink";
+    fixture.select(0, 4);
+    router.apply(MarkdownFormat::strikethrough);
+    EXPECT_EQ(fixture.editor.markdownText(), "old ~~new~~");
+    EXPECT_EQ(drawnInk(1), faint) << "unstriking leaves the ink";
 }
 
 // Text typed right after a rule shares the rule's paragraph: clearing formats keeps it.

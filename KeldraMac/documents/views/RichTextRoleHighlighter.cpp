@@ -31,7 +31,7 @@ void RichTextRoleHighlighter::highlightBlock(const QString& text)
         QTextCharFormat role = base;
         if (stored.hasProperty(F::markerProperty) || stored.hasProperty(F::linkProperty) || stored.isAnchor())
             role.setForeground(Palette::accent());
-        else if (stored.fontStrikeOut())
+        else if (stored.boolProperty(F::faintInkProperty))
             role.setForeground(Palette::faintInk());
         if (F::isFixedPitch(stored))
             role.setBackground(Palette::mutedSurface());
