@@ -2,6 +2,11 @@
 #include "email/EmailLabels.h"
 #include "email/EmailLinkSafety.h"
 #include "email/views/EmailOriginalText.h"
+#include "email/views/EmailTextView.h"
+#include "ui/Fonts.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +90,17 @@ TEST(EmailOriginalTextTest, CutsParagraphsAtBlankLinesKeepingOffsets)
     using Ranges = std::vector<std::pair<qsizetype, qsizetype>>;
     EXPECT_EQ(EmailOriginalText::marked(paragraph, {{3, 10, {}}}), (Ranges{{0, 4}}));
     EXPECT_EQ(EmailOriginalText::marked(paragraph, {{6, 6, {}}, {9, 12, {}}, {0, 5, {}}}), Ranges{});
+}
+
+// The text in the body style, the subheadline style when compact: 13 and 11 points.
+TEST(EmailOriginalTextTest, TheTextIsInTheBodyOrSubheadlineStyle)
+{
+    for (const auto& [compact, size] : {std::pair{false, 13}, std::pair{true, 11}}) {
+        EmailOriginalText original(QStringLiteral("Hello there"), {}, compact);
+        QTextCursor reading(original.textView()->document());
+        reading.setPosition(1);
+        EXPECT_EQ(reading.charFormat().font().pointSizeF(), Fonts::system(size).pointSizeF()) << compact;
+    }
 }
 
 TEST(EmailLabelsTest, NamesTheSenderAndLeavesUnreadableDatesEmpty)

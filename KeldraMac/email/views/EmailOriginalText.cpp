@@ -81,7 +81,7 @@ void EmailOriginalText::render()
     document->clear();
     QTextCursor cursor(document);
     QTextCharFormat base;
-    base.setFont(Fonts::system(compact_ ? 13 : 15));
+    base.setFont(Fonts::system(compact_ ? 11 : 13));
     base.setForeground(Palette::primaryText());
     QColor fill = Palette::accent();
     fill.setAlphaF(0.28f);
