@@ -3,16 +3,16 @@
 # minute of a two-core run. A suite runs in one process; its output names the test that failed.
 #
 # keldra_discover_test_suites(target [TIMEOUT seconds-per-test] [DISCOVERY_TIMEOUT seconds]
-#                             [PROPERTIES name value...])
+#                             [PROPERTIES name value...] [SERIAL_SUITES suite...])
 # lists the target's suites when CTest runs (as gtest_discover_tests' PRE_TEST mode does), through
 # the target's CROSSCOMPILING_EMULATOR when it has one. A suite's time limit is TIMEOUT for each of
 # its tests; a suite all of whose tests skip exits with 77 (tests/support/SkippedExit.h) and shows
-# as skipped.
+# as skipped. A suite named in SERIAL_SUITES runs with no other test beside it.
 
 set(KELDRA_ADD_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/AddTestSuites.cmake)
 
 function(keldra_discover_test_suites target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;DISCOVERY_TIMEOUT" "PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;DISCOVERY_TIMEOUT" "PROPERTIES;SERIAL_SUITES")
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
   get_property(executor TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
@@ -32,6 +32,9 @@ if(EXISTS \"\${executable}\")
     include([==[${KELDRA_ADD_TEST_SUITES_SCRIPT}]==])
   endif()
   include([==[${ctest_file}]==])
+  foreach(suite IN ITEMS ${arg_SERIAL_SUITES})
+    set_tests_properties(\${suite} PROPERTIES RUN_SERIAL TRUE)
+  endforeach()
 else()
   add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
 endif()
