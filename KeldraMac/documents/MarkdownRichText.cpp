@@ -213,9 +213,10 @@ QString normalizedLineEnds(const QString& text)
 
 void write(QTextDocument& document, const QString& markdown, bool tablesAsGrid)
 {
-    // A carriage return stays in its line, so "---" with one is no rule; the text cursor then
-    // ends the paragraph there, as the way back does.
-    const QStringList lines = markdown.split(u'\n');
+    // CR LF and a lone CR end a line as a line feed does. Kept in the line, a carriage return
+    // would end its paragraph in the editor too: an empty paragraph after every line, and a CR LF
+    // document saved with every line doubled.
+    const QStringList lines = normalizedLineEnds(markdown).split(u'\n');
     ParagraphWriter writer(document);
     writer.cursor().beginEditBlock();
     qsizetype index = 0;

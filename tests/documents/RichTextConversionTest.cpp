@@ -71,24 +71,22 @@ TEST(RichTextConversionTest, BlocksCarryTheirTypeAndMarkers)
     EXPECT_EQ(blocks, expected);
 }
 
-// Lines are split at line feeds only: a carriage return is part of its line when its block is
-// chosen (a heading stays one, a rule line is body text) and then ends the paragraph, so a CR LF
-// pair comes back as a line and an empty one.
-TEST(RichTextConversionTest, ACarriageReturnStaysInItsLineAndEndsItsParagraph)
+// Line ends written by other systems end lines like a line feed, so a CR LF text is read as if
+// it had plain line feeds: no empty paragraph after each line, nor a doubled line when saved.
+TEST(RichTextConversionTest, CarriageReturnsEndLines)
 {
-    const QString markdown = QStringLiteral("# Head\r\n---\r\nbody\rnext");
+    const QString markdown = QStringLiteral("# Head\r\n- item\r\nbody\rnext\r\n```js\r\nx\r\n```");
     QTextDocument document;
     MarkdownRichText::write(document, markdown, false);
     std::vector<std::pair<RichBlockType, QString>> blocks;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         blocks.emplace_back(F::blockType(block.blockFormat()), block.text());
     const std::vector<std::pair<RichBlockType, QString>> expected{{RichBlockType::heading1, QStringLiteral("Head")},
-        {RichBlockType::heading1, QString()}, {RichBlockType::body, QStringLiteral("---")},
-        {RichBlockType::body, QString()}, {RichBlockType::body, QStringLiteral("body")},
-        {RichBlockType::body, QStringLiteral("next")}};
+        {RichBlockType::bulletList, QStringLiteral("\u2022\titem")}, {RichBlockType::body, QStringLiteral("body")},
+        {RichBlockType::body, QStringLiteral("next")}, {RichBlockType::codeBlock, QStringLiteral("```js")},
+        {RichBlockType::codeBlock, QStringLiteral("x")}, {RichBlockType::codeBlock, QStringLiteral("```")}};
     EXPECT_EQ(blocks, expected);
-    EXPECT_EQ(RichTextMarkdown::markdown(document), QStringLiteral("# Head\n\n---\n\nbody\nnext"));
-    EXPECT_EQ(roundTrip(QStringLiteral("```swift\r\nx")), QStringLiteral("```swift\n\nx\n```")) << "a fence's language too";
+    EXPECT_EQ(RichTextMarkdown::markdown(document), QStringLiteral("# Head\n- item\nbody\nnext\n```js\nx\n```"));
 }
 
 TEST(RichTextConversionTest, EveryParagraphSetSpacesItsLines)
