@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -171,10 +172,13 @@ void EditableTitlePopover::commit()
            QStringLiteral("EditableTitlePopover"));
 }
 
+// Where the label draws the text: a right-to-left title stands at the trailing edge.
 QRect EditableTitlePopover::textBounds() const
 {
-    return label_->fontMetrics().boundingRect(label_->geometry(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                                              title_);
+    const QRect area = label_->contentsRect().translated(label_->geometry().topLeft());
+    const Qt::Alignment alignment =
+        QStyle::visualAlignment(title_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, label_->alignment());
+    return label_->fontMetrics().boundingRect(area, int(alignment) | Qt::TextWordWrap, title_);
 }
 
 void EditableTitlePopover::mousePressEvent(QMouseEvent* event)

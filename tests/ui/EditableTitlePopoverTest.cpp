@@ -126,4 +126,18 @@ TEST(EditableTitlePopoverTest, OnlyAClickOnTheTextOpensThePopover)
         EXPECT_EQ(title.isEditing(), c.opens) << c.where;
         title.cancelEditing();
     }
+
+    // A right-to-left title is drawn at the trailing edge, and is clicked there.
+    EditableTitlePopover hebrew(QString::fromUtf8("\u05ea\u05e7\u05e6\u05d9\u05d1"), "Untitled", {});
+    hebrew.resize(900, hebrew.sizeHint().height());
+    hebrew.show();
+    const auto* drawn = hebrew.findChild<QLabel*>(QStringLiteral("editable-title"));
+    const int width = QFontMetrics(drawn->font()).horizontalAdvance(hebrew.title());
+    const int right = drawn->geometry().right();
+    for (const Case& c : {Case{"at the leading edge", {drawn->x() + 4, middle}, false},
+                          Case{"on the text", {right - width / 2, middle}, true}}) {
+        test::click(hebrew, c.at);
+        EXPECT_EQ(hebrew.isEditing(), c.opens) << c.where;
+        hebrew.cancelEditing();
+    }
 }
