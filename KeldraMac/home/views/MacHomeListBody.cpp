@@ -156,7 +156,10 @@ MacHomeListBody::MacHomeListBody(Inputs inputs, QWidget* parent)
         connect(&inputs_.archived, signal, this, &MacHomeListBody::rebuild);
     // A new account's tabs replace the sessions under the same active tab id.
     connect(&inputs_.state, &AppState::activeTabIdChanged, this, &MacHomeListBody::watchActiveTab);
-    connect(&inputs_.state, &AppState::tabSessionsChanged, this, &MacHomeListBody::watchActiveTab);
+    connect(&inputs_.state, &AppState::tabSessionsChanged, this, [this] {
+        if (activeThreadState() != watchedTab_)
+            watchActiveTab();
+    });
     connect(&inputs_.state, &AppState::tabsChanged, this, &MacHomeListBody::markSelection);
     connect(&inputs_.state.account(), &AccountState::activeTranscriptIdChanged, list_->viewport(),
             qOverload<>(&QWidget::update));
