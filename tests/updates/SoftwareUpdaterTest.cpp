@@ -178,6 +178,30 @@ TEST_F(SoftwareUpdaterTest, ACheckUnderWayWhenTheUserChoosesToInstallEndsUnseen)
     EXPECT_EQ(server->updates().downloads("200"), 1);
 }
 
+// The user installs from an earlier window while a background download of the same update runs:
+// the install waits for it and installs what it unpacked, with one download of the archive.
+TEST_F(SoftwareUpdaterTest, InstallingWhileABackgroundDownloadOfItRunsWaitsForIt)
+{
+    server->updates().publish(StandInUpdates::scriptRelease("200", "2.0"));
+    auto updater = makeUpdater();
+    updater->setAutomaticallyDownloadsUpdates(true);
+    updater->start();
+    delegate.holdReply = true;
+    checkNow(*updater);
+    ASSERT_TRUE(delegate.heldReply) << "the first window stays up";
+    devserver::Fault slow;
+    slow.bodyPause = std::chrono::milliseconds(100);
+    server->failNext("GET", "/macos/updates/keldra-200.tar.xz", slow);
+    updater->resetUpdateCycleAfterShortDelay();
+    ASSERT_TRUE(waitUntil([&] { return server->updates().downloads("200") == 1; })) << "the background download runs";
+    std::exchange(delegate.heldReply, nullptr)(true);
+    ASSERT_TRUE(waitUntil([&] { return bool(delegate.held); }));
+    EXPECT_EQ(server->updates().downloads("200"), 1);
+    EXPECT_TRUE(delegate.aborted.empty());
+    delegate.held();
+    EXPECT_EQ(currentBuild(), QStringLiteral("200"));
+}
+
 TEST_F(SoftwareUpdaterTest, EveryFaultyReleaseIsRefusedAndCurrentStays)
 {
     struct Case {

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -232,7 +233,30 @@ QCoro::Task<void> SoftwareUpdater::prepareChosen(Bound owned, UpdateItem item)
         schedule();
 }
 
+QCoro::Task<void> SoftwareUpdater::preparationsEnded()
+{
+    while (preparing_)
+        co_await qCoro(this, &SoftwareUpdater::preparationEnded);
+}
+
 QCoro::Task<void> SoftwareUpdater::prepare(Bound owned, UpdateItem item, bool installNow)
+{
+    auto waiting = preparationsEnded();
+    co_await owned(std::move(waiting));
+    // A background preparation of this very update has just unpacked it: it only needs installing.
+    if (installNow && pendingAtQuit_ && pendingAtQuit_->version == item.version) {
+        if (!delegate_.shouldPostponeRelaunch(item, [this, item] { install(item); }))
+            install(item);
+        co_return;
+    }
+    preparing_ = true;
+    auto preparing = prepareOnce(owned, item, installNow);
+    co_await owned(std::move(preparing));
+    preparing_ = false;
+    emit preparationEnded();
+}
+
+QCoro::Task<void> SoftwareUpdater::prepareOnce(Bound owned, UpdateItem item, bool installNow)
 {
     try {
         if (!configuration_.installation)

@@ -112,6 +112,8 @@ public:
 
 signals:
     void canCheckForUpdatesChanged(bool canCheck);
+    // A preparation (download and unpacking) ended, whatever its outcome.
+    void preparationEnded();
 
 private:
     QCoro::Task<void> cycle(Bound owned, bool userInitiated);
@@ -122,6 +124,9 @@ private:
     // Shows its progress when the user waits on it.
     QCoro::Task<QString> download(UpdateItem item, bool shown);
     QCoro::Task<void> prepare(Bound owned, UpdateItem item, bool installNow);
+    QCoro::Task<void> prepareOnce(Bound owned, UpdateItem item, bool installNow);
+    // Resumes once no preparation runs.
+    QCoro::Task<void> preparationsEnded();
     // Prepares the update the user chose to install now; no check starts until it ends.
     QCoro::Task<void> prepareChosen(Bound owned, UpdateItem item);
     // Checks and unpacks the downloaded archive on a worker; throws its UpdateError.
@@ -140,6 +145,8 @@ private:
     bool started_ = false;
     bool canCheck_ = false;
     bool installing_ = false;
+    // One preparation at a time: two would write the same archive and version folder.
+    bool preparing_ = false;
     std::optional<UpdateItem> pendingAtQuit_;
 };
 
