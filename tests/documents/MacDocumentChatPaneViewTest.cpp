@@ -191,10 +191,14 @@ TEST_F(MacDocumentChatPaneViewTest, TheSkillsMenuKeepsItsRowsInAShortPane)
     QWidget* window = pane.window();
     ASSERT_NE(window->layout(), nullptr);
     window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
-    window->resize(window->width(), window->height() - pane.messageList()->height() + 10);
-    // The rows' heights follow their widths over a few layout passes (and the skills' states,
-    // which arrive on their own): wait until each row has the height its width asks for.
+    // The rows' heights follow their widths over a few layout passes, and the skills' states
+    // arrive on their own and may add lines: the window is kept 10 above what leaves the
+    // conversation nothing, each time, until each row has the height its width asks for.
+    const auto shorten = [&] {
+        window->resize(window->width(), window->height() - pane.messageList()->height() + 10);
+    };
     const auto rowsSettled = [&] {
+        shorten();
         for (int row = 0; QAbstractButton* button = menu->menu()->rowButton(row); ++row) {
             const auto* description = button->findChild<QLabel*>(QStringLiteral("slash-command-description"));
             if (button->height() < button->heightForWidth(button->width())

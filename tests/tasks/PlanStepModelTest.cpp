@@ -7,6 +7,7 @@
 #include "app/QuitFlush.h"
 #include "codebase/CodebaseDesignCapability.h"
 #include "core/Detached.h"
+#include "devserver/AssetShapeData.h"
 #include "storage/AppDatabase.h"
 #include "storage/DraftJournal.h"
 #include "tasks/LocalTaskPlan.h"
@@ -493,7 +494,11 @@ TEST_F(PlanStepBackendTest, AStoppedWriteCanBeWrittenAgainAndAFailedStopSaysSo)
 {
     PlanStepModel& model = loaded();
     model.performPrimaryAction();
-    ASSERT_TRUE(waitUntil([&] { return requestCount("POST", "/api/private/mobile/assets/generate") == 1; }));
+    // Stopped once the backend has the asset: a stop sent before then is refused (another case).
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<QString> asset = model.writingAssetId();
+        return asset && devserver::liveShapeRow(log(), user, "Asset", asset->toStdString()).has_value();
+    }));
     const std::string cancel = "/api/private/mobile/assets/" + model.writingAssetId()->toStdString() + "/cancel";
     server->failNext("POST", cancel, devserver::Fault{{}, 500});
     model.stopWriting();
