@@ -167,10 +167,7 @@ MacDocumentDetailView::MacDocumentDetailView(Defaults& defaults, QString assetId
     , deps_(std::move(deps))
 {
     const std::shared_ptr<MacEditorCommandRouter> router = documentRouter(session_);
-    toolbar_ = new MacMarkdownToolbar([router](MarkdownFormat format) { router->apply(format); }, false,
-                                      MacMarkdownToolbar::History::read(router), this);
-    connect(router.get(), &MacEditorCommandRouter::historyChanged, toolbar_,
-            [toolbar = toolbar_, router] { toolbar->setHistory(MacMarkdownToolbar::History::read(router)); });
+    toolbar_ = MacMarkdownToolbar::following(router, false, this);
     // Placed in the document page once that is made.
     toolbar_->hide();
     if (session_) {

@@ -184,6 +184,16 @@ void MacMarkdownToolbar::addHistoryButton(bool isUndo)
     layout()->addWidget(button);
 }
 
+MacMarkdownToolbar* MacMarkdownToolbar::following(std::shared_ptr<MacEditorCommandRouter> router, bool embedded,
+                                                  QWidget* parent)
+{
+    auto* toolbar = new MacMarkdownToolbar([router](MarkdownFormat format) { router->apply(format); }, embedded,
+                                           History::read(router), parent);
+    connect(router.get(), &MacEditorCommandRouter::historyChanged, toolbar,
+            [toolbar, router] { toolbar->setHistory(History::read(router)); });
+    return toolbar;
+}
+
 void MacMarkdownToolbar::setHistory(History history)
 {
     if (!history_)

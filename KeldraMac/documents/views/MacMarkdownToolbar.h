@@ -34,8 +34,11 @@ public:
     MacMarkdownToolbar(std::function<void(MarkdownFormat)> onFormat, bool embedded, std::optional<History> history,
                        QWidget* parent = nullptr);
 
-    // A new snapshot for a toolbar built with a history, taken when the host's view changes; a
-    // toolbar built without one keeps none.
+    // A toolbar that formats through the router and whose undo and redo follow the router's editor.
+    static MacMarkdownToolbar* following(std::shared_ptr<MacEditorCommandRouter> router, bool embedded,
+                                         QWidget* parent);
+
+    // A new snapshot for a toolbar built with a history; a toolbar built without one keeps none.
     void setHistory(History history);
 
     static const std::vector<MarkdownFormat>& inlineFormats();

@@ -184,17 +184,14 @@ MacMemoryNotesTab::MacMemoryNotesTab(MemoryDetailViewModel& model, MemoryTabStat
     column_->addWidget(statusLine_);
     column_->addLayout(participantsRow_);
     column_->addWidget(editor_, 1);
-    rebuildToolbar();
+    addToolbar();
 
     connect(editor_, &MacRichTextEditor::markdownChanged, this, &MacMemoryNotesTab::editorChanged);
-    connect(editor_, &QTextEdit::undoAvailable, this, &MacMemoryNotesTab::rebuildToolbar);
-    connect(editor_, &QTextEdit::redoAvailable, this, &MacMemoryNotesTab::rebuildToolbar);
     connect(&state_, &MemoryTabState::localNotesTextChanged, this, &MacMemoryNotesTab::stateTextChanged);
     connect(&state_.editorCommands(), &MacEditorCommandRouter::isActiveChanged, this, [this] {
         if (!state_.editorCommands().isActive())
             screen_.dictation.stop();
         editor_->setActive(state_.editorCommands().isActive());
-        rebuildToolbar();
     });
     connect(&screen_, &MacMemoryScreenState::showsImprovedBarChanged, this, &MacMemoryNotesTab::refresh);
     connect(&screen_.dictation, &Dictation::stateChanged, this, &MacMemoryNotesTab::refresh);
@@ -471,21 +468,13 @@ void MacMemoryNotesTab::rebuildParticipants()
     participants_ = box;
 }
 
-// The toolbar takes a snapshot of what undo and redo can do, so it is made again when that changes.
-void MacMemoryNotesTab::rebuildToolbar()
+void MacMemoryNotesTab::addToolbar()
 {
     // The router lives with the tab state, which outlasts this tab and its toolbar.
     const std::shared_ptr<MacEditorCommandRouter> router(std::shared_ptr<void>(), &state_.editorCommands());
-    auto* toolbar = new MacMarkdownToolbar([router](MarkdownFormat format) { router->apply(format); }, true,
-                                           MacMarkdownToolbar::History::read(router), header_);
+    auto* toolbar = MacMarkdownToolbar::following(router, true, header_);
     toolbar->setObjectName(QStringLiteral("memory-notes-toolbar"));
-    if (toolbar_) {
-        headerRow_->replaceWidget(toolbar_, toolbar);
-        toolbar_->deleteLater();
-    }
-    else
-        headerRow_->addWidget(toolbar);
-    toolbar_ = toolbar;
+    headerRow_->addWidget(toolbar);
 }
 
 void MacMemoryNotesTab::paintEvent(QPaintEvent*)

@@ -86,7 +86,7 @@ private:
     bool cancelWaitingSave();
     void saveNow();
     void stopDictationUnlessAllowed();
-    void rebuildToolbar();
+    void addToolbar();
     void rebuildParticipants();
     void refresh();
     void refreshDictate();
@@ -105,7 +105,6 @@ private:
     QAbstractButton* dictateButton_;
     QAbstractButton* improveButton_;
     QLabel* notSaved_;
-    MacMarkdownToolbar* toolbar_ = nullptr;
     QWidget* creationRow_;
     QLabel* creationMessage_;
     QWidget* improvedBar_;

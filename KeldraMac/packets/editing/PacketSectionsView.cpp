@@ -323,11 +323,7 @@ void PacketSectionsView::openEditor()
     toolbarRow->addStretch(1);
     // The router lives with this view, which outlasts the toolbar.
     const std::shared_ptr<MacEditorCommandRouter> router(std::shared_ptr<void>(), editorCommands_);
-    auto* toolbar = new MacMarkdownToolbar([router](MarkdownFormat format) { router->apply(format); }, true,
-                                           MacMarkdownToolbar::History::read(router), editorBlock_);
-    connect(editorCommands_, &MacEditorCommandRouter::historyChanged, toolbar,
-            [toolbar, router] { toolbar->setHistory(MacMarkdownToolbar::History::read(router)); });
-    toolbarRow->addWidget(toolbar);
+    toolbarRow->addWidget(MacMarkdownToolbar::following(router, true, editorBlock_));
     block->addLayout(toolbarRow);
     block->addWidget(PaletteWidgets::divider(&Palette::border, editorBlock_));
     editor_ = new MacRichTextEditor(draft_,

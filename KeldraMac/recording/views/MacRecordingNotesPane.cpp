@@ -88,11 +88,9 @@ MacRecordingNotesPane::MacRecordingNotesPane(RecordingViewModel& viewModel,
     column_->addWidget(headerDivider_);
     column_->addLayout(participantsRow);
     column_->addWidget(editor_, 1);
-    rebuildToolbar();
+    addToolbar();
 
     connect(editor_, &MacRichTextEditor::markdownChanged, this, &MacRecordingNotesPane::notesChanged);
-    connect(editor_, &QTextEdit::undoAvailable, this, &MacRecordingNotesPane::rebuildToolbar);
-    connect(editor_, &QTextEdit::redoAvailable, this, &MacRecordingNotesPane::rebuildToolbar);
     connect(&Appearance::shared(), &Appearance::changed, this, &MacRecordingNotesPane::applyColors);
     applyColors();
     words_->setText(wordCountText(meetingNotes_));
@@ -114,7 +112,6 @@ void MacRecordingNotesPane::setIsActive(bool isActive)
 {
     commands_->setIsActive(isActive);
     editor_->setActive(isActive);
-    rebuildToolbar();
 }
 
 void MacRecordingNotesPane::notesChanged(const QString& markdown)
@@ -124,20 +121,11 @@ void MacRecordingNotesPane::notesChanged(const QString& markdown)
     viewModel_.updateNotes(meetingNotes_);
 }
 
-// The toolbar takes a snapshot of what undo and redo can do, so it is made again when that changes.
-void MacRecordingNotesPane::rebuildToolbar()
+void MacRecordingNotesPane::addToolbar()
 {
-    const std::shared_ptr<MacEditorCommandRouter> router = commands_;
-    auto* toolbar = new MacMarkdownToolbar([router](MarkdownFormat format) { router->apply(format); }, false,
-                                           MacMarkdownToolbar::History::read(router), this);
+    auto* toolbar = MacMarkdownToolbar::following(commands_, false, this);
     toolbar->setObjectName(QStringLiteral("recording-notes-toolbar"));
-    if (toolbar_) {
-        column_->replaceWidget(toolbar_, toolbar);
-        toolbar_->deleteLater();
-    }
-    else
-        column_->insertWidget(0, toolbar);
-    toolbar_ = toolbar;
+    column_->insertWidget(0, toolbar);
 }
 
 void MacRecordingNotesPane::paintEvent(QPaintEvent*)

@@ -43,14 +43,13 @@ protected:
 
 private:
     void notesChanged(const QString& markdown);
-    void rebuildToolbar();
+    void addToolbar();
     void applyColors();
 
     RecordingViewModel& viewModel_;
     std::shared_ptr<MacEditorCommandRouter> commands_;
     QString meetingNotes_;
     QVBoxLayout* column_;
-    MacMarkdownToolbar* toolbar_ = nullptr;
     QWidget* toolbarDivider_;
     QLabel* badge_;
     QLabel* title_;
